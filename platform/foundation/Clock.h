@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <memory>
 
 #include "platform/foundation/Date.h"
@@ -14,6 +15,7 @@ public:
     virtual double uptime() const = 0;
 
     // The process-wide clock: the system clock unless a test installs another.
+    // Thread-safe; setShared(nullptr) puts the system clock back.
     static std::shared_ptr<Clock> shared();
     static void setShared(std::shared_ptr<Clock> clock);
 };
@@ -24,18 +26,22 @@ public:
     double uptime() const override;
 };
 
-// A clock that moves only when told to. Tests use it with MainQueue::drain().
+// A clock that moves only when told to. Tests use it with MainQueue::drain() and
+// SerialQueue::sync(). Worker threads read it while the test advances it, hence atomics.
 class ManualClock final : public Clock {
 public:
     explicit ManualClock(Date start = Date(0), double uptime = 1000) : now_(start), uptime_(uptime) {}
-    Date now() const override { return now_; }
-    double uptime() const override { return uptime_; }
-    void advance(double seconds) { now_ = now_.addingTimeInterval(seconds); uptime_ += seconds; }
-    void setNow(Date date) { now_ = date; }
+    Date now() const override { return now_.load(); }
+    double uptime() const override { return uptime_.load(); }
+    void advance(double seconds) {
+        now_.store(now_.load().addingTimeInterval(seconds));
+        uptime_.store(uptime_.load() + seconds);
+    }
+    void setNow(Date date) { now_.store(date); }
 
 private:
-    Date now_;
-    double uptime_;
+    std::atomic<Date> now_;
+    std::atomic<double> uptime_;
 };
 
 }  // namespace vintrel::foundation

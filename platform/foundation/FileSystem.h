@@ -34,7 +34,7 @@ void createDirectories(const std::string& path);  // like mkdir -p; throws FileE
 bool exists(const std::string& path);              // lstat succeeds
 bool isDirectory(const std::string& path);         // follows links
 bool isSymlink(const std::string& path);
-std::vector<std::string> listDirectory(const std::string& path);  // names, no "." / ".."; empty on failure
+std::vector<std::string> listDirectory(const std::string& path);  // sorted names, no "." / ".."; empty on failure
 
 }  // namespace fs
 }  // namespace vintrel::foundation

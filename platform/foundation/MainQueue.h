@@ -15,7 +15,8 @@ public:
     static void post(Task task);
     // Thread-safe. Runs `task` on the main thread once `delaySeconds` have passed.
     static Token postAfter(double delaySeconds, Task task);
-    // Cancels delayed work that has not started; false when it already ran or was cancelled.
+    // Thread-safe. Cancels delayed work that has not started; false when it already ran, was
+    // cancelled, or the token is unknown.
     static bool cancel(Token token);
 
     // Tests (and the event-loop binding): runs every task that is due now, including tasks
@@ -26,9 +27,14 @@ public:
 
     // The event loop installs a wake-up hook, called (from any thread) whenever work arrives.
     static void setWakeUpHook(std::function<void()> hook);
-    // True on the thread that first used the main queue (or that called markMainThread()).
+    // True on the main thread: the one that called markMainThread(), or, until some thread
+    // does, the process's initial thread.
     static bool isMainThread();
     static void markMainThread();
+
+    // Tests: drops every waiting task, immediate and delayed, so one test's leftovers never
+    // run in the next.
+    static void discardAll();
 };
 
 }  // namespace vintrel::foundation

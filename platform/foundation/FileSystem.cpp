@@ -1,0 +1,189 @@
+#include "platform/foundation/FileSystem.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/foundation/Log.h"
+
+namespace vintrel::foundation::fs {
+
+namespace {
+
+[[noreturn]] void fail(const std::string& what, const std::string& path, int error) {
+    throw FileError(what + " \"" + path + "\": " + std::strerror(error), error);
+}
+
+// Closes on every path out of a function, so a throw never leaks a descriptor.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() { if (fd_ >= 0) ::close(fd_); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    int release() { int fd = fd_; fd_ = -1; return fd; }
+
+private:
+    int fd_;
+};
+
+std::string parentFolder(const std::string& path) {
+    std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string temporaryName(const std::string& path) {
+    static constexpr char hex[] = "0123456789abcdef";
+    unsigned char random[6] = {};
+    if (::getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
+        auto fallback = static_cast<unsigned long>(::getpid()) ^ static_cast<unsigned long>(::clock());
+        std::memcpy(random, &fallback, std::min(sizeof random, sizeof fallback));
+    }
+    std::string suffix;
+    for (unsigned char b : random) {
+        suffix += hex[b >> 4];
+        suffix += hex[b & 0xF];
+    }
+    std::string folder = parentFolder(path);
+    std::size_t slash = path.find_last_of('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    // Hidden, and named after the target so a leftover after a power cut is recognisable.
+    if (folder == ".") return "." + name + ".tmp-" + suffix;
+    return (folder == "/" ? "" : folder) + "/." + name + ".tmp-" + suffix;
+}
+
+void writeAll(int fd, std::string_view bytes, const std::string& path) {
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            fail("Cannot write", path, errno);
+        }
+        if (n == 0) fail("Cannot write", path, EIO);
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+}
+
+}  // namespace
+
+void writeAtomically(const std::string& path, std::string_view bytes) {
+    if (path.empty()) throw FileError("Cannot write a file without a path", EINVAL);
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        temporary = temporaryName(path);
+        // 0666 lets the umask decide the final mode, as for any newly created file.
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) fail("Cannot create a temporary file for", path, errno);
+    }
+    if (fd < 0) fail("Cannot create a temporary file for", path, EEXIST);
+
+    Descriptor file(fd);
+    try {
+        writeAll(file.get(), bytes, path);
+        if (::fsync(file.get()) != 0) fail("Cannot flush", path, errno);
+        if (::close(file.release()) != 0) fail("Cannot close", path, errno);
+        if (::rename(temporary.c_str(), path.c_str()) != 0) fail("Cannot replace", path, errno);
+    } catch (...) {
+        ::unlink(temporary.c_str());
+        throw;
+    }
+
+    // The new file is in place; the folder flush only makes the rename durable sooner, so a
+    // failure here is logged rather than reported as a failed write.
+    std::string folder = parentFolder(path);
+    Descriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.get() < 0 || ::fsync(directory.get()) != 0) {
+        log("Could not flush the folder \"" + folder + "\" after writing \"" + path + "\": " + std::strerror(errno));
+    }
+}
+
+Data readFile(const std::string& path, std::optional<std::uint64_t> limit) {
+    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) fail("Cannot open", path, errno);
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0) fail("Cannot read", path, errno);
+    if (S_ISDIR(info.st_mode)) fail("Cannot read", path, EISDIR);
+
+    // Reading one byte past the limit tells "exactly at the limit" from "too large" without
+    // trusting the size that stat reports (it can change, and is zero for special files).
+    std::uint64_t maximum = std::numeric_limits<std::uint64_t>::max();
+    if (limit && *limit < maximum) maximum = *limit + 1;
+
+    std::vector<std::uint8_t> bytes;
+    if (info.st_size > 0) bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(info.st_size), maximum)));
+    std::uint8_t buffer[65536];
+    while (bytes.size() < maximum) {
+        std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer, maximum - bytes.size()));
+        ssize_t n = ::read(file.get(), buffer, want);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            fail("Cannot read", path, errno);
+        }
+        if (n == 0) break;
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    if (limit && bytes.size() > *limit) {
+        throw FileError("File \"" + path + "\" is larger than " + std::to_string(*limit) + " bytes", EFBIG);
+    }
+    return Data(std::move(bytes));
+}
+
+void createDirectories(const std::string& path) {
+    if (path.empty()) throw FileError("Cannot create a folder without a path", EINVAL);
+    std::size_t position = 0;
+    while (position != std::string::npos) {
+        position = path.find('/', position + 1);
+        std::string prefix = path.substr(0, position);
+        if (prefix.empty() || prefix == "/") continue;
+        if (::mkdir(prefix.c_str(), 0777) == 0) continue;
+        int error = errno;
+        if (error == EEXIST && isDirectory(prefix)) continue;
+        fail("Cannot create the folder", prefix, error == EEXIST ? ENOTDIR : error);
+    }
+}
+
+bool exists(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+bool isDirectory(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool isSymlink(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+std::vector<std::string> listDirectory(const std::string& path) {
+    std::vector<std::string> names;
+    DIR* directory = ::opendir(path.c_str());
+    if (directory == nullptr) return names;
+    while (const dirent* entry = ::readdir(directory)) {
+        std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        names.emplace_back(name);
+    }
+    ::closedir(directory);
+    // The kernel's order is arbitrary; a sorted list keeps scans repeatable.
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace vintrel::foundation::fs

@@ -1,0 +1,96 @@
+#include "platform/foundation/Format.h"
+
+#include <map>
+#include <type_traits>
+#include <memory>
+
+#include <unicode/locid.h>
+#include <unicode/numberformatter.h>
+
+namespace vintrel::foundation::Format {
+namespace {
+
+using icu::number::LocalizedNumberFormatter;
+
+// A formatter is costly to build and used for every numeric argument, so each thread keeps
+// one per language.
+const LocalizedNumberFormatter* formatterFor(std::string_view language) {
+    thread_local std::map<std::string, std::unique_ptr<LocalizedNumberFormatter>, std::less<>> formatters;
+    if (auto it = formatters.find(language); it != formatters.end()) return it->second.get();
+    if (formatters.size() >= 16) formatters.clear();
+    auto formatter = std::make_unique<LocalizedNumberFormatter>(
+        icu::number::NumberFormatter::withLocale(icu::Locale(std::string(language).c_str()))
+            .grouping(UNUM_GROUPING_OFF)
+            .precision(icu::number::Precision::unlimited()));
+    const LocalizedNumberFormatter* raw = formatter.get();
+    formatters.emplace(std::string(language), std::move(formatter));
+    return raw;
+}
+
+template <typename Number>
+std::string formatWithIcu(Number value, std::string_view language, std::string fallback) {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::number::FormattedNumber formatted = [&] {
+        if constexpr (std::is_same_v<Number, double>) return formatterFor(language)->formatDouble(value, status);
+        else return formatterFor(language)->formatInt(value, status);
+    }();
+    std::string out;
+    if (U_FAILURE(status)) return fallback;
+    formatted.toString(status).toUTF8String(out);
+    return U_SUCCESS(status) ? out : fallback;
+}
+
+std::string argumentText(const FormatValue& value, std::string_view language) {
+    if (const auto* text = std::get_if<std::string>(&value)) return *text;
+    if (const auto* integer = std::get_if<std::int64_t>(&value)) return number(*integer, language);
+    return number(std::get<double>(value), language);
+}
+
+// The length of the placeholder at `format[i]` (which is '%'), or 0 when it is none of ours.
+std::size_t placeholderLength(std::string_view format, std::size_t i) {
+    const std::string_view rest = format.substr(i);
+    for (std::string_view p : {"%@", "%d", "%ld", "%lld"}) {
+        if (rest.substr(0, p.size()) == p) return p.size();
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::string number(std::int64_t value, std::string_view language) {
+    return formatWithIcu(value, language, std::to_string(value));
+}
+
+std::string number(double value, std::string_view language) {
+    return formatWithIcu(value, language, std::to_string(value));
+}
+
+std::string localized(std::string_view format, const std::vector<FormatValue>& arguments, std::string_view language) {
+    std::string out;
+    out.reserve(format.size());
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < format.size();) {
+        if (format[i] != '%') {
+            out.push_back(format[i++]);
+            continue;
+        }
+        if (format.substr(i, 2) == "%%") {
+            out.push_back('%');
+            i += 2;
+            continue;
+        }
+        const std::size_t length = placeholderLength(format, i);
+        if (length == 0 || next >= arguments.size()) {
+            // Unknown sequence, or no argument left for it: copy it as written.
+            const std::size_t copy = length == 0 ? 1 : length;
+            out.append(format.substr(i, copy));
+            i += copy;
+            continue;
+        }
+        out += argumentText(arguments[next++], language);
+        i += length;
+    }
+    return out;
+}
+
+}  // namespace vintrel::foundation::Format

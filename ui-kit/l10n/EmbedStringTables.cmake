@@ -1,0 +1,25 @@
+# Writes OUTPUT, a C++ source holding the bytes of RESOURCES/<code>.lproj/Localizable.strings
+# for each code of LANGUAGES (comma-separated). A missing table is written as empty: the
+# lookup then answers with the English key instead of the build failing later at run time.
+string(REPLACE "," ";" codes "${LANGUAGES}")
+set(body "// Generated from the string tables by EmbedStringTables.cmake. Do not edit.\n")
+string(APPEND body "#include \"ui-kit/l10n/EmbeddedStringTables.h\"\n\nnamespace vintrel::l10n_detail {\nnamespace {\n")
+set(entries "")
+foreach(code IN LISTS codes)
+  set(file "${RESOURCES}/${code}.lproj/Localizable.strings")
+  set(hex "")
+  set(size 0)
+  if(EXISTS "${file}")
+    file(READ "${file}" hex HEX)
+    file(SIZE "${file}" size)
+  endif()
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(REGEX REPLACE "(0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,)" "\\1\n  " bytes "${bytes}")
+  # The trailing zero keeps the array non-empty for an empty table; it is not counted.
+  string(APPEND body "const unsigned char table_${code}[] = {\n  ${bytes}0x00};\n")
+  string(APPEND entries "    {\"${code}\", table_${code}, ${size}},\n")
+endforeach()
+list(LENGTH codes count)
+string(APPEND body "}  // namespace\n\nconst EmbeddedStringTable kEmbeddedStringTables[] = {\n${entries}};\n")
+string(APPEND body "const std::size_t kEmbeddedStringTableCount = ${count};\n\n}  // namespace vintrel::l10n_detail\n")
+file(WRITE "${OUTPUT}" "${body}")

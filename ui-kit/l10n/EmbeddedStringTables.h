@@ -1,0 +1,17 @@
+#pragma once
+#include <cstddef>
+
+namespace vintrel::l10n_detail {
+
+// The raw bytes of one language's "Localizable.strings", compiled into the library at build
+// time (see EmbedStringTables.cmake).
+struct EmbeddedStringTable {
+    const char* languageCode;
+    const unsigned char* bytes;
+    std::size_t size;
+};
+
+extern const EmbeddedStringTable kEmbeddedStringTables[];
+extern const std::size_t kEmbeddedStringTableCount;
+
+}  // namespace vintrel::l10n_detail
