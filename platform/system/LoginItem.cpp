@@ -1,0 +1,160 @@
+#include "platform/system/LoginItem.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/foundation/Places.h"
+
+namespace fs = std::filesystem;
+
+namespace vintrel::system {
+
+namespace {
+
+std::string trim(const std::string& s) {
+    const auto begin = s.find_first_not_of(" \t\r");
+    if (begin == std::string::npos)
+        return {};
+    const auto end = s.find_last_not_of(" \t\r");
+    return s.substr(begin, end - begin + 1);
+}
+
+// Hidden=true in the [Desktop Entry] group means "deleted" to every autostart implementation.
+bool saysHidden(std::istream& in) {
+    std::string line;
+    bool inMainGroup = false;
+    while (std::getline(in, line)) {
+        line = trim(line);
+        if (line.empty() || line[0] == '#')
+            continue;
+        if (line[0] == '[') {
+            inMainGroup = line == "[Desktop Entry]";
+            continue;
+        }
+        if (!inMainGroup)
+            continue;
+        const auto equals = line.find('=');
+        if (equals == std::string::npos)
+            continue;
+        if (trim(line.substr(0, equals)) == "Hidden")
+            return trim(line.substr(equals + 1)) == "true";
+    }
+    return false;
+}
+
+std::string ownExecutable() {
+    std::error_code error;
+    const auto path = fs::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : path.string();
+}
+
+[[noreturn]] void fail(const std::string& what, const std::string& path, int error) {
+    throw LoginItemError(what + " " + path + ": " + std::strerror(error));
+}
+
+}  // namespace
+
+LoginItem::LoginItem(std::string executablePath) : executablePath_(std::move(executablePath)) {}
+
+std::string LoginItem::entryPath() {
+    return (fs::path(foundation::places::configHome()) / "autostart" / fileName).string();
+}
+
+std::string LoginItem::execValue(const std::string& path) {
+    // Quoted argument rules of the desktop entry format: inside double quotes, `"`, `` ` ``, `$`
+    // and `\` are escaped with a backslash; a literal `%` is doubled because it introduces field
+    // codes. The value as a whole is then a string value, whose own escape for `\` is `\\`.
+    std::string quoted = "\"";
+    for (char c : path) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\')
+            quoted += '\\';
+        if (c == '%')
+            quoted += '%';
+        quoted += c;
+    }
+    quoted += '"';
+    std::string value;
+    for (char c : quoted) {
+        if (c == '\\')
+            value += "\\\\";
+        else if (c == '\n')
+            value += "\\n";
+        else
+            value += c;
+    }
+    return value;
+}
+
+LoginItemStatus LoginItem::status() const {
+    const std::string path = entryPath();
+    std::error_code error;
+    if (!fs::exists(path, error))
+        return LoginItemStatus::notRegistered;
+    std::ifstream in(path);
+    if (!in)
+        return LoginItemStatus::enabled;  // present but unreadable: it still starts the launcher
+    return saysHidden(in) ? LoginItemStatus::notRegistered : LoginItemStatus::enabled;
+}
+
+void LoginItem::registerLoginItem() {
+    const std::string executable = executablePath_.empty() ? ownExecutable() : executablePath_;
+    if (executable.empty())
+        throw LoginItemError("The launcher's own executable could not be found.");
+    const fs::path path = entryPath();
+    std::error_code error;
+    fs::create_directories(path.parent_path(), error);
+    if (error)
+        fail("Could not create", path.parent_path().string(), error.value());
+
+    std::ostringstream entry;
+    entry << "[Desktop Entry]\n"
+          << "Type=Application\n"
+          << "Name=Vintrel\n"
+          << "Exec=" << execValue(executable) << "\n"
+          << "Terminal=false\n"
+          << "X-GNOME-Autostart-enabled=true\n";
+    const std::string text = entry.str();
+
+    // Written beside the entry and renamed over it, so a crash never leaves half an entry.
+    const std::string temporary = path.string() + ".tmp";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        fail("Could not write", temporary, errno);
+    std::size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int saved = errno;
+            ::close(fd);
+            ::unlink(temporary.c_str());
+            fail("Could not write", temporary, saved);
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        const int saved = errno;
+        ::unlink(temporary.c_str());
+        fail("Could not write", temporary, saved);
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int saved = errno;
+        ::unlink(temporary.c_str());
+        fail("Could not write", path.string(), saved);
+    }
+}
+
+void LoginItem::unregisterLoginItem() {
+    const std::string path = entryPath();
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+        fail("Could not remove", path, errno);
+}
+
+}  // namespace vintrel::system

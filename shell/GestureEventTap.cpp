@@ -1,0 +1,36 @@
+#include "shell/GestureEventTap.h"
+
+#include "platform/foundation/Log.h"
+
+namespace vintrel {
+
+GestureEventTap& GestureEventTap::shared() {
+    static GestureEventTap tap;
+    return tap;
+}
+
+bool GestureEventTap::start() {
+    if (!loggedUnavailable_) {
+        loggedUnavailable_ = true;
+        foundation::log("Could not create the gesture event tap");
+    }
+    return false;
+}
+
+void GestureEventTap::handle(const SystemGestureEvent& event) {
+    if (event.kind != SystemGestureEvent::Kind::event)
+        return;  // no tap of our own to re-enable
+    const auto type = event.recordedType != 0 ? event.recordedType : event.type;
+    if (type != SystemGestureEvent::gestureType)
+        return;
+    if (lastEventTimestamp_ == event.timestamp)
+        return;  // the same event, seen by the arbitration's tap as well
+    lastEventTimestamp_ = event.timestamp;
+    if (event.touches.empty() && previousFrameWasEmpty_)
+        return;
+    previousFrameWasEmpty_ = event.touches.empty();
+    if (onFrame_)
+        onFrame_(TouchFrame{event.touches, event.seconds});
+}
+
+}  // namespace vintrel

@@ -1,0 +1,105 @@
+#include "shell/DashboardShortcutFormat.h"
+
+#include <gtest/gtest.h>
+
+namespace vintrel {
+namespace {
+
+namespace F = DashboardShortcutFormat;
+constexpr auto cmd = HotKeyShortcut::command;
+constexpr auto opt = HotKeyShortcut::option;
+constexpr auto ctl = HotKeyShortcut::control;
+constexpr auto sft = HotKeyShortcut::shift;
+
+TEST(DashboardShortcutFormat, TitlesPutModifiersInFixedOrderThenTheTableLabel) {
+    struct Case {
+        HotKeyShortcut shortcut;
+        std::string title;
+    };
+    const Case cases[] = {
+        {{49, ctl | opt, " "}, "\u2303\u2325 "},                      // Control-Option-Space
+        {{37, cmd | sft, "L"}, "\u21e7\u2318L"},                      // Command-Shift-L
+        {{0, cmd | opt | ctl | sft, "A"}, "\u2303\u2325\u21e7\u2318A"},
+        {{50, cmd, "§"}, "\u2318`"},                                  // the table wins over the stored key
+        {{83, cmd, "1"}, "\u23181"},                                  // keypad 1 reads like 1
+        {{122, opt, "x"}, "\u2325F1"},
+        {{126, ctl, "?"}, "\u2303Up"},
+        {{10, cmd, "<"}, "\u2318<"},                                  // not in the table: the stored key
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(F::title(c.shortcut), c.title) << c.shortcut.keyCode;
+}
+
+TEST(DashboardShortcutFormat, KeyTableHasEightySevenKeysAndNoOthers) {
+    int known = 0;
+    for (std::uint32_t code = 0; code < 256; ++code)
+        known += F::englishKeyLabel(code).has_value() ? 1 : 0;
+    EXPECT_EQ(known, 87);
+    EXPECT_EQ(F::englishKeyLabel(22), "6");  // the number row is not in key-code order
+    EXPECT_EQ(F::englishKeyLabel(23), "5");
+    EXPECT_EQ(F::englishKeyLabel(42), "\\");
+    EXPECT_EQ(F::englishKeyLabel(64), "F17");
+}
+
+TEST(DashboardShortcutFormat, KeyPressesMakeShortcutsOnlyWithACommandModifierAndALabel) {
+    struct Case {
+        const char* name;
+        std::uint32_t keyCode;
+        std::uint64_t flags;
+        std::string characters;
+        std::optional<HotKeyShortcut> expected;
+    };
+    const auto capsLock = 1ull << 16;
+    const auto function = 1ull << 23;
+    const Case cases[] = {
+        {"ShiftAloneIsNone", 0, F::shiftFlag, "a", std::nullopt},
+        {"NoModifierIsNone", 0, 0, "a", std::nullopt},
+        {"CommandShiftA", 0, F::commandFlag | F::shiftFlag | capsLock, "a", HotKeyShortcut{0, cmd | sft, "A"}},
+        {"ControlOptionSpace", 49, F::controlFlag | F::optionFlag, " ", HotKeyShortcut{49, ctl | opt, " "}},
+        {"CommandReturnIsNone", 36, F::commandFlag, "\r", std::nullopt},
+        {"CommandTabIsNone", 48, F::commandFlag, "\t", std::nullopt},
+        {"CommandEscapeIsNone", 53, F::commandFlag, "\x1b", std::nullopt},
+        {"CommandDeleteIsNone", 51, F::commandFlag, "\x7f", std::nullopt},
+        {"CommandKeypad1", 83, F::commandFlag | function, "1", HotKeyShortcut{83, cmd, "1"}},
+        {"NonASCIIIsNone", 10, F::optionFlag, "\u00a7", std::nullopt},
+        {"CombiningMarkIsNone", 10, F::optionFlag, "e\u0301", std::nullopt},
+        {"UnknownKeyTypingAscii", 10, F::optionFlag, "<", HotKeyShortcut{10, opt, "<"}},
+        {"NoCharactersIsNone", 10, F::commandFlag, "", std::nullopt},
+        {"LineSeparatorIsNone", 10, F::commandFlag, "\u2028", std::nullopt},
+        {"MalformedUTF8IsNone", 10, F::commandFlag, "\xff", std::nullopt},
+        {"TableWinsOverCharacters", 40, F::controlFlag, "\u043b", HotKeyShortcut{40, ctl, "K"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(F::fromKeyEvent(c.keyCode, c.flags, c.characters), c.expected) << c.name;
+}
+
+TEST(DashboardShortcutFormat, Validity) {
+    struct Case {
+        HotKeyShortcut shortcut;
+        bool valid;
+    };
+    const Case cases[] = {
+        {{37, cmd, "L"}, true},
+        {{127, ctl | sft, "x"}, true},
+        {{128, cmd, "x"}, false},
+        {{37, sft, "L"}, false},
+        {{37, 0, "L"}, false},
+        {{37, cmd | (1u << 4), "L"}, false},
+        {{37, cmd, ""}, false},
+        {{37, cmd, "123456789012"}, true},
+        {{37, cmd, "1234567890123"}, false},
+        {{37, cmd, "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"}, true},  // 12 characters, 24 bytes
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(F::isValid(c.shortcut), c.valid) << F::title(c.shortcut);
+
+    // Every shortcut made from a key of the table passes.
+    for (std::uint32_t code = 0; code < 128; ++code) {
+        if (auto made = F::fromKeyEvent(code, F::commandFlag | F::shiftFlag, "")) {
+            EXPECT_TRUE(F::isValid(*made)) << code;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vintrel
