@@ -1,0 +1,55 @@
+// Costs of the two heaviest routine jobs of the drawing layer: blurring the desktop picture
+// and rasterising a page of captions.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/GaussianBlur.h"
+#include "platform/graphics/TextLine.h"
+
+using namespace vintrel::graphics;
+
+namespace {
+Image picture(int w, int h) {
+    std::vector<std::uint8_t> bytes(std::size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = &bytes[(std::size_t(y) * w + x) * 4];
+            p[0] = std::uint8_t(x * 255 / w);
+            p[1] = std::uint8_t(y * 255 / h);
+            p[2] = std::uint8_t((x ^ y) & 0xff);
+            p[3] = 255;
+        }
+    return Image::fromPremultipliedRGBA(w, h, bytes.data(), std::size_t(w) * 4);
+}
+}  // namespace
+
+// The desktop picture: a 1,200-pixel thumbnail blurred with sigma 30.
+static void BM_GaussianBlurDesktopPicture(benchmark::State& state) {
+    const Image input = picture(1200, 750);
+    for (auto _ : state) benchmark::DoNotOptimize(gaussianBlur(input, 30));
+}
+BENCHMARK(BM_GaussianBlurDesktopPicture)->Unit(benchmark::kMillisecond);
+
+// A grid's worth of captions: measure, truncate to the tile, raster at scale 2 with the
+// caption shadow. Timed per 500 captions.
+static void BM_Captions500(benchmark::State& state) {
+    ensureGuiApplication();
+    const Font font = Font::system(13, FontWeight::medium());
+    std::vector<std::string> names;
+    for (int i = 0; i < 500; ++i) names.push_back("Application Number " + std::to_string(i) + (i % 3 ? " Studio Pro" : ""));
+    for (auto _ : state) {
+        for (const std::string& name : names) {
+            const TextLine line(name, font, Color::white());
+            const auto cut = line.truncated(112);
+            if (!cut) continue;
+            BitmapContext context(224, 40, 2);
+            context.painter().setShadow({Color::black(), {0, -1}, 2});
+            cut->draw(context.painter(), Rect(0, 0, 112, 20), TextAlignment::center);
+            benchmark::DoNotOptimize(context.makeImage());
+        }
+    }
+}
+BENCHMARK(BM_Captions500)->Unit(benchmark::kMillisecond);

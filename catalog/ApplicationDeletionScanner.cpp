@@ -1,0 +1,313 @@
+#include "catalog/ApplicationDeletionScanner.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <unordered_set>
+
+#include "platform/foundation/FileSystem.h"
+#include "platform/foundation/Places.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/TextServices.h"
+#include "ui-kit/l10n/L10n.h"
+
+namespace vintrel {
+namespace {
+
+using foundation::FileUrl;
+namespace fs = foundation::fs;
+
+struct RootSpec {
+    bool inHome;  // ~/Library, else the system root's /Library
+    const char* folder;
+    const char* label;
+};
+
+constexpr std::array<RootSpec, 19> kRoots{{
+    {true, "Application Support", "Application Data"},
+    {true, "Caches", "Caches"},
+    {true, "Preferences", "Settings"},
+    {true, "Containers", "Containers"},
+    {true, "Group Containers", "Shared Containers"},
+    {true, "Saved Application State", "Saved State"},
+    {true, "WebKit", "WebKit"},
+    {true, "HTTPStorages", "Network Data"},
+    {true, "Logs", "Logs"},
+    {true, "Cookies", "Cookies"},
+    {true, "Application Scripts", "Scripts"},
+    {true, "LaunchAgents", "Background Tasks"},
+    {true, "CrashReporter", "Crash Reports"},
+    {false, "Application Support", "Shared Data"},
+    {false, "Caches", "Shared Caches"},
+    {false, "Preferences", "Shared Preferences"},
+    {false, "LaunchAgents", "Shared Background Tasks"},
+    {false, "LaunchDaemons", "System Tasks"},
+    {false, "PrivilegedHelperTools", "Helper tools"},
+}};
+
+// Where helper applications and services keep their own bundles inside the application.
+constexpr std::array<std::string_view, 5> kHelperFolders{
+    "Contents/Library/LoginItems", "Contents/Library/LaunchServices", "Contents/Library/HelperTools",
+    "Contents/XPCServices",        "Contents/Services",
+};
+
+constexpr std::array<std::string_view, 7> kKnownSuffixes{
+    ".plist", ".sqlite", ".db", ".log", ".json", ".savedstate", ".binarycookies",
+};
+
+// Case-insensitive comparisons of names and identifiers go through case folding, which also
+// brings both sides to the same Unicode normal form.
+std::string lowercased(std::string_view text) {
+    // Nearly every name is ASCII, where folding is plain lowercasing; skipping ICU for those
+    // makes the scan several times faster.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        std::string lower(text);
+        for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        return lower;
+    }
+    return foundation::TextServices::folded(text, {.caseInsensitive = true,
+                                                   .diacriticInsensitive = false,
+                                                   .widthInsensitive = false});
+}
+
+std::string joined(const std::string& folder, std::string_view name) {
+    return folder == "/" ? "/" + std::string(name) : folder + "/" + std::string(name);
+}
+
+// What lstat says about an entry; absent when it could not be read.
+struct EntryKind {
+    bool isSymbolicLink = false;
+    bool isDirectory = false;
+};
+
+std::optional<EntryKind> entryKind(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return std::nullopt;
+    return EntryKind{S_ISLNK(info.st_mode), S_ISDIR(info.st_mode)};
+}
+
+std::int64_t allocatedBytes(const struct stat& info) { return static_cast<std::int64_t>(info.st_blocks) * 512; }
+
+// Every entry of the folder open at `fd`, or nullopt when it cannot be read. Takes `fd`.
+std::optional<std::vector<std::string>> readEntries(int fd) {
+    DIR* folder = ::fdopendir(fd);
+    if (!folder) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::vector<std::string> names;
+    errno = 0;
+    while (dirent* entry = ::readdir(folder)) {
+        std::string_view name = entry->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+        errno = 0;
+    }
+    bool failed = errno != 0;
+    ::closedir(folder);
+    if (failed) return std::nullopt;
+    return names;
+}
+
+// Space on disk of a file or a whole folder tree; absent when any part of it could not be
+// read, so that a partial sum is never shown as the size. Links count for nothing and are
+// not followed.
+std::optional<std::int64_t> sizeOnDisk(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return std::nullopt;
+    if (!S_ISDIR(info.st_mode)) return allocatedBytes(info);
+
+    std::int64_t total = 0;
+    bool failed = false;
+    std::vector<std::string> pending{path};
+    while (!pending.empty()) {
+        std::string folder = std::move(pending.back());
+        pending.pop_back();
+        int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            failed = true;
+            continue;
+        }
+        int statFd = ::dup(fd);
+        auto names = readEntries(fd);
+        if (!names || statFd < 0) {
+            failed = true;
+            if (statFd >= 0) ::close(statFd);
+            continue;
+        }
+        for (const auto& name : *names) {
+            struct stat entry {};
+            if (::fstatat(statFd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+                failed = true;
+                continue;
+            }
+            if (S_ISLNK(entry.st_mode)) continue;
+            if (S_ISDIR(entry.st_mode))
+                pending.push_back(joined(folder, name));
+            else
+                total += allocatedBytes(entry);
+        }
+        ::close(statFd);
+    }
+    if (failed) return std::nullopt;
+    return total;
+}
+
+// The lowercased identifiers of the application and of the helper bundles it carries. Empty
+// identifiers are left out: an empty one would match every name that starts with "." or "-",
+// and the name "group.", wherever identifiers are compared by prefix.
+std::unordered_set<std::string> relatedIdentifiers(const ApplicationDeletionIdentity& identity) {
+    std::unordered_set<std::string> identifiers;
+    if (identity.bundleIdentifier && !identity.bundleIdentifier->empty())
+        identifiers.insert(lowercased(*identity.bundleIdentifier));
+    const std::string bundle = identity.url.standardized().path();
+    if (bundle.empty() || bundle == "/") return identifiers;
+    for (std::string_view helperFolder : kHelperFolders) {
+        const std::string folder = joined(bundle, helperFolder);
+        for (const auto& entry : fs::listDirectory(folder)) {
+            if (entry.starts_with(".")) continue;
+            auto info = foundation::PropertyList::read(joined(folder, entry) + "/Contents/Info.plist");
+            if (!info) continue;
+            auto identifier = info->stringForKey("CFBundleIdentifier");
+            if (identifier && !identifier->empty()) identifiers.insert(lowercased(*identifier));
+        }
+    }
+    return identifiers;
+}
+
+// The name a leftover is judged by: lowercased, without leading and trailing dots (a hidden
+// file ".com.example.app.plist" counts as "com.example.app.plist"), and without the first
+// known suffix that ends it.
+std::string comparableName(std::string_view fileName) {
+    std::string name = lowercased(fileName);
+    auto first = name.find_first_not_of('.');
+    if (first == std::string::npos) return {};
+    name = name.substr(first, name.find_last_not_of('.') - first + 1);
+    for (std::string_view suffix : kKnownSuffixes) {
+        if (name.size() >= suffix.size() && name.ends_with(suffix)) {
+            name.resize(name.size() - suffix.size());
+            break;
+        }
+    }
+    return name;
+}
+
+struct NameMatch {
+    bool matches = false;
+    bool exact = false;
+};
+
+NameMatch matchName(const std::string& name, const std::unordered_set<std::string>& identifiers,
+                    const std::string& appName) {
+    bool identifierMatch = false;
+    for (const auto& id : identifiers) {
+        if (name == id || (name.starts_with(id) && name.size() > id.size() &&
+                           (name[id.size()] == '.' || name[id.size()] == '-')) ||
+            name == "group." + id) {
+            identifierMatch = true;
+            break;
+        }
+    }
+    // An empty application name is no name at all: it would match everything starting with "_".
+    bool nameMatch = !appName.empty() && (name == appName || name.starts_with(appName + "_"));
+    return {identifierMatch || nameMatch, identifiers.contains(name)};
+}
+
+class Scan {
+public:
+    Scan(const ApplicationDeletionIdentity& identity, bool includeSizes)
+        : identifiers_(relatedIdentifiers(identity)), appName_(lowercased(identity.name)),
+          includeSizes_(includeSizes) {}
+
+    void addBundle(const FileUrl& url) {
+        FileUrl bundle = url.standardized();
+        if (!fs::exists(bundle.path())) return;
+        seen_.insert(bundle.path());
+        results_.push_back({bundle, L10n::tr("Application"), true, true, measure(bundle.path())});
+    }
+
+    void searchRoot(const ApplicationDeletionSearchRoot& root) {
+        root_ = &root;
+        const std::string folder = root.folder.standardized().path();
+        inspect(folder, fs::listDirectory(folder), false);
+    }
+
+    std::vector<ApplicationDeletionCandidate> sortedResults() && {
+        std::stable_sort(results_.begin(), results_.end(), [](const auto& a, const auto& b) {
+            if (a.isApplication != b.isApplication) return a.isApplication;
+            if (a.recommended != b.recommended) return a.recommended;
+            return foundation::TextServices::localizedStandardCompare(a.url.path(), b.url.path()) < 0;
+        });
+        return std::move(results_);
+    }
+
+private:
+    std::optional<std::int64_t> measure(const std::string& path) const {
+        return includeSizes_ ? sizeOnDisk(path) : std::nullopt;
+    }
+
+    void inspect(const std::string& folder, const std::vector<std::string>& entries, bool nested) {
+        const std::string rootName = root_->folder.standardized().lastPathComponent();
+        for (const auto& entry : entries) {
+            const std::string path = joined(folder, entry);
+            if (seen_.contains(path)) continue;
+            auto kind = entryKind(path);
+            if (kind && kind->isSymbolicLink) continue;
+
+            NameMatch match = matchName(comparableName(entry), identifiers_, appName_);
+            if (!match.matches) {
+                if (!nested && rootName == "Application Support" && kind && kind->isDirectory)
+                    inspect(path, fs::listDirectory(path), true);
+                continue;
+            }
+            seen_.insert(path);
+            std::string category = root_->label;
+            if (nested) category += " / " + FileUrl::fromPath(folder).lastPathComponent();
+            bool recommended = match.exact && rootName != "Group Containers";
+            results_.push_back({FileUrl::fromPath(path, kind && kind->isDirectory), std::move(category), recommended,
+                                false, measure(path)});
+        }
+    }
+
+    const std::unordered_set<std::string> identifiers_;
+    const std::string appName_;
+    const bool includeSizes_;
+    const ApplicationDeletionSearchRoot* root_ = nullptr;
+    std::unordered_set<std::string> seen_;  // paths already listed
+    std::vector<ApplicationDeletionCandidate> results_;
+};
+
+}  // namespace
+
+std::vector<ApplicationDeletionSearchRoot> ApplicationDeletionScanner::defaultRoots() {
+    const std::string homeLibrary = joined(foundation::places::homeDirectory(), "Library");
+    const std::string systemLibrary = foundation::places::systemPath("/Library");
+    std::vector<ApplicationDeletionSearchRoot> roots;
+    roots.reserve(kRoots.size());
+    for (const auto& spec : kRoots) {
+        std::string folder = joined(spec.inHome ? homeLibrary : systemLibrary, spec.folder);
+        roots.push_back({FileUrl::fromPath(folder, true), L10n::tr(spec.label)});
+    }
+    return roots;
+}
+
+std::vector<ApplicationDeletionCandidate> ApplicationDeletionScanner::scan(
+    const ApplicationDeletionIdentity& identity, const std::optional<std::vector<ApplicationDeletionSearchRoot>>& roots,
+    bool includeSizes) {
+    try {
+        const auto searchRoots = roots ? *roots : defaultRoots();
+        Scan scan(identity, includeSizes);
+        scan.addBundle(identity.url);
+        for (const auto& root : searchRoots) scan.searchRoot(root);
+        return std::move(scan).sortedResults();
+    } catch (const std::exception&) {
+        // Only running out of memory gets here; the scan promises a list, so it gives none.
+        return {};
+    }
+}
+
+}  // namespace vintrel

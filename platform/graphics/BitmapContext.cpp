@@ -1,0 +1,72 @@
+#include "platform/graphics/BitmapContext.h"
+
+#include <cmath>
+
+#include "platform/graphics/ImagePrivate.h"
+#include "platform/graphics/PainterPrivate.h"
+
+namespace vintrel::graphics {
+
+namespace {
+constexpr int maxDimension = 16384;
+constexpr long long maxPixels = 16384LL * 8192;  // 512 MiB at 4 bytes a pixel
+}  // namespace
+
+struct BitmapContext::Storage {
+    QImage image;
+    QPainter qpainter;
+    std::unique_ptr<Painter> painter;
+};
+
+BitmapContext::BitmapContext(int pixelWidth, int pixelHeight, double scale, Orientation orientation)
+    : pixelWidth_(pixelWidth), pixelHeight_(pixelHeight), scale_(std::isfinite(scale) && scale > 0 ? scale : 1),
+      orientation_(orientation), storage_(std::make_unique<Storage>()) {
+    const bool sizeOK = pixelWidth > 0 && pixelHeight > 0 && pixelWidth <= maxDimension &&
+                        pixelHeight <= maxDimension && (long long)pixelWidth * pixelHeight <= maxPixels;
+    if (sizeOK) {
+        storage_->image = QImage(pixelWidth, pixelHeight, QImage::Format_RGBA8888_Premultiplied);
+        if (!storage_->image.isNull()) {
+            storage_->image.fill(Qt::transparent);
+            storage_->qpainter.begin(&storage_->image);
+        }
+    }
+    if (storage_->image.isNull()) {
+        pixelWidth_ = pixelHeight_ = 0;
+        // Drawing still needs somewhere to go; a 1 × 1 scratch keeps every call harmless.
+        storage_->image = QImage(1, 1, QImage::Format_RGBA8888_Premultiplied);
+        storage_->image.fill(Qt::transparent);
+        storage_->qpainter.begin(&storage_->image);
+    }
+    storage_->painter = makePainter(storage_->qpainter, storage_->image.size(), scale_, orientation == Orientation::topDown);
+}
+
+std::unique_ptr<BitmapContext> BitmapContext::forSize(Size points, double scale, Orientation orientation) {
+    const double s = std::isfinite(scale) && scale > 0 ? scale : 1;
+    auto pixels = [&](double v) {
+        const double p = std::ceil(v * s);
+        return std::isfinite(p) && p > 0 && p <= maxDimension ? int(p) : 0;
+    };
+    return std::make_unique<BitmapContext>(pixels(points.width), pixels(points.height), s, orientation);
+}
+
+BitmapContext::~BitmapContext() {
+    storage_->painter.reset();
+    storage_->qpainter.end();
+}
+
+bool BitmapContext::isValid() const { return pixelWidth_ > 0; }
+
+Painter& BitmapContext::painter() { return *storage_->painter; }
+
+Image BitmapContext::makeImage() const {
+    if (!isValid()) return {};
+    return imageFromQImage(storage_->image.copy(), scale_);
+}
+
+PremultipliedPixel BitmapContext::pixel(int x, int y) const {
+    if (!isValid() || x < 0 || y < 0 || x >= pixelWidth_ || y >= pixelHeight_) return {};
+    const std::uint8_t* p = storage_->image.constScanLine(y) + std::size_t(x) * 4;
+    return {p[0], p[1], p[2], p[3]};
+}
+
+}  // namespace vintrel::graphics

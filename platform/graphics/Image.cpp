@@ -1,0 +1,88 @@
+#include "platform/graphics/Image.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/graphics/ImagePrivate.h"
+
+namespace vintrel::graphics {
+
+namespace {
+constexpr int maxDimension = 32767;  // QImage's own limit
+
+bool validSize(int w, int h) { return w > 0 && h > 0 && w <= maxDimension && h <= maxDimension; }
+
+Image copyRows(int w, int h, const std::uint8_t* bytes, std::size_t bytesPerRow, double scale,
+               QImage::Format format) {
+    if (!validSize(w, h) || bytes == nullptr || bytesPerRow < std::size_t(w) * 4) return {};
+    QImage image(w, h, format);
+    if (image.isNull()) return {};
+    for (int y = 0; y < h; ++y) std::memcpy(image.scanLine(y), bytes + std::size_t(y) * bytesPerRow, std::size_t(w) * 4);
+    return imageFromQImage(std::move(image), scale);
+}
+
+double sanitisedScale(double scale) { return std::isfinite(scale) && scale > 0 ? scale : 1; }
+}  // namespace
+
+Image imageFromQImage(QImage image, double scale) {
+    if (image.isNull()) return {};
+    if (image.format() != QImage::Format_RGBA8888_Premultiplied)
+        image = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    if (image.isNull()) return {};
+    image.setDevicePixelRatio(1);
+    auto storage = std::make_shared<ImageStorage>();
+    storage->pixels = std::move(image);
+    return Image(std::move(storage), scale);
+}
+
+QImage qImageOf(const Image& image) { return image.isNull() ? QImage() : image.storage()->pixels; }
+
+Image::Image(std::shared_ptr<const ImageStorage> storage, double scale)
+    : storage_(std::move(storage)), scale_(sanitisedScale(scale)) {}
+
+Image Image::fromPremultipliedRGBA(int w, int h, const std::uint8_t* bytes, std::size_t bytesPerRow, double scale) {
+    return copyRows(w, h, bytes, bytesPerRow, scale, QImage::Format_RGBA8888_Premultiplied);
+}
+
+Image Image::fromRGBA(int w, int h, const std::uint8_t* bytes, std::size_t bytesPerRow, double scale) {
+    return copyRows(w, h, bytes, bytesPerRow, scale, QImage::Format_RGBA8888);
+}
+
+int Image::pixelWidth() const { return storage_ ? storage_->pixels.width() : 0; }
+int Image::pixelHeight() const { return storage_ ? storage_->pixels.height() : 0; }
+Size Image::size() const { return {pixelWidth() / scale_, pixelHeight() / scale_}; }
+std::size_t Image::bytesPerRow() const { return storage_ ? std::size_t(storage_->pixels.bytesPerLine()) : 0; }
+const std::uint8_t* Image::bytes() const { return storage_ ? storage_->pixels.constBits() : nullptr; }
+
+PremultipliedPixel Image::pixel(int x, int y) const {
+    if (!storage_ || x < 0 || y < 0 || x >= pixelWidth() || y >= pixelHeight()) return {};
+    const std::uint8_t* p = storage_->pixels.constScanLine(y) + std::size_t(x) * 4;
+    return {p[0], p[1], p[2], p[3]};
+}
+
+Image Image::withScale(double scale) const {
+    if (!storage_) return {};
+    return Image(storage_, scale);
+}
+
+Image Image::cropped(const Rect& pixelRect) const {
+    if (!storage_ || pixelRect.isNull()) return {};
+    if (!std::isfinite(pixelRect.origin.x) || !std::isfinite(pixelRect.origin.y) ||
+        !std::isfinite(pixelRect.size.width) || !std::isfinite(pixelRect.size.height))
+        return {};
+    const Rect bounds(0, 0, pixelWidth(), pixelHeight());
+    // Whole pixels only: a fractional edge takes the pixel it touches.
+    const Rect r = pixelRect.standardized().integral().intersection(bounds);
+    if (r.isEmpty()) return {};
+    QImage part = storage_->pixels.copy(int(r.minX()), int(r.minY()), int(r.width()), int(r.height()));
+    return imageFromQImage(std::move(part), scale_);
+}
+
+Image Image::resized(int w, int h) const {
+    if (!storage_ || !validSize(w, h)) return {};
+    if (w == pixelWidth() && h == pixelHeight()) return *this;
+    return imageFromQImage(storage_->pixels.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), scale_);
+}
+
+}  // namespace vintrel::graphics

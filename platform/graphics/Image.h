@@ -1,0 +1,78 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/graphics/Geometry.h"
+
+namespace vintrel::graphics {
+
+struct ImageStorage;
+
+// One pixel as stored: premultiplied alpha, 8 bits per component.
+struct PremultipliedPixel {
+    std::uint8_t r = 0, g = 0, b = 0, a = 0;
+    friend bool operator==(const PremultipliedPixel&, const PremultipliedPixel&) = default;
+};
+
+// An immutable bitmap shared by every copy, so copying is cheap and two copies are
+// "the very same image". Pixels are 8-bit R, G, B, A with premultiplied alpha, rows from the
+// top down. `scale` is pixels per point, so `size()` is the image's extent in points.
+// A default-constructed image is null: no pixels, zero size.
+class Image {
+public:
+    Image() = default;
+
+    // Copies `bytes` (rows of premultiplied RGBA, `bytesPerRow` apart, top row first).
+    // Gives a null image when the size is not positive or the buffer is too short.
+    static Image fromPremultipliedRGBA(int pixelWidth, int pixelHeight, const std::uint8_t* bytes,
+                                       std::size_t bytesPerRow, double scale = 1);
+    // Straight-alpha input, premultiplied on the way in.
+    static Image fromRGBA(int pixelWidth, int pixelHeight, const std::uint8_t* bytes,
+                          std::size_t bytesPerRow, double scale = 1);
+
+    bool isNull() const { return storage_ == nullptr; }
+    explicit operator bool() const { return !isNull(); }
+
+    int pixelWidth() const;
+    int pixelHeight() const;
+    double scale() const { return scale_; }
+    Size size() const;  // in points: pixels ÷ scale
+    std::size_t bytesPerRow() const;
+    // First byte of the top row; rows are `bytesPerRow()` apart. Null for a null image.
+    const std::uint8_t* bytes() const;
+    // Transparent black outside the image.
+    PremultipliedPixel pixel(int x, int y) const;
+
+    // Same pixels, another pixels-per-point factor; shares the storage.
+    Image withScale(double scale) const;
+    // The part inside `pixelRect` (top-down pixel coordinates), clipped to the image;
+    // null when nothing is left.
+    Image cropped(const Rect& pixelRect) const;
+    // Resampled to the given pixel size with smooth interpolation (scale kept).
+    Image resized(int pixelWidth, int pixelHeight) const;
+
+    // Identity: copies of one image are equal, two decodes of the same file are not.
+    bool isSameImage(const Image& other) const { return storage_ == other.storage_; }
+    friend bool operator==(const Image& a, const Image& b) { return a.storage_ == b.storage_ && a.scale_ == b.scale_; }
+    const void* identity() const { return storage_.get(); }
+
+    // For the drawing backend (see ImagePrivate.h).
+    explicit Image(std::shared_ptr<const ImageStorage> storage, double scale = 1);
+    const std::shared_ptr<const ImageStorage>& storage() const { return storage_; }
+
+private:
+    std::shared_ptr<const ImageStorage> storage_;
+    double scale_ = 1;
+};
+
+}  // namespace vintrel::graphics
+
+template <>
+struct std::hash<vintrel::graphics::Image> {
+    std::size_t operator()(const vintrel::graphics::Image& image) const noexcept {
+        return std::hash<const void*>()(image.identity());
+    }
+};

@@ -1,0 +1,295 @@
+#include "platform/graphics/Painter.h"
+
+#include <QSysInfo>
+#include <cmath>
+
+#include "platform/graphics/GaussianBlurPrivate.h"
+#include "platform/graphics/ImagePrivate.h"
+#include "platform/graphics/PainterPrivate.h"
+#include "platform/graphics/PathPrivate.h"
+#include "platform/graphics/QtConversionsPrivate.h"
+
+namespace vintrel::graphics {
+
+namespace {
+QPainter::CompositionMode compositionMode(BlendMode mode) {
+    switch (mode) {
+    case BlendMode::normal: return QPainter::CompositionMode_SourceOver;
+    case BlendMode::copy: return QPainter::CompositionMode_Source;
+    case BlendMode::plusLighter: return QPainter::CompositionMode_Plus;
+    case BlendMode::destinationIn: return QPainter::CompositionMode_DestinationIn;
+    }
+    return QPainter::CompositionMode_SourceOver;
+}
+
+QTransform toQTransform(const AffineTransform& t) { return {t.a, t.b, t.c, t.d, t.tx, t.ty}; }
+
+bool finiteTransform(const AffineTransform& t) {
+    return std::isfinite(t.a) && std::isfinite(t.b) && std::isfinite(t.c) && std::isfinite(t.d) &&
+           std::isfinite(t.tx) && std::isfinite(t.ty);
+}
+
+QImage tinted(const QImage& source, const Color& tint) {
+    QImage result = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&result);
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(result.rect(), toQColor(tint));
+    return result;
+}
+}  // namespace
+
+std::unique_ptr<Painter> makePainter(QPainter& target, QSize devicePixels, double scale, bool flipped) {
+    return std::make_unique<Painter>(std::make_unique<Painter::Impl>(target, devicePixels, scale, flipped));
+}
+
+QTransform uprightTransform(const QTransform& device, QPointF userPoint) {
+    const QPointF origin = device.map(userPoint);
+    const double sx = std::hypot(device.m11(), device.m12());
+    const double sy = std::hypot(device.m21(), device.m22());
+    return QTransform(sx, 0, 0, sy, origin.x(), origin.y());
+}
+
+QTransform uprightImageTransform(const QTransform& device, const QRectF& r) {
+    // Qt draws an image's top row at the rect's smaller y; when user y runs up the screen
+    // that is the bottom, so mirror the rect onto itself first.
+    if (device.determinant() >= 0) return device;
+    return QTransform(1, 0, 0, -1, 0, r.top() + r.bottom()) * device;
+}
+
+Painter::Impl::Impl(QPainter& t, QSize pixels, double s, bool flipped)
+    : target(&t), devicePixels(pixels), scale(std::isfinite(s) && s > 0 ? s : 1) {
+    // Base space is bottom-up points; device pixels are top-down.
+    const double heightPoints = pixels.height() / scale;
+    base = QTransform(scale, 0, 0, -scale, 0, pixels.height());
+    if (flipped) state.user = QTransform(1, 0, 0, -1, 0, heightPoints);
+}
+
+void Painter::Impl::applyState() {
+    QPainter& p = current();
+    p.setOpacity(state.alpha);
+    p.setCompositionMode(compositionMode(state.blendMode));
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, state.interpolation != InterpolationQuality::none);
+    p.setTransform(deviceTransform());
+}
+
+void Painter::Impl::paint(std::optional<QRectF> userBounds, const std::function<void(QPainter&)>& draw) {
+    applyState();
+    QPainter& p = current();
+    // Draw routines may set their own transform or clip; neither may leak into the state.
+    auto drawDirectly = [&] {
+        p.save();
+        draw(p);
+        p.restore();
+    };
+    if (!state.shadow || state.shadow->color.alpha <= 0) {
+        drawDirectly();
+        return;
+    }
+    const Shadow& shadow = *state.shadow;
+    const double sigma = std::max(0.0, shadow.blur) / 2 * scale;
+    const double pad = std::ceil(3 * sigma) + 2;
+    // Shadow offsets live in base space: not transformed, positive height is up the image.
+    const QPointF offset(shadow.offset.width * scale, -shadow.offset.height * scale);
+    const QRectF device(QPointF(0, 0), QSizeF(devicePixels));
+    const QRectF shape = (userBounds ? deviceTransform().mapRect(*userBounds) : device).adjusted(-pad, -pad, pad, pad);
+    const double reachX = std::abs(offset.x()) + pad, reachY = std::abs(offset.y()) + pad;
+    const QRect region = shape.united(shape.translated(offset))
+                             .intersected(device.adjusted(-reachX, -reachY, reachX, reachY))
+                             .toAlignedRect();
+    if (region.isEmpty() || !std::isfinite(offset.x()) || !std::isfinite(offset.y())) {
+        drawDirectly();
+        return;
+    }
+
+    QImage shapeImage(region.size(), QImage::Format_ARGB32_Premultiplied);
+    if (shapeImage.isNull()) { drawDirectly(); return; }
+    shapeImage.fill(Qt::transparent);
+    {
+        QPainter sp(&shapeImage);
+        sp.setRenderHints(p.renderHints());
+        sp.setTransform(deviceTransform() * QTransform::fromTranslate(-region.x(), -region.y()));
+        draw(sp);
+    }
+    QImage shadowImage = shapeImage.copy();
+    detail::blurInPlace(shadowImage.bits(), shadowImage.width(), shadowImage.height(),
+                        std::size_t(shadowImage.bytesPerLine()), sigma, detail::BlurEdges::transparent,
+                        QSysInfo::ByteOrder == QSysInfo::LittleEndian);
+    QImage combined(region.size(), QImage::Format_ARGB32_Premultiplied);
+    combined.fill(Qt::transparent);
+    {
+        QPainter cp(&combined);
+        cp.drawImage(offset, tinted(shadowImage, shadow.color));
+        cp.drawImage(0, 0, shapeImage);
+    }
+    p.save();
+    p.resetTransform();
+    p.drawImage(region.topLeft(), combined);
+    p.restore();
+}
+
+Painter::Painter(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+Painter::~Painter() {
+    while (!impl_->groups.empty()) endTransparencyLayer();
+}
+
+void Painter::save() {
+    impl_->saved.push_back(impl_->state);
+    impl_->current().save();
+}
+
+void Painter::restore() {
+    const std::size_t floor = impl_->groups.empty() ? 0 : impl_->groups.back().savesAtBegin;
+    if (impl_->saved.size() <= floor) return;
+    impl_->state = impl_->saved.back();
+    impl_->saved.pop_back();
+    impl_->current().restore();
+}
+
+void Painter::translate(double dx, double dy) { concatenate(AffineTransform::translation(dx, dy)); }
+void Painter::scale(double sx, double sy) { concatenate(AffineTransform::scale(sx, sy)); }
+void Painter::rotate(double radians) { concatenate(AffineTransform::rotation(radians)); }
+
+void Painter::concatenate(const AffineTransform& t) {
+    if (!finiteTransform(t)) return;
+    impl_->state.user = toQTransform(t) * impl_->state.user;
+}
+
+AffineTransform Painter::transform() const {
+    const QTransform& u = impl_->state.user;
+    return {u.m11(), u.m12(), u.m21(), u.m22(), u.dx(), u.dy()};
+}
+
+double Painter::pixelScale() const { return impl_->scale; }
+
+void Painter::setAlpha(double alpha) { impl_->state.alpha = std::isfinite(alpha) ? std::clamp(alpha, 0.0, 1.0) : 1.0; }
+double Painter::alpha() const { return impl_->state.alpha; }
+void Painter::setBlendMode(BlendMode mode) { impl_->state.blendMode = mode; }
+BlendMode Painter::blendMode() const { return impl_->state.blendMode; }
+void Painter::setInterpolation(InterpolationQuality quality) { impl_->state.interpolation = quality; }
+void Painter::setShadow(const Shadow& shadow) { impl_->state.shadow = shadow; }
+void Painter::clearShadow() { impl_->state.shadow.reset(); }
+
+void Painter::clip(const Path& path, FillRule rule) {
+    impl_->applyState();
+    impl_->current().setClipPath(toQPainterPath(path, rule), Qt::IntersectClip);
+}
+
+void Painter::clip(const Rect& rect) {
+    if (rect.isNull()) {
+        // Clipping to nothing leaves nothing drawable until restore.
+        impl_->applyState();
+        impl_->current().setClipRect(QRectF(), Qt::IntersectClip);
+        return;
+    }
+    clip(Path::rect(rect));
+}
+
+void Painter::fill(const Path& path, const Color& color, FillRule rule) {
+    if (path.isEmpty()) return;
+    const QPainterPath q = toQPainterPath(path, rule);
+    const QColor c = toQColor(color);
+    impl_->paint(q.boundingRect(), [&](QPainter& p) { p.fillPath(q, c); });
+}
+
+void Painter::fill(const Rect& rect, const Color& color) { fill(Path::rect(rect), color); }
+
+void Painter::stroke(const Path& path, const Color& color, const StrokeStyle& style) {
+    if (path.isEmpty() || !(style.width > 0) || !std::isfinite(style.width)) return;
+    QPen pen(toQColor(color), style.width);
+    pen.setCapStyle(style.cap == LineCap::round ? Qt::RoundCap : style.cap == LineCap::square ? Qt::SquareCap : Qt::FlatCap);
+    pen.setJoinStyle(style.join == LineJoin::round ? Qt::RoundJoin : style.join == LineJoin::bevel ? Qt::BevelJoin : Qt::MiterJoin);
+    pen.setMiterLimit(style.miterLimit);
+    bool dashed = false;
+    QList<qreal> pattern;
+    for (double d : style.dashes) {
+        if (!(d >= 0) || !std::isfinite(d)) { pattern.clear(); break; }
+        pattern.append(d / style.width);  // Qt measures dashes in pen widths
+        dashed = dashed || d > 0;
+    }
+    if (dashed && pattern.size() % 2 == 1) pattern.append(pattern);  // an odd list repeats
+    if (dashed) {
+        pen.setDashPattern(pattern);
+        pen.setDashOffset(std::isfinite(style.dashPhase) ? style.dashPhase / style.width : 0);
+    }
+    const QPainterPath q = toQPainterPath(path);
+    const double grow = style.width * std::max(1.0, style.miterLimit);
+    impl_->paint(q.boundingRect().adjusted(-grow, -grow, grow, grow), [&](QPainter& p) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(pen);
+        p.drawPath(q);
+    });
+}
+
+void Painter::drawLinearGradient(const Gradient& gradient, Point start, Point end) {
+    if (gradient.stops.empty()) return;
+    QLinearGradient g(start.x, start.y, end.x, end.y);
+    g.setSpread(QGradient::PadSpread);
+    for (const GradientStop& s : gradient.stops)
+        if (std::isfinite(s.location)) g.setColorAt(std::clamp(s.location, 0.0, 1.0), toQColor(s.color));
+    if (start == end) {
+        // No axis: the last colour fills, as past the end of any gradient.
+        g = QLinearGradient(start.x, start.y, start.x + 1, start.y);
+        g.setColorAt(0, toQColor(gradient.stops.back().color));
+    }
+    QPainter& p = impl_->current();
+    impl_->applyState();
+    // The area to cover: the clip, else the whole target, in user space.
+    QRectF area = p.hasClipping() ? p.clipBoundingRect()
+                                  : impl_->deviceTransform().inverted().mapRect(QRectF(QPointF(0, 0), QSizeF(impl_->devicePixels)));
+    impl_->paint(std::nullopt, [&](QPainter& q) { q.fillRect(area, QBrush(g)); });
+}
+
+void Painter::drawImage(const Image& image, const Rect& rect) {
+    if (image.isNull() || rect.isEmpty()) return;
+    const QImage source = qImageOf(image);
+    const QRectF r = toQRectF(rect);
+    impl_->paint(r, [&](QPainter& p) {
+        p.setTransform(uprightImageTransform(p.transform(), r));
+        p.drawImage(r, source);
+    });
+}
+
+void Painter::drawTemplateImage(const Image& image, const Rect& rect, const Color& tint) {
+    if (image.isNull() || rect.isEmpty()) return;
+    const QImage source = tinted(qImageOf(image), tint);
+    const QRectF r = toQRectF(rect);
+    impl_->paint(r, [&](QPainter& p) {
+        p.setTransform(uprightImageTransform(p.transform(), r));
+        p.drawImage(r, source);
+    });
+}
+
+void Painter::beginTransparencyLayer() {
+    Impl::Group group;
+    group.image = std::make_unique<QImage>(impl_->devicePixels, QImage::Format_ARGB32_Premultiplied);
+    if (group.image->isNull()) group.image = std::make_unique<QImage>(1, 1, QImage::Format_ARGB32_Premultiplied);
+    group.image->fill(Qt::transparent);
+    group.painter = std::make_unique<QPainter>(group.image.get());
+    group.outerState = impl_->state;
+    group.savesAtBegin = impl_->saved.size();
+    impl_->groups.push_back(std::move(group));
+    // Inside the group, draw plainly; alpha, blend and shadow apply to the whole at the end.
+    impl_->state.alpha = 1;
+    impl_->state.blendMode = BlendMode::normal;
+    impl_->state.shadow.reset();
+}
+
+void Painter::endTransparencyLayer() {
+    if (impl_->groups.empty()) return;
+    while (impl_->saved.size() > impl_->groups.back().savesAtBegin) restore();
+    Impl::Group group = std::move(impl_->groups.back());
+    impl_->groups.pop_back();
+    group.painter->end();
+    impl_->state = group.outerState;
+    const QTransform toDevice = impl_->deviceTransform();
+    impl_->paint(std::nullopt, [&](QPainter& p) {
+        // The group is already in device pixels; keep only the offscreen shift, if any.
+        p.setTransform(QTransform::fromTranslate(p.transform().dx() - toDevice.dx(), p.transform().dy() - toDevice.dy()));
+        p.drawImage(QPointF(0, 0), *group.image);
+    });
+}
+
+}  // namespace vintrel::graphics

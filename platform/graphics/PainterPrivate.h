@@ -1,0 +1,62 @@
+#pragma once
+// Backend side of Painter: for platform/**/*.cpp only (it brings in Qt). The windowing layer
+// uses makePainter() to draw into a window's backing store.
+#include <QImage>
+#include <QPainter>
+#include <QTransform>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/graphics/Painter.h"
+
+namespace vintrel::graphics {
+
+// Draws through `target`, which must stay active for the painter's lifetime. `devicePixels`
+// is the target's size in pixels and `scale` its pixels per point; a flipped painter puts its
+// origin at the top-left.
+std::unique_ptr<Painter> makePainter(QPainter& target, QSize devicePixels, double scale, bool flipped);
+
+struct Painter::Impl {
+    struct State {
+        QTransform user;  // user space → base space (points, bottom-up)
+        double alpha = 1;
+        BlendMode blendMode = BlendMode::normal;
+        InterpolationQuality interpolation = InterpolationQuality::high;
+        std::optional<Shadow> shadow;
+    };
+    struct Group {
+        std::unique_ptr<QImage> image;  // stays put while its painter is active
+        std::unique_ptr<QPainter> painter;
+        State outerState;
+        std::size_t savesAtBegin = 0;
+    };
+
+    Impl(QPainter& target, QSize devicePixels, double scale, bool flipped);
+
+    QPainter& current() { return groups.empty() ? *target : *groups.back().painter; }
+    // User space → device pixels.
+    QTransform deviceTransform() const { return state.user * base; }
+    // Makes the current QPainter reflect the graphics state.
+    void applyState();
+    // Runs `draw` (with the device transform already set) under the current shadow, if any.
+    // `userBounds`, when known, limits the offscreen work.
+    void paint(std::optional<QRectF> userBounds, const std::function<void(QPainter&)>& draw);
+
+    QPainter* target;
+    QSize devicePixels;
+    double scale;
+    QTransform base;  // base space → device pixels
+    State state;
+    std::vector<State> saved;
+    std::vector<Group> groups;
+};
+
+// Transform that draws an upright, unflipped item (text) with its origin at `userPoint`:
+// local units are user units, local y runs down the screen.
+QTransform uprightTransform(const QTransform& device, QPointF userPoint);
+// Transform under which a QImage drawn into `userRect` comes out upright.
+QTransform uprightImageTransform(const QTransform& device, const QRectF& userRect);
+
+}  // namespace vintrel::graphics

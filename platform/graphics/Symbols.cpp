@@ -1,0 +1,181 @@
+#include "platform/graphics/Symbols.h"
+
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <numbers>
+
+#include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/Painter.h"
+
+namespace vintrel::graphics::Symbols {
+
+namespace {
+const Color ink = Color::black();
+
+StrokeStyle rounded(double width) {
+    StrokeStyle s;
+    s.width = width;
+    s.cap = LineCap::round;
+    s.join = LineJoin::round;
+    return s;
+}
+
+Path polyline(std::initializer_list<Point> points) {
+    Path p;
+    bool first = true;
+    for (Point pt : points) {
+        if (first) p.moveTo(pt); else p.lineTo(pt);
+        first = false;
+    }
+    return p;
+}
+
+// Erases what `draw` covers: the cut-outs of the filled symbols.
+void knockOut(Painter& painter, const std::function<void()>& draw) {
+    painter.save();
+    painter.setBlendMode(BlendMode::copy);
+    draw();
+    painter.restore();
+}
+
+Path triangle(double inset) {
+    // A triangle with softened corners, pointing up, in a 1.1 × 1 box.
+    const double r = 0.08;
+    const Point a{0.55, 0.95 - inset}, b{1.04 - inset, 0.06 + inset * 0.6}, c{0.06 + inset, 0.06 + inset * 0.6};
+    auto towards = [](Point from, Point to, double d) {
+        const double len = std::hypot(to.x - from.x, to.y - from.y);
+        return Point{from.x + (to.x - from.x) * d / len, from.y + (to.y - from.y) * d / len};
+    };
+    Path p;
+    p.moveTo(towards(a, b, r));
+    p.lineTo(towards(b, a, r));
+    p.quadCurveTo(b, towards(b, c, r));
+    p.lineTo(towards(c, b, r));
+    p.quadCurveTo(c, towards(c, a, r));
+    p.lineTo(towards(a, c, r));
+    p.quadCurveTo(a, towards(a, b, r));
+    p.closeSubpath();
+    return p;
+}
+
+void exclamation(Painter& painter, const Color& color, double stroke) {
+    painter.stroke(polyline({{0.55, 0.66}, {0.55, 0.38}}), color, rounded(stroke * 1.15));
+    const double dot = stroke * 0.75;
+    painter.fill(Path::ellipse({0.55 - dot, 0.2 - dot, 2 * dot, 2 * dot}), color);
+}
+
+std::map<std::string, Definition, std::less<>> builtIns() {
+    std::map<std::string, Definition, std::less<>> m;
+    m["magnifyingglass"] = {{1, 1}, [](Painter& p, double s) {
+        p.stroke(Path::ellipse({0.08, 0.3, 0.62, 0.62}), ink, rounded(s));
+        const double k = std::cos(std::numbers::pi / 4);
+        p.stroke(polyline({{0.39 + 0.31 * k, 0.61 - 0.31 * k}, {0.92, 0.08}}), ink, rounded(s * 1.35));
+    }};
+    m["xmark.circle.fill"] = {{1, 1}, [](Painter& p, double s) {
+        p.fill(Path::ellipse({0, 0, 1, 1}), ink);
+        knockOut(p, [&] {
+            p.stroke(polyline({{0.33, 0.33}, {0.67, 0.67}}), Color::clear(), rounded(s));
+            p.stroke(polyline({{0.33, 0.67}, {0.67, 0.33}}), Color::clear(), rounded(s));
+        });
+    }};
+    m["checkmark"] = {{1, 0.85}, [](Painter& p, double s) {
+        p.stroke(polyline({{0.1, 0.42}, {0.38, 0.12}, {0.9, 0.76}}), ink, rounded(s * 1.15));
+    }};
+    m["lock.shield"] = {{0.9, 1}, [](Painter& p, double s) {
+        Path shield;
+        shield.moveTo({0.45, 0.96});
+        shield.curveTo({0.6, 0.88}, {0.72, 0.85}, {0.84, 0.84});
+        shield.curveTo({0.86, 0.45}, {0.75, 0.2}, {0.45, 0.04});
+        shield.curveTo({0.15, 0.2}, {0.04, 0.45}, {0.06, 0.84});
+        shield.curveTo({0.18, 0.85}, {0.3, 0.88}, {0.45, 0.96});
+        shield.closeSubpath();
+        p.stroke(shield, ink, rounded(s));
+        p.fill(Path::roundedRect({0.3, 0.3, 0.3, 0.22}, 0.04), ink);
+        Path shackle;
+        shackle.addArc({0.45, 0.55}, 0.09, std::numbers::pi, 0, true);
+        p.stroke(shackle, ink, rounded(s * 0.8));
+    }};
+    m["exclamationmark.triangle"] = {{1.1, 1}, [](Painter& p, double s) {
+        p.stroke(triangle(s / 2), ink, rounded(s));
+        exclamation(p, ink, s);
+    }};
+    m["exclamationmark.triangle.fill"] = {{1.1, 1}, [](Painter& p, double s) {
+        p.fill(triangle(0), ink);
+        knockOut(p, [&] { exclamation(p, Color::clear(), s); });
+    }};
+    m["chevron.up"] = {{0.9, 0.55}, [](Painter& p, double s) {
+        p.stroke(polyline({{0.1, 0.1}, {0.45, 0.45}, {0.8, 0.1}}), ink, rounded(s * 1.15));
+    }};
+    m["chevron.down"] = {{0.9, 0.55}, [](Painter& p, double s) {
+        p.stroke(polyline({{0.1, 0.45}, {0.45, 0.1}, {0.8, 0.45}}), ink, rounded(s * 1.15));
+    }};
+    m["arrow.down"] = {{0.8, 1}, [](Painter& p, double s) {
+        p.stroke(polyline({{0.4, 0.92}, {0.4, 0.1}}), ink, rounded(s));
+        p.stroke(polyline({{0.1, 0.4}, {0.4, 0.1}, {0.7, 0.4}}), ink, rounded(s));
+    }};
+    return m;
+}
+
+struct Registry {
+    std::mutex mutex;
+    std::map<std::string, Definition, std::less<>> symbols = builtIns();
+};
+
+Registry& registry() {
+    static Registry r;
+    return r;
+}
+
+std::optional<Definition> lookup(std::string_view name) {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    auto it = r.symbols.find(name);
+    if (it == r.symbols.end()) return std::nullopt;
+    return it->second;
+}
+
+// Line width in em: thin strokes for light weights, heavier ones for bold.
+double strokeWidth(FontWeight weight) {
+    const double v = std::isfinite(weight.value) ? std::clamp(weight.value, -1.0, 1.0) : 0.0;
+    return std::max(0.02, 0.085 + 0.075 * v);
+}
+}  // namespace
+
+void registerSymbol(const std::string& name, Definition definition) {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.symbols[name] = std::move(definition);
+}
+
+bool exists(std::string_view name) { return lookup(name).has_value(); }
+
+Size size(std::string_view name, double pointSize) {
+    auto d = lookup(name);
+    if (!d || !std::isfinite(pointSize) || pointSize <= 0) return {};
+    return {d->emSize.width * pointSize, d->emSize.height * pointSize};
+}
+
+Image image(std::string_view name, double pointSize, FontWeight weight, double scale) {
+    auto d = lookup(name);
+    if (!d || !d->draw || !std::isfinite(pointSize) || pointSize <= 0) return {};
+    auto context = BitmapContext::forSize({d->emSize.width * pointSize, d->emSize.height * pointSize}, scale);
+    if (!context->isValid()) return {};
+    Painter& painter = context->painter();
+    painter.scale(pointSize, pointSize);
+    d->draw(painter, strokeWidth(weight));
+    return context->makeImage();
+}
+
+bool draw(Painter& painter, std::string_view name, const Rect& rect, const Color& tint, FontWeight weight) {
+    auto d = lookup(name);
+    if (!d) return false;
+    if (rect.isEmpty() || d->emSize.width <= 0) return true;
+    // Rendered at the target's pixel density, then tinted as a template.
+    const double pointSize = rect.width() / d->emSize.width;
+    const Image picture = image(name, pointSize, weight, painter.pixelScale() * std::max(1.0, std::hypot(painter.transform().a, painter.transform().b)));
+    painter.drawTemplateImage(picture, rect, tint);
+    return true;
+}
+
+}  // namespace vintrel::graphics::Symbols

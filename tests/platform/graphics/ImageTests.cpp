@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/CostCache.h"
+#include "platform/graphics/GaussianBlur.h"
+#include "platform/graphics/ImageDecoding.h"
+#include "platform/graphics/Symbols.h"
+
+using namespace vintrel::graphics;
+using vintrel::foundation::Data;
+
+namespace {
+Image solid(int w, int h, PremultipliedPixel p, double scale = 1) {
+    std::vector<std::uint8_t> bytes;
+    for (int i = 0; i < w * h; ++i) bytes.insert(bytes.end(), {p.r, p.g, p.b, p.a});
+    return Image::fromPremultipliedRGBA(w, h, bytes.data(), std::size_t(w) * 4, scale);
+}
+
+class TempDir {
+public:
+    TempDir() : path_(std::filesystem::temp_directory_path() / ("vintrel-graphics-" + std::to_string(::getpid()))) {
+        std::filesystem::create_directories(path_);
+    }
+    ~TempDir() { std::filesystem::remove_all(path_); }
+    std::string write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
+        const auto file = path_ / name;
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return file.string();
+    }
+
+private:
+    std::filesystem::path path_;
+};
+
+void appendBigEndian(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(std::uint8_t(v >> shift));
+}
+
+// An ICNS file whose entries hold PNG data, the form our demo icons use.
+std::vector<std::uint8_t> icns(const std::vector<std::pair<std::string, int>>& entries) {
+    std::vector<std::uint8_t> body;
+    for (const auto& [type, side] : entries) {
+        const Data png = encodePNG(solid(side, side, {std::uint8_t(side % 256), 0, 0, 255}));
+        body.insert(body.end(), type.begin(), type.end());
+        appendBigEndian(body, std::uint32_t(png.size() + 8));
+        body.insert(body.end(), png.bytes().begin(), png.bytes().end());
+    }
+    std::vector<std::uint8_t> file = {'i', 'c', 'n', 's'};
+    appendBigEndian(file, std::uint32_t(body.size() + 8));
+    file.insert(file.end(), body.begin(), body.end());
+    return file;
+}
+}  // namespace
+
+TEST(Image, SharedPixelsCroppingAndIdentity) {
+    const std::uint8_t straight[] = {255, 0, 0, 128};
+    const Image half = Image::fromRGBA(1, 1, straight, 4, 2);
+    EXPECT_EQ(half.pixel(0, 0), (PremultipliedPixel{128, 0, 0, 128}));  // premultiplied on the way in
+    EXPECT_EQ(half.size(), (Size{0.5, 0.5}));
+
+    BitmapContext c(4, 4, 1, BitmapContext::Orientation::topDown);
+    c.painter().fill(Rect(2, 0, 2, 1), Color::sRGB(0, 0, 1));  // top-right pixels blue
+    const Image image = c.makeImage();
+    const Image copy = image;
+    EXPECT_TRUE(copy.isSameImage(image));
+    EXPECT_EQ(copy, image);
+    EXPECT_EQ(copy.bytes(), image.bytes());
+    EXPECT_FALSE(c.makeImage().isSameImage(image));  // a second snapshot is another image
+    EXPECT_GE(image.bytesPerRow(), 16u);
+
+    const Image corner = image.cropped({2, 0, 2, 1});
+    EXPECT_EQ(corner.pixelWidth(), 2);
+    EXPECT_EQ(corner.pixelHeight(), 1);
+    EXPECT_EQ(corner.pixel(1, 0), (PremultipliedPixel{0, 0, 255, 255}));
+    EXPECT_EQ(image.cropped({3, 3, 10, 10}).pixelWidth(), 1);  // clipped to the image
+    EXPECT_TRUE(image.cropped({5, 5, 2, 2}).isNull());
+    EXPECT_TRUE(image.cropped({0, 0, std::nan(""), 1}).isNull());
+    EXPECT_TRUE(Image().cropped({0, 0, 1, 1}).isNull());
+    EXPECT_EQ(image.pixel(-1, 0), PremultipliedPixel{});
+    EXPECT_TRUE(Image::fromRGBA(2, 2, straight, 4).isNull());  // rows too short
+    EXPECT_TRUE(Image::fromRGBA(0, 2, straight, 4).isNull());
+    EXPECT_EQ(image.withScale(2).size(), (Size{2, 2}));
+    EXPECT_EQ(image.resized(8, 2).pixelWidth(), 8);
+}
+
+TEST(ImageDecoding, ReadsPngJpegAndIcnsAndRejectsDamagedFiles) {
+    TempDir dir;
+    const Data png = encodePNG(solid(3, 2, {10, 20, 30, 255}));
+    const std::string pngPath = dir.write("a.png", png.bytes());
+    const Image decoded = decodeImage(pngPath);
+    ASSERT_FALSE(decoded.isNull());
+    EXPECT_EQ(decoded.pixelWidth(), 3);
+    EXPECT_EQ(decoded.pixel(2, 1), (PremultipliedPixel{10, 20, 30, 255}));
+    EXPECT_FALSE(decodeImage(png).isNull());
+
+    // Stored 4 × 2 with an orientation that turns it a quarter: read upright as 2 × 4.
+    const Image rotated = decodeImage(std::string(VINTREL_TEST_DATA_DIR) + "/orientation-6.jpg");
+    EXPECT_EQ(rotated.pixelWidth(), 2);
+    EXPECT_EQ(rotated.pixelHeight(), 4);
+
+    std::vector<std::uint8_t> truncated(png.bytes().begin(), png.bytes().begin() + long(png.size() / 2));
+    const std::string damaged[] = {
+        dir.write("half.png", truncated),
+        dir.write("text.png", {'h', 'e', 'l', 'l', 'o'}),
+        dir.write("empty.icns", {}),
+        dir.write("bad.icns", {'i', 'c', 'n', 's', 0xff, 0xff, 0xff, 0xff, 'i', 'c', '0', '8', 0, 0, 0, 1}),
+        (std::filesystem::temp_directory_path() / "no-such-file.png").string(),
+    };
+    for (const std::string& path : damaged) {
+        EXPECT_TRUE(decodeImage(path).isNull()) << path;
+        EXPECT_TRUE(decodeThumbnail(path, 100).isNull()) << path;
+        EXPECT_TRUE(decodeRepresentations(path).empty()) << path;
+    }
+}
+
+TEST(ImageDecoding, IcnsRepresentationNearestTheTargetWithoutEnlarging) {
+    TempDir dir;
+    const std::string path = dir.write("app.icns", icns({{"icp5", 32}, {"ic07", 128}, {"ic08", 256}, {"icp6", 64}}));
+    EXPECT_EQ(decodeRepresentations(path).size(), 4u);
+    struct Case { std::optional<int> target; int side; };
+    const Case cases[] = {{16, 32}, {32, 32}, {33, 64}, {100, 128}, {176, 256}, {256, 256}, {1024, 256}, {std::nullopt, 256}};
+    for (const Case& c : cases) EXPECT_EQ(decodeImage(path, c.target).pixelWidth(), c.side) << c.target.value_or(-1);
+}
+
+TEST(ImageDecoding, ThumbnailsAreCappedKeepingTheirShape) {
+    TempDir dir;
+    const std::string path = dir.write("wide.png", encodePNG(solid(300, 150, {0, 0, 0, 255})).bytes());
+    const Image small = decodeThumbnail(path, 120);
+    EXPECT_EQ(small.pixelWidth(), 120);
+    EXPECT_EQ(small.pixelHeight(), 60);
+    EXPECT_EQ(decodeThumbnail(path, 1200).pixelWidth(), 300);  // never enlarged
+    EXPECT_TRUE(decodeThumbnail(path, 0).isNull());
+}
+
+TEST(GaussianBlur, MatchesAReferenceGaussianWithClampedEdges) {
+    // A hard vertical edge and a lone bright square, blurred against a direct convolution.
+    const int w = 160, h = 40;
+    std::vector<std::uint8_t> bytes(std::size_t(w) * h * 4);
+    auto value = [&](int x, int y) { return (x < 60 || (x >= 110 && x < 116 && y >= 16 && y < 22)) ? 255 : 0; };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = &bytes[(std::size_t(y) * w + x) * 4];
+            p[0] = p[1] = p[2] = p[3] = std::uint8_t(value(x, y));
+        }
+    const Image input = Image::fromPremultipliedRGBA(w, h, bytes.data(), std::size_t(w) * 4);
+
+    for (double sigma : {1.5, 6.0, 30.0}) {
+        const int radius = int(std::ceil(4 * sigma));
+        std::vector<double> kernel;
+        double total = 0;
+        for (int i = -radius; i <= radius; ++i) total += kernel.emplace_back(std::exp(-i * i / (2 * sigma * sigma)));
+        auto clampX = [&](int x) { return std::clamp(x, 0, w - 1); };
+        auto clampY = [&](int y) { return std::clamp(y, 0, h - 1); };
+        std::vector<double> rows(std::size_t(w) * h), reference(std::size_t(w) * h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                double s = 0;
+                for (int i = -radius; i <= radius; ++i) s += kernel[i + radius] * value(clampX(x + i), y);
+                rows[std::size_t(y) * w + x] = s / total;
+            }
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                double s = 0;
+                for (int i = -radius; i <= radius; ++i) s += kernel[i + radius] * rows[std::size_t(clampY(y + i)) * w + x];
+                reference[std::size_t(y) * w + x] = s / total;
+            }
+
+        const Image blurred = gaussianBlur(input, sigma);
+        ASSERT_EQ(blurred.pixelWidth(), w);
+        ASSERT_EQ(blurred.pixelHeight(), h);
+        double worst = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) worst = std::max(worst, std::abs(blurred.pixel(x, y).a - reference[std::size_t(y) * w + x]));
+        EXPECT_LT(worst, 5.1) << "sigma " << sigma;  // within 2 % of full scale
+        // Edges are clamped, not faded: the left border stays nearly opaque (transparent
+        // surroundings would halve it).
+        EXPECT_GT(blurred.pixel(0, 0).a, 240);
+    }
+    EXPECT_TRUE(gaussianBlur(input, 0).isSameImage(input));
+    EXPECT_TRUE(gaussianBlur(Image(), 30).isNull());
+}
+
+TEST(CostCache, EvictsLeastRecentlyUsedByCostAndCount) {
+    CostCache<std::string, int> cache(100, 3);
+    cache.setObject("a", 1, 40);
+    cache.setObject("b", 2, 40);
+    EXPECT_EQ(cache.object("a"), 1);  // a is now the most recent
+    cache.setObject("c", 3, 40);      // 120 > 100: b goes
+    EXPECT_FALSE(cache.object("b"));
+    EXPECT_EQ(cache.totalCost(), 80u);
+    cache.setObject("d", 4, 0);
+    cache.setObject("e", 5, 0);  // count limit 3: a (least recent) goes
+    EXPECT_EQ(cache.count(), 3u);
+    EXPECT_FALSE(cache.object("a"));
+    cache.setObject("huge", 9, 101);  // larger than the whole limit: not kept
+    EXPECT_FALSE(cache.object("huge"));
+    cache.setObject("c", 30, 10);  // replacing updates the cost
+    EXPECT_EQ(cache.totalCost(), 10u);
+    cache.setTotalCostLimit(5);
+    EXPECT_FALSE(cache.object("c"));
+    cache.removeAllObjects();
+    EXPECT_EQ(cache.count(), 0u);
+
+    CostCache<int, int> shared(1000);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&shared, t] {
+            for (int i = 0; i < 2000; ++i) {
+                shared.setObject(i % 50, i, std::size_t(t + 1));
+                (void)shared.object((i * 7) % 50);
+            }
+        });
+    for (auto& thread : threads) thread.join();
+    EXPECT_LE(shared.totalCost(), 1000u);
+}
+
+TEST(Symbols, KnownNamesDrawAtTheirSizeAndUnknownNamesGiveNothing) {
+    const char* names[] = {"magnifyingglass", "xmark.circle.fill", "checkmark", "lock.shield",
+                           "exclamationmark.triangle", "exclamationmark.triangle.fill", "chevron.up",
+                           "chevron.down", "arrow.down"};
+    for (const char* name : names) {
+        const Image regular = Symbols::image(name, 16, FontWeight::regular(), 2);
+        ASSERT_FALSE(regular.isNull()) << name;
+        EXPECT_EQ(regular.size().width, std::ceil(Symbols::size(name, 16).width * 2) / 2) << name;
+        int regularInk = 0, boldInk = 0;
+        const Image bold = Symbols::image(name, 16, FontWeight::bold(), 2);
+        for (int y = 0; y < regular.pixelHeight(); ++y)
+            for (int x = 0; x < regular.pixelWidth(); ++x) {
+                regularInk += regular.pixel(x, y).a;
+                boldInk += bold.pixel(x, y).a;
+            }
+        EXPECT_GT(regularInk, 0) << name;
+        // Heavier weight, heavier strokes; in filled symbols the heavier cut-out takes ink away.
+        const bool filled = std::string_view(name).ends_with(".fill");
+        EXPECT_EQ(boldInk > regularInk, !filled) << name;
+    }
+    // The filled cross is cut out of its disc.
+    const Image cross = Symbols::image("xmark.circle.fill", 20, FontWeight::regular(), 1);
+    EXPECT_EQ(cross.pixel(10, 10).a, 0);
+    EXPECT_EQ(cross.pixel(10, 4).a, 255);
+
+    for (const char* unknown : {"", "gearshape.nonexistent", "Checkmark", "checkmark "}) {
+        EXPECT_FALSE(Symbols::exists(unknown));
+        EXPECT_TRUE(Symbols::image(unknown, 16).isNull());
+        EXPECT_EQ(Symbols::size(unknown, 16), Size{});
+    }
+    EXPECT_TRUE(Symbols::image("checkmark", 0).isNull());
+
+    BitmapContext c(40, 40);
+    EXPECT_TRUE(Symbols::draw(c.painter(), "chevron.down", {0, 0, 40, 24}, Color::sRGB(1, 0, 0)));
+    EXPECT_FALSE(Symbols::draw(c.painter(), "nope", {0, 0, 40, 40}, Color::black()));
+    bool red = false;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) red = red || (c.pixel(x, y).a == 255 && c.pixel(x, y).r == 255 && c.pixel(x, y).g == 0);
+    EXPECT_TRUE(red);
+}

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/system/RunningApplications.h"
+
+using namespace vintrel::system;
+
+namespace {
+
+bool contains(const std::vector<RunningApplication>& list, pid_t pid) {
+    return std::any_of(list.begin(), list.end(), [pid](const auto& app) { return app.pid == pid; });
+}
+
+// A bundle whose executable is a copy of sleep(1), and a process running it.
+class RunningApplicationsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = std::filesystem::temp_directory_path() / "vintrel-running-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+        bundle_ = folder_ + "/Sleeper.app";
+        std::filesystem::create_directories(bundle_ + "/Contents/MacOS");
+        std::ofstream(bundle_ + "/Contents/Info.plist")
+            << "<plist version=\"1.0\"><dict><key>CFBundleIdentifier</key><string>com.example.sleeper</string>"
+               "<key>CFBundleExecutable</key><string>sleeper</string></dict></plist>";
+        std::string executable = bundle_ + "/Contents/MacOS/sleeper";
+        std::filesystem::copy_file("/bin/sleep", executable);
+        std::filesystem::permissions(executable, std::filesystem::perms::owner_all);
+
+        // The pipe closes on exec, so reading it waits exactly until the child runs the bundle's
+        // executable (or reports why it could not).
+        int fds[2];
+        ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+        child_ = ::fork();
+        ASSERT_GE(child_, 0);
+        if (child_ == 0) {
+            ::execl(executable.c_str(), "sleeper", "600", static_cast<char*>(nullptr));
+            int error = errno;
+            (void)!::write(fds[1], &error, sizeof error);
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        int error = 0;
+        ASSERT_EQ(::read(fds[0], &error, sizeof error), 0) << "exec failed: " << error;
+        ::close(fds[0]);
+    }
+    void TearDown() override {
+        if (child_ > 0) {
+            ::kill(child_, SIGKILL);
+            ::waitpid(child_, nullptr, 0);
+        }
+        std::filesystem::remove_all(folder_);
+    }
+
+    RunningApplication instance() const {
+        for (const auto& app : RunningApplications::inBundle(bundle_))
+            if (app.pid == child_) return app;
+        return {};
+    }
+
+    // Blocks until the child has exited, leaving it a zombie (not reaped).
+    void awaitExitWithoutReaping() const {
+        siginfo_t info{};
+        ::waitid(P_PID, static_cast<id_t>(child_), &info, WEXITED | WNOWAIT);
+    }
+
+    std::string folder_;
+    std::string bundle_;
+    pid_t child_ = -1;
+};
+
+TEST_F(RunningApplicationsTest, FindsProcessesByBundleFolderAndByIdentifier) {
+    RunningApplication app = instance();
+    EXPECT_EQ(app.executablePath, bundle_ + "/Contents/MacOS/sleeper");
+    EXPECT_EQ(app.bundlePath, bundle_);
+    EXPECT_GT(app.startTime, 0u);
+    EXPECT_FALSE(RunningApplications::isTerminated(app));
+
+    EXPECT_TRUE(contains(RunningApplications::withBundleIdentifier("com.example.sleeper"), child_));
+    EXPECT_FALSE(contains(RunningApplications::withBundleIdentifier("com.example.other"), child_));
+    EXPECT_FALSE(contains(RunningApplications::withBundleIdentifier(""), child_));
+    EXPECT_FALSE(contains(RunningApplications::inBundle(folder_ + "/Sleep"), child_));  // a prefix is not the folder
+    EXPECT_FALSE(contains(RunningApplications::inBundle(folder_ + "/Other.app"), child_));
+}
+
+TEST_F(RunningApplicationsTest, TerminateAsksPolitelyAndTheProcessIsThenGone) {
+    RunningApplication app = instance();
+    ASSERT_TRUE(RunningApplications::terminate(app));
+    awaitExitWithoutReaping();
+
+    EXPECT_TRUE(RunningApplications::isTerminated(app));  // a zombie has quit
+    EXPECT_FALSE(contains(RunningApplications::inBundle(bundle_), child_));
+    EXPECT_FALSE(RunningApplications::terminate(app));
+
+    int status = 0;
+    ASSERT_EQ(::waitpid(child_, &status, 0), child_);
+    child_ = -1;
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_TRUE(RunningApplications::isTerminated(app));
+}
+
+TEST_F(RunningApplicationsTest, AnotherProcessUnderTheSameIdIsNeverSignalled) {
+    RunningApplication stale = instance();
+    stale.startTime += 1;  // as if the id had been reused since
+    EXPECT_TRUE(RunningApplications::isTerminated(stale));
+    EXPECT_FALSE(RunningApplications::terminate(stale));
+    EXPECT_FALSE(RunningApplications::isTerminated(instance()));
+}
+
+}  // namespace
