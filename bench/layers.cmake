@@ -1,0 +1,1 @@
+vintrel_bench(layers ${PROJECT_SOURCE_DIR}/bench/LayersBench.cpp DEPS vintrel_layers)

@@ -1,0 +1,672 @@
+#include "platform/layers/Compositor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <list>
+#include <map>
+#include <tuple>
+#include <optional>
+#include <vector>
+
+#include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/GaussianBlur.h"
+#include "platform/graphics/Painter.h"
+#include "platform/layers/Layer.h"
+
+namespace vintrel::layers {
+
+using namespace graphics;
+
+namespace {
+
+using graphics::detail::hashCombine;
+
+std::size_t hashPath(std::size_t seed, const Path& path) {
+    for (const auto& e : path.elements()) {
+        seed = hashCombine(seed, double(static_cast<int>(e.type)));
+        seed = hashCombine(hashCombine(seed, e.point.x), e.point.y);
+        seed = hashCombine(hashCombine(seed, e.control1.x), e.control1.y);
+        seed = hashCombine(hashCombine(seed, e.control2.x), e.control2.y);
+    }
+    return seed;
+}
+
+std::size_t hashTransform(std::size_t seed, const AffineTransform& t) {
+    for (double v : {t.a, t.b, t.c, t.d, t.tx, t.ty}) seed = hashCombine(seed, v);
+    return seed;
+}
+
+double finiteOr(double value, double fallback) { return std::isfinite(value) ? value : fallback; }
+
+// Grows a rectangle to whole device pixels so offscreen images land exactly on the grid.
+Rect pixelAligned(const Rect& r, double scale) {
+    if (r.isNull() || r.isEmpty()) return Rect::null();
+    Rect scaled(r.minX() * scale, r.minY() * scale, r.width() * scale, r.height() * scale);
+    Rect whole = scaled.integral();
+    return {whole.origin.x / scale, whole.origin.y / scale, whole.size.width / scale, whole.size.height / scale};
+}
+
+Rect intersect(const Rect& a, const Rect& b) {
+    Rect r = a.intersection(b);
+    return r.isEmpty() ? Rect::null() : r;
+}
+
+Path roundedBounds(const LayerProperties& p) {
+    return Path::roundedRect(p.bounds.standardized(), std::max(finiteOr(p.cornerRadius, 0), 0.0), p.cornerCurve);
+}
+
+// Where the contents image goes in the bounds for its gravity; `image` is its size in points.
+Rect contentsPlacement(const Rect& bounds, Size image, ContentsGravity gravity) {
+    double w = image.width, h = image.height;
+    auto centered = [&](double width, double height) {
+        return Rect(bounds.midX() - width / 2, bounds.midY() - height / 2, width, height);
+    };
+    switch (gravity) {
+    case ContentsGravity::resize: return bounds;
+    case ContentsGravity::resizeAspect:
+    case ContentsGravity::resizeAspectFill: {
+        if (w <= 0 || h <= 0) return bounds;
+        double sx = bounds.width() / w, sy = bounds.height() / h;
+        double s = gravity == ContentsGravity::resizeAspect ? std::min(sx, sy) : std::max(sx, sy);
+        return centered(w * s, h * s);
+    }
+    case ContentsGravity::center: return centered(w, h);
+    case ContentsGravity::top: return {bounds.midX() - w / 2, bounds.maxY() - h, w, h};
+    case ContentsGravity::bottom: return {bounds.midX() - w / 2, bounds.minY(), w, h};
+    case ContentsGravity::left: return {bounds.minX(), bounds.midY() - h / 2, w, h};
+    case ContentsGravity::right: return {bounds.maxX() - w, bounds.midY() - h / 2, w, h};
+    case ContentsGravity::topLeft: return {bounds.minX(), bounds.maxY() - h, w, h};
+    case ContentsGravity::topRight: return {bounds.maxX() - w, bounds.maxY() - h, w, h};
+    case ContentsGravity::bottomLeft: return {bounds.minX(), bounds.minY(), w, h};
+    case ContentsGravity::bottomRight: return {bounds.maxX() - w, bounds.minY(), w, h};
+    }
+    return bounds;
+}
+
+InterpolationQuality quality(ContentsFilter filter) {
+    switch (filter) {
+    case ContentsFilter::nearest: return InterpolationQuality::none;
+    case ContentsFilter::linear: return InterpolationQuality::medium;
+    case ContentsFilter::trilinear: return InterpolationQuality::high;
+    }
+    return InterpolationQuality::medium;
+}
+
+bool hasShadow(const LayerProperties& p) {
+    return p.shadowOpacity > 0 && p.shadowColor.alpha > 0 && std::isfinite(p.shadowOpacity);
+}
+
+double shadowSigma(const LayerProperties& p) { return std::max(finiteOr(p.shadowRadius, 0), 0.0) / 2; }
+
+// The shape that casts the shadow, in bounds space: the shadow path, or the rounded bounds
+// when the layer fills them, or nothing when only the contents image's alpha can tell.
+std::optional<Path> shadowShape(const LayerProperties& p) {
+    if (p.shadowPath) return p.shadowPath;
+    if (!p.backgroundColor.isClear()) return roundedBounds(p);
+    return std::nullopt;
+}
+
+}  // namespace
+
+// ---- Caches kept between frames
+
+struct Compositor::Caches {
+    // Blurred alpha of a shape; tinted with colour and opacity when drawn, so only a new shape
+    // or radius costs a blur.
+    struct ShadowKey {
+        std::optional<Path> path;
+        const void* image = nullptr;
+        Rect imageRect;
+        double sigma = 0;
+        double pixelScale = 1;
+        bool operator==(const ShadowKey&) const = default;
+    };
+    struct ShadowKeyHash {
+        std::size_t operator()(const ShadowKey& k) const {
+            std::size_t h = k.path ? hashPath(11, *k.path) : 13;
+            h = hashCombine(h, double(reinterpret_cast<std::uintptr_t>(k.image)));
+            h = hashCombine(hashCombine(h, k.imageRect.origin.x), k.imageRect.size.width);
+            return hashCombine(hashCombine(h, k.sigma), k.pixelScale);
+        }
+    };
+    struct ShadowImage {
+        Image image;
+        Rect rect;  // in bounds space, before the offset
+    };
+    std::unordered_map<ShadowKey, ShadowImage, ShadowKeyHash> shadows;
+    std::list<ShadowKey> shadowOrder;  // oldest first, for a simple bound on the cache
+    static constexpr std::size_t maximumShadows = 128;
+
+    struct Raster {
+        std::uint64_t subtreeChangeCount = 0;
+        double scale = 0;
+        Image image;
+        Rect rect;  // bounds space
+        bool used = false;
+    };
+    std::unordered_map<std::uint64_t, Raster> rasters;
+
+    struct Crop {
+        const void* image = nullptr;
+        double scale = 0;
+        Rect unitRect;
+        Image cropped;
+    };
+    std::unordered_map<std::uint64_t, Crop> crops;  // by layer
+
+    // Contents resampled once to the pixel size they are drawn at, so that a large picture
+    // drawn scaled (a desktop picture filling the screen) costs a plain copy per frame.
+    struct Resampled {
+        const void* image = nullptr;
+        int width = 0, height = 0;
+        Image resampled;
+        bool used = false;
+    };
+    // By layer and drawn size: a backdrop draws the same layer at a lower density.
+    std::map<std::tuple<std::uint64_t, int, int>, Resampled> resampled;
+};
+
+// ---- The frame plan: one node per visible layer, with presentation values and placement
+
+struct Compositor::Node {
+    const Layer* layer = nullptr;
+    LayerProperties p;
+    AffineTransform toCanvas;
+    Rect clip = Rect::infinite();  // canvas space, from ancestors that mask to bounds
+    double alpha = 1;              // accumulated opacity, for the damage signature
+    bool animating = false;        // this layer or one beneath has animations
+    Rect ownExtent;                // bounds space
+    Rect subtreeExtent;            // bounds space
+    std::vector<Node> children;    // in painting order
+    std::unique_ptr<Node> mask;
+
+    bool needsGroup() const { return mask || (p.opacity < 1 && !children.empty()); }
+    Rect canvasArea() const { return intersect(toCanvas.apply(subtreeExtent), clip); }
+};
+
+namespace {
+
+struct PlanContext {
+    double time = 0;
+    bool presentation = true;
+};
+
+Rect ownExtent(const Layer& layer, const LayerProperties& p) {
+    Rect bounds = p.bounds.standardized();
+    Rect extent = layer.ownContentExtent(p).unionWith(bounds);
+    if (!p.contents.isNull()) {
+        double scale = p.contentsScale > 0 ? p.contentsScale : 1;
+        Size size{p.contents.pixelWidth() / scale, p.contents.pixelHeight() / scale};
+        extent = extent.unionWith(contentsPlacement(bounds, size, p.contentsGravity));
+    }
+    if (hasShadow(p)) {
+        Rect shape = p.shadowPath ? p.shadowPath->controlPointBounds() : bounds;
+        if (!shape.isNull()) {
+            double margin = std::ceil(3 * shadowSigma(p)) + 1;
+            extent = extent.unionWith(
+                shape.offsetBy(p.shadowOffset.width, p.shadowOffset.height).insetBy(-margin, -margin));
+        }
+    }
+    return extent;
+}
+
+std::optional<Compositor::Node> buildNode(const Layer& layer, const AffineTransform& parentToCanvas,
+                                          const AffineTransform& parentSublayer, const Rect& clip,
+                                          double parentAlpha, const PlanContext& context) {
+    LayerProperties p = context.presentation ? layer.presentationProperties(context.time) : layer.model();
+    if (p.hidden || !(p.opacity > 0)) return std::nullopt;
+    Compositor::Node node;
+    node.layer = &layer;
+    node.alpha = parentAlpha * std::min(p.opacity, 1.0);
+    node.animating = context.presentation && layer.hasAnimations();
+    Point anchor{p.bounds.origin.x + p.anchorPoint.x * p.bounds.size.width,
+                 p.bounds.origin.y + p.anchorPoint.y * p.bounds.size.height};
+    AffineTransform toParent = AffineTransform::translation(-anchor.x, -anchor.y)
+                                   .concatenating(p.transform.affine())
+                                   .concatenating(AffineTransform::translation(p.position.x, p.position.y))
+                                   .concatenating(parentSublayer);
+    node.toCanvas = toParent.concatenating(parentToCanvas);
+    node.clip = clip;
+    node.ownExtent = ownExtent(layer, p);
+
+    AffineTransform sublayer;
+    if (!p.sublayerTransform.isIdentity())
+        sublayer = AffineTransform::translation(-anchor.x, -anchor.y)
+                       .concatenating(p.sublayerTransform.affine())
+                       .concatenating(AffineTransform::translation(anchor.x, anchor.y));
+    Rect childClip = p.masksToBounds ? intersect(clip, node.toCanvas.apply(p.bounds.standardized())) : clip;
+    Rect childrenExtent = Rect::null();
+    AffineTransform canvasToBounds = node.toCanvas.inverted();
+    for (const auto& sublayer_ : layer.sublayers()) {
+        auto child = buildNode(*sublayer_, node.toCanvas, sublayer, childClip, node.alpha, context);
+        if (!child) continue;
+        node.animating = node.animating || child->animating;
+        childrenExtent = childrenExtent.unionWith(
+            child->toCanvas.concatenating(canvasToBounds).apply(child->subtreeExtent));
+        node.children.push_back(std::move(*child));
+    }
+    // Siblings paint in z order; equal z keeps the order of the sublayers.
+    std::stable_sort(node.children.begin(), node.children.end(),
+                     [](const auto& a, const auto& b) { return a.p.zPosition < b.p.zPosition; });
+    if (p.masksToBounds) childrenExtent = intersect(childrenExtent, p.bounds.standardized());
+    node.subtreeExtent = node.ownExtent.unionWith(childrenExtent);
+    if (layer.mask()) {
+        auto mask = buildNode(*layer.mask(), node.toCanvas, AffineTransform(), Rect::infinite(), 1, context);
+        // A mask that shows nothing hides everything.
+        if (!mask) return std::nullopt;
+        node.animating = node.animating || mask->animating;
+        node.mask = std::make_unique<Compositor::Node>(std::move(*mask));
+    }
+    node.p = std::move(p);
+    return node;
+}
+
+}  // namespace
+
+// ---- Painting
+
+namespace {
+
+struct PaintContext {
+    Compositor::Caches* caches = nullptr;
+    double pixelScale = 1;            // device pixels per canvas point
+    Rect region = Rect::infinite();   // canvas space: only what touches it is painted
+    const Compositor::Node* root = nullptr;
+    const Layer* stopAt = nullptr;    // painting what lies beneath a backdrop: stop there
+    bool stopped = false;
+    const Compositor::Node* rasterizing = nullptr;  // the node being drawn into its own raster
+};
+
+void paintNode(const Compositor::Node& node, Painter& painter, PaintContext& context, double alpha);
+
+bool contains(const Compositor::Node& node, const Layer* layer) {
+    if (node.layer == layer) return true;
+    for (const auto& child : node.children)
+        if (contains(child, layer)) return true;
+    return false;
+}
+
+// Draws into an offscreen image covering `area` of canvas space, at the context's density.
+template <typename Draw>
+Image offscreen(const Rect& area, double pixelScale, Draw draw) {
+    auto bitmap = BitmapContext::forSize(area.size, pixelScale);
+    if (!bitmap || !bitmap->isValid()) return {};
+    Painter& painter = bitmap->painter();
+    painter.translate(-area.origin.x, -area.origin.y);
+    draw(painter);
+    return bitmap->makeImage();
+}
+
+void drawShadow(const Compositor::Node& node, Painter& painter, PaintContext& context, double alpha) {
+    const LayerProperties& p = node.p;
+    if (!hasShadow(p)) return;
+    double density = std::hypot(node.toCanvas.a, node.toCanvas.b) * context.pixelScale;
+    if (!(density > 0)) return;
+    Compositor::Caches::ShadowKey key;
+    key.path = shadowShape(p);
+    key.sigma = shadowSigma(p);
+    key.pixelScale = density;
+    Rect shape;
+    if (key.path) {
+        shape = key.path->controlPointBounds();
+    } else {
+        if (p.contents.isNull()) return;
+        double scale = p.contentsScale > 0 ? p.contentsScale : 1;
+        shape = contentsPlacement(p.bounds.standardized(),
+                                  {p.contents.pixelWidth() / scale, p.contents.pixelHeight() / scale},
+                                  p.contentsGravity);
+        key.image = p.contents.identity();
+        key.imageRect = shape;
+    }
+    if (shape.isNull() || shape.isEmpty()) return;
+
+    auto& cache = context.caches->shadows;
+    auto found = cache.find(key);
+    if (found == cache.end()) {
+        double margin = std::ceil(3 * key.sigma) + 1;
+        Rect area = shape.insetBy(-margin, -margin);
+        Image alphaImage = offscreen(area, density, [&](Painter& offscreenPainter) {
+            if (key.path) offscreenPainter.fill(*key.path, Color::black());
+            else offscreenPainter.drawImage(p.contents, shape);
+        });
+        Compositor::Caches::ShadowImage entry{gaussianBlur(alphaImage, key.sigma * density), area};
+        context.caches->shadowOrder.push_back(key);
+        if (context.caches->shadowOrder.size() > Compositor::Caches::maximumShadows) {
+            cache.erase(context.caches->shadowOrder.front());
+            context.caches->shadowOrder.pop_front();
+        }
+        found = cache.emplace(key, std::move(entry)).first;
+    }
+    painter.save();
+    painter.concatenate(node.toCanvas);
+    painter.setAlpha(alpha);
+    Color tint = p.shadowColor.withAlpha(std::clamp(p.shadowColor.alpha * p.shadowOpacity, 0.0, 1.0));
+    painter.drawTemplateImage(found->second.image,
+                              found->second.rect.offsetBy(p.shadowOffset.width, p.shadowOffset.height), tint);
+    painter.restore();
+}
+
+void drawBackdrop(const Compositor::Node& node, Painter& painter, PaintContext& context, double alpha) {
+    const LayerProperties& p = node.p;
+    if (!p.backdropBlur || !context.root) return;
+    double scale = std::hypot(node.toCanvas.a, node.toCanvas.b);
+    double sigma = std::max(finiteOr(p.backdropBlur->inputRadius, 0), 0.0) * scale;  // canvas points
+    Rect area = intersect(node.toCanvas.apply(p.bounds.standardized()), node.clip);
+    if (area.isNull()) return;
+    double margin = std::ceil(3 * sigma);
+    // A wide blur keeps no fine detail, so what lies beneath is drawn and blurred at a lower
+    // density: a quarter of the pixels per halving, for the same look.
+    double reduction = 1;
+    while (sigma * context.pixelScale / (reduction * 2) >= 4 && reduction < 8) reduction *= 2;
+    double density = context.pixelScale / reduction;
+    Rect source = pixelAligned(area.insetBy(-margin, -margin), density);
+    Image beneath = offscreen(source, density, [&](Painter& offscreenPainter) {
+        PaintContext below = context;
+        below.pixelScale = density;
+        below.region = source;
+        below.stopAt = node.layer;
+        below.stopped = false;
+        paintNode(*context.root, offscreenPainter, below, 1);
+    });
+    Image blurred = gaussianBlur(beneath, sigma * density);
+    painter.save();
+    painter.clip(roundedBounds(p).transformed(node.toCanvas));
+    painter.setAlpha(alpha);
+    painter.setInterpolation(InterpolationQuality::medium);
+    painter.drawImage(blurred, source);
+    painter.restore();
+}
+
+void drawContents(const Compositor::Node& node, Painter& painter, PaintContext& context) {
+    const LayerProperties& p = node.p;
+    Image image = p.contents;
+    if (image.isNull()) return;
+    Rect unit = p.contentsRect.standardized();
+    if (unit != Rect(0, 0, 1, 1)) {
+        auto& crop = context.caches->crops[node.layer->identifier()];
+        if (crop.image != image.identity() || crop.scale != image.scale() || crop.unitRect != unit) {
+            double w = image.pixelWidth(), h = image.pixelHeight();
+            // Unit rectangles are bottom-up; image rows run from the top.
+            crop = {image.identity(), image.scale(), unit,
+                    image.cropped(Rect(unit.minX() * w, (1 - unit.maxY()) * h, unit.width() * w, unit.height() * h))};
+        }
+        image = crop.cropped;
+        if (image.isNull()) return;
+    }
+    double scale = p.contentsScale > 0 && std::isfinite(p.contentsScale) ? p.contentsScale : 1;
+    Rect placement = contentsPlacement(p.bounds.standardized(),
+                                       {image.pixelWidth() / scale, image.pixelHeight() / scale}, p.contentsGravity);
+    const AffineTransform& t = node.toCanvas;
+    Rect device = t.apply(placement);
+    double drawnWidth = device.width() * context.pixelScale, drawnHeight = device.height() * context.pixelScale;
+    ContentsFilter filter = drawnWidth < image.pixelWidth() ? p.minificationFilter : p.magnificationFilter;
+    bool axisAligned = t.b == 0 && t.c == 0;
+    int w = int(std::lround(drawnWidth)), h = int(std::lround(drawnHeight));
+    if (axisAligned && filter != ContentsFilter::nearest && (w != image.pixelWidth() || h != image.pixelHeight()) &&
+        w > 0 && h > 0 && double(w) * h <= 64e6) {
+        auto& entry = context.caches->resampled[{node.layer->identifier(), w, h}];
+        if (entry.image != image.identity()) {
+            entry.image = image.identity();
+            entry.width = w;
+            entry.height = h;
+            entry.resampled = image.resized(w, h);
+        }
+        entry.used = true;
+        if (!entry.resampled.isNull()) image = entry.resampled;
+    }
+    painter.setInterpolation(quality(filter));
+    painter.drawImage(image, placement);
+}
+
+// The layer itself, its sublayers and its border, without group opacity or mask.
+void paintContent(const Compositor::Node& node, Painter& painter, PaintContext& context, double alpha) {
+    const LayerProperties& p = node.p;
+    drawShadow(node, painter, context, alpha);
+    if (context.stopped) return;
+    drawBackdrop(node, painter, context, alpha);
+
+    painter.save();
+    painter.concatenate(node.toCanvas);
+    painter.setAlpha(alpha);
+    if (p.masksToBounds) painter.clip(roundedBounds(p));
+    if (!p.backgroundColor.isClear()) painter.fill(roundedBounds(p), p.backgroundColor);
+    drawContents(node, painter, context);
+    node.layer->drawOwnContent(painter, p);
+    // Sublayers paint in canvas space, under this layer's clip.
+    painter.concatenate(node.toCanvas.inverted());
+    for (const auto& child : node.children) {
+        paintNode(child, painter, context, alpha);
+        if (context.stopped) break;
+    }
+    painter.restore();
+    if (context.stopped) return;
+
+    double width = finiteOr(p.borderWidth, 0);
+    if (width > 0 && !p.borderColor.isClear()) {
+        Rect bounds = p.bounds.standardized();
+        painter.save();
+        painter.concatenate(node.toCanvas);
+        painter.setAlpha(alpha);
+        StrokeStyle style;
+        style.width = width;
+        painter.stroke(Path::roundedRect(bounds.insetBy(width / 2, width / 2),
+                                         std::max(finiteOr(p.cornerRadius, 0) - width / 2, 0.0), p.cornerCurve),
+                       p.borderColor, style);
+        painter.restore();
+    }
+}
+
+const Compositor::Caches::Raster* raster(const Compositor::Node& node, PaintContext& context) {
+    const LayerProperties& p = node.p;
+    double scale = p.rasterizationScale > 0 && std::isfinite(p.rasterizationScale) ? p.rasterizationScale : 1;
+    auto& raster = context.caches->rasters[node.layer->identifier()];
+    raster.used = true;
+    if (raster.subtreeChangeCount == node.layer->subtreeChangeCount() && raster.scale == scale &&
+        !raster.image.isNull())
+        return &raster;
+    Rect area = pixelAligned(node.subtreeExtent, scale);
+    if (area.isNull()) return nullptr;
+    raster.image = offscreen(area, scale, [&](Painter& offscreenPainter) {
+        // Paint the subtree in its own bounds space: the node as if it had no placement.
+        Compositor::Node local;
+        local.layer = node.layer;
+        local.p = node.p;
+        PaintContext inner = context;
+        inner.pixelScale = scale;
+        inner.region = Rect::infinite();
+        inner.rasterizing = &node;
+        inner.root = &node;
+        inner.stopAt = nullptr;
+        inner.stopped = false;
+        // Rebuild placements relative to the node: canvas space of the raster = bounds space.
+        AffineTransform toBounds = node.toCanvas.inverted();
+        std::function<void(Compositor::Node&, const Compositor::Node&)> relocate =
+            [&](Compositor::Node& target, const Compositor::Node& source) {
+                target.layer = source.layer;
+                target.p = source.p;
+                target.toCanvas = source.toCanvas.concatenating(toBounds);
+                target.clip = source.clip == Rect::infinite() ? Rect::infinite()
+                                                             : toBounds.apply(source.clip);
+                target.ownExtent = source.ownExtent;
+                target.subtreeExtent = source.subtreeExtent;
+                target.children.resize(source.children.size());
+                for (std::size_t i = 0; i < source.children.size(); ++i)
+                    relocate(target.children[i], source.children[i]);
+                if (source.mask) {
+                    target.mask = std::make_unique<Compositor::Node>();
+                    relocate(*target.mask, *source.mask);
+                }
+            };
+        relocate(local, node);
+        local.clip = Rect::infinite();
+        inner.root = &local;
+        inner.rasterizing = &local;
+        paintNode(local, offscreenPainter, inner, 1);
+    });
+    raster.rect = area;
+    raster.scale = scale;
+    raster.subtreeChangeCount = node.layer->subtreeChangeCount();
+    return raster.image.isNull() ? nullptr : &raster;
+}
+
+void paintNode(const Compositor::Node& node, Painter& painter, PaintContext& context, double alpha) {
+    if (context.stopped) return;
+    if (node.layer == context.stopAt) {
+        context.stopped = true;
+        return;
+    }
+    Rect area = node.canvasArea();
+    if (area.isNull() || !area.intersects(context.region)) {
+        // Nothing of it shows in the region; only a backdrop stop inside it matters.
+        if (context.stopAt && contains(node, context.stopAt)) context.stopped = true;
+        return;
+    }
+    double opacity = std::min(node.p.opacity, 1.0);
+
+    if (node.p.shouldRasterize && context.rasterizing != &node && !node.animating && !context.stopAt) {
+        if (const auto* cached = raster(node, context)) {
+            painter.save();
+            painter.concatenate(node.toCanvas);
+            if (!node.clip.isNull() && node.clip != Rect::infinite()) {
+                painter.concatenate(node.toCanvas.inverted());
+                painter.clip(node.clip);
+                painter.concatenate(node.toCanvas);
+            }
+            painter.setAlpha(alpha * opacity);
+            painter.setInterpolation(InterpolationQuality::medium);
+            painter.drawImage(cached->image, cached->rect);
+            painter.restore();
+            return;
+        }
+    }
+
+    if (!node.needsGroup() || context.stopAt) {
+        paintContent(node, painter, context, alpha * opacity);
+        return;
+    }
+    // Group opacity and masks: the layer and its sublayers are painted into one image first.
+    Rect groupArea = pixelAligned(intersect(area, context.region), context.pixelScale);
+    if (groupArea.isNull()) return;
+    Image group = offscreen(groupArea, context.pixelScale, [&](Painter& groupPainter) {
+        PaintContext inner = context;
+        inner.region = groupArea;
+        paintContent(node, groupPainter, inner, 1);
+        if (node.mask) {
+            Image mask = offscreen(groupArea, context.pixelScale, [&](Painter& maskPainter) {
+                PaintContext maskContext = inner;
+                paintNode(*node.mask, maskPainter, maskContext, 1);
+            });
+            groupPainter.save();
+            groupPainter.setBlendMode(BlendMode::destinationIn);
+            groupPainter.setInterpolation(InterpolationQuality::none);
+            groupPainter.drawImage(mask, groupArea);
+            groupPainter.restore();
+        }
+    });
+    painter.save();
+    painter.setAlpha(alpha * opacity);
+    painter.setInterpolation(InterpolationQuality::none);
+    painter.drawImage(group, groupArea);
+    painter.restore();
+}
+
+// ---- Damage: what each layer put where, to compare with the last frame
+
+void collectPainted(const Compositor::Node& node, double time,
+                    std::unordered_map<std::uint64_t, std::pair<std::uint64_t, Rect>>& out,
+                    std::vector<const Compositor::Node*>& backdrops) {
+    bool rasterized = node.p.shouldRasterize && !node.animating;
+    std::size_t h = hashCombine(17, double(rasterized ? node.layer->subtreeChangeCount() : node.layer->changeCount()));
+    h = hashTransform(h, node.toCanvas);
+    h = hashCombine(hashCombine(h, node.clip.origin.x), node.clip.size.width);
+    h = hashCombine(hashCombine(h, node.clip.origin.y), node.clip.size.height);
+    h = hashCombine(h, node.alpha);
+    if (node.animating) h = hashCombine(h, time);
+    Rect extent = rasterized || node.needsGroup() ? node.subtreeExtent : node.ownExtent;
+    out[node.layer->identifier()] = {h, intersect(node.toCanvas.apply(extent), node.clip)};
+    if (node.p.backdropBlur) backdrops.push_back(&node);
+    if (rasterized) return;
+    for (const auto& child : node.children) collectPainted(child, time, out, backdrops);
+    if (node.mask) collectPainted(*node.mask, time, out, backdrops);
+}
+
+}  // namespace
+
+Compositor::Compositor() : caches_(std::make_unique<Caches>()) {}
+Compositor::~Compositor() = default;
+
+void Compositor::invalidate() { everythingDamaged_ = true; }
+
+Rect Compositor::paint(const Layer& root, Painter& painter, const Rect& canvas, double time) {
+    PlanContext plan{time, true};
+    auto rootNode = buildNode(root, AffineTransform(), AffineTransform(), Rect::infinite(), 1, plan);
+
+    std::unordered_map<std::uint64_t, std::pair<std::uint64_t, Rect>> now;
+    std::vector<const Node*> backdrops;
+    if (rootNode) collectPainted(*rootNode, time, now, backdrops);
+
+    Rect damage = Rect::null();
+    if (everythingDamaged_) {
+        damage = canvas;
+    } else {
+        for (const auto& [id, entry] : now) {
+            auto before = painted_.find(id);
+            if (before == painted_.end() || before->second.signature != entry.first) {
+                damage = damage.unionWith(entry.second);
+                if (before != painted_.end()) damage = damage.unionWith(before->second.area);
+            }
+        }
+        for (const auto& [id, entry] : painted_)
+            if (!now.count(id)) damage = damage.unionWith(entry.area);
+        // A backdrop shows what lies beneath it blurred: a change under it changes it.
+        for (const Node* node : backdrops) {
+            double margin = 3 * node->p.backdropBlur->inputRadius * std::hypot(node->toCanvas.a, node->toCanvas.b);
+            Rect area = now[node->layer->identifier()].second;
+            if (!damage.isNull() && !area.isNull() && damage.intersects(area.insetBy(-margin, -margin)))
+                damage = damage.unionWith(area);
+        }
+        damage = intersect(damage, canvas);
+    }
+    everythingDamaged_ = false;
+    painted_.clear();
+    for (const auto& [id, entry] : now) painted_[id] = {entry.first, entry.second};
+    if (damage.isNull()) return damage;
+
+    AffineTransform userToBase = painter.transform();
+    PaintContext context;
+    context.caches = caches_.get();
+    context.pixelScale = painter.pixelScale() * std::hypot(userToBase.a, userToBase.b);
+    damage = pixelAligned(damage, context.pixelScale);
+    context.region = damage;
+    context.root = rootNode ? &*rootNode : nullptr;
+
+    for (auto& [id, raster] : caches_->rasters) raster.used = false;
+    for (auto& [id, entry] : caches_->resampled) entry.used = false;
+    painter.save();
+    painter.clip(damage);
+    painter.save();
+    painter.setBlendMode(BlendMode::copy);
+    painter.fill(damage, Color::clear());
+    painter.restore();
+    if (rootNode) paintNode(*rootNode, painter, context, 1);
+    painter.restore();
+    std::erase_if(caches_->rasters, [](const auto& entry) { return !entry.second.used; });
+    std::erase_if(caches_->resampled, [](const auto& entry) { return !entry.second.used; });
+    return damage;
+}
+
+void Compositor::renderTree(const Layer& root, Painter& painter) {
+    PlanContext plan{0, false};
+    auto rootNode = buildNode(root, AffineTransform(), AffineTransform(), Rect::infinite(), 1, plan);
+    if (!rootNode) return;
+    Caches caches;
+    AffineTransform userToBase = painter.transform();
+    PaintContext context;
+    context.caches = &caches;
+    context.pixelScale = painter.pixelScale() * std::hypot(userToBase.a, userToBase.b);
+    context.root = &*rootNode;
+    paintNode(*rootNode, painter, context, 1);
+}
+
+}  // namespace vintrel::layers

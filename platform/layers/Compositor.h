@@ -1,0 +1,54 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+#include "platform/graphics/Geometry.h"
+#include "platform/graphics/Image.h"
+
+namespace vintrel::graphics {
+class Painter;
+}
+
+namespace vintrel::layers {
+
+class Layer;
+
+// Paints a layer tree into a target that keeps its pixels between frames (a window's backing
+// store, a bitmap). It remembers what it painted last time, so a frame paints again only the
+// area that changed; shadows (blurred once per shape and radius) and rasterized subtrees are
+// cached between frames. One compositor per target; main thread only.
+class Compositor {
+public:
+    Compositor();
+    ~Compositor();
+    Compositor(const Compositor&) = delete;
+    Compositor& operator=(const Compositor&) = delete;
+
+    // Paints the presentation of `root` at `time` (media time). The painter's user space is the
+    // root's superlayer space, and `canvas` is the target's extent in it. Only the area that
+    // differs from the last paint is cleared and painted again (all of `canvas` the first time
+    // and after `invalidate()`); returns that area, null when nothing changed.
+    graphics::Rect paint(const Layer& root, graphics::Painter& painter, const graphics::Rect& canvas, double time);
+    // The next paint paints everything.
+    void invalidate();
+
+    // Paints `root` and its sublayers with their model values, once, without caches kept;
+    // the painter's user space is the root's superlayer space.
+    static void renderTree(const Layer& root, graphics::Painter& painter);
+
+    struct Node;
+    struct Caches;
+
+private:
+    std::unique_ptr<Caches> caches_;
+    // What each layer looked like on screen at the last paint: signature and area.
+    struct Painted {
+        std::uint64_t signature;
+        graphics::Rect area;
+    };
+    std::unordered_map<std::uint64_t, Painted> painted_;
+    bool everythingDamaged_ = true;
+};
+
+}  // namespace vintrel::layers

@@ -1,0 +1,128 @@
+#include "platform/layers/FrameTicker.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "platform/foundation/MainQueue.h"
+#include "platform/layers/Layer.h"
+#include "platform/layers/MediaTime.h"
+#include "platform/layers/TransactionTracking.h"
+
+namespace vintrel::layers {
+
+namespace {
+
+std::vector<std::weak_ptr<Layer>>& animatingLayers() {
+    static std::vector<std::weak_ptr<Layer>> layers;
+    return layers;
+}
+
+}  // namespace
+
+namespace detail {
+
+void registerAnimatingLayer(const std::shared_ptr<Layer>& layer) {
+    auto& layers = animatingLayers();
+    bool known = std::any_of(layers.begin(), layers.end(), [&](const auto& weak) { return weak.lock() == layer; });
+    if (!known) layers.push_back(layer);
+    FrameTicker::shared().wake(false);
+}
+
+void processAnimations(double time) {
+    auto layers = std::move(animatingLayers());
+    animatingLayers().clear();
+    std::vector<Layer::AnimationEvent> events;
+    std::vector<std::weak_ptr<Layer>> stillRunning;
+    for (auto& weak : layers) {
+        auto layer = weak.lock();
+        if (layer && layer->processAnimations(time, events)) stillRunning.push_back(weak);
+    }
+    // Layers that got animations meanwhile were registered again; keep both lists.
+    auto& registry = animatingLayers();
+    for (auto& weak : stillRunning) {
+        auto layer = weak.lock();
+        bool known = std::any_of(registry.begin(), registry.end(), [&](const auto& w) { return w.lock() == layer; });
+        if (!known) registry.push_back(weak);
+    }
+    // Delegates hear about it only once the bookkeeping is consistent, since they may add or
+    // remove animations themselves.
+    for (auto& event : events) {
+        if (event.didStart) event.delegate->animationDidStart(*event.animation);
+        else event.delegate->animationDidStop(*event.animation, event.finished);
+    }
+}
+
+bool hasRunningAnimations() {
+    auto& layers = animatingLayers();
+    return std::any_of(layers.begin(), layers.end(), [](const auto& weak) { return !weak.expired(); });
+}
+
+void requestFrame() { FrameTicker::shared().wake(true); }
+
+}  // namespace detail
+
+FrameTicker& FrameTicker::shared() {
+    static FrameTicker ticker;
+    return ticker;
+}
+
+void FrameTicker::setRefreshRate(double framesPerSecond) {
+    if (std::isfinite(framesPerSecond) && framesPerSecond > 0) refreshRate_ = framesPerSecond;
+}
+
+FrameTicker::Token FrameTicker::addFrameObserver(Callback callback) {
+    Token token = nextToken_++;
+    entries_.push_back({token, std::move(callback), false});
+    return token;
+}
+
+FrameTicker::Token FrameTicker::requestFrames(Callback callback) {
+    Token token = nextToken_++;
+    entries_.push_back({token, std::move(callback), true});
+    schedule();
+    return token;
+}
+
+void FrameTicker::remove(Token token) {
+    std::erase_if(entries_, [&](const Entry& entry) { return entry.token == token; });
+}
+
+bool FrameTicker::isRunning() const {
+    return framePending_ || detail::hasRunningAnimations() ||
+           std::any_of(entries_.begin(), entries_.end(), [](const Entry& entry) { return entry.keepsRunning; });
+}
+
+void FrameTicker::wake(bool oneFrame) {
+    if (oneFrame) framePending_ = true;
+    schedule();
+}
+
+void FrameTicker::schedule() {
+    if (scheduled_ || !isRunning()) return;
+    scheduled_ = true;
+    foundation::MainQueue::postAfter(1 / refreshRate_, [] { FrameTicker::shared().tick(); });
+}
+
+void FrameTicker::tick() {
+    scheduled_ = false;
+    step();
+    schedule();
+}
+
+void FrameTicker::step() {
+    double time = currentMediaTime();
+    framePending_ = false;
+    detail::processAnimations(time);
+    // Callbacks may add or remove entries; call those present when the frame began.
+    std::vector<Token> tokens;
+    for (const auto& entry : entries_) tokens.push_back(entry.token);
+    for (Token token : tokens) {
+        auto found = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.token == token; });
+        if (found == entries_.end()) continue;
+        Callback callback = found->callback;
+        callback(time);
+    }
+}
+
+}  // namespace vintrel::layers

@@ -1,0 +1,55 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace vintrel::layers {
+
+// The beat of the screen: runs frames at the refresh rate while any animation runs, while a
+// client asks for frames, and once after any layer changes. Each frame first brings the
+// animations up to date (starts, ends, removals and their delegates), then calls the
+// callbacks with the frame's media time. Frames are posted to the main queue, so a test
+// steps them by advancing its manual clock and draining the queue, or calls `step()`.
+class FrameTicker {
+public:
+    using Token = std::uint64_t;  // 0 is never a valid token
+    using Callback = std::function<void(double mediaTime)>;
+
+    static FrameTicker& shared();
+
+    double refreshRate() const { return refreshRate_; }
+    // Frames per second of the screen; values that are not positive and finite are ignored.
+    void setRefreshRate(double framesPerSecond);
+
+    // Told of every frame while the ticker runs for whatever reason (the compositor's hook).
+    Token addFrameObserver(Callback callback);
+    // Called every frame, and keeps the ticker running, until removed.
+    Token requestFrames(Callback callback);
+    // Removes an observer or a request; unknown tokens are ignored.
+    void remove(Token token);
+
+    bool isRunning() const;
+    // Runs one frame now.
+    void step();
+
+    // Private to platform/layers: something wants painting or animating.
+    void wake(bool oneFrame);
+
+private:
+    FrameTicker() = default;
+    struct Entry {
+        Token token;
+        Callback callback;
+        bool keepsRunning;
+    };
+    void schedule();
+    void tick();
+
+    double refreshRate_ = 60;
+    std::vector<Entry> entries_;
+    Token nextToken_ = 1;
+    bool framePending_ = false;
+    bool scheduled_ = false;
+};
+
+}  // namespace vintrel::layers

@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "LayersTestSupport.h"
+#include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/Path.h"
+#include "platform/layers/BasicAnimation.h"
+#include "platform/layers/Compositor.h"
+#include "platform/layers/GradientLayer.h"
+#include "platform/layers/Layer.h"
+#include "platform/layers/ShapeLayer.h"
+#include "platform/layers/TextLayer.h"
+
+namespace vintrel::layers {
+namespace {
+
+using namespace graphics;
+
+const Color red = Color::sRGB(1, 0, 0), green = Color::sRGB(0, 1, 0), blue = Color::sRGB(0, 0, 1);
+
+std::shared_ptr<Layer> box(const Rect& frame, Color color) {
+    auto layer = Layer::create();
+    layer->setFrame(frame);
+    layer->setBackgroundColor(color);
+    return layer;
+}
+
+Image solid(int w, int h, Color color) {
+    std::vector<std::uint8_t> bytes(std::size_t(w) * h * 4);
+    for (std::size_t i = 0; i < bytes.size(); i += 4) {
+        bytes[i] = std::uint8_t(color.red * 255);
+        bytes[i + 1] = std::uint8_t(color.green * 255);
+        bytes[i + 2] = std::uint8_t(color.blue * 255);
+        bytes[i + 3] = std::uint8_t(color.alpha * 255);
+    }
+    return Image::fromRGBA(w, h, bytes.data(), std::size_t(w) * 4);
+}
+
+// A 100 × 100 point canvas; pixels are read top-down, as images store them.
+class CompositorTest : public testing::ManualTimeTest {
+protected:
+    BitmapContext canvas{100, 100, 1};
+    Compositor compositor;
+    std::shared_ptr<Layer> root = box({0, 0, 100, 100}, Color::clear());
+
+    Rect paint() { return compositor.paint(*root, canvas.painter(), {0, 0, 100, 100}, now()); }
+    // Bottom-up point → the pixel under it.
+    PremultipliedPixel at(double x, double y) const { return canvas.pixel(int(x), 99 - int(y)); }
+};
+
+TEST_F(CompositorTest, ClipsToRoundedBoundsAndOrdersSiblingsByZ) {
+    auto card = box({10, 10, 80, 80}, Color::clear());
+    card->setCornerRadius(20);
+    card->setMasksToBounds(true);
+    auto under = box({0, 0, 80, 80}, red);
+    auto over = box({0, 0, 40, 40}, blue);
+    under->setZPosition(1);  // listed first, painted last
+    card->addSublayer(under);
+    card->addSublayer(over);
+    root->addSublayer(card);
+    paint();
+    EXPECT_EQ(at(11, 11).a, 0) << "outside the rounded corner";
+    EXPECT_EQ(at(50, 50), (PremultipliedPixel{255, 0, 0, 255}));
+    EXPECT_EQ(at(30, 30), (PremultipliedPixel{255, 0, 0, 255})) << "the higher z covers the later sibling";
+    EXPECT_EQ(at(95, 50).a, 0);
+}
+
+TEST_F(CompositorTest, GroupOpacityPaintsSublayersAsOne) {
+    auto group = box({0, 0, 100, 100}, Color::clear());
+    group->addSublayer(box({10, 10, 60, 60}, red));
+    group->addSublayer(box({30, 30, 60, 60}, blue));
+    group->setOpacity(0.5);
+    root->addSublayer(group);
+    paint();
+    PremultipliedPixel overlap = at(50, 50);
+    EXPECT_NEAR(overlap.a, 128, 2);
+    EXPECT_NEAR(overlap.b, 128, 2);
+    EXPECT_EQ(overlap.r, 0) << "the red beneath must not show through the blue";
+    EXPECT_NEAR(at(15, 15).r, 128, 2);
+}
+
+TEST_F(CompositorTest, ShadowIsABlurredCopyOfTheShapeBelowIt) {
+    auto card = box({30, 40, 40, 40}, Color::white());
+    card->setShadowOpacity(1);
+    card->setShadowRadius(6);
+    card->setShadowOffset({0, -8});
+    root->addSublayer(card);
+    paint();
+    EXPECT_EQ(at(50, 60), (PremultipliedPixel{255, 255, 255, 255}));
+    EXPECT_GT(at(50, 36).a, 100) << "beneath the card, moved down by the offset";
+    EXPECT_LT(at(50, 36).r, 10) << "black shadow";
+    EXPECT_LT(at(50, 84).a, at(50, 36).a) << "less above, where the offset moves it away";
+    EXPECT_EQ(at(50, 5).a, 0);
+    // A shadow path replaces the shape.
+    card->setShadowPath(Path::rect({0, 0, 10, 10}));
+    compositor.invalidate();
+    paint();
+    EXPECT_EQ(at(50, 36).a, 0);
+    EXPECT_GT(at(35, 36).a, 50);
+}
+
+TEST_F(CompositorTest, MaskKeepsOnlyWhatItsAlphaCovers) {
+    auto layer = box({0, 0, 100, 100}, green);
+    layer->addSublayer(box({0, 0, 100, 20}, blue));
+    auto mask = Layer::create();
+    mask->setFrame({0, 0, 50, 100});
+    mask->setBackgroundColor(Color::white());
+    layer->setMask(mask);
+    root->addSublayer(layer);
+    paint();
+    EXPECT_EQ(at(25, 50), (PremultipliedPixel{0, 255, 0, 255}));
+    EXPECT_EQ(at(25, 10), (PremultipliedPixel{0, 0, 255, 255}));
+    EXPECT_EQ(at(75, 50).a, 0);
+    EXPECT_EQ(at(75, 10).a, 0);
+}
+
+TEST_F(CompositorTest, ContentsGoWhereTheGravitySays) {
+    struct Case {
+        ContentsGravity gravity;
+        Point inside, outside;
+    };
+    // A 20 × 10 image in a 100 × 100 layer.
+    const Case cases[] = {
+        {ContentsGravity::center, {50, 50}, {50, 60}},
+        {ContentsGravity::top, {50, 95}, {50, 85}},
+        {ContentsGravity::bottomLeft, {5, 5}, {25, 5}},
+        {ContentsGravity::topRight, {95, 95}, {75, 95}},
+        {ContentsGravity::resize, {5, 95}, {-1, -1}},
+        {ContentsGravity::resizeAspect, {50, 70}, {50, 80}},  // 100 × 50, centred
+        {ContentsGravity::resizeAspectFill, {2, 98}, {-1, -1}},
+    };
+    auto layer = Layer::create();
+    layer->setFrame({0, 0, 100, 100});
+    layer->setContents(solid(20, 10, red));
+    root->addSublayer(layer);
+    for (const auto& c : cases) {
+        layer->setContentsGravity(c.gravity);
+        layer->setMasksToBounds(true);
+        paint();
+        EXPECT_EQ(at(c.inside.x, c.inside.y), (PremultipliedPixel{255, 0, 0, 255})) << int(c.gravity);
+        if (c.outside.x >= 0) EXPECT_EQ(at(c.outside.x, c.outside.y).a, 0) << int(c.gravity);
+    }
+    // Contents scale 2: the image is 10 × 5 points.
+    layer->setContentsScale(2);
+    layer->setContentsGravity(ContentsGravity::bottomLeft);
+    paint();
+    EXPECT_EQ(at(8, 3).a, 255);
+    EXPECT_EQ(at(12, 3).a, 0);
+}
+
+TEST_F(CompositorTest, BackdropBlurSoftensWhatLiesBeneath) {
+    root->addSublayer(box({0, 0, 50, 100}, Color::black()));
+    root->addSublayer(box({50, 0, 50, 100}, Color::white()));
+    auto glass = Layer::create();
+    glass->setFrame({20, 20, 60, 60});
+    glass->setBackdropBlur(BlurFilter{"gaussianBlur", 4});
+    glass->setCornerRadius(8);
+    root->addSublayer(glass);
+    paint();
+    EXPECT_EQ(at(45, 10).r, 0) << "outside the glass the edge stays sharp";
+    EXPECT_EQ(at(52, 10).r, 255);
+    EXPECT_GT(at(48, 50).r, 60) << "under the glass the edge is blurred";
+    EXPECT_LT(at(52, 50).r, 195);
+    EXPECT_LT(at(30, 50).r, 8);
+    EXPECT_EQ(at(21, 21).r, 0) << "rounded corner of the glass";
+
+    // Moving what lies beneath changes the glass too.
+    root->sublayers()[1]->setFrame({70, 0, 30, 100});
+    paint();
+    EXPECT_LT(at(52, 50).r, 8);
+}
+
+TEST_F(CompositorTest, RepaintsOnlyWhatChanged) {
+    auto a = box({0, 0, 20, 20}, red);
+    auto b = box({60, 60, 20, 20}, blue);
+    root->addSublayer(a);
+    root->addSublayer(b);
+    EXPECT_EQ(paint(), (Rect{0, 0, 100, 100}));
+    EXPECT_TRUE(paint().isNull()) << "nothing changed";
+    b->setBackgroundColor(green);
+    EXPECT_EQ(paint(), (Rect{60, 60, 20, 20}));
+    EXPECT_EQ(at(70, 70), (PremultipliedPixel{0, 255, 0, 255}));
+    EXPECT_EQ(at(10, 10), (PremultipliedPixel{255, 0, 0, 255}));
+    // Moving a layer repaints where it was and where it is.
+    a->setPosition({30, 10});
+    EXPECT_EQ(paint(), (Rect{0, 0, 40, 20}));
+    EXPECT_EQ(at(5, 5).a, 0);
+    EXPECT_EQ(at(35, 5).r, 255);
+}
+
+TEST_F(CompositorTest, PaintsThePresentationOfRunningAnimations) {
+    auto layer = box({0, 0, 100, 100}, red);
+    root->addSublayer(layer);
+    auto fade = BasicAnimation::create("opacity");
+    fade->setFromValue(0.0);
+    fade->setToValue(1.0);
+    fade->setDuration(1);
+    layer->addAnimation(fade, "fade");
+    clock_->advance(0.5);
+    paint();
+    EXPECT_NEAR(at(50, 50).a, 128, 2);
+    // render() paints the model, ignoring animations.
+    BitmapContext model(100, 100, 1);
+    root->render(model.painter());
+    EXPECT_EQ(model.pixel(50, 50).a, 255);
+}
+
+TEST_F(CompositorTest, ShapeAndGradientLayersDrawTheirContent) {
+    auto shape = ShapeLayer::create();
+    shape->setFrame({0, 0, 100, 100});
+    Path triangle;
+    triangle.moveTo({0, 0});
+    triangle.lineTo({100, 0});
+    triangle.lineTo({0, 100});
+    triangle.closeSubpath();
+    shape->setPath(triangle);
+    shape->setFillColor(blue);
+    auto gradient = GradientLayer::create();
+    gradient->setFrame({0, 0, 100, 100});
+    gradient->setColors({Color::black(), Color::white()});
+    gradient->setOpacity(0.999);
+    root->addSublayer(gradient);
+    root->addSublayer(shape);
+    paint();
+    EXPECT_EQ(at(10, 10).b, 255);
+    EXPECT_EQ(at(10, 10).r, 0);
+    // Above the triangle, the gradient runs from black at the bottom to white at the top.
+    EXPECT_LT(at(90, 60).r, at(90, 95).r);
+    EXPECT_NEAR(at(90, 50).r, 128, 6);
+}
+
+TEST_F(CompositorTest, RasterizedSubtreeIsReusedUntilSomethingInsideChanges) {
+    auto page = box({0, 0, 100, 100}, Color::clear());
+    page->setShouldRasterize(true);
+    auto tile = box({10, 10, 20, 20}, red);
+    page->addSublayer(tile);
+    root->addSublayer(page);
+    paint();
+    EXPECT_EQ(at(15, 15), (PremultipliedPixel{255, 0, 0, 255}));
+    // Moving the rasterized layer moves its image.
+    page->setPosition({80, 50});
+    paint();
+    EXPECT_EQ(at(45, 15), (PremultipliedPixel{255, 0, 0, 255}));
+    EXPECT_EQ(at(15, 15).a, 0);
+    // A change inside is painted, not the stale image.
+    tile->setBackgroundColor(blue);
+    paint();
+    EXPECT_EQ(at(45, 15), (PremultipliedPixel{0, 0, 255, 255}));
+}
+
+TEST_F(CompositorTest, TextLayerTruncatesAtItsEndToTheBounds) {
+    auto text = TextLayer::create();
+    text->setFrame({10, 40, 60, 30});
+    text->setString("A very long application name that cannot fit");
+    text->setFontSize(14);
+    text->setForegroundColor(Color::black());
+    text->setTruncation(TextTruncation::end);
+    root->addSublayer(text);
+    paint();
+    int inkInside = 0, inkOutside = 0;
+    for (int x = 0; x < 100; ++x)
+        for (int y = 30; y < 80; ++y) (x >= 10 && x < 71 ? inkInside : inkOutside) += at(x, y).a > 0;
+    EXPECT_GT(inkInside, 20);
+    EXPECT_EQ(inkOutside, 0);
+}
+
+}  // namespace
+}  // namespace vintrel::layers
