@@ -1,6 +1,7 @@
 #include "platform/foundation/PropertyList.h"
 
 #include <plist/plist.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -249,6 +250,9 @@ std::optional<PropertyList> PropertyList::parse(std::string_view bytes) {
 }
 
 std::optional<PropertyList> PropertyList::read(const std::string& path) {
+    // Only regular files: reading a FIFO or a device placed in a bundle would block or never end.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
     try {
         Data bytes = fs::readFile(path, kMaxFileSize);
         return parse(bytes.stringView());

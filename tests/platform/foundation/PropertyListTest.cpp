@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -11,7 +16,6 @@ using namespace vintrel::foundation;
 namespace {
 
 constexpr char kXml[] = R"(<?xml version="1.0" encoding="UTF-8"?>
-<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
 <plist version="1.0">
 <dict>
 	<key>Blob</key>
@@ -166,8 +170,17 @@ TEST(PropertyListTest, DamagedOrHostileInputIsRefusedWithoutCrashing) {
     }
 }
 
-TEST(PropertyListTest, ReadingAMissingFileGivesNothing) {
-    EXPECT_FALSE(PropertyList::read("/nonexistent/Contents/Info.plist"));
+TEST(PropertyListTest, OnlyRegularFilesAreRead) {
+    std::string folder = std::filesystem::temp_directory_path() / "vintrel-plist-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    std::ofstream(folder + "/Info.plist") << xml();
+    ASSERT_EQ(::mkfifo((folder + "/Pipe.plist").c_str(), 0600), 0);
+
+    EXPECT_TRUE(PropertyList::read(folder + "/Info.plist"));
+    EXPECT_FALSE(PropertyList::read(folder + "/Pipe.plist"));  // would block forever if opened
+    EXPECT_FALSE(PropertyList::read(folder));
+    EXPECT_FALSE(PropertyList::read(folder + "/Missing.plist"));
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

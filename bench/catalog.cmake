@@ -1,0 +1,1 @@
+vintrel_bench(catalog ${PROJECT_SOURCE_DIR}/bench/CatalogBench.cpp DEPS vintrel_catalog)

@@ -1,0 +1,316 @@
+#include "catalog/ApplicationCatalog.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+#include <unordered_map>
+
+#include "catalog/ApplicationIconRaster.h"
+#include "catalog/DynamicSystemApplicationIcon.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/FileSystem.h"
+#include "platform/foundation/Languages.h"
+#include "platform/foundation/Places.h"
+#include "platform/foundation/TextServices.h"
+#include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/TextLine.h"
+#include "platform/system/WorkspaceIcons.h"
+
+namespace vintrel::ApplicationCatalog {
+
+namespace {
+
+using foundation::FileUrl;
+
+std::string lowercased(std::string text) {
+    for (char& c : text) c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return text;
+}
+
+std::string extensionOf(const std::string& name) {
+    const auto dot = name.find_last_of('.');
+    if (dot == std::string::npos || dot == 0) return {};
+    return lowercased(name.substr(dot + 1));
+}
+
+// Folders the file browser shows as single documents; the walk does not look inside them, so
+// an application's own helper applications are never listed.
+bool isPackageExtension(const std::string& extension) {
+    static const std::array<const char*, 8> packages{"app", "bundle", "framework", "plugin", "appex", "xpc", "kext", "pkg"};
+    return std::any_of(packages.begin(), packages.end(), [&](const char* p) { return extension == p; });
+}
+
+// Collects bundles in the order found, once per resolved path.
+struct Collector {
+    std::unordered_map<std::string, bool> seen;  // resolved path → accepted
+    std::vector<std::pair<std::string, foundation::Bundle>> accepted;
+
+    // `path` standardised and resolved through links.
+    static std::string resolved(const std::string& path) {
+        const std::string standardized = FileUrl::fromPath(path, true).standardized().path();
+        std::string result = standardized;
+        if (char* real = ::realpath(standardized.c_str(), nullptr)) {
+            result = real;
+            std::free(real);
+        }
+        return result;
+    }
+
+    // `resolvedPath` must already be standardised and free of links.
+    void offerResolved(const std::string& resolvedPath) {
+        // A path that failed the bundle test stays seen: a second route to it fails the same way.
+        if (!seen.emplace(resolvedPath, false).second) return;
+        if (auto bundle = foundation::Bundle::open(resolvedPath)) {
+            seen[resolvedPath] = true;
+            accepted.emplace_back(resolvedPath, std::move(*bundle));
+        }
+    }
+    void offer(const std::string& path) { offerResolved(resolved(path)); }
+};
+
+struct Entry {
+    std::string name;
+    bool isLink = false;
+    bool isFolder = false;
+};
+
+// A folder's entries with their kinds, as the directory itself reports them (no stat per
+// entry unless the file system does not say). Empty when the folder cannot be read.
+std::vector<Entry> entriesOf(const std::string& folder) {
+    std::vector<Entry> entries;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return entries;
+    while (const dirent* item = ::readdir(dir)) {
+        Entry entry{item->d_name};
+        if (entry.name == "." || entry.name == "..") continue;
+        unsigned char type = item->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat info {};
+            if (::lstat((folder + "/" + entry.name).c_str(), &info) != 0) continue;
+            type = S_ISLNK(info.st_mode) ? DT_LNK : S_ISDIR(info.st_mode) ? DT_DIR : DT_REG;
+        }
+        entry.isLink = type == DT_LNK;
+        entry.isFolder = type == DT_DIR;
+        entries.push_back(std::move(entry));
+    }
+    ::closedir(dir);
+    return entries;
+}
+
+// Everything below the root except hidden entries and the insides of packages. Links are
+// neither offered nor walked through here: only links at the top of a root count (below).
+// The root is resolved once, so every path the walk reaches is resolved already.
+void walk(const std::string& resolvedRoot, Collector& collector) {
+    std::vector<std::string> folders{resolvedRoot};
+    while (!folders.empty()) {
+        const std::string folder = std::move(folders.back());
+        folders.pop_back();
+        for (const auto& entry : entriesOf(folder)) {
+            if (entry.name.front() == '.' || entry.isLink) continue;
+            const std::string child = (folder == "/" ? "" : folder) + "/" + entry.name;
+            const std::string extension = extensionOf(entry.name);
+            if (extension == "app") collector.offerResolved(child);
+            if (entry.isFolder && !isPackageExtension(extension)) folders.push_back(child);
+        }
+    }
+}
+
+// The root's own links named like applications: how an application kept elsewhere is
+// installed. This listing takes every entry, hidden ones too.
+void offerTopLevelLinks(const std::string& root, Collector& collector) {
+    for (const auto& entry : entriesOf(root))
+        if (entry.isLink && extensionOf(entry.name) == "app") collector.offer(root + "/" + entry.name);
+}
+
+// The language whose collation orders names: the user's locale for collation.
+std::string collationLanguage() {
+    for (const char* variable : {"LC_ALL", "LC_COLLATE", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value == nullptr || *value == '\0') continue;
+        if (auto identifier = foundation::Languages::identifierFromLocaleName(value))
+            return foundation::Languages::languageCode(*identifier).value_or("");
+        return "";
+    }
+    return "";
+}
+
+std::string rootWithoutTrailingSlash(std::string root) {
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    return root;
+}
+
+}  // namespace
+
+std::vector<std::string> defaultRoots() {
+    std::vector<std::string> roots{foundation::places::systemPath("/Applications"),
+                                   foundation::places::systemPath("/System/Applications")};
+    // Without a home there is no user folder; "" + "/Applications" would name the system's.
+    const std::string home = rootWithoutTrailingSlash(foundation::places::homeDirectory());
+    if (!home.empty()) roots.push_back(home + "/Applications");
+    return roots;
+}
+
+std::vector<ApplicationCatalogDescriptor> installedApplicationDescriptors() {
+    return installedApplicationDescriptors(defaultRoots());
+}
+
+std::vector<ApplicationCatalogDescriptor> installedApplicationDescriptors(const std::vector<std::string>& roots) {
+    Collector collector;
+    for (const auto& given : roots) {
+        const std::string root = rootWithoutTrailingSlash(given);
+        if (root.empty() || !foundation::fs::exists(root)) continue;
+        walk(Collector::resolved(root), collector);
+        offerTopLevelLinks(root, collector);
+    }
+
+    std::vector<ApplicationCatalogDescriptor> descriptors;
+    descriptors.reserve(collector.accepted.size());
+    for (const auto& [path, bundle] : collector.accepted)
+        descriptors.push_back({FileUrl::fromPath(path, true), bundle.displayName(), bundle.bundleIdentifier()});
+
+    const std::string language = collationLanguage();
+    std::stable_sort(descriptors.begin(), descriptors.end(), [&](const auto& a, const auto& b) {
+        const auto byName = foundation::TextServices::localizedStandardCompare(a.name, b.name, language);
+        if (byName != 0) return byName < 0;
+        return foundation::TextServices::localizedStandardCompare(a.url.path(), b.url.path(), language) < 0;
+    });
+    return descriptors;
+}
+
+std::vector<AppItem> installedApplications(const std::vector<ApplicationCatalogDescriptor>& descriptors,
+                                           const std::vector<AppItem>& reusing,
+                                           const std::unordered_set<foundation::FileUrl>& refreshing,
+                                           std::optional<double> minimumRasterScale, foundation::Date at) {
+    const double scale = minimumRasterScale ? *minimumRasterScale : rasterScale(system::Screens::current());
+    std::unordered_map<FileUrl, const AppItem*> prior;
+    for (const auto& item : reusing) prior.emplace(item.url.standardized(), &item);  // the first one wins
+
+    std::vector<std::optional<AppItem>> slots(descriptors.size());
+    std::vector<std::size_t> toRender;
+    for (std::size_t i = 0; i < descriptors.size(); ++i) {
+        const auto& descriptor = descriptors[i];
+        const FileUrl key = descriptor.url.standardized();
+        auto found = prior.find(key);
+        if (found != prior.end() && !refreshing.contains(key)) {
+            const AppItem& old = *found->second;
+            if (old.name == descriptor.name && old.bundleIdentifier == descriptor.bundleIdentifier && old.tileImage &&
+                old.tileImage->pixelHeight() / ApplicationIconRaster::kTileHeight >= scale) {
+                slots[i] = old;
+                continue;
+            }
+        }
+        toRender.push_back(i);
+    }
+
+    auto render = [&](std::size_t i) {
+        const auto& d = descriptors[i];
+        slots[i] = AppItem::make(d.url, d.name, d.bundleIdentifier, renderedTile(d.url, d.name, d.bundleIdentifier, scale, at));
+    };
+    // Tiles are independent and each takes milliseconds, so a first scan of hundreds of
+    // applications renders them side by side. Threads of our own, not the global queue: this
+    // may itself run on a global-queue worker, and waiting there for its siblings could stall.
+    graphics::ensureGuiApplication();  // text off the main thread needs the application object
+    const std::size_t threads = std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), 8,
+                                                       (toRender.size() + 3) / 4});
+    if (threads <= 1) {
+        for (std::size_t i : toRender) render(i);
+    } else {
+        std::atomic<std::size_t> next{0};
+        auto work = [&] {
+            for (std::size_t n; (n = next.fetch_add(1)) < toRender.size();) render(toRender[n]);
+        };
+        std::vector<std::thread> workers;
+        for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(work);
+        work();
+        for (auto& worker : workers) worker.join();
+    }
+
+    std::vector<AppItem> items;
+    items.reserve(slots.size());
+    for (auto& slot : slots) items.push_back(std::move(*slot));
+    return items;
+}
+
+double rasterScale(const std::vector<system::ScreenInfo>& screens) {
+    std::optional<double> largest;
+    for (const auto& screen : screens) {
+        const double height = screen.frame.size.height;
+        const double factor = height > 0 && std::isfinite(height) ? height / 900 : 1;
+        const double value = screen.backingScaleFactor * factor * 1.2;
+        if (!std::isfinite(value)) continue;
+        if (!largest || value > *largest) largest = value;
+    }
+    if (!largest) return 2;
+    return std::max(2.0, std::ceil(2 * *largest) / 2);
+}
+
+std::optional<std::size_t> tileRepresentation(const std::vector<graphics::Size>& pixelSizes,
+                                              std::optional<std::size_t> best, int targetPixels) {
+    auto side = [&](std::size_t i) { return std::min(pixelSizes[i].width, pixelSizes[i].height); };
+    if (best && *best >= pixelSizes.size()) best.reset();
+    std::optional<std::size_t> largest;
+    for (std::size_t i = 0; i < pixelSizes.size(); ++i)
+        if (!largest || side(i) > side(*largest)) largest = i;
+    if (!best) return largest;
+    if (largest && side(*best) < targetPixels) return largest;
+    return best;
+}
+
+std::optional<graphics::Image> renderedTile(const foundation::FileUrl& url, const std::string& name,
+                                            const std::optional<std::string>& bundleIdentifier, double scale,
+                                            foundation::Date at) {
+    using namespace ApplicationIconRaster;
+    if (!(scale > 0) || !std::isfinite(scale)) return std::nullopt;
+    const double width = std::ceil(kTileWidth * scale);
+    const double height = std::ceil(kTileHeight * scale);
+    if (!(width <= 16384 && height <= 16384)) return std::nullopt;
+    graphics::BitmapContext tile(int(width), int(height), scale);
+    if (!tile.isValid()) return std::nullopt;
+    auto& painter = tile.painter();
+    painter.setInterpolation(graphics::InterpolationQuality::high);
+
+    // The icon: the representation that serves the square's pixels without enlarging a small
+    // one while a larger exists.
+    const system::WorkspaceIcon icon = system::WorkspaceIcons::iconForFile(url.path());
+    const auto& representations = icon.representations();
+    std::vector<graphics::Size> sizes;
+    for (const auto& r : representations) sizes.push_back({double(r.pixelWidth()), double(r.pixelHeight())});
+    const double target = kIconUnits * scale;
+    const auto chosen = tileRepresentation(sizes, icon.bestRepresentationIndex({target, target}), int(std::ceil(target)));
+    if (chosen)
+        painter.drawImage(representations[*chosen], kIconSquare);
+    else if (graphics::Image whole = icon.image(); !whole.isNull())
+        painter.drawImage(whole, kIconSquare);
+
+    if (auto live = DynamicSystemApplicationIcon::kind(bundleIdentifier)) {
+        const auto palette = DynamicSystemApplicationIcon::Palette::capture(tile, kIconSquare);
+        if (*live == DynamicSystemApplicationIcon::Kind::clock)
+            DynamicSystemApplicationIcon::drawClock(painter, kIconSquare, at, palette);
+        else
+            DynamicSystemApplicationIcon::drawCalendar(painter, kIconSquare, at, palette);
+    }
+
+    // The caption: one line of 23 points at the top of the caption rectangle, centred and
+    // ending in "…" when the name is wider than the tile.
+    graphics::ensureGuiApplication();
+    const graphics::TextLine caption(name, graphics::Font::system(18, graphics::FontWeight::medium()),
+                                     graphics::Color::white());
+    if (auto line = caption.truncated(kCaptionRect.width())) {
+        constexpr double lineHeight = 23;
+        const double baseline = kCaptionRect.maxY() - lineHeight + line->descent();
+        painter.save();
+        painter.setShadow({graphics::Color::black(0.45), {0, -1}, 2});
+        line->draw(painter, {kCaptionRect.minX() + (kCaptionRect.width() - line->width()) / 2, baseline});
+        painter.restore();
+    }
+    return tile.makeImage();
+}
+
+}  // namespace vintrel::ApplicationCatalog

@@ -1,0 +1,62 @@
+#pragma once
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "catalog/AppItem.h"
+#include "catalog/ApplicationCatalogDescriptor.h"
+#include "platform/foundation/Date.h"
+#include "platform/foundation/FileUrl.h"
+#include "platform/graphics/Geometry.h"
+#include "platform/graphics/Image.h"
+#include "platform/system/Screens.h"
+
+namespace vintrel {
+
+// The installed applications: finding the bundles in the application folders, choosing the
+// pixel density of their tiles, and turning scan results into items while keeping the tiles
+// that are still good. Keeps no state between calls; every routine may run on any thread
+// (rasterScale() of the live screens only on the main thread, see Screens).
+namespace ApplicationCatalog {
+
+// "/Applications" and "/System/Applications" under the system root, then ~/Applications
+// (left out when there is no home directory).
+std::vector<std::string> defaultRoots();
+
+// Every application bundle in the default roots: de-duplicated on the resolved path and
+// sorted by name (file-browser order, then by path). Never fails; missing or unreadable
+// folders add nothing.
+std::vector<ApplicationCatalogDescriptor> installedApplicationDescriptors();
+// The same for the given roots, in the given order.
+std::vector<ApplicationCatalogDescriptor> installedApplicationDescriptors(const std::vector<std::string>& roots);
+
+// One item per descriptor, in order. A prior item (the first with the same standardised URL)
+// is reused as it is when its URL is not in `refreshing`, its name and identifier are the
+// descriptor's and its tile is at least as dense as the wanted scale; every other item is
+// rendered anew at that scale (`minimumRasterScale`, else the screens' scale) showing the
+// moment `at` on live icons. `refreshing` holds standardised URLs.
+std::vector<AppItem> installedApplications(const std::vector<ApplicationCatalogDescriptor>& descriptors,
+                                           const std::vector<AppItem>& reusing,
+                                           const std::unordered_set<foundation::FileUrl>& refreshing,
+                                           std::optional<double> minimumRasterScale, foundation::Date at);
+
+// The tile raster scale for these screens: the largest backing scale × (height ÷ 900) × 1.2,
+// raised to the next half step and never below 2 (2 without screens).
+double rasterScale(const std::vector<system::ScreenInfo>& screens);
+
+// The application's tile (icon, live face for the Clock and Calendar, caption) at `scale`
+// (positive and finite), ceil(112 s) × ceil(126 s) pixels. nullopt when no bitmap can be made.
+std::optional<graphics::Image> renderedTile(const foundation::FileUrl& url, const std::string& name,
+                                            const std::optional<std::string>& bundleIdentifier, double scale,
+                                            foundation::Date at);
+
+// Which representation of an icon a tile draws for `targetPixels`: the icon's own best one,
+// unless it is missing or smaller than the target while a larger one exists, in which case the
+// largest (the greatest shorter side, the earlier on ties). nullopt without representations.
+std::optional<std::size_t> tileRepresentation(const std::vector<graphics::Size>& pixelSizes,
+                                              std::optional<std::size_t> best, int targetPixels);
+
+}  // namespace ApplicationCatalog
+}  // namespace vintrel

@@ -1,0 +1,70 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "catalog/ApplicationCatalogDescriptor.h"
+#include "platform/foundation/MainQueue.h"
+
+namespace vintrel {
+
+namespace system {
+class FolderEvents;
+}
+
+// Watches the application folders and hands a fresh scan to its owner after changes: bursts
+// of changes cost one scan (notices are coalesced for 0.25 s and every request restarts a
+// 0.45 s wait), the scan runs off the main thread, and a result that a newer request has
+// overtaken is dropped by comparing a generation counter, never applied out of order.
+// Main thread only, except the scan. Background work holds the watcher weakly, so releasing
+// it means no further result is delivered.
+class ApplicationCatalogWatcher : public std::enable_shared_from_this<ApplicationCatalogWatcher> {
+public:
+    using Scan = std::function<std::vector<ApplicationCatalogDescriptor>()>;  // must be thread-safe
+    using OnChange = std::function<void(std::vector<ApplicationCatalogDescriptor>)>;
+    // Runs a task away from the main thread.
+    using BackgroundRunner = std::function<void(std::function<void()>)>;
+
+    static constexpr double kEventLatency = 0.25;
+    static constexpr double kDebounce = 0.45;
+
+    // `roots`: the folders to watch (default: ApplicationCatalog::defaultRoots()); those that
+    // do not exist are not watched, and with none left only requestRefresh() leads to scans.
+    // `scan` defaults to ApplicationCatalog::installedApplicationDescriptors(); `background`
+    // to the global queue.
+    static std::shared_ptr<ApplicationCatalogWatcher> create(std::optional<std::vector<std::string>> roots,
+                                                             OnChange onChange, Scan scan = {},
+                                                             BackgroundRunner background = {});
+    ~ApplicationCatalogWatcher();
+    ApplicationCatalogWatcher(const ApplicationCatalogWatcher&) = delete;
+    ApplicationCatalogWatcher& operator=(const ApplicationCatalogWatcher&) = delete;
+
+    // Schedules a scan 0.45 s from now, replacing one that is waiting; a scan already running
+    // will have its result dropped.
+    void requestRefresh();
+    // True from a request until the result of the latest request is delivered.
+    bool isRefreshing() const { return isRefreshing_; }
+    // Number of requests so far.
+    std::uint64_t generation() const { return generation_; }
+    // True when folder changes reach the watcher (some watched folder exists).
+    bool isWatching() const { return events_ != nullptr; }
+    // The folder watch, for tests that feed it changes; null when nothing is watched.
+    const std::shared_ptr<system::FolderEvents>& folderEvents() const { return events_; }
+
+private:
+    ApplicationCatalogWatcher(Scan scan, OnChange onChange, BackgroundRunner background);
+    void startScan(std::uint64_t generation);
+
+    std::shared_ptr<system::FolderEvents> events_;
+    foundation::MainQueue::Token pendingRefresh_ = 0;
+    std::uint64_t generation_ = 0;
+    bool isRefreshing_ = false;
+    Scan scan_;
+    OnChange onChange_;
+    BackgroundRunner background_;
+};
+
+}  // namespace vintrel

@@ -1,0 +1,76 @@
+#include "catalog/SystemIconAppearance.h"
+
+#include <cstring>
+#include <vector>
+
+#include "platform/foundation/FileSystem.h"
+#include "platform/foundation/Places.h"
+#include "platform/graphics/BitmapContext.h"
+#include "platform/system/WorkspaceIcons.h"
+
+namespace vintrel::SystemIconAppearance {
+
+namespace {
+constexpr int kSide = 48;
+constexpr std::uint64_t kOffsetBasis = 0xcbf29ce484222325ULL;
+constexpr std::uint64_t kPrime = 0x100000001b3ULL;
+}  // namespace
+
+std::optional<std::string> findReferencePath() {
+    for (const char* path : {"/System/Applications/Mail.app", "/System/Applications/Notes.app",
+                             "/System/Applications/System Settings.app"}) {
+        const std::string candidate = foundation::places::systemPath(path);
+        if (foundation::fs::exists(candidate)) return candidate;
+    }
+    return std::nullopt;
+}
+
+const std::optional<std::string>& referencePath() {
+    static const std::optional<std::string> path = findReferencePath();
+    return path;
+}
+
+std::optional<Signature> currentSignature() {
+    const auto& path = referencePath();
+    if (!path) return std::nullopt;
+    return signatureOfApplication(*path);
+}
+
+std::optional<Signature> signatureOfApplication(const std::string& path) {
+    graphics::BitmapContext context(kSide, kSide);
+    if (!context.isValid()) return std::nullopt;
+    const system::WorkspaceIcon icon = system::WorkspaceIcons::iconForFile(path);
+    auto& painter = context.painter();
+    painter.setInterpolation(graphics::InterpolationQuality::high);
+    if (auto best = icon.bestRepresentationIndex({kSide, kSide}))
+        painter.drawImage(icon.representations()[*best], graphics::Rect(0, 0, kSide, kSide));
+    const graphics::Image render = context.makeImage();
+    if (render.isNull() || render.bytes() == nullptr) return std::nullopt;
+    // The hash covers rows exactly 4 × 48 bytes long, whatever padding the bitmap keeps, so
+    // equal pixels give equal signatures on every backend.
+    const std::size_t packedRow = std::size_t(kSide) * 4;
+    std::vector<std::uint8_t> packed(packedRow * kSide, 0);
+    for (int y = 0; y < kSide && y < render.pixelHeight(); ++y)
+        std::memcpy(packed.data() + std::size_t(y) * packedRow, render.bytes() + std::size_t(y) * render.bytesPerRow(),
+                    std::min(packedRow, render.bytesPerRow()));
+    return signatureOfRender(packed.data(), packedRow, kSide);
+}
+
+std::optional<Signature> signatureOfRender(const std::uint8_t* bytes, std::size_t bytesPerRow, int rows) {
+    if (bytes == nullptr || rows <= 0 || bytesPerRow == 0) return std::nullopt;
+    std::uint64_t hash = kOffsetBasis;
+    bool colour = false;
+    const std::size_t pixelBytes = bytesPerRow / 4 * 4;  // a row tail holds no pixel
+    for (int y = 0; y < rows; ++y) {
+        const std::uint8_t* row = bytes + std::size_t(y) * bytesPerRow;
+        for (std::size_t i = 0; i < bytesPerRow; ++i) {
+            hash ^= row[i];
+            hash *= kPrime;
+            if (i < pixelBytes && i % 4 != 3 && row[i] != 0) colour = true;
+        }
+    }
+    if (!colour) return std::nullopt;
+    return Signature{hash};
+}
+
+}  // namespace vintrel::SystemIconAppearance

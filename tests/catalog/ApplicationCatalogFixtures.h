@@ -1,0 +1,145 @@
+#pragma once
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Data.h"
+#include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/Color.h"
+#include "platform/graphics/ImageDecoding.h"
+
+// Bundles for catalog tests, made the way the demo script makes them: Info.plist, a shell
+// script as the executable, and an ICNS icon whose entries hold PNG data.
+namespace vintrel::catalog_fixtures {
+
+// A temporary folder, removed with everything in it.
+class TemporaryFolder {
+public:
+    TemporaryFolder() {
+        std::string pattern = std::filesystem::temp_directory_path() / "vintrel-apps-XXXXXX";
+        if (::mkdtemp(pattern.data())) path_ = pattern;
+    }
+    ~TemporaryFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& relative) const { return path_ + "/" + relative; }
+
+private:
+    std::string path_;
+};
+
+// Sets environment variables for a test and puts the old values back afterwards.
+class EnvironmentOverride {
+public:
+    void set(const std::string& name, const std::string& value) {
+        if (!saved_.contains(name)) {
+            const char* old = std::getenv(name.c_str());
+            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+        }
+        ::setenv(name.c_str(), value.c_str(), 1);
+    }
+    ~EnvironmentOverride() {
+        for (const auto& [name, value] : saved_) value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
+    }
+
+private:
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+inline void makeFolder(const std::string& path) { std::filesystem::create_directories(path); }
+
+// A square image of `side` pixels: transparent, with `fill` covering `inset` pixels in from
+// every edge (the whole image when 0).
+inline graphics::Image squareImage(int side, graphics::Color fill, int inset = 0) {
+    graphics::BitmapContext context(side, side);
+    context.painter().fill(graphics::Rect(inset, inset, side - 2 * inset, side - 2 * inset), fill);
+    return context.makeImage();
+}
+
+// A light square with a dark block in its middle, as icons with a face (a dial, a page with
+// a date) look to the live faces that sample them.
+inline graphics::Image facedImage(int side) {
+    graphics::BitmapContext context(side, side);
+    context.painter().fill(graphics::Rect(0, 0, side, side), graphics::Color::white(0.9));
+    context.painter().fill(graphics::Rect(side * 0.375, side * 0.375, side * 0.25, side * 0.25), graphics::Color::white(0.1));
+    return context.makeImage();
+}
+
+// An ICNS file holding each image as a PNG entry.
+inline std::string icnsFile(const std::vector<graphics::Image>& images) {
+    auto be32 = [](std::uint32_t v) {
+        return std::string{char(v >> 24), char((v >> 16) & 0xff), char((v >> 8) & 0xff), char(v & 0xff)};
+    };
+    auto typeFor = [](int side) -> std::string {
+        switch (side) {
+            case 16: return "icp4";
+            case 32: return "icp5";
+            case 64: return "icp6";
+            case 128: return "ic07";
+            case 256: return "ic08";
+            case 512: return "ic09";
+            default: return "ic10";  // 1024
+        }
+    };
+    std::string body;
+    for (const auto& image : images) {
+        const auto png = graphics::encodePNG(image);
+        const std::string data(reinterpret_cast<const char*>(png.bytes().data()), png.size());
+        body += typeFor(image.pixelWidth()) + be32(std::uint32_t(data.size() + 8)) + data;
+    }
+    return "icns" + be32(std::uint32_t(body.size() + 8)) + body;
+}
+
+struct BundleRecipe {
+    BundleRecipe() = default;
+    BundleRecipe(std::optional<std::string> identifier, std::vector<graphics::Image> icon = {})
+        : identifier(std::move(identifier)), icon(std::move(icon)) {}
+    // A folder named like a bundle that has no Info.plist.
+    static BundleRecipe withoutInfoPlist() {
+        BundleRecipe recipe;
+        recipe.withInfoPlist = false;
+        return recipe;
+    }
+
+    std::optional<std::string> identifier = "tessival.test.app";
+    std::vector<graphics::Image> icon;  // none: no icon file at all
+    bool withInfoPlist = true;
+};
+
+inline void writeBytes(const std::string& path, const std::string& bytes) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Makes `folder`/`fileName` (which should end in ".app") and returns its path.
+inline std::string makeBundle(const std::string& folder, const std::string& fileName, const BundleRecipe& recipe = {}) {
+    const std::string bundle = folder + "/" + fileName;
+    std::filesystem::create_directories(bundle + "/Contents/MacOS");
+    if (!recipe.withInfoPlist) return bundle;
+    std::string plist =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+        "<key>CFBundleExecutable</key><string>run</string>";
+    if (recipe.identifier) plist += "<key>CFBundleIdentifier</key><string>" + *recipe.identifier + "</string>";
+    if (!recipe.icon.empty()) plist += "<key>CFBundleIconFile</key><string>AppIcon</string>";
+    plist += "</dict></plist>\n";
+    writeBytes(bundle + "/Contents/Info.plist", plist);
+    writeBytes(bundle + "/Contents/MacOS/run", "#!/bin/sh\nexit 0\n");
+    ::chmod((bundle + "/Contents/MacOS/run").c_str(), 0755);
+    if (!recipe.icon.empty()) writeBytes(bundle + "/Contents/Resources/AppIcon.icns", icnsFile(recipe.icon));
+    return bundle;
+}
+
+}  // namespace vintrel::catalog_fixtures

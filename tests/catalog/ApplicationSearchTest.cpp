@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "catalog/ApplicationSearch.h"
+
+namespace vintrel {
+namespace {
+
+using ApplicationSearch::Candidate;
+using ApplicationSearch::detail::Match;
+
+ApplicationID searchID(int n) {
+    char text[40];
+    std::snprintf(text, sizeof text, "00000000-0000-4000-8000-%012d", n);
+    return ApplicationID(*foundation::Uuid::parse(text));
+}
+
+std::optional<Match> matchNames(std::string_view name, std::string_view query) {
+    return ApplicationSearch::detail::match(ApplicationSearch::detail::normalized(name),
+                                            ApplicationSearch::detail::normalized(query));
+}
+
+TEST(ApplicationSearch, MatchKindsFollowTheRuleOrder) {
+    struct Case {
+        const char* name;
+        const char* query;
+        std::optional<Match> expected;
+    };
+    const std::vector<Case> cases{
+        {"Safari", "  Safari  ", Match{0, 0}},
+        {"Café", "cafe", Match{0, 0}},
+        {"Café", "\uFF43\uFF41\uFF46\uFF45", Match{0, 0}},  // full-width letters
+        {"Photo Booth", "pho", Match{1, 0}},
+        {"Quick Photo", "pho", Match{2, 0}},
+        {"Photoshop", "shop", Match{3, 5}},
+        {"Visual Sound Studio", "studio visual", Match{4, 0}},
+        {"Visual Sound Studio", "studio", Match{2, 0}},
+        {"Safari", "sfr", Match{5, 2}},
+        {"Safari", "xyz", std::nullopt},
+        {"Ünïcødé Tool", "tool", Match{2, 0}},
+        {"Tab\tand   Space", "tab and", Match{1, 0}},
+        {"日本語エディタ", "エディタ", Match{3, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " / " + c.query);
+        EXPECT_EQ(matchNames(c.name, c.query), c.expected);
+    }
+}
+
+TEST(ApplicationSearch, RanksByKindDistanceRecentUseNameAndPath) {
+    const std::vector<Candidate> candidates{
+        {searchID(1), "App 10", "/Applications/App 10.app"},
+        {searchID(2), "App 2", "/Applications/App 2.app"},
+        {searchID(3), "Twin", "/Volumes/b/Twin.app"},
+        {searchID(4), "Twin", "/Applications/Twin.app"},
+        {searchID(5), "Mapper", "/Applications/Mapper.app"},
+        {searchID(6), "Snapp", "/Applications/Snapp.app"},
+    };
+    using IDs = std::vector<ApplicationID>;
+    EXPECT_EQ(ApplicationSearch::rankedIDs("app", candidates, {}),
+              (IDs{searchID(2), searchID(1), searchID(5), searchID(6)}))
+        << "prefixes in name order (2 before 10), then the substring at distance 1, then the one at 2";
+    EXPECT_EQ(ApplicationSearch::rankedIDs("app", candidates, {searchID(1)}).front(), searchID(1))
+        << "recent use decides between equal matches";
+    EXPECT_EQ(ApplicationSearch::rankedIDs("twin", candidates, {}), (IDs{searchID(4), searchID(3)}))
+        << "equal names fall back to the path";
+    EXPECT_TRUE(ApplicationSearch::rankedIDs(" \t ", candidates, {}).empty());
+    EXPECT_TRUE(ApplicationSearch::rankedIDs("qqq", candidates, {}).empty());
+}
+
+TEST(ApplicationSearch, ResultPagesFillRowByRowWithStablePageIdentifiers) {
+    std::vector<ApplicationID> ids;
+    for (int i = 0; i < 60; ++i) ids.push_back(searchID(i));
+    const auto pages = ApplicationSearch::resultPages(ids, GridSize{9, 6});
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].placements.size(), 54u);
+    EXPECT_EQ(pages[1].placements.size(), 6u);
+    EXPECT_EQ(pages[1].id.uuidString(), "00000000-0000-0000-0000-000000000001");
+    EXPECT_EQ(ApplicationSearch::pageID(10).uuidString(), "00000000-0000-0000-0000-00000000000A");
+    const GridPlacement& first = pages[1].placements[0];
+    EXPECT_EQ(first.item.applicationID(), searchID(54));
+    EXPECT_EQ(first.id.rawValue, searchID(54).rawValue);
+    EXPECT_EQ(first.origin, (GridPoint{0, 0}));
+    EXPECT_EQ(pages[0].placements[10].origin, (GridPoint{1, 1}));
+
+    const auto none = ApplicationSearch::resultPages({}, GridSize{9, 6});
+    ASSERT_EQ(none.size(), 1u);
+    EXPECT_TRUE(none[0].placements.empty());
+    EXPECT_EQ(none[0].id.uuidString(), "00000000-0000-0000-0000-000000000000");
+
+    // Outside the document's range: zero rows hold one result per page, zero columns do not crash.
+    EXPECT_EQ(ApplicationSearch::resultPages(ids, GridSize{9, 0}).size(), 60u);
+    EXPECT_EQ(ApplicationSearch::resultPages(ids, GridSize{0, 6}).size(), 60u);
+}
+
+}  // namespace
+}  // namespace vintrel

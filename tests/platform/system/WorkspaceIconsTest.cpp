@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/foundation/Data.h"
+#include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/ImageDecoding.h"
+#include "platform/system/WorkspaceIcons.h"
+
+namespace vintrel {
+namespace {
+
+using system::WorkspaceIcon;
+namespace icons = system::WorkspaceIcons;
+
+class WorkspaceIconsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = std::filesystem::temp_directory_path() / "vintrel-icons-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(root); }
+
+    static void write(const std::string& path, const std::string& bytes) {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    static std::string png(int side) {
+        graphics::BitmapContext context(side, side);
+        context.painter().fill(graphics::Rect(0, 0, side, side), graphics::Color::sRGB(0, 0.5, 1));
+        const auto data = graphics::encodePNG(context.makeImage());
+        return std::string(reinterpret_cast<const char*>(data.bytes().data()), data.size());
+    }
+    // An ICNS file whose entries hold PNG data, one per side.
+    static std::string icns(const std::vector<int>& sides) {
+        auto be32 = [](std::uint32_t v) {
+            return std::string{char(v >> 24), char((v >> 16) & 0xff), char((v >> 8) & 0xff), char(v & 0xff)};
+        };
+        std::string body;
+        for (int side : sides) {
+            const std::string type = side == 16 ? "icp4" : side == 128 ? "ic07" : side == 256 ? "ic08" : "ic09";
+            const std::string data = png(side);
+            body += type + be32(std::uint32_t(data.size() + 8)) + data;
+        }
+        return "icns" + be32(std::uint32_t(body.size() + 8)) + body;
+    }
+    // A bundle whose Info.plist names `iconFile` (no entry when empty).
+    std::string bundle(const std::string& name, const std::string& iconFile) {
+        const std::string path = root + "/" + name;
+        std::string plist = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>";
+        if (!iconFile.empty()) plist += "<key>CFBundleIconFile</key><string>" + iconFile + "</string>";
+        write(path + "/Contents/Info.plist", plist + "</dict></plist>");
+        return path;
+    }
+
+    std::string root;
+};
+
+TEST_F(WorkspaceIconsTest, ABundleIconKeepsEveryRepresentation) {
+    const auto app = bundle("Tool.app", "AppIcon");
+    write(app + "/Contents/Resources/AppIcon.icns", icns({16, 128, 512}));
+    const WorkspaceIcon icon = icons::iconForFile(app);
+    EXPECT_FALSE(icon.isGeneric());
+    ASSERT_EQ(icon.representations().size(), 3u);
+    std::vector<int> sides;
+    for (const auto& image : icon.representations()) sides.push_back(image.pixelWidth());
+    std::sort(sides.begin(), sides.end());
+    EXPECT_EQ(sides, (std::vector<int>{16, 128, 512}));
+
+    auto sideOf = [&](std::optional<std::size_t> index) { return index ? icon.representations()[*index].pixelWidth() : 0; };
+    EXPECT_EQ(sideOf(icon.bestRepresentationIndex({100, 100})), 128);
+    EXPECT_EQ(sideOf(icon.bestRepresentationIndex({128, 128})), 128);
+    EXPECT_EQ(sideOf(icon.bestRepresentationIndex({176, 176})), 512);
+    EXPECT_EQ(sideOf(icon.bestRepresentationIndex({2048, 2048})), 512);  // nothing covers it: the largest
+    EXPECT_EQ(sideOf(icon.largestRepresentationIndex()), 512);
+    EXPECT_EQ(icon.image().pixelWidth(), 512);
+}
+
+TEST_F(WorkspaceIconsTest, TheIconFileIsLookedUpInsideTheBundleOnly) {
+    write(root + "/Outside.icns", icns({128}));
+    struct Case {
+        const char* iconEntry;
+        const char* file;  // written under Contents/Resources
+        std::string contents;
+        bool generic;
+    };
+    const Case cases[] = {
+        {"AppIcon", "AppIcon.icns", icns({128}), false},
+        {"AppIcon.icns", "AppIcon.icns", icns({128}), false},
+        {"Logo.png", "Logo.png", png(64), false},
+        {"Logo", "Logo.png", png(64), false},
+        {"../../Outside.icns", "Unused.icns", icns({128}), true},
+        {"Missing", "Other.icns", icns({128}), true},
+        {"Damaged", "Damaged.icns", "icns\x00\x00\x00\x20garbage", true},
+        {"", "AppIcon.icns", icns({128}), true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const auto app = bundle("App" + std::to_string(n++) + ".app", c.iconEntry);
+        write(app + "/Contents/Resources/" + c.file, c.contents);
+        EXPECT_EQ(icons::iconForFile(app).isGeneric(), c.generic) << c.iconEntry;
+    }
+}
+
+TEST_F(WorkspaceIconsTest, AnythingButABundleGetsTheGenericIcon) {
+    write(root + "/plain.txt", "text");
+    std::filesystem::create_directories(root + "/Folder.app");
+    for (const std::string& path : {root + "/plain.txt", root + "/Folder.app", root + "/missing.app", std::string()}) {
+        const WorkspaceIcon icon = icons::iconForFile(path);
+        EXPECT_TRUE(icon.isGeneric()) << path;
+        ASSERT_EQ(icon.representations().size(), 1u);
+    }
+    const graphics::Image generic = icons::genericApplicationIcon().image();
+    ASSERT_EQ(generic.pixelWidth(), 512);
+    EXPECT_EQ(generic.pixel(256, 256).a, 255);  // a body in the middle …
+    EXPECT_EQ(generic.pixel(2, 2).a, 0);        // … and transparent corners, like any icon
+    EXPECT_TRUE(icons::genericApplicationIcon().image().isSameImage(generic));  // drawn once
+}
+
+}  // namespace
+}  // namespace vintrel
