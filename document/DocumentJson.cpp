@@ -107,8 +107,9 @@ ApplicationReference readApplication(const Json& value, const Path& path) {
     a.bundleIdentifier = readOptionalString(o, "bundleIdentifier");
     {
         Path urlPath = o.path("lastKnownURL");
-        std::string text = asString(o.required("lastKnownURL"), urlPath);
-        auto url = foundation::FileUrl::parse(text);
+        const Json& text = o.required("lastKnownURL");
+        if (!text.is_string()) typeMismatch(urlPath, "a string", text);
+        auto url = foundation::FileUrl::parse(text.get_ref<const std::string&>());
         if (!url) fail(Kind::dataCorrupted, urlPath, "Invalid URL string.");
         a.lastKnownURL = *url;
     }
@@ -201,6 +202,23 @@ DashboardDocument readDocument(const Json& value, const Path& path, const DataCo
     return d;
 }
 
+Json twoMembers(const char* firstKey, std::int64_t first, const char* secondKey, std::int64_t second) {
+    Json out = Json::object();
+    auto& members = out.get_ref<Json::object_t&>();
+    members.emplace(firstKey, first);
+    members.emplace(secondKey, second);
+    return out;
+}
+
+template <class Range, class F>
+Json arrayOf(const Range& values, F&& encodeElement) {
+    Json out = Json::array();
+    auto& elements = out.get_ref<Json::array_t&>();
+    elements.reserve(values.size());
+    for (const auto& v : values) elements.push_back(encodeElement(v));
+    return out;
+}
+
 }  // namespace
 
 namespace DocumentJson {
@@ -210,9 +228,11 @@ Json encode(const PageID& id) { return identifierJson(id); }
 Json encode(const PlacementID& id) { return identifierJson(id); }
 Json encode(const BlockID& id) { return identifierJson(id); }
 
-Json encode(const GridPoint& point) { return Json{{"column", point.column}, {"row", point.row}}; }
-Json encode(const GridSpan& span) { return Json{{"columns", span.columns}, {"rows", span.rows}}; }
-Json encode(const GridSize& size) { return Json{{"columns", size.columns}, {"rows", size.rows}}; }
+// Built member by member: a braced initializer list goes through a temporary array of
+// pairs and copies every value, which shows on documents with thousands of placements.
+Json encode(const GridPoint& point) { return twoMembers("column", point.column, "row", point.row); }
+Json encode(const GridSpan& span) { return twoMembers("columns", span.columns, "rows", span.rows); }
+Json encode(const GridSize& size) { return twoMembers("columns", size.columns, "rows", size.rows); }
 
 Json encode(const DashboardItemReference& item) {
     Json inner = Json::object();
@@ -237,8 +257,7 @@ Json encode(const GridPlacement& p) {
 }
 
 Json encode(const DashboardPage& page) {
-    Json placements = Json::array();
-    for (const auto& p : page.placements) placements.push_back(encode(p));
+    Json placements = arrayOf(page.placements, [](const auto& p) { return encode(p); });
     Json out = Json::object();
     out["id"] = encode(page.id);
     out["placements"] = std::move(placements);
@@ -289,8 +308,7 @@ Json encode(const BlockApplicationPlacement& cell) {
 }
 
 Json encode(const BlockContent& content, const DataCoding& coding) {
-    Json placements = Json::array();
-    for (const auto& c : content.placements) placements.push_back(encode(c));
+    Json placements = arrayOf(content.placements, [](const auto& c) { return encode(c); });
     Json out = Json::object();
     out["source"] = encode(content.source, coding);
     out["placements"] = std::move(placements);
@@ -310,14 +328,10 @@ Json encode(const BlockRecord& b, const DataCoding& coding) {
 }
 
 Json encode(const DashboardDocument& d, const DataCoding& coding) {
-    Json applications = Json::array();
-    for (const auto& a : d.applications) applications.push_back(encode(a));
-    Json pages = Json::array();
-    for (const auto& p : d.pages) pages.push_back(encode(p));
-    Json blocks = Json::array();
-    for (const auto& b : d.blocks) blocks.push_back(encode(b, coding));
-    Json recent = Json::array();
-    for (const auto& id : d.recentApplicationIDs) recent.push_back(encode(id));
+    Json applications = arrayOf(d.applications, [](const auto& a) { return encode(a); });
+    Json pages = arrayOf(d.pages, [](const auto& p) { return encode(p); });
+    Json blocks = arrayOf(d.blocks, [&](const auto& b) { return encode(b, coding); });
+    Json recent = arrayOf(d.recentApplicationIDs, [](const auto& id) { return encode(id); });
 
     Json out = Json::object();
     out["schemaVersion"] = d.schemaVersion;

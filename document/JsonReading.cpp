@@ -132,8 +132,9 @@ double asDouble(const Json& value, const Path& path) {
 foundation::Uuid asUuidObject(const Json& value, const Path& path) {
     ObjectReader object(value, path);
     Path rawPath = object.path("rawValue");
-    std::string text = asString(object.required("rawValue"), rawPath);
-    auto uuid = foundation::Uuid::parse(text);
+    const Json& raw = object.required("rawValue");
+    if (!raw.is_string()) typeMismatch(rawPath, "a string", raw);
+    auto uuid = foundation::Uuid::parse(raw.get_ref<const std::string&>());
     if (!uuid) fail(DocumentDecodingError::Kind::dataCorrupted, rawPath, "Attempted to decode UUID from invalid UUID string.");
     return *uuid;
 }

@@ -1,57 +1,27 @@
 #include "platform/foundation/Json.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <memory>
+#include <vector>
 
 namespace vintrel::foundation {
 
 namespace {
 
-// nlohmann's parser is iterative, but everything that walks the DOM afterwards (our writer,
-// the readers of callers) recurses; a cheap scan first keeps hostile nesting out entirely.
-void checkNestingDepth(std::string_view text) {
-    int depth = 0;
-    bool inString = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (inString) {
-            if (c == '\\') {
-                ++i;  // the escaped character can never close the string
-            } else if (c == '"') {
-                inString = false;
-            }
-            continue;
-        }
-        switch (c) {
-        case '"':
-            inString = true;
-            break;
-        case '[':
-        case '{':
-            if (++depth > kMaxJsonDepth) {
-                throw JsonError("JSON nesting deeper than " + std::to_string(kMaxJsonDepth) +
-                                " levels at offset " + std::to_string(i));
-            }
-            break;
-        case ']':
-        case '}':
-            --depth;
-            break;
-        default:
-            break;
-        }
-    }
-}
-
-// Length of the well-formed UTF-8 sequence starting at `i`, or 0 when it is ill-formed
+// Length of the well-formed UTF-8 sequence starting at `s[i]`, or 0 when it is ill-formed
 // (overlong forms, surrogates and code points above U+10FFFF included).
-std::size_t utf8SequenceLength(std::string_view s, std::size_t i) {
+std::size_t utf8SequenceLength(const char* s, std::size_t size, std::size_t i) {
     auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
     unsigned char b0 = byte(i);
     if (b0 < 0x80) return 1;
     auto inRange = [&](std::size_t k, unsigned char lo, unsigned char hi) {
-        return k < s.size() && byte(k) >= lo && byte(k) <= hi;
+        return k < size && byte(k) >= lo && byte(k) <= hi;
     };
     if (b0 >= 0xC2 && b0 <= 0xDF) return inRange(i + 1, 0x80, 0xBF) ? 2 : 0;
     if (b0 >= 0xE0 && b0 <= 0xEF) {
@@ -67,13 +37,373 @@ std::size_t utf8SequenceLength(std::string_view s, std::size_t i) {
     return 0;
 }
 
+// Bytes that can be copied through a string unchanged, in and out: printable ASCII other
+// than the quote and the backslash. Everything else takes the slow path.
+struct ByteTable {
+    bool plain[256] = {};
+    constexpr explicit ByteTable(bool slashIsPlain) {
+        for (int c = 0x20; c < 0x80; ++c) plain[c] = c != '"' && c != '\\' && (slashIsPlain || c != '/');
+    }
+};
+constexpr ByteTable kPlainInString(true);
+constexpr ByteTable kPlainEscapingSlash(false);
+
+// A strict RFC 8259 reader that builds the DOM directly. Containers are tracked on an
+// explicit stack, so hostile nesting costs a bounded vector rather than the call stack, and
+// the depth limit is enforced as the text is read instead of in a separate pass.
+class Parser {
+public:
+    explicit Parser(std::string_view text) : begin_(text.data()), p_(begin_), end_(begin_ + text.size()) {}
+
+    Json parse() {
+        // A leading byte order mark is tolerated, as readers of JSON text may do.
+        if (end_ - p_ >= 3 && std::string_view(p_, 3) == "\xEF\xBB\xBF") p_ += 3;
+        Json root;
+        skipWhitespace();
+        bool opened = beginValue(root);
+        while (!stack_.empty()) {
+            Json& top = *stack_.back();
+            const bool isObject = top.is_object();
+            const char close = isObject ? '}' : ']';
+            skipWhitespace();
+            if (p_ == end_) fail("unexpected end of input inside an " + std::string(isObject ? "object" : "array"));
+            if (opened) {
+                if (*p_ == close) {
+                    ++p_;
+                    stack_.pop_back();
+                    opened = false;
+                    continue;
+                }
+            } else if (*p_ == ',') {
+                ++p_;
+                skipWhitespace();
+            } else if (*p_ == close) {
+                ++p_;
+                stack_.pop_back();
+                continue;
+            } else {
+                fail(std::string("expected ',' or '") + close + "'");
+            }
+            Json* slot;
+            if (isObject) {
+                if (p_ == end_ || *p_ != '"') fail("expected a string key");
+                std::string key;
+                readString(key);
+                skipWhitespace();
+                if (p_ == end_ || *p_ != ':') fail("expected ':' after an object key");
+                ++p_;
+                skipWhitespace();
+                // Keys mostly arrive in sorted order (our own writer sorts them), so the end is
+                // the likely place; a repeated key keeps its last value.
+                auto& members = top.get_ref<Json::object_t&>();
+                slot = &members.emplace_hint(members.end(), std::move(key), nullptr)->second;
+            } else {
+                slot = &top.get_ref<Json::array_t&>().emplace_back();
+            }
+            opened = beginValue(*slot);
+        }
+        skipWhitespace();
+        if (p_ != end_) fail("unexpected text after the value");
+        return root;
+    }
+
+private:
+    [[noreturn]] void fail(const std::string& what) const { failAt(p_, what); }
+
+    [[noreturn]] void failAt(const char* at, const std::string& what) const {
+        std::size_t line = 1;
+        const char* lineStart = begin_;
+        for (const char* q = begin_; q < at; ++q) {
+            if (*q == '\n') {
+                ++line;
+                lineStart = q + 1;
+            }
+        }
+        throw JsonError("invalid JSON: " + what + " at line " + std::to_string(line) + ", column " +
+                        std::to_string(at - lineStart + 1) + " (offset " + std::to_string(at - begin_) + ")");
+    }
+
+    void skipWhitespace() {
+        while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+    }
+
+    // Reads a scalar into `slot`, or opens a container there and returns true.
+    bool beginValue(Json& slot) {
+        if (p_ == end_) fail("unexpected end of input, expected a value");
+        switch (*p_) {
+        case '{':
+        case '[':
+            if (stack_.size() >= static_cast<std::size_t>(kMaxJsonDepth)) {
+                throw JsonError("JSON nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels at offset " +
+                                std::to_string(p_ - begin_));
+            }
+            slot = *p_ == '{' ? Json::value_t::object : Json::value_t::array;
+            ++p_;
+            stack_.push_back(&slot);
+            return true;
+        case '"':
+            slot = Json::value_t::string;
+            readString(slot.get_ref<std::string&>());
+            return false;
+        case 't':
+            readLiteral("true");
+            slot = true;
+            return false;
+        case 'f':
+            readLiteral("false");
+            slot = false;
+            return false;
+        case 'n':
+            readLiteral("null");
+            slot = nullptr;
+            return false;
+        default:
+            if (*p_ == '-' || (*p_ >= '0' && *p_ <= '9')) {
+                readNumber(slot);
+                return false;
+            }
+            fail("expected a value");
+        }
+    }
+
+    void readLiteral(std::string_view word) {
+        if (static_cast<std::size_t>(end_ - p_) < word.size() || std::string_view(p_, word.size()) != word) {
+            fail("invalid literal");
+        }
+        p_ += word.size();
+    }
+
+    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+    void readNumber(Json& slot) {
+        const char* start = p_;
+        const bool negative = *p_ == '-';
+        if (negative) ++p_;
+        if (p_ == end_ || !isDigit(*p_)) fail("invalid number");
+        if (*p_ == '0') {
+            ++p_;
+        } else {
+            while (p_ < end_ && isDigit(*p_)) ++p_;
+        }
+        bool integral = true;
+        if (p_ < end_ && *p_ == '.') {
+            ++p_;
+            if (p_ == end_ || !isDigit(*p_)) fail("invalid number: expected a digit after '.'");
+            while (p_ < end_ && isDigit(*p_)) ++p_;
+            integral = false;
+        }
+        if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
+            ++p_;
+            if (p_ < end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+            if (p_ == end_ || !isDigit(*p_)) fail("invalid number: expected a digit in the exponent");
+            while (p_ < end_ && isDigit(*p_)) ++p_;
+            integral = false;
+        }
+        // Integers keep their exact value: negative ones as signed, others as unsigned 64-bit;
+        // only those too large for either become doubles.
+        if (integral) {
+            if (negative) {
+                std::int64_t n;
+                if (auto r = std::from_chars(start, p_, n); r.ec == std::errc{} && r.ptr == p_) {
+                    slot = n;
+                    return;
+                }
+            } else {
+                std::uint64_t n;
+                if (auto r = std::from_chars(start, p_, n); r.ec == std::errc{} && r.ptr == p_) {
+                    slot = n;
+                    return;
+                }
+            }
+        }
+        double d;
+        auto r = std::from_chars(start, p_, d);
+        if (r.ec == std::errc::result_out_of_range) {
+            // Too small reads as zero or a subnormal; only too large is an error.
+            d = std::strtod(std::string(start, p_).c_str(), nullptr);
+        } else if (r.ec != std::errc{} || r.ptr != p_) {
+            failAt(start, "invalid number");
+        }
+        if (!std::isfinite(d)) failAt(start, "number out of range");
+        slot = d;
+    }
+
+    unsigned readHex4() {
+        if (end_ - p_ < 4) fail("truncated \\u escape");
+        unsigned value = 0;
+        for (int k = 0; k < 4; ++k) {
+            char c = *p_++;
+            value <<= 4;
+            if (c >= '0' && c <= '9') {
+                value |= static_cast<unsigned>(c - '0');
+            } else if (c >= 'a' && c <= 'f') {
+                value |= static_cast<unsigned>(c - 'a' + 10);
+            } else if (c >= 'A' && c <= 'F') {
+                value |= static_cast<unsigned>(c - 'A' + 10);
+            } else {
+                --p_;
+                fail("invalid \\u escape");
+            }
+        }
+        return value;
+    }
+
+    static void appendUtf8(std::string& out, unsigned cp) {
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+
+    // `p_` is on the opening quote.
+    void readString(std::string& out) {
+        const char* opening = p_++;
+        // The next quote bounds the raw length from below (an escaped quote ends it early), so
+        // strings with escapes are allocated once instead of regrowing at every escape.
+        if (const void* quote = std::memchr(p_, '"', static_cast<std::size_t>(end_ - p_))) {
+            out.reserve(out.size() + static_cast<std::size_t>(static_cast<const char*>(quote) - p_));
+        }
+        for (;;) {
+            const char* run = p_;
+            while (p_ < end_ && kPlainInString.plain[static_cast<unsigned char>(*p_)]) ++p_;
+            out.append(run, p_);
+            if (p_ == end_) failAt(opening, "unterminated string");
+            const unsigned char c = static_cast<unsigned char>(*p_);
+            if (c == '"') {
+                ++p_;
+                return;
+            }
+            if (c == '\\') {
+                readEscape(out);
+            } else if (c < 0x20) {
+                fail("control character in a string");
+            } else {
+                std::size_t length = utf8SequenceLength(begin_, static_cast<std::size_t>(end_ - begin_),
+                                                        static_cast<std::size_t>(p_ - begin_));
+                if (length == 0) fail("invalid UTF-8 in a string");
+                out.append(p_, length);
+                p_ += length;
+            }
+        }
+    }
+
+    void readEscape(std::string& out) {
+        ++p_;  // the backslash
+        if (p_ == end_) fail("unterminated string");
+        switch (*p_++) {
+        case '"': out += '"'; return;
+        case '\\': out += '\\'; return;
+        case '/': out += '/'; return;
+        case 'b': out += '\b'; return;
+        case 'f': out += '\f'; return;
+        case 'n': out += '\n'; return;
+        case 'r': out += '\r'; return;
+        case 't': out += '\t'; return;
+        case 'u': break;
+        default:
+            --p_;
+            fail("invalid escape in a string");
+        }
+        unsigned cp = readHex4();
+        if (cp >= 0xDC00 && cp <= 0xDFFF) fail("lone low surrogate in a \\u escape");
+        if (cp >= 0xD800 && cp <= 0xDBFF) {
+            if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') fail("high surrogate without a low surrogate");
+            p_ += 2;
+            unsigned low = readHex4();
+            if (low < 0xDC00 || low > 0xDFFF) fail("high surrogate without a low surrogate");
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+        }
+        appendUtf8(out, cp);
+    }
+
+    const char* begin_;
+    const char* p_;
+    const char* end_;
+    std::vector<Json*> stack_;  // open containers; each lives in its parent, which outlives it
+};
+
+// Collects output in fixed blocks and joins them once at the end: the result is allocated
+// once, with no regrowth copies of a multi-megabyte string.
+class Output {
+public:
+    Output() { next(0); }
+
+    char* reserve(std::size_t n) {
+        if (static_cast<std::size_t>(end_ - cur_) < n) next(n);
+        return cur_;
+    }
+    void commit(char* to) { cur_ = to; }
+    void put(char c) {
+        reserve(1);
+        *cur_++ = c;
+    }
+    void put(std::string_view s) {
+        char* at = reserve(s.size());
+        std::memcpy(at, s.data(), s.size());
+        cur_ = at + s.size();
+    }
+    void fill(char c, std::size_t n) {
+        char* at = reserve(n);
+        std::memset(at, c, n);
+        cur_ = at + n;
+    }
+
+    std::string take() {
+        blocks_.back().used = static_cast<std::size_t>(cur_ - blocks_.back().data.get());
+        std::size_t total = 0;
+        for (const auto& b : blocks_) total += b.used;
+        std::string out;
+        // Capacity rounded up as a growing string's would be. glibc raises its trim threshold
+        // only after a block larger than any before is freed; with capacities of exactly the
+        // text's size each multi-megabyte save left it low, and the heap was handed back to
+        // the kernel and faulted in again on every save. Pages past the text are never touched.
+        out.reserve(std::bit_ceil(total));
+        for (auto& b : blocks_) out.append(b.data.get(), b.used);
+        return out;
+    }
+
+private:
+    // Under the allocator's threshold for mapping fresh pages, so blocks come from the heap.
+    static constexpr std::size_t kBlockSize = 60 * 1024;
+
+    struct Block {
+        std::unique_ptr<char[]> data;
+        std::size_t used = 0;
+    };
+
+    void next(std::size_t atLeast) {
+        if (!blocks_.empty()) blocks_.back().used = static_cast<std::size_t>(cur_ - blocks_.back().data.get());
+        // The first block is small: most values written are small.
+        std::size_t size = std::max(blocks_.empty() ? std::size_t{1024} : kBlockSize, atLeast);
+        blocks_.push_back(Block{std::make_unique_for_overwrite<char[]>(size), 0});
+        cur_ = blocks_.back().data.get();
+        end_ = cur_ + size;
+    }
+
+    std::vector<Block> blocks_;
+    char* cur_ = nullptr;
+    char* end_ = nullptr;
+};
+
 class Writer {
 public:
-    explicit Writer(const JsonWriteOptions& options) : options_(options) {}
+    explicit Writer(const JsonWriteOptions& options)
+        : options_(options), plain_(options.withoutEscapingSlashes ? kPlainInString : kPlainEscapingSlash) {}
 
     std::string finish(const Json& value) {
         write(value, 0);
-        return std::move(out_);
+        return out_.take();
     }
 
 private:
@@ -81,10 +411,10 @@ private:
         using T = Json::value_t;
         switch (value.type()) {
         case T::null:
-            out_ += "null";
+            out_.put("null");
             return;
         case T::boolean:
-            out_ += value.get<bool>() ? "true" : "false";
+            out_.put(value.get<bool>() ? "true" : "false");
             return;
         case T::number_integer:
             appendNumber(value.get<std::int64_t>());
@@ -120,105 +450,115 @@ private:
 
     void writeArray(const Json& array, int depth) {
         checkDepth(depth);
-        if (array.empty()) {
-            out_ += "[]";
+        const auto& elements = array.get_ref<const Json::array_t&>();
+        if (elements.empty()) {
+            out_.put("[]");
             return;
         }
-        out_ += '[';
+        out_.put('[');
         bool first = true;
-        for (const Json& element : array) {
-            if (!first) out_ += ',';
+        for (const Json& element : elements) {
+            if (!first) out_.put(',');
             first = false;
             newline(depth);
             write(element, depth);
         }
         newline(depth - 1);
-        out_ += ']';
+        out_.put(']');
     }
 
     void writeObject(const Json& object, int depth) {
         checkDepth(depth);
-        if (object.empty()) {
-            out_ += "{}";
+        const auto& members = object.get_ref<const Json::object_t&>();
+        if (members.empty()) {
+            out_.put("{}");
             return;
         }
-        out_ += '{';
+        out_.put('{');
         bool first = true;
         // The DOM's object map is ordered by byte-wise key comparison, which for UTF-8 is
         // code-point order: the sorted, deterministic order we want.
-        for (auto it = object.begin(); it != object.end(); ++it) {
-            if (!first) out_ += ',';
+        for (const auto& [key, member] : members) {
+            if (!first) out_.put(',');
             first = false;
             newline(depth);
-            appendString(it.key());
-            out_ += options_.prettyPrinted ? " : " : ":";
-            write(it.value(), depth);
+            appendString(key);
+            out_.put(options_.prettyPrinted ? std::string_view(" : ") : std::string_view(":"));
+            write(member, depth);
         }
         newline(depth - 1);
-        out_ += '}';
+        out_.put('}');
     }
 
     void newline(int depth) {
         if (!options_.prettyPrinted) return;
-        out_ += '\n';
-        out_.append(static_cast<std::size_t>(depth) * 2, ' ');
+        const std::size_t indent = static_cast<std::size_t>(depth) * 2;
+        char* at = out_.reserve(indent + 1);
+        *at = '\n';
+        std::memset(at + 1, ' ', indent);
+        out_.commit(at + 1 + indent);
     }
 
     template <class Integer>
     void appendNumber(Integer n) {
-        char buffer[32];
-        auto result = std::to_chars(buffer, buffer + sizeof buffer, n);
-        out_.append(buffer, result.ptr);
+        char* at = out_.reserve(24);
+        out_.commit(std::to_chars(at, at + 24, n).ptr);
     }
 
     void appendDouble(double d) {
         if (!std::isfinite(d)) {
             throw JsonError("JSON writer: non-finite number (NaN or infinity) has no JSON form");
         }
-        char buffer[64];
-        auto result = std::to_chars(buffer, buffer + sizeof buffer, d);
-        out_.append(buffer, result.ptr);
+        char* at = out_.reserve(32);
+        out_.commit(std::to_chars(at, at + 32, d).ptr);
     }
 
     void appendString(const std::string& s) {
         static constexpr char hex[] = "0123456789abcdef";
-        out_ += '"';
-        for (std::size_t i = 0; i < s.size();) {
-            unsigned char c = static_cast<unsigned char>(s[i]);
+        out_.put('"');
+        const char* data = s.data();
+        const std::size_t size = s.size();
+        for (std::size_t i = 0; i < size;) {
+            std::size_t run = i;
+            while (run < size && plain_.plain[static_cast<unsigned char>(data[run])]) ++run;
+            if (run > i) {
+                out_.put(std::string_view(data + i, run - i));
+                i = run;
+                if (i == size) break;
+            }
+            unsigned char c = static_cast<unsigned char>(data[i]);
             if (c >= 0x80) {
-                std::size_t length = utf8SequenceLength(s, i);
+                std::size_t length = utf8SequenceLength(data, size, i);
                 if (length == 0) {
                     throw JsonError("JSON writer: string holds invalid UTF-8 at byte " + std::to_string(i));
                 }
-                out_.append(s, i, length);
+                out_.put(std::string_view(data + i, length));
                 i += length;
                 continue;
             }
             switch (c) {
-            case '"': out_ += "\\\""; break;
-            case '\\': out_ += "\\\\"; break;
-            case '/': out_ += options_.withoutEscapingSlashes ? "/" : "\\/"; break;
-            case '\b': out_ += "\\b"; break;
-            case '\f': out_ += "\\f"; break;
-            case '\n': out_ += "\\n"; break;
-            case '\r': out_ += "\\r"; break;
-            case '\t': out_ += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    out_ += "\\u00";
-                    out_ += hex[c >> 4];
-                    out_ += hex[c & 0xF];
-                } else {
-                    out_ += static_cast<char>(c);
-                }
+            case '"': out_.put("\\\""); break;
+            case '\\': out_.put("\\\\"); break;
+            case '/': out_.put("\\/"); break;
+            case '\b': out_.put("\\b"); break;
+            case '\f': out_.put("\\f"); break;
+            case '\n': out_.put("\\n"); break;
+            case '\r': out_.put("\\r"); break;
+            case '\t': out_.put("\\t"); break;
+            default: {
+                // Only the remaining control characters reach here.
+                char escape[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
+                out_.put(std::string_view(escape, 6));
+            }
             }
             ++i;
         }
-        out_ += '"';
+        out_.put('"');
     }
 
     const JsonWriteOptions& options_;
-    std::string out_;
+    const ByteTable& plain_;
+    Output out_;
 };
 
 std::string where(std::string_view context) {
@@ -232,14 +572,7 @@ std::string where(std::string_view context) {
 
 }  // namespace
 
-Json parseJson(std::string_view text) {
-    checkNestingDepth(text);
-    try {
-        return Json::parse(text.begin(), text.end());
-    } catch (const Json::exception& e) {
-        throw JsonError(std::string("invalid JSON: ") + e.what());
-    }
-}
+Json parseJson(std::string_view text) { return Parser(text).parse(); }
 
 std::string writeJson(const Json& value, const JsonWriteOptions& options) {
     return Writer(options).finish(value);

@@ -50,6 +50,24 @@ TEST(JsonParse, AcceptsDepthAtLimitAndBracketsInsideStrings) {
     EXPECT_EQ(parseJson(text).size(), 2u);
 }
 
+TEST(JsonParse, ReadsValuesExactly) {
+    // Escapes, including a surrogate pair, decode to UTF-8.
+    EXPECT_EQ(parseJson(R"("a\u00e9\ud83d\ude00\n\/")").get<std::string>(), "a\xC3\xA9\xF0\x9F\x98\x80\n/");
+    // A byte-order mark before the value is tolerated; a repeated key keeps its last value.
+    EXPECT_EQ(parseJson("\xEF\xBB\xBF[1]").size(), 1u);
+    EXPECT_EQ(parseJson(R"({"k": 1, "k": 2})")["k"].get<int>(), 2);
+    // Number kinds: integers stay integers over the whole 64-bit range, -0 and fractions are doubles,
+    // and an underflowing exponent reads as zero rather than failing.
+    EXPECT_TRUE(parseJson("-9223372036854775808").is_number_integer());
+    EXPECT_EQ(parseJson("-9223372036854775808").get<std::int64_t>(), std::numeric_limits<std::int64_t>::min());
+    EXPECT_TRUE(parseJson("18446744073709551615").is_number_unsigned());
+    const Json negativeZero = parseJson("-0.0");
+    EXPECT_TRUE(negativeZero.is_number_float());
+    EXPECT_TRUE(std::signbit(negativeZero.get<double>()));
+    EXPECT_EQ(parseJson("1e-400").get<double>(), 0.0);
+    EXPECT_EQ(parseJson("0.1").get<double>(), 0.1);
+}
+
 TEST(JsonParse, KeepsMissingDistinctFromNull) {
     Json doc = parseJson(R"({"a": null, "b": 1})");
     EXPECT_TRUE(doc.contains("a"));
