@@ -127,6 +127,8 @@ void pageTurnFrame(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(coldFrame)->ArgName("rasterizedPage")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(fullFrame)->ArgName("rasterizedPage")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(pageTurnFrame)->ArgName("rasterizedPage")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// CPU time is the whole process's: the drawing backend may hand parts of a fill to worker
+// threads, and on one core their time is the frame's time.
+BENCHMARK(coldFrame)->ArgName("rasterizedPage")->Arg(0)->Arg(1)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(fullFrame)->ArgName("rasterizedPage")->Arg(0)->Arg(1)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(pageTurnFrame)->ArgName("rasterizedPage")->Arg(0)->Arg(1)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);

@@ -18,13 +18,26 @@ struct BitmapContext::Storage {
     std::unique_ptr<Painter> painter;
 };
 
+namespace {
+void beginOnScratch(BitmapContext::Storage& storage) {
+    storage.image = QImage(1, 1, nativeImageFormat);
+    storage.image.fill(Qt::transparent);
+    storage.qpainter.begin(&storage.image);
+}
+}  // namespace
+
+namespace {
+// Drawing still needs somewhere to go; a 1 × 1 scratch keeps every call harmless.
+void beginOnScratch(BitmapContext::Storage& storage);
+}  // namespace
+
 BitmapContext::BitmapContext(int pixelWidth, int pixelHeight, double scale, Orientation orientation)
     : pixelWidth_(pixelWidth), pixelHeight_(pixelHeight), scale_(std::isfinite(scale) && scale > 0 ? scale : 1),
       orientation_(orientation), storage_(std::make_unique<Storage>()) {
     const bool sizeOK = pixelWidth > 0 && pixelHeight > 0 && pixelWidth <= maxDimension &&
                         pixelHeight <= maxDimension && (long long)pixelWidth * pixelHeight <= maxPixels;
     if (sizeOK) {
-        storage_->image = QImage(pixelWidth, pixelHeight, QImage::Format_RGBA8888_Premultiplied);
+        storage_->image = QImage(pixelWidth, pixelHeight, nativeImageFormat);
         if (!storage_->image.isNull()) {
             storage_->image.fill(Qt::transparent);
             storage_->qpainter.begin(&storage_->image);
@@ -32,10 +45,7 @@ BitmapContext::BitmapContext(int pixelWidth, int pixelHeight, double scale, Orie
     }
     if (storage_->image.isNull()) {
         pixelWidth_ = pixelHeight_ = 0;
-        // Drawing still needs somewhere to go; a 1 × 1 scratch keeps every call harmless.
-        storage_->image = QImage(1, 1, QImage::Format_RGBA8888_Premultiplied);
-        storage_->image.fill(Qt::transparent);
-        storage_->qpainter.begin(&storage_->image);
+        beginOnScratch(*storage_);
     }
     storage_->painter = makePainter(storage_->qpainter, storage_->image.size(), scale_, orientation == Orientation::topDown);
 }
@@ -63,10 +73,23 @@ Image BitmapContext::makeImage() const {
     return imageFromQImage(storage_->image.copy(), scale_);
 }
 
+Image BitmapContext::takeImage() {
+    if (!isValid()) return {};
+    // The painter object stays (callers may hold it); only its target changes.
+    while (!storage_->painter->impl().groups.empty()) storage_->painter->endTransparencyLayer();
+    storage_->qpainter.end();
+    Image image = imageFromQImage(std::move(storage_->image), scale_);
+    pixelWidth_ = pixelHeight_ = 0;
+    beginOnScratch(*storage_);
+    auto& impl = storage_->painter->impl();
+    impl.devicePixels = storage_->image.size();
+    impl.saved.clear();
+    return image;
+}
+
 PremultipliedPixel BitmapContext::pixel(int x, int y) const {
     if (!isValid() || x < 0 || y < 0 || x >= pixelWidth_ || y >= pixelHeight_) return {};
-    const std::uint8_t* p = storage_->image.constScanLine(y) + std::size_t(x) * 4;
-    return {p[0], p[1], p[2], p[3]};
+    return nativePixelAt(storage_->image, x, y);
 }
 
 }  // namespace vintrel::graphics

@@ -34,6 +34,9 @@ public:
     Painter& painter();
     // A snapshot of the pixels so far; drawing may go on afterwards.
     Image makeImage() const;
+    // The pixels as they are, without a copy, for a context that is done: afterwards the
+    // context is invalid, like one of an unusable size, and its painter draws nowhere.
+    Image takeImage();
     // Top-down pixel coordinates; transparent outside.
     PremultipliedPixel pixel(int x, int y) const;
 

@@ -13,10 +13,23 @@ constexpr int maxDimension = 32767;  // QImage's own limit
 
 bool validSize(int w, int h) { return w > 0 && h > 0 && w <= maxDimension && h <= maxDimension; }
 
-Image copyRows(int w, int h, const std::uint8_t* bytes, std::size_t bytesPerRow, double scale,
-               QImage::Format format) {
+// Copies rows of premultiplied R, G, B, A bytes into a native-format image.
+Image copyPremultipliedRows(int w, int h, const std::uint8_t* bytes, std::size_t bytesPerRow, double scale) {
     if (!validSize(w, h) || bytes == nullptr || bytesPerRow < std::size_t(w) * 4) return {};
-    QImage image(w, h, format);
+    QImage image(w, h, nativeImageFormat);
+    if (image.isNull()) return {};
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* in = bytes + std::size_t(y) * bytesPerRow;
+        auto* out = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
+        for (int x = 0; x < w; ++x, in += 4)
+            out[x] = std::uint32_t(in[3]) << 24 | std::uint32_t(in[0]) << 16 | std::uint32_t(in[1]) << 8 | in[2];
+    }
+    return imageFromQImage(std::move(image), scale);
+}
+
+Image copyStraightRows(int w, int h, const std::uint8_t* bytes, std::size_t bytesPerRow, double scale) {
+    if (!validSize(w, h) || bytes == nullptr || bytesPerRow < std::size_t(w) * 4) return {};
+    QImage image(w, h, QImage::Format_RGBA8888);
     if (image.isNull()) return {};
     for (int y = 0; y < h; ++y) std::memcpy(image.scanLine(y), bytes + std::size_t(y) * bytesPerRow, std::size_t(w) * 4);
     return imageFromQImage(std::move(image), scale);
@@ -27,8 +40,7 @@ double sanitisedScale(double scale) { return std::isfinite(scale) && scale > 0 ?
 
 Image imageFromQImage(QImage image, double scale) {
     if (image.isNull()) return {};
-    if (image.format() != QImage::Format_RGBA8888_Premultiplied)
-        image = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    if (image.format() != nativeImageFormat) image = image.convertToFormat(nativeImageFormat);
     if (image.isNull()) return {};
     image.setDevicePixelRatio(1);
     auto storage = std::make_shared<ImageStorage>();
@@ -38,27 +50,47 @@ Image imageFromQImage(QImage image, double scale) {
 
 QImage qImageOf(const Image& image) { return image.isNull() ? QImage() : image.storage()->pixels; }
 
+const QImage& ImageStorage::rgbaPixels() const {
+    std::call_once(rgbaOnce_, [this] {
+        QImage rgba(pixels.size(), QImage::Format_RGBA8888_Premultiplied);
+        if (rgba.isNull()) return;
+        for (int y = 0; y < pixels.height(); ++y) {
+            const auto* in = reinterpret_cast<const std::uint32_t*>(pixels.constScanLine(y));
+            std::uint8_t* out = rgba.scanLine(y);
+            for (int x = 0; x < pixels.width(); ++x, out += 4) {
+                const PremultipliedPixel p = premultipliedPixelOf(in[x]);
+                out[0] = p.r; out[1] = p.g; out[2] = p.b; out[3] = p.a;
+            }
+        }
+        rgba_ = std::move(rgba);
+    });
+    return rgba_;
+}
+
 Image::Image(std::shared_ptr<const ImageStorage> storage, double scale)
     : storage_(std::move(storage)), scale_(sanitisedScale(scale)) {}
 
 Image Image::fromPremultipliedRGBA(int w, int h, const std::uint8_t* bytes, std::size_t bytesPerRow, double scale) {
-    return copyRows(w, h, bytes, bytesPerRow, scale, QImage::Format_RGBA8888_Premultiplied);
+    return copyPremultipliedRows(w, h, bytes, bytesPerRow, scale);
 }
 
 Image Image::fromRGBA(int w, int h, const std::uint8_t* bytes, std::size_t bytesPerRow, double scale) {
-    return copyRows(w, h, bytes, bytesPerRow, scale, QImage::Format_RGBA8888);
+    return copyStraightRows(w, h, bytes, bytesPerRow, scale);
 }
 
 int Image::pixelWidth() const { return storage_ ? storage_->pixels.width() : 0; }
 int Image::pixelHeight() const { return storage_ ? storage_->pixels.height() : 0; }
 Size Image::size() const { return {pixelWidth() / scale_, pixelHeight() / scale_}; }
-std::size_t Image::bytesPerRow() const { return storage_ ? std::size_t(storage_->pixels.bytesPerLine()) : 0; }
-const std::uint8_t* Image::bytes() const { return storage_ ? storage_->pixels.constBits() : nullptr; }
+std::size_t Image::bytesPerRow() const { return storage_ ? std::size_t(storage_->rgbaPixels().bytesPerLine()) : 0; }
+const std::uint8_t* Image::bytes() const {
+    if (!storage_) return nullptr;
+    const QImage& rgba = storage_->rgbaPixels();
+    return rgba.isNull() ? nullptr : rgba.constBits();
+}
 
 PremultipliedPixel Image::pixel(int x, int y) const {
     if (!storage_ || x < 0 || y < 0 || x >= pixelWidth() || y >= pixelHeight()) return {};
-    const std::uint8_t* p = storage_->pixels.constScanLine(y) + std::size_t(x) * 4;
-    return {p[0], p[1], p[2], p[3]};
+    return nativePixelAt(storage_->pixels, x, y);
 }
 
 Image Image::withScale(double scale) const {

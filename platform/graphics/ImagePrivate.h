@@ -1,17 +1,40 @@
 #pragma once
 // Backend side of Image: for platform/**/*.cpp only (it brings in Qt).
 #include <QImage>
+#include <cstdint>
+#include <mutex>
 
 #include "platform/graphics/Image.h"
 
 namespace vintrel::graphics {
 
-// The pixels of an image, always QImage::Format_RGBA8888_Premultiplied (bytes R, G, B, A).
+// The raster engine's own format: drawing, scaling and blending from and into it take Qt's
+// direct paths, where any other format goes through per-span conversions.
+constexpr QImage::Format nativeImageFormat = QImage::Format_ARGB32_Premultiplied;
+
+// The pixels of an image, always in `nativeImageFormat`. Callers that scan bytes expect
+// R, G, B, A order, so that view is made on first request and kept (images are immutable).
 struct ImageStorage {
     QImage pixels;
+
+    const QImage& rgbaPixels() const;
+
+private:
+    mutable std::once_flag rgbaOnce_;
+    mutable QImage rgba_;
 };
 
-// Wraps a QImage without copying when it is already in our format; null for a null QImage.
+// A native pixel (0xAARRGGBB, premultiplied) split into its components.
+inline PremultipliedPixel premultipliedPixelOf(std::uint32_t argb) {
+    return {std::uint8_t(argb >> 16), std::uint8_t(argb >> 8), std::uint8_t(argb), std::uint8_t(argb >> 24)};
+}
+// The component at (x, y) of a native-format QImage; the caller checks the bounds.
+inline PremultipliedPixel nativePixelAt(const QImage& image, int x, int y) {
+    return premultipliedPixelOf(reinterpret_cast<const std::uint32_t*>(image.constScanLine(y))[x]);
+}
+
+// Wraps a QImage without copying when it is already in the native format; null for a null
+// QImage.
 Image imageFromQImage(QImage image, double scale = 1);
 // The image's pixels as a QImage sharing the same buffer (read-only use).
 QImage qImageOf(const Image& image);

@@ -2,6 +2,8 @@
 
 #include <QSysInfo>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 
 #include "platform/graphics/GaussianBlurPrivate.h"
 #include "platform/graphics/ImagePrivate.h"
@@ -29,12 +31,71 @@ bool finiteTransform(const AffineTransform& t) {
            std::isfinite(t.tx) && std::isfinite(t.ty);
 }
 
+// Replaces every pixel of a native-format image by `tint` times its alpha, premultiplied.
+void tintInPlace(QImage& image, const Color& tint) {
+    const QColor c = toQColor(tint);
+    // The premultiplied tint per channel, so a pixel costs four multiplies.
+    const std::uint32_t alpha = std::uint32_t(std::lround(c.alphaF() * 255));
+    const std::uint32_t channels[4] = {alpha, std::uint32_t(std::lround(c.redF() * alpha)),
+                                       std::uint32_t(std::lround(c.greenF() * alpha)),
+                                       std::uint32_t(std::lround(c.blueF() * alpha))};
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const std::uint32_t a = row[x] >> 24;
+            auto times = [a](std::uint32_t v) {
+                const std::uint32_t t = v * a + 128;
+                return (t + (t >> 8)) >> 8;  // v × a ÷ 255, rounded
+            };
+            row[x] = times(channels[0]) << 24 | times(channels[1]) << 16 | times(channels[2]) << 8 | times(channels[3]);
+        }
+    }
+}
+
+// The image's alpha filled with `tint`.
 QImage tinted(const QImage& source, const Color& tint) {
-    QImage result = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QPainter p(&result);
-    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    p.fillRect(result.rect(), toQColor(tint));
+    QImage result = source.convertToFormat(nativeImageFormat);
+    if (result.isNull()) return result;
+    result.detach();  // conversion to the same format shares the source's pixels
+    tintInPlace(result, tint);
     return result;
+}
+
+// A value that lies on a whole number, within what accumulated transform arithmetic leaves.
+std::optional<int> wholeNumber(double v) {
+    const double n = std::round(v);
+    if (!std::isfinite(v) || std::abs(v - n) > 1e-6 || std::abs(n) > 1e8) return std::nullopt;
+    return int(n);
+}
+
+// The pixels that `rect` covers exactly under `t`, when `t` neither rotates nor shears and
+// every edge lands on a pixel boundary; such a rect is filled, clipped or blitted without
+// antialiasing or resampling, which gives the same pixels along Qt's direct paths.
+std::optional<QRect> wholePixelRect(const QTransform& t, const QRectF& rect) {
+    if (t.type() > QTransform::TxScale) return std::nullopt;
+    const QRectF d = t.mapRect(rect);
+    const auto left = wholeNumber(d.left()), top = wholeNumber(d.top());
+    const auto right = wholeNumber(d.right()), bottom = wholeNumber(d.bottom());
+    if (!left || !top || !right || !bottom) return std::nullopt;
+    return QRect(QPoint(*left, *top), QPoint(*right - 1, *bottom - 1));
+}
+
+// Draws `source` stretched over `rect` under the painter's transform, upright. When that
+// puts each image pixel on exactly one device pixel it is a plain blit: Qt's direct path,
+// which filtering would otherwise refuse, and the very same pixels.
+void drawUpright(QPainter& p, const QRectF& rect, const QImage& source) {
+    const QTransform t = uprightImageTransform(p.transform(), rect);
+    if (t.m11() > 0 && t.m22() > 0) {
+        const auto pixels = wholePixelRect(t, rect);
+        if (pixels && pixels->size() == source.size()) {
+            p.resetTransform();
+            p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+            p.drawImage(pixels->topLeft(), source);
+            return;
+        }
+    }
+    p.setTransform(t);
+    p.drawImage(rect, source);
 }
 }  // namespace
 
@@ -83,7 +144,7 @@ void Painter::Impl::paint(std::optional<QRectF> userBounds, const std::function<
         draw(p);
         p.restore();
     };
-    if (!state.shadow || state.shadow->color.alpha <= 0) {
+    if (!hasVisibleShadow()) {
         drawDirectly();
         return;
     }
@@ -92,7 +153,7 @@ void Painter::Impl::paint(std::optional<QRectF> userBounds, const std::function<
     const double pad = std::ceil(3 * sigma) + 2;
     // Shadow offsets live in base space: not transformed, positive height is up the image.
     const QPointF offset(shadow.offset.width * scale, -shadow.offset.height * scale);
-    const QRectF device(QPointF(0, 0), QSizeF(devicePixels));
+    const QRectF device(currentPixels());
     const QRectF shape = (userBounds ? deviceTransform().mapRect(*userBounds) : device).adjusted(-pad, -pad, pad, pad);
     const double reachX = std::abs(offset.x()) + pad, reachY = std::abs(offset.y()) + pad;
     const QRect region = shape.united(shape.translated(offset))
@@ -103,7 +164,7 @@ void Painter::Impl::paint(std::optional<QRectF> userBounds, const std::function<
         return;
     }
 
-    QImage shapeImage(region.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage shapeImage(region.size(), nativeImageFormat);
     if (shapeImage.isNull()) { drawDirectly(); return; }
     shapeImage.fill(Qt::transparent);
     {
@@ -116,11 +177,12 @@ void Painter::Impl::paint(std::optional<QRectF> userBounds, const std::function<
     detail::blurInPlace(shadowImage.bits(), shadowImage.width(), shadowImage.height(),
                         std::size_t(shadowImage.bytesPerLine()), sigma, detail::BlurEdges::transparent,
                         QSysInfo::ByteOrder == QSysInfo::LittleEndian);
-    QImage combined(region.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage combined(region.size(), nativeImageFormat);
     combined.fill(Qt::transparent);
     {
         QPainter cp(&combined);
-        cp.drawImage(offset, tinted(shadowImage, shadow.color));
+        tintInPlace(shadowImage, shadow.color);
+        cp.drawImage(offset, shadowImage);
         cp.drawImage(0, 0, shapeImage);
     }
     p.save();
@@ -184,6 +246,16 @@ void Painter::clip(const Rect& rect) {
         impl_->current().setClipRect(QRectF(), Qt::IntersectClip);
         return;
     }
+    impl_->applyState();
+    QPainter& p = impl_->current();
+    if (const auto pixels = wholePixelRect(p.transform(), toQRectF(rect))) {
+        // Qt keeps a rectangle clip as a rectangle, which keeps its direct paths open;
+        // a path clip sends every later draw through per-span clipping.
+        p.resetTransform();
+        p.setClipRect(*pixels, Qt::IntersectClip);
+        p.setTransform(impl_->deviceTransform());
+        return;
+    }
     clip(Path::rect(rect));
 }
 
@@ -194,7 +266,19 @@ void Painter::fill(const Path& path, const Color& color, FillRule rule) {
     impl_->paint(q.boundingRect(), [&](QPainter& p) { p.fillPath(q, c); });
 }
 
-void Painter::fill(const Rect& rect, const Color& color) { fill(Path::rect(rect), color); }
+void Painter::fill(const Rect& rect, const Color& color) {
+    if (!rect.isNull() && !rect.isEmpty() && !impl_->hasVisibleShadow()) {
+        impl_->applyState();
+        QPainter& p = impl_->current();
+        if (const auto pixels = wholePixelRect(p.transform(), toQRectF(rect))) {
+            p.resetTransform();
+            p.fillRect(*pixels, toQColor(color));
+            p.setTransform(impl_->deviceTransform());
+            return;
+        }
+    }
+    fill(Path::rect(rect), color);
+}
 
 void Painter::stroke(const Path& path, const Color& color, const StrokeStyle& style) {
     if (path.isEmpty() || !(style.width > 0) || !std::isfinite(style.width)) return;
@@ -238,7 +322,7 @@ void Painter::drawLinearGradient(const Gradient& gradient, Point start, Point en
     impl_->applyState();
     // The area to cover: the clip, else the whole target, in user space.
     QRectF area = p.hasClipping() ? p.clipBoundingRect()
-                                  : impl_->deviceTransform().inverted().mapRect(QRectF(QPointF(0, 0), QSizeF(impl_->devicePixels)));
+                                  : impl_->deviceTransform().inverted().mapRect(QRectF(impl_->currentPixels()));
     impl_->paint(std::nullopt, [&](QPainter& q) { q.fillRect(area, QBrush(g)); });
 }
 
@@ -246,26 +330,39 @@ void Painter::drawImage(const Image& image, const Rect& rect) {
     if (image.isNull() || rect.isEmpty()) return;
     const QImage source = qImageOf(image);
     const QRectF r = toQRectF(rect);
-    impl_->paint(r, [&](QPainter& p) {
-        p.setTransform(uprightImageTransform(p.transform(), r));
-        p.drawImage(r, source);
-    });
+    impl_->paint(r, [&](QPainter& p) { drawUpright(p, r, source); });
 }
 
 void Painter::drawTemplateImage(const Image& image, const Rect& rect, const Color& tint) {
     if (image.isNull() || rect.isEmpty()) return;
     const QImage source = tinted(qImageOf(image), tint);
     const QRectF r = toQRectF(rect);
-    impl_->paint(r, [&](QPainter& p) {
-        p.setTransform(uprightImageTransform(p.transform(), r));
-        p.drawImage(r, source);
-    });
+    impl_->paint(r, [&](QPainter& p) { drawUpright(p, r, source); });
 }
 
 void Painter::beginTransparencyLayer() {
+    // The group needs only what its end can show: the part of the target inside the clip.
+    impl_->applyState();
+    QPainter& outer = impl_->current();
+    QRect area = impl_->currentPixels();
+    if (outer.hasClipping()) {
+        QRect shown = outer.transform().mapRect(outer.clipBoundingRect()).toAlignedRect();
+        if (impl_->hasVisibleShadow()) {
+            // The group's shadow, cast at the end, brings in what lies beyond the clip.
+            const Shadow& shadow = *impl_->state.shadow;
+            const double pad = std::ceil(3 * std::max(0.0, shadow.blur) / 2 * impl_->scale) + 2;
+            const double reachX = std::abs(shadow.offset.width * impl_->scale) + pad;
+            const double reachY = std::abs(shadow.offset.height * impl_->scale) + pad;
+            if (!std::isfinite(reachX) || !std::isfinite(reachY) || reachX > 1e6 || reachY > 1e6) shown = area;
+            else shown.adjust(-int(std::ceil(reachX)), -int(std::ceil(reachY)), int(std::ceil(reachX)), int(std::ceil(reachY)));
+        }
+        area &= shown;
+    }
     Impl::Group group;
-    group.image = std::make_unique<QImage>(impl_->devicePixels, QImage::Format_ARGB32_Premultiplied);
-    if (group.image->isNull()) group.image = std::make_unique<QImage>(1, 1, QImage::Format_ARGB32_Premultiplied);
+    const QPoint outerOrigin = impl_->groups.empty() ? QPoint(0, 0) : impl_->groups.back().origin;
+    group.origin = outerOrigin + (area.isEmpty() ? QPoint(0, 0) : area.topLeft());
+    group.image = std::make_unique<QImage>(area.isEmpty() ? QSize(1, 1) : area.size(), nativeImageFormat);
+    if (group.image->isNull()) group.image = std::make_unique<QImage>(1, 1, nativeImageFormat);
     group.image->fill(Qt::transparent);
     group.painter = std::make_unique<QPainter>(group.image.get());
     group.outerState = impl_->state;
@@ -285,10 +382,15 @@ void Painter::endTransparencyLayer() {
     group.painter->end();
     impl_->state = group.outerState;
     const QTransform toDevice = impl_->deviceTransform();
-    impl_->paint(std::nullopt, [&](QPainter& p) {
+    const QPoint outerOrigin = impl_->groups.empty() ? QPoint(0, 0) : impl_->groups.back().origin;
+    const QPointF at(group.origin - outerOrigin);
+    std::optional<QRectF> bounds;
+    if (toDevice.isInvertible()) bounds = toDevice.inverted().mapRect(QRectF(at, QSizeF(group.image->size())));
+    impl_->paint(bounds, [&](QPainter& p) {
         // The group is already in device pixels; keep only the offscreen shift, if any.
         p.setTransform(QTransform::fromTranslate(p.transform().dx() - toDevice.dx(), p.transform().dy() - toDevice.dy()));
-        p.drawImage(QPointF(0, 0), *group.image);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        p.drawImage(at, *group.image);
     });
 }
 

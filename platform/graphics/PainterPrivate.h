@@ -29,6 +29,7 @@ struct Painter::Impl {
     struct Group {
         std::unique_ptr<QImage> image;  // stays put while its painter is active
         std::unique_ptr<QPainter> painter;
+        QPoint origin;  // where the image's top-left pixel lies on the target, in device pixels
         State outerState;
         std::size_t savesAtBegin = 0;
     };
@@ -36,8 +37,17 @@ struct Painter::Impl {
     Impl(QPainter& target, QSize devicePixels, double scale, bool flipped);
 
     QPainter& current() { return groups.empty() ? *target : *groups.back().painter; }
-    // User space → device pixels.
-    QTransform deviceTransform() const { return state.user * base; }
+    // User space → pixels of the current QPainter (the target's, or the innermost group's).
+    QTransform deviceTransform() const {
+        if (groups.empty()) return state.user * base;
+        const QPoint o = groups.back().origin;
+        return state.user * base * QTransform::fromTranslate(-o.x(), -o.y());
+    }
+    // The current QPainter's pixels, in its own coordinates.
+    QRect currentPixels() const {
+        return groups.empty() ? QRect(QPoint(0, 0), devicePixels) : groups.back().image->rect();
+    }
+    bool hasVisibleShadow() const { return state.shadow && state.shadow->color.alpha > 0; }
     // Makes the current QPainter reflect the graphics state.
     void applyState();
     // Runs `draw` (with the device transform already set) under the current shadow, if any.

@@ -7,6 +7,7 @@
 #include <map>
 #include <tuple>
 #include <optional>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/graphics/BitmapContext.h"
@@ -133,6 +134,10 @@ struct Compositor::Caches {
     struct ShadowImage {
         Image image;
         Rect rect;  // in bounds space, before the offset
+        double density = 1;
+        // The blurred alpha in the last tint drawn: a frame then costs one plain blit.
+        Color tint;
+        Image tinted;
     };
     std::unordered_map<ShadowKey, ShadowImage, ShadowKeyHash> shadows;
     std::list<ShadowKey> shadowOrder;  // oldest first, for a simple bound on the cache
@@ -192,9 +197,15 @@ struct PlanContext {
     bool presentation = true;
 };
 
+// Where the layer itself puts pixels, in bounds space; null when it shows nothing of its own.
+// A plain container must not count: moving a page-sized holder would otherwise repaint all
+// of its bounds when only its sublayers' pixels moved.
 Rect ownExtent(const Layer& layer, const LayerProperties& p) {
     Rect bounds = p.bounds.standardized();
-    Rect extent = layer.ownContentExtent(p).unionWith(bounds);
+    // Only subclasses draw anything in drawOwnContent.
+    Rect extent = typeid(layer) == typeid(Layer) ? Rect::null() : layer.ownContentExtent(p).unionWith(bounds);
+    const bool bordered = finiteOr(p.borderWidth, 0) > 0 && !p.borderColor.isClear();
+    if (!p.backgroundColor.isClear() || bordered || p.backdropBlur) extent = extent.unionWith(bounds);
     if (!p.contents.isNull()) {
         double scale = p.contentsScale > 0 ? p.contentsScale : 1;
         Size size{p.contents.pixelWidth() / scale, p.contents.pixelHeight() / scale};
@@ -295,7 +306,7 @@ Image offscreen(const Rect& area, double pixelScale, Draw draw) {
     Painter& painter = bitmap->painter();
     painter.translate(-area.origin.x, -area.origin.y);
     draw(painter);
-    return bitmap->makeImage();
+    return bitmap->takeImage();
 }
 
 void drawShadow(const Compositor::Node& node, Painter& painter, PaintContext& context, double alpha) {
@@ -330,7 +341,7 @@ void drawShadow(const Compositor::Node& node, Painter& painter, PaintContext& co
             if (key.path) offscreenPainter.fill(*key.path, Color::black());
             else offscreenPainter.drawImage(p.contents, shape);
         });
-        Compositor::Caches::ShadowImage entry{gaussianBlur(alphaImage, key.sigma * density), area};
+        Compositor::Caches::ShadowImage entry{gaussianBlur(alphaImage, key.sigma * density), area, density};
         context.caches->shadowOrder.push_back(key);
         if (context.caches->shadowOrder.size() > Compositor::Caches::maximumShadows) {
             cache.erase(context.caches->shadowOrder.front());
@@ -342,8 +353,16 @@ void drawShadow(const Compositor::Node& node, Painter& painter, PaintContext& co
     painter.concatenate(node.toCanvas);
     painter.setAlpha(alpha);
     Color tint = p.shadowColor.withAlpha(std::clamp(p.shadowColor.alpha * p.shadowOpacity, 0.0, 1.0));
-    painter.drawTemplateImage(found->second.image,
-                              found->second.rect.offsetBy(p.shadowOffset.width, p.shadowOffset.height), tint);
+    auto& shadow = found->second;
+    if (shadow.tinted.isNull() || shadow.tint != tint) {
+        shadow.tint = tint;
+        shadow.tinted = offscreen(shadow.rect, shadow.density, [&](Painter& offscreenPainter) {
+            offscreenPainter.drawTemplateImage(shadow.image, shadow.rect, tint);
+        });
+    }
+    const Rect placed = shadow.rect.offsetBy(p.shadowOffset.width, p.shadowOffset.height);
+    if (!shadow.tinted.isNull()) painter.drawImage(shadow.tinted, placed);
+    else painter.drawTemplateImage(shadow.image, placed, tint);
     painter.restore();
 }
 
@@ -413,7 +432,15 @@ void drawContents(const Compositor::Node& node, Painter& painter, PaintContext& 
             entry.resampled = image.resized(w, h);
         }
         entry.used = true;
-        if (!entry.resampled.isNull()) image = entry.resampled;
+        if (!entry.resampled.isNull()) {
+            image = entry.resampled;
+            // Resampled to the drawn size, it lands on whole device pixels so that drawing it
+            // is a copy; a fractional edge would resample it once more, every frame.
+            const double s = context.pixelScale;
+            Rect snapped(std::round(device.minX() * s) / s, std::round(device.minY() * s) / s, w / s, h / s);
+            Rect local = t.inverted().apply(snapped);
+            if (!local.isNull() && std::isfinite(local.width()) && std::isfinite(local.height())) placement = local;
+        }
     }
     painter.setInterpolation(quality(filter));
     painter.drawImage(image, placement);

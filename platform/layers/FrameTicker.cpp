@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/layers/Layer.h"
 #include "platform/layers/MediaTime.h"
@@ -99,9 +100,15 @@ void FrameTicker::wake(bool oneFrame) {
 }
 
 void FrameTicker::schedule() {
+    const double now = foundation::Clock::shared()->uptime();
+    // A frame is never more than one period away. One due later was posted against another
+    // clock (the shared clock was replaced) and would hold every frame back until then.
+    if (scheduled_ && scheduledDue_ > now + 1 / refreshRate_ && foundation::MainQueue::cancel(scheduledToken_))
+        scheduled_ = false;
     if (scheduled_ || !isRunning()) return;
     scheduled_ = true;
-    foundation::MainQueue::postAfter(1 / refreshRate_, [] { FrameTicker::shared().tick(); });
+    scheduledDue_ = now + 1 / refreshRate_;
+    scheduledToken_ = foundation::MainQueue::postAfter(1 / refreshRate_, [] { FrameTicker::shared().tick(); });
 }
 
 void FrameTicker::tick() {

@@ -50,6 +50,8 @@ private:
     Token nextToken_ = 1;
     bool framePending_ = false;
     bool scheduled_ = false;
+    std::uint64_t scheduledToken_ = 0;  // the posted frame, while scheduled_
+    double scheduledDue_ = 0;           // its due time on the clock it was posted with
 };
 
 }  // namespace vintrel::layers

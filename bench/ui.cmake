@@ -1,0 +1,1 @@
+vintrel_bench(ui ${PROJECT_SOURCE_DIR}/bench/UiBench.cpp DEPS vintrel_ui)

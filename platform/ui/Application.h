@@ -1,0 +1,73 @@
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/Signal.h"
+#include "platform/graphics/Color.h"
+
+namespace vintrel::ui {
+
+enum class Appearance { light, dark };
+
+// The process's event loop and the preferences the views read. There is one application;
+// `shared()` makes it on first use (with the Qt application underneath when none exists yet)
+// and binds the main queue to the loop, so posted and delayed work runs while the loop runs,
+// nested loops (drags, menus) included. Tests never run the loop: they drain the main queue
+// by hand and drive a manual clock. Main thread only.
+class Application {
+public:
+    static Application& shared();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // Runs the event loop until terminate(); returns its exit code.
+    int run();
+    void terminate(int exitCode = 0);
+    // Processes pending window-system events and due main-queue work; with a positive
+    // `maximumSeconds` it keeps processing (waiting for events) for up to that long.
+    void processEvents(double maximumSeconds = 0);
+
+    // True while one of our windows holds the keyboard focus of the window system.
+    bool isActive() const;
+
+    // Seconds within which a second click counts as a double click.
+    double doubleClickInterval() const;
+    // The accessibility wish for less motion; a user default ("ReduceMotion") on Linux.
+    bool reduceMotion() const;
+    // The accent colour ("AccentColor" as "#rrggbb") and the appearance ("InterfaceStyle"
+    // = "Dark") are settings on Linux; Qt has no colour-scheme query to ask instead.
+    graphics::Color accentColor() const;
+    Appearance appearance() const;
+
+    // Tests: fixed answers in place of the settings.
+    void setDoubleClickIntervalForTesting(double seconds) { doubleClickOverride_ = seconds; }
+    void setReduceMotionForTesting(std::optional<bool> value) { reduceMotionOverride_ = value; }
+    void setAppearanceForTesting(std::optional<Appearance> value) {
+        appearanceOverride_ = value;
+        appearanceSettingsChanged();
+    }
+    // Tells every window that the appearance or accent colour may have changed (after the
+    // settings were written); views redraw and hear viewDidChangeEffectiveAppearance.
+    void appearanceSettingsChanged() { appearanceDidChange_.notify(); }
+    foundation::Signal<>& appearanceDidChange() { return appearanceDidChange_; }
+
+    // Raised when the application gains or loses the keyboard focus.
+    foundation::Signal<>& didBecomeActive() { return didBecomeActive_; }
+    foundation::Signal<>& didResignActive() { return didResignActive_; }
+
+    // For the window backend.
+    void setActive(bool active);
+
+private:
+    Application();
+    bool active_ = false;
+    std::optional<double> doubleClickOverride_;
+    std::optional<bool> reduceMotionOverride_;
+    std::optional<Appearance> appearanceOverride_;
+    foundation::Signal<> didBecomeActive_;
+    foundation::Signal<> didResignActive_;
+    foundation::Signal<> appearanceDidChange_;
+};
+
+}  // namespace vintrel::ui

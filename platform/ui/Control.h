@@ -1,0 +1,41 @@
+#pragma once
+#include <functional>
+#include <memory>
+
+#include "platform/graphics/Font.h"
+#include "platform/ui/View.h"
+
+namespace vintrel::ui {
+
+// The base of the controls we draw ourselves: enabled state, an action sent on the user's
+// change, a font, and the first click taken even in an inactive window (controls answer the
+// click that brings their window forward).
+class Control : public View {
+public:
+    using Action = std::function<void(Control&)>;
+
+    bool isEnabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+    void setAction(Action action) { action_ = std::move(action); }
+    const Action& action() const { return action_; }
+    // Runs the action (when enabled); true when there was one.
+    bool sendAction();
+
+    const graphics::Font& font() const { return font_; }
+    void setFont(const graphics::Font& font);
+
+    bool acceptsFirstMouse(const Event&) override { return true; }
+
+protected:
+    explicit Control(const graphics::Rect& frame) : View(frame) {}
+    bool drawsOwnContent() const override { return true; }
+    // After the font changed: drop whatever was measured with the old one.
+    virtual void fontDidChange() {}
+
+private:
+    bool enabled_ = true;
+    Action action_;
+    graphics::Font font_ = graphics::Font::system(13);
+};
+
+}  // namespace vintrel::ui

@@ -1,0 +1,53 @@
+#pragma once
+#include <functional>
+#include <memory>
+
+#include "platform/graphics/Geometry.h"
+#include "platform/ui/Event.h"
+
+namespace vintrel::ui {
+
+class View;
+
+// Watches the mouse events of its view (and of the view's subviews) and recognises a gesture.
+// It only observes: the views still receive every event. Main thread only.
+class GestureRecognizer : public std::enable_shared_from_this<GestureRecognizer> {
+public:
+    enum class State { possible, began, changed, ended, cancelled, failed };
+    using Action = std::function<void(GestureRecognizer&)>;
+
+    virtual ~GestureRecognizer() = default;
+
+    State state() const { return state_; }
+    // Called on began, changed, ended and cancelled.
+    void setAction(Action action) { action_ = std::move(action); }
+    // The delegate's say before the gesture begins; refusing makes it fail.
+    void setShouldBegin(std::function<bool(GestureRecognizer&)> shouldBegin) { shouldBegin_ = std::move(shouldBegin); }
+    bool isEnabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+    std::shared_ptr<View> view() const { return view_.lock(); }
+    // Where the gesture is, in `view`'s bounds space (window space for null).
+    graphics::Point locationInView(const View* view) const;
+
+    // For the window's dispatch.
+    virtual void mouseDown(const Event& event) = 0;
+    virtual void mouseDragged(const Event& event) = 0;
+    virtual void mouseUp(const Event& event) = 0;
+    void setView(std::weak_ptr<View> view) { view_ = std::move(view); }
+
+protected:
+    GestureRecognizer() = default;
+    // Moves to `state`, asking the delegate before began, and tells the action.
+    void setState(State state);
+    void reset() { state_ = State::possible; }
+    graphics::Point location_;  // window space
+
+private:
+    State state_ = State::possible;
+    bool enabled_ = true;
+    Action action_;
+    std::function<bool(GestureRecognizer&)> shouldBegin_;
+    std::weak_ptr<View> view_;
+};
+
+}  // namespace vintrel::ui

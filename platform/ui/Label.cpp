@@ -1,0 +1,90 @@
+#include "platform/ui/Label.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/graphics/Painter.h"
+#include "platform/graphics/WrappedText.h"
+
+namespace vintrel::ui {
+
+using graphics::Size;
+
+void Label::setStringValue(std::string text) {
+    if (text == text_) return;
+    measured_.reset();
+    text_ = std::move(text);
+    setAccessibilityValue(text_);
+    setNeedsDisplay();
+    setNeedsLayout(true);
+}
+
+void Label::setTextColor(const graphics::Color& color) {
+    color_ = color;
+    setNeedsDisplay();
+}
+
+void Label::setAlignment(graphics::TextAlignment alignment) {
+    alignment_ = alignment;
+    setNeedsDisplay();
+}
+
+void Label::setWraps(bool wraps) {
+    measured_.reset();
+    wraps_ = wraps;
+    if (wraps && maximumLines_ == 1) maximumLines_ = 0;
+    if (!wraps) maximumLines_ = 1;
+    setNeedsDisplay();
+}
+
+void Label::setMaximumNumberOfLines(int lines) {
+    measured_.reset();
+    maximumLines_ = std::max(0, lines);
+    setNeedsDisplay();
+}
+
+void Label::setPreferredMaxLayoutWidth(double width) { measured_.reset(); preferredWidth_ = std::isfinite(width) ? std::max(0.0, width) : 0; }
+
+Size Label::sizeThatFits(double width) const {
+    if (measured_ && measured_->width == width) return measured_->size;
+    const auto lineHeight = font().metrics().lineHeight();
+    if (!wraps_) {
+        const graphics::TextLine line(text_, font(), color_);
+        measured_ = Measured{width, {std::ceil(line.width()), lineHeight}};
+        return measured_->size;
+    }
+    const double maxWidth = width > 0 && std::isfinite(width) ? width : std::numeric_limits<double>::infinity();
+    Size size = graphics::WrappedText(text_, font(), color_, alignment_).size(maxWidth);
+    if (maximumLines_ > 0) size.height = std::min(size.height, lineHeight * maximumLines_);
+    measured_ = Measured{width, size};
+    return size;
+}
+
+Size Label::intrinsicContentSize() const { return sizeThatFits(preferredWidth_); }
+
+bool Label::isTruncated() const {
+    if (wraps_) return false;
+    return graphics::TextLine(text_, font(), color_).width() > bounds().size.width + 0.5;
+}
+
+void Label::draw(graphics::Painter& painter, const graphics::Rect&) {
+    const graphics::Rect b = bounds();
+    graphics::Color color = color_;
+    if (!isEnabled()) color = color.withAlpha(color.alpha * 0.4);
+    if (wraps_) {
+        graphics::WrappedText(text_, font(), color, alignment_).draw(painter, b);
+        return;
+    }
+    const graphics::TextLine line(text_, font(), color);
+    auto shown = line.truncated(b.size.width);
+    if (!shown) return;
+    const double textHeight = shown->ascent() + shown->descent();
+    const double baseline = b.origin.y + (b.size.height - textHeight) / 2 + shown->descent();
+    double x = b.origin.x;
+    if (alignment_ == graphics::TextAlignment::center) x += (b.size.width - shown->width()) / 2;
+    if (alignment_ == graphics::TextAlignment::right) x += b.size.width - shown->width();
+    shown->draw(painter, {x, baseline});
+}
+
+}  // namespace vintrel::ui

@@ -1,0 +1,64 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/graphics/Color.h"
+#include "platform/graphics/TextLine.h"
+#include "platform/ui/Control.h"
+
+namespace vintrel::ui {
+
+// Static text: one line cut short with "…" when it does not fit, or wrapped text up to a
+// number of lines (0: any). Reports the size it needs.
+class Label : public Control {
+public:
+    static std::shared_ptr<Label> create(std::string text = {}, const graphics::Rect& frame = {}) {
+        auto label = make<Label>(frame);
+        label->setStringValue(std::move(text));
+        return label;
+    }
+
+    const std::string& stringValue() const { return text_; }
+    void setStringValue(std::string text);
+    const graphics::Color& textColor() const { return color_; }
+    void setTextColor(const graphics::Color& color);
+    graphics::TextAlignment alignment() const { return alignment_; }
+    void setAlignment(graphics::TextAlignment alignment);
+    bool wraps() const { return wraps_; }
+    void setWraps(bool wraps);
+    int maximumNumberOfLines() const { return maximumLines_; }
+    void setMaximumNumberOfLines(int lines);
+    // For wrapping labels: the width the intrinsic size wraps at (0: unlimited).
+    double preferredMaxLayoutWidth() const { return preferredWidth_; }
+    void setPreferredMaxLayoutWidth(double width);
+
+    graphics::Size intrinsicContentSize() const override;
+    // The size the text needs at most `width` wide.
+    graphics::Size sizeThatFits(double width) const;
+    // True while a one-line label shows a shortened text.
+    bool isTruncated() const;
+
+    void draw(graphics::Painter& painter, const graphics::Rect& dirtyRect) override;
+
+protected:
+    explicit Label(const graphics::Rect& frame) : Control(frame) { setAccessibilityRole("staticText"); }
+    friend class View;
+    void fontDidChange() override { measured_.reset(); }
+
+private:
+    std::string text_;
+    graphics::Color color_ = graphics::Color::black(0.85);
+    graphics::TextAlignment alignment_ = graphics::TextAlignment::left;
+    bool wraps_ = false;
+    int maximumLines_ = 1;
+    double preferredWidth_ = 0;
+    // Measuring text shapes it; layout passes ask again and again for the same answer.
+    struct Measured {
+        double width = -1;
+        graphics::Size size;
+    };
+    mutable std::optional<Measured> measured_;
+};
+
+}  // namespace vintrel::ui

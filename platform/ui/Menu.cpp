@@ -1,0 +1,100 @@
+#include "platform/ui/Menu.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+
+#include "platform/foundation/Log.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/QtConversionPrivate.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
+
+namespace vintrel::ui {
+
+namespace {
+
+QIcon toQIcon(const graphics::Image& image) {
+    if (image.isNull()) return {};
+    QImage q(image.bytes(), image.pixelWidth(), image.pixelHeight(), int(image.bytesPerRow()),
+             QImage::Format_RGBA8888_Premultiplied);
+    QPixmap pixmap = QPixmap::fromImage(q.copy());
+    pixmap.setDevicePixelRatio(image.scale());
+    return QIcon(pixmap);
+}
+
+std::optional<std::size_t> showNativeMenu(const Menu& menu, graphics::Point global) {
+    Application::shared();
+    if (QGuiApplication::platformName() == "offscreen") return std::nullopt;  // nobody to pick
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+        foundation::log("ui: menus need the widgets application; menu not shown");
+        return std::nullopt;
+    }
+    QMenu qmenu;
+    std::vector<QAction*> actions;
+    for (const auto& item : menu.items()) {
+        if (item.separator) {
+            actions.push_back(qmenu.addSeparator());
+            continue;
+        }
+        QAction* action = qmenu.addAction(toQIcon(item.image), QString::fromStdString(item.title));
+        action->setEnabled(item.enabled);
+        if (item.checked) {
+            action->setCheckable(true);
+            action->setChecked(true);
+        }
+        actions.push_back(action);
+    }
+    const graphics::Point topDown = Screen::toTopDown(global);
+    // exec runs a nested loop: the main queue and timers keep running meanwhile.
+    QAction* chosen = qmenu.exec(QPoint(detail::clampedInt(topDown.x), detail::clampedInt(topDown.y)));
+    for (std::size_t i = 0; i < actions.size(); ++i)
+        if (actions[i] == chosen && chosen != nullptr) return i;
+    return std::nullopt;
+}
+
+Menu::Presenter& presenter() {
+    static Menu::Presenter p;
+    return p;
+}
+
+}  // namespace
+
+std::optional<std::size_t> Menu::indexOfItem(std::string_view title) const {
+    for (std::size_t i = 0; i < items_.size(); ++i)
+        if (!items_[i].separator && items_[i].title == title) return i;
+    return std::nullopt;
+}
+
+bool Menu::performAction(std::size_t index) {
+    if (index >= items_.size()) return false;
+    const MenuItem& item = items_[index];
+    if (item.separator || !item.enabled) return false;
+    auto handler = item.handler;  // the handler may change the menu
+    if (handler) handler();
+    return true;
+}
+
+bool Menu::popUp(graphics::Point location, const std::shared_ptr<View>& view) {
+    graphics::Point global = location;
+    if (view) {
+        const graphics::Point inWindow = view->convertPointTo(location, nullptr);
+        auto window = view->window();
+        global = window ? window->convertPointToScreen(inWindow) : inWindow;
+    }
+    const auto picked = presenter() ? presenter()(*this, global) : showNativeMenu(*this, global);
+    if (!picked) return false;
+    return performAction(*picked);
+}
+
+void Menu::popUpContextMenu(const std::shared_ptr<Menu>& menu, const Event& event, const std::shared_ptr<View>& view) {
+    if (!menu) return;
+    const graphics::Point location = view ? view->convertPointFrom(event.locationInWindow(), nullptr)
+                                          : event.locationInWindow();
+    menu->popUp(location, view);
+}
+
+void Menu::setPresenter(Presenter p) { presenter() = std::move(p); }
+
+}  // namespace vintrel::ui

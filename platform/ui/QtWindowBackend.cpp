@@ -1,0 +1,322 @@
+#include <QBackingStore>
+#include <QCursor>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QInputMethodQueryEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QWindow>
+#include <cmath>
+
+#include "platform/foundation/Clock.h"
+#include "platform/graphics/PainterPrivate.h"
+#include "platform/layers/Compositor.h"
+#include "platform/layers/Layer.h"
+#include "platform/layers/MediaTime.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ApplicationPrivate.h"
+#include "platform/ui/EventMonitor.h"
+#include "platform/ui/QtConversionPrivate.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowBackend.h"
+
+namespace vintrel::ui {
+
+namespace {
+
+using graphics::Point;
+using graphics::Rect;
+
+double now() { return foundation::Clock::shared()->uptime(); }
+
+QCursor toQCursor(const Cursor& cursor) {
+    switch (cursor.kind()) {
+    case Cursor::Kind::arrow: return QCursor(Qt::ArrowCursor);
+    case Cursor::Kind::resizeUpDown: return QCursor(Qt::SizeVerCursor);
+    case Cursor::Kind::resizeLeftRight: return QCursor(Qt::SizeHorCursor);
+    case Cursor::Kind::pointingHand: return QCursor(Qt::PointingHandCursor);
+    case Cursor::Kind::iBeam: return QCursor(Qt::IBeamCursor);
+    case Cursor::Kind::image: {
+        const auto& image = cursor.image();
+        if (image.isNull()) return QCursor(Qt::ArrowCursor);
+        QImage q(image.bytes(), image.pixelWidth(), image.pixelHeight(), int(image.bytesPerRow()),
+                 QImage::Format_RGBA8888_Premultiplied);
+        QPixmap pixmap = QPixmap::fromImage(q.copy());
+        pixmap.setDevicePixelRatio(image.scale());
+        return QCursor(pixmap, detail::clampedInt(cursor.hotSpot().x, 0, image.pixelWidth()),
+                       detail::clampedInt(cursor.hotSpot().y, 0, image.pixelHeight()));
+    }
+    }
+    return QCursor(Qt::ArrowCursor);
+}
+
+// The native window: converts Qt's input to our events once, here, and shows the canvas.
+class NativeWindow final : public QWindow {
+public:
+    explicit NativeWindow(ui::Window& owner) : owner_(owner) {
+        setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
+        QObject::connect(this, &QWindow::screenChanged, [this](QScreen*) { owner_.backendDidChangeScale(); });
+    }
+
+    std::function<void()> onExpose;
+
+protected:
+    bool event(QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove:
+            mouse(static_cast<QMouseEvent&>(*e));
+            return true;
+        case QEvent::Wheel:
+            wheel(static_cast<QWheelEvent&>(*e));
+            return true;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            key(static_cast<QKeyEvent&>(*e));
+            return true;
+        case QEvent::InputMethod: {
+            auto& ime = static_cast<QInputMethodEvent&>(*e);
+            int cursor = ime.preeditString().size();
+            for (const auto& attribute : ime.attributes())
+                if (attribute.type == QInputMethodEvent::Cursor) cursor = attribute.start;
+            owner_.handleInputMethod(ime.commitString().toStdString(), ime.preeditString().toStdString(),
+                                     std::size_t(std::max(0, cursor)));
+            return true;
+        }
+        case QEvent::InputMethodQuery: {
+            auto& query = static_cast<QInputMethodQueryEvent&>(*e);
+            if (query.queries() & Qt::ImEnabled) query.setValue(Qt::ImEnabled, owner_.acceptsTextInput());
+            if (query.queries() & Qt::ImHints) query.setValue(Qt::ImHints, int(Qt::ImhNone));
+            query.accept();
+            return true;
+        }
+        case QEvent::FocusIn:
+            owner_.backendFocusChanged(true);
+            break;
+        case QEvent::FocusOut:
+            owner_.backendFocusChanged(false);
+            break;
+        case QEvent::Leave:
+            owner_.backendPointerLeft(now());
+            break;
+        case QEvent::Expose:
+            if (isExposed() && onExpose) onExpose();
+            break;
+        default:
+            break;
+        }
+        return QWindow::event(e);
+    }
+
+private:
+    Point toWindow(QPointF p) const { return {p.x(), owner_.frame().size.height - p.y()}; }
+
+    void noteState(const QSinglePointEvent& e) {
+        Event::noteState(Screen::fromTopDown(Point{e.globalPosition().x(), e.globalPosition().y()}),
+                         detail::modifierFlagsFromQt(e.modifiers()));
+    }
+
+    int clickCount(Qt::MouseButton button, Point location, double time) {
+        const bool near = std::hypot(location.x - lastClick_.x, location.y - lastClick_.y) <= 4;
+        if (button == lastButton_ && near && time - lastClickTime_ <= Application::shared().doubleClickInterval())
+            ++clicks_;
+        else
+            clicks_ = 1;
+        lastButton_ = button;
+        lastClick_ = location;
+        lastClickTime_ = time;
+        return clicks_;
+    }
+
+    void mouse(QMouseEvent& e) {
+        noteState(e);
+        auto window = std::static_pointer_cast<ui::Window>(owner_.shared_from_this());
+        const Point location = toWindow(e.position());
+        const std::uint32_t flags = detail::modifierFlagsFromQt(e.modifiers());
+        const double time = now();
+        EventType type;
+        int count = clicks_;
+        if (e.type() == QEvent::MouseButtonPress || e.type() == QEvent::MouseButtonDblClick) {
+            count = clickCount(e.button(), location, time);
+            type = e.button() == Qt::LeftButton    ? EventType::leftMouseDown
+                   : e.button() == Qt::RightButton ? EventType::rightMouseDown
+                                                   : EventType::otherMouseDown;
+        } else if (e.type() == QEvent::MouseButtonRelease) {
+            type = e.button() == Qt::LeftButton    ? EventType::leftMouseUp
+                   : e.button() == Qt::RightButton ? EventType::rightMouseUp
+                                                   : EventType::otherMouseUp;
+        } else if (e.buttons() & Qt::LeftButton) {
+            type = EventType::leftMouseDragged;
+        } else if (e.buttons() & Qt::RightButton) {
+            type = EventType::rightMouseDragged;
+        } else if (e.buttons() != Qt::NoButton) {
+            type = EventType::otherMouseDragged;
+        } else {
+            type = EventType::mouseMoved;
+            count = 0;
+        }
+        EventMonitor::dispatch(Event::mouse(type, location, flags, time, window, count));
+    }
+
+    void wheel(QWheelEvent& e) {
+        noteState(e);
+        auto window = std::static_pointer_cast<ui::Window>(owner_.shared_from_this());
+        // Phases only come from touch devices, whose deltas are points even when zero.
+        const bool precise = !e.pixelDelta().isNull() || e.phase() != Qt::NoScrollPhase;
+        const double dx = precise ? e.pixelDelta().x() : e.angleDelta().x() / 120.0;
+        const double dy = precise ? e.pixelDelta().y() : e.angleDelta().y() / 120.0;
+        std::uint32_t phase = EventPhase::none, momentum = EventPhase::none;
+        switch (e.phase()) {
+        case Qt::ScrollBegin: phase = EventPhase::began; inMomentum_ = false; break;
+        case Qt::ScrollUpdate: phase = EventPhase::changed; break;
+        case Qt::ScrollMomentum:
+            momentum = inMomentum_ ? EventPhase::changed : EventPhase::began;
+            inMomentum_ = true;
+            break;
+        case Qt::ScrollEnd:
+            if (inMomentum_) momentum = EventPhase::ended;
+            else phase = EventPhase::ended;
+            inMomentum_ = false;
+            break;
+        case Qt::NoScrollPhase: break;
+        }
+        EventMonitor::dispatch(Event::scroll(toWindow(e.position()), dx, dy, precise, phase, momentum,
+                                             detail::modifierFlagsFromQt(e.modifiers()), now(), window));
+    }
+
+    void key(QKeyEvent& e) {
+        auto window = std::static_pointer_cast<ui::Window>(owner_.shared_from_this());
+        auto key = detail::translateKeyEvent(e);
+        const bool press = e.type() == QEvent::KeyPress;
+        if (detail::isModifierKey(e)) {
+            const std::uint32_t flags = detail::modifierFlagsFromQt(e.modifiers());
+            Event::noteModifierFlags(flags);
+            EventMonitor::dispatch(Event::key(EventType::flagsChanged, key ? key->keyCode : 0, {}, {}, flags, now(),
+                                              window));
+            return;
+        }
+        if (!key) return;
+        Event::noteModifierFlags(key->modifierFlags & ModifierFlag::deviceIndependentFlagsMask &
+                                 ~(ModifierFlag::numericPad | ModifierFlag::function));
+        EventMonitor::dispatch(Event::key(press ? EventType::keyDown : EventType::keyUp, key->keyCode,
+                                          key->characters, key->charactersIgnoringModifiers, key->modifierFlags,
+                                          now(), window, e.isAutoRepeat()));
+    }
+
+    ui::Window& owner_;
+    Qt::MouseButton lastButton_ = Qt::NoButton;
+    Point lastClick_;
+    double lastClickTime_ = -1e9;
+    int clicks_ = 0;
+    bool inMomentum_ = false;
+};
+
+class QtWindowBackend final : public WindowBackend {
+public:
+    // Larger surfaces than this are never asked of a window system; the canvas stops there.
+    static constexpr int maximumSide = 16384;
+    static constexpr double maximumArea = 16384.0 * 4096;
+
+    explicit QtWindowBackend(ui::Window& owner) : window_(owner), store_(&window_) {
+        window_.onExpose = [this] { flush(QRect(QPoint(0, 0), window_.size())); };
+    }
+
+    void setGeometry(const Rect& r) override {
+        window_.setGeometry(detail::clampedInt(r.origin.x), detail::clampedInt(r.origin.y),
+                            detail::clampedInt(r.size.width, 1, maximumSide), detail::clampedInt(r.size.height, 1, maximumSide));
+    }
+    void setVisible(bool visible) override { window_.setVisible(visible); }
+    void raise() override {
+        // The display-less platform has no stacking to change.
+        if (window_.isVisible() && QGuiApplication::platformName() != "offscreen") window_.raise();
+    }
+    void requestActivate() override {
+        if (window_.isVisible()) window_.requestActivate();
+    }
+    void setInputTransparent(bool transparent) override { window_.setFlag(Qt::WindowTransparentForInput, transparent); }
+    void setOpaque(bool opaque) override {
+        // Only a window not yet created can change its pixel format.
+        if (window_.handle() != nullptr) return;
+        QSurfaceFormat format = window_.format();
+        format.setAlphaBufferSize(opaque ? 0 : 8);
+        window_.setFormat(format);
+    }
+    void setCursor(const Cursor& cursor) override { window_.setCursor(toQCursor(cursor)); }
+    // Sticky needs a window manager; without one every window is on the one desktop there is.
+    void setSticky(bool) override {}
+    double devicePixelRatio() const override { return window_.devicePixelRatio(); }
+
+    void composite(const layers::Layer& root, graphics::Size size) override {
+        const double dpr = devicePixelRatio();
+        QSize pixels(detail::clampedInt(std::ceil(size.width * dpr), 1, maximumSide),
+                     detail::clampedInt(std::ceil(size.height * dpr), 1, maximumSide));
+        // Past the largest screens there is nothing to see; keep the memory bounded too.
+        if (double(pixels.width()) * pixels.height() > maximumArea)
+            pixels.setHeight(std::max(1, int(maximumArea / pixels.width())));
+        if (canvas_.size() != pixels || canvasScale_ != dpr) {
+            canvas_ = QImage(pixels, QImage::Format_RGBA8888_Premultiplied);
+            canvas_.fill(Qt::transparent);
+            canvasScale_ = dpr;
+            compositor_.invalidate();
+        }
+        Rect damage;
+        {
+            QPainter qpainter(&canvas_);
+            auto painter = graphics::makePainter(qpainter, pixels, dpr, false);
+            damage = compositor_.paint(root, *painter, Rect(0, 0, size.width, size.height), layers::currentMediaTime());
+        }
+        if (damage.isNull() || damage.isEmpty()) return;
+        const Rect d = damage.standardized();
+        const QRect logical(detail::clampedInt(std::floor(d.minX())), detail::clampedInt(std::floor(size.height - d.maxY())),
+                            detail::clampedInt(std::ceil(d.width()) + 2, 0, maximumSide),
+                            detail::clampedInt(std::ceil(d.height()) + 2, 0, maximumSide));
+        flush(logical);
+    }
+
+    graphics::Image snapshot() const override {
+        if (canvas_.isNull()) return {};
+        return graphics::Image::fromPremultipliedRGBA(canvas_.width(), canvas_.height(), canvas_.constBits(),
+                                                      std::size_t(canvas_.bytesPerLine()), canvasScale_);
+    }
+
+    void* nativeHandle() override { return &window_; }
+
+private:
+    void flush(QRect logical) {
+        if (!window_.isExposed() || canvas_.isNull()) return;
+        logical &= QRect(QPoint(0, 0), window_.size());
+        if (logical.isEmpty()) return;
+        store_.resize(window_.size());
+        const QRegion region(logical);
+        store_.beginPaint(region);
+        if (QPaintDevice* device = store_.paintDevice()) {
+            QPainter p(device);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            const QRectF source(logical.x() * canvasScale_, logical.y() * canvasScale_, logical.width() * canvasScale_,
+                                logical.height() * canvasScale_);
+            p.drawImage(QRectF(logical), canvas_, source);
+        }
+        store_.endPaint();
+        store_.flush(region);
+    }
+
+    NativeWindow window_;
+    QBackingStore store_;
+    QImage canvas_;
+    double canvasScale_ = 1;
+    layers::Compositor compositor_;
+};
+
+}  // namespace
+
+std::unique_ptr<WindowBackend> WindowBackend::create(Window& window) {
+    Application::shared();
+    return std::make_unique<QtWindowBackend>(window);
+}
+
+}  // namespace vintrel::ui

@@ -1,0 +1,187 @@
+#include "platform/ui/StackView.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vintrel::ui {
+
+using graphics::Rect;
+using graphics::Size;
+
+void StackView::setSpacing(double spacing) {
+    spacing_ = std::isfinite(spacing) ? spacing : 0;
+    setNeedsLayout(true);
+}
+
+void StackView::setAlignment(Alignment alignment) {
+    alignment_ = alignment;
+    setNeedsLayout(true);
+}
+
+void StackView::setPadding(graphics::EdgeInsets padding) {
+    padding_ = padding;
+    setNeedsLayout(true);
+}
+
+void StackView::addArrangedSubview(const std::shared_ptr<View>& view, StackItem item) {
+    if (!view) return;
+    removeArrangedSubview(view);
+    entries_.push_back({view, item, false});
+    addSubview(view);
+    setNeedsLayout(true);
+}
+
+void StackView::addSpacer(double minLength) {
+    auto spacer = View::create();
+    StackItem item;
+    item.minWidth = item.minHeight = std::max(0.0, minLength);
+    entries_.push_back({spacer, item, true});
+    addSubview(spacer);
+    setNeedsLayout(true);
+}
+
+void StackView::removeArrangedSubview(const std::shared_ptr<View>& view) {
+    auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.view == view; });
+    if (it == entries_.end()) return;
+    entries_.erase(it);
+    if (view->superview().get() == this) view->removeFromSuperview();
+    setNeedsLayout(true);
+}
+
+void StackView::willRemoveSubview(const std::shared_ptr<View>& view) {
+    // A view taken away by other means stops being arranged too.
+    entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.view == view; }),
+                   entries_.end());
+    setNeedsLayout(true);
+}
+
+std::vector<std::shared_ptr<View>> StackView::arrangedSubviews() const {
+    std::vector<std::shared_ptr<View>> result;
+    for (const auto& e : entries_)
+        if (!e.spacer) result.push_back(e.view);
+    return result;
+}
+
+void StackView::setItem(const std::shared_ptr<View>& view, StackItem item) {
+    for (auto& e : entries_)
+        if (e.view == view) e.item = item;
+    setNeedsLayout(true);
+}
+
+// The size an entry asks for before any room is shared out.
+Size StackView::itemSize(const Entry& entry) const {
+    if (entry.spacer) return {entry.item.minWidth, entry.item.minHeight};
+    const Size fitting = entry.view->fittingSize();
+    auto axis = std::function<double(std::optional<double>, double, double, double)>(
+        [](std::optional<double> fixed, double fit, double min, double max) {
+            if (fixed) return std::max(0.0, *fixed);
+            double v = std::max(fit, min);
+            if (max >= 0 && std::isfinite(max)) v = std::min(v, max);
+            return v;
+        });
+    return {axis(entry.item.width, fitting.width, entry.item.minWidth, entry.item.maxWidth),
+            axis(entry.item.height, fitting.height, entry.item.minHeight, entry.item.maxHeight)};
+}
+
+Size StackView::fittingSize() const {
+    double main = 0, cross = 0;
+    std::size_t shown = 0;
+    for (const auto& e : entries_) {
+        if (e.view->isHidden()) continue;
+        const Size s = itemSize(e);
+        ++shown;
+        if (orientation_ == Orientation::vertical) {
+            main += s.height;
+            cross = std::max(cross, s.width);
+        } else if (orientation_ == Orientation::horizontal) {
+            main += s.width;
+            cross = std::max(cross, s.height);
+        } else {
+            main = std::max(main, s.height);
+            cross = std::max(cross, s.width);
+        }
+    }
+    if (orientation_ != Orientation::overlay && shown > 1) main += spacing_ * double(shown - 1);
+    const double w = (orientation_ == Orientation::horizontal ? main : cross) + padding_.left + padding_.right;
+    const double h = (orientation_ == Orientation::horizontal ? cross : main) + padding_.top + padding_.bottom;
+    return {std::ceil(w), std::ceil(h)};
+}
+
+void StackView::layout() {
+    const Rect inner{padding_.left, padding_.top, std::max(0.0, bounds().size.width - padding_.left - padding_.right),
+                     std::max(0.0, bounds().size.height - padding_.top - padding_.bottom)};
+    const bool vertical = orientation_ == Orientation::vertical;
+    auto crossPlace = [&](double size, double available, double start, double max, bool fixed) {
+        double length = size;
+        if (alignment_ == Alignment::fill && !fixed) length = max >= 0 && std::isfinite(max) ? std::min(available, std::max(size, max)) : available;
+        if (max > 0 && std::isinf(max) && !fixed) length = available;
+        double offset = 0;
+        if (alignment_ == Alignment::center) offset = (available - length) / 2;
+        if (alignment_ == Alignment::trailing) offset = available - length;
+        return std::pair<double, double>{start + offset, length};
+    };
+
+    if (orientation_ == Orientation::overlay) {
+        for (auto& e : entries_) {
+            const Size s = itemSize(e);
+            auto [x, w] = crossPlace(s.width, inner.size.width, inner.origin.x, e.item.maxWidth, e.item.width.has_value());
+            auto [y, h] = crossPlace(s.height, inner.size.height, inner.origin.y, e.item.maxHeight, e.item.height.has_value());
+            e.view->setFrame({x, y, w, h});
+        }
+        return;
+    }
+
+    std::vector<Entry*> visible;
+    for (auto& e : entries_)
+        if (!e.view->isHidden()) visible.push_back(&e);
+    std::vector<double> lengths;
+    std::vector<Size> sizes;
+    double used = 0;
+    std::vector<std::size_t> flexible;
+    for (std::size_t i = 0; i < visible.size(); ++i) {
+        const Size s = itemSize(*visible[i]);
+        sizes.push_back(s);
+        const double length = vertical ? s.height : s.width;
+        lengths.push_back(length);
+        used += length;
+        const StackItem& item = visible[i]->item;
+        const bool fixed = vertical ? item.height.has_value() : item.width.has_value();
+        const double max = vertical ? item.maxHeight : item.maxWidth;
+        if (!fixed && (visible[i]->spacer || max > length)) flexible.push_back(i);
+    }
+    if (visible.size() > 1) used += spacing_ * double(visible.size() - 1);
+    double remaining = (vertical ? inner.size.height : inner.size.width) - used;
+    // Share the room out equally; an item that reaches its maximum gives the rest back.
+    while (remaining > 1e-9 && !flexible.empty()) {
+        const double share = remaining / double(flexible.size());
+        std::vector<std::size_t> still;
+        double given = 0;
+        for (std::size_t i : flexible) {
+            const StackItem& item = visible[i]->item;
+            const double max = visible[i]->spacer ? StackItem::infinity : (vertical ? item.maxHeight : item.maxWidth);
+            const double room = max - lengths[i];
+            const double add = std::min(share, room);
+            lengths[i] += add;
+            given += add;
+            if (room > share) still.push_back(i);
+        }
+        remaining -= given;
+        if (still.size() == flexible.size()) break;
+        flexible = still;
+    }
+    double cursor = vertical ? inner.origin.y : inner.origin.x;
+    for (std::size_t i = 0; i < visible.size(); ++i) {
+        Entry& e = *visible[i];
+        const Size s = sizes[i];
+        if (vertical) {
+            auto [x, w] = crossPlace(s.width, inner.size.width, inner.origin.x, e.item.maxWidth, e.item.width.has_value());
+            e.view->setFrame({x, cursor, w, lengths[i]});
+        } else {
+            auto [y, h] = crossPlace(s.height, inner.size.height, inner.origin.y, e.item.maxHeight, e.item.height.has_value());
+            e.view->setFrame({cursor, y, lengths[i], h});
+        }
+        cursor += lengths[i] + spacing_;
+    }
+}
+
+}  // namespace vintrel::ui

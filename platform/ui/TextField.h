@@ -1,0 +1,96 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/graphics/Color.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/FieldEditor.h"
+#include "platform/ui/TextInputClient.h"
+
+namespace vintrel::ui {
+
+class TextField;
+
+// What a text field tells about its editing. `doCommand` sees the editing commands
+// ("insertNewline", "cancelOperation", "insertTab", "moveUp", "moveDown") before the field
+// acts on them; returning true means the delegate took the command.
+struct TextFieldDelegate {
+    std::function<void(TextField&)> didBeginEditing;
+    std::function<void(TextField&)> didChange;
+    std::function<void(TextField&)> didEndEditing;
+    std::function<bool(TextField&, const std::string& command)> doCommand;
+};
+
+// A single-line editable text field. While it is first responder it edits through its
+// window's shared field editor: caret, selection, clipboard and input-method pre-edit.
+// Return sends the action. The caret and selection are drawn by the field.
+class TextField : public Control, public TextInputClient {
+public:
+    static std::shared_ptr<TextField> create(const graphics::Rect& frame = {}, std::string text = {}) {
+        auto field = make<TextField>(frame);
+        field->setStringValue(std::move(text));
+        return field;
+    }
+
+    const std::string& stringValue() const { return text_; }
+    // Replaces the text; while editing the editor follows (caret at the end).
+    void setStringValue(std::string text);
+    const std::string& placeholderString() const { return placeholder_; }
+    void setPlaceholderString(std::string placeholder);
+    const graphics::Color& textColor() const { return textColor_; }
+    void setTextColor(const graphics::Color& color);
+    bool isEditable() const { return editable_; }
+    void setEditable(bool editable) { editable_ = editable; }
+    bool drawsBackground() const { return drawsBackground_; }
+    void setDrawsBackground(bool draws);
+    bool isBezeled() const { return bezeled_; }
+    void setBezeled(bool bezeled);
+    // The focus ring is never drawn; the setting is kept for callers that turn it off.
+    void setFocusRingVisible(bool) {}
+
+    void setDelegate(TextFieldDelegate delegate) { delegate_ = std::move(delegate); }
+    // The window's field editor while this field edits; null otherwise.
+    FieldEditor* currentEditor() const;
+    bool isEditing() const { return editing_; }
+
+    bool acceptsFirstResponder() const override { return editable_ && isEnabled(); }
+    bool becomeFirstResponder() override;
+    bool resignFirstResponder() override;
+    void mouseDown(const Event& event) override;
+    void mouseDragged(const Event& event) override;
+    void keyDown(const Event& event) override;
+    void draw(graphics::Painter& painter, const graphics::Rect& dirtyRect) override;
+    graphics::Size intrinsicContentSize() const override;
+
+    // TextInputClient
+    void insertText(const std::string& text) override;
+    void setMarkedText(const std::string& text, TextRange selectionInMarked) override;
+    void unmarkText() override;
+    bool hasMarkedText() const override;
+    graphics::Rect caretRectInWindow() const override;
+
+protected:
+    explicit TextField(const graphics::Rect& frame) : Control(frame) { setAccessibilityRole("textField"); }
+    friend class View;
+
+private:
+    void editorChanged();
+    bool command(const std::string& name);
+    std::size_t indexAt(graphics::Point point) const;
+    double xForIndex(std::size_t utf16Index) const;
+    graphics::Rect textRect() const;
+
+    std::string text_;
+    std::string placeholder_;
+    graphics::Color textColor_ = graphics::Color::black(0.85);
+    bool editable_ = true;
+    bool drawsBackground_ = true;
+    bool bezeled_ = true;
+    bool editing_ = false;
+    bool began_ = false;
+    std::size_t dragAnchor_ = 0;
+    TextFieldDelegate delegate_;
+};
+
+}  // namespace vintrel::ui

@@ -1,0 +1,256 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/Color.h"
+#include "platform/graphics/Geometry.h"
+#include "platform/graphics/Image.h"
+#include "platform/layers/Layer.h"
+#include "platform/layers/LayerDelegate.h"
+#include "platform/ui/Cursor.h"
+#include "platform/ui/Responder.h"
+#include "platform/ui/TrackingArea.h"
+
+namespace vintrel::graphics {
+class Painter;
+}
+
+namespace vintrel::ui {
+
+class Window;
+class Menu;
+class ViewAnimator;
+class GestureRecognizer;
+
+// How a subview follows its superview's size changes (bits).
+namespace AutoresizingMask {
+inline constexpr std::uint32_t none = 0;
+inline constexpr std::uint32_t minXMargin = 1 << 0;
+inline constexpr std::uint32_t width = 1 << 1;
+inline constexpr std::uint32_t maxXMargin = 1 << 2;
+inline constexpr std::uint32_t minYMargin = 1 << 3;
+inline constexpr std::uint32_t height = 1 << 4;
+inline constexpr std::uint32_t maxYMargin = 1 << 5;
+}  // namespace AutoresizingMask
+
+enum class WindowOrderingMode { above, below };
+
+// A rectangle of a window's content: geometry, subviews, a layer it owns, events through the
+// responder chain. The frame is in the superview's bounds space; the bounds are the view's
+// own space (bottom-up unless the view is flipped) and may differ in size from the frame,
+// which scales the content. Views are owned by their superview; moving a view to another
+// superview keeps it alive. Hit testing follows subview order; drawing follows the layers'
+// z-positions. Main thread only.
+class View : public Responder, public layers::LayerDelegate {
+public:
+    static std::shared_ptr<View> create(const graphics::Rect& frame = {}) {
+        return make<View>(frame);
+    }
+    // Makes any view type whose constructor View may reach (public, or View a friend), then
+    // runs its viewDidCreate(). Views that build subviews of their own must be made this way.
+    template <class T, class... Args>
+    static std::shared_ptr<T> make(Args&&... args) {
+        auto view = std::shared_ptr<T>(new T(std::forward<Args>(args)...));
+        view->viewDidCreate();
+        return view;
+    }
+    ~View() override;
+
+    // ---- Geometry
+    const graphics::Rect& frame() const { return frame_; }
+    void setFrame(const graphics::Rect& frame);
+    void setFrameOrigin(graphics::Point origin) { setFrame({origin, frame_.size}); }
+    void setFrameSize(graphics::Size size) { setFrame({frame_.origin, size}); }
+    const graphics::Rect& bounds() const { return bounds_; }
+    void setBounds(const graphics::Rect& bounds);
+    void setBoundsOrigin(graphics::Point origin) { setBounds({origin, bounds_.size}); }
+    // Draws the content scaled: the bounds keep their size in points of the frame divided by it.
+    void setBoundsSize(graphics::Size size) { setBounds({bounds_.origin, size}); }
+    virtual bool isFlipped() const { return flipped_; }
+    void setFlipped(bool flipped);
+    // The part of the bounds not clipped away by an ancestor (and the window); null when none.
+    graphics::Rect visibleRect() const;
+
+    // ---- Tree
+    std::shared_ptr<View> superview() const { return superview_.lock(); }
+    const std::vector<std::shared_ptr<View>>& subviews() const { return subviews_; }
+    std::shared_ptr<Window> window() const { return window_.lock(); }
+    // Takes the view from its former superview first; the view itself or an ancestor is refused.
+    void addSubview(const std::shared_ptr<View>& view);
+    // Above or below `relativeTo` (a subview of this view), or on top / at the bottom when null.
+    void addSubview(const std::shared_ptr<View>& view, WindowOrderingMode place, const std::shared_ptr<View>& relativeTo);
+    void removeFromSuperview();
+    void replaceSubview(const std::shared_ptr<View>& old, const std::shared_ptr<View>& replacement);
+    void setSubviews(const std::vector<std::shared_ptr<View>>& views);
+    bool isDescendantOf(const View& other) const;
+
+    // ---- Appearance
+    // The view's layer, owned by it; its sublayers are the subviews' layers (plus any the view
+    // adds itself).
+    const std::shared_ptr<layers::Layer>& layer() const { return layer_; }
+    bool isHidden() const { return hidden_; }
+    void setHidden(bool hidden);
+    // True when this view or an ancestor is hidden.
+    bool isHiddenOrHasHiddenAncestor() const;
+    double alphaValue() const { return alpha_; }
+    void setAlphaValue(double alpha);
+    // Off by default: subviews may draw outside their superview.
+    bool clipsToBounds() const { return clipsToBounds_; }
+    void setClipsToBounds(bool clips);
+    std::uint32_t autoresizingMask() const { return autoresizingMask_; }
+    void setAutoresizingMask(std::uint32_t mask) { autoresizingMask_ = mask; }
+    bool autoresizesSubviews() const { return autoresizesSubviews_; }
+    void setAutoresizesSubviews(bool value) { autoresizesSubviews_ = value; }
+    // Re-runs draw() before the next frame (for views that draw their own content).
+    void setNeedsDisplay();
+    bool needsDisplay() const { return needsDisplay_; }
+    void displayIfNeeded();
+    // The view and its subviews as drawn now, in `rect` (bounds space); null for an empty rect.
+    graphics::Image cacheDisplay(const graphics::Rect& rect);
+    // Pixels per point of the window (1 without one).
+    double backingScaleFactor() const;
+
+    // Animated changes: the proxy animates alpha and frame with the current animation context.
+    ViewAnimator animator();
+
+    // ---- Layout
+    bool needsLayout() const { return needsLayout_; }
+    void setNeedsLayout(bool needs = true);
+    // Runs layout() here and below wherever it is needed, parents before children.
+    void layoutSubtreeIfNeeded();
+    // The size the view would like; views without content report none (-1 in both).
+    virtual graphics::Size intrinsicContentSize() const { return {-1, -1}; }
+    // The smallest size that shows the content; the intrinsic size where there is one.
+    virtual graphics::Size fittingSize() const;
+
+    // ---- Conversions (a null view stands for the window's base space)
+    graphics::Point convertPointFrom(graphics::Point point, const View* view) const;
+    graphics::Point convertPointTo(graphics::Point point, const View* view) const;
+    graphics::Rect convertRectFrom(const graphics::Rect& rect, const View* view) const;
+    graphics::Rect convertRectTo(const graphics::Rect& rect, const View* view) const;
+    // Bounds space → window base space.
+    graphics::AffineTransform transformToWindow() const;
+
+    // ---- Events
+    // The deepest visible view under `point`, given in the superview's bounds space; null when
+    // the point is outside the frame. Later subviews are tried first.
+    virtual std::shared_ptr<View> hitTest(graphics::Point point);
+    // True to take the click that also makes the window key.
+    virtual bool acceptsFirstMouse(const Event&) { return false; }
+    std::shared_ptr<Responder> nextResponder() const override;
+    // Shows menu(for:) for a right click; passes the click on when there is no menu.
+    void rightMouseDown(const Event& event) override;
+    virtual std::shared_ptr<Menu> menuForEvent(const Event&) { return nullptr; }
+    // Key equivalents (Return/Escape on buttons, shortcuts): offered to the whole view tree
+    // before the key reaches the first responder; true when taken.
+    virtual bool performKeyEquivalent(const Event& event);
+
+    void addTrackingArea(const std::shared_ptr<TrackingArea>& area);
+    void removeTrackingArea(const std::shared_ptr<TrackingArea>& area);
+    const std::vector<std::shared_ptr<TrackingArea>>& trackingAreas() const { return trackingAreas_; }
+    // Called when the geometry may have changed the areas' meaning: rebuild them here.
+    virtual void updateTrackingAreas() {}
+
+    // Cursor rects are rebuilt by resetCursorRects() after the window invalidates them.
+    virtual void resetCursorRects() {}
+    void addCursorRect(const graphics::Rect& rect, const Cursor& cursor);
+    void discardCursorRects();
+    struct CursorRect {
+        graphics::Rect rect;
+        Cursor cursor;
+    };
+    const std::vector<CursorRect>& cursorRects() const { return cursorRects_; }
+
+    void addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
+    void removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
+    const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return recognizers_; }
+
+    // ---- Descriptive properties
+    const std::string& toolTip() const { return toolTip_; }
+    void setToolTip(std::string tip) { toolTip_ = std::move(tip); }
+    const std::string& accessibilityLabel() const { return axLabel_; }
+    void setAccessibilityLabel(std::string label) { axLabel_ = std::move(label); }
+    const std::string& accessibilityRole() const { return axRole_; }
+    void setAccessibilityRole(std::string role) { axRole_ = std::move(role); }
+    const std::string& accessibilityIdentifier() const { return axIdentifier_; }
+    void setAccessibilityIdentifier(std::string identifier) { axIdentifier_ = std::move(identifier); }
+    const std::string& accessibilityValue() const { return axValue_; }
+    void setAccessibilityValue(std::string value) { axValue_ = std::move(value); }
+    // The accessibility "press" action; false when the view has none.
+    virtual bool accessibilityPerformPress() { return false; }
+    // Depth-first, this view first; null when none has the identifier.
+    std::shared_ptr<View> viewWithAccessibilityIdentifier(std::string_view identifier);
+
+    // ---- Hooks for subclasses
+    // Runs once after construction, when the view has its shared pointer: build subviews here.
+    virtual void viewDidCreate() {}
+    virtual void layout() {}
+    // Draws the view's own content in bounds space (flipped views draw top-down).
+    virtual void draw(graphics::Painter& painter, const graphics::Rect& dirtyRect);
+    virtual void viewWillMoveToWindow(const std::shared_ptr<Window>&) {}
+    virtual void viewDidMoveToWindow() {}
+    virtual void viewWillMoveToSuperview(const std::shared_ptr<View>&) {}
+    virtual void viewDidMoveToSuperview() {}
+    virtual void viewDidChangeBackingProperties() {}
+    virtual void viewDidChangeEffectiveAppearance() {}
+    virtual void didAddSubview(const std::shared_ptr<View>&) {}
+    virtual void willRemoveSubview(const std::shared_ptr<View>&) {}
+    // The frame changed (origin or size).
+    virtual void frameDidChange() {}
+    virtual void boundsDidChange() {}
+
+    // For the window: the tree is about to join or leave `window`, and has.
+    void setWindowRecursivelyPrepare(const std::shared_ptr<Window>& window);
+    void setWindowRecursively(const std::shared_ptr<Window>& window);
+    void notifyBackingPropertiesRecursively();
+    void notifyAppearanceRecursively();
+
+    // LayerDelegate: runs draw() in bounds space.
+    void drawLayer(layers::Layer& layer, graphics::Painter& painter) override;
+
+protected:
+    explicit View(const graphics::Rect& frame = {});
+    // Views that draw their own content say so; the others never get a backing image.
+    virtual bool drawsOwnContent() const { return false; }
+    // Resizes subviews by their autoresizing masks after a size change.
+    virtual void resizeSubviews(graphics::Size oldSize);
+
+private:
+    void insertSubviewAt(const std::shared_ptr<View>& view, std::size_t index);
+    void detachFromSuperview();
+    void updateLayerGeometry();
+    void updateSublayerOrder();
+    // Bounds space → this view's layer space.
+    graphics::AffineTransform boundsToLayer() const;
+    // Bounds space → superview bounds space (window base space for the root).
+    graphics::AffineTransform boundsToSuperview() const;
+    void markWindowNeedsUpdate();
+
+    graphics::Rect frame_;
+    graphics::Rect bounds_;
+    bool flipped_ = false;
+    std::weak_ptr<View> superview_;
+    std::vector<std::shared_ptr<View>> subviews_;
+    std::weak_ptr<Window> window_;
+    std::shared_ptr<layers::Layer> layer_;
+    bool hidden_ = false;
+    double alpha_ = 1;
+    bool clipsToBounds_ = false;
+    std::uint32_t autoresizingMask_ = AutoresizingMask::none;
+    bool autoresizesSubviews_ = true;
+    bool needsDisplay_ = false;
+    bool needsLayout_ = true;
+    bool trackingAreasNeedUpdate_ = true;
+    std::vector<std::shared_ptr<TrackingArea>> trackingAreas_;
+    std::vector<CursorRect> cursorRects_;
+    std::vector<std::shared_ptr<GestureRecognizer>> recognizers_;
+    std::string toolTip_, axLabel_, axRole_, axIdentifier_, axValue_;
+
+    friend class Window;
+    friend class ViewAnimator;
+};
+
+}  // namespace vintrel::ui

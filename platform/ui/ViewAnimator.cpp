@@ -1,0 +1,67 @@
+#include "platform/ui/ViewAnimator.h"
+
+#include "platform/layers/BasicAnimation.h"
+#include "platform/layers/Layer.h"
+#include "platform/ui/AnimationContext.h"
+#include "platform/ui/View.h"
+
+namespace vintrel::ui {
+
+namespace {
+int depth = 0;
+struct Running {
+    Running() { ++depth; }
+    ~Running() { --depth; }
+};
+}  // namespace
+
+bool ViewAnimator::isAnimating() { return depth > 0; }
+
+void ViewAnimator::animateLayerChange(layers::Layer& layer, const char* keyPath, const std::function<void()>& change) {
+    const auto& context = AnimationContext::current();
+    const auto from = layer.presentationProperties().value(keyPath);
+    {
+        Running running;
+        change();
+    }
+    if (!context.animates() || !from) return;
+    const auto to = layer.model().value(keyPath);
+    if (!to || *to == *from) return;
+    auto animation = layers::BasicAnimation::create(keyPath);
+    animation->setFromValue(*from);
+    animation->setToValue(*to);
+    animation->setDuration(context.duration());
+    animation->setTimingFunction(context.timingFunction().value_or(layers::TimingFunction::standard()));
+    layer.addAnimation(animation, keyPath);
+}
+
+void ViewAnimator::setAlphaValue(double alpha) {
+    animateLayerChange(*view_->layer(), "opacity", [&] { view_->setAlphaValue(alpha); });
+}
+
+void ViewAnimator::setFrame(const graphics::Rect& frame) {
+    auto& layer = *view_->layer();
+    // Both layer properties move together: read both before the change.
+    const auto& context = AnimationContext::current();
+    const auto presentation = layer.presentationProperties();
+    {
+        Running running;
+        view_->setFrame(frame);
+    }
+    if (!context.animates()) return;
+    for (const char* keyPath : {"position", "bounds"}) {
+        const auto from = presentation.value(keyPath);
+        const auto to = layer.model().value(keyPath);
+        if (!from || !to || *from == *to) continue;
+        auto animation = layers::BasicAnimation::create(keyPath);
+        animation->setFromValue(*from);
+        animation->setToValue(*to);
+        animation->setDuration(context.duration());
+        animation->setTimingFunction(context.timingFunction().value_or(layers::TimingFunction::standard()));
+        layer.addAnimation(animation, keyPath);
+    }
+}
+
+void ViewAnimator::setFrameOrigin(graphics::Point origin) { setFrame({origin, view_->frame().size}); }
+
+}  // namespace vintrel::ui

@@ -1,0 +1,557 @@
+#include "platform/ui/Window.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/MainQueue.h"
+#include "platform/layers/FrameTicker.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/FieldEditor.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/TextInputClient.h"
+#include "platform/ui/View.h"
+#include "platform/ui/WindowBackend.h"
+#include "platform/ui/WindowRegistry.h"
+
+namespace vintrel::ui {
+
+using graphics::Point;
+using graphics::Rect;
+
+namespace {
+
+template <class F>
+void forEachView(const std::shared_ptr<View>& view, F&& f) {
+    if (!view || view->isHidden()) return;
+    f(view);
+    auto children = view->subviews();
+    for (auto& child : children) forEachView(child, f);
+}
+
+bool isMouseDown(EventType t) {
+    return t == EventType::leftMouseDown || t == EventType::rightMouseDown || t == EventType::otherMouseDown;
+}
+
+}  // namespace
+
+std::shared_ptr<Window> Window::create(const Rect& contentRect) { return make<Window>(contentRect); }
+
+Window::Window(const Rect& contentRect) : frame_(contentRect.standardized()), number_(0) {}
+
+void Window::setUp() {
+    assert(foundation::MainQueue::isMainThread());
+    auto self = sharedAs<Window>();
+    number_ = WindowRegistry::shared().registerWindow(self);
+    const Rect local{{0, 0}, frame_.size};
+    frameView_ = View::create(local);
+    frameView_->layer()->setBackgroundColor(backgroundColor_);
+    frameView_->setWindowRecursively(self);
+    contentView_ = View::create(local);
+    contentView_->setAutoresizingMask(AutoresizingMask::width | AutoresizingMask::height);
+    frameView_->addSubview(contentView_);
+    fieldEditor_ = std::make_unique<FieldEditor>();
+    backend_ = WindowBackend::create(*this);
+    backend_->setGeometry(Screen::toTopDown(frame_));
+    std::weak_ptr<Window> weak = self;
+    frameObserver_ = layers::FrameTicker::shared().addFrameObserver([weak](double) {
+        if (auto w = weak.lock(); w && w->visible_) w->displayIfNeeded();
+    });
+    appearanceObserver_ = Application::shared().appearanceDidChange().connect([weak] {
+        if (auto w = weak.lock()) w->frameView_->notifyAppearanceRecursively();
+    });
+}
+
+Window::~Window() {
+    layers::FrameTicker::shared().remove(frameObserver_);
+    Application::shared().appearanceDidChange().disconnect(appearanceObserver_);
+    WindowRegistry::shared().forget(*this);
+}
+
+// ---- Geometry
+
+void Window::setFrame(const Rect& frame, bool display) {
+    const Rect f = frame.standardized();
+    if (!std::isfinite(f.origin.x) || !std::isfinite(f.origin.y) || !std::isfinite(f.size.width) ||
+        !std::isfinite(f.size.height))
+        return;
+    const bool resized = f.size != frame_.size;
+    frame_ = f;
+    if (backend_) backend_->setGeometry(Screen::toTopDown(frame_));
+    if (resized) frameView_->setFrame({{0, 0}, frame_.size});
+    setNeedsUpdate();
+    if (display && visible_) displayIfNeeded();
+}
+
+void Window::backendDidMove(const Rect& frame) { frame_.origin = frame.origin; }
+
+Point Window::convertPointToScreen(Point p) const { return {p.x + frame_.origin.x, p.y + frame_.origin.y}; }
+Point Window::convertPointFromScreen(Point p) const { return {p.x - frame_.origin.x, p.y - frame_.origin.y}; }
+Rect Window::convertRectToScreen(const Rect& r) const { return r.offsetBy(frame_.origin.x, frame_.origin.y); }
+Rect Window::convertRectFromScreen(const Rect& r) const { return r.offsetBy(-frame_.origin.x, -frame_.origin.y); }
+
+std::optional<Screen> Window::screen() const {
+    std::optional<Screen> best;
+    double bestArea = 0;
+    for (const auto& s : Screen::screens()) {
+        const Rect common = s.frame.intersection(frame_);
+        const double area = common.isNull() ? 0 : common.width() * common.height();
+        if (!best || area > bestArea) {
+            best = s;
+            bestArea = area;
+        }
+    }
+    return best;
+}
+
+double Window::backingScaleFactor() const { return backend_ ? backend_->devicePixelRatio() : 1; }
+
+void Window::backendDidChangeScale() { frameView_->notifyBackingPropertiesRecursively(); }
+
+// ---- Views
+
+void Window::setContentView(const std::shared_ptr<View>& view) {
+    if (!view || view == contentView_) return;
+    if (contentView_) contentView_->removeFromSuperview();
+    contentView_ = view;
+    view->setFrame({{0, 0}, frame_.size});
+    view->setAutoresizingMask(AutoresizingMask::width | AutoresizingMask::height);
+    frameView_->addSubview(view);
+    setNeedsUpdate();
+}
+
+bool Window::isRootView(const View& view) const { return &view == frameView_.get(); }
+
+// ---- Ordering
+
+void Window::orderFront() {
+    auto self = sharedAs<Window>();
+    visible_ = true;
+    backend_->setVisible(true);
+    WindowRegistry::shared().orderFront(self);
+    setNeedsTrackingUpdate();
+    displayIfNeeded();
+}
+
+void Window::makeKeyAndOrderFront() {
+    orderFront();
+    makeKeyWindow();
+}
+
+void Window::orderOut() {
+    if (!visible_) return;
+    auto self = sharedAs<Window>();  // the registry held it while on screen
+    if (isKeyWindow()) resignKeyWindow();
+    visible_ = false;
+    backend_->setVisible(false);
+    WindowRegistry::shared().orderOut(*this);
+}
+
+void Window::setLevel(int level) {
+    if (level == level_) return;
+    level_ = level;
+    if (visible_) WindowRegistry::shared().orderFront(sharedAs<Window>());
+}
+
+void Window::setCollectionBehavior(std::uint32_t behavior) {
+    collectionBehavior_ = behavior;
+    backend_->setSticky((behavior & (CollectionBehavior::canJoinAllSpaces | CollectionBehavior::moveToActiveSpace)) != 0);
+}
+
+// ---- Key and main
+
+bool Window::isKeyWindow() const { return WindowRegistry::shared().keyWindow().get() == this; }
+bool Window::isMainWindow() const { return WindowRegistry::shared().mainWindow().get() == this; }
+
+void Window::makeKeyWindow() {
+    if (!canBecomeKey()) return;
+    WindowRegistry::shared().setKey(sharedAs<Window>());
+    // X gives the keyboard to a window that asks; a window that never becomes key never asks.
+    backend_->requestActivate();
+    if (canBecomeMain()) makeMainWindow();
+}
+
+void Window::makeMainWindow() {
+    if (canBecomeMain()) WindowRegistry::shared().setMain(sharedAs<Window>());
+}
+
+void Window::resignKeyWindow() {
+    if (isKeyWindow()) WindowRegistry::shared().setKey(nullptr);
+}
+
+void Window::backendFocusChanged(bool focused) {
+    if (focused) {
+        if (canBecomeKey() && !isKeyWindow()) WindowRegistry::shared().setKey(sharedAs<Window>());
+    } else if (isKeyWindow()) {
+        resignKeyWindow();
+    }
+}
+
+// ---- Appearance
+
+void Window::setIgnoresMouseEvents(bool ignores) {
+    ignoresMouseEvents_ = ignores;
+    backend_->setInputTransparent(ignores);
+}
+
+void Window::setAlphaValue(double alpha) {
+    if (!std::isfinite(alpha)) return;
+    alpha_ = std::clamp(alpha, 0.0, 1.0);
+    frameView_->layer()->setOpacity(alpha_);
+    setNeedsUpdate();
+}
+
+void Window::setOpaque(bool opaque) {
+    opaque_ = opaque;
+    backend_->setOpaque(opaque);
+    setNeedsUpdate();
+}
+
+void Window::setBackgroundColor(const graphics::Color& color) {
+    backgroundColor_ = color;
+    frameView_->layer()->setBackgroundColor(color);
+    setNeedsUpdate();
+}
+
+// ---- Responders
+
+std::shared_ptr<Responder> Window::firstResponder() const {
+    if (auto r = firstResponder_.lock()) return r;
+    return std::const_pointer_cast<Window>(std::static_pointer_cast<const Window>(shared_from_this()));
+}
+
+bool Window::makeFirstResponder(const std::shared_ptr<Responder>& responder) {
+    auto current = firstResponder_.lock();
+    if (current == responder) return true;
+    if (current && !current->resignFirstResponder()) return false;
+    firstResponder_.reset();
+    if (!responder || responder.get() == this) return true;
+    if (!responder->acceptsFirstResponder() || !responder->becomeFirstResponder()) return false;
+    firstResponder_ = responder;
+    return true;
+}
+
+FieldEditor& Window::fieldEditor() { return *fieldEditor_; }
+
+void Window::viewLeftWindow(const View& view) {
+    if (auto fr = std::dynamic_pointer_cast<View>(firstResponder_.lock()); fr && fr->isDescendantOf(view)) {
+        fr->resignFirstResponder();
+        firstResponder_.reset();
+    }
+    for (auto* weak : {&mouseDownView_, &rightMouseDownView_})
+        if (auto v = weak->lock(); v && v->isDescendantOf(view)) weak->reset();
+    inside_.erase(std::remove_if(inside_.begin(), inside_.end(),
+                                 [&](const Tracked& t) {
+                                     auto v = t.view.lock();
+                                     return !v || v->isDescendantOf(view);
+                                 }),
+                  inside_.end());
+    cursorRectsDirty_ = true;
+}
+
+void Window::viewWasHidden(const View& view) {
+    if (auto fr = std::dynamic_pointer_cast<View>(firstResponder_.lock()); fr && fr->isDescendantOf(view))
+        makeFirstResponder(nullptr);
+    setNeedsTrackingUpdate();
+    cursorRectsDirty_ = true;
+}
+
+// ---- Pointer
+
+void Window::invalidateCursorRectsForView(const View&) {
+    cursorRectsDirty_ = true;
+    setNeedsUpdate();
+}
+
+Point Window::mouseLocationOutsideOfEventStream() const { return convertPointFromScreen(Event::mouseLocation()); }
+
+void Window::rebuildCursorRects() {
+    cursorRectsDirty_ = false;
+    forEachView(frameView_, [](const std::shared_ptr<View>& v) {
+        v->discardCursorRects();
+        v->resetCursorRects();
+    });
+}
+
+void Window::updateCursor(Point location) {
+    Cursor cursor = Cursor::arrow();
+    if (pointerInside_) {
+        // Deeper and later views win, as they draw above.
+        forEachView(frameView_, [&](const std::shared_ptr<View>& v) {
+            if (v->cursorRects().empty()) return;
+            const Point p = v->convertPointFrom(location, nullptr);
+            const Rect visible = v->visibleRect();
+            for (const auto& r : v->cursorRects())
+                if (r.rect.contains(p) && !visible.isNull() && visible.contains(p)) cursor = r.cursor;
+        });
+    }
+    if (cursor != cursor_) {
+        cursor_ = cursor;
+        backend_->setCursor(cursor_);
+    }
+}
+
+void Window::updateTrackingAreasIfNeeded() {
+    forEachView(frameView_, [](const std::shared_ptr<View>& v) {
+        if (v->trackingAreasNeedUpdate_) {
+            v->trackingAreasNeedUpdate_ = false;
+            v->updateTrackingAreas();
+        }
+    });
+}
+
+void Window::updateTracking(const Event& event, bool pointerInside) {
+    trackingDirty_ = false;
+    const Point location = event.locationInWindow();
+    const bool key = isKeyWindow();
+    const bool appActive = WindowRegistry::shared().keyWindow() != nullptr;
+    const bool dragging = event.type() == EventType::leftMouseDragged || event.type() == EventType::rightMouseDragged;
+    auto firstResponderView = firstResponder_.lock();
+    std::vector<Tracked> nowInside;
+    std::vector<std::pair<std::shared_ptr<TrackingArea>, std::shared_ptr<View>>> moved;
+    if (pointerInside && !ignoresMouseEvents_) {
+        forEachView(frameView_, [&](const std::shared_ptr<View>& v) {
+            for (const auto& area : v->trackingAreas()) {
+                const bool active = area->has(TrackingArea::activeAlways) ||
+                                    (area->has(TrackingArea::activeInKeyWindow) && key) ||
+                                    (area->has(TrackingArea::activeInActiveApp) && appActive) ||
+                                    (area->has(TrackingArea::activeWhenFirstResponder) && firstResponderView == v);
+                if (!active) continue;
+                const Rect rect = area->has(TrackingArea::inVisibleRect) ? v->visibleRect() : area->rect();
+                if (rect.isNull() || !rect.contains(v->convertPointFrom(location, nullptr))) continue;
+                nowInside.push_back({area, v});
+                if (area->has(TrackingArea::mouseMoved)) moved.emplace_back(area, v);
+            }
+        });
+    }
+    const auto contains = [](const std::vector<Tracked>& list, const std::shared_ptr<TrackingArea>& area) {
+        return std::any_of(list.begin(), list.end(), [&](const Tracked& t) { return t.area.lock() == area; });
+    };
+    // While a button is down only areas that ask for it follow the pointer.
+    const auto frozen = [&](const std::shared_ptr<TrackingArea>& area) {
+        return dragging && !area->has(TrackingArea::enabledDuringMouseDrag);
+    };
+    auto self = sharedAs<Window>();
+    const double time = event.timestamp();
+    const auto previous = inside_;
+    std::vector<Tracked> kept;
+    for (const auto& t : previous) {
+        auto area = t.area.lock();
+        auto view = t.view.lock();
+        if (!area || !view) continue;
+        if (contains(nowInside, area) || frozen(area)) {
+            kept.push_back(t);
+            continue;
+        }
+        if (area->has(TrackingArea::mouseEnteredAndExited)) {
+            auto owner = area->owner();
+            if (!owner) owner = view;
+            owner->mouseExited(Event::enterExit(EventType::mouseExited, location, area, time, self));
+        }
+    }
+    for (const auto& t : nowInside) {
+        auto area = t.area.lock();
+        if (contains(previous, area)) continue;
+        if (frozen(area)) continue;
+        kept.push_back(t);
+        if (area->has(TrackingArea::mouseEnteredAndExited)) {
+            auto owner = area->owner();
+            if (!owner) owner = t.view.lock();
+            owner->mouseEntered(Event::enterExit(EventType::mouseEntered, location, area, time, self));
+        }
+    }
+    inside_ = kept;
+    if (event.type() == EventType::mouseMoved || dragging) {
+        for (auto& [area, view] : moved) {
+            if (frozen(area)) continue;
+            auto owner = area->owner();
+            if (!owner) owner = view;
+            owner->mouseMoved(event);
+        }
+    }
+}
+
+void Window::backendPointerLeft(double timestamp) {
+    pointerInside_ = false;
+    updateTracking(Event::mouse(EventType::mouseMoved, lastMouse_, Event::currentModifierFlags(), timestamp,
+                                sharedAs<Window>()),
+                   false);
+    updateCursor(lastMouse_);
+}
+
+// ---- Events
+
+void Window::sendEvent(const Event& event) {
+    auto self = sharedAs<Window>();  // a handler may close the window
+    switch (event.type()) {
+    case EventType::leftMouseDown:
+    case EventType::rightMouseDown:
+    case EventType::otherMouseDown:
+    case EventType::leftMouseDragged:
+    case EventType::rightMouseDragged:
+    case EventType::otherMouseDragged:
+    case EventType::leftMouseUp:
+    case EventType::rightMouseUp:
+    case EventType::otherMouseUp:
+    case EventType::mouseMoved:
+        dispatchMouse(event);
+        break;
+    case EventType::mouseEntered:
+    case EventType::mouseExited:
+        if (auto area = event.trackingArea()) {
+            if (auto owner = area->owner()) {
+                if (event.type() == EventType::mouseEntered) owner->mouseEntered(event);
+                else owner->mouseExited(event);
+            }
+        }
+        break;
+    case EventType::scrollWheel: {
+        if (ignoresMouseEvents_) break;
+        lastMouse_ = event.locationInWindow();
+        if (auto view = frameView_->hitTest(event.locationInWindow())) view->scrollWheel(event);
+        break;
+    }
+    case EventType::keyDown:
+        if (frameView_->performKeyEquivalent(event)) break;
+        firstResponder()->keyDown(event);
+        break;
+    case EventType::keyUp:
+        firstResponder()->keyUp(event);
+        break;
+    case EventType::flagsChanged:
+        firstResponder()->flagsChanged(event);
+        break;
+    }
+}
+
+void Window::dispatchMouse(const Event& event) {
+    if (ignoresMouseEvents_) return;
+    const Point location = event.locationInWindow();
+    lastMouse_ = location;
+    pointerInside_ = true;
+    const EventType type = event.type();
+    if (isMouseDown(type)) {
+        auto view = frameView_->hitTest(location);
+        if (!view) return;
+        const bool wasActive = WindowRegistry::shared().keyWindow() != nullptr;
+        if (type == EventType::leftMouseDown && !isKeyWindow()) makeKeyWindow();
+        // A first click into an inactive application only activates it, unless the view
+        // wants that click too.
+        if (!wasActive && !view->acceptsFirstMouse(event)) return;
+        if (type == EventType::leftMouseDown) {
+            if (view->acceptsFirstResponder()) makeFirstResponder(view);
+            mouseDownView_ = view;
+            for (auto v = view; v; v = v->superview())
+                for (auto& recognizer : v->gestureRecognizers())
+                    if (recognizer->isEnabled()) recognizer->mouseDown(event);
+            view->mouseDown(event);
+        } else if (type == EventType::rightMouseDown) {
+            rightMouseDownView_ = view;
+            view->rightMouseDown(event);
+        } else {
+            mouseDownView_ = view;
+            view->otherMouseDown(event);
+        }
+        return;
+    }
+    switch (type) {
+    case EventType::leftMouseDragged:
+    case EventType::otherMouseDragged:
+        updateTracking(event, true);
+        if (auto view = mouseDownView_.lock()) {
+            for (auto v = view; v; v = v->superview())
+                for (auto& recognizer : v->gestureRecognizers())
+                    if (recognizer->isEnabled()) recognizer->mouseDragged(event);
+            type == EventType::leftMouseDragged ? view->mouseDragged(event) : view->otherMouseDragged(event);
+        }
+        break;
+    case EventType::rightMouseDragged:
+        updateTracking(event, true);
+        if (auto view = rightMouseDownView_.lock()) view->rightMouseDragged(event);
+        break;
+    case EventType::leftMouseUp:
+    case EventType::otherMouseUp:
+        if (auto view = mouseDownView_.lock()) {
+            mouseDownView_.reset();
+            for (auto v = view; v; v = v->superview())
+                for (auto& recognizer : v->gestureRecognizers())
+                    if (recognizer->isEnabled()) recognizer->mouseUp(event);
+            type == EventType::leftMouseUp ? view->mouseUp(event) : view->otherMouseUp(event);
+        }
+        updateTracking(event, true);
+        updateCursor(location);
+        break;
+    case EventType::rightMouseUp:
+        if (auto view = rightMouseDownView_.lock()) {
+            rightMouseDownView_.reset();
+            view->rightMouseUp(event);
+        }
+        break;
+    case EventType::mouseMoved:
+        updateTracking(event, true);
+        updateCursor(location);
+        if (acceptsMouseMoved_) firstResponder()->mouseMoved(event);
+        break;
+    default:
+        break;
+    }
+}
+
+void Window::keyDown(const Event& event) {
+    const bool commandPeriod = (event.modifierFlags() & ModifierFlag::command) && event.charactersIgnoringModifiers() == ".";
+    if (event.keyCode() == KeyCode::escape || commandPeriod) firstResponder()->cancelOperation();
+}
+
+void Window::handleInputMethod(const std::string& commit, const std::string& preedit, std::size_t preeditCursor) {
+    auto client = std::dynamic_pointer_cast<TextInputClient>(firstResponder_.lock());
+    if (!client) return;
+    if (!commit.empty() || (preedit.empty() && client->hasMarkedText())) {
+        if (commit.empty()) client->setMarkedText({}, {0, 0});  // the input method withdrew its pre-edit
+        else client->insertText(commit);
+    }
+    if (!preedit.empty()) client->setMarkedText(preedit, {preeditCursor, 0});
+}
+
+bool Window::acceptsTextInput() const {
+    return std::dynamic_pointer_cast<TextInputClient>(firstResponder_.lock()) != nullptr;
+}
+
+// ---- Update cycle
+
+void Window::setNeedsUpdate() {
+    if (updatePosted_) return;
+    updatePosted_ = true;
+    std::weak_ptr<Window> weak = std::static_pointer_cast<Window>(shared_from_this());
+    foundation::MainQueue::post([weak] {
+        if (auto w = weak.lock(); w && w->updatePosted_) w->displayIfNeeded();
+    });
+}
+
+void Window::displayIfNeeded() {
+    updatePosted_ = false;
+    auto self = sharedAs<Window>();
+    frameView_->layoutSubtreeIfNeeded();
+    updateTrackingAreasIfNeeded();
+    if (cursorRectsDirty_) {
+        rebuildCursorRects();
+        updateCursor(lastMouse_);
+    }
+    if (trackingDirty_) {
+        if (pointerInside_)
+            updateTracking(Event::mouse(EventType::mouseMoved, lastMouse_, Event::currentModifierFlags(),
+                                        foundation::Clock::shared()->uptime(), self),
+                           true);
+        trackingDirty_ = false;
+    }
+    frameView_->displayIfNeeded();
+    if (visible_) backend_->composite(*frameView_->layer(), frame_.size);
+}
+
+graphics::Image Window::snapshot() {
+    displayIfNeeded();
+    if (!visible_) backend_->composite(*frameView_->layer(), frame_.size);
+    return backend_->snapshot();
+}
+
+}  // namespace vintrel::ui

@@ -1,0 +1,210 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Signal.h"
+#include "platform/graphics/Color.h"
+#include "platform/graphics/Geometry.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/Cursor.h"
+#include "platform/ui/Responder.h"
+#include "platform/ui/Screen.h"
+
+namespace vintrel::ui {
+
+class View;
+class WindowBackend;
+class FieldEditor;
+
+namespace WindowLevel {
+inline constexpr int normal = 0;
+inline constexpr int floating = 3;
+}  // namespace WindowLevel
+
+// How a window behaves across desktops (bits, stored as given).
+namespace CollectionBehavior {
+inline constexpr std::uint32_t canJoinAllSpaces = 1 << 0;
+inline constexpr std::uint32_t moveToActiveSpace = 1 << 1;
+inline constexpr std::uint32_t transient = 1 << 3;
+inline constexpr std::uint32_t stationary = 1 << 4;
+inline constexpr std::uint32_t ignoresCycle = 1 << 6;
+inline constexpr std::uint32_t fullScreenAuxiliary = 1 << 8;
+}  // namespace CollectionBehavior
+
+// A frameless top-level window: a frame view filling it and a content view inside, a frame in
+// global bottom-up points, a level among the other windows (kept in order by our own registry,
+// since X has no levels), key and main status, a first responder and the event dispatch that
+// turns window-system input into responder calls. Views draw into their layers; the window
+// composites the frame view's layer tree into its native surface once per frame. Reference
+// objects; main thread only. A window stays alive while it is on screen.
+class Window : public Responder {
+public:
+    static std::shared_ptr<Window> create(const graphics::Rect& contentRect);
+    ~Window() override;
+
+    // ---- Geometry (global bottom-up points)
+    const graphics::Rect& frame() const { return frame_; }
+    // `display` paints the new size at once rather than with the next frame.
+    void setFrame(const graphics::Rect& frame, bool display = true);
+    void setFrameOrigin(graphics::Point origin) { setFrame({origin, frame_.size}, true); }
+    graphics::Point convertPointToScreen(graphics::Point point) const;
+    graphics::Point convertPointFromScreen(graphics::Point point) const;
+    graphics::Rect convertRectToScreen(const graphics::Rect& rect) const;
+    graphics::Rect convertRectFromScreen(const graphics::Rect& rect) const;
+    // The screen holding most of the window; nothing when no screen is attached.
+    std::optional<Screen> screen() const;
+    double backingScaleFactor() const;
+    int windowNumber() const { return number_; }
+
+    // ---- Views
+    const std::shared_ptr<View>& contentView() const { return contentView_; }
+    // The content view is sized to fill the window and follows its size.
+    void setContentView(const std::shared_ptr<View>& view);
+    const std::shared_ptr<View>& frameView() const { return frameView_; }
+    bool isRootView(const View& view) const;
+
+    // ---- Ordering and levels
+    void orderFront();
+    void orderFrontRegardless() { orderFront(); }
+    void makeKeyAndOrderFront();
+    // Takes the window off screen; it resigns key. Subclasses may override and call through.
+    virtual void orderOut();
+    bool isVisible() const { return visible_; }
+    int level() const { return level_; }
+    // A visible window goes to the front of its new level.
+    void setLevel(int level);
+    std::uint32_t collectionBehavior() const { return collectionBehavior_; }
+    void setCollectionBehavior(std::uint32_t behavior);
+
+    // ---- Key and main status
+    virtual bool canBecomeKey() const { return true; }
+    virtual bool canBecomeMain() const { return true; }
+    bool isKeyWindow() const;
+    bool isMainWindow() const;
+    // Does nothing when the window cannot become key.
+    void makeKeyWindow();
+    void makeMainWindow();
+    void resignKeyWindow();
+    foundation::Signal<>& didBecomeKey() { return didBecomeKey_; }
+    foundation::Signal<>& didResignKey() { return didResignKey_; }
+
+    // ---- Appearance and input
+    bool ignoresMouseEvents() const { return ignoresMouseEvents_; }
+    void setIgnoresMouseEvents(bool ignores);
+    // Fades our own content (a window opacity needs a compositing manager to mean anything).
+    double alphaValue() const { return alpha_; }
+    void setAlphaValue(double alpha);
+    bool isOpaque() const { return opaque_; }
+    void setOpaque(bool opaque);
+    const graphics::Color& backgroundColor() const { return backgroundColor_; }
+    void setBackgroundColor(const graphics::Color& color);
+    bool hasShadow() const { return hasShadow_; }
+    void setHasShadow(bool shadow) { hasShadow_ = shadow; }
+    bool acceptsMouseMovedEvents() const { return acceptsMouseMoved_; }
+    void setAcceptsMouseMovedEvents(bool accepts) { acceptsMouseMoved_ = accepts; }
+
+    // ---- Responders
+    // The window itself when no view has it.
+    std::shared_ptr<Responder> firstResponder() const;
+    // Null makes the window the first responder. False when the current one refuses to resign
+    // or the new one refuses to become; the chain is then unchanged.
+    bool makeFirstResponder(const std::shared_ptr<Responder>& responder);
+    // The shared text editor of this window's text fields.
+    FieldEditor& fieldEditor();
+
+    // ---- Pointer
+    void invalidateCursorRectsForView(const View& view);
+    // The cursor the pointer shows over the window now.
+    const Cursor& currentCursor() const { return cursor_; }
+    // The pointer in window coordinates, from the last event seen.
+    graphics::Point mouseLocationOutsideOfEventStream() const;
+
+    // ---- Events
+    // Delivers an event that already went past the local monitors.
+    virtual void sendEvent(const Event& event);
+    void keyDown(const Event& event) override;
+    // Input-method text for the first responder: `commit` is typed for good, then `preedit`
+    // (empty: none) becomes the marked text with the caret at `preeditCursor` (UTF-16 units).
+    // Ignored when the first responder takes no text.
+    void handleInputMethod(const std::string& commit, const std::string& preedit, std::size_t preeditCursor);
+    // True when the first responder takes text (the input method is on for this window).
+    bool acceptsTextInput() const;
+
+    // ---- Update cycle
+    // Layout, tracking areas, cursor rects, drawing and compositing run once before the next
+    // frame; tests drain the main queue or call displayIfNeeded().
+    void setNeedsUpdate();
+    void displayIfNeeded();
+    // What the window shows, composited now.
+    graphics::Image snapshot();
+
+    // For views and the backend.
+    void setNeedsTrackingUpdate() { trackingDirty_ = true; setNeedsUpdate(); }
+    void viewLeftWindow(const View& view);
+    void viewWasHidden(const View& view);
+    void backendDidChangeScale();
+    void backendDidMove(const graphics::Rect& frame);
+    void backendFocusChanged(bool focused);
+    void backendPointerLeft(double timestamp);
+    WindowBackend* backend() { return backend_.get(); }
+
+    // Makes a window of a subclass: windows are only made this way (setting up needs the
+    // shared pointer). A subclass keeps its constructor protected and befriends Window.
+    template <class T, class... Args>
+    static std::shared_ptr<T> make(Args&&... args) {
+        auto window = std::shared_ptr<T>(new T(std::forward<Args>(args)...));
+        window->setUp();
+        return window;
+    }
+
+protected:
+    explicit Window(const graphics::Rect& contentRect);
+    void setUp();
+
+private:
+    friend class WindowRegistry;
+    void dispatchMouse(const Event& event);
+    void updateTracking(const Event& event, bool pointerInside);
+    void updateCursor(graphics::Point location);
+    void rebuildCursorRects();
+    void updateTrackingAreasIfNeeded();
+
+    graphics::Rect frame_;
+    std::shared_ptr<View> frameView_;
+    std::shared_ptr<View> contentView_;
+    std::unique_ptr<WindowBackend> backend_;
+    std::unique_ptr<FieldEditor> fieldEditor_;
+    int number_;
+    int level_ = WindowLevel::normal;
+    std::uint32_t collectionBehavior_ = 0;
+    bool visible_ = false;
+    bool ignoresMouseEvents_ = false;
+    double alpha_ = 1;
+    bool opaque_ = true;
+    graphics::Color backgroundColor_ = graphics::Color::white(0.93);
+    bool hasShadow_ = true;
+    bool acceptsMouseMoved_ = false;
+    std::weak_ptr<Responder> firstResponder_;
+    std::weak_ptr<View> mouseDownView_;
+    std::weak_ptr<View> rightMouseDownView_;
+    graphics::Point lastMouse_;
+    bool pointerInside_ = false;
+    struct Tracked {
+        std::weak_ptr<TrackingArea> area;
+        std::weak_ptr<View> view;
+    };
+    std::vector<Tracked> inside_;
+    Cursor cursor_ = Cursor::arrow();
+    bool cursorRectsDirty_ = true;
+    bool trackingDirty_ = true;
+    bool updatePosted_ = false;
+    std::uint64_t frameObserver_ = 0;
+    std::uint64_t appearanceObserver_ = 0;
+    foundation::Signal<> didBecomeKey_;
+    foundation::Signal<> didResignKey_;
+};
+
+}  // namespace vintrel::ui

@@ -1,0 +1,42 @@
+#pragma once
+#include <memory>
+
+#include "platform/graphics/Geometry.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/Cursor.h"
+
+namespace vintrel::layers {
+class Layer;
+}
+
+namespace vintrel::ui {
+
+class Window;
+
+// What a window needs from the window system: a native surface it places, shows, raises and
+// paints its layer tree into. Geometry is in global top-down points (the window system's
+// orientation); the window converts once. The Qt backend is the only real one.
+class WindowBackend {
+public:
+    virtual ~WindowBackend() = default;
+    virtual void setGeometry(const graphics::Rect& topDownFrame) = 0;
+    virtual void setVisible(bool visible) = 0;
+    virtual void raise() = 0;
+    virtual void requestActivate() = 0;
+    virtual void setInputTransparent(bool transparent) = 0;
+    virtual void setOpaque(bool opaque) = 0;
+    virtual void setCursor(const Cursor& cursor) = 0;
+    virtual void setSticky(bool sticky) = 0;
+    virtual double devicePixelRatio() const = 0;
+    // Paints what changed of the root layer's presentation and shows it.
+    virtual void composite(const layers::Layer& root, graphics::Size size) = 0;
+    // The last composited pixels (top-down rows), for tests and snapshots.
+    virtual graphics::Image snapshot() const = 0;
+    // The native window, for the test harness (a QWindow*).
+    virtual void* nativeHandle() = 0;
+
+    // Makes the Qt backend for `window`.
+    static std::unique_ptr<WindowBackend> create(Window& window);
+};
+
+}  // namespace vintrel::ui

@@ -1,0 +1,71 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/foundation/Clock.h"
+#include "platform/graphics/Geometry.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/Event.h"
+
+namespace vintrel::ui {
+
+class Window;
+
+// Drives a window in tests the way the window system would: every input is made as a native
+// event and sent to the native window, so it takes the same conversion and dispatch path as
+// real input. Time moves only when told (a manual clock is installed as the shared clock),
+// and rendering gives the pixels the window would show. Points are window coordinates
+// (bottom-up); modifiers are the design's bits. Main thread only.
+class WindowTestHarness {
+public:
+    enum class Button { left, right, middle };
+    enum class ScrollPhase { none, began, changed, ended, momentum };
+
+    // Installs the manual clock and a fixed 1512 × 982 screen the first time; shows the window.
+    explicit WindowTestHarness(std::shared_ptr<Window> window, bool show = true);
+    ~WindowTestHarness();
+    WindowTestHarness(const WindowTestHarness&) = delete;
+    WindowTestHarness& operator=(const WindowTestHarness&) = delete;
+
+    // The manual clock every harness shares, installed as the shared clock.
+    static std::shared_ptr<foundation::ManualClock> installManualClock();
+
+    Window& window() { return *window_; }
+    foundation::ManualClock& clock() { return *clock_; }
+
+    void mouseDown(graphics::Point point, std::uint32_t modifiers = 0, Button button = Button::left);
+    void mouseDragged(graphics::Point point, std::uint32_t modifiers = 0, Button button = Button::left);
+    void mouseUp(graphics::Point point, std::uint32_t modifiers = 0, Button button = Button::left);
+    void mouseMoved(graphics::Point point, std::uint32_t modifiers = 0);
+    void click(graphics::Point point, std::uint32_t modifiers = 0, Button button = Button::left);
+    // The pointer leaves the window.
+    void mouseLeave();
+    // Precise (pixel) deltas with a phase, or a legacy wheel (angle deltas, `lines` per notch).
+    void scroll(graphics::Point point, double dx, double dy, ScrollPhase phase, std::uint32_t modifiers = 0);
+    void wheel(graphics::Point point, double linesX, double linesY, std::uint32_t modifiers = 0);
+
+    // A key by its X key symbol and X modifier state, as the X server reports it; `text` is
+    // what the key types (empty: none).
+    void keyDown(std::uint32_t keysym, std::uint32_t xState = 0, const std::string& text = {}, bool repeat = false);
+    void keyUp(std::uint32_t keysym, std::uint32_t xState = 0, const std::string& text = {});
+    void pressKey(std::uint32_t keysym, std::uint32_t xState = 0, const std::string& text = {});
+    // Each ASCII character as a key press (upper case and shifted symbols with Shift).
+    void typeText(const std::string& text);
+    // Input-method events: pre-edit text with its caret, or committed text.
+    void inputMethod(const std::string& commit, const std::string& preedit, int cursor = -1);
+
+    // Advances the clock and runs whatever became due (timers, frames, animations).
+    void step(double seconds);
+    void drain();
+    // The window's pixels now (top-down rows, at the backing scale).
+    graphics::Image render();
+
+private:
+    void sendMouse(int type, graphics::Point point, std::uint32_t modifiers, Button button);
+    std::shared_ptr<Window> window_;
+    std::shared_ptr<foundation::ManualClock> clock_;
+    int buttons_ = 0;
+};
+
+}  // namespace vintrel::ui

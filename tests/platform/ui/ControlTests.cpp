@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include "UiTestSupport.h"
+#include "platform/graphics/Painter.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TextField.h"
+
+namespace vintrel::ui::test {
+namespace {
+
+using graphics::Point;
+using graphics::Rect;
+
+constexpr std::uint32_t xShift = 1 << 0, xCtrl = 1 << 2;
+
+TEST_F(UiTest, ButtonActsOnReleaseInsideAndOnItsKeyEquivalent) {
+    auto harness = makeHarness();
+    int clicks = 0, cancels = 0;
+    auto ok = Button::create("OK", [&](Control&) { ++clicks; }, {10, 10, 80, 24});
+    ok->setKeyEquivalent("\r");
+    auto cancel = Button::create("Cancel", [&](Control&) { ++cancels; }, {100, 10, 80, 24});
+    cancel->setKeyEquivalent("\x1b");
+    window->contentView()->addSubview(ok);
+    window->contentView()->addSubview(cancel);
+
+    harness->mouseDown({20, 20});
+    EXPECT_TRUE(ok->isHighlighted());
+    harness->mouseDragged({300, 200});
+    EXPECT_FALSE(ok->isHighlighted());
+    harness->mouseUp({300, 200});  // released outside: nothing
+    EXPECT_EQ(clicks, 0);
+    harness->click({20, 20});
+    EXPECT_EQ(clicks, 1);
+
+    harness->pressKey(0xff0d, 0, "\r");
+    harness->pressKey(0xff8d, 0);  // keypad Enter too
+    harness->pressKey(0xff1b, 0, "\x1b");
+    harness->pressKey(0xff0d, xCtrl);  // with a modifier it is another key
+    EXPECT_EQ(clicks, 3);
+    EXPECT_EQ(cancels, 1);
+
+    ok->setEnabled(false);
+    harness->click({20, 20});
+    harness->pressKey(0xff0d, 0, "\r");
+    EXPECT_FALSE(ok->accessibilityPerformPress());
+    EXPECT_EQ(clicks, 3);
+    EXPECT_EQ(ok->accessibilityRole(), "button");
+    EXPECT_EQ(ok->accessibilityLabel(), "OK");
+}
+
+TEST_F(UiTest, ToggleButtonsFlipTheirStateAndDrawHooksReplaceTheLook) {
+    auto harness = makeHarness({100, 40});
+    window->setBackgroundColor(graphics::Color::white());
+    auto toggle = Button::create("T", {}, {0, 0, 100, 40});
+    toggle->setType(Button::Type::toggle);
+    bool hookSawState = false;
+    toggle->setDrawHook([&](graphics::Painter& painter, const Button& b) {
+        hookSawState = b.state();
+        painter.fill(b.bounds(), b.state() ? graphics::Color::sRGB(0, 1, 0) : graphics::Color::sRGB(1, 0, 0));
+    });
+    window->contentView()->addSubview(toggle);
+    EXPECT_EQ(harness->render().pixel(50, 20).r, 255);
+    harness->click({50, 20});
+    EXPECT_TRUE(toggle->state());
+    auto image = harness->render();
+    EXPECT_TRUE(hookSawState);
+    EXPECT_EQ(image.pixel(50, 20).g, 255);
+    EXPECT_EQ(image.pixel(50, 20).r, 0);
+}
+
+TEST_F(UiTest, LabelsTruncateOneLineAndWrapToTheirLineLimit) {
+    auto label = Label::create("A fairly long line of text for a label");
+    const auto natural = label->intrinsicContentSize();
+    EXPECT_GT(natural.width, 100);
+    label->setFrame({0, 0, natural.width, natural.height});
+    EXPECT_FALSE(label->isTruncated());
+    label->setFrameSize({60, natural.height});
+    EXPECT_TRUE(label->isTruncated());
+
+    label->setWraps(true);
+    const auto oneLine = label->font().metrics().lineHeight();
+    const auto wrapped = label->sizeThatFits(80);
+    EXPECT_LE(wrapped.width, 80);
+    EXPECT_GE(wrapped.height, 3 * oneLine);
+    label->setMaximumNumberOfLines(2);
+    EXPECT_EQ(label->sizeThatFits(80).height, 2 * oneLine);
+    EXPECT_EQ(Label::create("")->intrinsicContentSize().width, 0);
+}
+
+class TextFieldTest : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        harness = makeHarness();
+        field = TextField::create({10, 10, 300, 24});
+        field->setDelegate({
+            [this](TextField&) { log.push_back("begin"); },
+            [this](TextField& f) { log.push_back("change:" + f.stringValue()); },
+            [this](TextField&) { log.push_back("end"); },
+            [this](TextField&, const std::string& command) {
+                log.push_back("command:" + command);
+                return command == "moveUp";
+            },
+        });
+        window->contentView()->addSubview(field);
+        harness->click({200, 20});
+    }
+    FieldEditor& editor() { return *field->currentEditor(); }
+    std::unique_ptr<WindowTestHarness> harness;
+    std::shared_ptr<TextField> field;
+    std::vector<std::string> log;
+};
+
+TEST_F(TextFieldTest, TypingEditsAndReportsBeginChangeAndEnd) {
+    ASSERT_EQ(window->firstResponder(), field);
+    ASSERT_NE(field->currentEditor(), nullptr);
+    harness->typeText("Hi!");
+    EXPECT_EQ(field->stringValue(), "Hi!");
+    EXPECT_EQ(log, (std::vector<std::string>{"begin", "change:H", "change:Hi", "change:Hi!"}));
+    harness->pressKey(0xff08, 0);  // Backspace
+    EXPECT_EQ(field->stringValue(), "Hi");
+    harness->pressKey(0xff52, 0);  // Up: the delegate takes it, the caret stays
+    EXPECT_EQ(editor().selectedRange(), (TextRange{2, 0}));
+    log.clear();
+    window->makeFirstResponder(nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"end"}));
+    EXPECT_EQ(field->currentEditor(), nullptr);
+    EXPECT_EQ(field->stringValue(), "Hi");
+}
+
+TEST_F(TextFieldTest, SelectionMovesWithArrowsAndShiftAndReplacesOnTyping) {
+    harness->typeText("abcdef");
+    harness->pressKey(0xff51, 0);                  // left
+    harness->pressKey(0xff51, xShift);             // shift-left
+    harness->pressKey(0xff51, xShift);
+    EXPECT_EQ(editor().selectedRange(), (TextRange{3, 2}));
+    EXPECT_EQ(editor().selectedText(), "de");
+    harness->typeText("X");
+    EXPECT_EQ(field->stringValue(), "abcXf");
+    harness->pressKey(0xff51, xCtrl);              // Command-left: to the start
+    EXPECT_EQ(editor().selectedRange(), (TextRange{0, 0}));
+    harness->pressKey('a', xCtrl);                 // Command-A
+    EXPECT_EQ(editor().selectedRange(), (TextRange{0, 5}));
+    harness->pressKey(0xffff, 0);                  // forward delete of the selection
+    EXPECT_EQ(field->stringValue(), "");
+    harness->pressKey(0xff08, 0);                  // nothing left to delete: harmless
+    EXPECT_EQ(field->stringValue(), "");
+}
+
+TEST_F(TextFieldTest, ClipboardCopiesCutsAndPastesOneLine) {
+    harness->typeText("copy me");
+    harness->pressKey('a', xCtrl);
+    harness->pressKey('c', xCtrl);
+    harness->pressKey(0xff53, 0);  // right: caret at the end
+    harness->pressKey('v', xCtrl);
+    EXPECT_EQ(field->stringValue(), "copy mecopy me");
+    harness->pressKey('a', xCtrl);
+    harness->pressKey('x', xCtrl);
+    EXPECT_EQ(field->stringValue(), "");
+    harness->pressKey('v', xCtrl);
+    EXPECT_EQ(field->stringValue(), "copy mecopy me");
+}
+
+TEST_F(TextFieldTest, PreEditIsMarkedTextUntilCommittedOrWithdrawn) {
+    harness->typeText("a");
+    harness->inputMethod("", "ni", 2);
+    EXPECT_TRUE(editor().hasMarkedText());
+    EXPECT_EQ(editor().markedRange(), (TextRange{1, 2}));
+    EXPECT_EQ(field->stringValue(), "ani");
+    harness->inputMethod("", "\xE4\xBD\xA0", 1);  // the pre-edit becomes 你
+    EXPECT_EQ(field->stringValue(), "a\xE4\xBD\xA0");
+    EXPECT_EQ(editor().markedRange(), (TextRange{1, 1}));
+    harness->inputMethod("\xE4\xBD\xA0\xE5\xA5\xBD", "");  // committed: 你好
+    EXPECT_FALSE(editor().hasMarkedText());
+    EXPECT_EQ(field->stringValue(), "a\xE4\xBD\xA0\xE5\xA5\xBD");
+    EXPECT_EQ(editor().selectedRange(), (TextRange{3, 0}));
+    harness->inputMethod("", "zz");
+    harness->inputMethod("", "");  // withdrawn: the pre-edit goes, the text stays
+    EXPECT_EQ(field->stringValue(), "a\xE4\xBD\xA0\xE5\xA5\xBD");
+    // Emoji are two UTF-16 units and one caret step.
+    harness->inputMethod("\xF0\x9F\x98\x80", "");
+    harness->pressKey(0xff51, 0);
+    EXPECT_EQ(editor().selectedRange(), (TextRange{3, 0}));
+    harness->pressKey(0xff08, 0);
+    EXPECT_EQ(field->stringValue(), "a\xE4\xBD\xA0\xF0\x9F\x98\x80");  // 好 went, the emoji stayed whole
+}
+
+TEST_F(TextFieldTest, ReturnSendsTheActionAndEscapeIsOfferedAsACommand) {
+    int actions = 0;
+    field->setAction([&](Control&) { ++actions; });
+    harness->typeText("x");
+    harness->pressKey(0xff0d, 0, "\r");
+    EXPECT_EQ(actions, 1);
+    EXPECT_EQ(editor().selectedRange(), (TextRange{0, 1}));
+    harness->pressKey(0xff1b, 0, "\x1b");
+    EXPECT_EQ(log.back(), "command:cancelOperation");
+    // Clicking places the caret: the field's left edge is index 0.
+    harness->click({12, 20});
+    EXPECT_EQ(editor().selectedRange(), (TextRange{0, 0}));
+}
+
+}  // namespace
+}  // namespace vintrel::ui::test

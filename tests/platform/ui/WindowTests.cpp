@@ -1,0 +1,363 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "UiTestSupport.h"
+#include "platform/ui/EventMonitor.h"
+#include "platform/ui/PressGestureRecognizer.h"
+#include "platform/ui/Panel.h"
+#include "platform/ui/WindowRegistry.h"
+
+namespace vintrel::ui::test {
+namespace {
+
+using graphics::Point;
+using graphics::Rect;
+
+TEST_F(UiTest, MouseDownMakesTheWindowKeyAndMovesTheFirstResponder) {
+    auto harness = makeHarness();
+    auto field = RecordingView::create({10, 10, 100, 30}, true);
+    auto plain = RecordingView::create({10, 100, 100, 30}, false);
+    window->contentView()->addSubview(field);
+    window->contentView()->addSubview(plain);
+    int becameKey = 0;
+    window->didBecomeKey().connect([&] { ++becameKey; });
+
+    harness->click({20, 20});
+    EXPECT_TRUE(window->isKeyWindow());
+    EXPECT_EQ(becameKey, 1);
+    EXPECT_EQ(window->firstResponder(), field);
+    EXPECT_EQ(field->log, (std::vector<std::string>{"down", "up"}));
+
+    // A view that refuses first responder gets the click but leaves the chain alone.
+    harness->click({20, 110});
+    EXPECT_EQ(window->firstResponder(), field);
+    EXPECT_EQ(plain->log, (std::vector<std::string>{"down", "up"}));
+
+    // Drags and the release go to the view that took the press, wherever the pointer is.
+    harness->mouseDown({20, 20});
+    harness->mouseDragged({300, 250});
+    harness->mouseUp({300, 250});
+    EXPECT_EQ(field->log.back(), "up");
+    EXPECT_EQ(field->events.back().locationInWindow(), (Point{300, 250}));
+}
+
+TEST_F(UiTest, ClicksCountUpWithinTheDoubleClickIntervalOnly) {
+    auto harness = makeHarness();
+    Application::shared().setDoubleClickIntervalForTesting(0.5);
+    auto v = RecordingView::create({0, 0, 400, 300});
+    window->contentView()->addSubview(v);
+    std::vector<int> counts;
+    harness->click({50, 50});
+    harness->step(0.2);
+    harness->click({51, 50});
+    harness->step(0.2);
+    harness->click({51, 51});
+    harness->step(0.6);
+    harness->click({51, 51});
+    harness->click({90, 90});  // too far away
+    for (const auto& e : v->events)
+        if (e.type() == EventType::leftMouseDown) counts.push_back(e.clickCount());
+    EXPECT_EQ(counts, (std::vector<int>{1, 2, 3, 1, 1}));
+    Application::shared().setDoubleClickIntervalForTesting(0.5);
+}
+
+TEST_F(UiTest, TrackingAreasReportEnterMoveAndExit) {
+    auto harness = makeHarness();
+    auto v = RecordingView::create({100, 100, 100, 100});
+    window->contentView()->addSubview(v);
+    v->addTrackingArea(TrackingArea::create({0, 0, 50, 50},
+                                            TrackingArea::mouseEnteredAndExited | TrackingArea::mouseMoved |
+                                                TrackingArea::activeAlways,
+                                            v));
+    harness->drain();
+    harness->mouseMoved({10, 10});
+    harness->mouseMoved({110, 110});
+    harness->mouseMoved({120, 120});
+    harness->mouseMoved({160, 160});  // inside the view, outside the area
+    harness->mouseMoved({120, 120});
+    harness->mouseLeave();
+    EXPECT_EQ(v->log, (std::vector<std::string>{"entered", "moved", "moved", "exited", "entered", "moved", "exited"}));
+    ASSERT_TRUE(v->events.front().trackingArea());
+
+    // Key-window-only areas stay silent in a window that is not key; a view moving under a
+    // still pointer enters without any motion.
+    v->log.clear();
+    window->resignKeyWindow();
+    auto keyOnly = TrackingArea::create({}, TrackingArea::mouseEnteredAndExited | TrackingArea::activeInKeyWindow |
+                                                TrackingArea::inVisibleRect, v);
+    v->removeTrackingArea(v->trackingAreas().front());
+    v->addTrackingArea(keyOnly);
+    harness->mouseMoved({50, 50});
+    v->setFrameOrigin({0, 0});
+    harness->drain();
+    EXPECT_TRUE(v->log.empty());
+    window->makeKeyWindow();
+    harness->drain();
+    EXPECT_EQ(v->log, (std::vector<std::string>{"entered"}));
+}
+
+TEST_F(UiTest, LocalMonitorsSeeEventsFirstAndMaySwallowOrReplaceThem) {
+    auto harness = makeHarness();
+    auto target = RecordingView::create({0, 0, 400, 300}, true);
+    window->contentView()->addSubview(target);
+    harness->click({5, 5});
+    target->log.clear();
+    target->events.clear();
+
+    std::vector<std::string> order;
+    auto swallowX = EventMonitor::addLocalMonitor(eventMask(EventType::keyDown), [&](const Event& e) -> std::optional<Event> {
+        order.push_back("first");
+        if (e.characters() == "x") return std::nullopt;
+        if (e.characters() == "a") return e.withCharacters("b", KeyCode::b);
+        return e;
+    });
+    auto second = EventMonitor::addLocalMonitor(eventMask(EventType::keyDown), [&](const Event& e) -> std::optional<Event> {
+        order.push_back("second:" + e.characters());
+        return e;
+    });
+    harness->typeText("xa");
+    EXPECT_EQ(order, (std::vector<std::string>{"first", "first", "second:b"}));
+    ASSERT_EQ(target->events.size(), 1u);
+    EXPECT_EQ(target->events[0].characters(), "b");
+    EXPECT_EQ(target->events[0].keyCode(), KeyCode::b);
+
+    // Masks matter and removed monitors see nothing more.
+    EventMonitor::removeMonitor(swallowX);
+    EventMonitor::removeMonitor(second);
+    order.clear();
+    harness->typeText("x");
+    harness->click({5, 5});
+    EXPECT_TRUE(order.empty());
+    EXPECT_EQ(target->events.size(), 4u);
+}
+
+class CancelRecorder : public View {
+public:
+    explicit CancelRecorder(const Rect& r, bool focusable = false) : View(r), focusable_(focusable) {}
+    bool acceptsFirstResponder() const override { return focusable_; }
+    void cancelOperation() override { ++cancels; }
+    int cancels = 0;
+
+private:
+    bool focusable_;
+};
+
+TEST_F(UiTest, AnUnhandledEscapeComesBackAsCancelOperationAlongTheChain) {
+    auto harness = makeHarness();
+    auto outer = std::make_shared<CancelRecorder>(Rect{0, 0, 400, 300});
+    class Focusable : public View {
+    public:
+        bool acceptsFirstResponder() const override { return true; }
+        explicit Focusable(const Rect& r) : View(r) {}
+    };
+    auto focus = std::make_shared<Focusable>(Rect{0, 0, 50, 50});
+    outer->addSubview(focus);
+    window->contentView()->addSubview(outer);
+    ASSERT_TRUE(window->makeFirstResponder(focus));
+    harness->pressKey(0xff1b, 0, "\x1b");
+    EXPECT_EQ(outer->cancels, 1);
+    harness->pressKey('.', 1 << 2, ".");  // Command-period
+    EXPECT_EQ(outer->cancels, 2);
+    harness->pressKey('q', 0, "q");  // other keys are not cancels
+    EXPECT_EQ(outer->cancels, 2);
+
+    // A view that takes the key itself stops it there.
+    auto taker = RecordingView::create({200, 200, 10, 10}, true);
+    outer->addSubview(taker);
+    ASSERT_TRUE(window->makeFirstResponder(taker));
+    harness->pressKey(0xff1b, 0, "\x1b");
+    EXPECT_EQ(outer->cancels, 2);
+    EXPECT_EQ(taker->log, (std::vector<std::string>{"key"}));
+}
+
+TEST_F(UiTest, ScrollPhasesArriveAndLegacyWheelsCarryLines) {
+    auto harness = makeHarness();
+    auto v = RecordingView::create({0, 0, 400, 300});
+    window->contentView()->addSubview(v);
+    using P = WindowTestHarness::ScrollPhase;
+    harness->scroll({10, 10}, 0, 5, P::began);
+    harness->scroll({10, 10}, 0, 7, P::changed);
+    harness->scroll({10, 10}, 0, 0, P::ended);
+    harness->scroll({10, 10}, 0, 3, P::momentum);
+    harness->scroll({10, 10}, 0, 2, P::momentum);
+    harness->scroll({10, 10}, 0, 0, P::ended);
+    harness->wheel({10, 10}, 0, -2);
+    ASSERT_EQ(v->events.size(), 7u);
+    struct Expect {
+        std::uint32_t phase, momentum;
+        double dy;
+        bool precise;
+    };
+    const Expect expected[] = {
+        {EventPhase::began, 0, 5, true},   {EventPhase::changed, 0, 7, true}, {EventPhase::ended, 0, 0, true},
+        {0, EventPhase::began, 3, true},   {0, EventPhase::changed, 2, true}, {0, EventPhase::ended, 0, true},
+        {0, 0, -2, false},
+    };
+    for (std::size_t i = 0; i < 7; ++i) {
+        const Event& e = v->events[i];
+        EXPECT_EQ(e.phase(), expected[i].phase) << i;
+        EXPECT_EQ(e.momentumPhase(), expected[i].momentum) << i;
+        EXPECT_EQ(e.scrollingDeltaY(), expected[i].dy) << i;
+        EXPECT_EQ(e.hasPreciseScrollingDeltas(), expected[i].precise) << i;
+    }
+    EXPECT_EQ(v->events[6].deltaY(), -2);
+}
+
+TEST_F(UiTest, LevelsKeepTheirOrderWhateverOrderWindowsComeForward) {
+    Application::shared();
+    std::vector<std::shared_ptr<Window>> windows;
+    const int levels[] = {103, 0, 101, 102, 3, 101, 0};
+    for (int level : levels) {
+        auto w = Window::create({0, 0, 50, 50});
+        w->setLevel(level);
+        windows.push_back(w);
+    }
+    WindowTestHarness harness(windows[0], false);
+    // Scrambled: show in a mixed order, bring some forward again, change one level.
+    for (int i : {3, 0, 6, 2, 4, 1, 5}) windows[std::size_t(i)]->orderFront();
+    windows[2]->orderFront();  // front of level 101, above windows[5]
+    windows[1]->setLevel(102);
+    auto ordered = WindowRegistry::shared().orderedWindows();
+    std::vector<int> seenLevels;
+    for (auto& w : ordered)
+        if (std::find(windows.begin(), windows.end(), w) != windows.end()) seenLevels.push_back(w->level());
+    EXPECT_EQ(seenLevels, (std::vector<int>{103, 102, 102, 101, 101, 3, 0}));
+    auto position = [&](const std::shared_ptr<Window>& w) { return std::find(ordered.begin(), ordered.end(), w) - ordered.begin(); };
+    EXPECT_LT(position(windows[2]), position(windows[5]));
+    EXPECT_LT(position(windows[1]), position(windows[3]));  // the level change brought it forward
+    for (auto& w : windows) w->orderOut();
+    EXPECT_TRUE(std::none_of(windows.begin(), windows.end(), [](auto& w) { return w->isVisible(); }));
+}
+
+class NeverKeyPanel : public Panel {
+public:
+    bool canBecomeKey() const override { return false; }
+
+protected:
+    explicit NeverKeyPanel(const Rect& r) : Panel(r) {}
+    friend class Window;
+};
+
+TEST_F(UiTest, KeyStatusMovesBetweenWindowsAndPanelsThatRefuseItNeverTakeIt) {
+    auto first = Window::create({0, 0, 100, 100});
+    WindowTestHarness h1(first);
+    auto panel = Window::make<NeverKeyPanel>(Rect{200, 0, 100, 100});
+    WindowTestHarness h2(panel);
+    int resigned = 0;
+    first->didResignKey().connect([&] { ++resigned; });
+    first->makeKeyWindow();
+    auto v = RecordingView::create({0, 0, 100, 100});
+    panel->contentView()->addSubview(v);
+    h2.click({10, 10});
+    EXPECT_TRUE(first->isKeyWindow());
+    EXPECT_FALSE(panel->isKeyWindow());
+    EXPECT_EQ(v->log, (std::vector<std::string>{"down", "up"}));  // clicks still arrive
+    first->orderOut();
+    EXPECT_EQ(resigned, 1);
+    EXPECT_EQ(WindowRegistry::shared().keyWindow(), nullptr);
+}
+
+TEST_F(UiTest, IgnoringMouseEventsPassesEverythingAndWindowConversionsUseTheFrame) {
+    auto harness = makeHarness();
+    auto v = RecordingView::create({0, 0, 400, 300});
+    window->contentView()->addSubview(v);
+    window->setIgnoresMouseEvents(true);
+    harness->click({10, 10});
+    EXPECT_TRUE(v->log.empty());
+    EXPECT_EQ(window->convertPointToScreen({10, 20}), (Point{110, 120}));
+    EXPECT_EQ(window->convertRectFromScreen({110, 120, 5, 5}), (Rect{10, 20, 5, 5}));
+}
+
+class CursorView : public View {
+public:
+    void resetCursorRects() override { addCursorRect({0, 0, 20, 20}, Cursor::resizeUpDown()); }
+    explicit CursorView(const Rect& r) : View(r) {}
+};
+
+TEST_F(UiTest, CursorRectsSetThePointerShapeAndFollowInvalidation) {
+    auto harness = makeHarness();
+    auto v = std::shared_ptr<CursorView>(new CursorView(Rect{100, 100, 50, 50}));
+    window->contentView()->addSubview(v);
+    harness->drain();
+    harness->mouseMoved({105, 105});
+    EXPECT_EQ(window->currentCursor(), Cursor::resizeUpDown());
+    harness->mouseMoved({140, 140});
+    EXPECT_EQ(window->currentCursor(), Cursor::arrow());
+    harness->mouseMoved({105, 105});
+    v->setHidden(true);
+    harness->drain();
+    EXPECT_EQ(window->currentCursor(), Cursor::arrow());
+}
+
+TEST_F(UiTest, PressRecogniserBeginsAfterTheHoldAndFailsOnMovement) {
+    auto harness = makeHarness();
+    auto v = RecordingView::create({0, 0, 400, 300});
+    window->contentView()->addSubview(v);
+    auto press = PressGestureRecognizer::create();
+    press->setMinimumPressDuration(0.55);
+    press->setAllowableMovement(4);
+    std::vector<GestureRecognizer::State> states;
+    press->setAction([&](GestureRecognizer& g) { states.push_back(g.state()); });
+    v->addGestureRecognizer(press);
+
+    harness->mouseDown({50, 50});
+    harness->step(0.5);
+    EXPECT_TRUE(states.empty());
+    harness->step(0.06);
+    harness->mouseDragged({60, 60});
+    harness->mouseUp({60, 60});
+    using S = GestureRecognizer::State;
+    EXPECT_EQ(states, (std::vector<S>{S::began, S::changed, S::ended}));
+    EXPECT_EQ(press->locationInView(v.get()), (Point{60, 60}));
+
+    states.clear();
+    harness->mouseDown({50, 50});
+    harness->mouseDragged({53, 53});  // 4.2 points: too far
+    harness->step(1);
+    harness->mouseUp({53, 53});
+    EXPECT_TRUE(states.empty());
+    EXPECT_EQ(press->state(), S::failed);
+    // The view saw every event of both presses.
+    EXPECT_EQ(std::count(v->log.begin(), v->log.end(), "down"), 2);
+}
+
+TEST_F(UiTest, RenderingShowsTheLayerTreeBottomUp) {
+    auto harness = makeHarness({40, 30});
+    window->setBackgroundColor(graphics::Color::white());
+    auto bottom = View::create({0, 0, 40, 10});
+    bottom->layer()->setBackgroundColor(graphics::Color::sRGB(0, 0, 1));
+    window->contentView()->addSubview(bottom);
+    auto image = harness->render();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.pixel(20, 25).b, 255);  // bottom rows blue
+    EXPECT_EQ(image.pixel(20, 25).r, 0);
+    EXPECT_EQ(image.pixel(20, 5).r, 255);   // top rows white
+    // Fading the window fades our own content.
+    window->setAlphaValue(0);
+    image = harness->render();
+    EXPECT_EQ(image.pixel(20, 25).a, 0);
+}
+
+}  // namespace
+}  // namespace vintrel::ui::test
+
+namespace vintrel::ui::test {
+namespace {
+
+TEST_F(UiTest, UnreasonableGeometryNeitherCrashesNorSticks) {
+    auto harness = makeHarness({100, 100});
+    const Rect before = window->frame();
+    window->setFrame({std::nan(""), 0, 100, 100});
+    EXPECT_EQ(window->frame(), before);
+    window->setFrame({0, 0, 1e300, 10});  // kept, but the surface stops at a sane size
+    auto image = harness->render();
+    EXPECT_LE(image.pixelWidth(), 16384);
+    window->setFrame({-1e12, 1e12, 50, 50});
+    harness->render();
+    window->setFrame(before);
+    EXPECT_EQ(harness->render().pixelWidth(), 100);
+}
+
+}  // namespace
+}  // namespace vintrel::ui::test
