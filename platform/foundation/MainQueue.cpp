@@ -96,6 +96,15 @@ bool MainQueue::cancel(Token token) {
     return true;
 }
 
+bool MainQueue::isPending(Token token) {
+    if (token == 0) return false;
+    std::lock_guard lock(state().mutex);
+    const State& s = state();
+    for (const auto& [key, entry] : s.delayed)
+        if (entry.token == token) return true;
+    return std::any_of(s.ready.begin(), s.ready.end(), [&](const Entry& e) { return e.token == token; });
+}
+
 int MainQueue::drain() {
     int ran = 0;
     for (;;) {

@@ -18,6 +18,8 @@ public:
     // Thread-safe. Cancels delayed work that has not started; false when it already ran, was
     // cancelled, or the token is unknown.
     static bool cancel(Token token);
+    // True while posted work has neither run nor been cancelled or discarded.
+    static bool isPending(Token token);
 
     // Tests (and the event-loop binding): runs every task that is due now, including tasks
     // posted while draining; returns how many ran.

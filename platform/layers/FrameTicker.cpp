@@ -105,6 +105,8 @@ void FrameTicker::schedule() {
     // clock (the shared clock was replaced) and would hold every frame back until then.
     if (scheduled_ && scheduledDue_ > now + 1 / refreshRate_ && foundation::MainQueue::cancel(scheduledToken_))
         scheduled_ = false;
+    // A frame thrown away with the rest of the queue (tests reset it) will never tick.
+    if (scheduled_ && !foundation::MainQueue::isPending(scheduledToken_)) scheduled_ = false;
     if (scheduled_ || !isRunning()) return;
     scheduled_ = true;
     scheduledDue_ = now + 1 / refreshRate_;

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "platform/foundation/Clock.h"
+#include "platform/graphics/ImagePrivate.h"
 #include "platform/graphics/PainterPrivate.h"
 #include "platform/layers/Compositor.h"
 #include "platform/layers/Layer.h"
@@ -259,7 +260,8 @@ public:
         if (double(pixels.width()) * pixels.height() > maximumArea)
             pixels.setHeight(std::max(1, int(maximumArea / pixels.width())));
         if (canvas_.size() != pixels || canvasScale_ != dpr) {
-            canvas_ = QImage(pixels, QImage::Format_RGBA8888_Premultiplied);
+            // The raster engine's own format: anything else sends every blend through slow conversions.
+            canvas_ = QImage(pixels, graphics::nativeImageFormat);
             canvas_.fill(Qt::transparent);
             canvasScale_ = dpr;
             compositor_.invalidate();
@@ -280,8 +282,7 @@ public:
 
     graphics::Image snapshot() const override {
         if (canvas_.isNull()) return {};
-        return graphics::Image::fromPremultipliedRGBA(canvas_.width(), canvas_.height(), canvas_.constBits(),
-                                                      std::size_t(canvas_.bytesPerLine()), canvasScale_);
+        return graphics::imageFromQImage(canvas_.copy(), canvasScale_);
     }
 
     void* nativeHandle() override { return &window_; }

@@ -41,5 +41,18 @@ TEST_F(FrameTickerTest, RunsWhileAnimatingOrAskedAndStopsAfterwards) {
     ticker.remove(observer);
 }
 
+TEST_F(FrameTickerTest, FramesResumeAfterTheQueueWasDiscarded) {
+    auto& ticker = FrameTicker::shared();
+    int frames = 0;
+    auto request = ticker.requestFrames([&](double) { ++frames; });
+    foundation::MainQueue::discardAll();  // the posted frame is gone with everything else
+    ticker.remove(request);
+    request = ticker.requestFrames([&](double) { ++frames; });
+    for (int i = 0; i < 3; ++i) advance(1.0 / 60);
+    EXPECT_GE(frames, 2);
+    ticker.remove(request);
+    advance(0.1);
+}
+
 }  // namespace
 }  // namespace vintrel::layers

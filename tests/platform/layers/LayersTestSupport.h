@@ -13,9 +13,10 @@ namespace vintrel::layers::testing {
 // the main queue after moving the clock.
 class ManualTimeTest : public ::testing::Test {
 protected:
+    // The clock goes in before any member of a derived fixture is built, so layers made there
+    // already post their work on manual time.
+    ManualTimeTest() : previous_(foundation::Clock::shared()) { foundation::Clock::setShared(clock_); }
     void SetUp() override {
-        previous_ = foundation::Clock::shared();
-        foundation::Clock::setShared(clock_);
         foundation::MainQueue::markMainThread();
         foundation::MainQueue::drain();
     }
@@ -36,10 +37,11 @@ protected:
         static auto clock = std::make_shared<foundation::ManualClock>();
         return clock;
     }
-    std::shared_ptr<foundation::ManualClock> clock_ = sharedClock();
-
 private:
     std::shared_ptr<foundation::Clock> previous_;
+
+protected:
+    std::shared_ptr<foundation::ManualClock> clock_ = sharedClock();
 };
 
 }  // namespace vintrel::layers::testing
