@@ -1,6 +1,6 @@
 #include "document/DashboardBackupError.h"
 
-#include "ui-kit/l10n/L10n.h"
+#include <string>
 
 namespace vintrel {
 
@@ -15,18 +15,9 @@ const char* DashboardBackupError::messageKey(Case c) {
     return "";
 }
 
-std::string DashboardBackupError::errorDescription() const {
-    if (case_ == Case::unsupportedVersion) return L10n::tr(messageKey(case_), {FormatArgument(std::to_string(version_))});
-    return L10n::tr(messageKey(case_));
-}
-
-const char* DashboardBackupError::what() const noexcept {
-    try {
-        what_ = errorDescription();
-    } catch (...) {
-        return messageKey(case_);
-    }
-    return what_.c_str();
+std::vector<std::string> DashboardBackupError::messageArguments() const {
+    if (case_ == Case::unsupportedVersion) return {std::to_string(version_)};
+    return {};
 }
 
 }  // namespace vintrel

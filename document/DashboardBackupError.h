@@ -1,13 +1,14 @@
 #pragma once
 #include <cstdint>
-#include <exception>
 #include <string>
+#include <vector>
+
+#include "ui-kit/l10n/LocalizedError.h"
 
 namespace vintrel {
 
-// A backup archive that cannot be written or read. The message is looked up in the user's
-// language when it is asked for.
-class DashboardBackupError : public std::exception {
+// A backup archive that cannot be written or read.
+class DashboardBackupError : public LocalizedError {
 public:
     enum class Case { unsupportedVersion, invalidFile, invalidConfiguration, tooLarge, invalidBlockCoordinate };
 
@@ -21,18 +22,20 @@ public:
     Case errorCase() const { return case_; }
     std::int64_t version() const { return version_; }  // for unsupportedVersion
 
+    // The English text, which is also the lookup key.
     static const char* messageKey(Case c);
-    std::string errorDescription() const;
-    const char* what() const noexcept override;
 
     friend bool operator==(const DashboardBackupError& a, const DashboardBackupError& b) {
         return a.case_ == b.case_ && a.version_ == b.version_;
     }
 
+protected:
+    const char* englishMessage() const noexcept override { return messageKey(case_); }
+    std::vector<std::string> messageArguments() const override;
+
 private:
     Case case_;
     std::int64_t version_ = 0;
-    mutable std::string what_;
 };
 
 }  // namespace vintrel

@@ -1,6 +1,6 @@
 #include "document/DashboardDocumentValidationError.h"
 
-#include "ui-kit/l10n/L10n.h"
+#include <string>
 
 namespace vintrel {
 
@@ -29,19 +29,9 @@ const char* DashboardDocumentValidationError::messageKey(Case c) {
     return "";
 }
 
-std::string DashboardDocumentValidationError::errorDescription() const {
-    if (case_ == Case::unsupportedSchema)
-        return L10n::tr(messageKey(case_), {FormatArgument(std::to_string(version_))});
-    return L10n::tr(messageKey(case_));
-}
-
-const char* DashboardDocumentValidationError::what() const noexcept {
-    try {
-        what_ = errorDescription();
-    } catch (...) {
-        return messageKey(case_);
-    }
-    return what_.c_str();
+std::vector<std::string> DashboardDocumentValidationError::messageArguments() const {
+    if (case_ == Case::unsupportedSchema) return {std::to_string(version_)};
+    return {};
 }
 
 }  // namespace vintrel

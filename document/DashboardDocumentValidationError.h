@@ -1,13 +1,14 @@
 #pragma once
 #include <cstdint>
-#include <exception>
 #include <string>
+#include <vector>
+
+#include "ui-kit/l10n/LocalizedError.h"
 
 namespace vintrel {
 
-// The first rule a document breaks. The message is looked up in the user's language when
-// it is asked for; callers show only the message.
-class DashboardDocumentValidationError : public std::exception {
+// The first rule a document breaks; callers show only the message.
+class DashboardDocumentValidationError : public LocalizedError {
 public:
     enum class Case {
         unsupportedSchema,
@@ -43,18 +44,18 @@ public:
 
     // The English text, which is also the lookup key.
     static const char* messageKey(Case c);
-    // The localised message.
-    std::string errorDescription() const;
-    const char* what() const noexcept override;
 
     friend bool operator==(const DashboardDocumentValidationError& a, const DashboardDocumentValidationError& b) {
         return a.case_ == b.case_ && a.version_ == b.version_;
     }
 
+protected:
+    const char* englishMessage() const noexcept override { return messageKey(case_); }
+    std::vector<std::string> messageArguments() const override;
+
 private:
     Case case_;
     std::int64_t version_ = 0;
-    mutable std::string what_;
 };
 
 }  // namespace vintrel

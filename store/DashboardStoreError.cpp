@@ -1,7 +1,5 @@
 #include "store/DashboardStoreError.h"
 
-#include "ui-kit/l10n/L10n.h"
-
 namespace vintrel {
 
 const char* DashboardStoreError::messageKey(Case c) {
@@ -22,17 +20,6 @@ const char* DashboardStoreError::messageKey(Case c) {
         case Case::settingsBlockIsReadOnly: return "Settings blocks cannot contain applications.";
     }
     return "";
-}
-
-std::string DashboardStoreError::errorDescription() const { return L10n::tr(messageKey(case_)); }
-
-const char* DashboardStoreError::what() const noexcept {
-    try {
-        what_ = errorDescription();
-    } catch (...) {
-        return messageKey(case_);
-    }
-    return what_.c_str();
 }
 
 }  // namespace vintrel

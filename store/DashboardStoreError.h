@@ -1,13 +1,13 @@
 #pragma once
-#include <exception>
 #include <functional>
-#include <string>
+
+#include "ui-kit/l10n/LocalizedError.h"
 
 namespace vintrel {
 
 // Why the store refused an edit. Thrown before anything changes, so the document, the
 // history and the file stay as they were; callers show only the message.
-class DashboardStoreError : public std::exception {
+class DashboardStoreError : public LocalizedError {
 public:
     enum class Case {
         editingRequired,
@@ -31,15 +31,14 @@ public:
 
     // The English text, which is also the lookup key of the message.
     static const char* messageKey(Case c);
-    // The message in the language chosen in the settings.
-    std::string errorDescription() const;
-    const char* what() const noexcept override;
 
     friend bool operator==(const DashboardStoreError& a, const DashboardStoreError& b) { return a.case_ == b.case_; }
 
+protected:
+    const char* englishMessage() const noexcept override { return messageKey(case_); }
+
 private:
     Case case_;
-    mutable std::string what_;
 };
 
 }  // namespace vintrel

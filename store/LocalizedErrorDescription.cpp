@@ -1,8 +1,7 @@
 #include "store/LocalizedErrorDescription.h"
 
-#include "document/DashboardDocumentValidationError.h"
-#include "store/DashboardStoreError.h"
 #include "ui-kit/l10n/L10n.h"
+#include "ui-kit/l10n/LocalizedError.h"
 
 namespace vintrel {
 
@@ -10,9 +9,7 @@ std::string localizedErrorDescription(std::exception_ptr error) {
     try {
         try {
             if (error) std::rethrow_exception(error);
-        } catch (const DashboardDocumentValidationError& e) {
-            return e.errorDescription();
-        } catch (const DashboardStoreError& e) {
+        } catch (const LocalizedError& e) {
             return e.errorDescription();
         } catch (const std::exception& e) {
             return e.what();

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/system/XScreenConnection.h"
+
 namespace vintrel::system {
 
 namespace {
@@ -16,15 +18,6 @@ struct FreeDeleter {
 };
 template <typename T>
 using Reply = std::unique_ptr<T, FreeDeleter>;
-
-struct Connection {
-    xcb_connection_t* connection = nullptr;
-    xcb_screen_t* screen = nullptr;
-    ~Connection() {
-        if (connection)
-            xcb_disconnect(connection);
-    }
-};
 
 xcb_atom_t atom(xcb_connection_t* c, const char* name) {
     Reply<xcb_intern_atom_reply_t> reply(
@@ -56,22 +49,16 @@ std::vector<uint32_t> cardinals(xcb_connection_t* c, xcb_window_t window, xcb_at
 }  // namespace
 
 std::optional<DesktopWindowList> readDesktopWindowList() {
-    Connection x;
-    int screenNumber = 0;
-    x.connection = xcb_connect(nullptr, &screenNumber);
-    if (xcb_connection_has_error(x.connection))
+    XScreenConnection x;
+    if (!x.connect())
         return std::nullopt;
-    auto it = xcb_setup_roots_iterator(xcb_get_setup(x.connection));
-    for (int i = 0; i < screenNumber && it.rem; ++i)
-        xcb_screen_next(&it);
-    if (!it.rem)
-        return std::nullopt;
-    xcb_connection_t* c = x.connection;
-    const xcb_window_t root = it.data->root;
+    xcb_connection_t* c = x.connection();
+    const xcb_screen_t* screen = x.screen();
+    const xcb_window_t root = screen->root;
 
     DesktopWindowList list;
-    list.displays.push_back(ScreenRect{0, 0, static_cast<double>(it.data->width_in_pixels),
-                                       static_cast<double>(it.data->height_in_pixels)});
+    list.displays.push_back(ScreenRect{0, 0, static_cast<double>(screen->width_in_pixels),
+                                       static_cast<double>(screen->height_in_pixels)});
 
     const xcb_atom_t showing = atom(c, "_NET_SHOWING_DESKTOP");
     if (auto values = cardinals(c, root, showing, XCB_ATOM_CARDINAL, 1); !values.empty())

@@ -13,6 +13,7 @@
 
 #include "platform/foundation/MainQueue.h"
 #include "platform/system/HotKeyTranslation.h"
+#include "platform/system/XScreenConnection.h"
 
 namespace vintrel::system {
 
@@ -32,7 +33,7 @@ struct Registration {
 
 class X11HotKey final : public HotKey {
 public:
-    explicit X11HotKey(std::optional<std::string> displayName) : displayName_(std::move(displayName)) {}
+    explicit X11HotKey(std::optional<std::string> displayName) : display_(std::move(displayName)) {}
 
     ~X11HotKey() override {
         if (!connection_)
@@ -50,7 +51,6 @@ public:
             thread_.join();
         if (symbols_)
             xcb_key_symbols_free(symbols_);
-        xcb_disconnect(connection_);
     }
 
     int registerChord(std::uint32_t keyCode, std::uint32_t modifierBits, PressHandler onPress) override {
@@ -115,24 +115,11 @@ private:
     bool connect() {
         if (connection_)
             return true;
-        if (triedToConnect_)
+        if (!display_.connect())
             return false;
-        triedToConnect_ = true;
-        int screenNumber = 0;
-        xcb_connection_t* c = xcb_connect(displayName_ ? displayName_->c_str() : nullptr, &screenNumber);
-        if (xcb_connection_has_error(c)) {
-            xcb_disconnect(c);
-            return false;
-        }
-        auto it = xcb_setup_roots_iterator(xcb_get_setup(c));
-        for (int i = 0; i < screenNumber && it.rem; ++i)
-            xcb_screen_next(&it);
-        if (!it.rem) {
-            xcb_disconnect(c);
-            return false;
-        }
+        xcb_connection_t* c = display_.connection();
         connection_ = c;
-        root_ = it.data->root;
+        root_ = display_.screen()->root;
         symbols_ = xcb_key_symbols_alloc(c);
         numLockMask_ = findNumLockMask();
         wakeWindow_ = xcb_generate_id(c);
@@ -214,8 +201,7 @@ private:
         });
     }
 
-    std::optional<std::string> displayName_;
-    bool triedToConnect_ = false;
+    XScreenConnection display_;  // closed last, once the event thread has stopped
     xcb_connection_t* connection_ = nullptr;
     xcb_window_t root_ = XCB_NONE;
     xcb_window_t wakeWindow_ = XCB_NONE;

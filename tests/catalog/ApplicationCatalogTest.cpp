@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "catalog/ApplicationCatalog.h"
-#include "ApplicationCatalogFixtures.h"
+#include "catalog/CatalogTestSupport.h"
 #include "catalog/ApplicationIconRaster.h"
 #include "catalog/SystemIconAppearance.h"
 #include "platform/system/WorkspaceIcons.h"
@@ -14,8 +14,8 @@ namespace vintrel {
 namespace {
 
 using foundation::FileUrl;
-using catalog_fixtures::BundleRecipe;
-using catalog_fixtures::makeBundle;
+using catalog_test::BundleRecipe;
+using catalog_test::makeBundle;
 
 std::vector<std::string> names(const std::vector<ApplicationCatalogDescriptor>& descriptors) {
     std::vector<std::string> result;
@@ -40,7 +40,7 @@ protected:
         makeBundle(applications + "/.Hidden", "Secret.app");
         makeBundle(applications, ".Invisible.app");
         makeBundle(applications, "Broken.app", BundleRecipe::withoutInfoPlist());
-        catalog_fixtures::writeBytes(applications + "/Readme.app", "not a bundle\n");
+        catalog_test::writeFile(applications + "/Readme.app", "not a bundle\n");
         // A bundle's own helper inside it is not an installed application.
         makeBundle(applications + "/Mail.app/Contents/Library", "Helper.app");
 
@@ -57,7 +57,7 @@ protected:
         makeBundle(home, "Preview.app", {"tessival.test.preview.home"});
     }
 
-    catalog_fixtures::TemporaryFolder tmp;
+    catalog_test::TemporaryFolder tmp;
     std::string applications, system, home;
 };
 
@@ -84,7 +84,7 @@ TEST_F(ApplicationCatalogScanTest, MissingRootsAndTrailingSlashesAreHarmless) {
 }
 
 TEST_F(ApplicationCatalogScanTest, DefaultRootsFollowTheSystemRootAndHome) {
-    catalog_fixtures::EnvironmentOverride environment;
+    catalog_test::EnvironmentOverride environment;
     environment.set("VINTREL_SYSTEM_ROOT", tmp.path());
     environment.set("HOME", tmp / "home");
     EXPECT_EQ(ApplicationCatalog::defaultRoots(), (std::vector<std::string>{applications, system, home}));
@@ -97,7 +97,7 @@ TEST_F(ApplicationCatalogScanTest, ReadsTheDemoTree) {
     const std::string demo = tmp / "demo";
     const std::string command = "python3 '" VINTREL_SOURCE_DIR "/scripts/make-demo-apps' '" + demo + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    catalog_fixtures::EnvironmentOverride environment;
+    catalog_test::EnvironmentOverride environment;
     environment.set("VINTREL_SYSTEM_ROOT", demo);
     environment.set("HOME", demo + "/home");
 
@@ -161,7 +161,7 @@ class ApplicationCatalogItemsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         graphics::ensureGuiApplication();
-        app = makeBundle(tmp.path(), "Tool.app", {"tessival.test.tool", {catalog_fixtures::squareImage(256, graphics::Color::sRGB(0.2, 0.4, 0.9))}});
+        app = makeBundle(tmp.path(), "Tool.app", {"tessival.test.tool", {catalog_test::squareImage(256, graphics::Color::sRGB(0.2, 0.4, 0.9))}});
     }
     ApplicationCatalogDescriptor descriptor(std::optional<std::string> identifier = "tessival.test.tool",
                                             std::string name = "Tool") const {
@@ -172,7 +172,7 @@ protected:
         return ApplicationCatalog::installedApplications(descriptors, prior, refreshing, scale, foundation::Date(0));
     }
 
-    catalog_fixtures::TemporaryFolder tmp;
+    catalog_test::TemporaryFolder tmp;
     std::string app;
 };
 
@@ -230,7 +230,7 @@ TEST_F(ApplicationCatalogItemsTest, PriorItemsAreMatchedOnTheStandardisedUrlFirs
     AppItem first = rendered[0];
     first.url = FileUrl::fromPath(tmp.path() + "/./Tool.app", true);
     AppItem second = first;
-    second.tileImage = catalog_fixtures::squareImage(300, graphics::Color::white()).withScale(2);  // not 126 s tall
+    second.tileImage = catalog_test::squareImage(300, graphics::Color::white()).withScale(2);  // not 126 s tall
     AppItem noTile = rendered[0];
     noTile.tileImage.reset();
 
@@ -289,7 +289,7 @@ TEST_F(ApplicationCatalogItemsTest, CaptionIsCentredOnOneLineAndTruncatedAtTheTa
 }
 
 TEST_F(ApplicationCatalogItemsTest, OnlyTheExactLiveIdentifiersGetAFace) {
-    const auto url = FileUrl::fromPath(makeBundle(tmp.path(), "Face.app", {"x", {catalog_fixtures::facedImage(256)}}), true);
+    const auto url = FileUrl::fromPath(makeBundle(tmp.path(), "Face.app", {"x", {catalog_test::facedImage(256)}}), true);
     const auto plain = ApplicationCatalog::renderedTile(url, "Tool", std::nullopt, 2, {});
     auto differs = [&](std::optional<std::string> identifier) {
         const auto tile = ApplicationCatalog::renderedTile(url, "Tool", identifier, 2, {});

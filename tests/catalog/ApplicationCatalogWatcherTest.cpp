@@ -3,7 +3,7 @@
 #include <deque>
 #include <filesystem>
 
-#include "ApplicationCatalogFixtures.h"
+#include "catalog/CatalogTestSupport.h"
 #include "catalog/ApplicationCatalogWatcher.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/MainQueue.h"
@@ -102,9 +102,9 @@ TEST_F(ApplicationCatalogWatcherTest, ReleasingTheWatcherStopsDelivery) {
 }
 
 TEST_F(ApplicationCatalogWatcherTest, WatchesOnlyFoldersThatExist) {
-    catalog_fixtures::TemporaryFolder tmp;
-    catalog_fixtures::makeFolder(tmp / "Applications");
-    catalog_fixtures::makeFolder(tmp / "System/Applications");
+    catalog_test::TemporaryFolder tmp;
+    catalog_test::makeFolder(tmp / "Applications");
+    catalog_test::makeFolder(tmp / "System/Applications");
     auto watcher = makeWatcher(std::vector<std::string>{tmp / "Applications", tmp / "System/Applications", tmp / "home/Applications"});
     ASSERT_TRUE(watcher->isWatching());
     EXPECT_EQ(watcher->folderEvents()->roots(), (std::vector<std::string>{tmp / "Applications", tmp / "System/Applications"}));
@@ -120,11 +120,11 @@ TEST_F(ApplicationCatalogWatcherTest, WatchesOnlyFoldersThatExist) {
 }
 
 TEST_F(ApplicationCatalogWatcherTest, FolderChangesLeadToARescan) {
-    catalog_fixtures::TemporaryFolder tmp;
-    catalog_fixtures::makeFolder(tmp / "Applications/Utilities");
+    catalog_test::TemporaryFolder tmp;
+    catalog_test::makeFolder(tmp / "Applications/Utilities");
     auto watcher = makeWatcher(std::vector<std::string>{tmp / "Applications"});
     ASSERT_TRUE(watcher->isWatching());
-    catalog_fixtures::makeBundle(tmp / "Applications/Utilities", "New.app");
+    catalog_test::makeBundle(tmp / "Applications/Utilities", "New.app");
     watcher->folderEvents()->processPendingEvents();
     advance(0.25);  // the notices' latency
     EXPECT_EQ(watcher->generation(), 1u);

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +8,7 @@
 #include "catalog/CatalogTestSupport.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/MainQueue.h"
+#include "support/SleeperProcess.h"
 
 using namespace vintrel;
 
@@ -27,30 +27,10 @@ protected:
         catalog_test::writeFile(bundle + "/Contents/Info.plist", catalog_test::infoPlist("com.example.sleeper"));
         const std::string executable = bundle + "/Contents/MacOS/sleeper";
         catalog_test::makeFolder(bundle + "/Contents/MacOS");
-        std::filesystem::copy_file("/bin/sleep", executable);
-        std::filesystem::permissions(executable, std::filesystem::perms::owner_all);
-        // The pipe closes on exec, so reading it waits exactly until the child runs the bundle's
-        // executable (or reports why it could not).
-        int fds[2];
-        ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
-        child_ = ::fork();
-        ASSERT_GE(child_, 0);
-        if (child_ == 0) {
-            ::execl(executable.c_str(), "sleeper", "600", static_cast<char*>(nullptr));
-            int error = errno;
-            (void)!::write(fds[1], &error, sizeof error);
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        int error = 0;
-        ASSERT_EQ(::read(fds[0], &error, sizeof error), 0) << "exec failed: " << error;
-        ::close(fds[0]);
+        ASSERT_NO_FATAL_FAILURE(test_support::startSleeper(executable, child_));
     }
     void TearDown() override {
-        if (child_ > 0) {
-            ::kill(child_, SIGKILL);
-            ::waitpid(child_, nullptr, 0);
-        }
+        test_support::stopSleeper(child_);
         foundation::Clock::setShared(nullptr);
     }
 

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,8 +11,13 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/foundation/Data.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/Color.h"
+#include "platform/graphics/ImageDecoding.h"
 
 namespace vintrel::catalog_test {
 
@@ -83,6 +89,85 @@ inline std::string infoPlist(const std::string& identifier) {
 inline std::string readFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// Bundles made the way the demo script makes them: Info.plist, a shell script as the
+// executable, and an ICNS icon whose entries hold PNG data.
+
+// A square image of `side` pixels: transparent, with `fill` covering `inset` pixels in from
+// every edge (the whole image when 0).
+inline graphics::Image squareImage(int side, graphics::Color fill, int inset = 0) {
+    graphics::BitmapContext context(side, side);
+    context.painter().fill(graphics::Rect(inset, inset, side - 2 * inset, side - 2 * inset), fill);
+    return context.makeImage();
+}
+
+// A light square with a dark block in its middle, as icons with a face (a dial, a page with
+// a date) look to the live faces that sample them.
+inline graphics::Image facedImage(int side) {
+    graphics::BitmapContext context(side, side);
+    context.painter().fill(graphics::Rect(0, 0, side, side), graphics::Color::white(0.9));
+    context.painter().fill(graphics::Rect(side * 0.375, side * 0.375, side * 0.25, side * 0.25), graphics::Color::white(0.1));
+    return context.makeImage();
+}
+
+// An ICNS file holding each image as a PNG entry.
+inline std::string icnsFile(const std::vector<graphics::Image>& images) {
+    auto be32 = [](std::uint32_t v) {
+        return std::string{char(v >> 24), char((v >> 16) & 0xff), char((v >> 8) & 0xff), char(v & 0xff)};
+    };
+    auto typeFor = [](int side) -> std::string {
+        switch (side) {
+            case 16: return "icp4";
+            case 32: return "icp5";
+            case 64: return "icp6";
+            case 128: return "ic07";
+            case 256: return "ic08";
+            case 512: return "ic09";
+            default: return "ic10";  // 1024
+        }
+    };
+    std::string body;
+    for (const auto& image : images) {
+        const auto png = graphics::encodePNG(image);
+        const std::string data(reinterpret_cast<const char*>(png.bytes().data()), png.size());
+        body += typeFor(image.pixelWidth()) + be32(std::uint32_t(data.size() + 8)) + data;
+    }
+    return "icns" + be32(std::uint32_t(body.size() + 8)) + body;
+}
+
+struct BundleRecipe {
+    BundleRecipe() = default;
+    BundleRecipe(std::optional<std::string> identifier, std::vector<graphics::Image> icon = {})
+        : identifier(std::move(identifier)), icon(std::move(icon)) {}
+    // A folder named like a bundle that has no Info.plist.
+    static BundleRecipe withoutInfoPlist() {
+        BundleRecipe recipe;
+        recipe.withInfoPlist = false;
+        return recipe;
+    }
+
+    std::optional<std::string> identifier = "tessival.test.app";
+    std::vector<graphics::Image> icon;  // none: no icon file at all
+    bool withInfoPlist = true;
+};
+
+// Makes `folder`/`fileName` (which should end in ".app") and returns its path.
+inline std::string makeBundle(const std::string& folder, const std::string& fileName, const BundleRecipe& recipe = {}) {
+    const std::string bundle = folder + "/" + fileName;
+    std::filesystem::create_directories(bundle + "/Contents/MacOS");
+    if (!recipe.withInfoPlist) return bundle;
+    std::string plist =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+        "<key>CFBundleExecutable</key><string>run</string>";
+    if (recipe.identifier) plist += "<key>CFBundleIdentifier</key><string>" + *recipe.identifier + "</string>";
+    if (!recipe.icon.empty()) plist += "<key>CFBundleIconFile</key><string>AppIcon</string>";
+    plist += "</dict></plist>\n";
+    writeFile(bundle + "/Contents/Info.plist", plist);
+    writeFile(bundle + "/Contents/MacOS/run", "#!/bin/sh\nexit 0\n");
+    ::chmod((bundle + "/Contents/MacOS/run").c_str(), 0755);
+    if (!recipe.icon.empty()) writeFile(bundle + "/Contents/Resources/AppIcon.icns", icnsFile(recipe.icon));
+    return bundle;
 }
 
 // Runs `action` as an unprivileged user (nobody) when we are root, since root passes every

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ApplicationCatalogFixtures.h"
+#include "catalog/CatalogTestSupport.h"
 
 #include <cmath>
 #include <numbers>
@@ -107,7 +107,7 @@ protected:
         graphics::ensureGuiApplication();
         environment.set("TZ", "UTC");
     }
-    catalog_fixtures::EnvironmentOverride environment;
+    catalog_test::EnvironmentOverride environment;
 };
 
 TEST_F(DynamicSystemApplicationIconFaces, CalendarShowsTheDayAndTheLocalWeekday) {

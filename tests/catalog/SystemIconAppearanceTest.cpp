@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "ApplicationCatalogFixtures.h"
+#include "catalog/CatalogTestSupport.h"
 #include "catalog/SystemIconAppearance.h"
 #include "platform/graphics/Font.h"
 
@@ -38,24 +38,24 @@ TEST(SystemIconAppearance, BlankRendersGiveNoSignature) {
 }
 
 TEST(SystemIconAppearance, ReferenceIsTheFirstOfMailNotesAndSettings) {
-    catalog_fixtures::TemporaryFolder tmp;
-    catalog_fixtures::EnvironmentOverride environment;
+    catalog_test::TemporaryFolder tmp;
+    catalog_test::EnvironmentOverride environment;
     environment.set("VINTREL_SYSTEM_ROOT", tmp.path());
     const std::string system = tmp / "System/Applications";
     EXPECT_EQ(appearance::findReferencePath(), std::nullopt);
-    catalog_fixtures::makeBundle(system, "System Settings.app");
+    catalog_test::makeBundle(system, "System Settings.app");
     EXPECT_EQ(appearance::findReferencePath(), system + "/System Settings.app");
-    catalog_fixtures::makeBundle(system, "Notes.app");
-    catalog_fixtures::makeBundle(system, "Mail.app");
+    catalog_test::makeBundle(system, "Notes.app");
+    catalog_test::makeBundle(system, "Mail.app");
     EXPECT_EQ(appearance::findReferencePath(), system + "/Mail.app");
 }
 
 TEST(SystemIconAppearance, SignatureChangesWithTheIconAndOnlyWithIt) {
     graphics::ensureGuiApplication();
-    catalog_fixtures::TemporaryFolder tmp;
-    const auto light = catalog_fixtures::makeBundle(tmp.path(), "Light.app", {"a", {catalog_fixtures::squareImage(64, graphics::Color::white(0.9))}});
-    const auto dark = catalog_fixtures::makeBundle(tmp.path(), "Dark.app", {"b", {catalog_fixtures::squareImage(64, graphics::Color::white(0.2))}});
-    const auto black = catalog_fixtures::makeBundle(tmp.path(), "Black.app", {"c", {catalog_fixtures::squareImage(64, graphics::Color::black())}});
+    catalog_test::TemporaryFolder tmp;
+    const auto light = catalog_test::makeBundle(tmp.path(), "Light.app", {"a", {catalog_test::squareImage(64, graphics::Color::white(0.9))}});
+    const auto dark = catalog_test::makeBundle(tmp.path(), "Dark.app", {"b", {catalog_test::squareImage(64, graphics::Color::white(0.2))}});
+    const auto black = catalog_test::makeBundle(tmp.path(), "Black.app", {"c", {catalog_test::squareImage(64, graphics::Color::black())}});
     const auto first = appearance::signatureOfApplication(light);
     ASSERT_TRUE(first);
     EXPECT_EQ(appearance::signatureOfApplication(light), first);

@@ -1,5 +1,5 @@
 #pragma once
-// Shared builders for the document tests: fixed identifiers and a small valid document.
+// Builders for the document tests: a small valid document and the parts it is made of.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,18 +8,9 @@
 #include "document/DashboardDocument.h"
 #include "document/DocumentJson.h"
 #include "platform/foundation/UserDefaults.h"
+#include "support/DocumentBuilders.h"
 
 namespace vintrel::testing {
-
-inline foundation::Uuid uuid(int n) {
-    char text[40];
-    std::snprintf(text, sizeof text, "00000000-0000-4000-8000-%012d", n);
-    return *foundation::Uuid::parse(text);
-}
-inline ApplicationID appID(int n) { return ApplicationID(uuid(1000 + n)); }
-inline PageID pageID(int n) { return PageID(uuid(2000 + n)); }
-inline PlacementID placementID(int n) { return PlacementID(uuid(3000 + n)); }
-inline BlockID blockID(int n) { return BlockID(uuid(4000 + n)); }
 
 inline ApplicationReference application(int n) {
     ApplicationReference a;
@@ -27,26 +18,6 @@ inline ApplicationReference application(int n) {
     a.lastKnownURL = foundation::FileUrl::fromPath("/Applications/App " + std::to_string(n) + ".app", true);
     a.lastKnownName = "App " + std::to_string(n);
     return a;
-}
-
-inline GridPlacement appPlacement(int placement, int app, GridPoint origin) {
-    return GridPlacement{placementID(placement), DashboardItemReference::application(appID(app)), origin, {1, 1}};
-}
-
-inline GridPlacement blockPlacement(int placement, int block, GridPoint origin, GridSpan span) {
-    return GridPlacement{placementID(placement), DashboardItemReference::block(blockID(block)), origin, span};
-}
-
-inline BlockRecord block(int n, std::string_view kind, BlockContent content = BlockContent::manual()) {
-    BlockRecord b;
-    b.id = blockID(n);
-    b.kind = std::string(kind);
-    b.title = "Block " + std::to_string(n);
-    b.content = std::move(content);
-    b.compactPresentation = BlockPresentationDescriptor::compactGrid();
-    b.expandedPresentation = BlockPresentationDescriptor::expandedGrid();
-    b.configuration = BlockConfigurationPayload::empty();
-    return b;
 }
 
 // A valid document on the default 9 × 6 grid: three applications, a settings block on the
@@ -63,10 +34,10 @@ inline DashboardDocument validDocument() {
     standard.compactPresentation = BlockPresentationDescriptor::compactStandardGroup();
     d.blocks = {settingsBlock, group, standard};
     d.pages = {
-        DashboardPage{pageID(1), {blockPlacement(1, 1, {0, 0}, {3, 3})}},
+        DashboardPage{pageID(1), {blockTile(1, 1, {0, 0}, {3, 3})}},
         DashboardPage{pageID(2),
-                      {appPlacement(2, 1, {0, 0}), appPlacement(3, 2, {1, 0}), blockPlacement(4, 2, {2, 0}, {2, 2}),
-                       blockPlacement(5, 3, {4, 0}, {1, 1})}},
+                      {tile(2, 1, {0, 0}), tile(3, 2, {1, 0}), blockTile(4, 2, {2, 0}, {2, 2}),
+                       blockTile(5, 3, {4, 0}, {1, 1})}},
     };
     d.recentApplicationIDs = {appID(2), appID(1)};
     d.initialSetupBlockID = blockID(1);

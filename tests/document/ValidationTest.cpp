@@ -100,7 +100,7 @@ TEST(Validation, EachRuleOnItsOwn) {
         {"3 × 2 settings block", [](DashboardDocument& d) { pagePlacement(d, 0, 0).span = {3, 2}; },
          Case::settingsBlockHasInvalidSpan},
         {"manual group of any fitting span", [](DashboardDocument& d) { pagePlacement(d, 1, 2).span = {2, 6}; }, std::nullopt},
-        {"block on two pages", [](DashboardDocument& d) { d.pages[0].placements.push_back(blockPlacement(9, 3, {5, 5}, {1, 1})); },
+        {"block on two pages", [](DashboardDocument& d) { d.pages[0].placements.push_back(blockTile(9, 3, {5, 5}, {1, 1})); },
          Case::duplicateBlockPlacement},
         {"block on no page", [](DashboardDocument& d) { d.pages[1].placements.pop_back(); }, Case::missingBlockPlacement},
         {"settings block with a cell", [](DashboardDocument& d) {
@@ -172,7 +172,7 @@ TEST(Validation, FirstBrokenRuleWins) {
          },
          Case::missingPage},
         {"bounds on a later page before an overlap on an earlier one", [](DashboardDocument& d) {
-             d.pages[0].placements.push_back(appPlacement(9, 1, {1, 1}));
+             d.pages[0].placements.push_back(tile(9, 1, {1, 1}));
              pagePlacement(d, 1, 0).origin = {9, 0};
          },
          Case::itemOutsideGrid},
@@ -221,7 +221,7 @@ TEST(Validation, LargeValidDocumentPasses) {
     DashboardPage page{pageID(50), {}};
     for (int i = 0; i < 1024; ++i) {
         d.applications.push_back(application(100 + i));
-        page.placements.push_back(appPlacement(100 + i, 100 + i, {i % 32, i / 32}));
+        page.placements.push_back(tile(100 + i, 100 + i, {i % 32, i / 32}));
     }
     d.pages.push_back(page);
     EXPECT_FALSE(validationError(d));

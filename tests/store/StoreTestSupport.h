@@ -21,6 +21,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/system/LoginItemService.h"
 #include "store/DashboardStore.h"
+#include "support/DocumentBuilders.h"
 
 namespace vintrel {
 
@@ -40,16 +41,6 @@ struct DashboardStoreTestAccess {
 
 namespace testing {
 
-inline foundation::Uuid uuid(int n) {
-    char text[40];
-    std::snprintf(text, sizeof text, "00000000-0000-4000-8000-%012d", n);
-    return *foundation::Uuid::parse(text);
-}
-inline ApplicationID appID(int n) { return ApplicationID(uuid(1000 + n)); }
-inline PageID pageID(int n) { return PageID(uuid(2000 + n)); }
-inline PlacementID placementID(int n) { return PlacementID(uuid(3000 + n)); }
-inline BlockID blockID(int n) { return BlockID(uuid(4000 + n)); }
-
 inline foundation::FileUrl appURL(const std::string& name, const std::string& folder = "/Applications") {
     return foundation::FileUrl::fromPath(folder + "/" + name + ".app", true);
 }
@@ -68,20 +59,6 @@ inline ApplicationReference reference(int n, const std::string& name, std::optio
     r.lastKnownURL = appURL(name, folder);
     r.lastKnownName = name;
     return r;
-}
-
-inline GridPlacement tile(int placement, int app, GridPoint origin) {
-    return GridPlacement{placementID(placement), DashboardItemReference::application(appID(app)), origin, {1, 1}};
-}
-
-inline GridPlacement blockTile(int placement, int block, GridPoint origin, GridSpan span) {
-    return GridPlacement{placementID(placement), DashboardItemReference::block(blockID(block)), origin, span};
-}
-
-inline BlockRecord block(int n, std::string_view kind, BlockContent content = BlockContent::manual()) {
-    return BlockRecord{blockID(n), std::string(kind), "Block " + std::to_string(n), std::move(content),
-                       BlockPresentationDescriptor::compactGrid(), BlockPresentationDescriptor::expandedGrid(),
-                       BlockConfigurationPayload::empty()};
 }
 
 // A document on the default 9 × 6 grid with one page holding `placements`.

@@ -1,19 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "platform/system/RunningApplications.h"
+#include "support/SleeperProcess.h"
 
 using namespace vintrel::system;
+namespace test_support = vintrel::test_support;
 
 namespace {
 
@@ -34,31 +34,10 @@ protected:
             << "<plist version=\"1.0\"><dict><key>CFBundleIdentifier</key><string>com.example.sleeper</string>"
                "<key>CFBundleExecutable</key><string>sleeper</string></dict></plist>";
         std::string executable = bundle_ + "/Contents/MacOS/sleeper";
-        std::filesystem::copy_file("/bin/sleep", executable);
-        std::filesystem::permissions(executable, std::filesystem::perms::owner_all);
-
-        // The pipe closes on exec, so reading it waits exactly until the child runs the bundle's
-        // executable (or reports why it could not).
-        int fds[2];
-        ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
-        child_ = ::fork();
-        ASSERT_GE(child_, 0);
-        if (child_ == 0) {
-            ::execl(executable.c_str(), "sleeper", "600", static_cast<char*>(nullptr));
-            int error = errno;
-            (void)!::write(fds[1], &error, sizeof error);
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        int error = 0;
-        ASSERT_EQ(::read(fds[0], &error, sizeof error), 0) << "exec failed: " << error;
-        ::close(fds[0]);
+        ASSERT_NO_FATAL_FAILURE(test_support::startSleeper(executable, child_));
     }
     void TearDown() override {
-        if (child_ > 0) {
-            ::kill(child_, SIGKILL);
-            ::waitpid(child_, nullptr, 0);
-        }
+        test_support::stopSleeper(child_);
         std::filesystem::remove_all(folder_);
     }
 
