@@ -38,9 +38,10 @@ bool isActive(const std::vector<DesktopWindowInfo>& windows, const std::vector<s
         const double cy = w.bounds.y + w.bounds.height / 2;
         bool inside = false;
         for (const auto& d : displays) {
-            // Grown by a margin, so a window merely nudged past an edge still counts as shown.
-            if (cx >= d.x - displayMargin && cx <= d.x + d.width + displayMargin && cy >= d.y - displayMargin &&
-                cy <= d.y + d.height + displayMargin) {
+            // Grown by a margin, so a window merely nudged past an edge still counts as shown. The far
+            // edges belong to the next rectangle, as everywhere else in screen geometry.
+            if (cx >= d.x - displayMargin && cx < d.x + d.width + displayMargin && cy >= d.y - displayMargin &&
+                cy < d.y + d.height + displayMargin) {
                 inside = true;
                 break;
             }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/foundation/MainQueue.h"
+#include "platform/system/HotKeyPressFilter.h"
 #include "platform/system/HotKeyTranslation.h"
 #include "platform/system/XScreenConnection.h"
 
@@ -172,6 +173,8 @@ private:
             const std::uint8_t type = event->response_type & 0x7f;
             if (type == XCB_KEY_PRESS)
                 keyPressed(*reinterpret_cast<xcb_key_press_event_t*>(event));
+            else if (type == XCB_KEY_RELEASE)
+                keyReleased(*reinterpret_cast<xcb_key_release_event_t*>(event));
             std::free(event);
             if (stopping_)
                 return;
@@ -188,6 +191,8 @@ private:
                 return;
             generation = registration_->generation;
         }
+        if (!presses_.pressed(press.time))
+            return;  // the key is held: the server repeats it, the user did not press again
         foundation::MainQueue::post([registration = registration_, generation] {
             PressHandler handler;
             {
@@ -201,6 +206,16 @@ private:
         });
     }
 
+    // The grab reports the key's release too, whatever modifiers are still down then.
+    void keyReleased(const xcb_key_release_event_t& release) {
+        {
+            std::lock_guard guard(registration_->lock);
+            if (!registration_->keycode || release.detail != *registration_->keycode)
+                return;
+        }
+        presses_.released(release.time);
+    }
+
     XScreenConnection display_;  // closed last, once the event thread has stopped
     xcb_connection_t* connection_ = nullptr;
     xcb_window_t root_ = XCB_NONE;
@@ -209,6 +224,7 @@ private:
     std::uint16_t numLockMask_ = T::mod2Mask;
     std::atomic<bool> stopping_{false};
     std::thread thread_;
+    HotKeyPressFilter presses_;  // the event thread's own
     std::shared_ptr<Registration> registration_ = std::make_shared<Registration>();
 };
 

@@ -94,8 +94,11 @@ std::string LoginItem::execValue(const std::string& path) {
 LoginItemStatus LoginItem::status() const {
     const std::string path = entryPath();
     std::error_code error;
-    if (!fs::exists(path, error))
-        return LoginItemStatus::notRegistered;
+    const bool present = fs::exists(path, error);
+    // When the entry's presence cannot be told, assume it is there: "not registered" would make
+    // an unregister report success while the launcher may still start at login.
+    if (error) return LoginItemStatus::enabled;
+    if (!present) return LoginItemStatus::notRegistered;
     std::ifstream in(path);
     if (!in)
         return LoginItemStatus::enabled;  // present but unreadable: it still starts the launcher
@@ -139,10 +142,12 @@ void LoginItem::registerLoginItem() {
         }
         written += static_cast<std::size_t>(n);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        const int saved = errno;
+    // Closed whether or not the sync worked, so a failed write leaves no descriptor behind.
+    const int syncError = ::fsync(fd) != 0 ? errno : 0;
+    const int closeError = ::close(fd) != 0 ? errno : 0;
+    if (syncError != 0 || closeError != 0) {
         ::unlink(temporary.c_str());
-        fail("Could not write", temporary, saved);
+        fail("Could not write", temporary, syncError != 0 ? syncError : closeError);
     }
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
         const int saved = errno;

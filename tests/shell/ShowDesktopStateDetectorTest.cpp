@@ -60,6 +60,22 @@ TEST(ShowDesktopStateDetector, AWindowJustPastAnEdgeStillCountsAsOnScreen) {
     EXPECT_FALSE(ShowDesktopStateDetector::isActive({nudged}, oneDisplay, ownPID));
     nudged.bounds.x += 20;  // centre 60 points past: off screen
     EXPECT_TRUE(ShowDesktopStateDetector::isActive({nudged}, oneDisplay, ownPID));
+    // Exactly on the grown rectangle's edges: the near ones are inside, the far ones outside.
+    struct EdgeCase {
+        double centreX;
+        double centreY;
+        bool onScreen;
+    };
+    const EdgeCase edges[] = {
+        {-50, 400, true}, {1512 + 50, 400, false}, {700, -50, true}, {700, 982 + 50, false},
+    };
+    for (const auto& e : edges) {
+        auto w = onScreen();
+        w.bounds.x = e.centreX - w.bounds.width / 2;
+        w.bounds.y = e.centreY - w.bounds.height / 2;
+        EXPECT_EQ(ShowDesktopStateDetector::isActive({w}, oneDisplay, ownPID), !e.onScreen)
+            << e.centreX << "," << e.centreY;
+    }
     // A second display there takes it back on screen.
     EXPECT_FALSE(ShowDesktopStateDetector::isActive({nudged}, {{0, 0, 1512, 982}, {1512, 0, 1920, 1080}}, ownPID));
 }

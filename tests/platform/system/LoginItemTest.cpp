@@ -99,5 +99,14 @@ TEST_F(LoginItemTest, FailuresCarryADescription) {
     EXPECT_EQ(item.status(), LoginItemStatus::notRegistered);
 }
 
+TEST_F(LoginItemTest, AnEntryThatCannotBeCheckedIsNotReportedAsGone) {
+    // A link loop where the autostart folder should be: neither presence nor removal can be
+    // settled, so unregistering must fail rather than claim success.
+    fs::create_symlink(root / "autostart", root / "autostart");
+    LoginItem item("/usr/bin/vintrel");
+    EXPECT_EQ(item.status(), LoginItemStatus::enabled);
+    EXPECT_THROW(item.unregisterLoginItem(), LoginItemError);
+}
+
 }  // namespace
 }  // namespace vintrel::system
