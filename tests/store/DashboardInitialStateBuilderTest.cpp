@@ -1,5 +1,8 @@
 #include "StoreTestSupport.h"
 
+#include "document/AllApplicationsBlockSettings.h"
+#include "document/CompactBlockSettings.h"
+#include "document/ExpandedBlockSettings.h"
 #include "store/DashboardInitialStateBuilder.h"
 #include "ui-kit/l10n/L10n.h"
 
@@ -32,6 +35,106 @@ Cells applicationCells(const DashboardDocument& d, const DashboardPage& page) {
     return cells;
 }
 
+// Every application the standard layout names is installed (references 0 … 35 in the order
+// of the first row, Utils and System), plus twenty others (100 … 119).
+std::vector<ApplicationReference> everyListedApplication() {
+    const std::vector<std::string> listed{
+        "com.apple.clock", "com.apple.AppStore", "com.apple.systempreferences", "com.apple.iCal",
+        "com.apple.calculator", "com.apple.apps.launcher",
+        "com.apple.DigitalColorMeter", "com.apple.findmy", "com.apple.Magnifier", "com.apple.Maps",
+        "com.apple.reminders", "com.apple.helpviewer", "com.apple.SystemProfiler", "com.apple.bootcampassistant",
+        "com.apple.BluetoothFileExchange", "com.apple.airport.airportutility", "com.apple.AddressBook",
+        "com.apple.ScriptEditor2", "com.apple.siri.launcher", "com.apple.ColorSyncUtility",
+        "com.apple.audio.AudioMIDISetup", "com.apple.FontBook", "com.apple.VoiceMemos", "com.apple.VoiceOverUtility",
+        "com.apple.DiskUtility", "com.apple.Console", "com.apple.printcenter", "com.apple.screenshot.launcher",
+        "com.apple.MigrateAssistant", "com.apple.backup.launcher", "com.apple.Preview",
+        "com.apple.ActivityMonitor", "com.apple.Terminal", "com.apple.Automator", "com.apple.Passwords",
+        "com.apple.shortcuts"};
+    std::vector<ApplicationReference> references;
+    for (std::size_t i = 0; i < listed.size(); ++i)
+        references.push_back(reference(static_cast<int>(i), "Listed " + std::to_string(i), listed[i]));
+    for (int n = 100; n < 120; ++n) references.push_back(reference(n, "Other " + std::to_string(n)));
+    return references;
+}
+
+TEST_F(Builder, TheStandardPageWithEveryListedApplicationFillsRowsOneAndTwoWithRecents) {
+    std::vector<ApplicationID> recents{appID(999), appID(4), appID(100), appID(100), appID(6)};
+    for (int n = 101; n < 120; ++n) recents.push_back(appID(n));
+    const DashboardDocument d = builderWith({}).build(everyListedApplication(), recents);
+    ASSERT_NO_THROW(d.validate());
+
+    std::vector<ApplicationID> keptRecents{appID(4), appID(100), appID(6)};
+    for (int n = 101; n < 120; ++n) keptRecents.push_back(appID(n));
+    EXPECT_EQ(d.recentApplicationIDs, keptRecents) << "foreign id dropped, repeated id kept once, no limit";
+
+    // Expected placements in list order: the first row, the four blocks, then the fill.
+    std::vector<std::pair<DashboardItemReference, std::pair<GridPoint, GridSpan>>> expected;
+    for (int k = 0; k < 6; ++k)
+        expected.push_back({DashboardItemReference::application(appID(k)), {{k, 0}, {1, 1}}});
+    const std::pair<GridPoint, GridSpan> frames[] = {{{6, 0}, {1, 1}}, {{0, 3}, {2, 2}}, {{2, 3}, {2, 2}}, {{4, 3}, {3, 2}}};
+    ASSERT_EQ(d.blocks.size(), 4u);
+    for (int i = 0; i < 4; ++i) expected.push_back({DashboardItemReference::block(d.blocks[i].id), frames[i]});
+    // Calculator (4) and the first Utils application (6) are placed already and are skipped.
+    for (int cell = 0; cell < 14; ++cell)
+        expected.push_back({DashboardItemReference::application(appID(100 + cell)), {{cell % 7, 1 + cell / 7}, {1, 1}}});
+    ASSERT_EQ(d.pages.size(), 1u);
+    std::vector<std::pair<DashboardItemReference, std::pair<GridPoint, GridSpan>>> actual;
+    for (const auto& p : d.pages[0].placements) actual.push_back({p.item, {p.origin, p.span}});
+    EXPECT_EQ(actual, expected);
+
+    const auto& utils = d.blocks[0].content.placements;
+    ASSERT_EQ(utils.size(), 25u);
+    for (std::size_t n = 0; n < utils.size(); ++n) {
+        EXPECT_EQ(utils[n].applicationID, appID(static_cast<int>(6 + n)));
+        EXPECT_EQ(utils[n].origin, (GridPoint{static_cast<std::int64_t>(n % 4), static_cast<std::int64_t>(n / 4)}));
+    }
+    ASSERT_EQ(d.blocks[2].content.placements.size(), 5u);
+    EXPECT_EQ(d.blocks[2].content.placements[4].applicationID, appID(35));
+    EXPECT_EQ(d.blocks[2].content.placements[4].origin, (GridPoint{0, 1}));
+}
+
+TEST_F(Builder, TheFourBlocksCarryTheirKindsSourcesAndPresentations) {
+    const DashboardDocument d = builderWith({}).build(std::vector<ApplicationReference>{}, {});
+    ASSERT_EQ(d.blocks.size(), 4u);
+    const CompactBlockSettings shown{true, true, 0, CompactBlockVerticalLayout::reservedSpace};
+    const struct {
+        const char* title;
+        std::string_view kind;
+        std::string_view sourceKind;
+        std::optional<ApplicationBlockSortOrder> order;  // for the all-applications sources
+        BlockPresentationDescriptor compact;
+        std::optional<std::int64_t> expandedColumns;
+    } cases[] = {
+        {"Utils", BlockKinds::standardGroup, BlockSourceDescriptor::manual().kind, std::nullopt,
+         BlockPresentationDescriptor::compactStandardGroup(), std::nullopt},
+        {"All", BlockKinds::manualGroup, BlockSourceDescriptor::allApplications().kind,
+         ApplicationBlockSortOrder::recentlyInstalled, shown.descriptor(CompactBlockStyle::list), 4},
+        {"System", BlockKinds::manualGroup, BlockSourceDescriptor::manual().kind, std::nullopt,
+         shown.descriptor(CompactBlockStyle::grid), std::nullopt},
+        {"Recents", BlockKinds::manualGroup, BlockSourceDescriptor::allApplications().kind,
+         ApplicationBlockSortOrder::recentlyUsed, shown.descriptor(CompactBlockStyle::grid), std::nullopt},
+    };
+    for (std::size_t i = 0; i < 4; ++i) {
+        const auto& c = cases[i];
+        const BlockRecord& b = d.blocks[i];
+        SCOPED_TRACE(c.title);
+        EXPECT_EQ(b.title, c.title);
+        EXPECT_EQ(b.kind, c.kind);
+        EXPECT_EQ(b.content.source.kind, c.sourceKind);
+        EXPECT_EQ(b.compactPresentation, c.compact);
+        EXPECT_EQ(b.expandedPresentation.kind, BlockPresentationDescriptor::expandedGrid().kind);
+        EXPECT_EQ(ExpandedBlockSettings::fromPayload(b.expandedPresentation.configuration).columns, c.expandedColumns);
+        EXPECT_EQ(b.configuration, BlockConfigurationPayload::empty());
+        if (c.order) {
+            const auto settings = AllApplicationsBlockSettings::resolve(b.content.source);
+            EXPECT_EQ(settings, AllApplicationsBlockSettings(false, *c.order, {}));
+        }
+    }
+    // An empty catalog: only the blocks stand on the page, Utils alone in the first rows.
+    ASSERT_EQ(d.pages.size(), 1u);
+    EXPECT_EQ(d.pages[0].placements.size(), 4u);
+    EXPECT_TRUE(d.recentApplicationIDs.empty());
+}
 
 TEST_F(Builder, TheStandardLayoutFillsFreeCellsWithRecentApplications) {
     const std::vector<AppItem> apps{installed("Calc", "com.apple.calculator"), installed("Term", "com.apple.Terminal"),
@@ -71,6 +174,14 @@ TEST_F(Builder, FirstLaunchPutsTheSettingsPageInFrontWithTitlesInTheSystemLangua
     EXPECT_EQ(d.pages[1].placements.size(), 4u) << "an empty catalog leaves only the four blocks";
     EXPECT_EQ(d.blocks[1].title, L10n::tr("All", LanguageCode{"ru"}));
     EXPECT_EQ(d.blocks[3].title, L10n::tr("Recents", LanguageCode{"ru"}));
+    EXPECT_NE(d.blocks[1].title, "All") << "the Russian table must be found";
+    EXPECT_EQ(d.blocks[0].title, "Utils") << "stored as written, whatever the language";
+    EXPECT_FALSE(d.settings.blocksSpaceSwipesDuringPinch);
+    const BlockRecord& settingsBlock = d.blocks.back();
+    EXPECT_EQ(settingsBlock.kind, BlockKinds::settings);
+    EXPECT_EQ(settingsBlock.compactPresentation.kind, BlockKinds::compactSettings);
+    EXPECT_TRUE(settingsBlock.content.placements.empty());
+    EXPECT_EQ(d.pages[0].placements[0].item, DashboardItemReference::block(settingsBlock.id));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "StoreTestSupport.h"
 #include "platform/foundation/NotificationCenter.h"
 
+#include <functional>
+
 namespace vintrel::testing {
 namespace {
 
@@ -58,6 +60,43 @@ TEST_F(History, OnlyOneAndTheSameFieldCoalesces) {
     DashboardStoreTestAccess::commitSettings(*store, s);
     EXPECT_EQ(store->undoStack().size(), 4u) << "a step changing two fields never coalesces";
     EXPECT_FALSE(store->undoStack().back().settingsField);
+}
+
+// A field the key overlooks would let a change of it ride along with a change of another field
+// and be folded into that field's step, so one undo would silently revert both.
+TEST(HistoryCoalescingKey, NamesEverySettingsFieldThatChangedAlone) {
+    const DashboardSettings base = DashboardSettings::defaults();
+    struct Change {
+        std::string field;
+        std::function<void(DashboardSettings&)> apply;
+    };
+    std::vector<Change> changes{
+        {"gridSize", [](DashboardSettings& s) { s.gridSize.columns += 1; }},
+        {"automaticallyAddsNewApplications", [](DashboardSettings& s) { s.automaticallyAddsNewApplications ^= true; }},
+        {"shortcut", [](DashboardSettings& s) { s.shortcut = DashboardShortcut{49, DashboardShortcut::option, "Space"}; }},
+        {"opensWithTrackpadGesture", [](DashboardSettings& s) { s.opensWithTrackpadGesture ^= true; }},
+        {"blocksSpaceSwipesDuringPinch", [](DashboardSettings& s) { s.blocksSpaceSwipesDuringPinch ^= true; }},
+        {"backgroundStyle", [](DashboardSettings& s) { s.backgroundStyle = DashboardBackgroundStyle::wallpaper; }},
+        {"hidesApplicationTitles", [](DashboardSettings& s) { s.hidesApplicationTitles ^= true; }},
+        {"showsCompactGridApplicationTitles",
+         [](DashboardSettings& s) { s.showsCompactGridApplicationTitles ^= true; }},
+    };
+    for (const auto& numeric : DashboardSettings::numericFields())
+        changes.push_back({std::string(numeric.key), [&numeric](DashboardSettings& s) { s.*numeric.member += 1; }});
+    ASSERT_EQ(changes.size(), 46u) << "every field of the settings";
+
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.field);
+        DashboardSettings changed = base;
+        change.apply(changed);
+        ASSERT_NE(changed, base);
+        EXPECT_EQ(DashboardStore::changedSettingsField(base, changed), change.field);
+        // Together with any other field: no single field, so no coalescing.
+        DashboardSettings both = changed;
+        (change.field == "gridSize" ? changes[1] : changes[0]).apply(both);
+        EXPECT_EQ(DashboardStore::changedSettingsField(base, both), std::nullopt);
+    }
+    EXPECT_EQ(DashboardStore::changedSettingsField(base, base), std::nullopt);
 }
 
 TEST_F(History, KeepsTheLastHundredStepsAndANewStepEmptiesRedo) {

@@ -110,6 +110,16 @@ TEST_F(Store, AFailedSaveIsReportedOnTheMainQueueAndNotClearedByTheNextSuccess) 
     ASSERT_TRUE(store->lastPersistenceError().has_value());
     EXPECT_FALSE(store->lastPersistenceError()->empty());
     EXPECT_TRUE(store->persistenceIsAvailable()) << "the next save tries again";
+
+    // Once the folder can be made, the next edit is written, and the old report stays.
+    const std::string reported = *store->lastPersistenceError();
+    std::filesystem::remove(filePath());
+    store->setInitialLayout(DashboardInitialLayout::empty);
+    advance(0.25);
+    ASSERT_TRUE(foundation::fs::exists(filePath() + "/Dashboard.json"));
+    EXPECT_EQ(DocumentJson::decodeFile(foundation::fs::readFile(filePath() + "/Dashboard.json").stringView()),
+              store->document());
+    EXPECT_EQ(store->lastPersistenceError(), reported);
 }
 
 TEST_F(Store, ReleasingTheStoreStillWritesThePendingSave) {
