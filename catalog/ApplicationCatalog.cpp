@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "catalog/ApplicationIconRaster.h"
+#include "catalog/CollationLanguage.h"
 #include "catalog/DynamicSystemApplicationIcon.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileSystem.h"
@@ -129,18 +130,6 @@ void offerTopLevelLinks(const std::string& root, Collector& collector) {
         if (entry.isLink && extensionOf(entry.name) == "app") collector.offer(root + "/" + entry.name);
 }
 
-// The language whose collation orders names: the user's locale for collation.
-std::string collationLanguage() {
-    for (const char* variable : {"LC_ALL", "LC_COLLATE", "LANG"}) {
-        const char* value = std::getenv(variable);
-        if (value == nullptr || *value == '\0') continue;
-        if (auto identifier = foundation::Languages::identifierFromLocaleName(value))
-            return foundation::Languages::languageCode(*identifier).value_or("");
-        return "";
-    }
-    return "";
-}
-
 std::string rootWithoutTrailingSlash(std::string root) {
     while (root.size() > 1 && root.back() == '/') root.pop_back();
     return root;
@@ -175,7 +164,7 @@ std::vector<ApplicationCatalogDescriptor> installedApplicationDescriptors(const 
     for (const auto& [path, bundle] : collector.accepted)
         descriptors.push_back({FileUrl::fromPath(path, true), bundle.displayName(), bundle.bundleIdentifier()});
 
-    const std::string language = collationLanguage();
+    const std::string language = CollationLanguage::current();
     std::stable_sort(descriptors.begin(), descriptors.end(), [&](const auto& a, const auto& b) {
         const auto byName = foundation::TextServices::localizedStandardCompare(a.name, b.name, language);
         if (byName != 0) return byName < 0;

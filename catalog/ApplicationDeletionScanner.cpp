@@ -10,6 +10,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "catalog/CollationLanguage.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/Places.h"
 #include "platform/foundation/PropertyList.h"
@@ -237,10 +238,11 @@ public:
     }
 
     std::vector<ApplicationDeletionCandidate> sortedResults() && {
-        std::stable_sort(results_.begin(), results_.end(), [](const auto& a, const auto& b) {
+        const std::string language = CollationLanguage::current();
+        std::stable_sort(results_.begin(), results_.end(), [&](const auto& a, const auto& b) {
             if (a.isApplication != b.isApplication) return a.isApplication;
             if (a.recommended != b.recommended) return a.recommended;
-            return foundation::TextServices::localizedStandardCompare(a.url.path(), b.url.path()) < 0;
+            return foundation::TextServices::localizedStandardCompare(a.url.path(), b.url.path(), language) < 0;
         });
         return std::move(results_);
     }

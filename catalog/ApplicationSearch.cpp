@@ -13,6 +13,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "catalog/CollationLanguage.h"
 #include "platform/foundation/TextServices.h"
 
 namespace vintrel::ApplicationSearch {
@@ -243,11 +244,13 @@ std::vector<ApplicationID> rankedIDs(std::string_view query, const std::vector<C
                         recent == recentPositions.end() ? std::numeric_limits<std::size_t>::max() : recent->second});
     }
 
-    std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
+    // Names order as the catalog lists them, in the user's collation.
+    const std::string language = CollationLanguage::current();
+    std::stable_sort(hits.begin(), hits.end(), [&](const Hit& a, const Hit& b) {
         if (a.match.kind != b.match.kind) return a.match.kind < b.match.kind;
         if (a.match.distance != b.match.distance) return a.match.distance < b.match.distance;
         if (a.recentPosition != b.recentPosition) return a.recentPosition < b.recentPosition;
-        const auto byName = TextServices::localizedStandardCompare(a.candidate->name, b.candidate->name);
+        const auto byName = TextServices::localizedStandardCompare(a.candidate->name, b.candidate->name, language);
         if (byName != 0) return byName < 0;
         return TextServices::canonicalCompare(a.candidate->path, b.candidate->path) < 0;
     });

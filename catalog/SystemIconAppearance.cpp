@@ -1,9 +1,10 @@
 #include "catalog/SystemIconAppearance.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <vector>
 
-#include "platform/foundation/FileSystem.h"
 #include "platform/foundation/Places.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/system/WorkspaceIcons.h"
@@ -20,7 +21,9 @@ std::optional<std::string> findReferencePath() {
     for (const char* path : {"/System/Applications/Mail.app", "/System/Applications/Notes.app",
                              "/System/Applications/System Settings.app"}) {
         const std::string candidate = foundation::places::systemPath(path);
-        if (foundation::fs::exists(candidate)) return candidate;
+        // Through links: a link left behind by a removed application is no reference.
+        struct stat info {};
+        if (::stat(candidate.c_str(), &info) == 0) return candidate;
     }
     return std::nullopt;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "catalog/ApplicationSearch.h"
+#include "catalog/CatalogTestSupport.h"
 
 namespace vintrel {
 namespace {
@@ -67,6 +68,28 @@ TEST(ApplicationSearch, RanksByKindDistanceRecentUseNameAndPath) {
         << "equal names fall back to the path";
     EXPECT_TRUE(ApplicationSearch::rankedIDs(" \t ", candidates, {}).empty());
     EXPECT_TRUE(ApplicationSearch::rankedIDs("qqq", candidates, {}).empty());
+}
+
+// Equal matches fall back to the names in the order the catalog lists them, which follows the
+// user's collation: a Russian user sees Cyrillic names before Latin ones.
+TEST(ApplicationSearch, NameTiesFollowTheUsersCollation) {
+    const std::vector<Candidate> candidates{
+        {searchID(1), "Apple Notes", "/Applications/Apple Notes.app"},
+        {searchID(2), "\u042f\u043d\u0434\u0435\u043a\u0441 Notes", "/Applications/Yandex Notes.app"},
+    };
+    const struct {
+        const char* locale;
+        std::vector<ApplicationID> expected;
+    } cases[] = {
+        {"C.UTF-8", {searchID(1), searchID(2)}},
+        {"en_GB.UTF-8", {searchID(1), searchID(2)}},
+        {"ru_RU.UTF-8", {searchID(2), searchID(1)}},
+    };
+    for (const auto& c : cases) {
+        catalog_test::EnvironmentOverride environment;
+        environment.set("LC_ALL", c.locale);
+        EXPECT_EQ(ApplicationSearch::rankedIDs("notes", candidates, {}), c.expected) << c.locale;
+    }
 }
 
 TEST(ApplicationSearch, ResultPagesFillRowByRowWithStablePageIdentifiers) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "catalog/CatalogTestSupport.h"
 #include "catalog/SystemIconAppearance.h"
@@ -45,7 +46,12 @@ TEST(SystemIconAppearance, ReferenceIsTheFirstOfMailNotesAndSettings) {
     EXPECT_EQ(appearance::findReferencePath(), std::nullopt);
     catalog_test::makeBundle(system, "System Settings.app");
     EXPECT_EQ(appearance::findReferencePath(), system + "/System Settings.app");
+    // A link whose application is gone does not count.
+    std::filesystem::create_symlink(tmp / "Removed/Mail.app", system + "/Mail.app");
+    EXPECT_EQ(appearance::findReferencePath(), system + "/System Settings.app");
     catalog_test::makeBundle(system, "Notes.app");
+    EXPECT_EQ(appearance::findReferencePath(), system + "/Notes.app");
+    std::filesystem::remove(system + "/Mail.app");
     catalog_test::makeBundle(system, "Mail.app");
     EXPECT_EQ(appearance::findReferencePath(), system + "/Mail.app");
 }
