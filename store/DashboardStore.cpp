@@ -172,15 +172,16 @@ void DashboardStore::scheduleSave(std::optional<DashboardDocument> document) {
 void DashboardStore::writeSynchronously(const DashboardDocument& document) {
     assertMainThread();
     // A background save still waiting would otherwise land after this write and undo it.
-    const bool hadPendingSave = pendingSave_ && persistenceQueue_->cancel(*pendingSave_);
+    if (pendingSave_) persistenceQueue_->cancel(*pendingSave_);
     pendingSave_.reset();
     pendingSaveDocument_.reset();
     const DashboardPersistence persistence = persistence_;
     try {
         persistenceQueue_->sync([&] { persistence.save(document); });
     } catch (...) {
-        // The current document still has to reach the disk.
-        if (hadPendingSave) scheduleSave();
+        // The current document still has to reach the disk, also when an earlier save failed
+        // and none was waiting.
+        scheduleSave();
         throw;
     }
     persistenceIsAvailable_ = true;

@@ -75,6 +75,18 @@ TEST_F(Replacements, AFailedWriteChangesNothingAndKeepsTheEditsSave) {
     EXPECT_EQ(fileDocument(), store->document()) << "the cancelled save was scheduled again";
 }
 
+TEST_F(Replacements, AFailedWriteSchedulesTheSaveEvenAfterAnEarlierSaveFailed) {
+    start(layout(), 2);
+    store->renameBlock(blockID(1), "Pending");
+    breakTheDisk();
+    advance(1);  // the debounced save fails: nothing is pending any more
+    ASSERT_TRUE(store->lastPersistenceError());
+    expectWriteRefused([&] { store->fillEmptySlots(); });
+    std::filesystem::remove_all(filePath());
+    advance(1);
+    EXPECT_EQ(fileDocument(), store->document()) << "the current document still reaches the disk";
+}
+
 TEST_F(Replacements, ImportKeepsUnknownApplicationsUnresolvedAndIsOneStep) {
     start(layout(), 2);
     store->setEditing(true);
