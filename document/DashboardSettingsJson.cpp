@@ -38,10 +38,10 @@ DashboardSettings decodeSettings(const Json& value, const Path& path) {
 
     DashboardSettings s;
     {
-        ObjectReader grid(o.required("gridSize"), o.path("gridSize"));
         Path gridPath = o.path("gridSize");
-        s.gridSize = GridSize{asInt64(grid.required("columns"), gridPath.child("columns")),
-                              asInt64(grid.required("rows"), gridPath.child("rows"))};
+        ObjectReader grid(o.required("gridSize"), gridPath);
+        s.gridSize = GridSize{asInt64(grid.required("columns"), grid.path("columns")),
+                              asInt64(grid.required("rows"), grid.path("rows"))};
     }
     s.automaticallyAddsNewApplications = flag("automaticallyAddsNewApplications").value_or(false);
     if (const Json* v = o.optional("shortcut")) s.shortcut = readShortcut(*v, o.path("shortcut"));

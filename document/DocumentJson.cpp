@@ -2,7 +2,6 @@
 
 #include "document/JsonReading.h"
 #include "platform/foundation/FileUrl.h"
-#include "ui-kit/l10n/L10n.h"
 
 namespace vintrel {
 
@@ -63,7 +62,7 @@ DashboardItemReference readItem(const Json& value, const Path& path) {
     bool hasApplication = o.contains("application");
     bool hasBlock = o.contains("block");
     if (hasApplication == hasBlock)
-        fail(Kind::typeMismatch, path, L10n::tr("Invalid number of keys found, expected one."));
+        fail(Kind::typeMismatch, path, "Invalid number of keys found, expected one.");
     std::string_view key = hasApplication ? "application" : "block";
     Path casePath = o.path(key);
     const Json& caseValue = o.required(key);

@@ -41,7 +41,9 @@ public:
 
 private:
     const Json& object_;
-    const Path& path_;
+    // A copy, not a reference: callers often pass a temporary such as `o.path("key")`,
+    // and failures raised long after construction still need the path.
+    Path path_;
 };
 
 const Json& asArray(const Json& value, const Path& path);

@@ -125,6 +125,14 @@ TEST(SettingsJson, WrongKindsAndMissingGridSizeFailTheRead) {
         SCOPED_TRACE(text);
         EXPECT_THROW(DocumentJson::decode<DashboardSettings>(parse(text)), DocumentDecodingError);
     }
+    // A grid size without rows names where the key is missing.
+    try {
+        DocumentJson::decode<DashboardSettings>(parse(R"({"gridSize":{"columns":7}})"));
+        ADD_FAILURE();
+    } catch (const DocumentDecodingError& e) {
+        EXPECT_EQ(e.kind(), DocumentDecodingError::Kind::keyNotFound);
+        EXPECT_EQ(e.codingPath(), "gridSize");
+    }
     EXPECT_EQ(readSettings(R"(,"shortcut":null)").shortcut, std::nullopt);
     EXPECT_EQ(readSettings(R"(,"shortcut":{"keyCode":4294967295,"modifiers":0,"key":""})").shortcut->keyCode, 4294967295u);
 }

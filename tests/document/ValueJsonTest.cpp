@@ -66,15 +66,23 @@ TEST(ValueJson, PlacementReadingIsStrictAboutKindsAndRequiredKeys) {
 }
 
 TEST(ValueJson, ItemReferenceWithOneCaseMissingOrTwoCasesGivesTheSystemMessage) {
-    for (const char* text : {R"({})", R"({"application":{"_0":{"rawValue":"00000000-0000-4000-8000-000000001001"}},
-                                       "block":{"_0":{"rawValue":"00000000-0000-4000-8000-000000001001"}}})"}) {
-        try {
-            DocumentJson::decode<DashboardItemReference>(parse(text));
-            ADD_FAILURE() << text;
-        } catch (const DocumentDecodingError& e) {
-            EXPECT_EQ(e.debugDescription(), "Invalid number of keys found, expected one.");
+    // A reading error's description is fixed text, whatever language the user chose.
+    auto defaults = foundation::UserDefaults::standard();
+    for (const char* language : {"en", "ru"}) {
+        defaults->setString("DashboardLanguage", language);
+        for (const char* text : {R"({})", R"({"application":{"_0":{"rawValue":"00000000-0000-4000-8000-000000001001"}},
+                                           "block":{"_0":{"rawValue":"00000000-0000-4000-8000-000000001001"}}})"}) {
+            SCOPED_TRACE(::testing::Message() << language << " " << text);
+            try {
+                DocumentJson::decode<DashboardItemReference>(parse(text));
+                ADD_FAILURE();
+            } catch (const DocumentDecodingError& e) {
+                EXPECT_EQ(e.kind(), Kind::typeMismatch);
+                EXPECT_EQ(e.debugDescription(), "Invalid number of keys found, expected one.");
+            }
         }
     }
+    defaults->setString("DashboardLanguage", "en");
 }
 
 TEST(ValueJson, LowerCaseIdentifiersReadAsTheSameAndAreWrittenUpperCase) {
