@@ -26,7 +26,7 @@ void DashboardHotKey::unregister() {
     isRegistered_ = false;
 }
 
-bool DashboardHotKey::configure(const std::optional<HotKeyShortcut>& shortcut) {
+bool DashboardHotKey::configure(const std::optional<DashboardShortcut>& shortcut) {
     requestedShortcut_ = shortcut;
     unregister();
     if (isSuspended_ || !shortcut)

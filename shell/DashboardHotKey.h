@@ -3,7 +3,7 @@
 #include <memory>
 #include <optional>
 
-#include "shell/HotKeyShortcut.h"
+#include "document/DashboardShortcut.h"
 
 namespace vintrel {
 
@@ -26,7 +26,7 @@ public:
 
     // Registers `shortcut` in place of the current one; nothing removes it. False only when the
     // system refused it (one log line). While suspended it is only remembered.
-    bool configure(const std::optional<HotKeyShortcut>& shortcut);
+    bool configure(const std::optional<DashboardShortcut>& shortcut);
     // Holds the registration back while the shortcut recorder listens for keys.
     void suspend();
     // Registers the remembered shortcut again, when suspended.
@@ -37,7 +37,7 @@ public:
 
     bool isRegistered() const { return isRegistered_; }
     bool isSuspended() const { return isSuspended_; }
-    const std::optional<HotKeyShortcut>& requestedShortcut() const { return requestedShortcut_; }
+    const std::optional<DashboardShortcut>& requestedShortcut() const { return requestedShortcut_; }
 
 private:
     void unregister();
@@ -45,7 +45,7 @@ private:
     std::shared_ptr<system::HotKey> hotKey_;
     std::function<void()> onPress_;
     bool isRegistered_ = false;
-    std::optional<HotKeyShortcut> requestedShortcut_;
+    std::optional<DashboardShortcut> requestedShortcut_;
     bool isSuspended_ = false;
     std::shared_ptr<DashboardHotKey*> self_;
 };

@@ -116,40 +116,40 @@ std::optional<std::string> englishKeyLabel(std::uint32_t keyCode, std::string_vi
     return label;
 }
 
-std::string title(const HotKeyShortcut& shortcut) {
+std::string title(const DashboardShortcut& shortcut) {
     std::string result;
-    if (shortcut.modifiers & HotKeyShortcut::control)
+    if (shortcut.modifiers & DashboardShortcut::control)
         result += "\u2303";
-    if (shortcut.modifiers & HotKeyShortcut::option)
+    if (shortcut.modifiers & DashboardShortcut::option)
         result += "\u2325";
-    if (shortcut.modifiers & HotKeyShortcut::shift)
+    if (shortcut.modifiers & DashboardShortcut::shift)
         result += "\u21e7";
-    if (shortcut.modifiers & HotKeyShortcut::command)
+    if (shortcut.modifiers & DashboardShortcut::command)
         result += "\u2318";
     result += englishKeyLabel(shortcut.keyCode).value_or(shortcut.key);
     return result;
 }
 
-std::optional<HotKeyShortcut> fromKeyEvent(std::uint32_t keyCode, std::uint64_t modifierFlags,
-                                           std::string_view charactersIgnoringModifiers) {
+std::optional<DashboardShortcut> fromKeyEvent(std::uint32_t keyCode, std::uint64_t modifierFlags,
+                                              std::string_view charactersIgnoringModifiers) {
     std::uint32_t bits = 0;
     if (modifierFlags & commandFlag)
-        bits |= HotKeyShortcut::command;
+        bits |= DashboardShortcut::command;
     if (modifierFlags & optionFlag)
-        bits |= HotKeyShortcut::option;
+        bits |= DashboardShortcut::option;
     if (modifierFlags & controlFlag)
-        bits |= HotKeyShortcut::control;
+        bits |= DashboardShortcut::control;
     if (modifierFlags & shiftFlag)
-        bits |= HotKeyShortcut::shift;
-    if (!(bits & (HotKeyShortcut::command | HotKeyShortcut::option | HotKeyShortcut::control)))
+        bits |= DashboardShortcut::shift;
+    if (!(bits & (DashboardShortcut::command | DashboardShortcut::option | DashboardShortcut::control)))
         return std::nullopt;
     auto key = englishKeyLabel(keyCode, charactersIgnoringModifiers);
     if (!key)
         return std::nullopt;
-    return HotKeyShortcut{keyCode, bits, std::move(*key)};
+    return DashboardShortcut{keyCode, bits, std::move(*key)};
 }
 
-bool isValid(const HotKeyShortcut& shortcut) {
+bool isValid(const DashboardShortcut& shortcut) {
     const std::size_t length = characterCount(shortcut.key);
     return shortcut.keyCode <= 127 && (shortcut.modifiers & ~0xfu) == 0 && (shortcut.modifiers & 0x7u) != 0 &&
            length >= 1 && length <= 12;

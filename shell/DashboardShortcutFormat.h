@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/HotKeyShortcut.h"
+#include "document/DashboardShortcut.h"
 
 namespace vintrel {
 
@@ -19,7 +19,7 @@ inline constexpr std::uint64_t commandFlag = 1ull << 20;
 
 // "⌃⌥⇧⌘" in that order for the set bits, then the English label of the key code, or the
 // stored label for a key the table does not know.
-std::string title(const HotKeyShortcut& shortcut);
+std::string title(const DashboardShortcut& shortcut);
 
 // The English label of a key code, from the fixed table of 87 keys.
 std::optional<std::string> englishKeyLabel(std::uint32_t keyCode);
@@ -30,12 +30,12 @@ std::optional<std::string> englishKeyLabel(std::uint32_t keyCode, std::string_vi
 
 // The shortcut a key press makes: it needs Command, Option or Control (Shift alone is no
 // shortcut) and a key with a label. Caps Lock, Function and keypad flags are ignored.
-std::optional<HotKeyShortcut> fromKeyEvent(std::uint32_t keyCode, std::uint64_t modifierFlags,
-                                           std::string_view charactersIgnoringModifiers);
+std::optional<DashboardShortcut> fromKeyEvent(std::uint32_t keyCode, std::uint64_t modifierFlags,
+                                              std::string_view charactersIgnoringModifiers);
 
 // Key code at most 127, only the four modifier bits with at least one of Command, Option and
 // Control, and a label of 1 to 12 characters.
-bool isValid(const HotKeyShortcut& shortcut);
+bool isValid(const DashboardShortcut& shortcut);
 
 }  // namespace DashboardShortcutFormat
 

@@ -48,8 +48,8 @@ protected:
     DashboardHotKey hotKey{system};
     std::vector<std::string> logLines;
     int presses = 0;
-    const HotKeyShortcut commandShiftL{37, HotKeyShortcut::command | HotKeyShortcut::shift, "L"};
-    const HotKeyShortcut controlOptionSpace{49, HotKeyShortcut::control | HotKeyShortcut::option, " "};
+    const DashboardShortcut commandShiftL{37, DashboardShortcut::command | DashboardShortcut::shift, "L"};
+    const DashboardShortcut controlOptionSpace{49, DashboardShortcut::control | DashboardShortcut::option, " "};
 };
 
 TEST_F(DashboardHotKeyTest, RegistersRunsThePressHandlerAndReRegistersOnEveryCall) {

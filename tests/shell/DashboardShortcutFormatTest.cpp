@@ -6,14 +6,14 @@ namespace vintrel {
 namespace {
 
 namespace F = DashboardShortcutFormat;
-constexpr auto cmd = HotKeyShortcut::command;
-constexpr auto opt = HotKeyShortcut::option;
-constexpr auto ctl = HotKeyShortcut::control;
-constexpr auto sft = HotKeyShortcut::shift;
+constexpr auto cmd = DashboardShortcut::command;
+constexpr auto opt = DashboardShortcut::option;
+constexpr auto ctl = DashboardShortcut::control;
+constexpr auto sft = DashboardShortcut::shift;
 
 TEST(DashboardShortcutFormat, TitlesPutModifiersInFixedOrderThenTheTableLabel) {
     struct Case {
-        HotKeyShortcut shortcut;
+        DashboardShortcut shortcut;
         std::string title;
     };
     const Case cases[] = {
@@ -47,27 +47,27 @@ TEST(DashboardShortcutFormat, KeyPressesMakeShortcutsOnlyWithACommandModifierAnd
         std::uint32_t keyCode;
         std::uint64_t flags;
         std::string characters;
-        std::optional<HotKeyShortcut> expected;
+        std::optional<DashboardShortcut> expected;
     };
     const auto capsLock = 1ull << 16;
     const auto function = 1ull << 23;
     const Case cases[] = {
         {"ShiftAloneIsNone", 0, F::shiftFlag, "a", std::nullopt},
         {"NoModifierIsNone", 0, 0, "a", std::nullopt},
-        {"CommandShiftA", 0, F::commandFlag | F::shiftFlag | capsLock, "a", HotKeyShortcut{0, cmd | sft, "A"}},
-        {"ControlOptionSpace", 49, F::controlFlag | F::optionFlag, " ", HotKeyShortcut{49, ctl | opt, " "}},
+        {"CommandShiftA", 0, F::commandFlag | F::shiftFlag | capsLock, "a", DashboardShortcut{0, cmd | sft, "A"}},
+        {"ControlOptionSpace", 49, F::controlFlag | F::optionFlag, " ", DashboardShortcut{49, ctl | opt, " "}},
         {"CommandReturnIsNone", 36, F::commandFlag, "\r", std::nullopt},
         {"CommandTabIsNone", 48, F::commandFlag, "\t", std::nullopt},
         {"CommandEscapeIsNone", 53, F::commandFlag, "\x1b", std::nullopt},
         {"CommandDeleteIsNone", 51, F::commandFlag, "\x7f", std::nullopt},
-        {"CommandKeypad1", 83, F::commandFlag | function, "1", HotKeyShortcut{83, cmd, "1"}},
+        {"CommandKeypad1", 83, F::commandFlag | function, "1", DashboardShortcut{83, cmd, "1"}},
         {"NonASCIIIsNone", 10, F::optionFlag, "\u00a7", std::nullopt},
         {"CombiningMarkIsNone", 10, F::optionFlag, "e\u0301", std::nullopt},
-        {"UnknownKeyTypingAscii", 10, F::optionFlag, "<", HotKeyShortcut{10, opt, "<"}},
+        {"UnknownKeyTypingAscii", 10, F::optionFlag, "<", DashboardShortcut{10, opt, "<"}},
         {"NoCharactersIsNone", 10, F::commandFlag, "", std::nullopt},
         {"LineSeparatorIsNone", 10, F::commandFlag, "\u2028", std::nullopt},
         {"MalformedUTF8IsNone", 10, F::commandFlag, "\xff", std::nullopt},
-        {"TableWinsOverCharacters", 40, F::controlFlag, "\u043b", HotKeyShortcut{40, ctl, "K"}},
+        {"TableWinsOverCharacters", 40, F::controlFlag, "\u043b", DashboardShortcut{40, ctl, "K"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(F::fromKeyEvent(c.keyCode, c.flags, c.characters), c.expected) << c.name;
@@ -75,7 +75,7 @@ TEST(DashboardShortcutFormat, KeyPressesMakeShortcutsOnlyWithACommandModifierAnd
 
 TEST(DashboardShortcutFormat, Validity) {
     struct Case {
-        HotKeyShortcut shortcut;
+        DashboardShortcut shortcut;
         bool valid;
     };
     const Case cases[] = {
@@ -90,13 +90,17 @@ TEST(DashboardShortcutFormat, Validity) {
         {{37, cmd, "1234567890123"}, false},
         {{37, cmd, "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"}, true},  // 12 characters, 24 bytes
     };
-    for (const auto& c : cases)
+    // The recorder and the stored value must agree, or a recorded shortcut could fail to load.
+    for (const auto& c : cases) {
         EXPECT_EQ(F::isValid(c.shortcut), c.valid) << F::title(c.shortcut);
+        EXPECT_EQ(c.shortcut.isValid(), c.valid) << F::title(c.shortcut);
+    }
 
     // Every shortcut made from a key of the table passes.
     for (std::uint32_t code = 0; code < 128; ++code) {
         if (auto made = F::fromKeyEvent(code, F::commandFlag | F::shiftFlag, "")) {
             EXPECT_TRUE(F::isValid(*made)) << code;
+            EXPECT_TRUE(made->isValid()) << code;
         }
     }
 }

@@ -123,7 +123,7 @@ TEST(HotKeyUnderXvfb, APressRunsTheHandlerAndAHeldChordIsRefused) {
     std::vector<std::string> logLines;
     foundation::setLogHandler([&](std::string_view line) { logLines.emplace_back(line); });
 
-    const HotKeyShortcut commandOptionK{40, HotKeyShortcut::command | HotKeyShortcut::option, "K"};
+    const DashboardShortcut commandOptionK{40, DashboardShortcut::command | DashboardShortcut::option, "K"};
     DashboardHotKey hotKey(system::HotKey::onDisplay(server.display()));
     int presses = 0;
     hotKey.setOnPress([&] { ++presses; });
