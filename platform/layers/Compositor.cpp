@@ -132,6 +132,9 @@ struct Compositor::Caches {
         }
     };
     struct ShadowImage {
+        // The contents image the key names by address, held so that the address cannot be
+        // reused by another image while this entry stands for it.
+        Image source;
         Image image;
         Rect rect;  // in bounds space, before the offset
         double density = 1;
@@ -152,17 +155,22 @@ struct Compositor::Caches {
     };
     std::unordered_map<std::uint64_t, Raster> rasters;
 
+    // Crop and Resampled hold their source image: compared by address alone, a new image
+    // allocated where a released one was would be shown as the old one.
     struct Crop {
+        Image source;
         const void* image = nullptr;
         double scale = 0;
         Rect unitRect;
         Image cropped;
+        bool used = false;
     };
     std::unordered_map<std::uint64_t, Crop> crops;  // by layer
 
     // Contents resampled once to the pixel size they are drawn at, so that a large picture
     // drawn scaled (a desktop picture filling the screen) costs a plain copy per frame.
     struct Resampled {
+        Image source;
         const void* image = nullptr;
         int width = 0, height = 0;
         Image resampled;
@@ -341,7 +349,9 @@ void drawShadow(const Compositor::Node& node, Painter& painter, PaintContext& co
             if (key.path) offscreenPainter.fill(*key.path, Color::black());
             else offscreenPainter.drawImage(p.contents, shape);
         });
-        Compositor::Caches::ShadowImage entry{gaussianBlur(alphaImage, key.sigma * density), area, density};
+        Compositor::Caches::ShadowImage entry{key.image ? p.contents : Image(),
+                                              gaussianBlur(alphaImage, key.sigma * density), area, density, Color(),
+                                              Image()};
         context.caches->shadowOrder.push_back(key);
         if (context.caches->shadowOrder.size() > Compositor::Caches::maximumShadows) {
             cache.erase(context.caches->shadowOrder.front());
@@ -407,9 +417,10 @@ void drawContents(const Compositor::Node& node, Painter& painter, PaintContext& 
         if (crop.image != image.identity() || crop.scale != image.scale() || crop.unitRect != unit) {
             double w = image.pixelWidth(), h = image.pixelHeight();
             // Unit rectangles are bottom-up; image rows run from the top.
-            crop = {image.identity(), image.scale(), unit,
+            crop = {image, image.identity(), image.scale(), unit,
                     image.cropped(Rect(unit.minX() * w, (1 - unit.maxY()) * h, unit.width() * w, unit.height() * h))};
         }
+        crop.used = true;
         image = crop.cropped;
         if (image.isNull()) return;
     }
@@ -426,6 +437,7 @@ void drawContents(const Compositor::Node& node, Painter& painter, PaintContext& 
         w > 0 && h > 0 && double(w) * h <= 64e6) {
         auto& entry = context.caches->resampled[{node.layer->identifier(), w, h}];
         if (entry.image != image.identity()) {
+            entry.source = image;
             entry.image = image.identity();
             entry.width = w;
             entry.height = h;
@@ -670,6 +682,7 @@ Rect Compositor::paint(const Layer& root, Painter& painter, const Rect& canvas, 
 
     for (auto& [id, raster] : caches_->rasters) raster.used = false;
     for (auto& [id, entry] : caches_->resampled) entry.used = false;
+    for (auto& [id, crop] : caches_->crops) crop.used = false;
     painter.save();
     painter.clip(damage);
     painter.save();
@@ -680,6 +693,7 @@ Rect Compositor::paint(const Layer& root, Painter& painter, const Rect& canvas, 
     painter.restore();
     std::erase_if(caches_->rasters, [](const auto& entry) { return !entry.second.used; });
     std::erase_if(caches_->resampled, [](const auto& entry) { return !entry.second.used; });
+    std::erase_if(caches_->crops, [](const auto& entry) { return !entry.second.used; });
     return damage;
 }
 

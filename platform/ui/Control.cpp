@@ -6,6 +6,7 @@ void Control::setEnabled(bool enabled) {
     if (enabled == enabled_) return;
     enabled_ = enabled;
     setNeedsDisplay();
+    enabledDidChange();
 }
 
 bool Control::sendAction() {

@@ -26,11 +26,21 @@ public:
 
     bool acceptsFirstMouse(const Event&) override { return true; }
 
+    // A control keeps the clicks and drags that land on it, enabled or not: a press on a
+    // switch or a slider must not also start whatever the view behind it does with a drag.
+    // Subclasses that act on the mouse override these; a label lets them through.
+    void mouseDown(const Event&) override {}
+    void mouseDragged(const Event&) override {}
+    void mouseUp(const Event&) override {}
+
 protected:
     explicit Control(const graphics::Rect& frame) : View(frame) {}
     bool drawsOwnContent() const override { return true; }
     // After the font changed: drop whatever was measured with the old one.
     virtual void fontDidChange() {}
+    // After setEnabled changed the state: controls whose look lives in their own layers
+    // (rather than in draw) update it here.
+    virtual void enabledDidChange() {}
 
 private:
     bool enabled_ = true;

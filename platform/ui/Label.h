@@ -41,6 +41,11 @@ public:
 
     void draw(graphics::Painter& painter, const graphics::Rect& dirtyRect) override;
 
+    // Static text takes no part in the mouse: a click on a label belongs to the view it labels.
+    void mouseDown(const Event& event) override { View::mouseDown(event); }
+    void mouseDragged(const Event& event) override { View::mouseDragged(event); }
+    void mouseUp(const Event& event) override { View::mouseUp(event); }
+
 protected:
     explicit Label(const graphics::Rect& frame) : Control(frame) { setAccessibilityRole("staticText"); }
     friend class View;

@@ -32,8 +32,12 @@ void Switch::applyState() {
     const graphics::Size size = layer()->bounds().size;
     const double d = knob_->bounds().size.width;
     knob_->setPosition({on_ ? size.width - 2 - d / 2 : 2 + d / 2, size.height / 2});
-    layer()->setBackgroundColor(on_ ? Application::shared().accentColor() : graphics::Color::black(0.12));
-    layer()->setOpacity(isEnabled() ? 1 : 0.5);
+    // The layer's opacity is the view's alpha (faded by callers, animated with the state), so
+    // the disabled look dims the track and the knob instead.
+    const double dim = isEnabled() ? 1 : 0.5;
+    const graphics::Color track = on_ ? Application::shared().accentColor() : graphics::Color::black(0.12);
+    layer()->setBackgroundColor(track.withAlpha(track.alpha * dim));
+    knob_->setOpacity(dim);
 }
 
 void Switch::setState(bool on) {

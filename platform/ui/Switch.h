@@ -28,6 +28,7 @@ protected:
     bool drawsOwnContent() const override { return false; }
     void frameDidChange() override { layout(); }
     void viewDidChangeEffectiveAppearance() override { applyState(); }
+    void enabledDidChange() override { applyState(); }
 
 private:
     void applyState();

@@ -30,8 +30,9 @@ FieldEditor* TextField::currentEditor() const {
 
 void TextField::setStringValue(std::string text) {
     if (auto* editor = currentEditor()) {
-        editor->setString(text);  // the change handler stores it
-        return;
+        // A change made by the program: the editor follows, the delegate hears nothing.
+        editor->setString(text);
+        text = editor->string();
     }
     if (text == text_) return;
     text_ = std::move(text);
@@ -41,6 +42,11 @@ void TextField::setStringValue(std::string text) {
 
 void TextField::setPlaceholderString(std::string placeholder) {
     placeholder_ = std::move(placeholder);
+    setNeedsDisplay();
+}
+
+void TextField::setPlaceholderColor(const Color& color) {
+    placeholderColor_ = color;
     setNeedsDisplay();
 }
 
@@ -74,7 +80,10 @@ bool TextField::becomeFirstResponder() {
         if (auto field = weak.lock()) field->editorChanged();
     });
     editor.setSelectionHandler([weak] {
-        if (auto field = weak.lock()) field->setNeedsDisplay();
+        if (auto field = weak.lock()) {
+            field->scrollCaretIntoView();
+            field->setNeedsDisplay();
+        }
     });
     setNeedsDisplay();
     return true;
@@ -89,6 +98,7 @@ bool TextField::resignFirstResponder() {
         editor.setSelectionHandler(nullptr);
     }
     editing_ = false;
+    scrollX_ = 0;
     setNeedsDisplay();
     if (began_) {
         began_ = false;
@@ -102,6 +112,7 @@ void TextField::editorChanged() {
     if (!editor) return;
     text_ = editor->string();
     setAccessibilityValue(text_);
+    scrollCaretIntoView();
     setNeedsDisplay();
     auto keep = sharedAs<TextField>();
     if (!began_) {
@@ -124,7 +135,23 @@ double TextField::xForIndex(std::size_t utf16Index) const {
     else text = &fallback;
     const std::string utf8 = currentEditor() ? currentEditor()->string() : text_;
     const std::size_t bytes = currentEditor() ? FieldEditor::utf8Offset(*text, utf16Index) : utf8.size();
-    return textRect().origin.x + graphics::TextLine(utf8.substr(0, bytes), font()).width();
+    return textRect().origin.x - scrollX_ + graphics::TextLine(utf8.substr(0, bytes), font()).width();
+}
+
+void TextField::scrollCaretIntoView() {
+    auto* editor = currentEditor();
+    if (!editor) {
+        scrollX_ = 0;
+        return;
+    }
+    // One line that runs past the field scrolls sideways, so the caret stays where it is seen.
+    const Rect t = textRect();
+    const double room = std::max(0.0, t.size.width - 1);
+    const double caret = xForIndex(editor->selectedRange().location) + scrollX_ - t.origin.x;
+    if (caret - scrollX_ > room) scrollX_ = caret - room;
+    if (caret - scrollX_ < 0) scrollX_ = caret;
+    const double full = graphics::TextLine(editor->string(), font()).width();
+    scrollX_ = std::clamp(scrollX_, 0.0, std::max(0.0, full - room));
 }
 
 std::size_t TextField::indexAt(Point point) const {
@@ -145,6 +172,10 @@ std::size_t TextField::indexAt(Point point) const {
 }
 
 void TextField::mouseDown(const Event& event) {
+    // The window only focuses a field that accepts focus before the click; one that decides on
+    // the click itself (a subclass that focuses on request only) is focused here.
+    if (!currentEditor() && acceptsFirstResponder())
+        if (auto w = window()) w->makeFirstResponder(sharedAs<TextField>());
     auto* editor = currentEditor();
     if (!editor) return;
     if (event.clickCount() >= 2) {
@@ -234,6 +265,7 @@ void TextField::draw(graphics::Painter& painter, const Rect&) {
     }
     painter.save();
     painter.clip(b);
+    scrollCaretIntoView();
     const Rect t = textRect();
     auto* editor = currentEditor();
     const std::string& shownText = text_;
@@ -248,9 +280,9 @@ void TextField::draw(graphics::Painter& painter, const Rect&) {
         }
     }
     if (shownText.empty() && !(editor && editor->hasMarkedText())) {
-        graphics::TextLine(placeholder_, font(), Color::black(0.3)).draw(painter, {t.origin.x, baseline});
+        graphics::TextLine(placeholder_, font(), placeholderColor_).draw(painter, {t.origin.x, baseline});
     } else {
-        line.draw(painter, {t.origin.x, baseline});
+        line.draw(painter, {t.origin.x - scrollX_, baseline});
     }
     if (editor) {
         if (editor->hasMarkedText()) {

@@ -38,6 +38,8 @@ public:
     void setStringValue(std::string text);
     const std::string& placeholderString() const { return placeholder_; }
     void setPlaceholderString(std::string placeholder);
+    const graphics::Color& placeholderColor() const { return placeholderColor_; }
+    void setPlaceholderColor(const graphics::Color& color);
     const graphics::Color& textColor() const { return textColor_; }
     void setTextColor(const graphics::Color& color);
     bool isEditable() const { return editable_; }
@@ -80,16 +82,20 @@ private:
     std::size_t indexAt(graphics::Point point) const;
     double xForIndex(std::size_t utf16Index) const;
     graphics::Rect textRect() const;
+    void scrollCaretIntoView();
 
     std::string text_;
     std::string placeholder_;
     graphics::Color textColor_ = graphics::Color::black(0.85);
+    graphics::Color placeholderColor_ = graphics::Color::black(0.3);
     bool editable_ = true;
     bool drawsBackground_ = true;
     bool bezeled_ = true;
     bool editing_ = false;
     bool began_ = false;
     std::size_t dragAnchor_ = 0;
+    // How far the text is scrolled left to keep the caret in view, in points.
+    double scrollX_ = 0;
     TextFieldDelegate delegate_;
 };
 

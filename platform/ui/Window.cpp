@@ -164,6 +164,8 @@ void Window::setCollectionBehavior(std::uint32_t behavior) {
 bool Window::isKeyWindow() const { return WindowRegistry::shared().keyWindow().get() == this; }
 bool Window::isMainWindow() const { return WindowRegistry::shared().mainWindow().get() == this; }
 
+bool Window::hasActiveAppearance() const { return Application::shared().isActive(); }
+
 void Window::makeKeyWindow() {
     if (!canBecomeKey()) return;
     WindowRegistry::shared().setKey(sharedAs<Window>());

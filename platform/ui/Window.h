@@ -88,6 +88,11 @@ public:
     void makeKeyWindow();
     void makeMainWindow();
     void resignKeyWindow();
+    // Whether controls and materials inside should draw as in the key window and the active
+    // application. A panel that never activates the application but must look active (its
+    // materials and controls in their active state) answers true.
+    virtual bool hasKeyAppearance() const { return isKeyWindow(); }
+    virtual bool hasActiveAppearance() const;
     foundation::Signal<>& didBecomeKey() { return didBecomeKey_; }
     foundation::Signal<>& didResignKey() { return didResignKey_; }
 

@@ -139,7 +139,9 @@ TEST_F(CompositorTest, ContentsGoWhereTheGravitySays) {
         layer->setMasksToBounds(true);
         paint();
         EXPECT_EQ(at(c.inside.x, c.inside.y), (PremultipliedPixel{255, 0, 0, 255})) << int(c.gravity);
-        if (c.outside.x >= 0) EXPECT_EQ(at(c.outside.x, c.outside.y).a, 0) << int(c.gravity);
+        if (c.outside.x >= 0) {
+            EXPECT_EQ(at(c.outside.x, c.outside.y).a, 0) << int(c.gravity);
+        }
     }
     // Contents scale 2: the image is 10 × 5 points.
     layer->setContentsScale(2);
@@ -147,6 +149,40 @@ TEST_F(CompositorTest, ContentsGoWhereTheGravitySays) {
     paint();
     EXPECT_EQ(at(8, 3).a, 255);
     EXPECT_EQ(at(12, 3).a, 0);
+}
+
+// Caches that know contents by address must not mistake a new image for a released one
+// that lived at the same address: contents cleared and set again between two frames.
+TEST_F(CompositorTest, NewContentsAtAReleasedImagesAddressAreNotTakenForIt) {
+    struct Case {
+        const char* path;
+        Rect contentsRect;
+    };
+    const Case cases[] = {
+        {"resampled to the drawn size", {0, 0, 1, 1}},
+        {"cropped by the contents rect", {0, 0, 0.5, 0.5}},
+    };
+    for (const auto& c : cases) {
+        auto layer = Layer::create();
+        layer->setFrame({10, 10, 40, 40});  // 4 × 4 pixels drawn on 40 × 40
+        layer->setContentsRect(c.contentsRect);
+        layer->setContents(solid(4, 4, red));
+        root->setSublayers({layer});
+        paint();
+        ASSERT_EQ(at(30, 30), (PremultipliedPixel{255, 0, 0, 255})) << c.path;
+        const void* released = layer->contents().identity();
+        layer->setContents(Image());  // the red image is released here
+        // Allocation tends to hand the freed address straight back; look for it.
+        std::vector<Image> elsewhere;
+        Image next = solid(4, 4, blue);
+        for (int i = 0; i < 64 && next.identity() != released; ++i) {
+            elsewhere.push_back(next);
+            next = solid(4, 4, blue);
+        }
+        layer->setContents(next);
+        paint();
+        EXPECT_EQ(at(30, 30), (PremultipliedPixel{0, 0, 255, 255})) << c.path;
+    }
 }
 
 TEST_F(CompositorTest, BackdropBlurSoftensWhatLiesBeneath) {
