@@ -56,7 +56,7 @@ struct Scene {
         // Four blocks of 2 × 2 cells on the left, tiles in the other cells.
         for (int i = 0; i < 4; ++i) {
             auto block = Layer::create();
-            block->setFrame({80 + (i % 2) * 300, 120 + (i / 2) * 360, 270, 330});
+            block->setFrame({static_cast<double>(80 + (i % 2) * 300), static_cast<double>(120 + (i / 2) * 360), 270, 330});
             block->setCornerRadius(26);
             block->setCornerCurve(CornerStyle::continuous);
             block->setBackgroundColor(Color::white(1, 0.22));
@@ -69,7 +69,7 @@ struct Scene {
         for (int i = 0; i < 54; ++i) {
             int column = i % 9, row = i / 9;
             auto tile = Layer::create();
-            tile->setFrame({700 + column * 88, 90 + row * 135, 80, 110});
+            tile->setFrame({static_cast<double>(700 + column * 88), static_cast<double>(90 + row * 135), 80, 110});
             auto icon = Layer::create();
             icon->setFrame({8, 40, 64, 64});
             icon->setContents(pattern(128, 128, std::uint8_t(i * 7), false));

@@ -153,7 +153,9 @@ TEST_F(ApplicationDeletionScannerTest, NamesAreMatchedByIdentifierPrefixOrApplic
         auto row = std::find_if(rows.begin(), rows.end(),
                                 [&](const auto& r) { return r.url.lastPathComponent() == c.entry; });
         EXPECT_EQ(row != rows.end(), c.matches) << c.entry;
-        if (row != rows.end()) EXPECT_EQ(row->recommended, c.recommended) << c.entry;
+        if (row != rows.end()) {
+            EXPECT_EQ(row->recommended, c.recommended) << c.entry;
+        }
     }
     // The bundle is gone: no application row, the rest of the scan as usual.
     EXPECT_TRUE(std::none_of(rows.begin(), rows.end(), [](const auto& r) { return r.isApplication; }));

@@ -63,21 +63,21 @@ TEST_F(ApplicationTrashTest, EverythingMovedIsReportedAsTrashed) {
 }
 
 TEST_F(ApplicationTrashTest, AFailureStopsTheMoveAndPutsBackWhatMovedLastFirst) {
-    ScriptedTrash script{.failTrashOf = "c"};
+    ScriptedTrash script{.calls = {}, .failTrashOf = "c", .failRestoreOf = {}};
     auto result = ApplicationDeletionScanner::moveToTrash(items_, script.trash(), script.restore());
 
     EXPECT_EQ(script.calls, (std::vector<std::string>{"trash a", "trash b", "trash c", "restore b to /w/b", "restore a to /w/a"}));
     EXPECT_TRUE(result.trashed.empty());
     EXPECT_EQ(result.errorMessage, "Could not move “c” to Trash: The disk is full\n" + kRestored);
 
-    ScriptedTrash first{.failTrashOf = "a"};
+    ScriptedTrash first{.calls = {}, .failTrashOf = "a", .failRestoreOf = {}};
     result = ApplicationDeletionScanner::moveToTrash(items_, first.trash(), first.restore());
     EXPECT_EQ(first.calls, std::vector<std::string>{"trash a"});
     EXPECT_EQ(result, (ApplicationTrashResult{{}, "Could not move “a” to Trash: The disk is full\n" + kRestored}));
 }
 
 TEST_F(ApplicationTrashTest, ItemsThatCannotBePutBackAreNamedAndReturned) {
-    ScriptedTrash script{.failTrashOf = "d", .failRestoreOf = "b"};
+    ScriptedTrash script{.calls = {}, .failTrashOf = "d", .failRestoreOf = "b"};
     auto result = ApplicationDeletionScanner::moveToTrash(items_, script.trash(), script.restore());
 
     // The failed restore does not stop the others.

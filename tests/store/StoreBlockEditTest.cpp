@@ -1,3 +1,6 @@
+#include <string>
+#include <utility>
+
 #include "StoreEditingSupport.h"
 #include "document/AllApplicationsBlockSettings.h"
 
@@ -5,6 +8,13 @@ namespace vintrel::testing {
 namespace {
 
 using Error = DashboardStoreError::Case;
+
+BlockCreationRequest creation(std::string title, GridSpan span) {
+    BlockCreationRequest request{};
+    request.title = std::move(title);
+    request.span = span;
+    return request;
+}
 
 // 9 × 6: a 2 × 2 manual group holding applications 1, 2, 3 at (0, 1), (1, 0), (0, 0); tiles
 // of applications 4 and 5 right of it; the settings block (3 × 3) further right.
@@ -28,12 +38,14 @@ protected:
 };
 
 TEST_F(BlockEdits, CreateBlockBuildsTheRecordTheRequestAsksFor) {
-    BlockCreationRequest standard{.title = "Tools", .kind = BlockCreationKind::standardGroup, .span = {4, 3}};
+    BlockCreationRequest standard = creation("Tools", {4, 3});
+    standard.kind = BlockCreationKind::standardGroup;
     const BlockID a = store->createBlock(standard);
     EXPECT_EQ(store->blockPlacement(a)->span, (GridSpan{1, 1})) << "a standard group is one cell";
     EXPECT_EQ(findBlock(store->document(), a)->kind, BlockKinds::standardGroup);
 
-    BlockCreationRequest recents{.title = "Recent", .contentKind = BlockContentKind::recentApplications, .span = {1, 1}};
+    BlockCreationRequest recents = creation("Recent", {1, 1});
+    recents.contentKind = BlockContentKind::recentApplications;
     const BlockRecord& r = *findBlock(store->document(), store->createBlock(recents));
     EXPECT_EQ(r.kind, BlockKinds::standardGroup) << "one cell makes it a standard group";
     EXPECT_EQ(r.compactPresentation, BlockPresentationDescriptor::compactStandardGroup());
@@ -48,7 +60,7 @@ TEST_F(BlockEdits, CreateBlockBuildsTheRecordTheRequestAsksFor) {
     EXPECT_FALSE(findBlock(store->document(), a));
 
     for (GridSpan bad : {GridSpan{0, 2}, GridSpan{10, 1}, GridSpan{1, 7}})
-        expectRefused(message(Error::invalidSpan), [&] { store->createBlock({.title = "X", .span = bad}); });
+        expectRefused(message(Error::invalidSpan), [&] { store->createBlock(creation("X", bad)); });
 }
 
 TEST_F(BlockEdits, CreateBlockOnFullPagesAddsAPageNextToThePreferredOne) {
@@ -59,9 +71,14 @@ TEST_F(BlockEdits, CreateBlockOnFullPagesAddsAPageNextToThePreferredOne) {
     d.blocks = {block(1, BlockKinds::standardGroup)};
     store.reset();
     start(d, 1);
-    const BlockID a = store->createBlock({.title = "A", .span = {1, 1}, .preferredPageID = pageID(1), .preferredOrigin = GridPoint{0, 0}});
+    BlockCreationRequest atTopLeft = creation("A", {1, 1});
+    atTopLeft.preferredPageID = pageID(1);
+    atTopLeft.preferredOrigin = GridPoint{0, 0};
+    const BlockID a = store->createBlock(atTopLeft);
     EXPECT_EQ(store->document().pages[1].placements[0].item, DashboardItemReference::block(a));
-    const BlockID b = store->createBlock({.title = "B", .span = {1, 1}, .preferredPageID = pageID(1)});
+    BlockCreationRequest onFirstPage = creation("B", {1, 1});
+    onFirstPage.preferredPageID = pageID(1);
+    const BlockID b = store->createBlock(onFirstPage);
     EXPECT_EQ(store->document().pages.back().placements[0].item, DashboardItemReference::block(b));
 }
 

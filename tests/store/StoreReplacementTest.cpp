@@ -163,7 +163,9 @@ TEST_F(Replacements, ExportChangesNothingAndPassesOnItsErrors) {
     EXPECT_EQ(thrownCase([&] { store->exportBackup(smaller); }), message(Error::gridWouldClipItems));
 
     // A block whose payload alone is larger than an archive may be.
-    BlockCreationRequest huge{.title = "Huge", .span = {1, 1}};
+    BlockCreationRequest huge{};
+    huge.title = "Huge";
+    huge.span = {1, 1};
     huge.source = BlockSourceDescriptor{std::string(BlockKinds::manualSource),
                                         {1, foundation::Data::fromString("{\"x\":\"" + std::string(17 << 20, 'a') + "\"}")}};
     store->createBlock(huge);

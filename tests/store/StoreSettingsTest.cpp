@@ -58,7 +58,9 @@ TEST_F(Settings, GridSizeReflowsAndComesBackExactlyWithinOneSession) {
     setGrid({5, 4});
     const auto small = store->document().pages;
     setGrid({9, 6});
-    EXPECT_EQ(origins(store->document()), origins(DashboardDocument{.pages = small}));
+    DashboardDocument withSmallPages{};
+    withSmallPages.pages = small;
+    EXPECT_EQ(origins(store->document()), origins(withSmallPages));
 }
 
 TEST_F(Settings, ALayoutEditDuringTheSessionBecomesTheNewBaseline) {

@@ -91,7 +91,9 @@ TEST(TextLine, TruncationNeverSplitsAFlagOrACyrillicLetter) {
             ASSERT_TRUE(cut.has_value());
             const std::string kept = cut->text().substr(0, cut->text().size() - ellipsis.size());
             EXPECT_EQ(text.compare(0, kept.size(), kept), 0);
-            if (text == flags) EXPECT_EQ(kept.size() % 8, 0u) << kept.size();  // whole flags only
+            if (text == flags) {
+                EXPECT_EQ(kept.size() % 8, 0u) << kept.size();  // whole flags only
+            }
         }
     }
 }
