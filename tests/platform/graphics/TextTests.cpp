@@ -47,8 +47,8 @@ TEST(Font, MetricsFollowTheLayoutConvention) {
 }
 
 TEST(TextLine, WidthGrowsWithWeightAndMonospacedDigitsShareOneWidth) {
-    const TextLine light("Launchpad 1234", Font::system(14, FontWeight::light()));
-    const TextLine bold("Launchpad 1234", Font::system(14, FontWeight::bold()));
+    const TextLine light("Vintrel 1234", Font::system(14, FontWeight::light()));
+    const TextLine bold("Vintrel 1234", Font::system(14, FontWeight::bold()));
     EXPECT_GT(bold.width(), light.width());
     const Font mono = Font::system(14).withMonospacedDigits();
     EXPECT_DOUBLE_EQ(TextLine("1111", mono).width(), TextLine("8888", mono).width());
