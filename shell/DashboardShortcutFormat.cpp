@@ -1,7 +1,9 @@
 #include "shell/DashboardShortcutFormat.h"
 
+#include <iterator>
 #include <utility>
-#include <vector>
+
+#include "platform/foundation/TextServices.h"
 
 namespace vintrel::DashboardShortcutFormat {
 
@@ -29,64 +31,6 @@ const std::pair<std::uint16_t, const char*> englishKeyLabels[] = {
 };
 static_assert(std::size(englishKeyLabels) == 87);
 
-// Decodes UTF-8 into scalars; a malformed sequence becomes U+FFFD, which no label accepts.
-std::vector<char32_t> scalars(std::string_view text) {
-    std::vector<char32_t> result;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        int length = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xe ? 3 : (byte >> 3) == 0x1e ? 4 : 0;
-        if (length == 0 || i + static_cast<std::size_t>(length) > text.size()) {
-            result.push_back(0xfffd);
-            ++i;
-            continue;
-        }
-        char32_t scalar = length == 1 ? byte : byte & (0x7f >> length);
-        bool ok = true;
-        for (int k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-            ok = ok && (next & 0xc0) == 0x80;
-            scalar = (scalar << 6) | (next & 0x3f);
-        }
-        result.push_back(ok ? scalar : 0xfffd);
-        i += ok ? static_cast<std::size_t>(length) : 1;
-    }
-    return result;
-}
-
-// Scalars that join the character before them (combining marks, joiners, variation selectors,
-// skin tones), so a base letter followed by one is still a single character.
-bool extendsCharacter(char32_t s) {
-    return (s >= 0x300 && s <= 0x36f) || (s >= 0x1ab0 && s <= 0x1aff) || (s >= 0x1dc0 && s <= 0x1dff) ||
-           (s >= 0x20d0 && s <= 0x20ff) || (s >= 0xfe00 && s <= 0xfe0f) || (s >= 0xfe20 && s <= 0xfe2f) ||
-           s == 0x200d || (s >= 0x1f3fb && s <= 0x1f3ff) || (s >= 0xe0020 && s <= 0xe007f) ||
-           (s >= 0xe0100 && s <= 0xe01ef);
-}
-
-// The scalars of the first character of `text`.
-std::vector<char32_t> firstCharacter(std::string_view text) {
-    const auto all = scalars(text);
-    std::vector<char32_t> character;
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        if (i > 0 && !extendsCharacter(all[i]) && !(all[i - 1] == '\r' && all[i] == '\n'))
-            break;
-        character.push_back(all[i]);
-    }
-    return character;
-}
-
-std::size_t characterCount(std::string_view text) {
-    std::size_t count = 0;
-    const auto all = scalars(text);
-    for (std::size_t i = 0; i < all.size(); ++i)
-        if (i == 0 || (!extendsCharacter(all[i]) && !(all[i - 1] == '\r' && all[i] == '\n')))
-            ++count;
-    return count;
-}
-
-bool isNewline(char32_t s) {
-    return (s >= 0x0a && s <= 0x0d) || s == 0x85 || s == 0x2028 || s == 0x2029;
-}
-
 }  // namespace
 
 std::optional<std::string> englishKeyLabel(std::uint32_t keyCode) {
@@ -99,21 +43,14 @@ std::optional<std::string> englishKeyLabel(std::uint32_t keyCode) {
 std::optional<std::string> englishKeyLabel(std::uint32_t keyCode, std::string_view charactersIgnoringModifiers) {
     if (auto label = englishKeyLabel(keyCode))
         return label;
-    const auto character = firstCharacter(charactersIgnoringModifiers);
-    if (character.empty() || isNewline(character.front()))
+    // Only a printable ASCII character that stands alone as the first user-perceived character
+    // makes a label; a mark joining it would make it another character.
+    using foundation::TextServices::graphemeCount;
+    const auto& text = charactersIgnoringModifiers;
+    const auto c = text.empty() ? 0 : static_cast<unsigned char>(text.front());
+    if (c < 0x20 || c > 0x7e || graphemeCount(text) != graphemeCount(text.substr(1)) + 1)
         return std::nullopt;
-    bool allControl = true;
-    for (char32_t s : character) {
-        if (s > 127)
-            return std::nullopt;
-        allControl = allControl && (s <= 31 || s == 127);
-    }
-    if (allControl)
-        return std::nullopt;
-    std::string label;
-    for (char32_t s : character)
-        label.push_back(static_cast<char>(s >= 'a' && s <= 'z' ? s - 'a' + 'A' : s));
-    return label;
+    return std::string(1, static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c));
 }
 
 std::string title(const DashboardShortcut& shortcut) {
@@ -150,9 +87,8 @@ std::optional<DashboardShortcut> fromKeyEvent(std::uint32_t keyCode, std::uint64
 }
 
 bool isValid(const DashboardShortcut& shortcut) {
-    const std::size_t length = characterCount(shortcut.key);
-    return shortcut.keyCode <= 127 && (shortcut.modifiers & ~0xfu) == 0 && (shortcut.modifiers & 0x7u) != 0 &&
-           length >= 1 && length <= 12;
+    // The stored value's own rule, so a recorded shortcut always loads again.
+    return shortcut.isValid();
 }
 
 }  // namespace vintrel::DashboardShortcutFormat

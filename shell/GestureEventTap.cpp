@@ -20,8 +20,7 @@ bool GestureEventTap::start() {
 void GestureEventTap::handle(const SystemGestureEvent& event) {
     if (event.kind != SystemGestureEvent::Kind::event)
         return;  // no tap of our own to re-enable
-    const auto type = event.recordedType != 0 ? event.recordedType : event.type;
-    if (type != SystemGestureEvent::gestureType)
+    if (event.effectiveType() != SystemGestureEvent::gestureType)
         return;
     if (lastEventTimestamp_ == event.timestamp)
         return;  // the same event, seen by the arbitration's tap as well

@@ -26,21 +26,6 @@ PinchRecognizer::Baseline PinchRecognizer::byID(const std::vector<TouchPoint>& t
     return result;
 }
 
-PinchRecognizer::Spread PinchRecognizer::spread(const std::vector<TouchPoint>& points) const {
-    const double n = static_cast<double>(points.size());
-    double cx = 0, cy = 0;
-    for (const auto& p : points) {
-        cx += p.x;
-        cy += p.y;
-    }
-    cx /= n;
-    cy /= n;
-    double radius = 0;
-    for (const auto& p : points)
-        radius += std::hypot(aspectRatio * (p.x - cx), p.y - cy);
-    return {cx, cy, radius / n};
-}
-
 std::optional<PinchRecognizer::Measurement> PinchRecognizer::measure(const Baseline& baseline,
                                                                       const std::vector<TouchPoint>& touches) const {
     std::vector<TouchPoint> start, current;
@@ -54,8 +39,8 @@ std::optional<PinchRecognizer::Measurement> PinchRecognizer::measure(const Basel
     if (start.size() != baseline.size() || start.empty())
         return std::nullopt;  // a baseline finger is missing (or repeated)
 
-    const Spread s0 = spread(start);
-    const Spread s1 = spread(current);
+    const TouchSpread s0 = TouchSpread::of(start, aspectRatio);
+    const TouchSpread s1 = TouchSpread::of(current, aspectRatio);
     if (!(s0.radius > 0.01 && s1.radius > 0.001))
         return std::nullopt;
 

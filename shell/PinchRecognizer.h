@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shell/TouchFrame.h"
+#include "shell/TouchSpread.h"
 
 namespace vintrel {
 
@@ -51,7 +52,7 @@ public:
     double engageThreshold = 0.02;       // smallest absolute amount that engages
     double swipeTravel = 0.018;          // sideways centroid travel that makes a hand a swipe
     double preflightSwipeTravel = 0.012; // the same while the hand began with fewer fingers
-    double aspectRatio = 1.6;            // weight of horizontal distances in the spread
+    double aspectRatio = TouchSpread::padAspectRatio; // weight of horizontal distances in the spread
 
     // Advances by one frame. `dashboardProgress` is the launcher's progress (0 closed … 1 open);
     // without it the wrong-way and open/closed tests are skipped.
@@ -83,10 +84,8 @@ private:
         double radialTravel;
         bool isCoherentHorizontalMotion;
     };
-    struct Spread { double x; double y; double radius; };
 
     std::optional<Measurement> measure(const Baseline& baseline, const std::vector<TouchPoint>& touches) const;
-    Spread spread(const std::vector<TouchPoint>& points) const;
     static Baseline byID(const std::vector<TouchPoint>& touches);
 
     Phase phase_ = Idle{};

@@ -1,14 +1,13 @@
 #include "shell/RawPinchDirectionTracker.h"
 
-#include <cmath>
+#include "shell/TouchSpread.h"
 
 namespace vintrel {
 
 namespace {
 constexpr std::size_t minimumFingers = 4;
 constexpr double minimumBaselineSpread = 0.01;
-constexpr double decisionRatio = 0.01;      // 1 % of the baseline spread decides
-constexpr double horizontalWeight = 1.6;    // the same aspect factor as the pinch recogniser's
+constexpr double decisionRatio = 0.01;  // 1 % of the baseline spread decides
 }  // namespace
 
 RawPinchDirectionTracker& RawPinchDirectionTracker::shared() {
@@ -49,8 +48,8 @@ void RawPinchDirectionTracker::observe(const std::vector<TouchPoint>& touches) {
         start.push_back(point);
         now.push_back(current.at(id));
     }
-    const double s0 = spread(start);
-    const double s1 = spread(now);
+    const double s0 = TouchSpread::of(start).radius;
+    const double s1 = TouchSpread::of(now).radius;
     if (s0 > minimumBaselineSpread) {
         if (s1 > s0 * (1 + decisionRatio))
             direction_ = RawPinchDirection::outward;
@@ -62,21 +61,6 @@ void RawPinchDirectionTracker::observe(const std::vector<TouchPoint>& touches) {
 std::optional<RawPinchDirection> RawPinchDirectionTracker::direction() const {
     std::lock_guard guard(lock_);
     return direction_;
-}
-
-double RawPinchDirectionTracker::spread(const std::vector<TouchPoint>& touches) {
-    double cx = 0, cy = 0;
-    for (const auto& t : touches) {
-        cx += t.x;
-        cy += t.y;
-    }
-    const double n = static_cast<double>(touches.size());
-    cx /= n;
-    cy /= n;
-    double total = 0;
-    for (const auto& t : touches)
-        total += std::hypot(horizontalWeight * (t.x - cx), t.y - cy);
-    return total / n;
 }
 
 }  // namespace vintrel

@@ -28,8 +28,6 @@ public:
     std::optional<RawPinchDirection> direction() const;
 
 private:
-    static double spread(const std::vector<TouchPoint>& touches);
-
     mutable std::mutex lock_;
     std::unordered_map<std::int32_t, TouchPoint> baseline_;
     std::optional<RawPinchDirection> direction_;

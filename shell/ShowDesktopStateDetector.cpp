@@ -16,11 +16,7 @@ bool isActive() {
         return false;
     if (list->showingDesktop)
         return *list->showingDesktop;
-    std::vector<DesktopWindowInfo> windows;
-    windows.reserve(list->windows.size());
-    for (const auto& w : list->windows)
-        windows.push_back(DesktopWindowInfo{w.ownerPID, w.layer, w.alpha, w.bounds, w.isRegularApplication});
-    return isActive(windows, list->displays, static_cast<std::int32_t>(::getpid()));
+    return isActive(list->windows, list->displays, static_cast<std::int32_t>(::getpid()));
 }
 
 bool isActive(const std::vector<DesktopWindowInfo>& windows, const std::vector<system::ScreenRect>& displays,

@@ -1,6 +1,8 @@
 #pragma once
 #include <functional>
 
+#include "document/Hashing.h"
+
 namespace vintrel {
 
 // The critically damped spring that moves the launcher's progress between hidden (0) and
@@ -25,9 +27,9 @@ struct Spring {
 template <>
 struct std::hash<vintrel::Spring> {
     std::size_t operator()(const vintrel::Spring& s) const noexcept {
-        std::size_t h = 0;
+        std::size_t seed = 0;
         for (double d : {s.value, s.velocity, s.target, s.response})
-            h ^= std::hash<double>()(d) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
-        return h;
+            vintrel::hashAppend(seed, d);
+        return seed;
     }
 };

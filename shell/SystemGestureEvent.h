@@ -29,6 +29,9 @@ struct SystemGestureEvent {
     double seconds = 0;              // the timestamp in seconds, for frames
     std::vector<TouchPoint> touches; // the fingers in a touching phase (gesture events)
 
+    // The window server's record when it has one, which is what both taps act on.
+    std::int64_t effectiveType() const { return recordedType != 0 ? recordedType : type; }
+
     friend bool operator==(const SystemGestureEvent&, const SystemGestureEvent&) = default;
 };
 

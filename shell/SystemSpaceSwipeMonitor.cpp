@@ -135,7 +135,7 @@ bool SystemSpaceSwipeMonitor::shouldSuppress(const SystemGestureEvent& event) {
     }
     if (!isEnabled_)
         return false;
-    const std::int64_t type = event.recordedType != 0 ? event.recordedType : event.type;
+    const std::int64_t type = event.effectiveType();
     if (type == SystemGestureEvent::dockType) {
         if (event.hidType != examinedHIDType)
             return false;
@@ -161,29 +161,14 @@ bool SystemSpaceSwipeMonitor::decideSpaceSwipe(std::int64_t phase) {
         suppressesCompanion_ = pinchOwnsTouches_;
         return suppressesCompanion_;
     }
-    if (suppressesSwipe_ && phase != beganPhase) {
-        const bool decision = *suppressesSwipe_;
-        suppressesCompanion_ = decision;
-        if (endsGesture(phase)) {
-            suppressesSwipe_.reset();
-            nativeBeginPrecedesTouches_ = false;
-        }
-        return decision;
-    }
-    suppressesSwipe_ = pinchOwnsTouches_;
+    if (suppressesSwipe_ && phase != beganPhase)
+        return settle(suppressesSwipe_, *suppressesSwipe_, phase);
+    const bool result = pinchOwnsTouches_;
+    suppressesSwipe_ = result;
     nativeBeginPrecedesTouches_ = currentTouchIDs_.empty();
-    bool result = *suppressesSwipe_;
-    if (!result) {
-        if (onSwipeBegan_)
-            onSwipeBegan_();
-        result = false;
-    }
-    suppressesCompanion_ = result;
-    if (endsGesture(phase)) {
-        suppressesSwipe_.reset();
-        nativeBeginPrecedesTouches_ = false;
-    }
-    return result;
+    if (!result && onSwipeBegan_)
+        onSwipeBegan_();
+    return settle(suppressesSwipe_, result, phase);
 }
 
 bool SystemSpaceSwipeMonitor::shouldSuppressPinch(std::int64_t phase, const SystemGestureEvent& event) {
@@ -195,27 +180,17 @@ bool SystemSpaceSwipeMonitor::shouldSuppressPinch(std::int64_t phase, const Syst
             notifiedDesktopGesture_ = false;
         }
     } else if (suppressesPinch_) {
-        const bool decision = *suppressesPinch_;
-        suppressesCompanion_ = decision;
-        if (endsGesture(phase)) {
-            suppressesPinch_.reset();
-            nativeBeginPrecedesTouches_ = false;
-        }
-        return decision;
+        return settle(suppressesPinch_, *suppressesPinch_, phase);
     } else if (endsGesture(phase)) {
         suppressesCompanion_ = ownsPinchContactSequence_ || pinchOwnsTouches_;
         return suppressesCompanion_;
     }
 
     const double x = event.progress;
-    if (!desktopShownForTouches_)
-        desktopShownForTouches_ = isSystemDesktopShown_ ? isSystemDesktopShown_() : false;
-    const bool desktop = *desktopShownForTouches_;
-    if (desktop)
-        notifyDesktopGestureIfNeeded();
+    const bool desktop = checkDesktopShown();
 
     const std::optional<RawPinchDirection> raw = rawPinchDirection_ ? rawPinchDirection_() : std::nullopt;
-    if (x == 0 && !raw && !pinchOwnsTouches_ && !ownsPinchContactSequence_ && launcherIsHidden()) {
+    if (x == 0 && !raw && !pinchOwnsTouches_ && !ownsPinchContactSequence_ && !launcherIsShown()) {
         // Nothing tells the direction yet: let this event through and decide on the next one.
         suppressesCompanion_ = false;
         return false;
@@ -229,16 +204,21 @@ bool SystemSpaceSwipeMonitor::shouldSuppressPinch(std::int64_t phase, const Syst
         if (x != 0)
             inwardProgressSign_ = inward == (x > 0) ? 1.0 : -1.0;
     }
-    const bool result =
-        ownsPinchContactSequence_ || pinchOwnsTouches_ || launcherIsShown() ? true : (!desktop && inward);
+    const bool result = ownsPinchContactSequence_ || pinchOwnsTouches_ || launcherIsShown() || (!desktop && inward);
     suppressesPinch_ = result;
     nativeBeginPrecedesTouches_ = currentTouchIDs_.empty();
-    suppressesCompanion_ = result;
+    return settle(suppressesPinch_, result, phase);
+}
+
+bool SystemSpaceSwipeMonitor::settle(std::optional<bool>& decision, bool suppresses, std::int64_t phase) {
+    // The gesture event that accompanies this one shares its fate; the decision lasts until
+    // the system's gesture ends.
+    suppressesCompanion_ = suppresses;
     if (endsGesture(phase)) {
-        suppressesPinch_.reset();
+        decision.reset();
         nativeBeginPrecedesTouches_ = false;
     }
-    return result;
+    return suppresses;
 }
 
 void SystemSpaceSwipeMonitor::updateContacts(const std::vector<TouchPoint>& touches) {
@@ -262,20 +242,21 @@ void SystemSpaceSwipeMonitor::updateContacts(const std::vector<TouchPoint>& touc
         nativeBeginPrecedesTouches_ = false;
     }
     currentTouchIDs_ = std::move(ids);
-    if (currentTouchIDs_.size() < 2)
-        return;
-    if (!desktopShownForTouches_)
-        desktopShownForTouches_ = isSystemDesktopShown_ ? isSystemDesktopShown_() : false;
-    if (*desktopShownForTouches_)
-        notifyDesktopGestureIfNeeded();
+    if (currentTouchIDs_.size() >= 2)
+        checkDesktopShown();
 }
 
-void SystemSpaceSwipeMonitor::notifyDesktopGestureIfNeeded() {
-    if (notifiedDesktopGesture_ || launcherIsShown())
-        return;
-    notifiedDesktopGesture_ = true;
-    if (onDesktopGestureBegan_)
-        onDesktopGestureBegan_();
+bool SystemSpaceSwipeMonitor::checkDesktopShown() {
+    // Asked once per set of fingers, and a gesture over the shown desktop is reported once.
+    if (!desktopShownForTouches_)
+        desktopShownForTouches_ = isSystemDesktopShown_ ? isSystemDesktopShown_() : false;
+    const bool shown = *desktopShownForTouches_;
+    if (shown && !notifiedDesktopGesture_ && !launcherIsShown()) {
+        notifiedDesktopGesture_ = true;
+        if (onDesktopGestureBegan_)
+            onDesktopGestureBegan_();
+    }
+    return shown;
 }
 
 }  // namespace vintrel

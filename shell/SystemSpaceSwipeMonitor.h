@@ -84,11 +84,13 @@ public:
 private:
     bool shouldSuppressPinch(std::int64_t phase, const SystemGestureEvent& event);
     bool decideSpaceSwipe(std::int64_t phase);
-    void notifyDesktopGestureIfNeeded();
+    // Passes a decision on to the accompanying gesture event and forgets it once the gesture ends.
+    bool settle(std::optional<bool>& decision, bool suppresses, std::int64_t phase);
+    // Whether the system's desktop is shown for the current fingers; reports a gesture over it.
+    bool checkDesktopShown();
     void watchPermission();
     void stopWatchingPermission();
     bool launcherIsShown() const { return dashboardProgress_ != 0 && !dashboardIsDismissing_; }
-    bool launcherIsHidden() const { return dashboardProgress_ == 0 || dashboardIsDismissing_; }
     static bool endsGesture(std::int64_t phase) { return phase == 4 || phase == 8; }
 
     RawDirectionSource rawPinchDirection_;

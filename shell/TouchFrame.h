@@ -19,9 +19,10 @@ struct TouchFrame {
 template <>
 struct std::hash<vintrel::TouchFrame> {
     std::size_t operator()(const vintrel::TouchFrame& f) const noexcept {
-        std::size_t h = std::hash<double>()(f.timestamp);
+        std::size_t seed = 0;
+        vintrel::hashAppend(seed, f.timestamp);
         for (const auto& t : f.touches)
-            h ^= std::hash<vintrel::TouchPoint>()(t) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
-        return h;
+            vintrel::hashAppend(seed, t);
+        return seed;
     }
 };

@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "document/Hashing.h"
+
 namespace vintrel {
 
 // One finger on the trackpad. Positions are normalised to the pad (0…1 on each axis); consumers
@@ -19,9 +21,10 @@ struct TouchPoint {
 template <>
 struct std::hash<vintrel::TouchPoint> {
     std::size_t operator()(const vintrel::TouchPoint& p) const noexcept {
-        std::size_t h = std::hash<std::int32_t>()(p.id);
-        h ^= std::hash<double>()(p.x) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
-        h ^= std::hash<double>()(p.y) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
-        return h;
+        std::size_t seed = 0;
+        vintrel::hashAppend(seed, p.id);
+        vintrel::hashAppend(seed, p.x);
+        vintrel::hashAppend(seed, p.y);
+        return seed;
     }
 };
