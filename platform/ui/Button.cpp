@@ -142,15 +142,17 @@ void Button::draw(graphics::Painter& painter, const Rect&) {
     const Rect b = bounds();
     const bool enabled = isEnabled();
     const bool dark = Application::shared().appearance() == Appearance::dark;
+    // The default button and a toggle that is on wear the accent.
+    const bool accented = keyEquivalent_ == "\r" || (type_ == Type::toggle && state_);
     if (bordered_) {
         Color face = dark ? Color::white(0.28) : Color::white(1);
-        if (keyEquivalent_ == "\r" || (type_ == Type::toggle && state_)) face = Application::shared().accentColor();
+        if (accented) face = Application::shared().accentColor();
         if (highlighted_) face = Color::sRGB(face.red * 0.8, face.green * 0.8, face.blue * 0.8, face.alpha);
         const auto shape = graphics::Path::roundedRect(b.insetBy(0.5, 0.5), 5, graphics::CornerStyle::continuous);
         painter.fill(shape, enabled ? face : face.withAlpha(0.5));
         painter.stroke(shape, Color::black(0.12), detail::line(0.5));
     }
-    Color textColor = bordered_ && (keyEquivalent_ == "\r" || (type_ == Type::toggle && state_)) ? Color::white() : tint_;
+    Color textColor = bordered_ && accented ? Color::white() : tint_;
     if (!bordered_ && highlighted_) textColor = textColor.withAlpha(textColor.alpha * 0.6);
     if (!enabled) textColor = textColor.withAlpha(textColor.alpha * 0.35);
 

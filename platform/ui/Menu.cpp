@@ -15,15 +15,6 @@ namespace vintrel::ui {
 
 namespace {
 
-QIcon toQIcon(const graphics::Image& image) {
-    if (image.isNull()) return {};
-    QImage q(image.bytes(), image.pixelWidth(), image.pixelHeight(), int(image.bytesPerRow()),
-             QImage::Format_RGBA8888_Premultiplied);
-    QPixmap pixmap = QPixmap::fromImage(q.copy());
-    pixmap.setDevicePixelRatio(image.scale());
-    return QIcon(pixmap);
-}
-
 std::optional<std::size_t> showNativeMenu(const Menu& menu, graphics::Point global) {
     Application::shared();
     if (QGuiApplication::platformName() == "offscreen") return std::nullopt;  // nobody to pick
@@ -38,7 +29,7 @@ std::optional<std::size_t> showNativeMenu(const Menu& menu, graphics::Point glob
             actions.push_back(qmenu.addSeparator());
             continue;
         }
-        QAction* action = qmenu.addAction(toQIcon(item.image), QString::fromStdString(item.title));
+        QAction* action = qmenu.addAction(QIcon(detail::pixmapOf(item.image)), QString::fromStdString(item.title));
         action->setEnabled(item.enabled);
         if (item.checked) {
             action->setCheckable(true);

@@ -1,5 +1,6 @@
 #include "platform/ui/QtConversionPrivate.h"
 
+#include "platform/graphics/ImagePrivate.h"
 #include "platform/ui/KeyCodes.h"
 
 namespace vintrel::ui::detail {
@@ -39,6 +40,13 @@ std::optional<std::uint32_t> keysymForQtKey(int key, Qt::KeyboardModifiers modif
 }
 
 }  // namespace
+
+QPixmap pixmapOf(const graphics::Image& image) {
+    if (image.isNull()) return {};
+    QPixmap pixmap = QPixmap::fromImage(graphics::qImageOf(image));
+    pixmap.setDevicePixelRatio(image.scale());
+    return pixmap;
+}
 
 std::uint32_t modifierFlagsFromQt(Qt::KeyboardModifiers m) {
     std::uint32_t flags = 0;

@@ -1,11 +1,13 @@
 #pragma once
 // Qt input → our events, for platform/ui/*.cpp only (it brings in Qt). The one place where Qt's
-// modifiers and keys meet the design's.
+// modifiers and keys meet the design's; also the pixmaps our images become for menus and cursors.
 #include <QKeyEvent>
+#include <QPixmap>
 #include <QWheelEvent>
 #include <cmath>
 #include <optional>
 
+#include "platform/graphics/Image.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/KeyTranslation.h"
 
@@ -19,6 +21,9 @@ inline int clampedInt(double v, int low = -(1 << 24), int high = 1 << 24) {
     if (v >= double(high)) return high;
     return int(v < 0 ? v - 0.5 : v + 0.5);
 }
+
+// The image at its own scale; a null pixmap for a null image.
+QPixmap pixmapOf(const graphics::Image& image);
 
 // Ctrl → Command, Alt → Option, Meta (Super) → Control, Shift → Shift, keypad → numeric pad.
 std::uint32_t modifierFlagsFromQt(Qt::KeyboardModifiers modifiers);

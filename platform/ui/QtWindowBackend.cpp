@@ -43,11 +43,7 @@ QCursor toQCursor(const Cursor& cursor) {
     case Cursor::Kind::image: {
         const auto& image = cursor.image();
         if (image.isNull()) return QCursor(Qt::ArrowCursor);
-        QImage q(image.bytes(), image.pixelWidth(), image.pixelHeight(), int(image.bytesPerRow()),
-                 QImage::Format_RGBA8888_Premultiplied);
-        QPixmap pixmap = QPixmap::fromImage(q.copy());
-        pixmap.setDevicePixelRatio(image.scale());
-        return QCursor(pixmap, detail::clampedInt(cursor.hotSpot().x, 0, image.pixelWidth()),
+        return QCursor(detail::pixmapOf(image), detail::clampedInt(cursor.hotSpot().x, 0, image.pixelWidth()),
                        detail::clampedInt(cursor.hotSpot().y, 0, image.pixelHeight()));
     }
     }

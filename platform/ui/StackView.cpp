@@ -72,13 +72,12 @@ void StackView::setItem(const std::shared_ptr<View>& view, StackItem item) {
 Size StackView::itemSize(const Entry& entry) const {
     if (entry.spacer) return {entry.item.minWidth, entry.item.minHeight};
     const Size fitting = entry.view->fittingSize();
-    auto axis = std::function<double(std::optional<double>, double, double, double)>(
-        [](std::optional<double> fixed, double fit, double min, double max) {
-            if (fixed) return std::max(0.0, *fixed);
-            double v = std::max(fit, min);
-            if (max >= 0 && std::isfinite(max)) v = std::min(v, max);
-            return v;
-        });
+    const auto axis = [](std::optional<double> fixed, double fit, double min, double max) {
+        if (fixed) return std::max(0.0, *fixed);
+        double v = std::max(fit, min);
+        if (max >= 0 && std::isfinite(max)) v = std::min(v, max);
+        return v;
+    };
     return {axis(entry.item.width, fitting.width, entry.item.minWidth, entry.item.maxWidth),
             axis(entry.item.height, fitting.height, entry.item.minHeight, entry.item.maxHeight)};
 }

@@ -129,13 +129,12 @@ bool TextField::command(const std::string& name) {
 Rect TextField::textRect() const { return bounds().insetBy(inset, 0); }
 
 double TextField::xForIndex(std::size_t utf16Index) const {
-    const std::u16string* text = nullptr;
-    std::u16string fallback;
-    if (auto* editor = currentEditor()) text = &editor->utf16();
-    else text = &fallback;
-    const std::string utf8 = currentEditor() ? currentEditor()->string() : text_;
-    const std::size_t bytes = currentEditor() ? FieldEditor::utf8Offset(*text, utf16Index) : utf8.size();
-    return textRect().origin.x - scrollX_ + graphics::TextLine(utf8.substr(0, bytes), font()).width();
+    const double origin = textRect().origin.x - scrollX_;
+    // Not editing there is no caret: every index stands for the end of the text.
+    auto* editor = currentEditor();
+    if (!editor) return origin + graphics::TextLine(text_, font()).width();
+    const std::size_t bytes = FieldEditor::utf8Offset(editor->utf16(), utf16Index);
+    return origin + graphics::TextLine(editor->string().substr(0, bytes), font()).width();
 }
 
 void TextField::scrollCaretIntoView() {

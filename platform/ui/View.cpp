@@ -120,16 +120,13 @@ void View::updateLayerGeometry() {
 
 Rect View::visibleRect() const {
     Rect visible = bounds_.standardized();
-    const View* child = this;
     for (auto parent = superview(); parent; parent = parent->superview()) {
         if (parent->clipsToBounds() || !parent->superview()) {
             const Rect parentBounds = parent->bounds().standardized();
             visible = visible.intersection(convertRectFrom(parentBounds, parent.get()));
             if (visible.isNull()) return Rect::null();
         }
-        child = parent.get();
     }
-    (void)child;
     return visible;
 }
 

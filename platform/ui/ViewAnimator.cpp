@@ -13,6 +13,19 @@ struct Running {
     Running() { ++depth; }
     ~Running() { --depth; }
 };
+
+// Animates `keyPath` from what was on screen to the model value, unless nothing moves.
+void addAnimation(layers::Layer& layer, const char* keyPath, const AnimationContext& context,
+                  const std::optional<layers::AnimationValue>& from) {
+    const auto to = layer.model().value(keyPath);
+    if (!from || !to || *from == *to) return;
+    auto animation = layers::BasicAnimation::create(keyPath);
+    animation->setFromValue(*from);
+    animation->setToValue(*to);
+    animation->setDuration(context.duration());
+    animation->setTimingFunction(context.timingFunction().value_or(layers::TimingFunction::standard()));
+    layer.addAnimation(animation, keyPath);
+}
 }  // namespace
 
 bool ViewAnimator::isAnimating() { return depth > 0; }
@@ -24,15 +37,7 @@ void ViewAnimator::animateLayerChange(layers::Layer& layer, const char* keyPath,
         Running running;
         change();
     }
-    if (!context.animates() || !from) return;
-    const auto to = layer.model().value(keyPath);
-    if (!to || *to == *from) return;
-    auto animation = layers::BasicAnimation::create(keyPath);
-    animation->setFromValue(*from);
-    animation->setToValue(*to);
-    animation->setDuration(context.duration());
-    animation->setTimingFunction(context.timingFunction().value_or(layers::TimingFunction::standard()));
-    layer.addAnimation(animation, keyPath);
+    if (context.animates()) addAnimation(layer, keyPath, context, from);
 }
 
 void ViewAnimator::setAlphaValue(double alpha) {
@@ -49,17 +54,7 @@ void ViewAnimator::setFrame(const graphics::Rect& frame) {
         view_->setFrame(frame);
     }
     if (!context.animates()) return;
-    for (const char* keyPath : {"position", "bounds"}) {
-        const auto from = presentation.value(keyPath);
-        const auto to = layer.model().value(keyPath);
-        if (!from || !to || *from == *to) continue;
-        auto animation = layers::BasicAnimation::create(keyPath);
-        animation->setFromValue(*from);
-        animation->setToValue(*to);
-        animation->setDuration(context.duration());
-        animation->setTimingFunction(context.timingFunction().value_or(layers::TimingFunction::standard()));
-        layer.addAnimation(animation, keyPath);
-    }
+    for (const char* keyPath : {"position", "bounds"}) addAnimation(layer, keyPath, context, presentation.value(keyPath));
 }
 
 void ViewAnimator::setFrameOrigin(graphics::Point origin) { setFrame({origin, view_->frame().size}); }

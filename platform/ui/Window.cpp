@@ -34,6 +34,20 @@ bool isMouseDown(EventType t) {
     return t == EventType::leftMouseDown || t == EventType::rightMouseDown || t == EventType::otherMouseDown;
 }
 
+// The enabled recognizers of `view` and of every view above it see the event first.
+template <class F>
+void forEachEnabledRecognizer(const std::shared_ptr<View>& view, F&& f) {
+    for (auto v = view; v; v = v->superview())
+        for (auto& recognizer : v->gestureRecognizers())
+            if (recognizer->isEnabled()) f(*recognizer);
+}
+
+// An area without a living owner of its own reports to the view it belongs to.
+std::shared_ptr<Responder> trackingOwner(const TrackingArea& area, const std::shared_ptr<View>& view) {
+    if (auto owner = area.owner()) return owner;
+    return view;
+}
+
 }  // namespace
 
 std::shared_ptr<Window> Window::create(const Rect& contentRect) { return make<Window>(contentRect); }
@@ -346,31 +360,22 @@ void Window::updateTracking(const Event& event, bool pointerInside) {
             kept.push_back(t);
             continue;
         }
-        if (area->has(TrackingArea::mouseEnteredAndExited)) {
-            auto owner = area->owner();
-            if (!owner) owner = view;
-            owner->mouseExited(Event::enterExit(EventType::mouseExited, location, area, time, self));
-        }
+        if (area->has(TrackingArea::mouseEnteredAndExited))
+            trackingOwner(*area, view)->mouseExited(Event::enterExit(EventType::mouseExited, location, area, time, self));
     }
     for (const auto& t : nowInside) {
         auto area = t.area.lock();
         if (contains(previous, area)) continue;
         if (frozen(area)) continue;
         kept.push_back(t);
-        if (area->has(TrackingArea::mouseEnteredAndExited)) {
-            auto owner = area->owner();
-            if (!owner) owner = t.view.lock();
-            owner->mouseEntered(Event::enterExit(EventType::mouseEntered, location, area, time, self));
-        }
+        if (area->has(TrackingArea::mouseEnteredAndExited))
+            trackingOwner(*area, t.view.lock())
+                ->mouseEntered(Event::enterExit(EventType::mouseEntered, location, area, time, self));
     }
     inside_ = kept;
     if (event.type() == EventType::mouseMoved || dragging) {
-        for (auto& [area, view] : moved) {
-            if (frozen(area)) continue;
-            auto owner = area->owner();
-            if (!owner) owner = view;
-            owner->mouseMoved(event);
-        }
+        for (auto& [area, view] : moved)
+            if (!frozen(area)) trackingOwner(*area, view)->mouseMoved(event);
     }
 }
 
@@ -444,9 +449,7 @@ void Window::dispatchMouse(const Event& event) {
         if (type == EventType::leftMouseDown) {
             if (view->acceptsFirstResponder()) makeFirstResponder(view);
             mouseDownView_ = view;
-            for (auto v = view; v; v = v->superview())
-                for (auto& recognizer : v->gestureRecognizers())
-                    if (recognizer->isEnabled()) recognizer->mouseDown(event);
+            forEachEnabledRecognizer(view, [&](GestureRecognizer& r) { r.mouseDown(event); });
             view->mouseDown(event);
         } else if (type == EventType::rightMouseDown) {
             rightMouseDownView_ = view;
@@ -462,9 +465,7 @@ void Window::dispatchMouse(const Event& event) {
     case EventType::otherMouseDragged:
         updateTracking(event, true);
         if (auto view = mouseDownView_.lock()) {
-            for (auto v = view; v; v = v->superview())
-                for (auto& recognizer : v->gestureRecognizers())
-                    if (recognizer->isEnabled()) recognizer->mouseDragged(event);
+            forEachEnabledRecognizer(view, [&](GestureRecognizer& r) { r.mouseDragged(event); });
             type == EventType::leftMouseDragged ? view->mouseDragged(event) : view->otherMouseDragged(event);
         }
         break;
@@ -476,9 +477,7 @@ void Window::dispatchMouse(const Event& event) {
     case EventType::otherMouseUp:
         if (auto view = mouseDownView_.lock()) {
             mouseDownView_.reset();
-            for (auto v = view; v; v = v->superview())
-                for (auto& recognizer : v->gestureRecognizers())
-                    if (recognizer->isEnabled()) recognizer->mouseUp(event);
+            forEachEnabledRecognizer(view, [&](GestureRecognizer& r) { r.mouseUp(event); });
             type == EventType::leftMouseUp ? view->mouseUp(event) : view->otherMouseUp(event);
         }
         updateTracking(event, true);

@@ -75,6 +75,21 @@ Qt::MouseButton toQt(WindowTestHarness::Button b) {
     return Qt::LeftButton;
 }
 
+// Sends to the native window, the way the window system delivers its input.
+void deliver(Window& window, QEvent& event) {
+    QCoreApplication::sendEvent(static_cast<QWindow*>(window.backend()->nativeHandle()), &event);
+}
+
+// A window point as Qt gives it: top-down in the window, and top-down on the screen.
+struct QtPosition {
+    QPointF local;
+    QPointF global;
+};
+QtPosition qtPosition(const Window& window, graphics::Point p) {
+    const graphics::Point global = Screen::toTopDown(window.convertPointToScreen(p));
+    return {QPointF(p.x, window.frame().size.height - p.y), QPointF(global.x, global.y)};
+}
+
 std::shared_ptr<foundation::ManualClock> sharedManualClock() {
     static std::shared_ptr<foundation::ManualClock> clock = std::make_shared<foundation::ManualClock>();
     return clock;
@@ -91,16 +106,14 @@ std::shared_ptr<foundation::ManualClock> WindowTestHarness::installManualClock()
 WindowTestHarness::WindowTestHarness(std::shared_ptr<Window> window, bool show)
     : window_(std::move(window)), clock_(installManualClock()) {
     Application::shared();
-    {
-        Screen::setProvider([] {
-            Screen s;
-            s.name = "S0";
-            s.number = 1;
-            s.frame = {0, 0, 1512, 982};
-            s.visibleFrame = {0, 0, 1512, 982};
-            return std::vector<Screen>{s};
-        });
-    }
+    Screen::setProvider([] {
+        Screen s;
+        s.name = "S0";
+        s.number = 1;
+        s.frame = {0, 0, 1512, 982};
+        s.visibleFrame = {0, 0, 1512, 982};
+        return std::vector<Screen>{s};
+    });
     if (show) window_->orderFront();
 }
 
@@ -109,13 +122,10 @@ WindowTestHarness::~WindowTestHarness() {
 }
 
 void WindowTestHarness::sendMouse(int type, graphics::Point p, std::uint32_t modifiers, Button button) {
-    auto* qwindow = static_cast<QWindow*>(window_->backend()->nativeHandle());
-    const QPointF local(p.x, window_->frame().size.height - p.y);
-    const graphics::Point global = Screen::toTopDown(window_->convertPointToScreen(p));
+    const QtPosition at = qtPosition(*window_, p);
     const Qt::MouseButton qbutton = type == QEvent::MouseMove ? Qt::NoButton : toQt(button);
-    QMouseEvent event(QEvent::Type(type), local, QPointF(global.x, global.y), qbutton, Qt::MouseButtons(buttons_),
-                      toQt(modifiers));
-    QCoreApplication::sendEvent(qwindow, &event);
+    QMouseEvent event(QEvent::Type(type), at.local, at.global, qbutton, Qt::MouseButtons(buttons_), toQt(modifiers));
+    deliver(*window_, event);
 }
 
 void WindowTestHarness::mouseDown(graphics::Point p, std::uint32_t modifiers, Button button) {
@@ -144,12 +154,10 @@ void WindowTestHarness::click(graphics::Point p, std::uint32_t modifiers, Button
 
 void WindowTestHarness::mouseLeave() {
     QEvent event(QEvent::Leave);
-    QCoreApplication::sendEvent(static_cast<QWindow*>(window_->backend()->nativeHandle()), &event);
+    deliver(*window_, event);
 }
 
 void WindowTestHarness::scroll(graphics::Point p, double dx, double dy, ScrollPhase phase, std::uint32_t modifiers) {
-    const QPointF local(p.x, window_->frame().size.height - p.y);
-    const graphics::Point global = Screen::toTopDown(window_->convertPointToScreen(p));
     Qt::ScrollPhase qphase = Qt::NoScrollPhase;
     switch (phase) {
     case ScrollPhase::none: qphase = Qt::NoScrollPhase; break;
@@ -159,29 +167,28 @@ void WindowTestHarness::scroll(graphics::Point p, double dx, double dy, ScrollPh
     case ScrollPhase::momentum: qphase = Qt::ScrollMomentum; break;
     }
     const QPoint pixels{int(dx), int(dy)};
-    QWheelEvent event(local, QPointF(global.x, global.y), pixels, pixels * 8, Qt::NoButton, toQt(modifiers), qphase,
-                      false);
-    QCoreApplication::sendEvent(static_cast<QWindow*>(window_->backend()->nativeHandle()), &event);
+    const QtPosition at = qtPosition(*window_, p);
+    QWheelEvent event(at.local, at.global, pixels, pixels * 8, Qt::NoButton, toQt(modifiers), qphase, false);
+    deliver(*window_, event);
 }
 
 void WindowTestHarness::wheel(graphics::Point p, double linesX, double linesY, std::uint32_t modifiers) {
-    const QPointF local(p.x, window_->frame().size.height - p.y);
-    const graphics::Point global = Screen::toTopDown(window_->convertPointToScreen(p));
-    QWheelEvent event(local, QPointF(global.x, global.y), QPoint(), QPoint(int(linesX * 120), int(linesY * 120)),
-                      Qt::NoButton, toQt(modifiers), Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(static_cast<QWindow*>(window_->backend()->nativeHandle()), &event);
+    const QtPosition at = qtPosition(*window_, p);
+    QWheelEvent event(at.local, at.global, QPoint(), QPoint(int(linesX * 120), int(linesY * 120)), Qt::NoButton,
+                      toQt(modifiers), Qt::NoScrollPhase, false);
+    deliver(*window_, event);
 }
 
 void WindowTestHarness::keyDown(std::uint32_t keysym, std::uint32_t xState, const std::string& text, bool repeat) {
     QKeyEvent event(QEvent::KeyPress, qtKeyForKeysym(keysym), fromXState(xState), 0, keysym, xState,
                     QString::fromStdString(text), repeat);
-    QCoreApplication::sendEvent(static_cast<QWindow*>(window_->backend()->nativeHandle()), &event);
+    deliver(*window_, event);
 }
 
 void WindowTestHarness::keyUp(std::uint32_t keysym, std::uint32_t xState, const std::string& text) {
     QKeyEvent event(QEvent::KeyRelease, qtKeyForKeysym(keysym), fromXState(xState), 0, keysym, xState,
                     QString::fromStdString(text));
-    QCoreApplication::sendEvent(static_cast<QWindow*>(window_->backend()->nativeHandle()), &event);
+    deliver(*window_, event);
 }
 
 void WindowTestHarness::pressKey(std::uint32_t keysym, std::uint32_t xState, const std::string& text) {
@@ -203,7 +210,7 @@ void WindowTestHarness::inputMethod(const std::string& commit, const std::string
     attributes.append({QInputMethodEvent::Cursor, cursor < 0 ? int(qpreedit.size()) : cursor, 1, QVariant()});
     QInputMethodEvent event(qpreedit, attributes);
     event.setCommitString(QString::fromStdString(commit));
-    QCoreApplication::sendEvent(static_cast<QWindow*>(window_->backend()->nativeHandle()), &event);
+    deliver(*window_, event);
 }
 
 void WindowTestHarness::step(double seconds) {
