@@ -18,14 +18,6 @@ using Kind = DocumentDecodingError::Kind;
 
 namespace {
 
-Json parsePayload(const Data& data) {
-    try {
-        return foundation::parseJson(data.stringView());
-    } catch (const foundation::JsonError& e) {
-        throw DocumentDecodingError(Kind::dataCorrupted, {}, std::string("The given data was not valid JSON. ") + e.what());
-    }
-}
-
 // Compact, as a plain writer makes it; "{}" when the value cannot be written.
 Data writePayload(const Json& value) {
     try {
@@ -63,7 +55,7 @@ std::optional<E> readChoice(const ObjectReader& o, std::string_view key, Parse p
 // MARK: Compact
 
 CompactBlockSettings CompactBlockSettings::decode(const Data& data) {
-    Json root = parsePayload(data);
+    Json root = parse(data.stringView());
     Path base;
     ObjectReader o(root, base);
     CompactBlockSettings s;
@@ -97,7 +89,7 @@ CompactBlockSettings CompactBlockSettings::fromPayload(const BlockConfigurationP
 // MARK: Expanded
 
 ExpandedBlockSettings ExpandedBlockSettings::decode(const Data& data) {
-    Json root = parsePayload(data);
+    Json root = parse(data.stringView());
     Path base;
     ObjectReader o(root, base);
     ExpandedBlockSettings s;
@@ -129,7 +121,7 @@ std::vector<ApplicationID> AllApplicationsBlockSettings::sortedUnique(std::vecto
 }
 
 AllApplicationsBlockSettings AllApplicationsBlockSettings::decode(const Data& data) {
-    Json root = parsePayload(data);
+    Json root = parse(data.stringView());
     Path base;
     ObjectReader o(root, base);
     AllApplicationsBlockSettings s;

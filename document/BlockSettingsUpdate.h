@@ -34,8 +34,7 @@ struct std::hash<vintrel::BlockSettingsUpdate> {
         vintrel::hashAppend(seed, u.compactPresentation);
         vintrel::hashAppend(seed, u.expandedPresentation);
         vintrel::hashAppend(seed, u.sourceConfiguration);
-        vintrel::hashCombine(seed, u.sourceKind.has_value());
-        if (u.sourceKind) vintrel::hashAppend(seed, static_cast<int>(*u.sourceKind));
+        vintrel::hashAppend(seed, u.sourceKind);
         return seed;
     }
 };

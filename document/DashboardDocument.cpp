@@ -196,7 +196,6 @@ std::size_t std::hash<vintrel::DashboardDocument>::operator()(const vintrel::Das
     hashCombine(seed, d.recentApplicationIDs.size());
     for (const auto& id : d.recentApplicationIDs) hashAppend(seed, id);
     hashAppend(seed, d.initialSetupBlockID);
-    hashCombine(seed, d.initialLayout.has_value());
-    if (d.initialLayout) hashAppend(seed, static_cast<int>(*d.initialLayout));
+    hashAppend(seed, d.initialLayout);
     return seed;
 }

@@ -45,7 +45,6 @@ DashboardSettings decodeSettings(const Json& value, const Path& path) {
     }
     s.automaticallyAddsNewApplications = flag("automaticallyAddsNewApplications").value_or(false);
     if (const Json* v = o.optional("shortcut")) s.shortcut = readShortcut(*v, o.path("shortcut"));
-    else s.shortcut.reset();
     s.opensWithTrackpadGesture = flag("opensWithTrackpadGesture").value_or(true);
     s.blocksSpaceSwipesDuringPinch = flag("blocksSpaceSwipesDuringPinch").value_or(false);
     if (const Json* v = o.optional("backgroundStyle")) {

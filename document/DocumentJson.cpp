@@ -373,13 +373,7 @@ std::string encodeFile(const DashboardDocument& document) {
 }
 
 DashboardDocument decodeFile(std::string_view bytes) {
-    Json root;
-    try {
-        root = foundation::parseJson(bytes);
-    } catch (const foundation::JsonError& e) {
-        throw DocumentDecodingError(Kind::dataCorrupted, {}, std::string("The given data was not valid JSON. ") + e.what());
-    }
-    return readDocument(root, Path{}, DataCoding::base64());
+    return readDocument(parse(bytes), Path{}, DataCoding::base64());
 }
 
 }  // namespace DocumentJson

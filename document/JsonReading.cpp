@@ -29,6 +29,15 @@ void fail(DocumentDecodingError::Kind kind, const Path& path, std::string descri
     throw DocumentDecodingError(kind, path.text(), std::move(description));
 }
 
+Json parse(std::string_view text) {
+    try {
+        return foundation::parseJson(text);
+    } catch (const foundation::JsonError& e) {
+        throw DocumentDecodingError(DocumentDecodingError::Kind::dataCorrupted, {},
+                                    std::string("The given data was not valid JSON. ") + e.what());
+    }
+}
+
 namespace {
 std::string_view kindName(const Json& value) {
     switch (value.type()) {

@@ -25,6 +25,9 @@ struct Path {
 };
 
 [[noreturn]] void fail(DocumentDecodingError::Kind kind, const Path& path, std::string description);
+
+// The JSON value of a text; text that is not JSON is a dataCorrupted failure at the top.
+Json parse(std::string_view text);
 [[noreturn]] void typeMismatch(const Path& path, std::string_view expected, const Json& found);
 
 // An object whose members are looked up by name; keys it is not asked for are ignored.

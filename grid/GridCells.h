@@ -48,8 +48,8 @@ constexpr bool readsBefore(const GridPlacement& a, const GridPlacement& b) {
     return a.origin.column < b.origin.column;
 }
 
-// A count computed in floating point (already floored), clamped to lower … upper before it
-// becomes an integer; NaN gives the lower bound.
+// A count or index computed in floating point (already floored or rounded), clamped to
+// lower … upper before it becomes an integer; NaN gives the lower bound.
 constexpr std::int64_t clampedCount(double value, std::int64_t lower,
                                     std::int64_t upper = std::numeric_limits<std::int64_t>::max() / 4) {
     if (!(value > static_cast<double>(lower))) return lower;

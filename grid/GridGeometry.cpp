@@ -15,14 +15,6 @@ namespace {
 // or negative, so the count is formed without risking overflow.
 double gapCount(std::int64_t cells) { return cells > 0 ? static_cast<double>(cells - 1) : 0.0; }
 
-// A whole-number index already rounded, clamped to 0 … upper before it becomes an integer;
-// anything not above 0 (NaN included) is the first index.
-std::int64_t clampedIndex(double value, std::int64_t upper) {
-    if (!(value > 0)) return 0;
-    if (value >= static_cast<double>(upper)) return upper;
-    return static_cast<std::int64_t>(value);
-}
-
 }  // namespace
 
 GridGeometry GridLayoutEngine::geometry(const graphics::Size& size, const GridLayoutStyle& style) const {
@@ -86,7 +78,8 @@ std::optional<GridPoint> GridGeometry::nearestOrigin(const graphics::Point& topL
     // std::round takes halves away from zero.
     const double column = std::round((topLeft.x - gridOriginX) / (itemSize.width + columnSpacing));
     const double row = std::round((gridTop - topLeft.y) / (itemSize.height + rowSpacing));
-    return GridPoint{clampedIndex(column, gridSize.columns - span.columns), clampedIndex(row, gridSize.rows - span.rows)};
+    return GridPoint{gridcells::clampedCount(column, 0, gridSize.columns - span.columns),
+                     gridcells::clampedCount(row, 0, gridSize.rows - span.rows)};
 }
 
 }  // namespace vintrel

@@ -23,13 +23,6 @@ void sortInReadingOrder(std::vector<GridPlacement>& placements) {
     std::stable_sort(placements.begin(), placements.end(), gridcells::readsBefore);
 }
 
-bool fitsFree(const GridSize& grid, const GridSpan& span, const GridPoint& origin, const DashboardPage& page) {
-    if (!grid.contains(origin, span)) return false;
-    return std::none_of(page.placements.begin(), page.placements.end(), [&](const GridPlacement& other) {
-        return gridcells::overlaps(origin, span, other.origin, other.span);
-    });
-}
-
 bool isCovered(const GridPoint& cell, const DashboardPage& page) {
     return std::any_of(page.placements.begin(), page.placements.end(),
                        [&](const GridPlacement& p) { return gridcells::covers(p, cell); });
@@ -66,7 +59,7 @@ std::vector<DashboardPage> GridLayoutEngine::fillingEmptySlots(const std::vector
         const auto end = slots.perPage * static_cast<std::int64_t>(flow.size());
         std::int64_t taken = -1;
         for (std::int64_t slot = cursor; slot < end; ++slot) {
-            if (fitsFree(gridSize, item.span, slots.origin(slot), flow[slots.page(slot)])) {
+            if (canPlace(item.span, slots.origin(slot), flow[slots.page(slot)])) {
                 taken = slot;
                 break;
             }
@@ -108,7 +101,7 @@ std::vector<DashboardPage> GridLayoutEngine::fillingEmptySlots(const std::vector
         // When two items share an origin the range is empty, which counts as no room.
         std::int64_t taken = -1;
         for (std::int64_t slot = lastSlot + 1; slot <= ownSlot; ++slot) {
-            if (fitsFree(gridSize, item.span, slots.origin(slot), working[slots.page(slot)])) {
+            if (canPlace(item.span, slots.origin(slot), working[slots.page(slot)])) {
                 taken = slot;
                 break;
             }
