@@ -353,11 +353,6 @@ public:
         std::memcpy(at, s.data(), s.size());
         cur_ = at + s.size();
     }
-    void fill(char c, std::size_t n) {
-        char* at = reserve(n);
-        std::memset(at, c, n);
-        cur_ = at + n;
-    }
 
     std::string take() {
         blocks_.back().used = static_cast<std::size_t>(cur_ - blocks_.back().data.get());

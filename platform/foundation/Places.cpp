@@ -20,6 +20,14 @@ std::string withoutTrailingSlashes(std::string path) {
     return path;
 }
 
+// An XDG base directory: the variable when it names an absolute path, else `fallback` under home.
+std::string xdgDirectory(const char* variable, const char* fallback) {
+    std::string value = absoluteEnvironment(variable);
+    if (!value.empty()) return withoutTrailingSlashes(value);
+    std::string home = homeDirectory();
+    return (home == "/" ? "" : home) + fallback;
+}
+
 }  // namespace
 
 std::string homeDirectory() {
@@ -32,19 +40,9 @@ std::string homeDirectory() {
     return "/";
 }
 
-std::string dataHome() {
-    std::string value = absoluteEnvironment("XDG_DATA_HOME");
-    if (!value.empty()) return withoutTrailingSlashes(value);
-    std::string home = homeDirectory();
-    return (home == "/" ? "" : home) + "/.local/share";
-}
+std::string dataHome() { return xdgDirectory("XDG_DATA_HOME", "/.local/share"); }
 
-std::string configHome() {
-    std::string value = absoluteEnvironment("XDG_CONFIG_HOME");
-    if (!value.empty()) return withoutTrailingSlashes(value);
-    std::string home = homeDirectory();
-    return (home == "/" ? "" : home) + "/.config";
-}
+std::string configHome() { return xdgDirectory("XDG_CONFIG_HOME", "/.config"); }
 
 std::string systemRoot() {
     const char* value = std::getenv("VINTREL_SYSTEM_ROOT");

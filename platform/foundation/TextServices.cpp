@@ -11,6 +11,7 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utext.h>
+#include <unicode/utf8.h>
 
 namespace vintrel::foundation::TextServices {
 namespace {
@@ -33,47 +34,19 @@ std::string toUtf8(const icu::UnicodeString& text) {
     return out;
 }
 
-// Decodes one code point at `i`; returns -1 for a malformed sequence (which then spans one
-// byte). Strict: no overlong forms, no surrogates, nothing above U+10FFFF.
-char32_t decodeAt(std::string_view s, std::size_t i, std::size_t& length) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char b0 = byte(i);
-    length = 1;
-    if (b0 < 0x80) return b0;
-    std::size_t need;
-    char32_t cp;
-    char32_t minimum;
-    if ((b0 & 0xE0) == 0xC0) { need = 1; cp = b0 & 0x1F; minimum = 0x80; }
-    else if ((b0 & 0xF0) == 0xE0) { need = 2; cp = b0 & 0x0F; minimum = 0x800; }
-    else if ((b0 & 0xF8) == 0xF0) { need = 3; cp = b0 & 0x07; minimum = 0x10000; }
-    else return static_cast<char32_t>(-1);
-    if (i + need >= s.size()) return static_cast<char32_t>(-1);
-    for (std::size_t k = 1; k <= need; ++k) {
-        const unsigned char b = byte(i + k);
-        if ((b & 0xC0) != 0x80) return static_cast<char32_t>(-1);
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return static_cast<char32_t>(-1);
-    length = need + 1;
-    return cp;
-}
-
-const icu::Normalizer2* nfc() {
+// One of ICU's shared normalizers, or null when its data cannot be loaded.
+const icu::Normalizer2* normalizer(const icu::Normalizer2* (*instance)(UErrorCode&)) {
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* n = icu::Normalizer2::getNFCInstance(status);
+    const icu::Normalizer2* n = instance(status);
     return U_SUCCESS(status) ? n : nullptr;
 }
 
-const icu::Normalizer2* nfd() {
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* n = icu::Normalizer2::getNFDInstance(status);
-    return U_SUCCESS(status) ? n : nullptr;
-}
+const icu::Normalizer2* nfc() { return normalizer(&icu::Normalizer2::getNFCInstance); }
+const icu::Normalizer2* nfd() { return normalizer(&icu::Normalizer2::getNFDInstance); }
+const icu::Normalizer2* nfkd() { return normalizer(&icu::Normalizer2::getNFKDInstance); }
 
-const icu::Normalizer2* nfkd() {
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* n = icu::Normalizer2::getNFKDInstance(status);
-    return U_SUCCESS(status) ? n : nullptr;
+std::weak_ordering byteOrder(std::string_view a, std::string_view b) {
+    return a.compare(b) <=> 0;
 }
 
 icu::UnicodeString normalize(const icu::Normalizer2* normalizer, const icu::UnicodeString& text) {
@@ -141,18 +114,28 @@ std::size_t graphemeCount(std::string_view text) {
     return count;
 }
 
+bool isValidUtf8(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    for (std::size_t i = 0; i < text.size();) {
+        UChar32 cp;
+        U8_NEXT(bytes, i, text.size(), cp);
+        if (cp < 0) return false;
+    }
+    return true;
+}
+
 std::string trimmingWhitespaceAndNewlines(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     std::size_t first = text.size();
     std::size_t end = 0;
     for (std::size_t i = 0; i < text.size();) {
-        std::size_t length = 1;
-        const char32_t cp = decodeAt(text, i, length);
-        const bool space = cp != static_cast<char32_t>(-1) && u_isUWhiteSpace(static_cast<UChar32>(cp));
-        if (!space) {
-            if (first == text.size()) first = i;
-            end = i + length;
+        const std::size_t start = i;
+        UChar32 cp;
+        U8_NEXT(bytes, i, text.size(), cp);  // negative for a malformed sequence, which is kept
+        if (cp < 0 || !u_isUWhiteSpace(cp)) {
+            if (first == text.size()) first = start;
+            end = i;
         }
-        i += length;
     }
     if (first == text.size()) return {};
     return std::string(text.substr(first, end - first));
@@ -170,27 +153,16 @@ bool canonicallyEqual(std::string_view a, std::string_view b) {
 std::strong_ordering canonicalCompare(std::string_view a, std::string_view b) {
     if (a == b) return std::strong_ordering::equal;
     // UTF-8 byte order is code-point order.
-    const std::string na = normalizedNFC(a);
-    const std::string nb = normalizedNFC(b);
-    const int c = na.compare(nb);
-    return c < 0 ? std::strong_ordering::less : c > 0 ? std::strong_ordering::greater : std::strong_ordering::equal;
+    return normalizedNFC(a).compare(normalizedNFC(b)) <=> 0;
 }
 
 std::weak_ordering localizedStandardCompare(std::string_view a, std::string_view b, std::string_view language) {
     icu::Collator* collator = collatorFor(language);
-    if (collator == nullptr) {
-        const int c = a.compare(b);
-        return c < 0 ? std::weak_ordering::less : c > 0 ? std::weak_ordering::greater : std::weak_ordering::equivalent;
-    }
+    if (collator == nullptr) return byteOrder(a, b);
     UErrorCode status = U_ZERO_ERROR;
     const UCollationResult r = collator->compareUTF8(piece(a), piece(b), status);
-    if (U_FAILURE(status)) {
-        const int c = a.compare(b);
-        return c < 0 ? std::weak_ordering::less : c > 0 ? std::weak_ordering::greater : std::weak_ordering::equivalent;
-    }
-    return r == UCOL_LESS ? std::weak_ordering::less
-         : r == UCOL_GREATER ? std::weak_ordering::greater
-                             : std::weak_ordering::equivalent;
+    if (U_FAILURE(status)) return byteOrder(a, b);
+    return static_cast<int>(r) <=> 0;
 }
 
 std::string folded(std::string_view text, const FoldingOptions& options) {

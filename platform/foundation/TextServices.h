@@ -15,6 +15,10 @@ namespace TextServices {
 // e + combining acute counts 1, a flag emoji counts 1.
 std::size_t graphemeCount(std::string_view text);
 
+// True when `text` is well-formed UTF-8 (no overlong forms, surrogates or code points above
+// U+10FFFF).
+bool isValidUtf8(std::string_view text);
+
 // `text` without leading and trailing Unicode white space and line breaks (the White_Space
 // property: spaces, tabs, U+00A0, U+2028, U+3000, …). Bytes in between are kept exactly,
 // malformed ones included.

@@ -111,21 +111,12 @@ std::optional<std::int64_t> UserDefaults::integer(std::string_view key) const {
     std::lock_guard lock(mutex_);
     loadIfNeeded();
     const auto it = values_.find(key);
-    if (it == values_.end()) return std::nullopt;
-    if (it->is_number_unsigned()) {
-        const auto value = it->get<std::uint64_t>();
-        if (value > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
-        return static_cast<std::int64_t>(value);
+    if (it == values_.end() || !it->is_number()) return std::nullopt;
+    try {
+        return json::asInt64(*it);  // integral and in range, or it throws
+    } catch (const JsonError&) {
+        return std::nullopt;
     }
-    if (it->is_number_integer()) return it->get<std::int64_t>();
-    if (it->is_number_float()) {
-        const double value = it->get<double>();
-        // Checked before converting: an out-of-range conversion is undefined behaviour.
-        if (!(value >= -9223372036854775808.0 && value < 9223372036854775808.0)) return std::nullopt;
-        if (std::trunc(value) != value) return std::nullopt;
-        return static_cast<std::int64_t>(value);
-    }
-    return std::nullopt;
 }
 
 std::optional<double> UserDefaults::doubleValue(std::string_view key) const {

@@ -39,26 +39,17 @@ void DashboardLocalization::setPreference(std::string value) {
     const bool changed = value != preference_;
     preference_ = std::move(value);
     defaults()->setString(defaultsKey, preference_);
-    if (!changed) return;
-    // A copy: an observer may add or remove observers while being told.
-    const auto observers = observers_;
-    for (const auto& [token, observer] : observers) {
-        const bool stillRegistered = std::any_of(observers_.begin(), observers_.end(),
-                                                 [&](const auto& entry) { return entry.first == token; });
-        if (stillRegistered) observer(preference_);
-    }
+    if (changed) preferenceChanged_.notify(preference_);
 }
 
 DashboardLocalization::ObserverToken DashboardLocalization::observePreference(
     std::function<void(const std::string&)> observer) {
     assert(foundation::MainQueue::isMainThread());
-    const ObserverToken token = nextToken_++;
-    observers_.emplace_back(token, std::move(observer));
-    return token;
+    return preferenceChanged_.connect(std::move(observer));
 }
 
 void DashboardLocalization::removePreferenceObserver(ObserverToken token) {
-    std::erase_if(observers_, [&](const auto& entry) { return entry.first == token; });
+    preferenceChanged_.disconnect(token);
 }
 
 std::string DashboardLocalization::resolve(std::string_view preference,

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/foundation/Signal.h"
+
 namespace vintrel::foundation {
 class UserDefaults;
 }
@@ -29,9 +31,13 @@ public:
         {"en", "\U0001F1EC\U0001F1E7"},  // United Kingdom
         {"ru", "\U0001F1F7\U0001F1FA"},  // Russia
     }};
-    static constexpr std::array<std::string_view, 2> supportedLanguageCodes{"en", "ru"};
+    static constexpr auto supportedLanguageCodes = [] {
+        std::array<std::string_view, supportedLanguages.size()> codes{};
+        for (std::size_t i = 0; i < codes.size(); ++i) codes[i] = supportedLanguages[i].code;
+        return codes;
+    }();
 
-    using ObserverToken = std::uint64_t;
+    using ObserverToken = foundation::Signal<const std::string&>::Token;
 
     // The one instance of the launcher, reading and writing UserDefaults::standard().
     // Created on first use and kept for the life of the process.
@@ -69,8 +75,7 @@ private:
 
     std::shared_ptr<foundation::UserDefaults> defaults_;
     std::string preference_;
-    std::vector<std::pair<ObserverToken, std::function<void(const std::string&)>>> observers_;
-    ObserverToken nextToken_ = 1;
+    foundation::Signal<const std::string&> preferenceChanged_;
 };
 
 }  // namespace vintrel

@@ -5,14 +5,15 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
-#include <variant>
 #include <vector>
+
+#include "platform/foundation/Format.h"
 
 namespace vintrel {
 
 // One "%@" argument: a text or a number (numbers are formatted with the language's locale).
 struct FormatArgument {
-    std::variant<std::string, std::int64_t, double> value;
+    foundation::FormatValue value;
     FormatArgument(std::string text) : value(std::move(text)) {}
     FormatArgument(const char* text) : value(std::string(text ? text : "")) {}
     FormatArgument(std::string_view text) : value(std::string(text)) {}

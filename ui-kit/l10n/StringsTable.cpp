@@ -1,31 +1,9 @@
 #include "ui-kit/l10n/StringsTable.h"
 
+#include "platform/foundation/TextServices.h"
 
 namespace vintrel {
 namespace {
-
-bool isValidUtf8(std::string_view s) {
-    for (std::size_t i = 0; i < s.size();) {
-        const auto b0 = static_cast<unsigned char>(s[i]);
-        std::size_t need;
-        char32_t cp;
-        char32_t minimum;
-        if (b0 < 0x80) { ++i; continue; }
-        if ((b0 & 0xE0) == 0xC0) { need = 1; cp = b0 & 0x1F; minimum = 0x80; }
-        else if ((b0 & 0xF0) == 0xE0) { need = 2; cp = b0 & 0x0F; minimum = 0x800; }
-        else if ((b0 & 0xF8) == 0xF0) { need = 3; cp = b0 & 0x07; minimum = 0x10000; }
-        else return false;
-        if (s.size() - i <= need) return false;
-        for (std::size_t k = 1; k <= need; ++k) {
-            const auto b = static_cast<unsigned char>(s[i + k]);
-            if ((b & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (b & 0x3F);
-        }
-        if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        i += need + 1;
-    }
-    return true;
-}
 
 void appendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
@@ -178,7 +156,7 @@ private:
 
 StringsTable StringsTable::parse(std::string_view text) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-    if (!isValidUtf8(text)) throw StringsTableError("the table is not valid UTF-8", 1);
+    if (!foundation::TextServices::isValidUtf8(text)) throw StringsTableError("the table is not valid UTF-8", 1);
     StringsTable table;
     table.entries_ = Reader(text).read();
     return table;
