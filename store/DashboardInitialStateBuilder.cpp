@@ -42,10 +42,6 @@ constexpr std::array<std::string_view, 5> kSystem{
 constexpr std::int64_t kColumns = 7;
 constexpr std::int64_t kRows = 5;
 
-struct CellHash {
-    std::size_t operator()(const GridPoint& p) const noexcept { return std::hash<GridPoint>()(p); }
-};
-
 }  // namespace
 
 DashboardInitialStateBuilder::DashboardInitialStateBuilder(const std::vector<std::string>& systemPreferredLanguages,
@@ -168,7 +164,7 @@ DashboardDocument DashboardInitialStateBuilder::build(const std::vector<Applicat
         page.placements.push_back(GridPlacement{PlacementID::random(), DashboardItemReference::block(document.blocks[i].id),
                                                 frames[i].first, frames[i].second});
 
-    std::unordered_set<GridPoint, CellHash> occupied;
+    std::unordered_set<GridPoint> occupied;
     for (const auto& placement : page.placements)
         for (std::int64_t r = 0; r < placement.span.rows; ++r)
             for (std::int64_t c = 0; c < placement.span.columns; ++c)

@@ -36,11 +36,7 @@ void DashboardStore::moveApplication(const ApplicationDragPayload& payload,
     // Take the application out, or copy it from a place that only shows it.
     RemovedApplication taken;
     if (payload.source && payload.source->kind() == ApplicationDragSource::Case::automaticBlock) {
-        const auto snapshot = blockSnapshot(*payload.source->blockID());
-        const bool shows = snapshot && snapshot->record.content.source.kind != BlockKinds::manualSource &&
-                           std::any_of(snapshot->applications.begin(), snapshot->applications.end(),
-                                       [&](const ResolvedBlockApplication& a) { return a.resolved.id == applicationID; });
-        if (!shows) fail(Case::applicationNotFound);
+        if (!automaticBlockShows(*payload.source->blockID(), applicationID)) fail(Case::applicationNotFound);
         taken = RemovedApplication{applicationID, PlacementID::random()};
     } else if (payload.source && payload.source->isSearch()) {
         if (!resolvedApplications_.count(applicationID)) fail(Case::applicationNotFound);

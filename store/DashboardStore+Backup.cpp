@@ -23,7 +23,7 @@ void DashboardStore::adoptWrittenDocument(DashboardDocument replacement) {
     if (interactionMode() == DashboardInteractionMode::editing) setInteractionMode(DashboardInteractionMode::browsing);
     assignDocument(std::move(replacement));
     rebaseSettingsGridLayout();
-    recordHistory(previous, document(), false);
+    recordHistory(std::move(previous), document(), false);
 }
 
 void DashboardStore::importBackup(const DashboardDocument& backup) {
@@ -39,15 +39,11 @@ void DashboardStore::importBackup(const DashboardDocument& backup) {
 
 void DashboardStore::resetToStandardLayout() {
     assertMainThread();
-    const std::vector<std::string> languages =
-        environment_.preferredLanguages ? environment_.preferredLanguages() : std::vector<std::string>{};
-    DashboardInitialStateBuilder builder(languages, environment_.lastUsedDate);
-
     // Only what is installed now comes back; references of missing applications are dropped.
     std::vector<ApplicationReference> installed;
     for (const auto& reference : document().applications)
         if (resolvedApplications_.count(reference.id)) installed.push_back(reference);
-    DashboardDocument standard = builder.build(installed, document().recentApplicationIDs);
+    DashboardDocument standard = initialStateBuilder().build(installed, document().recentApplicationIDs);
     standard.settings = document().settings;
     standard.settings.gridSize = GridSize{7, 5};
     standard.validate();
@@ -58,11 +54,8 @@ void DashboardStore::resetToStandardLayout() {
 
 void DashboardStore::restartOnboarding() {
     assertMainThread();
-    const std::vector<std::string> languages =
-        environment_.preferredLanguages ? environment_.preferredLanguages() : std::vector<std::string>{};
-    DashboardInitialStateBuilder builder(languages, environment_.lastUsedDate);
-    ReconciliationResult reconciled =
-        reconcile(builder.buildFirstLaunch(installedApplications_), installedApplications_, std::nullopt, environment_);
+    ReconciliationResult reconciled = reconcile(initialStateBuilder().buildFirstLaunch(installedApplications_),
+                                                installedApplications_, std::nullopt, environment_);
     reconciled.document.validate();
 
     writeSynchronously(reconciled.document);

@@ -7,17 +7,11 @@
 #include "document/BlockKinds.h"
 #include "platform/foundation/TextServices.h"
 #include "store/DashboardStore.h"
+#include "store/DocumentEditing.h"
 
 namespace vintrel {
 
 namespace {
-
-constexpr std::int64_t kBlockColumns = 4;
-
-GridPoint blockCell(std::size_t position) {
-    const auto i = static_cast<std::int64_t>(position);
-    return GridPoint{i % kBlockColumns, i / kBlockColumns};
-}
 
 // The placements of an automatic block: every resolved application the settings do not
 // exclude, in the settings' order, each cell named after its application so it keeps its
@@ -48,19 +42,26 @@ std::vector<BlockApplicationPlacement> automaticPlacements(const BlockRecord& bl
     std::unordered_map<ApplicationID, std::size_t> recentPositions;
     for (std::size_t i = 0; i < document.recentApplicationIDs.size(); ++i)
         recentPositions.emplace(document.recentApplicationIDs[i], i);
-    auto recentPosition = [&](const ApplicationID& id) {
-        auto found = recentPositions.find(id);
-        return found == recentPositions.end() ? std::numeric_limits<std::size_t>::max() : found->second;
-    };
 
+    // Each candidate carries its sort keys, so the comparisons below look nothing up.
     struct Candidate {
         ApplicationID id;
         const AppItem* item;
+        std::size_t recentPosition;
+        bool reliablyDated;
+        std::optional<foundation::Date> discoveredAt;
     };
     std::vector<Candidate> candidates;
     candidates.reserve(resolved.size());
-    for (const auto& [id, item] : resolved)
-        if (!excluded.count(id)) candidates.push_back({id, &item});
+    for (const auto& [id, item] : resolved) {
+        if (excluded.count(id)) continue;
+        const auto recent = recentPositions.find(id);
+        const auto date = discovered.find(id);
+        candidates.push_back({id, &item,
+                              recent == recentPositions.end() ? std::numeric_limits<std::size_t>::max() : recent->second,
+                              reliablyDated.count(id) > 0,
+                              date == discovered.end() ? std::nullopt : std::optional<foundation::Date>(date->second)});
+    }
 
     auto tieBreak = [](const Candidate& a, const Candidate& b) {
         const auto byName = foundation::TextServices::localizedStandardCompare(a.item->name, b.item->name);
@@ -76,23 +77,16 @@ std::vector<BlockApplicationPlacement> automaticPlacements(const BlockRecord& bl
             break;
         case ApplicationBlockSortOrder::recentlyUsed:
             std::stable_sort(candidates.begin(), candidates.end(), [&](const Candidate& a, const Candidate& b) {
-                const auto pa = recentPosition(a.id);
-                const auto pb = recentPosition(b.id);
-                if (pa != pb) return pa < pb;
+                if (a.recentPosition != b.recentPosition) return a.recentPosition < b.recentPosition;
                 return tieBreak(a, b);
             });
             break;
         case ApplicationBlockSortOrder::recentlyInstalled:
             std::stable_sort(candidates.begin(), candidates.end(), [&](const Candidate& a, const Candidate& b) {
-                const bool ra = reliablyDated.count(a.id) > 0;
-                const bool rb = reliablyDated.count(b.id) > 0;
-                if (ra != rb) return ra;
-                const auto da = discovered.find(a.id);
-                const auto db = discovered.find(b.id);
-                const bool hasA = da != discovered.end();
-                const bool hasB = db != discovered.end();
-                if (hasA && hasB && da->second != db->second) return da->second > db->second;
-                if (hasA != hasB) return hasA;
+                if (a.reliablyDated != b.reliablyDated) return a.reliablyDated;
+                if (a.discoveredAt && b.discoveredAt && *a.discoveredAt != *b.discoveredAt)
+                    return *a.discoveredAt > *b.discoveredAt;
+                if (a.discoveredAt.has_value() != b.discoveredAt.has_value()) return a.discoveredAt.has_value();
                 return tieBreak(a, b);
             });
             break;
@@ -101,7 +95,7 @@ std::vector<BlockApplicationPlacement> automaticPlacements(const BlockRecord& bl
     std::vector<BlockApplicationPlacement> placements;
     placements.reserve(candidates.size());
     for (std::size_t i = 0; i < candidates.size(); ++i)
-        placements.push_back({PlacementID(candidates[i].id.rawValue), candidates[i].id, blockCell(i)});
+        placements.push_back({PlacementID(candidates[i].id.rawValue), candidates[i].id, DocumentEditing::blockCell(i)});
     return placements;
 }
 
@@ -113,12 +107,7 @@ DashboardBlockSnapshot DashboardStore::resolve(const BlockRecord& block, const R
 
     std::vector<BlockApplicationPlacement> placements =
         isAutomatic ? automaticPlacements(block, document, resolved) : block.content.placements;
-    std::stable_sort(placements.begin(), placements.end(),
-                     [](const BlockApplicationPlacement& a, const BlockApplicationPlacement& b) {
-                         if (a.origin.row != b.origin.row) return a.origin.row < b.origin.row;
-                         if (a.origin.column != b.origin.column) return a.origin.column < b.origin.column;
-                         return a.id < b.id;
-                     });
+    DocumentEditing::sortInBlockOrder(placements);
 
     DashboardBlockSnapshot snapshot;
     snapshot.record = block;
@@ -128,7 +117,7 @@ DashboardBlockSnapshot DashboardStore::resolve(const BlockRecord& block, const R
         if (item == resolved.end()) continue;
         // A manual block is shown packed: no holes, no uninstalled applications. The document
         // keeps the stored cells.
-        if (!isAutomatic) placement.origin = blockCell(snapshot.applications.size());
+        if (!isAutomatic) placement.origin = DocumentEditing::blockCell(snapshot.applications.size());
         snapshot.applications.push_back({placement, {placement.applicationID, item->second}});
     }
     snapshot.copyMetrics(document.settings);
@@ -144,6 +133,13 @@ std::optional<DashboardBlockSnapshot> DashboardStore::blockSnapshot(
     BlockRecord record = *found;
     if (sourceConfiguration) record.content.source.configuration = *sourceConfiguration;
     return resolve(record, resolvedApplications_);
+}
+
+bool DashboardStore::automaticBlockShows(const BlockID& blockID, const ApplicationID& applicationID) const {
+    const auto snapshot = blockSnapshot(blockID);
+    return snapshot && snapshot->record.content.source.kind != BlockKinds::manualSource &&
+           std::any_of(snapshot->applications.begin(), snapshot->applications.end(),
+                       [&](const ResolvedBlockApplication& a) { return a.resolved.id == applicationID; });
 }
 
 }  // namespace vintrel

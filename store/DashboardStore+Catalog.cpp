@@ -41,7 +41,7 @@ void DashboardStore::refreshInstalledApplications(std::vector<AppItem> applicati
     const bool structureChanged = !sameStructure(working, installedApplications_);
     if (!structureChanged && !refreshArtwork) return;
     const foundation::Date now = foundation::Clock::shared()->now();
-    installedApplications_ = working;
+    installedApplications_ = std::move(working);
     ++catalogRevision_;
     if (structureChanged) ++catalogStructureRevision_;
     searchRevision_.set(searchRevision_.value() + 1);

@@ -48,11 +48,7 @@ void DashboardStore::combineGridApplications(const ApplicationDragPayload& paylo
             break;
         }
         case ApplicationDragSource::Case::automaticBlock: {
-            const auto snapshot = blockSnapshot(*payload.source->blockID());
-            const bool shows = snapshot && snapshot->record.content.source.kind != BlockKinds::manualSource &&
-                               std::any_of(snapshot->applications.begin(), snapshot->applications.end(),
-                                           [&](const ResolvedBlockApplication& a) { return a.resolved.id == draggedApplication; });
-            if (!shows) fail(Case::applicationNotFound);
+            if (!automaticBlockShows(*payload.source->blockID(), draggedApplication)) fail(Case::applicationNotFound);
             draggedID = PlacementID::random();
             break;
         }

@@ -5,7 +5,7 @@ namespace vintrel {
 
 std::int64_t DashboardStore::fillEmptySlots() {
     assertMainThread();
-    const DashboardDocument previous = document();
+    DashboardDocument previous = document();
     DashboardDocument candidate = previous;
     candidate.pages = GridLayoutEngine{previous.settings.gridSize}.fillingEmptySlots(previous.pages);
     removeEmptyPages(candidate);
@@ -26,7 +26,7 @@ std::int64_t DashboardStore::fillEmptySlots() {
     writeSynchronously(candidate);
     assignDocument(std::move(candidate));
     rebaseSettingsGridLayout();
-    recordHistory(previous, document(), false);
+    recordHistory(std::move(previous), document(), false);
     return moved;
 }
 

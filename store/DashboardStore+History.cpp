@@ -33,8 +33,7 @@ std::optional<std::string> DashboardStore::changedSettingsField(const DashboardS
     return std::string(changed.front());
 }
 
-void DashboardStore::recordHistory(const DashboardDocument& before, const DashboardDocument& after,
-                                   bool coalescesSettings) {
+void DashboardStore::recordHistory(DashboardDocument before, const DashboardDocument& after, bool coalescesSettings) {
     if (before == after) return;
     const std::optional<std::string> field =
         coalescesSettings ? changedSettingsField(before.settings, after.settings) : std::nullopt;
@@ -50,7 +49,7 @@ void DashboardStore::recordHistory(const DashboardDocument& before, const Dashbo
             return;
         }
     }
-    pushHistoryEntry(HistoryEntry{before, after, field, now, std::nullopt});
+    pushHistoryEntry(HistoryEntry{std::move(before), after, field, now, std::nullopt});
     redoStack_.clear();
 }
 
@@ -80,23 +79,26 @@ bool DashboardStore::applyHistoryEntry(bool isUndo) {
         }
     }
 
-    HistoryEntry moved = std::move(from.back());
+    // The document to restore is taken before any observer hears of the change, so what
+    // observers do to the stacks cannot reach it.
+    const bool isExternal = entry.externalChange.has_value();
+    const bool recentsUnchanged = entry.before.recentApplicationIDs == entry.after.recentApplicationIDs;
+    std::optional<DashboardDocument> target;
+    if (!isExternal) target = isUndo ? entry.before : entry.after;
+    to.push_back(std::move(from.back()));
     from.pop_back();
-    to.push_back(moved);
     lastHistoryError_.set(std::nullopt);
 
-    if (moved.externalChange) {
+    if (isExternal) {
         historyRestorationRevision_.set(historyRestorationRevision_.value() + 1);
         foundation::NotificationCenter::defaultCenter().post(loginItemHistoryDidChange);
         return true;
     }
-    const bool recentsUnchanged = moved.before.recentApplicationIDs == moved.after.recentApplicationIDs;
-    restoreHistory(isUndo ? moved.before : moved.after, recentsUnchanged);
+    restoreHistory(std::move(*target), recentsUnchanged);
     return true;
 }
 
-void DashboardStore::restoreHistory(const DashboardDocument& target, bool preservesRecentApplications) {
-    DashboardDocument restored = target;
+void DashboardStore::restoreHistory(DashboardDocument restored, bool preservesRecentApplications) {
     if (preservesRecentApplications) {
         // Launches since the step stay recorded, but only for applications the restored
         // document knows: an application recorded after the step (a new install that was

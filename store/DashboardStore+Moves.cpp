@@ -8,25 +8,29 @@
 
 namespace vintrel {
 
-std::optional<DashboardStore::PlacementIndex> DashboardStore::location(const PlacementID& id,
-                                                                         const DashboardDocument& document) {
+namespace {
+
+template <class Predicate>
+std::optional<DashboardStore::PlacementIndex> firstPlacement(const DashboardDocument& document, Predicate matches) {
     for (std::size_t p = 0; p < document.pages.size(); ++p) {
         const auto& placements = document.pages[p].placements;
         for (std::size_t i = 0; i < placements.size(); ++i)
-            if (placements[i].id == id) return PlacementIndex{p, i};
+            if (matches(placements[i])) return DashboardStore::PlacementIndex{p, i};
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<DashboardStore::PlacementIndex> DashboardStore::location(const PlacementID& id,
+                                                                         const DashboardDocument& document) {
+    return firstPlacement(document, [&](const GridPlacement& placement) { return placement.id == id; });
 }
 
 std::optional<DashboardStore::PlacementIndex> DashboardStore::location(const BlockID& id,
                                                                          const DashboardDocument& document) {
     const auto item = DashboardItemReference::block(id);
-    for (std::size_t p = 0; p < document.pages.size(); ++p) {
-        const auto& placements = document.pages[p].placements;
-        for (std::size_t i = 0; i < placements.size(); ++i)
-            if (placements[i].item == item) return PlacementIndex{p, i};
-    }
-    return std::nullopt;
+    return firstPlacement(document, [&](const GridPlacement& placement) { return placement.item == item; });
 }
 
 std::unordered_map<PlacementID, DashboardStore::PagePlacementLocation> DashboardStore::pagePlacementLocations(

@@ -1,4 +1,5 @@
 #include "document/BlockCreationKind.h"
+#include "grid/GridCells.h"
 #include "grid/GridLayoutEngine.h"
 #include "store/DashboardStore.h"
 #include "store/DocumentEditing.h"
@@ -11,17 +12,7 @@ using Case = DashboardStoreError::Case;
 namespace {
 
 void checkSpanFitsGrid(const GridSpan& span, const GridSize& grid) {
-    if (span.columns < 1 || span.rows < 1 || span.columns > grid.columns || span.rows > grid.rows)
-        fail(Case::invalidSpan);
-}
-
-const BlockSourceDescriptor& sourceFor(BlockContentKind kind) {
-    switch (kind) {
-        case BlockContentKind::manual: return BlockSourceDescriptor::manual();
-        case BlockContentKind::recentApplications: return BlockSourceDescriptor::recentApplications();
-        case BlockContentKind::allApplications: return BlockSourceDescriptor::allApplications();
-    }
-    return BlockSourceDescriptor::manual();
+    if (!gridcells::fitsAtAll(grid, span)) fail(Case::invalidSpan);
 }
 
 }  // namespace
@@ -43,7 +34,7 @@ BlockID DashboardStore::createBlock(const BlockCreationRequest& request) {
 
     checkSpanFitsGrid(span, document().settings.gridSize);
     DashboardDocument candidate = document();
-    record.content.source = request.source.value_or(sourceFor(request.contentKind)).migratingLegacyRecentApplications();
+    record.content.source = request.source.value_or(DocumentEditing::sourceDescriptor(request.contentKind)).migratingLegacyRecentApplications();
     record.adaptToSpan(span);
 
     const Destination destination =

@@ -1,7 +1,7 @@
-#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
+#include "grid/GridLayoutEngine.h"
 #include "store/DashboardStore.h"
 
 namespace vintrel {
@@ -122,37 +122,17 @@ DashboardStore::ReconciliationResult DashboardStore::reconcile(const DashboardDo
 
 void DashboardStore::appendNewApplication(const ApplicationID& id, DashboardDocument& document) {
     if (document.pages.empty()) document.pages.push_back(DashboardPage{PageID::random(), {}});
-    const std::int64_t columns = document.settings.gridSize.columns;
-    const std::int64_t rows = document.settings.gridSize.rows;
-
-    auto covers = [](const GridPlacement& p, std::int64_t column, std::int64_t row) {
-        // Differences only, so stored extremes cannot overflow.
-        return column >= p.origin.column && row >= p.origin.row && column - p.origin.column < p.span.columns &&
-               row - p.origin.row < p.span.rows;
-    };
-
-    DashboardPage* target = nullptr;
-    GridPoint cell;
+    const GridLayoutEngine engine{document.settings.gridSize};
+    const GridPlacement tile{PlacementID::random(), DashboardItemReference::application(id), GridPoint{0, 0},
+                             GridSpan{1, 1}};
     for (auto& page : document.pages) {
-        for (std::int64_t row = 0; row < rows && !target; ++row) {
-            for (std::int64_t column = 0; column < columns && !target; ++column) {
-                const bool occupied = std::any_of(page.placements.begin(), page.placements.end(),
-                                                  [&](const GridPlacement& p) { return covers(p, column, row); });
-                if (!occupied) {
-                    target = &page;
-                    cell = GridPoint{column, row};
-                }
-            }
+        if (auto origin = engine.firstAvailableOrigin(tile.span, page)) {
+            page.placements.push_back(tile);
+            page.placements.back().origin = *origin;
+            return;
         }
-        if (target) break;
     }
-    if (!target) {
-        document.pages.push_back(DashboardPage{PageID::random(), {}});
-        target = &document.pages.back();
-        cell = GridPoint{0, 0};
-    }
-    target->placements.push_back(
-        GridPlacement{PlacementID::random(), DashboardItemReference::application(id), cell, GridSpan{1, 1}});
+    document.pages.push_back(DashboardPage{PageID::random(), {tile}});
 }
 
 void DashboardStore::removeEmptyPages(DashboardDocument& document) {

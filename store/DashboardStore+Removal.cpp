@@ -29,7 +29,6 @@ void DashboardStore::removeBlock(const BlockID& blockID) {
     assertMainThread();
     const BlockRecord* found = DocumentEditing::findBlock(document(), blockID);
     if (!found) fail(Case::blockNotFound);
-    const BlockRecord removed = *found;
     const auto placement = location(blockID, document());
     if (!placement) fail(Case::placementNotFound);
 
@@ -50,14 +49,19 @@ void DashboardStore::removeBlock(const BlockID& blockID) {
     }
 
     // The block's own applications are not lost with it: they return to the grid.
-    for (const auto& cell : DocumentEditing::inReadingOrder(removed.content.placements)) {
-        const Destination destination = firstAvailableDestination(GridSpan{1, 1}, blockPage, std::nullopt, candidate);
-        candidate.pages[destination.pageIndex].placements.push_back(GridPlacement{
-            cell.id, DashboardItemReference::application(cell.applicationID), destination.origin, GridSpan{1, 1}});
-    }
+    returnApplicationsToGrid(found->content.placements, blockPage, candidate);
 
     candidate.validate();
     commit(std::move(candidate));
+}
+
+void DashboardStore::returnApplicationsToGrid(std::vector<BlockApplicationPlacement> cells, const PageID& pageID,
+                                              DashboardDocument& document) {
+    for (const auto& cell : DocumentEditing::inReadingOrder(std::move(cells))) {
+        const Destination destination = firstAvailableDestination(GridSpan{1, 1}, pageID, std::nullopt, document);
+        document.pages[destination.pageIndex].placements.push_back(GridPlacement{
+            cell.id, DashboardItemReference::application(cell.applicationID), destination.origin, GridSpan{1, 1}});
+    }
 }
 
 void DashboardStore::hideApplicationPlacement(const PlacementID& placementID, DashboardDocument& document) {

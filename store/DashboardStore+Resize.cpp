@@ -1,3 +1,4 @@
+#include "grid/GridCells.h"
 #include "grid/GridLayoutEngine.h"
 #include "platform/foundation/TextServices.h"
 #include "store/DashboardStore.h"
@@ -11,8 +12,7 @@ using Case = DashboardStoreError::Case;
 DashboardDocument DashboardStore::resizedBlockDocument(const DashboardDocument& document, const BlockID& blockID,
                                                        const GridSpan& span, const std::optional<GridPoint>& origin) {
     const GridSize grid = document.settings.gridSize;
-    if (span.columns < 1 || span.rows < 1 || span.columns > grid.columns || span.rows > grid.rows)
-        fail(Case::invalidSpan);
+    if (!gridcells::fitsAtAll(grid, span)) fail(Case::invalidSpan);
     const BlockRecord* block = DocumentEditing::findBlock(document, blockID);
     if (!block) fail(Case::blockNotFound);
     if (block->kind == BlockKinds::settings && span != GridSpan{3, 3}) fail(Case::invalidSpan);
@@ -82,22 +82,12 @@ void DashboardStore::updateBlockSettings(const BlockID& blockID, const BlockSett
             const auto found = location(blockID, candidate);
             if (!found) fail(Case::placementNotFound);
             const PageID blockPage = candidate.pages[found->pageIndex].id;
-            const auto cells = DocumentEditing::inReadingOrder(std::move(block->content.placements));
+            std::vector<BlockApplicationPlacement> cells = std::move(block->content.placements);
             block->content.placements.clear();
-            for (const auto& cell : cells) {
-                const Destination destination = firstAvailableDestination(GridSpan{1, 1}, blockPage, std::nullopt, candidate);
-                candidate.pages[destination.pageIndex].placements.push_back(GridPlacement{
-                    cell.id, DashboardItemReference::application(cell.applicationID), destination.origin, GridSpan{1, 1}});
-            }
+            returnApplicationsToGrid(std::move(cells), blockPage, candidate);
             block = DocumentEditing::findBlock(candidate, blockID);
         }
-        switch (*update.sourceKind) {
-            case BlockContentKind::manual: block->content.source = BlockSourceDescriptor::manual(); break;
-            case BlockContentKind::recentApplications:
-                block->content.source = BlockSourceDescriptor::recentApplications();
-                break;
-            case BlockContentKind::allApplications: block->content.source = BlockSourceDescriptor::allApplications(); break;
-        }
+        block->content.source = DocumentEditing::sourceDescriptor(*update.sourceKind);
     }
     if (update.sourceConfiguration) block->content.source.configuration = *update.sourceConfiguration;
 

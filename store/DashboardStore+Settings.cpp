@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "grid/GridCells.h"
 #include "grid/GridLayoutEngine.h"
 #include "store/DashboardStore.h"
 #include "store/DocumentEditing.h"
@@ -8,18 +9,6 @@ namespace vintrel {
 
 using DocumentEditing::fail;
 using Case = DashboardStoreError::Case;
-
-namespace {
-
-bool overlaps(const GridPlacement& a, const GridPlacement& b) {
-    // Differences only, so stored extremes cannot overflow.
-    const bool apartColumns = b.origin.column - a.origin.column >= a.span.columns ||
-                              a.origin.column - b.origin.column >= b.span.columns;
-    const bool apartRows = b.origin.row - a.origin.row >= a.span.rows || a.origin.row - b.origin.row >= b.span.rows;
-    return !apartColumns && !apartRows;
-}
-
-}  // namespace
 
 DashboardDocument DashboardStore::reflowedDocument(const DashboardDocument& document, const GridSize& gridSize) {
     if (gridSize.columns < 1 || gridSize.columns > 32 || gridSize.rows < 1 || gridSize.rows > 32)
@@ -41,17 +30,16 @@ DashboardDocument DashboardStore::reflowedDocument(const DashboardDocument& docu
     std::vector<Overflow> overflow;
     for (std::size_t p = 0; p < result.pages.size(); ++p) {
         std::vector<GridPlacement> ordered = document.pages[p].placements;
-        std::stable_sort(ordered.begin(), ordered.end(), [](const GridPlacement& a, const GridPlacement& b) {
-            if (a.origin.row != b.origin.row) return a.origin.row < b.origin.row;
-            if (a.origin.column != b.origin.column) return a.origin.column < b.origin.column;
-            return a.id < b.id;
-        });
+        std::stable_sort(ordered.begin(), ordered.end(), DocumentEditing::inCellOrder<GridPlacement>);
         auto& kept = result.pages[p].placements;
         kept.clear();
         for (auto& placement : ordered) {
             const bool fits = gridSize.contains(placement.origin, placement.span) &&
                               std::none_of(kept.begin(), kept.end(),
-                                           [&](const GridPlacement& other) { return overlaps(placement, other); });
+                                           [&](const GridPlacement& other) {
+                                               return gridcells::overlaps(placement.origin, placement.span,
+                                                                          other.origin, other.span);
+                                           });
             if (fits)
                 kept.push_back(std::move(placement));
             else
@@ -114,8 +102,7 @@ void DashboardStore::updateSettings(const DashboardSettings& settings) {
         assignDocument(previous);
         return;
     }
-    DashboardDocument before = previous;
-    commit(std::move(candidate), true, true, std::move(before));
+    commit(std::move(candidate), true);
 }
 
 }  // namespace vintrel

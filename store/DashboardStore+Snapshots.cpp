@@ -2,20 +2,9 @@
 #include <unordered_map>
 
 #include "store/DashboardStore.h"
+#include "store/DocumentEditing.h"
 
 namespace vintrel {
-
-namespace {
-
-// Cell order: row, column, then the identifier's text (byte order of the UUID is that order).
-template <class Placement>
-bool inCellOrder(const Placement& a, const Placement& b) {
-    if (a.origin.row != b.origin.row) return a.origin.row < b.origin.row;
-    if (a.origin.column != b.origin.column) return a.origin.column < b.origin.column;
-    return a.id < b.id;
-}
-
-}  // namespace
 
 DashboardRenderSnapshot DashboardStore::renderSnapshot() const {
     assertMainThread();
@@ -40,7 +29,7 @@ DashboardRenderSnapshot DashboardStore::renderSnapshot() const {
         // During the initial setup only the page of the setup block is shown.
         if (setupBlock && placements.empty()) continue;
         std::stable_sort(placements.begin(), placements.end(),
-                         [](const GridPlacement* a, const GridPlacement* b) { return inCellOrder(*a, *b); });
+                         [](const GridPlacement* a, const GridPlacement* b) { return DocumentEditing::inCellOrder(*a, *b); });
 
         DashboardPageSnapshot pageSnapshot{page.id, {}};
         pageSnapshot.items.reserve(placements.size());

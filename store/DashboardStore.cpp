@@ -51,9 +51,9 @@ DashboardStore::~DashboardStore() {
     // Releasing the store must not lose the last edit: the save that was still waiting for
     // its debounce runs now, and the queue's destructor waits for it.
     if (pendingSave_ && pendingSaveDocument_ && persistenceQueue_->cancel(*pendingSave_)) {
-        persistenceQueue_->async([persistence = persistence_, document = std::move(*pendingSaveDocument_)] {
+        persistenceQueue_->async([persistence = persistence_, document = std::move(pendingSaveDocument_)] {
             try {
-                persistence.save(document);
+                persistence.save(*document);
             } catch (...) {
                 // Nobody is left to show the error.
             }
@@ -82,10 +82,7 @@ void DashboardStore::load() {
     if (loaded) {
         document = *loaded;
     } else {
-        const std::vector<std::string> languages =
-            environment_.preferredLanguages ? environment_.preferredLanguages() : std::vector<std::string>{};
-        DashboardInitialStateBuilder builder(languages, environment_.lastUsedDate);
-        document = builder.buildFirstLaunch(installedApplications_);
+        document = initialStateBuilder().buildFirstLaunch(installedApplications_);
     }
 
     shouldEnableLoginAtFirstLaunch_ = !loaded && persistenceIsAvailable_ && document.initialSetupBlockID.has_value();
@@ -97,6 +94,12 @@ void DashboardStore::load() {
     resolvedApplications_ = std::move(result.resolvedApplications);
 
     if (persistenceIsAvailable_ && (!loaded || *loaded != document_.value())) scheduleSave();
+}
+
+DashboardInitialStateBuilder DashboardStore::initialStateBuilder() const {
+    const std::vector<std::string> languages =
+        environment_.preferredLanguages ? environment_.preferredLanguages() : std::vector<std::string>{};
+    return DashboardInitialStateBuilder(languages, environment_.lastUsedDate);
 }
 
 void DashboardStore::setInteractionMode(DashboardInteractionMode mode) {
@@ -117,15 +120,15 @@ void DashboardStore::assignDocument(DashboardDocument document) {
     if (settingsChanged && settingsDidChange_) settingsDidChange_(document_.value().settings);
 }
 
-void DashboardStore::commit(DashboardDocument candidate, bool preservesSettingsGridLayout, bool recordsHistory,
-                            std::optional<DashboardDocument> historyBefore) {
+void DashboardStore::commit(DashboardDocument candidate, bool preservesSettingsGridLayout, bool recordsHistory) {
     assertMainThread();
-    DashboardDocument previous = historyBefore ? std::move(*historyBefore) : document();
+    std::optional<DashboardDocument> previous;
+    if (recordsHistory) previous = document();
     removeEmptyPages(candidate);
     const bool layoutChanged = candidate.pages != document().pages || candidate.blocks != document().blocks;
     assignDocument(std::move(candidate));
     if (!preservesSettingsGridLayout && layoutChanged) rebaseSettingsGridLayout();
-    if (recordsHistory) recordHistory(previous, document(), preservesSettingsGridLayout);
+    if (previous) recordHistory(std::move(*previous), document(), preservesSettingsGridLayout);
     scheduleSave();
 }
 
@@ -149,17 +152,17 @@ void DashboardStore::rebaseSettingsGridLayout() {
         settingsGridLayoutBaseline_ = SettingsGridLayoutBaseline{document().settings.gridSize, document().pages};
 }
 
-void DashboardStore::scheduleSave(std::optional<DashboardDocument> document) {
+void DashboardStore::scheduleSave() {
     assertMainThread();
     if (!persistenceIsAvailable_) return;
     if (pendingSave_) persistenceQueue_->cancel(*pendingSave_);
-    DashboardDocument toSave = document ? std::move(*document) : this->document();
+    auto toSave = std::make_shared<const DashboardDocument>(document());
     pendingSaveDocument_ = toSave;
     std::weak_ptr<DashboardStore> weakStore = weak_from_this();
     pendingSave_ = persistenceQueue_->asyncAfter(
         saveDelay, [persistence = persistence_, toSave = std::move(toSave), weakStore] {
             try {
-                persistence.save(toSave);
+                persistence.save(*toSave);
             } catch (...) {
                 std::string message = localizedErrorDescription(std::current_exception());
                 foundation::MainQueue::post([weakStore, message = std::move(message)] {

@@ -32,6 +32,8 @@
 
 namespace vintrel {
 
+class DashboardInitialStateBuilder;
+
 // The one model controller: owns the layout document and is its only writer. Every edit is
 // validated before it is taken, recorded for undo and saved 0.25 s after the last edit on a
 // serial background queue; the store also keeps the document in step with the installed
@@ -417,22 +419,24 @@ private:
     // The change hook: every write of the document goes through here.
     void assignDocument(DashboardDocument document);
     // The edit pipeline after the operation's own validation.
-    void commit(DashboardDocument candidate, bool preservesSettingsGridLayout = false, bool recordsHistory = true,
-                std::optional<DashboardDocument> historyBefore = std::nullopt);
+    void commit(DashboardDocument candidate, bool preservesSettingsGridLayout = false, bool recordsHistory = true);
     // Housekeeping without history (catalog refresh, recents, uninstall bookkeeping).
     void commitWithoutHistory(DashboardDocument candidate);
     void rebaseSettingsGridLayout();
-    void scheduleSave(std::optional<DashboardDocument> document = std::nullopt);
+    void scheduleSave();
     // Full replacements write at once, ordered with the background saves; throws the save's
     // error, and on success switches saving back on and clears lastPersistenceError.
     void writeSynchronously(const DashboardDocument& document);
 
-    void recordHistory(const DashboardDocument& before, const DashboardDocument& after, bool coalescesSettings);
+    // Takes `before` by value: every caller hands over a copy it no longer needs.
+    void recordHistory(DashboardDocument before, const DashboardDocument& after, bool coalescesSettings);
     void pushHistoryEntry(HistoryEntry entry);
-    void restoreHistory(const DashboardDocument& target, bool preservesRecentApplications);
+    void restoreHistory(DashboardDocument restored, bool preservesRecentApplications);
     bool applyHistoryEntry(bool isUndo);
 
     DashboardBlockSnapshot resolve(const BlockRecord& block, const ResolvedApplications& resolved) const;
+    // The first-launch and standard layouts in the system's languages.
+    DashboardInitialStateBuilder initialStateBuilder() const;
 
     // Editing operations' private steps.
     void combineGridApplications(const ApplicationDragPayload& payload, const PlacementID& targetPlacementID,
@@ -440,6 +444,12 @@ private:
                                  const std::vector<PageID>& additionalPageIDs);
     void hideApplicationInAutomaticBlock(const ApplicationID& applicationID, const BlockID& blockID,
                                          DashboardDocument& document) const;
+    // Whether the block is one with an automatic source that currently lists the application.
+    bool automaticBlockShows(const BlockID& blockID, const ApplicationID& applicationID) const;
+    // The cells of a block that is deleted or turns automatic go back to the grid as tiles,
+    // in reading order, `pageID` first, keeping their identifiers.
+    static void returnApplicationsToGrid(std::vector<BlockApplicationPlacement> cells, const PageID& pageID,
+                                         DashboardDocument& document);
     // Hides one tile or manual-block cell in `document` and packs the manual blocks.
     static void hideApplicationPlacement(const PlacementID& placementID, DashboardDocument& document);
     // A full replacement that the disk already holds: taken as one undoable step.
@@ -467,7 +477,8 @@ private:
     std::unique_ptr<foundation::SerialQueue> persistenceQueue_;
     std::optional<foundation::SerialQueue::Token> pendingSave_;
     // What the pending save writes, so a store released before it runs can still hand it on.
-    std::optional<DashboardDocument> pendingSaveDocument_;
+    // Shared with that save's task rather than copied twice.
+    std::shared_ptr<const DashboardDocument> pendingSaveDocument_;
     ResolvedApplications resolvedApplications_;
     std::unordered_set<ApplicationID> applicationsPendingDeletion_;
     std::optional<std::vector<AppItem>> lastObservedApplications_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "document/BlockContentKind.h"
 #include "document/BlockKinds.h"
 #include "document/DashboardDocument.h"
 #include "store/DashboardStoreError.h"
@@ -32,14 +33,18 @@ inline bool holdsOwnApplications(const BlockRecord& block) {
     return block.content.source.kind == BlockKinds::manualSource && block.kind != BlockKinds::settings;
 }
 
-// The order every insertion and packing starts from: row, column, then identifier text.
+// Cell order of grid placements and block cells alike: row, column, then the identifier's
+// text (byte order of the UUID is that order), so equal cells still sort the same way.
+template <class Placement>
+bool inCellOrder(const Placement& a, const Placement& b) {
+    if (a.origin.row != b.origin.row) return a.origin.row < b.origin.row;
+    if (a.origin.column != b.origin.column) return a.origin.column < b.origin.column;
+    return a.id < b.id;
+}
+
+// The order every insertion and packing starts from.
 inline void sortInBlockOrder(std::vector<BlockApplicationPlacement>& placements) {
-    std::stable_sort(placements.begin(), placements.end(),
-                     [](const BlockApplicationPlacement& a, const BlockApplicationPlacement& b) {
-                         if (a.origin.row != b.origin.row) return a.origin.row < b.origin.row;
-                         if (a.origin.column != b.origin.column) return a.origin.column < b.origin.column;
-                         return a.id < b.id;
-                     });
+    std::stable_sort(placements.begin(), placements.end(), inCellOrder<BlockApplicationPlacement>);
 }
 
 // Cell i of a block's four-column grid.
@@ -57,6 +62,16 @@ inline std::vector<BlockApplicationPlacement> inReadingOrder(std::vector<BlockAp
                          return a.origin.column < b.origin.column;
                      });
     return placements;
+}
+
+// The source a block of that content kind starts with.
+inline const BlockSourceDescriptor& sourceDescriptor(BlockContentKind kind) {
+    switch (kind) {
+        case BlockContentKind::manual: return BlockSourceDescriptor::manual();
+        case BlockContentKind::recentApplications: return BlockSourceDescriptor::recentApplications();
+        case BlockContentKind::allApplications: return BlockSourceDescriptor::allApplications();
+    }
+    return BlockSourceDescriptor::manual();
 }
 
 // A tile the user put somewhere is no longer one that automatic adding placed.

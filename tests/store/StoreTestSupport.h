@@ -32,7 +32,7 @@ struct DashboardStoreTestAccess {
     static void commitSettings(DashboardStore& store, DashboardSettings settings) {
         DashboardDocument candidate = store.document();
         candidate.settings = std::move(settings);
-        store.commit(std::move(candidate), true, true, store.document());
+        store.commit(std::move(candidate), true);
     }
     static void markPendingDeletion(DashboardStore& store, const ApplicationID& id) {
         store.applicationsPendingDeletion_.insert(id);
