@@ -19,16 +19,12 @@ struct BitmapContext::Storage {
 };
 
 namespace {
+// Drawing still needs somewhere to go; a 1 × 1 scratch keeps every call harmless.
 void beginOnScratch(BitmapContext::Storage& storage) {
     storage.image = QImage(1, 1, nativeImageFormat);
     storage.image.fill(Qt::transparent);
     storage.qpainter.begin(&storage.image);
 }
-}  // namespace
-
-namespace {
-// Drawing still needs somewhere to go; a 1 × 1 scratch keeps every call harmless.
-void beginOnScratch(BitmapContext::Storage& storage);
 }  // namespace
 
 BitmapContext::BitmapContext(int pixelWidth, int pixelHeight, double scale, Orientation orientation)

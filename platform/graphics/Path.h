@@ -64,3 +64,18 @@ private:
 };
 
 }  // namespace vintrel::graphics
+
+template <>
+struct std::hash<vintrel::graphics::Path> {
+    std::size_t operator()(const vintrel::graphics::Path& path) const noexcept {
+        using vintrel::graphics::detail::hashCombine;
+        std::size_t h = 8;
+        for (const auto& e : path.elements()) {
+            h = hashCombine(h, double(static_cast<int>(e.type)));
+            h = hashCombine(hashCombine(h, e.point.x), e.point.y);
+            h = hashCombine(hashCombine(h, e.control1.x), e.control1.y);
+            h = hashCombine(hashCombine(h, e.control2.x), e.control2.y);
+        }
+        return h;
+    }
+};

@@ -22,6 +22,4 @@ inline QRectF toQRectF(const Rect& r) {
     return {s.origin.x, s.origin.y, s.size.width, s.size.height};
 }
 
-inline Rect fromQRectF(const QRectF& r) { return {r.x(), r.y(), r.width(), r.height()}; }
-
 }  // namespace vintrel::graphics

@@ -35,6 +35,13 @@ void layOut(QTextLayout& layout, double width, TextAlignment alignment, double& 
     height = y;
 }
 
+// Qt breaks lines at U+2028; plain newlines become that so they keep their meaning.
+QString layoutText(const std::string& text) {
+    QString result = QString::fromStdString(text);
+    result.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    return result;
+}
+
 double usableWidth(double maxWidth) {
     if (std::isnan(maxWidth)) return 0;
     return std::clamp(maxWidth, 0.0, unlimited);
@@ -46,10 +53,7 @@ WrappedText::WrappedText(std::string text, Font font, Color color, TextAlignment
 
 Size WrappedText::size(double maxWidth) const {
     if (!ensureGuiApplication()) return {};
-    // Qt breaks lines at U+2028; plain newlines become that so they keep their meaning.
-    QString text = QString::fromStdString(text_);
-    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    QTextLayout layout(text, toQFont(font_), const_cast<QPaintDevice*>(&pointsDevice()));
+    QTextLayout layout(layoutText(text_), toQFont(font_), const_cast<QPaintDevice*>(&pointsDevice()));
     double width = 0, height = 0;
     layOut(layout, usableWidth(maxWidth), alignment_, width, height);
     return {std::ceil(width), std::ceil(height)};
@@ -57,9 +61,7 @@ Size WrappedText::size(double maxWidth) const {
 
 void WrappedText::draw(Painter& painter, const Rect& rect) const {
     if (!ensureGuiApplication() || rect.isNull()) return;
-    QString text = QString::fromStdString(text_);
-    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    QTextLayout layout(text, toQFont(font_), const_cast<QPaintDevice*>(&pointsDevice()));
+    QTextLayout layout(layoutText(text_), toQFont(font_), const_cast<QPaintDevice*>(&pointsDevice()));
     const Rect r = rect.standardized();
     double width = 0, height = 0;
     layOut(layout, usableWidth(r.width()), alignment_, width, height);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <list>
 #include <map>
 #include <tuple>
@@ -23,22 +22,15 @@ namespace {
 
 using graphics::detail::hashCombine;
 
-std::size_t hashPath(std::size_t seed, const Path& path) {
-    for (const auto& e : path.elements()) {
-        seed = hashCombine(seed, double(static_cast<int>(e.type)));
-        seed = hashCombine(hashCombine(seed, e.point.x), e.point.y);
-        seed = hashCombine(hashCombine(seed, e.control1.x), e.control1.y);
-        seed = hashCombine(hashCombine(seed, e.control2.x), e.control2.y);
-    }
-    return seed;
-}
-
 std::size_t hashTransform(std::size_t seed, const AffineTransform& t) {
     for (double v : {t.a, t.b, t.c, t.d, t.tx, t.ty}) seed = hashCombine(seed, v);
     return seed;
 }
 
 double finiteOr(double value, double fallback) { return std::isfinite(value) ? value : fallback; }
+
+// How much a transform stretches lengths: densities and blur radii follow it.
+double lengthScale(const AffineTransform& t) { return std::hypot(t.a, t.b); }
 
 // Grows a rectangle to whole device pixels so offscreen images land exactly on the grid.
 Rect pixelAligned(const Rect& r, double scale) {
@@ -85,6 +77,14 @@ Rect contentsPlacement(const Rect& bounds, Size image, ContentsGravity gravity) 
     return bounds;
 }
 
+// Where `image`, shown as the layer's contents, goes in its bounds. A contents scale that
+// cannot be used counts as 1, the same when measuring, casting shadows and drawing.
+Rect contentsPlacement(const LayerProperties& p, const Image& image) {
+    const double scale = p.contentsScale > 0 && std::isfinite(p.contentsScale) ? p.contentsScale : 1;
+    return contentsPlacement(p.bounds.standardized(), {image.pixelWidth() / scale, image.pixelHeight() / scale},
+                             p.contentsGravity);
+}
+
 InterpolationQuality quality(ContentsFilter filter) {
     switch (filter) {
     case ContentsFilter::nearest: return InterpolationQuality::none;
@@ -125,7 +125,7 @@ struct Compositor::Caches {
     };
     struct ShadowKeyHash {
         std::size_t operator()(const ShadowKey& k) const {
-            std::size_t h = k.path ? hashPath(11, *k.path) : 13;
+            std::size_t h = k.path ? std::hash<Path>()(*k.path) : 13;
             h = hashCombine(h, double(reinterpret_cast<std::uintptr_t>(k.image)));
             h = hashCombine(hashCombine(h, k.imageRect.origin.x), k.imageRect.size.width);
             return hashCombine(hashCombine(h, k.sigma), k.pixelScale);
@@ -214,11 +214,7 @@ Rect ownExtent(const Layer& layer, const LayerProperties& p) {
     Rect extent = typeid(layer) == typeid(Layer) ? Rect::null() : layer.ownContentExtent(p).unionWith(bounds);
     const bool bordered = finiteOr(p.borderWidth, 0) > 0 && !p.borderColor.isClear();
     if (!p.backgroundColor.isClear() || bordered || p.backdropBlur) extent = extent.unionWith(bounds);
-    if (!p.contents.isNull()) {
-        double scale = p.contentsScale > 0 ? p.contentsScale : 1;
-        Size size{p.contents.pixelWidth() / scale, p.contents.pixelHeight() / scale};
-        extent = extent.unionWith(contentsPlacement(bounds, size, p.contentsGravity));
-    }
+    if (!p.contents.isNull()) extent = extent.unionWith(contentsPlacement(p, p.contents));
     if (hasShadow(p)) {
         Rect shape = p.shadowPath ? p.shadowPath->controlPointBounds() : bounds;
         if (!shape.isNull()) {
@@ -239,26 +235,16 @@ std::optional<Compositor::Node> buildNode(const Layer& layer, const AffineTransf
     node.layer = &layer;
     node.alpha = parentAlpha * std::min(p.opacity, 1.0);
     node.animating = context.presentation && layer.hasAnimations();
-    Point anchor{p.bounds.origin.x + p.anchorPoint.x * p.bounds.size.width,
-                 p.bounds.origin.y + p.anchorPoint.y * p.bounds.size.height};
-    AffineTransform toParent = AffineTransform::translation(-anchor.x, -anchor.y)
-                                   .concatenating(p.transform.affine())
-                                   .concatenating(AffineTransform::translation(p.position.x, p.position.y))
-                                   .concatenating(parentSublayer);
-    node.toCanvas = toParent.concatenating(parentToCanvas);
+    node.toCanvas = p.ownTransform().concatenating(parentSublayer).concatenating(parentToCanvas);
     node.clip = clip;
     node.ownExtent = ownExtent(layer, p);
 
-    AffineTransform sublayer;
-    if (!p.sublayerTransform.isIdentity())
-        sublayer = AffineTransform::translation(-anchor.x, -anchor.y)
-                       .concatenating(p.sublayerTransform.affine())
-                       .concatenating(AffineTransform::translation(anchor.x, anchor.y));
+    const AffineTransform sublayer = p.sublayerTransformAboutAnchor();
     Rect childClip = p.masksToBounds ? intersect(clip, node.toCanvas.apply(p.bounds.standardized())) : clip;
     Rect childrenExtent = Rect::null();
     AffineTransform canvasToBounds = node.toCanvas.inverted();
-    for (const auto& sublayer_ : layer.sublayers()) {
-        auto child = buildNode(*sublayer_, node.toCanvas, sublayer, childClip, node.alpha, context);
+    for (const auto& childLayer : layer.sublayers()) {
+        auto child = buildNode(*childLayer, node.toCanvas, sublayer, childClip, node.alpha, context);
         if (!child) continue;
         node.animating = node.animating || child->animating;
         childrenExtent = childrenExtent.unionWith(
@@ -320,7 +306,7 @@ Image offscreen(const Rect& area, double pixelScale, Draw draw) {
 void drawShadow(const Compositor::Node& node, Painter& painter, PaintContext& context, double alpha) {
     const LayerProperties& p = node.p;
     if (!hasShadow(p)) return;
-    double density = std::hypot(node.toCanvas.a, node.toCanvas.b) * context.pixelScale;
+    double density = lengthScale(node.toCanvas) * context.pixelScale;
     if (!(density > 0)) return;
     Compositor::Caches::ShadowKey key;
     key.path = shadowShape(p);
@@ -331,10 +317,7 @@ void drawShadow(const Compositor::Node& node, Painter& painter, PaintContext& co
         shape = key.path->controlPointBounds();
     } else {
         if (p.contents.isNull()) return;
-        double scale = p.contentsScale > 0 ? p.contentsScale : 1;
-        shape = contentsPlacement(p.bounds.standardized(),
-                                  {p.contents.pixelWidth() / scale, p.contents.pixelHeight() / scale},
-                                  p.contentsGravity);
+        shape = contentsPlacement(p, p.contents);
         key.image = p.contents.identity();
         key.imageRect = shape;
     }
@@ -379,7 +362,7 @@ void drawShadow(const Compositor::Node& node, Painter& painter, PaintContext& co
 void drawBackdrop(const Compositor::Node& node, Painter& painter, PaintContext& context, double alpha) {
     const LayerProperties& p = node.p;
     if (!p.backdropBlur || !context.root) return;
-    double scale = std::hypot(node.toCanvas.a, node.toCanvas.b);
+    double scale = lengthScale(node.toCanvas);
     double sigma = std::max(finiteOr(p.backdropBlur->inputRadius, 0), 0.0) * scale;  // canvas points
     Rect area = intersect(node.toCanvas.apply(p.bounds.standardized()), node.clip);
     if (area.isNull()) return;
@@ -424,9 +407,7 @@ void drawContents(const Compositor::Node& node, Painter& painter, PaintContext& 
         image = crop.cropped;
         if (image.isNull()) return;
     }
-    double scale = p.contentsScale > 0 && std::isfinite(p.contentsScale) ? p.contentsScale : 1;
-    Rect placement = contentsPlacement(p.bounds.standardized(),
-                                       {image.pixelWidth() / scale, image.pixelHeight() / scale}, p.contentsGravity);
+    Rect placement = contentsPlacement(p, image);
     const AffineTransform& t = node.toCanvas;
     Rect device = t.apply(placement);
     double drawnWidth = device.width() * context.pixelScale, drawnHeight = device.height() * context.pixelScale;
@@ -496,6 +477,23 @@ void paintContent(const Compositor::Node& node, Painter& painter, PaintContext& 
     }
 }
 
+// A copy of `source` and its subtree placed by `toTarget` after their own placement; the
+// clips, already in canvas space, move with it.
+void relocate(Compositor::Node& target, const Compositor::Node& source, const AffineTransform& toTarget) {
+    target.layer = source.layer;
+    target.p = source.p;
+    target.toCanvas = source.toCanvas.concatenating(toTarget);
+    target.clip = source.clip == Rect::infinite() ? Rect::infinite() : toTarget.apply(source.clip);
+    target.ownExtent = source.ownExtent;
+    target.subtreeExtent = source.subtreeExtent;
+    target.children.resize(source.children.size());
+    for (std::size_t i = 0; i < source.children.size(); ++i) relocate(target.children[i], source.children[i], toTarget);
+    if (source.mask) {
+        target.mask = std::make_unique<Compositor::Node>();
+        relocate(*target.mask, *source.mask, toTarget);
+    }
+}
+
 const Compositor::Caches::Raster* raster(const Compositor::Node& node, PaintContext& context) {
     const LayerProperties& p = node.p;
     double scale = p.rasterizationScale > 0 && std::isfinite(p.rasterizationScale) ? p.rasterizationScale : 1;
@@ -507,40 +505,18 @@ const Compositor::Caches::Raster* raster(const Compositor::Node& node, PaintCont
     Rect area = pixelAligned(node.subtreeExtent, scale);
     if (area.isNull()) return nullptr;
     raster.image = offscreen(area, scale, [&](Painter& offscreenPainter) {
-        // Paint the subtree in its own bounds space: the node as if it had no placement.
+        // Paint the subtree in its own bounds space, the raster's canvas: the node as if it
+        // had no placement.
         Compositor::Node local;
-        local.layer = node.layer;
-        local.p = node.p;
+        relocate(local, node, node.toCanvas.inverted());
+        local.clip = Rect::infinite();
         PaintContext inner = context;
         inner.pixelScale = scale;
         inner.region = Rect::infinite();
-        inner.rasterizing = &node;
-        inner.root = &node;
+        inner.rasterizing = &local;
+        inner.root = &local;
         inner.stopAt = nullptr;
         inner.stopped = false;
-        // Rebuild placements relative to the node: canvas space of the raster = bounds space.
-        AffineTransform toBounds = node.toCanvas.inverted();
-        std::function<void(Compositor::Node&, const Compositor::Node&)> relocate =
-            [&](Compositor::Node& target, const Compositor::Node& source) {
-                target.layer = source.layer;
-                target.p = source.p;
-                target.toCanvas = source.toCanvas.concatenating(toBounds);
-                target.clip = source.clip == Rect::infinite() ? Rect::infinite()
-                                                             : toBounds.apply(source.clip);
-                target.ownExtent = source.ownExtent;
-                target.subtreeExtent = source.subtreeExtent;
-                target.children.resize(source.children.size());
-                for (std::size_t i = 0; i < source.children.size(); ++i)
-                    relocate(target.children[i], source.children[i]);
-                if (source.mask) {
-                    target.mask = std::make_unique<Compositor::Node>();
-                    relocate(*target.mask, *source.mask);
-                }
-            };
-        relocate(local, node);
-        local.clip = Rect::infinite();
-        inner.root = &local;
-        inner.rasterizing = &local;
         paintNode(local, offscreenPainter, inner, 1);
     });
     raster.rect = area;
@@ -566,12 +542,8 @@ void paintNode(const Compositor::Node& node, Painter& painter, PaintContext& con
     if (node.p.shouldRasterize && context.rasterizing != &node && !node.animating && !context.stopAt) {
         if (const auto* cached = raster(node, context)) {
             painter.save();
+            if (!node.clip.isNull() && node.clip != Rect::infinite()) painter.clip(node.clip);
             painter.concatenate(node.toCanvas);
-            if (!node.clip.isNull() && node.clip != Rect::infinite()) {
-                painter.concatenate(node.toCanvas.inverted());
-                painter.clip(node.clip);
-                painter.concatenate(node.toCanvas);
-            }
             painter.setAlpha(alpha * opacity);
             painter.setInterpolation(InterpolationQuality::medium);
             painter.drawImage(cached->image, cached->rect);
@@ -613,7 +585,7 @@ void paintNode(const Compositor::Node& node, Painter& painter, PaintContext& con
 // ---- Damage: what each layer put where, to compare with the last frame
 
 void collectPainted(const Compositor::Node& node, double time,
-                    std::unordered_map<std::uint64_t, std::pair<std::uint64_t, Rect>>& out,
+                    std::unordered_map<std::uint64_t, Compositor::Painted>& out,
                     std::vector<const Compositor::Node*>& backdrops) {
     bool rasterized = node.p.shouldRasterize && !node.animating;
     std::size_t h = hashCombine(17, double(rasterized ? node.layer->subtreeChangeCount() : node.layer->changeCount()));
@@ -630,6 +602,15 @@ void collectPainted(const Compositor::Node& node, double time,
     if (node.mask) collectPainted(*node.mask, time, out, backdrops);
 }
 
+PaintContext paintContext(Compositor::Caches& caches, const Painter& painter,
+                          const std::optional<Compositor::Node>& root) {
+    PaintContext context;
+    context.caches = &caches;
+    context.pixelScale = painter.pixelScale() * lengthScale(painter.transform());
+    context.root = root ? &*root : nullptr;
+    return context;
+}
+
 }  // namespace
 
 Compositor::Compositor() : caches_(std::make_unique<Caches>()) {}
@@ -641,7 +622,7 @@ Rect Compositor::paint(const Layer& root, Painter& painter, const Rect& canvas, 
     PlanContext plan{time, true};
     auto rootNode = buildNode(root, AffineTransform(), AffineTransform(), Rect::infinite(), 1, plan);
 
-    std::unordered_map<std::uint64_t, std::pair<std::uint64_t, Rect>> now;
+    std::unordered_map<std::uint64_t, Painted> now;
     std::vector<const Node*> backdrops;
     if (rootNode) collectPainted(*rootNode, time, now, backdrops);
 
@@ -651,8 +632,8 @@ Rect Compositor::paint(const Layer& root, Painter& painter, const Rect& canvas, 
     } else {
         for (const auto& [id, entry] : now) {
             auto before = painted_.find(id);
-            if (before == painted_.end() || before->second.signature != entry.first) {
-                damage = damage.unionWith(entry.second);
+            if (before == painted_.end() || before->second.signature != entry.signature) {
+                damage = damage.unionWith(entry.area);
                 if (before != painted_.end()) damage = damage.unionWith(before->second.area);
             }
         }
@@ -660,25 +641,20 @@ Rect Compositor::paint(const Layer& root, Painter& painter, const Rect& canvas, 
             if (!now.count(id)) damage = damage.unionWith(entry.area);
         // A backdrop shows what lies beneath it blurred: a change under it changes it.
         for (const Node* node : backdrops) {
-            double margin = 3 * node->p.backdropBlur->inputRadius * std::hypot(node->toCanvas.a, node->toCanvas.b);
-            Rect area = now[node->layer->identifier()].second;
+            double margin = 3 * node->p.backdropBlur->inputRadius * lengthScale(node->toCanvas);
+            Rect area = now[node->layer->identifier()].area;
             if (!damage.isNull() && !area.isNull() && damage.intersects(area.insetBy(-margin, -margin)))
                 damage = damage.unionWith(area);
         }
         damage = intersect(damage, canvas);
     }
     everythingDamaged_ = false;
-    painted_.clear();
-    for (const auto& [id, entry] : now) painted_[id] = {entry.first, entry.second};
+    painted_ = std::move(now);
     if (damage.isNull()) return damage;
 
-    AffineTransform userToBase = painter.transform();
-    PaintContext context;
-    context.caches = caches_.get();
-    context.pixelScale = painter.pixelScale() * std::hypot(userToBase.a, userToBase.b);
+    PaintContext context = paintContext(*caches_, painter, rootNode);
     damage = pixelAligned(damage, context.pixelScale);
     context.region = damage;
-    context.root = rootNode ? &*rootNode : nullptr;
 
     for (auto& [id, raster] : caches_->rasters) raster.used = false;
     for (auto& [id, entry] : caches_->resampled) entry.used = false;
@@ -702,11 +678,7 @@ void Compositor::renderTree(const Layer& root, Painter& painter) {
     auto rootNode = buildNode(root, AffineTransform(), AffineTransform(), Rect::infinite(), 1, plan);
     if (!rootNode) return;
     Caches caches;
-    AffineTransform userToBase = painter.transform();
-    PaintContext context;
-    context.caches = &caches;
-    context.pixelScale = painter.pixelScale() * std::hypot(userToBase.a, userToBase.b);
-    context.root = &*rootNode;
+    PaintContext context = paintContext(caches, painter, rootNode);
     paintNode(*rootNode, painter, context, 1);
 }
 

@@ -39,14 +39,15 @@ public:
 
     struct Node;
     struct Caches;
-
-private:
-    std::unique_ptr<Caches> caches_;
-    // What each layer looked like on screen at the last paint: signature and area.
+    // What a layer looked like on screen at a paint: signature and area.
     struct Painted {
         std::uint64_t signature;
         graphics::Rect area;
     };
+
+private:
+    std::unique_ptr<Caches> caches_;
+    // Each layer as at the last paint.
     std::unordered_map<std::uint64_t, Painted> painted_;
     bool everythingDamaged_ = true;
 };

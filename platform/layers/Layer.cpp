@@ -22,21 +22,6 @@ bool replace(T& field, T value) {
     return true;
 }
 
-AffineTransform translation(Point p) { return AffineTransform::translation(p.x, p.y); }
-
-Point anchorInBounds(const LayerProperties& p) {
-    return {p.bounds.origin.x + p.anchorPoint.x * p.bounds.size.width,
-            p.bounds.origin.y + p.anchorPoint.y * p.bounds.size.height};
-}
-
-// Bounds space → the superlayer's space before the superlayer's sublayer transform.
-AffineTransform ownTransform(const LayerProperties& p) {
-    Point anchor = anchorInBounds(p);
-    return AffineTransform::translation(-anchor.x, -anchor.y)
-        .concatenating(p.transform.affine())
-        .concatenating(translation(p.position));
-}
-
 }  // namespace
 
 std::shared_ptr<Layer> Layer::create() { return std::shared_ptr<Layer>(new Layer()); }
@@ -108,7 +93,7 @@ void Layer::setName(std::string name) {
     if (replace(name_, std::move(name))) didChange();
 }
 
-Rect Layer::frame() const { return ownTransform(model_).apply(model_.bounds); }
+Rect Layer::frame() const { return model_.ownTransform().apply(model_.bounds); }
 
 void Layer::setFrame(const Rect& frame) {
     Rect standard = frame.standardized();
@@ -242,15 +227,10 @@ std::shared_ptr<Layer> Layer::firstLayerWithNamePrefix(std::string_view prefix) 
 // ---- Conversions
 
 AffineTransform Layer::transformToSuperlayer() const {
-    AffineTransform result = ownTransform(model_);
+    AffineTransform result = model_.ownTransform();
     auto superlayer = superlayer_.lock();
-    if (superlayer && !superlayer->model_.sublayerTransform.isIdentity()) {
-        // The sublayer transform works about the superlayer's anchor point.
-        Point anchor = anchorInBounds(superlayer->model_);
-        result = result.concatenating(AffineTransform::translation(-anchor.x, -anchor.y))
-                     .concatenating(superlayer->model_.sublayerTransform.affine())
-                     .concatenating(translation(anchor));
-    }
+    if (superlayer && !superlayer->model_.sublayerTransform.isIdentity())
+        result = result.concatenating(superlayer->model_.sublayerTransformAboutAnchor());
     return result;
 }
 

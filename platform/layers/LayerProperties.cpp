@@ -29,6 +29,25 @@ bool assign(T& field, const AnimationValue& value) {
 
 }  // namespace
 
+Point LayerProperties::anchorInBounds() const {
+    return {bounds.origin.x + anchorPoint.x * bounds.size.width, bounds.origin.y + anchorPoint.y * bounds.size.height};
+}
+
+AffineTransform LayerProperties::ownTransform() const {
+    const Point anchor = anchorInBounds();
+    return AffineTransform::translation(-anchor.x, -anchor.y)
+        .concatenating(transform.affine())
+        .concatenating(AffineTransform::translation(position.x, position.y));
+}
+
+AffineTransform LayerProperties::sublayerTransformAboutAnchor() const {
+    if (sublayerTransform.isIdentity()) return {};
+    const Point anchor = anchorInBounds();
+    return AffineTransform::translation(-anchor.x, -anchor.y)
+        .concatenating(sublayerTransform.affine())
+        .concatenating(AffineTransform::translation(anchor.x, anchor.y));
+}
+
 std::optional<AnimationValue> LayerProperties::value(std::string_view keyPath) const {
     if (keyPath == "position") return position;
     if (keyPath == "bounds") return bounds;

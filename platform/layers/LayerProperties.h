@@ -75,6 +75,13 @@ struct LayerProperties {
     // False, leaving everything as it was, for an unknown key path or a value of another type.
     bool setValue(std::string_view keyPath, const AnimationValue& value);
 
+    // The anchor point in bounds space: what the transform turns about and `position` places.
+    graphics::Point anchorInBounds() const;
+    // Bounds space → the superlayer's space, before the superlayer's sublayer transform.
+    graphics::AffineTransform ownTransform() const;
+    // The sublayer transform as it acts on sublayers: about the anchor point.
+    graphics::AffineTransform sublayerTransformAboutAnchor() const;
+
     friend bool operator==(const LayerProperties&, const LayerProperties&) = default;
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "LayersTestSupport.h"
@@ -149,6 +150,23 @@ TEST_F(CompositorTest, ContentsGoWhereTheGravitySays) {
     paint();
     EXPECT_EQ(at(8, 3).a, 255);
     EXPECT_EQ(at(12, 3).a, 0);
+}
+
+// An unusable contents scale counts as 1 everywhere: where the image is drawn is also where
+// the next frame repaints once the layer moves, so no stale copy stays behind.
+TEST_F(CompositorTest, UnusableContentsScaleDrawsAndRepaintsAtOnePixelPerPoint) {
+    auto layer = Layer::create();
+    layer->setFrame({0, 0, 100, 100});
+    layer->setContents(solid(20, 10, red));
+    layer->setContentsGravity(ContentsGravity::bottomLeft);
+    layer->setContentsScale(std::numeric_limits<double>::infinity());
+    root->addSublayer(layer);
+    paint();
+    EXPECT_EQ(at(15, 5).r, 255);
+    layer->setPosition({80, 50});
+    EXPECT_EQ(paint(), (Rect{0, 0, 50, 10}));
+    EXPECT_EQ(at(5, 5).a, 0);
+    EXPECT_EQ(at(45, 5).r, 255);
 }
 
 // Caches that know contents by address must not mistake a new image for a released one
