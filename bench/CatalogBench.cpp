@@ -13,6 +13,7 @@
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/ImageDecoding.h"
+#include "tests/catalog/CatalogTestSupport.h"
 
 namespace {
 
@@ -21,20 +22,14 @@ using namespace vintrel;
 constexpr int kBundles = 500;
 
 std::string icnsWithSides(const std::vector<int>& sides) {
-    auto be32 = [](std::uint32_t v) {
-        return std::string{char(v >> 24), char((v >> 16) & 0xff), char((v >> 8) & 0xff), char(v & 0xff)};
-    };
-    std::string body;
+    std::vector<graphics::Image> images;
     for (int side : sides) {
         graphics::BitmapContext context(side, side);
         context.painter().fill(graphics::Path::roundedRect(graphics::Rect(side * 0.1, side * 0.1, side * 0.8, side * 0.8), side * 0.18),
                                graphics::Color::sRGB(0.3, 0.5, 0.9));
-        const auto png = graphics::encodePNG(context.makeImage());
-        const std::string data(reinterpret_cast<const char*>(png.bytes().data()), png.size());
-        const std::string type = side == 64 ? "icp6" : side == 256 ? "ic08" : "ic09";
-        body += type + be32(std::uint32_t(data.size() + 8)) + data;
+        images.push_back(context.makeImage());
     }
-    return "icns" + be32(std::uint32_t(body.size() + 8)) + body;
+    return catalog_test::icnsFile(images);
 }
 
 // 500 bundles spread over a root and a few subfolders, made once for the whole run.

@@ -189,8 +189,9 @@ std::vector<AppItem> installedApplications(const std::vector<ApplicationCatalogD
         auto found = prior.find(key);
         if (found != prior.end() && !refreshing.contains(key)) {
             const AppItem& old = *found->second;
-            if (old.name == descriptor.name && old.bundleIdentifier == descriptor.bundleIdentifier && old.tileImage &&
-                old.tileImage->pixelHeight() / ApplicationIconRaster::kTileHeight >= scale) {
+            const auto oldScale = old.rasterScale();
+            if (old.name == descriptor.name && old.bundleIdentifier == descriptor.bundleIdentifier && oldScale &&
+                *oldScale >= scale) {
                 slots[i] = old;
                 continue;
             }
@@ -257,10 +258,8 @@ std::optional<graphics::Image> renderedTile(const foundation::FileUrl& url, cons
                                             foundation::Date at) {
     using namespace ApplicationIconRaster;
     if (!(scale > 0) || !std::isfinite(scale)) return std::nullopt;
-    const double width = std::ceil(kTileWidth * scale);
-    const double height = std::ceil(kTileHeight * scale);
-    if (!(width <= 16384 && height <= 16384)) return std::nullopt;
-    graphics::BitmapContext tile(int(width), int(height), scale);
+    const auto context = graphics::BitmapContext::forSize({kTileWidth, kTileHeight}, scale);
+    graphics::BitmapContext& tile = *context;
     if (!tile.isValid()) return std::nullopt;
     auto& painter = tile.painter();
     painter.setInterpolation(graphics::InterpolationQuality::high);

@@ -208,7 +208,7 @@ NameMatch matchName(const std::string& name, const std::unordered_set<std::strin
     for (const auto& id : identifiers) {
         if (name == id || (name.starts_with(id) && name.size() > id.size() &&
                            (name[id.size()] == '.' || name[id.size()] == '-')) ||
-            name == "group." + id) {
+            (name.starts_with("group.") && std::string_view(name).substr(6) == id)) {
             identifierMatch = true;
             break;
         }
@@ -233,7 +233,9 @@ public:
 
     void searchRoot(const ApplicationDeletionSearchRoot& root) {
         root_ = &root;
-        const std::string folder = root.folder.standardized().path();
+        const FileUrl folderUrl = root.folder.standardized();
+        rootName_ = folderUrl.lastPathComponent();
+        const std::string folder = folderUrl.path();
         inspect(folder, fs::listDirectory(folder), false);
     }
 
@@ -253,7 +255,6 @@ private:
     }
 
     void inspect(const std::string& folder, const std::vector<std::string>& entries, bool nested) {
-        const std::string rootName = root_->folder.standardized().lastPathComponent();
         for (const auto& entry : entries) {
             const std::string path = joined(folder, entry);
             if (seen_.contains(path)) continue;
@@ -262,14 +263,14 @@ private:
 
             NameMatch match = matchName(comparableName(entry), identifiers_, appName_);
             if (!match.matches) {
-                if (!nested && rootName == "Application Support" && kind && kind->isDirectory)
+                if (!nested && rootName_ == "Application Support" && kind && kind->isDirectory)
                     inspect(path, fs::listDirectory(path), true);
                 continue;
             }
             seen_.insert(path);
             std::string category = root_->label;
             if (nested) category += " / " + FileUrl::fromPath(folder).lastPathComponent();
-            bool recommended = match.exact && rootName != "Group Containers";
+            bool recommended = match.exact && rootName_ != "Group Containers";
             results_.push_back({FileUrl::fromPath(path, kind && kind->isDirectory), std::move(category), recommended,
                                 false, measure(path)});
         }
@@ -279,6 +280,7 @@ private:
     const std::string appName_;
     const bool includeSizes_;
     const ApplicationDeletionSearchRoot* root_ = nullptr;
+    std::string rootName_;  // the last component of root_'s folder
     std::unordered_set<std::string> seen_;  // paths already listed
     std::vector<ApplicationDeletionCandidate> results_;
 };

@@ -88,10 +88,7 @@ std::string report(const FileUrl& failedItem, const Failure& failure, const std:
 
 ApplicationDeletionScanner::TrashOperation ApplicationDeletionScanner::systemTrash() {
     return [](const FileUrl& item) {
-        std::string location = system::Trash::forCurrentUser().moveToTrash(item.path());
-        if (location.empty()) throw TrashError(TrashError::Domain::fileOperation, TrashError::kUnknownWriteFailure,
-                                               L10n::tr("Unknown error"));
-        return FileUrl::fromPath(location, item.hasDirectoryPath());
+        return FileUrl::fromPath(system::Trash::forCurrentUser().moveToTrash(item.path()), item.hasDirectoryPath());
     };
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "catalog/ApplicationIconRaster.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Path.h"
 #include "platform/graphics/TextLine.h"
@@ -18,7 +19,7 @@ using graphics::Rect;
 
 constexpr double kPi = std::numbers::pi;
 
-double unit(const Rect& square) { return square.width() / 88; }
+double unit(const Rect& square) { return square.width() / ApplicationIconRaster::kIconUnits; }
 
 Point along(Point centre, double radius, double theta) {
     return {centre.x + radius * std::sin(theta), centre.y + radius * std::cos(theta)};
@@ -55,10 +56,11 @@ void drawCentred(graphics::Painter& painter, const std::string& text, const grap
 }
 
 std::optional<Color> sample(const graphics::BitmapContext& tile, const Rect& square, double fx, double fy) {
-    const double perPointX = tile.pixelWidth() / 112.0;
-    const double perPointY = tile.pixelHeight() / 126.0;
+    using ApplicationIconRaster::kTileHeight;
+    const double perPointX = tile.pixelWidth() / ApplicationIconRaster::kTileWidth;
+    const double perPointY = tile.pixelHeight() / kTileHeight;
     const double column = std::round(perPointX * (square.origin.x + fx * square.width()));
-    const double row = std::round(perPointY * (126 - square.origin.y - fy * square.height()));
+    const double row = std::round(perPointY * (kTileHeight - square.origin.y - fy * square.height()));
     if (!(column >= 0 && column < tile.pixelWidth() && row >= 0 && row < tile.pixelHeight())) return std::nullopt;
     const auto p = tile.pixel(int(column), int(row));
     if (p.a == 0) return Color::clear();

@@ -1,6 +1,5 @@
 #include "platform/system/LoginItem.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/foundation/FileSystem.h"
 #include "platform/foundation/Places.h"
 
 namespace fs = std::filesystem;
@@ -125,34 +125,10 @@ void LoginItem::registerLoginItem() {
     const std::string text = entry.str();
 
     // Written beside the entry and renamed over it, so a crash never leaves half an entry.
-    const std::string temporary = path.string() + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        fail("Could not write", temporary, errno);
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const int saved = errno;
-            ::close(fd);
-            ::unlink(temporary.c_str());
-            fail("Could not write", temporary, saved);
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    // Closed whether or not the sync worked, so a failed write leaves no descriptor behind.
-    const int syncError = ::fsync(fd) != 0 ? errno : 0;
-    const int closeError = ::close(fd) != 0 ? errno : 0;
-    if (syncError != 0 || closeError != 0) {
-        ::unlink(temporary.c_str());
-        fail("Could not write", temporary, syncError != 0 ? syncError : closeError);
-    }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int saved = errno;
-        ::unlink(temporary.c_str());
-        fail("Could not write", path.string(), saved);
+    try {
+        foundation::fs::writeAtomically(path.string(), text);
+    } catch (const foundation::FileError& failure) {
+        fail("Could not write", path.string(), failure.errorNumber());
     }
 }
 

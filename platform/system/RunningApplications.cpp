@@ -40,6 +40,12 @@ std::optional<ProcessState> readState(pid_t pid) {
     return result;
 }
 
+// True while the process read as `state` is the one that started at `startTime` and has not
+// exited (a zombie counts as exited).
+bool isLive(const std::optional<ProcessState>& state, std::uint64_t startTime) {
+    return state && state->startTime == startTime && state->state != 'Z' && state->state != 'X';
+}
+
 std::optional<std::string> executableOf(pid_t pid) {
     std::string link = "/proc/" + std::to_string(pid) + "/exe";
     char buffer[PATH_MAX];
@@ -134,16 +140,14 @@ bool terminate(const RunningApplication& application) {
         return ::kill(application.pid, SIGTERM) == 0;
     }
     bool sent = false;
-    auto state = readState(application.pid);
-    if (state && state->startTime == application.startTime && state->state != 'Z' && state->state != 'X')
+    if (isLive(readState(application.pid), application.startTime))
         sent = ::syscall(SYS_pidfd_send_signal, handle, SIGTERM, nullptr, 0) == 0;
     ::close(handle);
     return sent;
 }
 
 bool isTerminated(const RunningApplication& application) {
-    auto state = readState(application.pid);
-    return !state || state->startTime != application.startTime || state->state == 'Z' || state->state == 'X';
+    return !isLive(readState(application.pid), application.startTime);
 }
 
 }  // namespace RunningApplications
