@@ -14,6 +14,8 @@
 #include "platform/graphics/Font.h"
 #include "platform/graphics/ImageDecoding.h"
 #include "tests/catalog/CatalogTestSupport.h"
+#include "tests/support/IcnsFile.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 
@@ -29,16 +31,15 @@ std::string icnsWithSides(const std::vector<int>& sides) {
                                graphics::Color::sRGB(0.3, 0.5, 0.9));
         images.push_back(context.makeImage());
     }
-    return catalog_test::icnsFile(images);
+    return test_support::icnsFile(images);
 }
 
 // 500 bundles spread over a root and a few subfolders, made once for the whole run.
 class Tree {
 public:
     Tree() {
-        std::string pattern = std::filesystem::temp_directory_path() / "vintrel-bench-XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        root_ = pattern;
+        if (!folder_.created()) std::abort();
+        root_ = folder_.path();
         const std::string icon = icnsWithSides({64, 256, 512});
         for (int i = 0; i < kBundles; ++i) {
             const std::string folder = root_ + (i % 5 == 0 ? "/Group " + std::to_string(i % 7) : std::string());
@@ -53,10 +54,10 @@ public:
             std::ofstream(bundle + "/Resources/AppIcon.icns", std::ios::binary) << icon;
         }
     }
-    ~Tree() { std::filesystem::remove_all(root_); }
     const std::string& root() const { return root_; }
 
 private:
+    test_support::TemporaryFolder folder_{"vintrel-bench"};
     std::string root_;
 };
 

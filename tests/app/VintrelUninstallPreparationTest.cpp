@@ -11,6 +11,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "support/TemporaryFolder.h"
+
 extern char** environ;
 
 namespace vintrel {
@@ -135,9 +137,9 @@ TEST(VintrelUninstallPreparationProcess, ExitCodesAndStandardError) {
 }
 
 TEST(VintrelUninstallPreparationProcess, RemovesTheRealAutostartEntryWithoutADisplay) {
-    char pattern[] = "/tmp/vintrel-uninstall-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const fs::path root = pattern;
+    const test_support::TemporaryFolder temporary("vintrel-uninstall");
+    ASSERT_TRUE(temporary.created());
+    const fs::path root = temporary.path();
     const fs::path entry = root / "autostart" / "tessival.vintrel.desktop";
     fs::create_directories(entry.parent_path());
     std::ofstream(entry) << "[Desktop Entry]\nType=Application\nExec=\"/usr/bin/vintrel\"\n";
@@ -152,7 +154,6 @@ TEST(VintrelUninstallPreparationProcess, RemovesTheRealAutostartEntryWithoutADis
     EXPECT_EQ(runProbe({"--prepare-uninstall"}, {{"XDG_CONFIG_HOME", root.string()}, {"VINTREL_TEST_LOGIN_ITEM", ""}})
                   .exitCode,
               0);
-    fs::remove_all(root);
 }
 
 }  // namespace

@@ -18,29 +18,19 @@
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/ImageDecoding.h"
+// Named from the project root, which the benchmarks that share these helpers also search.
+#include "tests/support/IcnsFile.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace vintrel::catalog_test {
 
-// A temporary folder, removed with everything in it.
-class TemporaryFolder {
+// A temporary folder others may enter too (tests run parts as an unprivileged user),
+// removed with everything in it.
+class TemporaryFolder : public test_support::TemporaryFolder {
 public:
-    TemporaryFolder() {
-        std::string pattern = std::filesystem::temp_directory_path() / "vintrel-catalog-XXXXXX";
-        if (::mkdtemp(pattern.data())) path_ = pattern;
-        ::chmod(path_.c_str(), 0755);
+    TemporaryFolder() : test_support::TemporaryFolder("vintrel-catalog") {
+        if (created()) ::chmod(path().c_str(), 0755);
     }
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& relative) const { return path_ + "/" + relative; }
-
-private:
-    std::string path_;
 };
 
 // Sets environment variables for a test and puts the old values back afterwards.
@@ -111,30 +101,7 @@ inline graphics::Image facedImage(int side) {
     return context.makeImage();
 }
 
-// An ICNS file holding each image as a PNG entry.
-inline std::string icnsFile(const std::vector<graphics::Image>& images) {
-    auto be32 = [](std::uint32_t v) {
-        return std::string{char(v >> 24), char((v >> 16) & 0xff), char((v >> 8) & 0xff), char(v & 0xff)};
-    };
-    auto typeFor = [](int side) -> std::string {
-        switch (side) {
-            case 16: return "icp4";
-            case 32: return "icp5";
-            case 64: return "icp6";
-            case 128: return "ic07";
-            case 256: return "ic08";
-            case 512: return "ic09";
-            default: return "ic10";  // 1024
-        }
-    };
-    std::string body;
-    for (const auto& image : images) {
-        const auto png = graphics::encodePNG(image);
-        const std::string data(reinterpret_cast<const char*>(png.bytes().data()), png.size());
-        body += typeFor(image.pixelWidth()) + be32(std::uint32_t(data.size() + 8)) + data;
-    }
-    return "icns" + be32(std::uint32_t(body.size() + 8)) + body;
-}
+using test_support::icnsFile;
 
 struct BundleRecipe {
     BundleRecipe() = default;

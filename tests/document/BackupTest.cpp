@@ -11,6 +11,7 @@
 #include "document/DashboardBackupFile.h"
 #include "document/DashboardDocumentValidationError.h"
 #include "platform/foundation/FileSystem.h"
+#include "support/TemporaryFolder.h"
 
 namespace vintrel {
 namespace {
@@ -130,15 +131,14 @@ TEST(Backup, MessagesAreTheSystemsOwnTexts) {
 class BackupLimitTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/vintrel-backup-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        root_ = pattern;
+        ASSERT_TRUE(temporary_.created());
+        root_ = temporary_.path();
     }
-    void TearDown() override { std::filesystem::remove_all(root_); }
     foundation::FileUrl write(const std::string& name, const std::string& bytes) {
         std::ofstream(root_ + "/" + name, std::ios::binary) << bytes;
         return foundation::FileUrl::fromPath(root_ + "/" + name);
     }
+    test_support::TemporaryFolder temporary_{"vintrel-backup"};
     std::string root_;
 };
 

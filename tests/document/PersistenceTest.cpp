@@ -11,6 +11,7 @@
 #include "document/DashboardDocumentValidationError.h"
 #include "document/DashboardPersistence.h"
 #include "platform/foundation/FileSystem.h"
+#include "support/TemporaryFolder.h"
 
 namespace vintrel {
 namespace {
@@ -20,17 +21,16 @@ using namespace vintrel::testing;
 class PersistenceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/vintrel-document-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        root_ = pattern;
+        ASSERT_TRUE(temporary_.created());
+        root_ = temporary_.path();
     }
-    void TearDown() override { std::filesystem::remove_all(root_); }
 
     DashboardPersistence persistenceIn(const std::string& folder) {
         return DashboardPersistence{foundation::FileUrl::fromPath(root_ + "/" + folder + "/Dashboard.json")};
     }
     static std::string contents(const DashboardPersistence& p) { return foundation::fs::readFile(p.fileURL.path()).toString(); }
 
+    test_support::TemporaryFolder temporary_{"vintrel-document"};
     std::string root_;
 };
 

@@ -22,6 +22,7 @@
 #include "platform/system/LoginItemService.h"
 #include "store/DashboardStore.h"
 #include "support/DocumentBuilders.h"
+#include "support/TemporaryFolder.h"
 
 namespace vintrel {
 
@@ -93,8 +94,8 @@ struct FakeLoginItem {
 class StoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/vintrel-store-XXXXXX";
-        folder_ = mkdtemp(pattern);
+        ASSERT_TRUE(temporary_.created());
+        folder_ = temporary_.path();
         foundation::UserDefaults::setStandard(foundation::UserDefaults::inMemory());
         foundation::Clock::setShared(clock);
         foundation::MainQueue::discardAll();
@@ -104,7 +105,6 @@ protected:
         foundation::MainQueue::discardAll();
         foundation::Clock::setShared(nullptr);
         foundation::UserDefaults::setStandard(nullptr);
-        std::filesystem::remove_all(folder_);
     }
 
     std::string filePath() const { return folder_ + "/Dashboard.json"; }
@@ -155,6 +155,7 @@ protected:
     std::shared_ptr<DashboardStore> store;
 
 private:
+    test_support::TemporaryFolder temporary_{"vintrel-store"};
     std::string folder_;
 };
 

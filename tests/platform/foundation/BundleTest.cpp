@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/foundation/Bundle.h"
+#include "support/TemporaryFolder.h"
 
 using namespace vintrel::foundation;
 
@@ -28,11 +29,9 @@ constexpr char kBinaryInfo[] =
 class BundleTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = std::filesystem::temp_directory_path() / "vintrel-bundle-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
+        ASSERT_TRUE(temporary_.created());
+        folder_ = temporary_.path();
     }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
 
     // A bundle folder `name` whose Contents/Info.plist holds `info` (none when nullopt).
     std::string makeBundle(const std::string& name, std::optional<std::string_view> info) {
@@ -42,6 +41,7 @@ protected:
         return path;
     }
 
+    vintrel::test_support::TemporaryFolder temporary_{"vintrel-bundle"};
     std::string folder_;
 };
 

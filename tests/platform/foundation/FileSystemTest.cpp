@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/foundation/FileSystem.h"
+#include "support/TemporaryFolder.h"
 
 using namespace vintrel::foundation;
 
@@ -18,17 +19,16 @@ namespace {
 class FileSystemTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = std::filesystem::temp_directory_path() / "vintrel-fs-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
+        ASSERT_TRUE(temporary_.created());
+        folder_ = temporary_.path();
     }
     void TearDown() override {
         ::chmod(folder_.c_str(), 0755);
-        std::filesystem::remove_all(folder_);
     }
     std::string path(const std::string& name) const { return folder_ + "/" + name; }
     std::string contents(const std::string& name) const { return fs::readFile(path(name)).toString(); }
 
+    vintrel::test_support::TemporaryFolder temporary_{"vintrel-fs"};
     std::string folder_;
 };
 

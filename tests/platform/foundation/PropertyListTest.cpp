@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/foundation/PropertyList.h"
+#include "support/TemporaryFolder.h"
 
 using namespace vintrel::foundation;
 
@@ -171,8 +172,9 @@ TEST(PropertyListTest, DamagedOrHostileInputIsRefusedWithoutCrashing) {
 }
 
 TEST(PropertyListTest, OnlyRegularFilesAreRead) {
-    std::string folder = std::filesystem::temp_directory_path() / "vintrel-plist-XXXXXX";
-    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    const vintrel::test_support::TemporaryFolder temporary("vintrel-plist");
+    ASSERT_TRUE(temporary.created());
+    const std::string& folder = temporary.path();
     std::ofstream(folder + "/Info.plist") << xml();
     ASSERT_EQ(::mkfifo((folder + "/Pipe.plist").c_str(), 0600), 0);
 
@@ -180,7 +182,6 @@ TEST(PropertyListTest, OnlyRegularFilesAreRead) {
     EXPECT_FALSE(PropertyList::read(folder + "/Pipe.plist"));  // would block forever if opened
     EXPECT_FALSE(PropertyList::read(folder));
     EXPECT_FALSE(PropertyList::read(folder + "/Missing.plist"));
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "platform/foundation/UserDefaults.h"
+#include "support/TemporaryFolder.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -27,13 +28,12 @@ void writeText(const std::string& path, std::string_view text) {
 class UserDefaultsFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/vintrel-defaults-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        ASSERT_TRUE(temporary_.created());
+        folder_ = temporary_.path();
         path_ = folder_ + "/tessival.vintrel/tessival.vintrel.json";
     }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
 
+    test_support::TemporaryFolder temporary_{"vintrel-defaults"};
     std::string folder_;
     std::string path_;
 };

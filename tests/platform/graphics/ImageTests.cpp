@@ -12,6 +12,7 @@
 #include "platform/graphics/GaussianBlur.h"
 #include "platform/graphics/ImageDecoding.h"
 #include "platform/graphics/Symbols.h"
+#include "support/IcnsFile.h"
 
 using namespace vintrel::graphics;
 using vintrel::foundation::Data;
@@ -39,23 +40,12 @@ private:
     std::filesystem::path path_;
 };
 
-void appendBigEndian(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(std::uint8_t(v >> shift));
-}
-
 // An ICNS file whose entries hold PNG data, the form our demo icons use.
 std::vector<std::uint8_t> icns(const std::vector<std::pair<std::string, int>>& entries) {
-    std::vector<std::uint8_t> body;
-    for (const auto& [type, side] : entries) {
-        const Data png = encodePNG(solid(side, side, {std::uint8_t(side % 256), 0, 0, 255}));
-        body.insert(body.end(), type.begin(), type.end());
-        appendBigEndian(body, std::uint32_t(png.size() + 8));
-        body.insert(body.end(), png.bytes().begin(), png.bytes().end());
-    }
-    std::vector<std::uint8_t> file = {'i', 'c', 'n', 's'};
-    appendBigEndian(file, std::uint32_t(body.size() + 8));
-    file.insert(file.end(), body.begin(), body.end());
-    return file;
+    std::vector<vintrel::test_support::IcnsEntry> typed;
+    for (const auto& [type, side] : entries) typed.push_back({type, solid(side, side, {std::uint8_t(side % 256), 0, 0, 255})});
+    const std::string file = vintrel::test_support::icnsFile(typed);
+    return std::vector<std::uint8_t>(file.begin(), file.end());
 }
 }  // namespace
 

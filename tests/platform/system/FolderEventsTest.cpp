@@ -8,6 +8,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/system/FolderEvents.h"
+#include "support/TemporaryFolder.h"
 
 namespace vintrel {
 namespace {
@@ -22,15 +23,13 @@ protected:
     void SetUp() override {
         MainQueue::discardAll();
         foundation::Clock::setShared(clock);
-        std::string pattern = std::filesystem::temp_directory_path() / "vintrel-events-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        ASSERT_TRUE(temporary_.created());
+        root = temporary_.path();
         std::filesystem::create_directories(root + "/Applications/Utilities");
     }
     void TearDown() override {
         MainQueue::discardAll();
         foundation::Clock::setShared(nullptr);
-        std::filesystem::remove_all(root);
     }
 
     std::shared_ptr<FolderEvents> watch(const std::vector<std::string>& roots) {
@@ -45,6 +44,7 @@ protected:
     void touch(const std::string& path) { std::ofstream(path) << "x"; }
 
     std::shared_ptr<foundation::ManualClock> clock = std::make_shared<foundation::ManualClock>();
+    test_support::TemporaryFolder temporary_{"vintrel-events"};
     std::string root;
     int deliveries = 0;
 };

@@ -1,4 +1,5 @@
 #include "platform/system/LoginItem.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -15,9 +16,8 @@ namespace fs = std::filesystem;
 class LoginItemTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/vintrel-login-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        root = pattern;
+        ASSERT_TRUE(temporary_.created());
+        root = temporary_.path();
         const char* previous = std::getenv("XDG_CONFIG_HOME");
         savedConfigHome = previous ? std::optional<std::string>(previous) : std::nullopt;
         ::setenv("XDG_CONFIG_HOME", root.c_str(), 1);
@@ -27,7 +27,6 @@ protected:
             ::setenv("XDG_CONFIG_HOME", savedConfigHome->c_str(), 1);
         else
             ::unsetenv("XDG_CONFIG_HOME");
-        fs::remove_all(root);
     }
     std::string entry() const {
         std::ifstream in(root / "autostart" / "tessival.vintrel.desktop");
@@ -36,6 +35,7 @@ protected:
         return text.str();
     }
 
+    test_support::TemporaryFolder temporary_{"vintrel-login"};
     fs::path root;
     std::optional<std::string> savedConfigHome;
 };

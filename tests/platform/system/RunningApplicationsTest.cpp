@@ -11,6 +11,7 @@
 
 #include "platform/system/RunningApplications.h"
 #include "support/SleeperProcess.h"
+#include "support/TemporaryFolder.h"
 
 using namespace vintrel::system;
 namespace test_support = vintrel::test_support;
@@ -25,9 +26,8 @@ bool contains(const std::vector<RunningApplication>& list, pid_t pid) {
 class RunningApplicationsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = std::filesystem::temp_directory_path() / "vintrel-running-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
+        ASSERT_TRUE(temporary_.created());
+        folder_ = temporary_.path();
         bundle_ = folder_ + "/Sleeper.app";
         std::filesystem::create_directories(bundle_ + "/Contents/MacOS");
         std::ofstream(bundle_ + "/Contents/Info.plist")
@@ -38,7 +38,6 @@ protected:
     }
     void TearDown() override {
         test_support::stopSleeper(child_);
-        std::filesystem::remove_all(folder_);
     }
 
     RunningApplication instance() const {
@@ -53,6 +52,7 @@ protected:
         ::waitid(P_PID, static_cast<id_t>(child_), &info, WEXITED | WNOWAIT);
     }
 
+    test_support::TemporaryFolder temporary_{"vintrel-running"};
     std::string folder_;
     std::string bundle_;
     pid_t child_ = -1;

@@ -16,6 +16,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/system/Trash.h"
+#include "support/TemporaryFolder.h"
 
 using namespace vintrel;
 using system::Trash;
@@ -61,9 +62,8 @@ int posixErrorOf(const std::function<void()>& action) {
 class TrashTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = std::filesystem::temp_directory_path() / "vintrel-trash-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
+        ASSERT_TRUE(temporary_.created());
+        root_ = temporary_.path();
         std::filesystem::create_directories(root_ + "/home/.local/share");
         std::filesystem::create_directories(root_ + "/work");
         trashPath_ = root_ + "/home/.local/share/Trash";
@@ -80,12 +80,12 @@ protected:
         else
             ::unsetenv("TZ");
         ::tzset();
-        std::filesystem::remove_all(root_);
     }
 
     Trash trash() const { return Trash(trashPath_, ::getuid()); }
     std::string work(const std::string& name) const { return root_ + "/work/" + name; }
 
+    test_support::TemporaryFolder temporary_{"vintrel-trash"};
     std::string root_;
     std::string trashPath_;
     std::optional<std::string> previousTimeZone_;
@@ -237,8 +237,9 @@ TEST_F(TrashTest, ItemsOnAnotherMountUseItsTopDirectoryTrash) {
     std::string ownTrash = top + "/.Trash-" + std::to_string(::getuid());
     if (exists(ownTrash) || exists(top + "/.Trash")) GTEST_SKIP() << "a Trash already exists on /dev/shm";
 
-    std::string pattern = top + "/vintrel-trash-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const test_support::TemporaryFolder elsewhere("vintrel-trash", top);
+    ASSERT_TRUE(elsewhere.created());
+    const std::string& pattern = elsewhere.path();
     std::string item = pattern + "/leftover";
     write(item, "leftover");
 
@@ -259,7 +260,6 @@ TEST_F(TrashTest, ItemsOnAnotherMountUseItsTopDirectoryTrash) {
 
     std::filesystem::remove_all(top + "/.Trash");
     std::filesystem::remove_all(ownTrash);
-    std::filesystem::remove_all(pattern);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/ImageDecoding.h"
 #include "platform/system/WorkspaceIcons.h"
+#include "support/IcnsFile.h"
+#include "support/TemporaryFolder.h"
 
 namespace vintrel {
 namespace {
@@ -19,34 +21,28 @@ namespace icons = system::WorkspaceIcons;
 class WorkspaceIconsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = std::filesystem::temp_directory_path() / "vintrel-icons-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        ASSERT_TRUE(folder_.created());
+        root = folder_.path();
     }
-    void TearDown() override { std::filesystem::remove_all(root); }
 
     static void write(const std::string& path, const std::string& bytes) {
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         std::ofstream(path, std::ios::binary) << bytes;
     }
-    static std::string png(int side) {
+    static graphics::Image image(int side) {
         graphics::BitmapContext context(side, side);
         context.painter().fill(graphics::Rect(0, 0, side, side), graphics::Color::sRGB(0, 0.5, 1));
-        const auto data = graphics::encodePNG(context.makeImage());
+        return context.makeImage();
+    }
+    static std::string png(int side) {
+        const auto data = graphics::encodePNG(image(side));
         return std::string(reinterpret_cast<const char*>(data.bytes().data()), data.size());
     }
     // An ICNS file whose entries hold PNG data, one per side.
     static std::string icns(const std::vector<int>& sides) {
-        auto be32 = [](std::uint32_t v) {
-            return std::string{char(v >> 24), char((v >> 16) & 0xff), char((v >> 8) & 0xff), char(v & 0xff)};
-        };
-        std::string body;
-        for (int side : sides) {
-            const std::string type = side == 16 ? "icp4" : side == 128 ? "ic07" : side == 256 ? "ic08" : "ic09";
-            const std::string data = png(side);
-            body += type + be32(std::uint32_t(data.size() + 8)) + data;
-        }
-        return "icns" + be32(std::uint32_t(body.size() + 8)) + body;
+        std::vector<graphics::Image> images;
+        for (int side : sides) images.push_back(image(side));
+        return test_support::icnsFile(images);
     }
     // A bundle whose Info.plist names `iconFile` (no entry when empty).
     std::string bundle(const std::string& name, const std::string& iconFile) {
@@ -57,6 +53,7 @@ protected:
         return path;
     }
 
+    test_support::TemporaryFolder folder_{"vintrel-icons"};
     std::string root;
 };
 
