@@ -156,12 +156,18 @@ void TextField::scrollCaretIntoView() {
 std::size_t TextField::indexAt(Point point) const {
     auto* editor = currentEditor();
     if (!editor) return 0;
+    // One layout of the line gives every caret position; the nearest wins (the first of two
+    // equally near). Mixed directions make the positions run both ways, so all are looked at.
     const auto& text = editor->utf16();
+    const std::vector<double> carets = graphics::TextLine(editor->string(), font()).caretOffsets();
+    const std::size_t last = std::min(text.size(), carets.empty() ? 0 : carets.size() - 1);
+    if (carets.empty()) return 0;
+    const double x = point.x - (textRect().origin.x - scrollX_);
     std::size_t best = 0;
-    double bestDistance = std::abs(xForIndex(0) - point.x);
-    for (std::size_t i = 1; i <= text.size(); ++i) {
+    double bestDistance = std::abs(carets[0] - x);
+    for (std::size_t i = 1; i <= last; ++i) {
         if (i < text.size() && text[i] >= 0xDC00 && text[i] <= 0xDFFF) continue;  // inside a pair
-        const double d = std::abs(xForIndex(i) - point.x);
+        const double d = std::abs(carets[i] - x);
         if (d < bestDistance) {
             best = i;
             bestDistance = d;
