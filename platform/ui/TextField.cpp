@@ -128,13 +128,25 @@ bool TextField::command(const std::string& name) {
 
 Rect TextField::textRect() const { return bounds().insetBy(inset, 0); }
 
+const std::vector<double>& TextField::caretOffsets(const std::string& text) const {
+    // The line is laid out again only when the text or the font changed: a drag or a caret
+    // move reads positions already known.
+    if (carets_.text != text || carets_.font != font() || carets_.offsets.empty()) {
+        carets_.text = text;
+        carets_.font = font();
+        carets_.offsets = graphics::TextLine(text, font()).caretOffsets();
+    }
+    return carets_.offsets;
+}
+
 double TextField::xForIndex(std::size_t utf16Index) const {
     const double origin = textRect().origin.x - scrollX_;
     // Not editing there is no caret: every index stands for the end of the text.
     auto* editor = currentEditor();
-    if (!editor) return origin + graphics::TextLine(text_, font()).width();
-    const std::size_t bytes = FieldEditor::utf8Offset(editor->utf16(), utf16Index);
-    return origin + graphics::TextLine(editor->string().substr(0, bytes), font()).width();
+    const auto& carets = caretOffsets(editor ? editor->string() : text_);
+    if (carets.empty()) return origin;
+    if (!editor) return origin + carets.back();
+    return origin + carets[std::min(utf16Index, carets.size() - 1)];
 }
 
 void TextField::scrollCaretIntoView() {
@@ -149,7 +161,8 @@ void TextField::scrollCaretIntoView() {
     const double caret = xForIndex(editor->selectedRange().location) + scrollX_ - t.origin.x;
     if (caret - scrollX_ > room) scrollX_ = caret - room;
     if (caret - scrollX_ < 0) scrollX_ = caret;
-    const double full = graphics::TextLine(editor->string(), font()).width();
+    const auto& carets = caretOffsets(editor->string());
+    const double full = carets.empty() ? 0 : carets.back();
     scrollX_ = std::clamp(scrollX_, 0.0, std::max(0.0, full - room));
 }
 
@@ -159,7 +172,7 @@ std::size_t TextField::indexAt(Point point) const {
     // One layout of the line gives every caret position; the nearest wins (the first of two
     // equally near). Mixed directions make the positions run both ways, so all are looked at.
     const auto& text = editor->utf16();
-    const std::vector<double> carets = graphics::TextLine(editor->string(), font()).caretOffsets();
+    const std::vector<double>& carets = caretOffsets(editor->string());
     const std::size_t last = std::min(text.size(), carets.empty() ? 0 : carets.size() - 1);
     if (carets.empty()) return 0;
     const double x = point.x - (textRect().origin.x - scrollX_);
