@@ -154,8 +154,9 @@ struct DragController::Drag {
 };
 
 DragController& DragController::shared() {
-    static DragController controller;
-    return controller;
+    // Never destroyed: its image window must not outlive the window system at exit.
+    static auto* controller = new DragController;
+    return *controller;
 }
 
 std::shared_ptr<DraggingSession> DragController::begin(View& view, std::vector<std::shared_ptr<DraggingItem>> items,
