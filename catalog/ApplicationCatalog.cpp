@@ -265,12 +265,12 @@ std::optional<graphics::Image> renderedTile(const foundation::FileUrl& url, cons
     painter.setInterpolation(graphics::InterpolationQuality::high);
 
     // The icon: the representation that serves the square's pixels without enlarging a small
-    // one while a larger exists.
-    const system::WorkspaceIcon icon = system::WorkspaceIcons::iconForFile(url.path());
+    // one while a larger exists, the only one decoded.
+    const double target = kIconUnits * scale;
+    const system::WorkspaceIcon icon = system::WorkspaceIcons::iconForFile(url.path(), int(std::ceil(target)));
     const auto& representations = icon.representations();
     std::vector<graphics::Size> sizes;
     for (const auto& r : representations) sizes.push_back({double(r.pixelWidth()), double(r.pixelHeight())});
-    const double target = kIconUnits * scale;
     const auto chosen = tileRepresentation(sizes, icon.bestRepresentationIndex({target, target}), int(std::ceil(target)));
     if (chosen)
         painter.drawImage(representations[*chosen], kIconSquare);

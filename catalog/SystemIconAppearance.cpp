@@ -42,7 +42,7 @@ std::optional<Signature> currentSignature() {
 std::optional<Signature> signatureOfApplication(const std::string& path) {
     graphics::BitmapContext context(kSide, kSide);
     if (!context.isValid()) return std::nullopt;
-    const system::WorkspaceIcon icon = system::WorkspaceIcons::iconForFile(path);
+    const system::WorkspaceIcon icon = system::WorkspaceIcons::iconForFile(path, kSide);
     auto& painter = context.painter();
     painter.setInterpolation(graphics::InterpolationQuality::high);
     if (auto best = icon.bestRepresentationIndex({kSide, kSide}))

@@ -60,15 +60,28 @@ WorkspaceIcon genericApplicationIcon() {
     return icon;
 }
 
-WorkspaceIcon iconForFile(const std::string& path) {
+namespace {
+template <class Decode>
+WorkspaceIcon bundleIcon(const std::string& path, Decode decode) {
     if (auto bundle = foundation::Bundle::open(path)) {
         for (const auto& candidate : iconCandidates(*bundle)) {
             if (!foundation::fs::exists(candidate) || foundation::fs::isDirectory(candidate)) continue;
-            WorkspaceIcon icon(graphics::decodeRepresentations(candidate));
+            WorkspaceIcon icon(decode(candidate));
             if (!icon.representations().empty()) return icon;
         }
     }
     return genericApplicationIcon();
+}
+}  // namespace
+
+WorkspaceIcon iconForFile(const std::string& path) {
+    return bundleIcon(path, [](const std::string& file) { return graphics::decodeRepresentations(file); });
+}
+
+WorkspaceIcon iconForFile(const std::string& path, int squarePixels) {
+    return bundleIcon(path, [&](const std::string& file) {
+        return std::vector<graphics::Image>{graphics::decodeImage(file, squarePixels)};
+    });
 }
 
 }  // namespace vintrel::system::WorkspaceIcons

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 
 #include "platform/system/WorkspaceIcon.h"
@@ -14,6 +15,10 @@ namespace WorkspaceIcons {
 // representations. For anything else, and for a bundle whose icon is missing or unreadable,
 // the generic application icon. Never fails.
 WorkspaceIcon iconForFile(const std::string& path);
+// Only the representation that best serves a square of `squarePixels` pixels: the smallest
+// that covers it, else the largest. It is chosen from the icon file's entry table and decoded
+// alone, so the icon holds one representation (the generic icon as it is).
+WorkspaceIcon iconForFile(const std::string& path, int squarePixels);
 
 // The icon shown for an application without one of its own: drawn by us, 512 pixels square.
 WorkspaceIcon genericApplicationIcon();
