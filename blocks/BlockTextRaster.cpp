@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/PixelBounds.h"
 #include "platform/layers/TextLayer.h"
 #include "platform/ui/Screen.h"
 
@@ -86,26 +87,12 @@ std::shared_ptr<Raster> raster(const TextSpec& spec) {
 }
 
 std::optional<graphics::Rect> inkBounds(const graphics::Image& image, graphics::Size scale) {
-    const std::uint8_t* bytes = image.bytes();
-    if (bytes == nullptr || !(scale.width > 0) || !(scale.height > 0)) return std::nullopt;
     constexpr std::uint8_t kInkAlpha = 65;
-    const int width = image.pixelWidth();
-    const int height = image.pixelHeight();
-    const std::size_t stride = image.bytesPerRow();
-    int minX = width, minY = height, maxX = -1, maxY = -1;
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* row = bytes + std::size_t(y) * stride;
-        for (int x = 0; x < width; ++x) {
-            if (row[std::size_t(x) * 4 + 3] < kInkAlpha) continue;
-            minX = std::min(minX, x);
-            maxX = std::max(maxX, x);
-            minY = std::min(minY, y);
-            maxY = std::max(maxY, y);
-        }
-    }
-    if (maxX < 0) return std::nullopt;
-    return graphics::Rect(minX / scale.width, minY / scale.height, (maxX - minX + 1) / scale.width,
-                          (maxY - minY + 1) / scale.height);
+    if (!(scale.width > 0) || !(scale.height > 0)) return std::nullopt;
+    const graphics::Rect pixels = graphics::opaquePixelBounds(image, kInkAlpha);
+    if (pixels.isNull()) return std::nullopt;
+    return graphics::Rect(pixels.minX() / scale.width, pixels.minY() / scale.height, pixels.width() / scale.width,
+                          pixels.height() / scale.height);
 }
 
 std::optional<graphics::Rect> inkBounds(Raster& raster, double scale) {
