@@ -299,7 +299,7 @@ std::optional<graphics::Image> renderedTile(const foundation::FileUrl& url, cons
     painter.setInterpolation(graphics::InterpolationQuality::high);
 
     // The icon: the representation that serves the square's pixels without enlarging a small
-    // one while a larger exists.
+    // one while a larger exists, the only one decoded.
     const double target = kIconUnits * scale;
     const system::WorkspaceIcon icon = system::WorkspaceIcons::iconForFile(url.path(), int(std::ceil(target)));
     const auto& representations = icon.representations();

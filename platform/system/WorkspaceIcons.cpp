@@ -11,6 +11,7 @@
 #include <QImageReader>
 #include <QPixmap>
 #include <QStringList>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
@@ -72,18 +73,15 @@ graphics::Image drawGenericIcon() {
     return context.makeImage();
 }
 
-// Icon files are small; a bigger one is no icon.
-constexpr std::size_t kMaximumIconFileSize = 8 << 20;
-
-// The bytes of a regular file of at most kMaximumIconFileSize; opened without blocking so
-// that a FIFO named like an icon cannot stall a tile.
+// The bytes of a regular file of at most kMaxIconFileBytes; opened without blocking so that
+// a FIFO named like an icon cannot stall a tile.
 std::optional<QByteArray> readIconFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return std::nullopt;
     std::optional<QByteArray> result;
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && std::size_t(info.st_size) <= kMaximumIconFileSize) {
-        QByteArray bytes(qsizetype(kMaximumIconFileSize + 1), Qt::Uninitialized);
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && std::uint64_t(info.st_size) <= graphics::kMaxIconFileBytes) {
+        QByteArray bytes(qsizetype(info.st_size) + 1, Qt::Uninitialized);
         qsizetype filled = 0;
         for (;;) {
             const ssize_t n = ::read(fd, bytes.data() + filled, std::size_t(bytes.size() - filled));
@@ -91,7 +89,8 @@ std::optional<QByteArray> readIconFile(const std::string& path) {
             if (n < 0) break;
             filled += n;
             if (n == 0 || filled == bytes.size()) {
-                if (std::size_t(filled) <= kMaximumIconFileSize) {
+                // A file that grew since fstat is refused rather than read in part.
+                if (filled < bytes.size()) {
                     bytes.truncate(filled);
                     result = std::move(bytes);
                 }
@@ -112,21 +111,23 @@ std::string lowercaseExtension(const std::string& path) {
     return extension;
 }
 
-// An icon a desktop entry names by path: PNG and XPM at their own size, SVG drawn at
-// `pixelSize` (aspect kept). Null for anything else or anything broken.
+// An icon a desktop entry names by path: SVG drawn at `pixelSize` (aspect kept), PNG and XPM
+// at their own size. Null for anything else or anything broken.
 graphics::Image decodeIconFile(const std::string& path, int pixelSize) {
     const std::string extension = lowercaseExtension(path);
     if (extension != "png" && extension != "xpm" && extension != "svg" && extension != "svgz") return {};
     auto bytes = readIconFile(path);
     if (!bytes) return {};
+    if (extension == "png" || extension == "xpm") {
+        const auto* first = reinterpret_cast<const std::uint8_t*>(bytes->constData());
+        return graphics::decodeImage(foundation::Data(std::vector<std::uint8_t>(first, first + bytes->size())), pixelSize);
+    }
     QBuffer buffer(&*bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, extension == "svgz" ? QByteArray("svgz") : QByteArray::fromStdString(extension));
-    if (extension == "svg" || extension == "svgz") {
-        QSize size = reader.size();
-        if (!size.isValid() || size.isEmpty()) size = QSize(pixelSize, pixelSize);
-        reader.setScaledSize(size.scaled(pixelSize, pixelSize, Qt::KeepAspectRatio));
-    }
+    QImageReader reader(&buffer, QByteArray::fromStdString(extension));
+    QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty()) size = QSize(pixelSize, pixelSize);
+    reader.setScaledSize(size.scaled(pixelSize, pixelSize, Qt::KeepAspectRatio));
     QImage image = reader.read();
     if (image.isNull()) return {};
     return graphics::imageFromQImage(image.convertToFormat(graphics::nativeImageFormat));
@@ -234,6 +235,7 @@ graphics::Image themedImage(const std::string& name, int pixelSize) {
 }
 
 WorkspaceIcon desktopEntryIcon(const std::string& path, int pixelSize) {
+    pixelSize = std::clamp(pixelSize, 1, graphics::kMaxDecodedIconSide);
     const auto entry = DesktopEntries::entryAt(path);
     graphics::Image image;
     if (entry && entry->iconFile)
@@ -269,16 +271,34 @@ WorkspaceIcon genericApplicationIcon() {
     return icon;
 }
 
-WorkspaceIcon iconForFile(const std::string& path, int pixelSize) {
-    if (DesktopEntries::isEntryPath(path) && !foundation::fs::isDirectory(path)) return desktopEntryIcon(path, pixelSize);
+namespace {
+bool isDesktopEntryFile(const std::string& path) {
+    return DesktopEntries::isEntryPath(path) && !foundation::fs::isDirectory(path);
+}
+
+template <class Decode>
+WorkspaceIcon bundleIcon(const std::string& path, Decode decode) {
     if (auto bundle = foundation::Bundle::open(path)) {
         for (const auto& candidate : iconCandidates(*bundle)) {
             if (!foundation::fs::exists(candidate) || foundation::fs::isDirectory(candidate)) continue;
-            WorkspaceIcon icon(graphics::decodeRepresentations(candidate));
+            WorkspaceIcon icon(decode(candidate));
             if (!icon.representations().empty()) return icon;
         }
     }
     return genericApplicationIcon();
+}
+}  // namespace
+
+WorkspaceIcon iconForFile(const std::string& path) {
+    if (isDesktopEntryFile(path)) return desktopEntryIcon(path, kDefaultPixelSize);
+    return bundleIcon(path, [](const std::string& file) { return graphics::decodeRepresentations(file); });
+}
+
+WorkspaceIcon iconForFile(const std::string& path, int squarePixels) {
+    if (isDesktopEntryFile(path)) return desktopEntryIcon(path, squarePixels);
+    return bundleIcon(path, [&](const std::string& file) {
+        return std::vector<graphics::Image>{graphics::decodeImage(file, squarePixels)};
+    });
 }
 
 }  // namespace vintrel::system::WorkspaceIcons

@@ -15,12 +15,17 @@ inline constexpr int kDefaultPixelSize = 512;
 
 // For an application bundle, the ICNS or PNG file that its CFBundleIconFile names inside
 // Contents/Resources (".icns" is assumed when the name has no extension), with all its
-// representations. For a desktop entry, its icon for a square of `pixelSize` pixels: a file
-// path decoded directly (PNG, XPM, SVG rendered at that size), a name looked up in the icon
-// theme (a fixed-size picture comes at its own size). For anything else, and for an icon
-// that is missing, unreadable, or a name holding '/', the generic application icon. Never
-// fails.
-WorkspaceIcon iconForFile(const std::string& path, int pixelSize = kDefaultPixelSize);
+// representations. For a desktop entry, its icon for a square of kDefaultPixelSize pixels
+// (see below). For anything else, and for a bundle whose icon is missing or unreadable, the
+// generic application icon. Never fails.
+WorkspaceIcon iconForFile(const std::string& path);
+// Only the representation that best serves a square of `squarePixels` pixels: the smallest
+// that covers it, else the largest. It is chosen from the icon file's entry table and decoded
+// alone, so the icon holds one representation (the generic icon as it is). For a desktop
+// entry: a file path decoded directly (PNG, XPM, SVG rendered at that size), a name looked
+// up in the icon theme (a fixed-size picture comes at its own size); an icon that is
+// missing, unreadable, or a name holding '/' gives the generic icon.
+WorkspaceIcon iconForFile(const std::string& path, int squarePixels);
 
 // The icon `name` resolves to in the current icon theme (with its parents, hicolor and the
 // pixmaps folders) for a square of `pixelSize` pixels; nullopt when it resolves nowhere.
