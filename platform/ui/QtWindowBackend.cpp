@@ -63,8 +63,10 @@ public:
 protected:
     bool event(QEvent* e) override {
         switch (e->type()) {
-        case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
+            // Qt has already sent a press for this click; the click count is our own.
+            return true;
+        case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseMove:
             mouse(static_cast<QMouseEvent&>(*e));
@@ -138,7 +140,7 @@ private:
         const double time = now();
         EventType type;
         int count = clicks_;
-        if (e.type() == QEvent::MouseButtonPress || e.type() == QEvent::MouseButtonDblClick) {
+        if (e.type() == QEvent::MouseButtonPress) {
             count = clickCount(e.button(), location, time);
             type = e.button() == Qt::LeftButton    ? EventType::leftMouseDown
                    : e.button() == Qt::RightButton ? EventType::rightMouseDown

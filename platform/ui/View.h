@@ -222,12 +222,20 @@ private:
     void insertSubviewAt(const std::shared_ptr<View>& view, std::size_t index);
     void detachFromSuperview();
     void updateLayerGeometry();
-    void updateSublayerOrder();
+    // Puts the layer of the subview at `index` among this view's sublayers.
+    void placeSublayerOf(std::size_t index);
     // Bounds space → this view's layer space.
     graphics::AffineTransform boundsToLayer() const;
     // Bounds space → superview bounds space (window base space for the root).
     graphics::AffineTransform boundsToSuperview() const;
     void markWindowNeedsUpdate();
+    // The window's record of where views with tracking areas or cursor rects are is stale.
+    void markPointerTargetsStale();
+    // Sets `flag` (a "this view or one beneath" mark) here and up the superview chain, so that
+    // the window's passes skip subtrees where nothing is to be done.
+    void markSubtree(bool View::*flag);
+    void markTrackingAreasNeedUpdate();
+    void updateTrackingAreasIfNeeded();
 
     graphics::Rect frame_;
     graphics::Rect bounds_;
@@ -244,6 +252,10 @@ private:
     bool needsDisplay_ = false;
     bool needsLayout_ = true;
     bool trackingAreasNeedUpdate_ = true;
+    // This view or one beneath needs layout, display or a tracking-area update.
+    bool subtreeNeedsLayout_ = true;
+    bool subtreeNeedsDisplay_ = false;
+    bool subtreeNeedsTrackingUpdate_ = true;
     std::vector<std::shared_ptr<TrackingArea>> trackingAreas_;
     std::vector<CursorRect> cursorRects_;
     std::vector<std::shared_ptr<GestureRecognizer>> recognizers_;

@@ -14,6 +14,12 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowBackend.h"
 
+// Qt Gui's entry for test input: queues the event through the window-system interface and
+// delivers it at once, as a device's would be.
+Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
+                                      Qt::MouseButtons state, Qt::MouseButton button, QEvent::Type type,
+                                      Qt::KeyboardModifiers mods, int timestamp);
+
 namespace vintrel::ui {
 
 namespace {
@@ -150,6 +156,21 @@ void WindowTestHarness::mouseMoved(graphics::Point p, std::uint32_t modifiers) {
 void WindowTestHarness::click(graphics::Point p, std::uint32_t modifiers, Button button) {
     mouseDown(p, modifiers, button);
     mouseUp(p, modifiers, button);
+}
+
+void WindowTestHarness::systemMouseDown(graphics::Point p, int timestamp, Button button) {
+    buttons_ |= toQt(button);
+    const QtPosition at = qtPosition(*window_, p);
+    qt_handleMouseEvent(static_cast<QWindow*>(window_->backend()->nativeHandle()), at.local, at.global,
+                        Qt::MouseButtons(buttons_), toQt(button), QEvent::MouseButtonPress, Qt::NoModifier, timestamp);
+}
+
+void WindowTestHarness::systemMouseUp(graphics::Point p, int timestamp, Button button) {
+    buttons_ &= ~int(toQt(button));
+    const QtPosition at = qtPosition(*window_, p);
+    qt_handleMouseEvent(static_cast<QWindow*>(window_->backend()->nativeHandle()), at.local, at.global,
+                        Qt::MouseButtons(buttons_), toQt(button), QEvent::MouseButtonRelease, Qt::NoModifier,
+                        timestamp);
 }
 
 void WindowTestHarness::mouseLeave() {

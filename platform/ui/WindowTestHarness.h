@@ -39,6 +39,11 @@ public:
     void mouseUp(graphics::Point point, std::uint32_t modifiers = 0, Button button = Button::left);
     void mouseMoved(graphics::Point point, std::uint32_t modifiers = 0);
     void click(graphics::Point point, std::uint32_t modifiers = 0, Button button = Button::left);
+    // A press or release handed to the window system's input queue with its time stamp (in
+    // milliseconds, rising), as a device would: Qt's own processing (its double-click
+    // synthesis among it) applies, which the direct methods above skip.
+    void systemMouseDown(graphics::Point point, int timestampMilliseconds, Button button = Button::left);
+    void systemMouseUp(graphics::Point point, int timestampMilliseconds, Button button = Button::left);
     // The pointer leaves the window.
     void mouseLeave();
     // Precise (pixel) deltas with a phase, or a legacy wheel (angle deltas, `lines` per notch).
