@@ -11,6 +11,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/DragControllerPrivate.h"
 #include "platform/ui/FieldEditor.h"
+#include "platform/ui/FilePanel.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/TextInputClient.h"
 #include "platform/ui/View.h"
@@ -160,6 +161,7 @@ void Window::orderOut() {
     auto self = sharedAs<Window>();  // the registry held it while on screen
     // X drops an unmapped window's pointer grab: a drag from here would never see its release.
     detail::DragController::shared().windowOrderedOut(*this);
+    FilePanel::windowOrderedOut(*this);
     if (isKeyWindow()) resignKeyWindow();
     visible_ = false;
     backend_->setVisible(false);
