@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileSystem.h"
+#include "platform/foundation/Log.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/ImageDecoding.h"
 #include "platform/graphics/Path.h"
@@ -9,6 +10,9 @@
 namespace vintrel::system::WorkspaceIcons {
 
 namespace {
+
+// An icon file is a few hundred kilobytes; anything this large is not worth decoding.
+constexpr std::uint64_t kMaxIconFileSize = 32 * 1024 * 1024;
 
 // The icon file a bundle names, kept inside its Contents/Resources: the name comes from
 // whoever made the bundle and must not lead anywhere else.
@@ -63,7 +67,14 @@ WorkspaceIcon genericApplicationIcon() {
 WorkspaceIcon iconForFile(const std::string& path) {
     if (auto bundle = foundation::Bundle::open(path)) {
         for (const auto& candidate : iconCandidates(*bundle)) {
-            if (!foundation::fs::exists(candidate) || foundation::fs::isDirectory(candidate)) continue;
+            if (!foundation::fs::exists(candidate)) continue;
+            // A FIFO in the icon's place would block this tile's worker, and with it the scan.
+            try {
+                foundation::fs::checkReadable(candidate, kMaxIconFileSize);
+            } catch (const foundation::FileError& error) {
+                foundation::log(std::string(error.what()) + "; the application gets the generic icon");
+                continue;
+            }
             WorkspaceIcon icon(graphics::decodeRepresentations(candidate));
             if (!icon.representations().empty()) return icon;
         }
