@@ -32,7 +32,6 @@ class Descriptor {
 public:
     explicit Descriptor(int fd) : fd_(fd) {}
     ~Descriptor() { if (fd_ >= 0) ::close(fd_); }
-    Descriptor(Descriptor&& other) noexcept : fd_(other.release()) {}
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int get() const { return fd_; }
@@ -185,29 +184,14 @@ void writeAtomically(const std::string& path, std::string_view bytes) {
     }
 }
 
-namespace {
-
-// Opens `path` for reading as readFile does and checks what it holds; `info` gets its status.
-Descriptor openRegularFile(const std::string& path, std::uint64_t limit, struct stat& info) {
+Data readFile(const std::string& path, std::uint64_t limit) {
     Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (file.get() < 0) fail("Cannot open", path, errno);
+    struct stat info {};
     if (::fstat(file.get(), &info) != 0) fail("Cannot read", path, errno);
     if (S_ISDIR(info.st_mode)) fail("Cannot read", path, EISDIR);
     if (!S_ISREG(info.st_mode)) throw FileError("Cannot read \"" + path + "\": not a regular file", EINVAL);
     if (static_cast<std::uint64_t>(info.st_size) > limit) throw tooLarge(path, limit);
-    return Descriptor(file.release());
-}
-
-}  // namespace
-
-void checkReadable(const std::string& path, std::uint64_t limit) {
-    struct stat info {};
-    openRegularFile(path, limit, info);
-}
-
-Data readFile(const std::string& path, std::uint64_t limit) {
-    struct stat info {};
-    Descriptor file = openRegularFile(path, limit, info);
 
     // Reading one byte past the limit tells "exactly at the limit" from "too large" without
     // trusting the size that stat reported: the file can grow in between.

@@ -34,9 +34,6 @@ void writeAtomically(const std::string& path, std::string_view bytes);
 // file holding more than `limit` bytes throws FileError(EFBIG), before reading when its size
 // says so. At most limit + 1 bytes are ever read, even from a file that grows meanwhile.
 Data readFile(const std::string& path, std::uint64_t limit);
-// Throws what readFile would throw before reading, and reads nothing: for a file whose path
-// must go to a library that opens it itself.
-void checkReadable(const std::string& path, std::uint64_t limit);
 
 void createDirectories(const std::string& path);  // like mkdir -p; throws FileError
 bool exists(const std::string& path);              // lstat succeeds

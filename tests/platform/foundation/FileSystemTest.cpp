@@ -154,22 +154,13 @@ TEST_F(FileSystemTest, OnlyRegularFilesWithinTheLimitAreRead) {
         {"zeros", EINVAL}, {"sparse", EFBIG}, {"absent", ENOENT},
     };
     for (const auto& c : cases) {
-        for (bool onlyCheck : {false, true}) {
-            int error = -1;
-            const bool returned = returnsWithoutWaitingOn(path("fifo"), [&] {
-                error = errorOf([&] {
-                    if (onlyCheck)
-                        fs::checkReadable(path(c.name), 1 << 20);
-                    else
-                        EXPECT_EQ(fs::readFile(path(c.name), 1 << 20).toString(), "0123456789") << c.name;
-                });
-            });
-            EXPECT_TRUE(returned) << c.name << " blocked the reader";
-            EXPECT_EQ(error, c.error) << c.name << (onlyCheck ? " (check)" : " (read)");
-        }
+        int error = -1;
+        const bool returned = returnsWithoutWaitingOn(path("fifo"), [&] {
+            error = errorOf([&] { EXPECT_EQ(fs::readFile(path(c.name), 1 << 20).toString(), "0123456789") << c.name; });
+        });
+        EXPECT_TRUE(returned) << c.name << " blocked the reader";
+        EXPECT_EQ(error, c.error) << c.name;
     }
-    EXPECT_EQ(errorOf([&] { fs::checkReadable(path("small"), 9); }), EFBIG);
-    EXPECT_EQ(errorOf([&] { fs::checkReadable(folder_, 9); }), EISDIR);
 }
 
 // What a save killed half-way leaves: the child writes with a file-size limit, and the
