@@ -29,8 +29,12 @@ std::optional<Signature> signature(const ui::Screen&) {
     const bool dark = ui::Application::shared().appearance() == ui::Appearance::dark;
     auto picture = system::DesktopPicture::picturePath(dark);
     if (!picture) return std::nullopt;
+    return signatureForPicture(*picture, dark);
+}
+
+Signature signatureForPicture(const std::string& picturePath, bool dark) {
     Signature result;
-    result.url = imageURL(foundation::FileUrl::fromPath(*picture));
+    result.url = imageURL(foundation::FileUrl::fromPath(picturePath));
     struct stat info {};
     if (::stat(result.url.path().c_str(), &info) == 0) {
         result.fileSize = std::int64_t(info.st_size);

@@ -38,6 +38,8 @@ inline constexpr std::size_t cacheLimit = 3;
 // The signature of the screen's desktop picture for the current appearance; nothing when the
 // desktop names no picture. Main thread.
 std::optional<Signature> signature(const ui::Screen& screen);
+// The signature of a picture setting naming `picturePath`, for an appearance.
+Signature signatureForPicture(const std::string& picturePath, bool isDark);
 // The cached render for the screen's signature, else rendered here and cached; null when
 // there is no picture or it cannot be read. Main thread.
 graphics::Image blurred(const ui::Screen& screen);
