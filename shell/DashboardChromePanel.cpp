@@ -30,14 +30,17 @@ void DashboardChromePanel::setUpChrome(int level) {
     setIgnoresMouseEvents(true);
     setHidesOnDeactivate(false);
     setContentView(backgroundView_);
-    backgroundView_->setChromeCover(true);
+    compositing_ = ui::WindowSystem::hasCompositingManager();
+    // Without a compositing manager nothing shows through the panel: it draws what the
+    // launcher draws at its place instead (blur, glass and shade alike), so the three windows
+    // still read as one surface.
+    backgroundView_->setChromeCover(compositing_);
     backgroundView_->updateWindowBlur();
 
     // Clear at the bottom edge, opaque from the fade's height up.
     edgeFadeMask_->setColors({graphics::Color::clear(), graphics::Color::white(), graphics::Color::white()});
     edgeFadeMask_->setStartPoint({0.5, 0});
     edgeFadeMask_->setEndPoint({0.5, 1});
-    compositing_ = ui::WindowSystem::hasCompositingManager();
 }
 
 void DashboardChromePanel::orderOut() {
@@ -88,7 +91,8 @@ void DashboardChromePanel::configure(const Configuration& c) {
             const double f = height >= 1 ? std::min(edgeFadeHeight / height, 1.0) : 1.0;
             edgeFadeMask_->setFrame(bounds);
             edgeFadeMask_->setLocations(std::vector<double>{0, f, 1});
-            backdrop.setMask(edgeFadeMask_);
+            // A faded edge would show black where nothing blends the window with the launcher.
+            backdrop.setMask(compositing_ ? edgeFadeMask_ : nullptr);
         } else {
             backdrop.setMask(nullptr);
         }

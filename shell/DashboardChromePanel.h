@@ -18,8 +18,9 @@ class DashboardBackgroundView;
 // backdrop cut to its place on the screen, so that with the launcher window lowered the
 // screen still reads as one launcher surface. Never key, never main, and clicks pass through
 // to what lies below. Its alpha is the product of the launcher's progress share and the
-// chrome transition's share; without a compositing manager a window's alpha cannot show
-// what lies beneath, so the panel stays opaque and its fades become cuts. Main thread only.
+// chrome transition's share. Without a compositing manager a window cannot show what lies
+// beneath it: the panel then stays opaque (its fades become cuts), draws the launcher's own
+// backdrop at its place and leaves its bottom edge unfaded. Main thread only.
 class DashboardChromePanel : public ui::Panel {
 public:
     static constexpr double edgeFadeHeight = 16;
@@ -59,6 +60,8 @@ public:
     double transitionOpacity() const { return transitionOpacity_; }
     // dashboardOpacity × transitionOpacity: what the panel's alpha stands for.
     double chromeAlpha() const { return dashboardOpacity_ * transitionOpacity_; }
+    // Whether a compositing manager blends this panel with what lies beneath it (read once).
+    bool isComposited() const { return compositing_; }
 
 protected:
     explicit DashboardChromePanel(bool fadesBottomEdge) : Panel(graphics::Rect()), fadesBottomEdge_(fadesBottomEdge) {}

@@ -12,6 +12,7 @@
 #include "platform/ui/Cursor.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ScreenCapture.h"
 
 namespace vintrel::ui {
 
@@ -19,7 +20,6 @@ class View;
 class WindowBackend;
 class FieldEditor;
 class ScreenBeneath;
-struct ScreenCapture;
 
 namespace WindowLevel {
 inline constexpr int normal = 0;

@@ -44,10 +44,11 @@ TEST(DashboardChromePanelTest, ConfigureMasksOnlyTheGlassCoverAndLinesThePicture
         auto panel = DashboardChromePanel::create(102, c.fadesBottomEdge);
         panel->configure({c.frame, testScreen(), graphics::Image(), withStyle(c.style), 1, 1});
         auto& backdrop = *panel->backgroundView();
-        EXPECT_EQ(backdrop.layer()->mask() != nullptr, c.masked) << c.name;
+        // Only a compositing manager can show the launcher through a faded edge.
+        EXPECT_EQ(backdrop.layer()->mask() != nullptr, c.masked && panel->isComposited()) << c.name;
         EXPECT_EQ(backdrop.segmentOrigin(), c.segment) << c.name;
         EXPECT_EQ(backdrop.fullScreenSize(), (graphics::Size{1512, 982})) << c.name;
-        EXPECT_TRUE(backdrop.isChromeCover()) << c.name;
+        EXPECT_EQ(backdrop.isChromeCover(), panel->isComposited()) << c.name;
         if (c.masked) {
             auto locations = panel->edgeFadeMask()->locations();
             ASSERT_TRUE(locations.has_value()) << c.name;
