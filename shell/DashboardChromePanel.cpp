@@ -103,9 +103,15 @@ void DashboardChromePanel::configure(const Configuration& c) {
 }
 
 void DashboardChromePanel::applyAlpha() {
-    // Only a compositing manager blends a window with what lies beneath it; without one the
-    // panel is drawn whole while it is on screen.
-    setAlphaValue(compositing_ ? chromeAlpha() : 1.0);
+    if (compositing_) {
+        setAlphaValue(chromeAlpha());
+        return;
+    }
+    // Only a compositing manager blends a window with what lies beneath it. Without one the
+    // panel stays opaque (the transition's fades become cuts) and its backdrop follows the
+    // launcher's progress over the same stand-in picture as the launcher's own backdrop.
+    setAlphaValue(1.0);
+    backgroundView_->setAlphaValue(dashboardOpacity_);
 }
 
 }  // namespace vintrel

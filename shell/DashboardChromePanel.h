@@ -19,8 +19,9 @@ class DashboardBackgroundView;
 // screen still reads as one launcher surface. Never key, never main, and clicks pass through
 // to what lies below. Its alpha is the product of the launcher's progress share and the
 // chrome transition's share. Without a compositing manager a window cannot show what lies
-// beneath it: the panel then stays opaque (its fades become cuts), draws the launcher's own
-// backdrop at its place and leaves its bottom edge unfaded. Main thread only.
+// beneath it: the panel then stays opaque (the transition's fades become cuts), draws the
+// launcher's own backdrop at its place, fading with the launcher's progress as that one does,
+// and leaves its bottom edge unfaded. Main thread only.
 class DashboardChromePanel : public ui::Panel {
 public:
     static constexpr double edgeFadeHeight = 16;

@@ -77,8 +77,9 @@ TEST(DashboardChromePanelTest, AlphaIsTheProductOfItsTwoSharesAndThePanelNeverTa
     EXPECT_DOUBLE_EQ(panel->dashboardOpacity(), 1);
     EXPECT_EQ(panel->backgroundView()->dashboardProgress(), 1);
     // Without a compositing manager the window's alpha would show black, not what lies beneath.
-    if (!ui::WindowSystem::hasCompositingManager()) {
+    if (!panel->isComposited()) {
         EXPECT_EQ(panel->alphaValue(), 1);
+        EXPECT_EQ(panel->backgroundView()->alphaValue(), 1);  // the launcher's progress share
     }
 }
 
