@@ -50,6 +50,7 @@ void WindowRegistry::restack() {
     // The floating level lets the desktop's own panels show above it.
     for (auto& w : stack_)
         if (w->level() == WindowLevel::floating) xwindow::restackBelowLowestDock(*w);
+    if (raiseAfterRestack_) raiseAfterRestack_();
 }
 
 void WindowRegistry::setKey(const std::shared_ptr<Window>& window) {
