@@ -242,6 +242,8 @@ TEST_F(DragUnderXvfb, ADockTakingTheFileGivesCopyAndARefusingProgramNone) {
         auto gesture = dragFromSource({{800, 300}, {850, 300}});
         ASSERT_TRUE(pumpUntil([&] { return !source->source->ended.empty() && gesture->finished(); }));
         EXPECT_EQ(source->source->ended, std::vector<DragOperation>{c.ended});
+        // Our drag returns once the drop is sent; the peer reports it when it has read the data.
+        if (c.ended != Op::none) pumpUntil([&] { return !peer->lineStartingWith("drop").empty(); }, 5);
         EXPECT_EQ(peer->lineStartingWith("drop").empty(), c.ended == Op::none);
     }
 }
