@@ -200,6 +200,10 @@ TEST_F(UpdaterFixture, TheTransportSpeaksOnlyVerifiedHttpsAndKeepsToItsLimit) {
         }
     }
 
+    // A stopped transfer ends (the updater stops its transfers when it goes, so quitting waits for none).
+    EXPECT_THROW(UpdateTransport::fetch(server().url(unique("feed.json")), small, std::make_shared<std::atomic<bool>>(true)),
+                 TransferError);
+
     // Without the run's authority the server's certificate is not trusted.
     UpdateTransport::useCertificateAuthorityForTesting(std::nullopt);
     EXPECT_THROW(UpdateTransport::fetch(server().url(unique("feed.json")), small), TransferError);
