@@ -74,6 +74,8 @@ public:
 
     graphics::Size fittingSize() const override;
     graphics::Size intrinsicContentSize() const override { return fittingSize(); }
+    // Items' heights follow the widths they get, so wrapping text inside grows the stack.
+    double heightForWidth(double width) const override;
     void layout() override;
 
 protected:
@@ -88,6 +90,10 @@ private:
         bool spacer = false;
     };
     graphics::Size itemSize(const Entry& entry) const;
+    double itemHeight(const Entry& entry, double width) const;
+    void measure(double innerWidth, std::vector<const Entry*>& visible, std::vector<graphics::Size>& sizes) const;
+    std::vector<double> mainLengths(const std::vector<const Entry*>& visible, const std::vector<graphics::Size>& sizes,
+                                    double room) const;
     std::vector<Entry> entries_;
     Orientation orientation_ = Orientation::vertical;
     double spacing_ = 8;
