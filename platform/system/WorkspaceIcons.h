@@ -11,12 +11,17 @@ namespace WorkspaceIcons {
 
 // For an application bundle, the ICNS or PNG file that its CFBundleIconFile names inside
 // Contents/Resources (".icns" is assumed when the name has no extension), with all its
-// representations. For anything else, and for a bundle whose icon is missing or unreadable,
-// the generic application icon. Never fails.
+// representations; for a bundle whose icon is missing or unreadable, and for any other path
+// named like an application ("*.app", a "*.desktop" entry), the generic application icon.
+// Any other folder gets the folder icon, and everything else (files, missing paths) the
+// document icon. Never fails.
 WorkspaceIcon iconForFile(const std::string& path);
 
-// The icon shown for an application without one of its own: drawn by us, 512 pixels square.
+// The icons drawn by us, 512 pixels square, each drawn once per process: an application
+// without one of its own, a folder, a document.
 WorkspaceIcon genericApplicationIcon();
+WorkspaceIcon folderIcon();
+WorkspaceIcon documentIcon();
 
 }  // namespace WorkspaceIcons
 }  // namespace vintrel::system
