@@ -80,6 +80,11 @@ public:
 
 protected:
     explicit StackView(const graphics::Rect& frame) : View(frame) {}
+    // For subclasses made through their own factory.
+    void setOrientationForSubclass(Orientation orientation) {
+        orientation_ = orientation;
+        setNeedsLayout(true);
+    }
     friend class View;
     void willRemoveSubview(const std::shared_ptr<View>& view) override;
 
