@@ -17,6 +17,8 @@ public:
     void setPresented(bool presented);
 
     std::shared_ptr<ui::View> hitTest(graphics::Point point) override;
+    // The panel never activates the application: the first click counts.
+    bool acceptsFirstMouse(const ui::Event&) override { return true; }
     void mouseDown(const ui::Event& event) override;
     void mouseDragged(const ui::Event&) override {}
     void mouseUp(const ui::Event& event) override;
@@ -84,6 +86,7 @@ public:
     double heightForWidth(double width) const override;
     void layout() override;
     void draw(graphics::Painter& painter, const graphics::Rect& dirtyRect) override;
+    bool acceptsFirstMouse(const ui::Event&) override { return true; }
     void mouseDown(const ui::Event&) override {}
     void mouseDragged(const ui::Event&) override {}
     void mouseUp(const ui::Event&) override {}

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/graphics/Painter.h"
 #include "platform/graphics/Path.h"
 #include "platform/ui/Binding.h"
 #include "platform/ui/Button.h"
@@ -157,6 +158,24 @@ public:
         picker->refresh();
         return picker;
     }
+
+    // The segments divide the width equally.
+    void layout() override {
+        if (segments_.empty()) return;
+        const graphics::Rect b = bounds();
+        const double width = b.size.width / double(segments_.size());
+        for (std::size_t i = 0; i < segments_.size(); ++i)
+            segments_[i].button->setFrame({b.origin.x + width * double(i), b.origin.y, width, b.size.height});
+    }
+    graphics::Size fittingSize() const override {
+        graphics::Size widest{0, 24};
+        for (const auto& segment : segments_) {
+            const graphics::Size s = segment.button->fittingSize();
+            widest = {std::max(widest.width, s.width), std::max(widest.height, s.height)};
+        }
+        return {widest.width * double(segments_.size()), widest.height};
+    }
+    double heightForWidth(double) const override { return fittingSize().height; }
 
     std::size_t segmentCount() const { return segments_.size(); }
     const std::shared_ptr<ui::Button>& segment(std::size_t index) const { return segments_.at(index).button; }
