@@ -2,12 +2,15 @@
 // and rasterising a page of captions.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/GaussianBlur.h"
+#include "platform/graphics/Path.h"
 #include "platform/graphics/TextLine.h"
+#include "tests/support/ReferenceBlur.h"
 
 using namespace vintrel::graphics;
 
@@ -32,6 +35,56 @@ static void BM_GaussianBlurDesktopPicture(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(gaussianBlur(input, 30));
 }
 BENCHMARK(BM_GaussianBlurDesktopPicture)->Unit(benchmark::kMillisecond);
+
+// The same picture through the plain separable blur (a division per channel per pixel,
+// columns walked one at a time): the reference the running sums are measured against.
+static void BM_GaussianBlurDesktopPictureReference(benchmark::State& state) {
+    const Image input = picture(1200, 750);
+    std::vector<std::uint8_t> bytes(std::size_t(1200) * 750 * 4);
+    for (auto _ : state) {
+        std::copy_n(input.bytes(), bytes.size(), bytes.begin());
+        vintrel::test_support::reference_blur::blurInPlace(bytes.data(), 1200, 750, 1200 * 4, 30,
+                                                           vintrel::test_support::reference_blur::Edges::clamp);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+}
+BENCHMARK(BM_GaussianBlurDesktopPictureReference)->Unit(benchmark::kMillisecond);
+
+// A block's shadow as the first frame draws it: a 340-point rounded square at scale 2 with a
+// 20-point blur, margins of three sigmas around it. The shadow needs only the coverage.
+static Image blockShape() {
+    constexpr double sigma = 40, side = 680;
+    const int extent = int(side + 2 * (3 * sigma + 1));
+    BitmapContext context(extent, extent);
+    context.painter().fill(Path::roundedRect(Rect(3 * sigma + 1, 3 * sigma + 1, side, side), 56), Color::black());
+    return context.makeImage();
+}
+
+static void BM_BlockShadowBlurAlphaOnly(benchmark::State& state) {
+    const Image shape = blockShape();
+    for (auto _ : state) benchmark::DoNotOptimize(gaussianBlurredAlpha(shape, 40));
+    state.counters["pixels"] = double(shape.pixelWidth()) * shape.pixelHeight();
+}
+BENCHMARK(BM_BlockShadowBlurAlphaOnly)->Unit(benchmark::kMillisecond);
+
+static void BM_BlockShadowBlurAllChannels(benchmark::State& state) {
+    const Image shape = blockShape();
+    for (auto _ : state) benchmark::DoNotOptimize(gaussianBlur(shape, 40));
+}
+BENCHMARK(BM_BlockShadowBlurAllChannels)->Unit(benchmark::kMillisecond);
+
+static void BM_BlockShadowBlurReference(benchmark::State& state) {
+    const Image shape = blockShape();
+    const int w = shape.pixelWidth(), h = shape.pixelHeight();
+    std::vector<std::uint8_t> bytes(std::size_t(w) * h * 4);
+    for (auto _ : state) {
+        std::copy_n(shape.bytes(), bytes.size(), bytes.begin());
+        vintrel::test_support::reference_blur::blurInPlace(bytes.data(), w, h, std::size_t(w) * 4, 40,
+                                                           vintrel::test_support::reference_blur::Edges::clamp);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+}
+BENCHMARK(BM_BlockShadowBlurReference)->Unit(benchmark::kMillisecond);
 
 // A grid's worth of captions: measure, truncate to the tile, raster at scale 2 with the
 // caption shadow. Timed per 500 captions.

@@ -22,6 +22,7 @@
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/TextLine.h"
+#include "platform/system/DesktopEntries.h"
 #include "platform/system/WorkspaceIcons.h"
 
 namespace vintrel::ApplicationCatalog {
@@ -147,10 +148,21 @@ std::vector<std::string> defaultRoots() {
 }
 
 std::vector<ApplicationCatalogDescriptor> installedApplicationDescriptors() {
-    return installedApplicationDescriptors(defaultRoots());
+    return installedApplicationDescriptors(defaultRoots(), system::DesktopEntries::dataDirectories());
 }
 
-std::vector<ApplicationCatalogDescriptor> installedApplicationDescriptors(const std::vector<std::string>& roots) {
+namespace {
+
+void sortByName(std::vector<ApplicationCatalogDescriptor>& descriptors) {
+    const std::string language = CollationLanguage::current();
+    std::stable_sort(descriptors.begin(), descriptors.end(), [&](const auto& a, const auto& b) {
+        const auto byName = foundation::TextServices::localizedStandardCompare(a.name, b.name, language);
+        if (byName != 0) return byName < 0;
+        return foundation::TextServices::localizedStandardCompare(a.url.path(), b.url.path(), language) < 0;
+    });
+}
+
+std::vector<ApplicationCatalogDescriptor> bundleDescriptors(const std::vector<std::string>& roots) {
     Collector collector;
     for (const auto& given : roots) {
         const std::string root = rootWithoutTrailingSlash(given);
@@ -158,18 +170,40 @@ std::vector<ApplicationCatalogDescriptor> installedApplicationDescriptors(const 
         walk(Collector::resolved(root), collector);
         offerTopLevelLinks(root, collector);
     }
-
     std::vector<ApplicationCatalogDescriptor> descriptors;
     descriptors.reserve(collector.accepted.size());
     for (const auto& [path, bundle] : collector.accepted)
         descriptors.push_back({FileUrl::fromPath(path, true), bundle.displayName(), bundle.bundleIdentifier()});
+    return descriptors;
+}
 
-    const std::string language = CollationLanguage::current();
-    std::stable_sort(descriptors.begin(), descriptors.end(), [&](const auto& a, const auto& b) {
-        const auto byName = foundation::TextServices::localizedStandardCompare(a.name, b.name, language);
-        if (byName != 0) return byName < 0;
-        return foundation::TextServices::localizedStandardCompare(a.url.path(), b.url.path(), language) < 0;
+// True when the entry's program lies inside one of the bundles (paths resolved, as theirs are).
+bool launchesBundle(const system::DesktopEntry& entry, const std::vector<ApplicationCatalogDescriptor>& bundles) {
+    if (!entry.programPath || bundles.empty()) return false;
+    const std::string program = Collector::resolved(*entry.programPath);
+    return std::any_of(bundles.begin(), bundles.end(), [&](const auto& bundle) {
+        const std::string folder = bundle.url.path() + "/";
+        return program.compare(0, folder.size(), folder) == 0;
     });
+}
+
+}  // namespace
+
+std::vector<ApplicationCatalogDescriptor> installedApplicationDescriptors(const std::vector<std::string>& roots) {
+    auto descriptors = bundleDescriptors(roots);
+    sortByName(descriptors);
+    return descriptors;
+}
+
+std::vector<ApplicationCatalogDescriptor> installedApplicationDescriptors(const std::vector<std::string>& roots,
+                                                                          const std::vector<std::string>& dataDirectories) {
+    const auto bundles = bundleDescriptors(roots);
+    auto descriptors = bundles;
+    for (const auto& entry : system::DesktopEntries::scan(dataDirectories)) {
+        if (launchesBundle(entry, bundles)) continue;
+        descriptors.push_back({FileUrl::fromPath(entry.path, false), entry.name, entry.desktopID});
+    }
+    sortByName(descriptors);
     return descriptors;
 }
 
@@ -265,12 +299,12 @@ std::optional<graphics::Image> renderedTile(const foundation::FileUrl& url, cons
     painter.setInterpolation(graphics::InterpolationQuality::high);
 
     // The icon: the representation that serves the square's pixels without enlarging a small
-    // one while a larger exists.
-    const system::WorkspaceIcon icon = system::WorkspaceIcons::iconForFile(url.path());
+    // one while a larger exists, the only one decoded.
+    const double target = kIconUnits * scale;
+    const system::WorkspaceIcon icon = system::WorkspaceIcons::iconForFile(url.path(), int(std::ceil(target)));
     const auto& representations = icon.representations();
     std::vector<graphics::Size> sizes;
     for (const auto& r : representations) sizes.push_back({double(r.pixelWidth()), double(r.pixelHeight())});
-    const double target = kIconUnits * scale;
     const auto chosen = tileRepresentation(sizes, icon.bestRepresentationIndex({target, target}), int(std::ceil(target)));
     if (chosen)
         painter.drawImage(representations[*chosen], kIconSquare);

@@ -25,12 +25,18 @@ namespace ApplicationCatalog {
 // (left out when there is no home directory).
 std::vector<std::string> defaultRoots();
 
-// Every application bundle in the default roots: de-duplicated on the resolved path and
-// sorted by name (file-browser order, then by path). Never fails; missing or unreadable
-// folders add nothing.
+// Every application bundle in the default roots and every desktop entry of the desktop's data
+// directories (see the overload below). Never fails; missing or unreadable folders add nothing.
 std::vector<ApplicationCatalogDescriptor> installedApplicationDescriptors();
-// The same for the given roots, in the given order.
+// The bundles in the given roots, in the given order: de-duplicated on the resolved path and
+// sorted by name (file-browser order, then by path).
 std::vector<ApplicationCatalogDescriptor> installedApplicationDescriptors(const std::vector<std::string>& roots);
+// The bundles in `roots` beside the desktop entries shown from `dataDirectories` (in
+// precedence order), sorted together. An entry has its file as URL (links kept) and its
+// desktop ID as identifier, so it never matches a bundle's; an entry whose program lies
+// inside a listed bundle is that bundle's launcher and is left out.
+std::vector<ApplicationCatalogDescriptor> installedApplicationDescriptors(const std::vector<std::string>& roots,
+                                                                          const std::vector<std::string>& dataDirectories);
 
 // One item per descriptor, in order. A prior item (the first with the same standardised URL)
 // is reused as it is when its URL is not in `refreshing`, its name and identifier are the

@@ -31,13 +31,16 @@ public:
     static constexpr double kEventLatency = 0.25;
     static constexpr double kDebounce = 0.45;
 
-    // `roots`: the folders to watch (default: ApplicationCatalog::defaultRoots()); those that
-    // do not exist are not watched, and with none left only requestRefresh() leads to scans.
-    // `scan` defaults to ApplicationCatalog::installedApplicationDescriptors(); `background`
-    // to the global queue.
+    // `roots`: the bundle folders to watch (default: ApplicationCatalog::defaultRoots()); those
+    // that do not exist are not watched, and with none left only requestRefresh() leads to
+    // scans. `dataDirectories`: whose applications/ folders to watch as well (default: the
+    // desktop's data directories when `roots` is absent too, else none); a missing one is
+    // awaited through its nearest existing parent. `scan` defaults to
+    // ApplicationCatalog::installedApplicationDescriptors(); `background` to the global queue.
     static std::shared_ptr<ApplicationCatalogWatcher> create(std::optional<std::vector<std::string>> roots,
                                                              OnChange onChange, Scan scan = {},
-                                                             BackgroundRunner background = {});
+                                                             BackgroundRunner background = {},
+                                                             std::optional<std::vector<std::string>> dataDirectories = {});
     ~ApplicationCatalogWatcher();
     ApplicationCatalogWatcher(const ApplicationCatalogWatcher&) = delete;
     ApplicationCatalogWatcher& operator=(const ApplicationCatalogWatcher&) = delete;
@@ -55,9 +58,22 @@ public:
     const std::shared_ptr<system::FolderEvents>& folderEvents() const { return events_; }
 
 private:
+    // The folders watched whole and the parents that await a missing applications folder.
+    struct WatchPoints {
+        std::vector<std::string> trees;
+        std::vector<std::string> parents;
+        friend bool operator==(const WatchPoints&, const WatchPoints&) = default;
+    };
+
     ApplicationCatalogWatcher(Scan scan, OnChange onChange, BackgroundRunner background);
     void startScan(std::uint64_t generation);
+    WatchPoints currentWatchPoints() const;
+    // Watches the current watch points anew when they changed (a folder awaited appeared).
+    void updateWatch();
 
+    std::vector<std::string> roots_;
+    std::vector<std::string> applicationFolders_;
+    WatchPoints watching_;
     std::shared_ptr<system::FolderEvents> events_;
     foundation::MainQueue::Token pendingRefresh_ = 0;
     std::uint64_t generation_ = 0;

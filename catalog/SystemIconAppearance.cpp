@@ -34,15 +34,21 @@ const std::optional<std::string>& referencePath() {
 }
 
 std::optional<Signature> currentSignature() {
-    const auto& path = referencePath();
-    if (!path) return std::nullopt;
-    return signatureOfApplication(*path);
+    if (const auto& path = referencePath()) return signatureOfApplication(*path);
+    // A Linux desktop has no reference bundle; what its icon theme draws for these common
+    // names changes with the theme, like the style the bundle would show.
+    for (const char* name : {"preferences-system", "system-file-manager", "utilities-terminal"})
+        if (auto icon = system::WorkspaceIcons::themedIcon(name, kSide)) return signatureOfIcon(*icon);
+    return std::nullopt;
 }
 
 std::optional<Signature> signatureOfApplication(const std::string& path) {
+    return signatureOfIcon(system::WorkspaceIcons::iconForFile(path, kSide));
+}
+
+std::optional<Signature> signatureOfIcon(const system::WorkspaceIcon& icon) {
     graphics::BitmapContext context(kSide, kSide);
     if (!context.isValid()) return std::nullopt;
-    const system::WorkspaceIcon icon = system::WorkspaceIcons::iconForFile(path);
     auto& painter = context.painter();
     painter.setInterpolation(graphics::InterpolationQuality::high);
     if (auto best = icon.bestRepresentationIndex({kSide, kSide}))

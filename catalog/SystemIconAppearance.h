@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/system/WorkspaceIcon.h"
+
 namespace vintrel {
 
 // A cheap fingerprint of how the system currently draws application icons: one well-known
@@ -23,11 +25,15 @@ const std::optional<std::string>& referencePath();
 // The same search, made now.
 std::optional<std::string> findReferencePath();
 
-// The reference application's signature now; nullopt ("unknown", never "changed") without a
-// reference application, without a bitmap, or when the render is blank.
+// The reference application's signature now; without one, that of the first of the icon
+// theme's "preferences-system", "system-file-manager" and "utilities-terminal" it resolves.
+// nullopt ("unknown", never "changed") when neither exists, without a bitmap, or when the
+// render is blank.
 std::optional<Signature> currentSignature();
 // The signature of one application's icon.
 std::optional<Signature> signatureOfApplication(const std::string& path);
+// The signature of an icon drawn into the 48-pixel square.
+std::optional<Signature> signatureOfIcon(const system::WorkspaceIcon& icon);
 
 // The signature of a render: 64-bit FNV-1a over `rows` rows of `bytesPerRow` bytes in memory
 // order. nullopt when no pixel has a non-zero R, G or B byte (alpha does not count).

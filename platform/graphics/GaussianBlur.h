@@ -9,4 +9,10 @@ namespace vintrel::graphics {
 // Safe on worker threads.
 Image gaussianBlur(const Image& image, double sigma);
 
+// The image's coverage alone, blurred: black pixels carrying the blurred alpha, with nothing
+// (transparency) beyond the image's edges. What a shadow needs, at a quarter of the work of
+// gaussianBlur(); tint it when drawing. Sigma 0 or less gives the unblurred coverage; a null
+// image gives a null image. Safe on worker threads.
+Image gaussianBlurredAlpha(const Image& image, double sigma);
+
 }  // namespace vintrel::graphics

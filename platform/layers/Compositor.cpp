@@ -189,6 +189,7 @@ struct Compositor::Node {
     Rect clip = Rect::infinite();  // canvas space, from ancestors that mask to bounds
     double alpha = 1;              // accumulated opacity, for the damage signature
     bool animating = false;        // this layer or one beneath has animations
+    bool changing = false;         // this layer itself shows something else at every time
     Rect ownExtent;                // bounds space
     Rect subtreeExtent;            // bounds space
     std::vector<Node> children;    // in painting order
@@ -235,6 +236,7 @@ std::optional<Compositor::Node> buildNode(const Layer& layer, const AffineTransf
     node.layer = &layer;
     node.alpha = parentAlpha * std::min(p.opacity, 1.0);
     node.animating = context.presentation && layer.hasAnimations();
+    node.changing = context.presentation && layer.hasUnfinishedAnimations(context.time);
     node.toCanvas = p.ownTransform().concatenating(parentSublayer).concatenating(parentToCanvas);
     node.clip = clip;
     node.ownExtent = ownExtent(layer, p);
@@ -593,7 +595,9 @@ void collectPainted(const Compositor::Node& node, double time,
     h = hashCombine(hashCombine(h, node.clip.origin.x), node.clip.size.width);
     h = hashCombine(hashCombine(h, node.clip.origin.y), node.clip.size.height);
     h = hashCombine(h, node.alpha);
-    if (node.animating) h = hashCombine(h, time);
+    // Only the layer's own running animations make it differ from one time to the next; what
+    // moves beneath it has signatures of its own.
+    if (node.changing) h = hashCombine(h, time);
     Rect extent = rasterized || node.needsGroup() ? node.subtreeExtent : node.ownExtent;
     out[node.layer->identifier()] = {h, intersect(node.toCanvas.apply(extent), node.clip)};
     if (node.p.backdropBlur) backdrops.push_back(&node);

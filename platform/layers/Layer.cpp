@@ -421,6 +421,16 @@ bool Layer::processAnimations(double time, std::vector<AnimationEvent>& events) 
     return running;
 }
 
+bool Layer::hasUnfinishedAnimations(double time) const {
+    for (const auto& record : animations_) {
+        if (!record.committed) return true;
+        if (record.stopped) continue;
+        const Animation& animation = *record.animation;
+        if (time < animation.beginTime() + animation.effectiveDuration()) return true;
+    }
+    return false;
+}
+
 // ---- Presentation
 
 LayerProperties Layer::presentationProperties(double time) const {

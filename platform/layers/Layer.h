@@ -169,6 +169,9 @@ public:
     void removeAnimation(const std::string& key);
     void removeAllAnimations();
     bool hasAnimations() const { return !animations_.empty(); }
+    // True when an animation is still to run or running at `time`, so that what the layer
+    // shows then depends on the time; an animation kept after it finished does not count.
+    bool hasUnfinishedAnimations(double time) const;
 
     // ---- Presentation
     // Every property as shown at `time` (media time): the model with the animations applied.

@@ -29,11 +29,13 @@ bool isRealFolder(const std::string& path) {
 }  // namespace
 
 std::shared_ptr<FolderEvents> FolderEvents::create(const std::vector<std::string>& roots, double latency,
-                                                   Handler handler) {
-    std::vector<std::string> existing;
+                                                   Handler handler, const std::vector<std::string>& shallowRoots) {
+    std::vector<std::string> existing, existingShallow;
     for (const auto& root : roots)
         if (!root.empty() && foundation::fs::isDirectory(root)) existing.push_back(root);
-    if (existing.empty()) return nullptr;
+    for (const auto& root : shallowRoots)
+        if (!root.empty() && foundation::fs::isDirectory(root)) existingShallow.push_back(root);
+    if (existing.empty() && existingShallow.empty()) return nullptr;
     const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd < 0) {
         foundation::log(std::string("folder events: inotify unavailable: ") + std::strerror(errno));
@@ -46,14 +48,21 @@ std::shared_ptr<FolderEvents> FolderEvents::create(const std::vector<std::string
         return nullptr;
     }
     std::shared_ptr<FolderEvents> events(
-        new FolderEvents(fd, wakeFd, std::move(existing), latency, std::move(handler)));
+        new FolderEvents(fd, wakeFd, std::move(existing), std::move(existingShallow), latency, std::move(handler)));
     for (const auto& root : events->roots_) events->watchTree(root, true);
+    for (const auto& root : events->shallowRoots_) events->watchShallow(root);
     events->startListening();
     return events;
 }
 
-FolderEvents::FolderEvents(int fd, int wakeFd, std::vector<std::string> roots, double latency, Handler handler)
-    : fd_(fd), wakeFd_(wakeFd), roots_(std::move(roots)), latency_(latency), handler_(std::move(handler)) {}
+FolderEvents::FolderEvents(int fd, int wakeFd, std::vector<std::string> roots, std::vector<std::string> shallowRoots,
+                           double latency, Handler handler)
+    : fd_(fd),
+      wakeFd_(wakeFd),
+      roots_(std::move(roots)),
+      shallowRoots_(std::move(shallowRoots)),
+      latency_(latency),
+      handler_(std::move(handler)) {}
 
 FolderEvents::~FolderEvents() {
     const std::uint64_t one = 1;
@@ -92,6 +101,13 @@ void FolderEvents::watchTree(const std::string& top, bool isRoot) {
         }
         ::closedir(dir);
     }
+}
+
+void FolderEvents::watchShallow(const std::string& folder) {
+    const int wd = ::inotify_add_watch(fd_, folder.c_str(), kEventMask);
+    if (wd < 0) return;
+    folders_[wd] = folder;
+    shallow_[wd] = true;
 }
 
 void FolderEvents::unwatchTree(const std::string& top) {
@@ -173,10 +189,11 @@ void FolderEvents::processPendingEvents() {
         }
         if (event.mask & IN_IGNORED) {
             folders_.erase(event.wd);
+            shallow_.erase(event.wd);
             continue;
         }
         changed = true;
-        if (!(event.mask & IN_ISDIR) || name.empty()) continue;
+        if (!(event.mask & IN_ISDIR) || name.empty() || shallow_.contains(event.wd)) continue;
         auto folder = folders_.find(event.wd);
         if (folder == folders_.end()) continue;
         const std::string path = folder->second + "/" + name;

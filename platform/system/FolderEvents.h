@@ -23,8 +23,11 @@ public:
     using Handler = std::function<void()>;
 
     // Watches the given roots; roots that do not exist (or are no folders) are left out.
-    // Returns nullptr when none is left or the system refuses to watch (the reason is logged).
-    static std::shared_ptr<FolderEvents> create(const std::vector<std::string>& roots, double latency, Handler handler);
+    // `shallowRoots` are watched for their own entries only, never below (how a folder that
+    // does not exist yet is awaited through its parent). Returns nullptr when none is left or
+    // the system refuses to watch (the reason is logged).
+    static std::shared_ptr<FolderEvents> create(const std::vector<std::string>& roots, double latency, Handler handler,
+                                                const std::vector<std::string>& shallowRoots = {});
     ~FolderEvents();
     FolderEvents(const FolderEvents&) = delete;
     FolderEvents& operator=(const FolderEvents&) = delete;
@@ -40,8 +43,10 @@ public:
     void processPendingEvents();
 
 private:
-    FolderEvents(int fd, int wakeFd, std::vector<std::string> roots, double latency, Handler handler);
+    FolderEvents(int fd, int wakeFd, std::vector<std::string> roots, std::vector<std::string> shallowRoots,
+                 double latency, Handler handler);
     void watchTree(const std::string& folder, bool isRoot);
+    void watchShallow(const std::string& folder);
     void unwatchTree(const std::string& folder);
     void readAvailableLocked();
     void startListening();
@@ -50,6 +55,8 @@ private:
     int fd_;
     int wakeFd_;  // an eventfd that ends the listening thread
     std::vector<std::string> roots_;
+    std::vector<std::string> shallowRoots_;
+    std::unordered_map<int, bool> shallow_;  // watch descriptors of shallow roots; main thread
     double latency_;
     Handler handler_;
     std::unordered_map<int, std::string> folders_;  // watch descriptor → folder path; main thread

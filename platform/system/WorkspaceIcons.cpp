@@ -1,10 +1,30 @@
 #include "platform/system/WorkspaceIcons.h"
 
+#include <fcntl.h>
+#include <gio/gio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
+#include <QStringList>
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileSystem.h"
+#include "platform/foundation/Places.h"
 #include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/Font.h"
 #include "platform/graphics/ImageDecoding.h"
+#include "platform/graphics/ImagePrivate.h"
 #include "platform/graphics/Path.h"
+#include "platform/system/DesktopEntries.h"
 
 namespace vintrel::system::WorkspaceIcons {
 
@@ -52,6 +72,201 @@ graphics::Image drawGenericIcon() {
     p.stroke(letter, graphics::Color::white(), stroke);
     return context.makeImage();
 }
+
+// The bytes of a regular file of at most kMaxIconFileBytes; opened without blocking so that
+// a FIFO named like an icon cannot stall a tile.
+std::optional<QByteArray> readIconFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return std::nullopt;
+    std::optional<QByteArray> result;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && std::uint64_t(info.st_size) <= graphics::kMaxIconFileBytes) {
+        QByteArray bytes(qsizetype(info.st_size) + 1, Qt::Uninitialized);
+        qsizetype filled = 0;
+        for (;;) {
+            const ssize_t n = ::read(fd, bytes.data() + filled, std::size_t(bytes.size() - filled));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) break;
+            filled += n;
+            if (n == 0 || filled == bytes.size()) {
+                // A file that grew since fstat is refused rather than read in part.
+                if (filled < bytes.size()) {
+                    bytes.truncate(filled);
+                    result = std::move(bytes);
+                }
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    return result;
+}
+
+std::string lowercaseExtension(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    const auto dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    std::string extension = path.substr(dot + 1);
+    for (char& c : extension) c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return extension;
+}
+
+// An icon a desktop entry names by path: SVG drawn at `pixelSize` (aspect kept), PNG and XPM
+// at their own size. Null for anything else or anything broken.
+graphics::Image decodeIconFile(const std::string& path, int pixelSize) {
+    const std::string extension = lowercaseExtension(path);
+    if (extension != "png" && extension != "xpm" && extension != "svg" && extension != "svgz") return {};
+    auto bytes = readIconFile(path);
+    if (!bytes) return {};
+    if (extension == "png" || extension == "xpm") {
+        const auto* first = reinterpret_cast<const std::uint8_t*>(bytes->constData());
+        return graphics::decodeImage(foundation::Data(std::vector<std::uint8_t>(first, first + bytes->size())), pixelSize);
+    }
+    QBuffer buffer(&*bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, QByteArray::fromStdString(extension));
+    QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty()) size = QSize(pixelSize, pixelSize);
+    reader.setScaledSize(size.scaled(pixelSize, pixelSize, Qt::KeepAspectRatio));
+    QImage image = reader.read();
+    if (image.isNull()) return {};
+    return graphics::imageFromQImage(image.convertToFormat(graphics::nativeImageFormat));
+}
+
+// Qt's icon loader keeps process-wide state without locks, and tiles render on several
+// threads: every QIcon call below happens under this lock.
+std::mutex& iconLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::optional<std::string>& themeOverride() {
+    static std::optional<std::string> name;
+    return name;
+}
+
+bool desktopIsKDE() {
+    const char* desktops = std::getenv("XDG_CURRENT_DESKTOP");
+    if (desktops == nullptr) return false;
+    const std::string list = std::string(":") + desktops + ":";
+    return list.find(":KDE:") != std::string::npos;
+}
+
+// The GNOME interface settings, when their schema is installed (asking for a missing schema
+// aborts the process, so it is looked up first). Made once; reads stay current.
+GSettings* gnomeInterfaceSettings() {
+    static GSettings* settings = [] () -> GSettings* {
+        GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+        if (source == nullptr) return nullptr;
+        GSettingsSchema* schema = g_settings_schema_source_lookup(source, "org.gnome.desktop.interface", TRUE);
+        if (schema == nullptr) return nullptr;
+        GSettings* result = g_settings_schema_has_key(schema, "icon-theme") ? g_settings_new_full(schema, nullptr, nullptr)
+                                                                              : nullptr;
+        g_settings_schema_unref(schema);
+        return result;
+    }();
+    return settings;
+}
+
+// The theme name to hand Qt; empty means "the platform theme's own" (KDE's settings).
+std::string themeNameForQt() {
+    if (themeOverride()) return *themeOverride();
+    if (desktopIsKDE()) return {};
+    if (GSettings* settings = gnomeInterfaceSettings()) {
+        gchar* value = g_settings_get_string(settings, "icon-theme");
+        std::string name = value != nullptr ? value : "";
+        g_free(value);
+        if (!name.empty()) return name;
+    }
+    return "hicolor";
+}
+
+QStringList qtPaths(const std::vector<std::string>& paths) {
+    QStringList list;
+    for (const auto& path : paths) list << QString::fromStdString(path);
+    return list;
+}
+
+// Points Qt at the desktop's icon folders and theme; Qt's own defaults are empty offscreen
+// and incomplete under X. Setting a path drops Qt's icon cache, so only changes are set.
+// Called with iconLock() held.
+void configureQtIconTheme() {
+    graphics::ensureGuiApplication();
+    const auto dataDirectories = DesktopEntries::dataDirectories();
+    std::vector<std::string> themePaths, pixmapPaths;
+    for (std::size_t i = 0; i < dataDirectories.size(); ++i) {
+        themePaths.push_back(dataDirectories[i] + "/icons");
+        pixmapPaths.push_back(dataDirectories[i] + "/pixmaps");
+        if (i == 0) themePaths.push_back(foundation::places::homeDirectory() + "/.icons");
+    }
+    static std::vector<std::string> setThemePaths, setPixmapPaths;
+    static bool fallbackSet = false;
+    if (themePaths != setThemePaths) {
+        QIcon::setThemeSearchPaths(qtPaths(themePaths));
+        setThemePaths = themePaths;
+    }
+    if (pixmapPaths != setPixmapPaths) {
+        QIcon::setFallbackSearchPaths(qtPaths(pixmapPaths));
+        setPixmapPaths = pixmapPaths;
+    }
+    if (!fallbackSet) {
+        QIcon::setFallbackThemeName(QStringLiteral("hicolor"));
+        fallbackSet = true;
+    }
+    const QString theme = QString::fromStdString(themeNameForQt());
+    if (QIcon::themeName() != theme || theme.isEmpty()) QIcon::setThemeName(theme);
+}
+
+// Called with iconLock() held.
+graphics::Image lookUpThemedIcon(const std::string& name, int pixelSize) {
+    configureQtIconTheme();
+    const QIcon icon = QIcon::fromTheme(QString::fromStdString(name));
+    if (icon.isNull()) return {};
+    const QPixmap pixmap = icon.pixmap(QSize(pixelSize, pixelSize), 1.0);
+    if (pixmap.isNull()) return {};
+    return graphics::imageFromQImage(pixmap.toImage().convertToFormat(graphics::nativeImageFormat));
+}
+
+graphics::Image themedImage(const std::string& name, int pixelSize) {
+    // A name with a slash would walk out of the theme folders.
+    if (name.empty() || name.find('/') != std::string::npos || pixelSize <= 0) return {};
+    std::lock_guard lock(iconLock());
+    return lookUpThemedIcon(name, pixelSize);
+}
+
+WorkspaceIcon desktopEntryIcon(const std::string& path, int pixelSize) {
+    pixelSize = std::clamp(pixelSize, 1, graphics::kMaxDecodedIconSide);
+    const auto entry = DesktopEntries::entryAt(path);
+    graphics::Image image;
+    if (entry && entry->iconFile)
+        image = decodeIconFile(*entry->iconFile, pixelSize);
+    else if (entry && entry->iconName)
+        image = themedImage(*entry->iconName, pixelSize);
+    if (image.isNull()) return genericApplicationIcon();
+    return WorkspaceIcon(std::vector<graphics::Image>{image});
+}
+
+}  // namespace
+
+std::optional<WorkspaceIcon> themedIcon(const std::string& name, int pixelSize) {
+    graphics::Image image = themedImage(name, pixelSize);
+    if (image.isNull()) return std::nullopt;
+    return WorkspaceIcon(std::vector<graphics::Image>{image});
+}
+
+std::string currentIconThemeName() {
+    std::lock_guard lock(iconLock());
+    if (std::string name = themeNameForQt(); !name.empty()) return name;
+    configureQtIconTheme();
+    return QIcon::themeName().toStdString();
+}
+
+void overrideIconThemeName(std::optional<std::string> name) {
+    std::lock_guard lock(iconLock());
+    themeOverride() = std::move(name);
+}
+
+namespace {
 
 graphics::StrokeStyle roundedStroke(double width) {
     graphics::StrokeStyle stroke;
@@ -140,11 +355,17 @@ WorkspaceIcon genericApplicationIcon() {
     return icon;
 }
 
-WorkspaceIcon iconForFile(const std::string& path) {
+namespace {
+bool isDesktopEntryFile(const std::string& path) {
+    return DesktopEntries::isEntryPath(path) && !foundation::fs::isDirectory(path);
+}
+
+template <class Decode>
+WorkspaceIcon bundleIcon(const std::string& path, Decode decode) {
     if (auto bundle = foundation::Bundle::open(path)) {
         for (const auto& candidate : iconCandidates(*bundle)) {
             if (!foundation::fs::exists(candidate) || foundation::fs::isDirectory(candidate)) continue;
-            WorkspaceIcon icon(graphics::decodeRepresentations(candidate));
+            WorkspaceIcon icon(decode(candidate));
             if (!icon.representations().empty()) return icon;
         }
         return genericApplicationIcon();
@@ -154,6 +375,19 @@ WorkspaceIcon iconForFile(const std::string& path) {
     while (name.size() > 1 && name.back() == '/') name.pop_back();
     if (name.ends_with(".app") || name.ends_with(".desktop")) return genericApplicationIcon();
     return foundation::fs::isDirectory(path) ? folderIcon() : documentIcon();
+}
+}  // namespace
+
+WorkspaceIcon iconForFile(const std::string& path) {
+    if (isDesktopEntryFile(path)) return desktopEntryIcon(path, kDefaultPixelSize);
+    return bundleIcon(path, [](const std::string& file) { return graphics::decodeRepresentations(file); });
+}
+
+WorkspaceIcon iconForFile(const std::string& path, int squarePixels) {
+    if (isDesktopEntryFile(path)) return desktopEntryIcon(path, squarePixels);
+    return bundleIcon(path, [&](const std::string& file) {
+        return std::vector<graphics::Image>{graphics::decodeImage(file, squarePixels)};
+    });
 }
 
 }  // namespace vintrel::system::WorkspaceIcons

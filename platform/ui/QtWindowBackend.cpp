@@ -18,6 +18,7 @@
 #include "platform/layers/MediaTime.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ApplicationPrivate.h"
+#include "platform/ui/DragQtPrivate.h"
 #include "platform/ui/EventMonitor.h"
 #include "platform/ui/QtConversionPrivate.h"
 #include "platform/ui/Screen.h"
@@ -63,8 +64,10 @@ public:
 protected:
     bool event(QEvent* e) override {
         switch (e->type()) {
-        case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
+            // Qt has already sent a press for this click; the click count is our own.
+            return true;
+        case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseMove:
             mouse(static_cast<QMouseEvent&>(*e));
@@ -92,6 +95,12 @@ protected:
             query.accept();
             return true;
         }
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::DragLeave:
+        case QEvent::Drop:
+            if (detail::handleSystemDragEvent(owner_, *e)) return true;
+            break;
         case QEvent::FocusIn:
             owner_.backendFocusChanged(true);
             break;
@@ -138,7 +147,7 @@ private:
         const double time = now();
         EventType type;
         int count = clicks_;
-        if (e.type() == QEvent::MouseButtonPress || e.type() == QEvent::MouseButtonDblClick) {
+        if (e.type() == QEvent::MouseButtonPress) {
             count = clickCount(e.button(), location, time);
             type = e.button() == Qt::LeftButton    ? EventType::leftMouseDown
                    : e.button() == Qt::RightButton ? EventType::rightMouseDown

@@ -61,8 +61,7 @@ void View::setFrame(const Rect& frame) {
         setNeedsLayout(true);
         if (drawsOwnContent()) setNeedsDisplay();
     }
-    trackingAreasNeedUpdate_ = true;
-    if (auto w = window()) w->setNeedsTrackingUpdate();
+    markTrackingAreasNeedUpdate();
     frameDidChange();
     markWindowNeedsUpdate();
 }
@@ -72,8 +71,7 @@ void View::setBounds(const Rect& bounds) {
     bounds_ = bounds;
     updateLayerGeometry();
     if (drawsOwnContent()) setNeedsDisplay();
-    trackingAreasNeedUpdate_ = true;
-    if (auto w = window()) w->setNeedsTrackingUpdate();
+    markTrackingAreasNeedUpdate();
     boundsDidChange();
     markWindowNeedsUpdate();
 }
@@ -83,6 +81,7 @@ void View::setFlipped(bool flipped) {
     flipped_ = flipped;
     updateLayerGeometry();
     if (drawsOwnContent()) setNeedsDisplay();
+    markPointerTargetsStale();
 }
 
 AffineTransform View::boundsToSuperview() const {
@@ -173,9 +172,14 @@ void View::insertSubviewAt(const std::shared_ptr<View>& view, std::size_t index)
     index = std::min(index, subviews_.size());
     subviews_.insert(subviews_.begin() + std::ptrdiff_t(index), view);
     view->superview_ = sharedAs<View>();
-    updateSublayerOrder();
+    placeSublayerOf(index);
     view->updateLayerGeometry();
     if (windowChanges) view->setWindowRecursively(newWindow);
+    // What the view brings along still has to be done here.
+    if (view->subtreeNeedsLayout_) markSubtree(&View::subtreeNeedsLayout_);
+    if (view->subtreeNeedsDisplay_) markSubtree(&View::subtreeNeedsDisplay_);
+    if (view->subtreeNeedsTrackingUpdate_) markSubtree(&View::subtreeNeedsTrackingUpdate_);
+    markPointerTargetsStale();
     view->viewDidMoveToSuperview();
     didAddSubview(view);
     markWindowNeedsUpdate();
@@ -190,6 +194,7 @@ void View::detachFromSuperview() {
     siblings.erase(std::remove(siblings.begin(), siblings.end(), self), siblings.end());
     if (layer_->superlayer() == parent->layer_) layer_->removeFromSuperlayer();
     superview_.reset();
+    parent->markPointerTargetsStale();
     parent->markWindowNeedsUpdate();
 }
 
@@ -220,24 +225,13 @@ void View::setSubviews(const std::vector<std::shared_ptr<View>>& views) {
     for (auto& v : views) addSubview(v);
 }
 
-void View::updateSublayerOrder() {
-    std::vector<std::shared_ptr<layers::Layer>> before, after, ordered;
-    bool seenSubview = false;
-    for (auto& sub : layer_->sublayers()) {
-        const bool isSubviewLayer = std::any_of(subviews_.begin(), subviews_.end(),
-                                                [&](const auto& v) { return v->layer_ == sub; });
-        if (isSubviewLayer) {
-            seenSubview = true;
-            continue;
-        }
-        // Layers that belong to views no longer ours are dropped by the loop above only when
-        // they are subview layers; a former subview's layer has already been removed.
-        (seenSubview ? after : before).push_back(sub);
-    }
-    ordered = before;
-    for (auto& v : subviews_) ordered.push_back(v->layer_);
-    ordered.insert(ordered.end(), after.begin(), after.end());
-    if (ordered != layer_->sublayers()) layer_->setSublayers(ordered);
+void View::placeSublayerOf(std::size_t index) {
+    // Next to a sibling's layer, so that the layers keep the subviews' order; layers the view
+    // added itself stay below the first subview's and above the last one's.
+    const auto& layer = subviews_[index]->layer_;
+    if (index > 0) layer_->insertSublayerAbove(layer, subviews_[index - 1]->layer_);
+    else if (index + 1 < subviews_.size()) layer_->insertSublayerBelow(layer, subviews_[index + 1]->layer_);
+    else layer_->addSublayer(layer);
 }
 
 void View::setWindowRecursivelyPrepare(const std::shared_ptr<Window>& window) {
@@ -250,6 +244,7 @@ void View::setWindowRecursively(const std::shared_ptr<Window>& window) {
     if (old && old != window) old->viewLeftWindow(*this);
     window_ = window;
     trackingAreasNeedUpdate_ = true;
+    subtreeNeedsTrackingUpdate_ = true;
     for (auto& child : subviews_) child->setWindowRecursively(window);
     if (window) {
         window->invalidateCursorRectsForView(*this);
@@ -313,6 +308,7 @@ void View::setHidden(bool hidden) {
     if (hidden) {
         if (auto w = window()) w->viewWasHidden(*this);
     }
+    markPointerTargetsStale();
     markWindowNeedsUpdate();
 }
 
@@ -335,18 +331,23 @@ void View::setAlphaValue(double alpha) {
 }
 
 void View::setClipsToBounds(bool clips) {
+    if (clips == clipsToBounds_) return;
     clipsToBounds_ = clips;
     layer_->setMasksToBounds(clips);
+    markPointerTargetsStale();
 }
 
 void View::setNeedsDisplay() {
     if (!drawsOwnContent()) return;
     needsDisplay_ = true;
+    markSubtree(&View::subtreeNeedsDisplay_);
     layer_->setNeedsDisplay();
     markWindowNeedsUpdate();
 }
 
 void View::displayIfNeeded() {
+    if (!subtreeNeedsDisplay_) return;
+    subtreeNeedsDisplay_ = false;
     if (needsDisplay_ && !hidden_) {
         needsDisplay_ = false;
         // The layer draws through us; the link is made here because a view under
@@ -356,7 +357,12 @@ void View::displayIfNeeded() {
         layer_->setContentsScale(backingScaleFactor());
         layer_->display();
     }
-    for (auto& child : subviews_) child->displayIfNeeded();
+    bool remaining = needsDisplay_;  // a hidden view draws when shown again
+    for (auto& child : subviews_) {
+        child->displayIfNeeded();
+        remaining = remaining || child->subtreeNeedsDisplay_;
+    }
+    if (remaining) subtreeNeedsDisplay_ = true;
 }
 
 void View::drawLayer(layers::Layer&, graphics::Painter& painter) {
@@ -395,10 +401,14 @@ ViewAnimator View::animator() { return ViewAnimator(sharedAs<View>()); }
 
 void View::setNeedsLayout(bool needs) {
     needsLayout_ = needs;
-    if (needs) markWindowNeedsUpdate();
+    if (!needs) return;
+    markSubtree(&View::subtreeNeedsLayout_);
+    markWindowNeedsUpdate();
 }
 
 void View::layoutSubtreeIfNeeded() {
+    if (!subtreeNeedsLayout_) return;
+    subtreeNeedsLayout_ = false;
     if (needsLayout_) {
         needsLayout_ = false;
         layout();
@@ -406,6 +416,37 @@ void View::layoutSubtreeIfNeeded() {
     // layout() may add or remove subviews: walk a copy.
     auto children = subviews_;
     for (auto& child : children) child->layoutSubtreeIfNeeded();
+}
+
+void View::markSubtree(bool View::*flag) {
+    for (View* v = this; v != nullptr && !(v->*flag); v = v->superview_.lock().get()) v->*flag = true;
+}
+
+void View::markTrackingAreasNeedUpdate() {
+    trackingAreasNeedUpdate_ = true;
+    markSubtree(&View::subtreeNeedsTrackingUpdate_);
+    markPointerTargetsStale();
+    if (auto w = window()) w->setNeedsTrackingUpdate();
+}
+
+void View::updateTrackingAreasIfNeeded() {
+    if (!subtreeNeedsTrackingUpdate_ || hidden_) return;  // a hidden view catches up when shown
+    subtreeNeedsTrackingUpdate_ = false;
+    if (trackingAreasNeedUpdate_) {
+        trackingAreasNeedUpdate_ = false;
+        updateTrackingAreas();
+    }
+    auto children = subviews_;
+    bool remaining = false;
+    for (auto& child : children) {
+        child->updateTrackingAreasIfNeeded();
+        remaining = remaining || child->subtreeNeedsTrackingUpdate_;
+    }
+    if (remaining) markSubtree(&View::subtreeNeedsTrackingUpdate_);
+}
+
+void View::markPointerTargetsStale() {
+    if (auto w = window()) w->invalidatePointerTargets();
 }
 
 Size View::fittingSize() const {
@@ -501,11 +542,13 @@ bool View::performKeyEquivalent(const Event& event) {
 void View::addTrackingArea(const std::shared_ptr<TrackingArea>& area) {
     if (!area) return;
     trackingAreas_.push_back(area);
+    markPointerTargetsStale();
     if (auto w = window()) w->setNeedsTrackingUpdate();
 }
 
 void View::removeTrackingArea(const std::shared_ptr<TrackingArea>& area) {
     trackingAreas_.erase(std::remove(trackingAreas_.begin(), trackingAreas_.end(), area), trackingAreas_.end());
+    markPointerTargetsStale();
     if (auto w = window()) w->setNeedsTrackingUpdate();
 }
 
@@ -523,9 +566,16 @@ void View::removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& rec
     recognizers_.erase(it);
 }
 
-void View::addCursorRect(const Rect& rect, const Cursor& cursor) { cursorRects_.push_back({rect, cursor}); }
+void View::addCursorRect(const Rect& rect, const Cursor& cursor) {
+    cursorRects_.push_back({rect, cursor});
+    markPointerTargetsStale();
+}
 
-void View::discardCursorRects() { cursorRects_.clear(); }
+void View::discardCursorRects() {
+    if (cursorRects_.empty()) return;
+    cursorRects_.clear();
+    markPointerTargetsStale();
+}
 
 std::shared_ptr<View> View::viewWithAccessibilityIdentifier(std::string_view identifier) {
     if (axIdentifier_ == identifier) return sharedAs<View>();

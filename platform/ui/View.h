@@ -12,6 +12,7 @@
 #include "platform/layers/LayerDelegate.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Cursor.h"
+#include "platform/ui/Dragging.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/TrackingArea.h"
 
@@ -193,6 +194,27 @@ public:
     void removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
     const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return recognizers_; }
 
+    // ---- Drag and drop
+    // Starts a drag of `items` from this view; `event` must be a left-button press or drag of
+    // this view's window. The source is held weakly and hears the drag's course. Null when
+    // another drag runs or the event does not qualify.
+    std::shared_ptr<DraggingSession> beginDraggingSession(std::vector<std::shared_ptr<DraggingItem>> items,
+                                                          const Event& event,
+                                                          const std::shared_ptr<DraggingSource>& source);
+    // Drags whose pasteboard holds one of these types find this view as their destination.
+    void registerForDraggedTypes(const std::vector<std::string>& types);
+    void unregisterDraggedTypes() { draggedTypes_.clear(); }
+    const std::vector<std::string>& registeredDraggedTypes() const { return draggedTypes_; }
+    // Destination callbacks, in the order a drag makes them.
+    virtual DragOperation draggingEntered(DraggingInfo&) { return DragOperations::none; }
+    virtual bool wantsPeriodicDraggingUpdates() { return true; }
+    virtual DragOperation draggingUpdated(DraggingInfo&) { return DragOperations::none; }
+    virtual void draggingExited(DraggingInfo&) {}
+    virtual bool prepareForDragOperation(DraggingInfo&) { return true; }
+    virtual bool performDragOperation(DraggingInfo&) { return false; }
+    virtual void concludeDragOperation(DraggingInfo&) {}
+    virtual void draggingEnded(DraggingInfo&) {}
+
     // ---- Descriptive properties
     const std::string& toolTip() const { return toolTip_; }
     void setToolTip(std::string tip) { toolTip_ = std::move(tip); }
@@ -258,12 +280,20 @@ private:
     void insertSubviewAt(const std::shared_ptr<View>& view, std::size_t index);
     void detachFromSuperview();
     void updateLayerGeometry();
-    void updateSublayerOrder();
+    // Puts the layer of the subview at `index` among this view's sublayers.
+    void placeSublayerOf(std::size_t index);
     // Bounds space → this view's layer space.
     graphics::AffineTransform boundsToLayer() const;
     // Bounds space → superview bounds space (window base space for the root).
     graphics::AffineTransform boundsToSuperview() const;
     void markWindowNeedsUpdate();
+    // The window's record of where views with tracking areas or cursor rects are is stale.
+    void markPointerTargetsStale();
+    // Sets `flag` (a "this view or one beneath" mark) here and up the superview chain, so that
+    // the window's passes skip subtrees where nothing is to be done.
+    void markSubtree(bool View::*flag);
+    void markTrackingAreasNeedUpdate();
+    void updateTrackingAreasIfNeeded();
 
     graphics::Rect frame_;
     graphics::Rect bounds_;
@@ -280,6 +310,10 @@ private:
     bool needsDisplay_ = false;
     bool needsLayout_ = true;
     bool trackingAreasNeedUpdate_ = true;
+    // This view or one beneath needs layout, display or a tracking-area update.
+    bool subtreeNeedsLayout_ = true;
+    bool subtreeNeedsDisplay_ = false;
+    bool subtreeNeedsTrackingUpdate_ = true;
     std::vector<std::shared_ptr<TrackingArea>> trackingAreas_;
     std::vector<CursorRect> cursorRects_;
     std::vector<std::shared_ptr<GestureRecognizer>> recognizers_;
@@ -289,6 +323,7 @@ private:
     std::optional<Appearance> appearance_;
     bool subtreeEnabled_ = true;
     bool refusesKeyEquivalents_ = false;
+    std::vector<std::string> draggedTypes_;
 
     friend class Window;
     friend class ViewAnimator;

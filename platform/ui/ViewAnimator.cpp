@@ -1,5 +1,8 @@
 #include "platform/ui/ViewAnimator.h"
 
+#include <optional>
+#include <vector>
+
 #include "platform/layers/BasicAnimation.h"
 #include "platform/layers/Layer.h"
 #include "platform/ui/AnimationContext.h"
@@ -44,17 +47,35 @@ void ViewAnimator::setAlphaValue(double alpha) {
     animateLayerChange(*view_->layer(), "opacity", [&] { view_->setAlphaValue(alpha); });
 }
 
+namespace {
+// Where a layer and the layers beneath it are on screen now.
+struct Placement {
+    std::shared_ptr<layers::Layer> layer;
+    std::optional<layers::AnimationValue> position, bounds;
+};
+
+void recordPlacements(const std::shared_ptr<layers::Layer>& layer, std::vector<Placement>& out) {
+    const auto shown = layer->presentationProperties();
+    out.push_back({layer, shown.value("position"), shown.value("bounds")});
+    for (const auto& sublayer : layer->sublayers()) recordPlacements(sublayer, out);
+}
+}  // namespace
+
 void ViewAnimator::setFrame(const graphics::Rect& frame) {
-    auto& layer = *view_->layer();
-    // Both layer properties move together: read both before the change.
+    // A new frame moves the subviews too (autoresizing, and in a flipped view every layer
+    // position counts from the bottom): what moves animates with the view, so record where
+    // everything is shown before the change.
     const auto& context = AnimationContext::current();
-    const auto presentation = layer.presentationProperties();
+    std::vector<Placement> before;
+    if (context.animates()) recordPlacements(view_->layer(), before);
     {
         Running running;
         view_->setFrame(frame);
     }
-    if (!context.animates()) return;
-    for (const char* keyPath : {"position", "bounds"}) addAnimation(layer, keyPath, context, presentation.value(keyPath));
+    for (const auto& placement : before) {
+        addAnimation(*placement.layer, "position", context, placement.position);
+        addAnimation(*placement.layer, "bounds", context, placement.bounds);
+    }
 }
 
 void ViewAnimator::setFrameOrigin(graphics::Point origin) { setFrame({origin, view_->frame().size}); }

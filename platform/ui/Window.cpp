@@ -6,10 +6,13 @@
 #include <utility>
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/layers/FrameTicker.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DragControllerPrivate.h"
 #include "platform/ui/FieldEditor.h"
+#include "platform/ui/FilePanel.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/TextInputClient.h"
 #include "platform/ui/ToolTips.h"
@@ -166,6 +169,9 @@ void Window::orderOut() {
     if (!visible_) return;
     auto self = sharedAs<Window>();  // the registry held it while on screen
     ToolTips::dismiss();
+    // X drops an unmapped window's pointer grab: a drag from here would never see its release.
+    detail::DragController::shared().windowOrderedOut(*this);
+    FilePanel::windowOrderedOut(*this);
     if (isKeyWindow()) resignKeyWindow();
     visible_ = false;
     backend_->setVisible(false);
@@ -261,6 +267,7 @@ bool Window::makeFirstResponder(const std::shared_ptr<Responder>& responder) {
 FieldEditor& Window::fieldEditor() { return *fieldEditor_; }
 
 void Window::viewLeftWindow(const View& view) {
+    detail::DragController::shared().viewLeftWindow(*this, view);
     if (auto fr = std::dynamic_pointer_cast<View>(firstResponder_.lock()); fr && fr->isDescendantOf(view)) {
         fr->resignFirstResponder();
         firstResponder_.reset();
@@ -300,31 +307,53 @@ void Window::rebuildCursorRects() {
     });
 }
 
+// Walks the shown views with their placement in the window and the part of the window their
+// ancestors leave visible, the way View::visibleRect() clips.
+void Window::collectPointerTargets(const std::shared_ptr<View>& view, const graphics::AffineTransform& parentToWindow,
+                                   const Rect& clip, std::vector<PointerTarget>& out) {
+    if (view->isHidden()) return;
+    const graphics::AffineTransform toWindow = view->boundsToSuperview().concatenating(parentToWindow);
+    const graphics::AffineTransform fromWindow = toWindow.inverted();
+    const Rect bounds = view->bounds().standardized();
+    if (!view->trackingAreas().empty() || !view->cursorRects().empty()) {
+        Rect visible = bounds;
+        if (clip != Rect::infinite()) visible = clip.isNull() ? Rect::null() : visible.intersection(fromWindow.apply(clip));
+        out.push_back({view, fromWindow, visible.isEmpty() ? Rect::null() : visible});
+    }
+    Rect childClip = clip;
+    if (view->clipsToBounds() || !view->superview()) {
+        const Rect mine = toWindow.apply(bounds);
+        childClip = clip == Rect::infinite() ? mine : (clip.isNull() ? clip : clip.intersection(mine));
+    }
+    for (const auto& child : view->subviews()) collectPointerTargets(child, toWindow, childClip, out);
+}
+
+const std::vector<Window::PointerTarget>& Window::pointerTargets() {
+    if (pointerTargetsStale_) {
+        pointerTargetsStale_ = false;
+        pointerTargets_.clear();
+        collectPointerTargets(frameView_, graphics::AffineTransform(), Rect::infinite(), pointerTargets_);
+    }
+    return pointerTargets_;
+}
+
 void Window::updateCursor(Point location) {
     Cursor cursor = Cursor::arrow();
     if (pointerInside_) {
         // Deeper and later views win, as they draw above.
-        forEachView(frameView_, [&](const std::shared_ptr<View>& v) {
-            if (v->cursorRects().empty()) return;
-            const Point p = v->convertPointFrom(location, nullptr);
-            const Rect visible = v->visibleRect();
+        for (const auto& target : pointerTargets()) {
+            auto v = target.view.lock();
+            if (!v || v->cursorRects().empty() || target.visible.isNull()) continue;
+            const Point p = target.fromWindow.apply(location);
+            if (!target.visible.contains(p)) continue;
             for (const auto& r : v->cursorRects())
-                if (r.rect.contains(p) && !visible.isNull() && visible.contains(p)) cursor = r.cursor;
-        });
+                if (r.rect.contains(p)) cursor = r.cursor;
+        }
     }
     if (cursor != cursor_) {
         cursor_ = cursor;
         backend_->setCursor(cursor_);
     }
-}
-
-void Window::updateTrackingAreasIfNeeded() {
-    forEachView(frameView_, [](const std::shared_ptr<View>& v) {
-        if (v->trackingAreasNeedUpdate_) {
-            v->trackingAreasNeedUpdate_ = false;
-            v->updateTrackingAreas();
-        }
-    });
 }
 
 void Window::updateTracking(const Event& event, bool pointerInside) {
@@ -337,19 +366,22 @@ void Window::updateTracking(const Event& event, bool pointerInside) {
     std::vector<Tracked> nowInside;
     std::vector<std::pair<std::shared_ptr<TrackingArea>, std::shared_ptr<View>>> moved;
     if (pointerInside && !ignoresMouseEvents_) {
-        forEachView(frameView_, [&](const std::shared_ptr<View>& v) {
+        for (const auto& target : pointerTargets()) {
+            auto v = target.view.lock();
+            if (!v || v->trackingAreas().empty()) continue;
+            const Point p = target.fromWindow.apply(location);
             for (const auto& area : v->trackingAreas()) {
                 const bool active = area->has(TrackingArea::activeAlways) ||
                                     (area->has(TrackingArea::activeInKeyWindow) && key) ||
                                     (area->has(TrackingArea::activeInActiveApp) && appActive) ||
                                     (area->has(TrackingArea::activeWhenFirstResponder) && firstResponderView == v);
                 if (!active) continue;
-                const Rect rect = area->has(TrackingArea::inVisibleRect) ? v->visibleRect() : area->rect();
-                if (rect.isNull() || !rect.contains(v->convertPointFrom(location, nullptr))) continue;
+                const Rect rect = area->has(TrackingArea::inVisibleRect) ? target.visible : area->rect();
+                if (rect.isNull() || !rect.contains(p)) continue;
                 nowInside.push_back({area, v});
                 if (area->has(TrackingArea::mouseMoved)) moved.emplace_back(area, v);
             }
-        });
+        }
     }
     const auto contains = [](const std::vector<Tracked>& list, const std::shared_ptr<TrackingArea>& area) {
         return std::any_of(list.begin(), list.end(), [&](const Tracked& t) { return t.area.lock() == area; });
@@ -432,6 +464,7 @@ void Window::sendEvent(const Event& event) {
     }
     case EventType::keyDown:
         ToolTips::dismiss();
+        if (detail::DragController::shared().takeKey(*this, event)) break;
         if (frameView_->performKeyEquivalent(event)) break;
         firstResponder()->keyDown(event);
         break;
@@ -446,6 +479,8 @@ void Window::sendEvent(const Event& event) {
 
 void Window::dispatchMouse(const Event& event) {
     if (ignoresMouseEvents_) return;
+    // While this window's view drags, its drag and release events belong to the drag.
+    if (detail::DragController::shared().takeMouse(*this, event)) return;
     const Point location = event.locationInWindow();
     lastMouse_ = location;
     pointerInside_ = true;
@@ -542,7 +577,8 @@ bool Window::acceptsTextInput() const {
 // ---- Update cycle
 
 void Window::setNeedsUpdate() {
-    if (updatePosted_) return;
+    // What changes during the update is taken up by the update itself.
+    if (updatePosted_ || updating_) return;
     updatePosted_ = true;
     std::weak_ptr<Window> weak = std::static_pointer_cast<Window>(shared_from_this());
     foundation::MainQueue::post([weak] {
@@ -551,10 +587,28 @@ void Window::setNeedsUpdate() {
 }
 
 void Window::displayIfNeeded() {
+    if (updating_) return;
     updatePosted_ = false;
     auto self = sharedAs<Window>();
-    frameView_->layoutSubtreeIfNeeded();
-    updateTrackingAreasIfNeeded();
+    updating_ = true;
+    struct Done {
+        Window& window;
+        ~Done() { window.updating_ = false; }
+    } done{*this};
+    // A layout may change what another view, laid out already, needs: repeat until the tree
+    // is settled, within reason.
+    int passes = 0;
+    while (frameView_->subtreeNeedsLayout_ || frameView_->subtreeNeedsTrackingUpdate_) {
+        if (++passes > maximumLayoutPasses) {
+            foundation::log("Window: layout still changing after " + std::to_string(maximumLayoutPasses) +
+                            " passes; showing it as it is");
+            break;
+        }
+        frameView_->layoutSubtreeIfNeeded();
+        frameView_->updateTrackingAreasIfNeeded();
+        // A hidden view's tracking areas wait for it to be shown.
+        if (!frameView_->subtreeNeedsLayout_) break;
+    }
     if (cursorRectsDirty_) {
         rebuildCursorRects();
         updateCursor(lastMouse_);
@@ -568,6 +622,9 @@ void Window::displayIfNeeded() {
     }
     frameView_->displayIfNeeded();
     if (visible_) backend_->composite(*frameView_->layer(), frame_.size);
+    updating_ = false;
+    // Asked for while drawing: the next frame shows it.
+    if (frameView_->subtreeNeedsLayout_ || frameView_->subtreeNeedsDisplay_) setNeedsUpdate();
 }
 
 graphics::Image Window::snapshot() {

@@ -148,6 +148,10 @@ public:
 
     // For views and the backend.
     void setNeedsTrackingUpdate() { trackingDirty_ = true; setNeedsUpdate(); }
+    // A view moved, was shown or hidden, or changed its tracking areas or cursor rects.
+    void invalidatePointerTargets() { pointerTargetsStale_ = true; }
+    // How many layout passes one update runs at most before it shows what it has.
+    static constexpr int maximumLayoutPasses = 16;
     void viewLeftWindow(const View& view);
     void viewWasHidden(const View& view);
     void backendDidChangeScale();
@@ -175,7 +179,17 @@ private:
     void updateTracking(const Event& event, bool pointerInside);
     void updateCursor(graphics::Point location);
     void rebuildCursorRects();
-    void updateTrackingAreasIfNeeded();
+    // A view with tracking areas or cursor rects, placed as the pointer meets it.
+    struct PointerTarget {
+        std::weak_ptr<View> view;
+        graphics::AffineTransform fromWindow;  // window base space → the view's bounds space
+        graphics::Rect visible;                // the view's visible rect, bounds space; null when none
+    };
+    // The views the pointer can meet, in drawing order (deeper and later last), rebuilt only
+    // after something moved or changed.
+    const std::vector<PointerTarget>& pointerTargets();
+    static void collectPointerTargets(const std::shared_ptr<View>& view, const graphics::AffineTransform& parentToWindow,
+                                      const graphics::Rect& clip, std::vector<PointerTarget>& out);
 
     graphics::Rect frame_;
     std::shared_ptr<View> frameView_;
@@ -208,6 +222,9 @@ private:
     bool cursorRectsDirty_ = true;
     bool trackingDirty_ = true;
     bool updatePosted_ = false;
+    bool updating_ = false;
+    bool pointerTargetsStale_ = true;
+    std::vector<PointerTarget> pointerTargets_;
     std::uint64_t frameObserver_ = 0;
     std::uint64_t appearanceObserver_ = 0;
     foundation::Signal<> didBecomeKey_;

@@ -87,6 +87,8 @@ TEST_F(ApplicationCatalogScanTest, DefaultRootsFollowTheSystemRootAndHome) {
     catalog_test::EnvironmentOverride environment;
     environment.set("VINTREL_SYSTEM_ROOT", tmp.path());
     environment.set("HOME", tmp / "home");
+    environment.set("XDG_DATA_DIRS", tmp / "no-data");  // the machine's own desktop entries stay out
+    environment.unset("XDG_DATA_HOME");
     EXPECT_EQ(ApplicationCatalog::defaultRoots(), (std::vector<std::string>{applications, system, home}));
     EXPECT_EQ(ApplicationCatalog::installedApplicationDescriptors().size(), 9u);
 }
@@ -100,6 +102,8 @@ TEST_F(ApplicationCatalogScanTest, ReadsTheDemoTree) {
     catalog_test::EnvironmentOverride environment;
     environment.set("VINTREL_SYSTEM_ROOT", demo);
     environment.set("HOME", demo + "/home");
+    environment.set("XDG_DATA_DIRS", demo + "/no-data");
+    environment.unset("XDG_DATA_HOME");
 
     const auto descriptors = ApplicationCatalog::installedApplicationDescriptors();
     EXPECT_GE(descriptors.size(), 30u);

@@ -27,14 +27,15 @@ protected:
         foundation::Clock::setShared(nullptr);
     }
 
-    std::shared_ptr<ApplicationCatalogWatcher> makeWatcher(std::optional<std::vector<std::string>> roots = std::vector<std::string>{}) {
+    std::shared_ptr<ApplicationCatalogWatcher> makeWatcher(std::optional<std::vector<std::string>> roots = std::vector<std::string>{},
+                                                           std::vector<std::string> dataDirectories = {}) {
         return ApplicationCatalogWatcher::create(
             std::move(roots), [this](std::vector<ApplicationCatalogDescriptor> result) { delivered.push_back(result.size()); },
             [this] {
                 ++scans;
                 return std::vector<ApplicationCatalogDescriptor>(std::size_t(scans));
             },
-            [this](std::function<void()> task) { background.push_back(std::move(task)); });
+            [this](std::function<void()> task) { background.push_back(std::move(task)); }, std::move(dataDirectories));
     }
     void advance(double seconds) {
         clock->advance(seconds);
@@ -133,6 +134,28 @@ TEST_F(ApplicationCatalogWatcherTest, FolderChangesLeadToARescan) {
     ASSERT_EQ(background.size(), 1u);
     runBackground();
     EXPECT_EQ(delivered.size(), 1u);
+}
+
+TEST_F(ApplicationCatalogWatcherTest, AnApplicationsFolderMadeLaterIsAwaitedAndThenWatched) {
+    catalog_test::TemporaryFolder tmp;
+    catalog_test::makeFolder(tmp / "share");
+    auto watcher = makeWatcher(std::vector<std::string>{}, {tmp / "share", tmp / "missing/deeper"});
+    ASSERT_TRUE(watcher->isWatching());
+    EXPECT_TRUE(watcher->folderEvents()->roots().empty());  // only the parents wait, shallowly
+
+    catalog_test::makeFolder(tmp / "share/applications");
+    watcher->folderEvents()->processPendingEvents();
+    advance(0.25);
+    EXPECT_EQ(watcher->generation(), 1u);
+    EXPECT_EQ(watcher->folderEvents()->roots(), (std::vector<std::string>{tmp / "share/applications"}));
+
+    // From now on a change inside the new folder is seen like any other.
+    catalog_test::makeFolder(tmp / "share/applications/vendor");
+    watcher->folderEvents()->processPendingEvents();
+    catalog_test::writeFile(tmp / "share/applications/vendor/new.desktop", "[Desktop Entry]\n");
+    watcher->folderEvents()->processPendingEvents();
+    advance(0.25);
+    EXPECT_EQ(watcher->generation(), 2u);
 }
 
 }  // namespace

@@ -43,6 +43,10 @@ public:
         }
         ::setenv(name.c_str(), value.c_str(), 1);
     }
+    void unset(const std::string& name) {
+        set(name, "");
+        ::unsetenv(name.c_str());
+    }
     ~EnvironmentOverride() {
         for (const auto& [name, value] : saved_) value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
     }

@@ -303,6 +303,42 @@ TEST_F(CompositorTest, RasterizedSubtreeIsReusedUntilSomethingInsideChanges) {
     EXPECT_EQ(at(45, 15), (PremultipliedPixel{0, 0, 255, 255}));
 }
 
+TEST_F(CompositorTest, AnAnimationDamagesOnlyTheLayerThatRunsIt) {
+    // A window-like tree: a painted root, a page, one tile fading in it.
+    root->setBackgroundColor(Color::white(0.9));
+    auto page = box({0, 0, 100, 100}, Color::clear());
+    auto tile = box({10, 20, 16, 22}, red);
+    page->addSublayer(tile);
+    root->addSublayer(page);
+    paint();
+    struct Case {
+        const char* name;
+        bool keptAfterFinishing;
+    };
+    for (const Case& c : {Case{"removed when done", false}, Case{"kept when done", true}}) {
+        SCOPED_TRACE(c.name);
+        auto fade = BasicAnimation::create("opacity");
+        fade->setFromValue(0.0);
+        fade->setToValue(1.0);
+        fade->setDuration(1);
+        fade->setRemovedOnCompletion(!c.keptAfterFinishing);
+        if (c.keptAfterFinishing) fade->setFillMode(FillMode::forwards);
+        tile->addAnimation(fade, "fade");
+        paint();
+        for (double t : {0.25, 0.5, 0.75}) {
+            clock_->advance(0.25);
+            EXPECT_EQ(paint(), (Rect{10, 20, 16, 22})) << "at " << t;
+        }
+        advance(0.5);
+        paint();
+        EXPECT_TRUE(paint().isNull()) << "a finished animation changes nothing any more";
+        advance(0.25);
+        EXPECT_TRUE(paint().isNull());
+        tile->removeAllAnimations();
+        paint();
+    }
+}
+
 TEST_F(CompositorTest, TextLayerTruncatesAtItsEndToTheBounds) {
     auto text = TextLayer::create();
     text->setFrame({10, 40, 60, 30});

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
 
 #include <filesystem>
 #include <fstream>
@@ -8,8 +12,10 @@
 #include "platform/foundation/Data.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/ImageDecoding.h"
+#include "platform/system/DesktopEntries.h"
 #include "platform/system/WorkspaceIcons.h"
 #include "support/IcnsFile.h"
+#include "support/FifoGuard.h"
 #include "support/TemporaryFolder.h"
 
 namespace vintrel {
@@ -103,6 +109,27 @@ TEST_F(WorkspaceIconsTest, TheIconFileIsLookedUpInsideTheBundleOnly) {
     }
 }
 
+TEST_F(WorkspaceIconsTest, AnIconFileThatIsNoRegularFileOrTooLargeGetsTheGenericIconWithoutBlocking) {
+    const auto fifoApp = bundle("Fifo.app", "AppIcon");
+    const std::string fifo = fifoApp + "/Contents/Resources/AppIcon.icns";
+    std::filesystem::create_directories(fifoApp + "/Contents/Resources");
+    ASSERT_TRUE(test_support::makeFifo(fifo));
+
+    const auto zerosApp = bundle("Zeros.app", "AppIcon");
+    std::filesystem::create_directories(zerosApp + "/Contents/Resources");
+    std::filesystem::create_symlink("/dev/zero", zerosApp + "/Contents/Resources/AppIcon.icns");
+
+    // A real icon followed by a gigabyte of nothing.
+    const auto largeApp = bundle("Large.app", "AppIcon");
+    const std::string large = largeApp + "/Contents/Resources/AppIcon.icns";
+    write(large, icns({128}));
+    ASSERT_EQ(::truncate(large.c_str(), off_t{1} << 30), 0);
+
+    for (const auto& app : {fifoApp, zerosApp, largeApp}) {
+        EXPECT_TRUE(test_support::returnsWithoutWaitingOn(fifo, [&] { EXPECT_TRUE(icons::iconForFile(app).isGeneric()) << app; }));
+    }
+}
+
 TEST_F(WorkspaceIconsTest, PathsThatAreNoReadableBundleGetTheIconOfWhatTheyAre) {
     write(root + "/plain.txt", "text");
     std::filesystem::create_directories(root + "/Folder.app");
@@ -131,6 +158,105 @@ TEST_F(WorkspaceIconsTest, PathsThatAreNoReadableBundleGetTheIconOfWhatTheyAre) 
     }
     EXPECT_FALSE(folder.isSameImage(document));
     EXPECT_TRUE(icons::genericApplicationIcon().image().isSameImage(generic));  // drawn once
+}
+
+// A data directory with two themes over hicolor, a pixmaps folder and desktop entries.
+class DesktopEntryIconsTest : public WorkspaceIconsTest {
+protected:
+    void SetUp() override {
+        WorkspaceIconsTest::SetUp();
+        data = root + "/data";
+        const std::string icons = data + "/icons";
+        write(icons + "/hicolor/index.theme",
+              "[Icon Theme]\nName=Hicolor\nDirectories=48x48/apps,scalable/apps\n\n"
+              "[48x48/apps]\nSize=48\nType=Fixed\n\n"
+              "[scalable/apps]\nSize=128\nMinSize=8\nMaxSize=512\nType=Scalable\n");
+        write(icons + "/hicolor/48x48/apps/fixed.png", png(48));
+        write(icons + "/hicolor/scalable/apps/drawn.svg", svg("#2060ff"));
+        write(icons + "/hicolor/scalable/apps/preferences-system.svg", svg("#808080"));
+        for (const auto& [theme, colour] : {std::pair{"Fancy", "#ff2020"}, std::pair{"Plain", "#20c020"}}) {
+            write(icons + "/" + theme + "/index.theme",
+                  std::string("[Icon Theme]\nName=") + theme + "\nInherits=hicolor\nDirectories=apps\n\n"
+                  "[apps]\nSize=64\nMinSize=8\nMaxSize=512\nType=Scalable\n");
+            write(icons + "/" + theme + "/apps/preferences-system.svg", svg(colour));
+        }
+        write(data + "/pixmaps/old-style.png", png(32));
+        write(root + "/files/path-icon.svg", svg("#000000"));
+        write(root + "/files/path-icon.png", png(40));
+        ASSERT_EQ(::mkfifo((root + "/files/fifo.png").c_str(), 0600), 0);
+        dataHome = std::make_unique<EnvironmentVariable>("XDG_DATA_HOME", data);
+        dataDirs = std::make_unique<EnvironmentVariable>("XDG_DATA_DIRS", root + "/nowhere");
+        icons::overrideIconThemeName("Fancy");
+    }
+    void TearDown() override { icons::overrideIconThemeName(std::nullopt); }
+
+    static std::string svg(const std::string& colour) {
+        return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\" viewBox=\"0 0 16 16\">"
+               "<rect x=\"1\" y=\"1\" width=\"14\" height=\"14\" fill=\"" + colour + "\"/></svg>";
+    }
+    // An entry file in the data directory whose Icon key is `icon`.
+    std::string entryWithIcon(const std::string& icon) {
+        const std::string path = data + "/applications/e" + std::to_string(count++) + ".desktop";
+        write(path, "[Desktop Entry]\nType=Application\nName=E\nExec=true\nIcon=" + icon + "\n");
+        return path;
+    }
+
+    struct EnvironmentVariable {
+        EnvironmentVariable(const char* name, const std::string& value) : name(name) {
+            if (const char* old = std::getenv(name)) previous = old;
+            ::setenv(name, value.c_str(), 1);
+        }
+        ~EnvironmentVariable() { previous ? ::setenv(name, previous->c_str(), 1) : ::unsetenv(name); }
+        const char* name;
+        std::optional<std::string> previous;
+    };
+
+    std::string data;
+    int count = 0;
+    std::unique_ptr<EnvironmentVariable> dataHome, dataDirs;
+};
+
+TEST_F(DesktopEntryIconsTest, EntriesGetTheirThemedOrFileIconAtTheTilesPixels) {
+    struct Case {
+        std::string icon;
+        int side;  // 0: the generic icon
+    };
+    const std::vector<Case> cases{
+        {"drawn", 176},                       // scalable: drawn at the size asked for
+        {"fixed", 48},                        // a fixed picture comes at its own size
+        {"preferences-system", 176},          // the theme's own
+        {"old-style", 32},                    // the pixmaps folder
+        {root + "/files/path-icon.svg", 176}, // a path is decoded directly
+        {root + "/files/path-icon.png", 40},
+        {root + "/files/fifo.png", 0},
+        {root + "/files/missing.png", 0},
+        {"unknown-anywhere", 0},
+        {"../hicolor/48x48/apps/fixed", 0},  // a name never walks the folders
+    };
+    for (const auto& c : cases) {
+        const WorkspaceIcon icon = icons::iconForFile(entryWithIcon(c.icon), 176);
+        ASSERT_EQ(icon.representations().size(), 1u) << c.icon;
+        EXPECT_EQ(icon.isGeneric(), c.side == 0) << c.icon;
+        if (c.side != 0) {
+            EXPECT_EQ(icon.representations()[0].pixelWidth(), c.side) << c.icon;
+        }
+    }
+}
+
+TEST_F(DesktopEntryIconsTest, TheThemeIsReadAtEachLookup) {
+    auto centre = [](const std::optional<WorkspaceIcon>& icon) {
+        return icon ? icon->image().pixel(24, 24) : graphics::PremultipliedPixel{};
+    };
+    const auto fancy = icons::themedIcon("preferences-system", 48);
+    icons::overrideIconThemeName("Plain");
+    const auto plain = icons::themedIcon("preferences-system", 48);
+    icons::overrideIconThemeName("Missing Theme");
+    const auto fallback = icons::themedIcon("preferences-system", 48);
+    EXPECT_EQ(centre(fancy), (graphics::PremultipliedPixel{255, 32, 32, 255}));
+    EXPECT_EQ(centre(plain), (graphics::PremultipliedPixel{32, 192, 32, 255}));
+    EXPECT_EQ(centre(fallback), (graphics::PremultipliedPixel{128, 128, 128, 255}));  // hicolor's
+    EXPECT_FALSE(icons::themedIcon("unknown-anywhere", 48).has_value());
+    EXPECT_EQ(icons::currentIconThemeName(), "Missing Theme");
 }
 
 }  // namespace

@@ -118,6 +118,40 @@ TEST_F(UiTest, AViewMovesBetweenSuperviewsAliveAndTheTreeStaysATree) {
     EXPECT_TRUE(weakChild.expired());
 }
 
+TEST_F(UiTest, AddingASubviewPlacesOnlyItsLayerInSubviewOrder) {
+    auto parent = View::create({0, 0, 100, 100});
+    auto own = layers::Layer::create();  // a layer the view keeps below its subviews
+    parent->layer()->addSublayer(own);
+    std::vector<std::shared_ptr<View>> views;
+    for (int i = 0; i < 200; ++i) {
+        views.push_back(View::create({double(i % 10), 0, 5, 5}));
+        parent->addSubview(views.back());
+    }
+    // Inserting among many siblings touches the superview's layer a fixed number of times,
+    // not once per sibling.
+    const auto before = parent->layer()->changeCount();
+    auto late = View::create({0, 0, 5, 5});
+    parent->addSubview(late, WindowOrderingMode::below, views[100]);
+    EXPECT_LE(parent->layer()->changeCount() - before, 3u);
+
+    struct Case {
+        const char* name;
+        WindowOrderingMode place;
+        std::shared_ptr<View> relativeTo;
+    };
+    for (const Case& c : {Case{"at the bottom", WindowOrderingMode::below, nullptr},
+                          Case{"on top", WindowOrderingMode::above, nullptr},
+                          Case{"above a sibling", WindowOrderingMode::above, views[5]},
+                          Case{"moved below a sibling", WindowOrderingMode::below, views[0]}}) {
+        SCOPED_TRACE(c.name);
+        parent->addSubview(c.place == WindowOrderingMode::below && !c.relativeTo ? views[199] : late, c.place,
+                           c.relativeTo);
+        std::vector<std::shared_ptr<layers::Layer>> expected{own};
+        for (const auto& v : parent->subviews()) expected.push_back(v->layer());
+        EXPECT_EQ(parent->layer()->sublayers(), expected);
+    }
+}
+
 class CountingLayoutView : public View {
 public:
     int layouts = 0;
@@ -150,6 +184,54 @@ TEST_F(UiTest, LayoutRunsOncePerPassAndAutoresizingFollowsSizeChanges) {
     EXPECT_EQ(container->layouts, 2);
     EXPECT_EQ(child->frame(), (Rect{0, 0, 200, 100}));
     EXPECT_EQ(pinned->frame(), (Rect{350, 10, 40, 20}));
+}
+
+// Lays out by sizing another view, as a stack sizes its neighbour; counts its own passes.
+class SizingView : public View {
+public:
+    std::shared_ptr<View> target;
+    double width = 10;
+    int layouts = 0;
+    void layout() override {
+        ++layouts;
+        if (target) target->setFrameSize({width, 10});
+    }
+    // Rebuilding the areas adds one, which asks the window for a tracking update.
+    void updateTrackingAreas() override {
+        for (const auto& area : std::vector(trackingAreas())) removeTrackingArea(area);
+        addTrackingArea(TrackingArea::create(bounds(), TrackingArea::mouseEnteredAndExited | TrackingArea::activeAlways,
+                                             std::weak_ptr<Responder>()));
+    }
+
+protected:
+    using View::View;
+    friend class View;
+};
+
+TEST_F(UiTest, ALayoutThatChangesAViewLaidOutAlreadyIsShownInTheSameUpdate) {
+    auto harness = makeHarness();
+    auto container = View::create({0, 0, 300, 100});
+    auto early = View::make<SizingView>(Rect{0, 0, 10, 10});   // laid out first
+    auto late = View::make<SizingView>(Rect{0, 20, 10, 10});   // sizes `early` and its parent
+    auto ancestorSizer = View::make<SizingView>(Rect{0, 40, 10, 10});
+    container->addSubview(early);
+    container->addSubview(late);
+    container->addSubview(ancestorSizer);
+    window->contentView()->addSubview(container);
+    harness->drain();
+    const int earlyPasses = early->layouts;
+
+    late->target = early;
+    late->width = 50;
+    ancestorSizer->target = container;
+    ancestorSizer->width = 200;
+    late->setNeedsLayout();
+    ancestorSizer->setNeedsLayout();
+    EXPECT_EQ(foundation::MainQueue::drain(), 1) << "one update";
+    EXPECT_EQ(early->layouts, earlyPasses + 1) << "the sibling sized by a later layout is laid out at once";
+    EXPECT_EQ(early->frame().size.width, 50);
+    EXPECT_EQ(container->frame().size.width, 200);
+    EXPECT_EQ(foundation::MainQueue::drain(), 0) << "nothing queued a second update from inside the update";
 }
 
 class MoveRecorder : public View {

@@ -62,6 +62,28 @@ TEST_F(UiTest, ClicksCountUpWithinTheDoubleClickIntervalOnly) {
     Application::shared().setDoubleClickIntervalForTesting(0.5);
 }
 
+TEST_F(UiTest, ADoubleClickThroughTheWindowSystemIsOneDownPerPress) {
+    auto harness = makeHarness();
+    Application::shared().setDoubleClickIntervalForTesting(0.5);
+    auto v = RecordingView::create({0, 0, 400, 300});
+    window->contentView()->addSubview(v);
+    harness->drain();
+    // Press, release, press, release 100 ms apart, as a hand would.
+    static int stamp = 100000;  // the window system's time only rises, test after test
+    for (int i = 0; i < 4; ++i) {
+        stamp += 100;
+        if (i % 2 == 0) harness->systemMouseDown({60, 60}, stamp);
+        else harness->systemMouseUp({60, 60}, stamp);
+        harness->step(0.1);
+    }
+    stamp += 1000;
+    std::vector<std::string> seen;
+    for (const auto& e : v->events)
+        seen.push_back(std::string(e.type() == EventType::leftMouseDown ? "down" : "up") + "(" +
+                       std::to_string(e.clickCount()) + ")");
+    EXPECT_EQ(seen, (std::vector<std::string>{"down(1)", "up(1)", "down(2)", "up(2)"}));
+}
+
 TEST_F(UiTest, TrackingAreasReportEnterMoveAndExit) {
     auto harness = makeHarness();
     auto v = RecordingView::create({100, 100, 100, 100});
