@@ -60,14 +60,6 @@ FontWeight weight(Role role) {
 
 namespace {
 
-graphics::StrokeStyle glyphStroke(double width) {
-    graphics::StrokeStyle style;
-    style.width = width;
-    style.cap = graphics::LineCap::round;
-    style.join = graphics::LineJoin::round;
-    return style;
-}
-
 // The glyphs are written on a 24 × 24 grid, origin top left, y down; the painter is
 // bottom-up, so the grid is turned over once here and every coordinate stays as written.
 graphics::Image drawGlyph(double pointSize, double scale, double lineWidth,
@@ -79,7 +71,7 @@ graphics::Image drawGlyph(double pointSize, double scale, double lineWidth,
     painter.save();
     painter.translate(0, pointSize);
     painter.scale(pointSize / 24, -pointSize / 24);
-    strokes(painter, glyphStroke(lineWidth));
+    strokes(painter, graphics::StrokeStyle::rounded(lineWidth));
     painter.restore();
     return context->takeImage();
 }

@@ -268,14 +268,6 @@ void overrideIconThemeName(std::optional<std::string> name) {
 
 namespace {
 
-graphics::StrokeStyle roundedStroke(double width) {
-    graphics::StrokeStyle stroke;
-    stroke.width = width;
-    stroke.cap = graphics::LineCap::round;
-    stroke.join = graphics::LineJoin::round;
-    return stroke;
-}
-
 graphics::Image drawFolderIcon() {
     constexpr int kSide = 512;
     graphics::BitmapContext context(kSide, kSide);
@@ -320,20 +312,20 @@ graphics::Image drawDocumentIcon() {
     p.setShadow({graphics::Color::black(0.25), {0, -4}, 10});
     p.fill(page, graphics::Color::white(0.98));
     p.restore();
-    p.stroke(page, graphics::Color::black(0.18), roundedStroke(4));
+    p.stroke(page, graphics::Color::black(0.18), graphics::StrokeStyle::rounded(4));
     graphics::Path corner;
     corner.moveTo({right - fold, top});
     corner.lineTo({right - fold, top - fold});
     corner.lineTo({right, top - fold});
     p.fill(corner, graphics::Color::white(0.86));
-    p.stroke(corner, graphics::Color::black(0.18), roundedStroke(4));
+    p.stroke(corner, graphics::Color::black(0.18), graphics::StrokeStyle::rounded(4));
     // Lines of text.
     for (int i = 0; i < 6; ++i) {
         const double y = 320 - i * 44;
         graphics::Path line;
         line.moveTo({left + 44, y});
         line.lineTo({right - (i == 5 ? 120 : 44), y});
-        p.stroke(line, graphics::Color::black(0.16), roundedStroke(14));
+        p.stroke(line, graphics::Color::black(0.16), graphics::StrokeStyle::rounded(14));
     }
     return context.makeImage();
 }

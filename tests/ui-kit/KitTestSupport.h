@@ -14,6 +14,7 @@
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowTestHarness.h"
+#include "tests/support/InterfaceLanguage.h"
 #include "ui-kit/l10n/DashboardLocalization.h"
 
 namespace vintrel::test {
@@ -27,9 +28,7 @@ class KitTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ui::Application::shared();
-        foundation::UserDefaults::setStandard(foundation::UserDefaults::inMemory());
-        foundation::Languages::setPreferredLanguagesOverride(std::vector<std::string>{"en-US"});
-        DashboardLocalization::shared().setPreference("en");
+        language = std::make_unique<test_support::InterfaceLanguage>();
         ui::Application::shared().setAppearanceForTesting(ui::Appearance::light);
         clock = ui::WindowTestHarness::installManualClock();
         foundation::MainQueue::drain();
@@ -40,10 +39,8 @@ protected:
         harness.reset();
         window->orderOut();
         foundation::MainQueue::drain();
-        DashboardLocalization::shared().setPreference("en");
         ui::Application::shared().setAppearanceForTesting(std::nullopt);
-        foundation::UserDefaults::setStandard(nullptr);
-        foundation::Languages::setPreferredLanguagesOverride(std::nullopt);
+        language.reset();
     }
 
     // Adds `view` to the window's content, filling it, and lays everything out.
@@ -64,6 +61,7 @@ protected:
         harness->click(centre(view));
     }
 
+    std::unique_ptr<test_support::InterfaceLanguage> language;
     std::shared_ptr<foundation::ManualClock> clock;
     std::shared_ptr<ui::Window> window;
     std::unique_ptr<ui::WindowTestHarness> harness;

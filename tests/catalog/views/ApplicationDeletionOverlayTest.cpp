@@ -14,6 +14,7 @@
 #include "platform/ui/WindowTestHarness.h"
 #include "ui-kit/DashboardSystemDialogKit.h"
 #include "ui-kit/DashboardSystemWindowAppearance.h"
+#include "tests/support/InterfaceLanguage.h"
 #include "ui-kit/l10n/DashboardLocalization.h"
 
 namespace vintrel {
@@ -32,9 +33,7 @@ class ApplicationDeletionOverlayTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ui::Application::shared();
-        foundation::UserDefaults::setStandard(foundation::UserDefaults::inMemory());
-        foundation::Languages::setPreferredLanguagesOverride(std::vector<std::string>{"en-US"});
-        DashboardLocalization::shared().setPreference("en");
+        language = std::make_unique<test_support::InterfaceLanguage>();
         ui::WindowTestHarness::installManualClock();
         foundation::MainQueue::drain();
         window = ui::Window::create({0, 0, 1100, 800});
@@ -74,9 +73,7 @@ protected:
         harness.reset();
         window->orderOut();
         foundation::MainQueue::drain();
-        DashboardLocalization::shared().setPreference("en");
-        foundation::UserDefaults::setStandard(nullptr);
-        foundation::Languages::setPreferredLanguagesOverride(std::nullopt);
+        language.reset();
     }
 
     void present() {
@@ -118,6 +115,7 @@ protected:
         return {r.midX(), r.midY()};
     }
 
+    std::unique_ptr<test_support::InterfaceLanguage> language;
     std::shared_ptr<ui::Window> window;
     std::unique_ptr<ui::WindowTestHarness> harness;
     AppItem application;
