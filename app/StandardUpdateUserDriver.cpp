@@ -27,6 +27,8 @@ StandardUpdateUserDriver::~StandardUpdateUserDriver() { hideProgress(); }
 
 std::string StandardUpdateUserDriver::errorDetail(const UpdateError& error) {
     switch (error.kind()) {
+    case UpdateError::Kind::setupFailed:
+        return L10n::tr("Software updates could not be set up. Check that your cache folder can be written.");
     case UpdateError::Kind::feedUnavailable:
         return L10n::tr("The update server could not be reached. Check your connection and try again.");
     case UpdateError::Kind::invalidFeed:

@@ -29,7 +29,7 @@ namespace stdfs = std::filesystem;
 constexpr std::uint64_t kMaxReleaseNotesSize = 4 * 1024 * 1024;
 
 [[noreturn]] void misconfigured(const std::string& what) {
-    throw UpdateError(UpdateError::Kind::feedUnavailable, "Updates are not configured: " + what);
+    throw UpdateError(UpdateError::Kind::setupFailed, "The updater cannot start: " + what);
 }
 
 // A folder only this user can enter: made if missing, refused when it is a link or someone

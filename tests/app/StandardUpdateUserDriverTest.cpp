@@ -87,7 +87,7 @@ TEST_F(StandardUpdateUserDriverTest, ErrorsSayWhatFailedAndNameAFolderTheUserCan
     EXPECT_EQ(shown.back(),
               "The update failed. | You cannot change the folder “/opt/Vintrel”. Update Vintrel with the system's package manager.");
 
-    for (auto kind : {UpdateError::Kind::feedUnavailable, UpdateError::Kind::invalidFeed, UpdateError::Kind::downloadFailed,
+    for (auto kind : {UpdateError::Kind::setupFailed, UpdateError::Kind::feedUnavailable, UpdateError::Kind::invalidFeed, UpdateError::Kind::downloadFailed,
                       UpdateError::Kind::signatureInvalid, UpdateError::Kind::archiveInvalid, UpdateError::Kind::installationFailed}) {
         const UpdateError error(kind, "log line");
         const std::string english = StandardUpdateUserDriver::errorDetail(error);
