@@ -139,14 +139,24 @@ const std::vector<double>& TextField::caretOffsets(const std::string& text) cons
     return carets_.offsets;
 }
 
+void TextField::setAlignment(graphics::TextAlignment alignment) {
+    alignment_ = alignment;
+    setNeedsDisplay();
+}
+
+double TextField::centring(double width) const {
+    if (alignment_ != graphics::TextAlignment::center) return 0;
+    return std::max(0.0, (textRect().size.width - width) / 2);
+}
+
 double TextField::xForIndex(std::size_t utf16Index) const {
-    const double origin = textRect().origin.x - scrollX_;
-    // Not editing there is no caret: every index stands for the end of the text.
     auto* editor = currentEditor();
     const auto& carets = caretOffsets(editor ? editor->string() : text_);
-    if (carets.empty()) return origin;
-    if (!editor) return origin + carets.back();
-    return origin + carets[std::min(utf16Index, carets.size() - 1)];
+    const double full = carets.empty() ? 0 : carets.back();
+    const double origin = textRect().origin.x - scrollX_ + centring(full);
+    // Not editing there is no caret: every index stands for the end of the text.
+    if (!editor) return origin + full;
+    return carets.empty() ? origin : origin + carets[std::min(utf16Index, carets.size() - 1)];
 }
 
 void TextField::scrollCaretIntoView() {
@@ -158,11 +168,11 @@ void TextField::scrollCaretIntoView() {
     // One line that runs past the field scrolls sideways, so the caret stays where it is seen.
     const Rect t = textRect();
     const double room = std::max(0.0, t.size.width - 1);
-    const double caret = xForIndex(editor->selectedRange().location) + scrollX_ - t.origin.x;
-    if (caret - scrollX_ > room) scrollX_ = caret - room;
-    if (caret - scrollX_ < 0) scrollX_ = caret;
     const auto& carets = caretOffsets(editor->string());
     const double full = carets.empty() ? 0 : carets.back();
+    const double caret = xForIndex(editor->selectedRange().location) + scrollX_ - t.origin.x - centring(full);
+    if (caret - scrollX_ > room) scrollX_ = caret - room;
+    if (caret - scrollX_ < 0) scrollX_ = caret;
     scrollX_ = std::clamp(scrollX_, 0.0, std::max(0.0, full - room));
 }
 
@@ -175,7 +185,7 @@ std::size_t TextField::indexAt(Point point) const {
     const std::vector<double>& carets = caretOffsets(editor->string());
     const std::size_t last = std::min(text.size(), carets.empty() ? 0 : carets.size() - 1);
     if (carets.empty()) return 0;
-    const double x = point.x - (textRect().origin.x - scrollX_);
+    const double x = point.x - (textRect().origin.x - scrollX_ + centring(carets.back()));
     std::size_t best = 0;
     double bestDistance = std::abs(carets[0] - x);
     for (std::size_t i = 1; i <= last; ++i) {
@@ -275,7 +285,7 @@ graphics::Size TextField::intrinsicContentSize() const {
 
 void TextField::draw(graphics::Painter& painter, const Rect&) {
     const Rect b = bounds();
-    const bool dark = Application::shared().appearance() == Appearance::dark;
+    const bool dark = effectiveAppearance() == Appearance::dark;
     if (drawsBackground_) {
         const auto shape = graphics::Path::roundedRect(b.insetBy(0.5, 0.5), bezeled_ ? 5 : 0, graphics::CornerStyle::continuous);
         painter.fill(shape, dark ? Color::white(0.15) : Color::white(1));
@@ -298,9 +308,10 @@ void TextField::draw(graphics::Painter& painter, const Rect&) {
         }
     }
     if (shownText.empty() && !(editor && editor->hasMarkedText())) {
-        graphics::TextLine(placeholder_, font(), placeholderColor_).draw(painter, {t.origin.x, baseline});
+        const graphics::TextLine placeholder(placeholder_, font(), placeholderColor_);
+        placeholder.draw(painter, {t.origin.x + centring(placeholder.width()), baseline});
     } else {
-        line.draw(painter, {t.origin.x - scrollX_, baseline});
+        line.draw(painter, {t.origin.x - scrollX_ + centring(line.width()), baseline});
     }
     if (editor) {
         if (editor->hasMarkedText()) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/graphics/Color.h"
+#include "platform/graphics/TextLine.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/FieldEditor.h"
 #include "platform/ui/TextInputClient.h"
@@ -43,6 +44,9 @@ public:
     void setPlaceholderColor(const graphics::Color& color);
     const graphics::Color& textColor() const { return textColor_; }
     void setTextColor(const graphics::Color& color);
+    // Left (the default) or centred; a text wider than the field scrolls as a left one does.
+    graphics::TextAlignment alignment() const { return alignment_; }
+    void setAlignment(graphics::TextAlignment alignment);
     bool isEditable() const { return editable_; }
     void setEditable(bool editable) { editable_ = editable; }
     bool drawsBackground() const { return drawsBackground_; }
@@ -85,12 +89,15 @@ private:
     // Where the caret stands before each UTF-16 unit of `text` and after the last.
     const std::vector<double>& caretOffsets(const std::string& text) const;
     graphics::Rect textRect() const;
+    // How far a centred text of `width` points starts right of the text rectangle's edge.
+    double centring(double width) const;
     void scrollCaretIntoView();
 
     std::string text_;
     std::string placeholder_;
     graphics::Color textColor_ = graphics::Color::black(0.85);
     graphics::Color placeholderColor_ = graphics::Color::black(0.3);
+    graphics::TextAlignment alignment_ = graphics::TextAlignment::left;
     bool editable_ = true;
     bool drawsBackground_ = true;
     bool bezeled_ = true;
