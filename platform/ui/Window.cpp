@@ -9,7 +9,9 @@
 #include "platform/foundation/MainQueue.h"
 #include "platform/layers/FrameTicker.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DragControllerPrivate.h"
 #include "platform/ui/FieldEditor.h"
+#include "platform/ui/FilePanel.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/TextInputClient.h"
 #include "platform/ui/View.h"
@@ -157,6 +159,9 @@ void Window::makeKeyAndOrderFront() {
 void Window::orderOut() {
     if (!visible_) return;
     auto self = sharedAs<Window>();  // the registry held it while on screen
+    // X drops an unmapped window's pointer grab: a drag from here would never see its release.
+    detail::DragController::shared().windowOrderedOut(*this);
+    FilePanel::windowOrderedOut(*this);
     if (isKeyWindow()) resignKeyWindow();
     visible_ = false;
     backend_->setVisible(false);
@@ -252,6 +257,7 @@ bool Window::makeFirstResponder(const std::shared_ptr<Responder>& responder) {
 FieldEditor& Window::fieldEditor() { return *fieldEditor_; }
 
 void Window::viewLeftWindow(const View& view) {
+    detail::DragController::shared().viewLeftWindow(*this, view);
     if (auto fr = std::dynamic_pointer_cast<View>(firstResponder_.lock()); fr && fr->isDescendantOf(view)) {
         fr->resignFirstResponder();
         firstResponder_.reset();
@@ -446,6 +452,7 @@ void Window::sendEvent(const Event& event) {
         break;
     }
     case EventType::keyDown:
+        if (detail::DragController::shared().takeKey(*this, event)) break;
         if (frameView_->performKeyEquivalent(event)) break;
         firstResponder()->keyDown(event);
         break;
@@ -460,6 +467,8 @@ void Window::sendEvent(const Event& event) {
 
 void Window::dispatchMouse(const Event& event) {
     if (ignoresMouseEvents_) return;
+    // While this window's view drags, its drag and release events belong to the drag.
+    if (detail::DragController::shared().takeMouse(*this, event)) return;
     const Point location = event.locationInWindow();
     lastMouse_ = location;
     pointerInside_ = true;

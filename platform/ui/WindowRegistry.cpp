@@ -46,6 +46,7 @@ void WindowRegistry::restack() {
     // Mapping alone never raises a window under X: raise each in ascending order.
     for (auto& w : stack_)
         if (w->backend()) w->backend()->raise();
+    if (raiseAfterRestack_) raiseAfterRestack_();
 }
 
 void WindowRegistry::setKey(const std::shared_ptr<Window>& window) {
