@@ -13,10 +13,13 @@
 #include "platform/ui/FieldEditor.h"
 #include "platform/ui/FilePanel.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Panel.h"
+#include "platform/ui/ScreenBeneathPrivate.h"
 #include "platform/ui/TextInputClient.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WindowBackend.h"
 #include "platform/ui/WindowRegistry.h"
+#include "platform/ui/XWindowSystemPrivate.h"
 
 namespace vintrel::ui {
 
@@ -97,6 +100,7 @@ void Window::setFrame(const Rect& frame, bool display) {
     frame_ = f;
     if (backend_) backend_->setGeometry(Screen::toTopDown(frame_));
     if (resized) frameView_->setFrame({{0, 0}, frame_.size});
+    if (beneath_) beneath_->place(frame_);
     setNeedsUpdate();
     if (display && visible_) displayIfNeeded();
 }
@@ -144,6 +148,8 @@ bool Window::isRootView(const View& view) const { return &view == frameView_.get
 
 void Window::orderFront() {
     auto self = sharedAs<Window>();
+    // Read before this window maps, so it is not in its own picture.
+    if (!visible_ && capturesBeneath_) beneath_->capture(frame_, backingScaleFactor());
     visible_ = true;
     backend_->setVisible(true);
     WindowRegistry::shared().orderFront(self);
@@ -162,10 +168,47 @@ void Window::orderOut() {
     // X drops an unmapped window's pointer grab: a drag from here would never see its release.
     detail::DragController::shared().windowOrderedOut(*this);
     FilePanel::windowOrderedOut(*this);
-    if (isKeyWindow()) resignKeyWindow();
+    const bool wasKey = isKeyWindow();
+    if (wasKey) resignKeyWindow();
     visible_ = false;
     backend_->setVisible(false);
     WindowRegistry::shared().orderOut(*this);
+    if (beneath_) beneath_->drop();
+    // A panel that took the keyboard without activating the application gives it back.
+    if (wasKey && focusToReturn_) xwindow::setFocus(focusToReturn_);
+    focusToReturn_ = 0;
+}
+
+ScreenBeneath& Window::screenBeneath() {
+    if (!beneath_) {
+        beneath_ = std::make_unique<ScreenBeneath>(*frameView_->layer());
+        beneath_->place(frame_);
+        beneath_->setBlurRadius(backgroundBlurRadius_);
+    }
+    return *beneath_;
+}
+
+void Window::setCapturesScreenBeneath(bool captures) {
+    if (captures == capturesBeneath_) return;
+    capturesBeneath_ = captures;
+    if (captures) screenBeneath();
+    else if (beneath_) beneath_->drop();
+    setNeedsUpdate();
+}
+
+std::optional<ScreenCapture> Window::screenCaptureBeneath() const {
+    return beneath_ ? beneath_->currentCapture() : std::nullopt;
+}
+
+void Window::setScreenBeneathFallback(graphics::Image picture, const graphics::Rect& frame) {
+    screenBeneath().setFallback(std::move(picture), frame);
+    setNeedsUpdate();
+}
+
+void Window::setBackgroundBlurRadius(int radius) {
+    backgroundBlurRadius_ = std::max(radius, 0);
+    if (beneath_) beneath_->setBlurRadius(backgroundBlurRadius_);
+    setNeedsUpdate();
 }
 
 void Window::setLevel(int level) {
@@ -189,6 +232,8 @@ bool Window::hasActiveAppearance() const { return Application::shared().isActive
 void Window::makeKeyWindow() {
     if (!canBecomeKey()) return;
     WindowRegistry::shared().setKey(sharedAs<Window>());
+    if (auto* panel = dynamic_cast<Panel*>(this); panel && panel->isNonactivating() && !focusToReturn_)
+        focusToReturn_ = xwindow::foreignFocus(*this);
     // X gives the keyboard to a window that asks; a window that never becomes key never asks.
     backend_->requestActivate();
     if (canBecomeMain()) makeMainWindow();
