@@ -74,6 +74,7 @@ bool ApplicationPagerView::handleApplicationKeyDown(const ui::Event& event) {
     if (destination->pageIndex != currentPage_) {
         stopPageAnimation();
         currentPage_ = destination->pageIndex;
+        renderSearchPage(currentPage_);
         setPagesTranslation(-static_cast<double>(currentPage_) * bounds().width());
         if (callbacks_.onPageChanged) callbacks_.onPageChanged(currentPage_);
     }

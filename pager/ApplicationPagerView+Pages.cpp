@@ -8,6 +8,8 @@
 #include "grid/GridLayoutEngine.h"
 #include "pager/ApplicationPagerView.h"
 #include "pager/DashboardSettingsBlockContent.h"
+#include "platform/layers/BasicAnimation.h"
+#include "platform/layers/MediaTime.h"
 #include "platform/layers/Transaction.h"
 #include "platform/ui/GlassEffectView.h"
 #include "platform/ui/Window.h"
@@ -134,6 +136,7 @@ void ApplicationPagerView::rebuildPages() {
             reusable.emplace(id, hit);
         }
 
+    stopSearchRendering();
     stopPageAnimation();
     lastLayoutSize_ = b.size;
     needsPageRebuild_ = false;
@@ -178,7 +181,7 @@ void ApplicationPagerView::rebuildPages() {
                         const auto rect = gridGeometry_->frame(item.placement.origin, item.placement.span);
                         if (!rect) continue;
                         if (const auto* resolved = item.content.applicationValue())
-                            addApplicationTile(item, *resolved, *rect, i, *pageLayer);
+                            addApplicationTile(item, *resolved, *rect, i, *pageLayer, std::nullopt);
                         else if (const auto* block = item.content.blockValue())
                             addBlock(item, *block, *rect, i, reusable);
                     }
@@ -195,6 +198,7 @@ void ApplicationPagerView::rebuildPages() {
         renderedIsEditing_ = isEditing_;
     }
     reportPage();
+    renderSearchPage(currentPage_);
     updateApplicationSelectionLayer();
 }
 
@@ -330,9 +334,22 @@ void ApplicationPagerView::updateSettingsContent(ui::View& blockView) {
 
 // ---- Tiles
 
+std::optional<graphics::Image> ApplicationPagerView::tileImage(const AppItem& app) const {
+    if (!app.tileImage) return std::nullopt;
+    const DashboardSettings& settings = snapshot_.signature.document.settings;
+    const TileMetrics metrics = tileMetrics(settings);
+    // The catalog's caption is never shown on a page: the icon alone, the name drawn by the
+    // caption layer at the page's width.
+    return settings.hidesApplicationTitles
+               ? ApplicationIconRaster::withoutTitle(*app.tileImage, metrics.iconSize)
+               : app.titledTileImage(settings.applicationTitleFontSize, settings.tileIconTitleSpacing, metrics.iconSize,
+                                     std::nullopt, false);
+}
+
 void ApplicationPagerView::addApplicationTile(const DashboardGridItemSnapshot& item,
                                               const ResolvedDashboardApplication& resolved, const Rect& rect,
-                                              std::int64_t pageIndex, layers::Layer& pageLayer) {
+                                              std::int64_t pageIndex, layers::Layer& pageLayer,
+                                              std::optional<std::int64_t> searchResultIndex) {
     const DashboardSettings& settings = snapshot_.signature.document.settings;
     const TileMetrics metrics = tileMetrics(settings);
     const double contentsScale = displayScale();
@@ -345,11 +362,7 @@ void ApplicationPagerView::addApplicationTile(const DashboardGridItemSnapshot& i
     const AppItem& app = resolved.application;
 
     if (app.tileImage) {
-        const auto image = settings.hidesApplicationTitles
-                               ? ApplicationIconRaster::withoutTitle(*app.tileImage, metrics.iconSize)
-                               : app.titledTileImage(settings.applicationTitleFontSize, settings.tileIconTitleSpacing,
-                                                     metrics.iconSize, std::nullopt, false);
-        if (image) tile->setContents(*image);
+        if (const auto image = tileImage(app)) tile->setContents(*image);
         tile->setContentsGravity(layers::ContentsGravity::resizeAspect);
         if (!settings.hidesApplicationTitles) {
             const double pixelScale = app.tileImage->pixelHeight() / kTileHeight;
@@ -369,6 +382,17 @@ void ApplicationPagerView::addApplicationTile(const DashboardGridItemSnapshot& i
     }
     tile->setContentsScale(contentsScale);
     pageLayer.addSublayer(tile);
+    if (searchResultIndex) {
+        // Results fade in one after another: 6 ms more per index, at most 0.12 s.
+        auto reveal = layers::BasicAnimation::create("opacity");
+        reveal->setFromValue(layers::AnimationValue(0.0));
+        reveal->setToValue(layers::AnimationValue(1.0));
+        reveal->setDuration(0.24);
+        reveal->setBeginTime(layers::currentMediaTime() + std::min(static_cast<double>(*searchResultIndex) * 0.006, 0.12));
+        reveal->setFillMode(layers::FillMode::backwards);
+        reveal->setTimingFunction(layers::TimingFunction::easeOut());
+        tile->addAnimation(reveal, "searchResultReveal");
+    }
 
     HitRect hit;
     hit.rect = rect;

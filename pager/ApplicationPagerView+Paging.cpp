@@ -92,6 +92,7 @@ void ApplicationPagerView::scrollWheel(const ui::Event& event) {
     if (dt > 0.001 && dx != 0) scrollVelocity_ = kVelocitySmoothing * dx / dt + (1 - kVelocitySmoothing) * scrollVelocity_;
     lastScrollTimestamp_ = event.timestamp();
     if (gestureAxis_ == GestureAxis::horizontal) {
+        renderSearchPage(accumulatedX_ < 0 ? gestureStartPage_ + 1 : gestureStartPage_ - 1);
         displayedOffset_ = rubberBandedOffset(gestureStartOffset_ + accumulatedX_);
         setPagesTranslation(displayedOffset_ - bounds().width() * static_cast<double>(gestureStartPage_));
     }
@@ -173,6 +174,7 @@ void ApplicationPagerView::startPageAnimation(double from, std::int64_t p) {
     const double target = -static_cast<double>(p) * W;
     const double distance = target - from;
     isAnimatingPage_ = true;
+    renderSearchPage(p);
     ++pageAnimationGeneration_;
     animatedDestinationPageID_.reset();
     if (p >= 0 && p < static_cast<std::int64_t>(snapshot_.pages.size()))

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "document/BlockKinds.h"
+#include "pager/ApplicationLaunchFeedback.h"
+#include "pager/BlockDrag.h"
 #include "pager/DashboardSettingsBlockContent.h"
 #include "platform/layers/Animation.h"
 #include "platform/layers/Transaction.h"
@@ -108,18 +111,14 @@ void ApplicationPagerView::configureSearchDrag(std::function<void()> onBegan, st
     onSearchDragEnded_ = std::move(onEnded);
 }
 
-void ApplicationPagerView::setSearchRenderingPaused(bool paused) {
-    if (paused == searchRenderingPaused_) return;
-    searchRenderingPaused_ = paused;
-    updateApplicationSelectionLayer();
-}
-
 void ApplicationPagerView::update(const DashboardRenderSnapshot& snapshot, bool isEditing, std::int64_t selectedPage,
                                   const std::optional<BlockID>& hiddenBlockID,
                                   std::optional<std::uint64_t> applicationSelectionRevision) {
     const bool sameRendering = sameSignature(snapshot_, snapshot);
-    if (sameRendering && snapshot.dynamicArtworkRevision != snapshot_.dynamicArtworkRevision)
-        snapshot_ = snapshot;  // only the live icons changed; nothing is rebuilt
+    if (sameRendering && snapshot.dynamicArtworkRevision != snapshot_.dynamicArtworkRevision) {
+        snapshot_ = snapshot;  // only the live icons changed: their layers are redrawn in place
+        refreshDynamicArtwork(snapshot_);
+    }
     if (!sameRendering || isEditing != isEditing_) {
         snapshot_ = snapshot;
         isEditing_ = isEditing;
@@ -162,14 +161,11 @@ void ApplicationPagerView::update(const DashboardRenderSnapshot& snapshot, bool 
     const std::int64_t last = std::max<std::int64_t>(0, static_cast<std::int64_t>(snapshot_.pages.size()) - 1);
     const std::int64_t target = std::clamp<std::int64_t>(selectedPage, 0, last);
     if (target != currentPage_) {
+        renderSearchPage(target);
         currentPage_ = target;
         setPagesTranslation(-static_cast<double>(currentPage_) * bounds().width());
         clearApplicationSelectionOutsideCurrentPage();
     }
-}
-
-void ApplicationPagerView::refreshDynamicArtwork(DashboardStore&) {
-    // Live icons are redrawn by the next snapshot update, whose artwork revision moved on.
 }
 
 void ApplicationPagerView::endPresentation() {
@@ -179,11 +175,15 @@ void ApplicationPagerView::endPresentation() {
     preferredApplicationColumn_.reset();
     updateApplicationSelectionLayer();
     cancelPreparedBlock();
+    stopSearchRendering();
     ++interactionGeneration_;
     stopPageAnimation();
     discardsCurrentScrollGesture_ = false;
     mouseDownLocation_.reset();
-    pressedHit_.reset();
+    lastMouseLocation_.reset();
+    isMousePaging_ = false;
+    blockDragCandidate_.reset();
+    searchDragCandidate_.reset();
     {
         layers::ScopedTransaction transaction(true);
         for (const auto& layer : std::vector<std::shared_ptr<layers::Layer>>(dragOverlayLayer_->sublayers()))
@@ -276,50 +276,178 @@ const ApplicationPagerView::HitRect* ApplicationPagerView::hitAt(graphics::Point
     return nullptr;
 }
 
+namespace {
+// An application drawn in a compact block answers for its cell and its caption.
+bool targetContains(const CompactBlockApplicationTarget& target, graphics::Point point) {
+    if (target.rect.contains(point)) return true;
+    return target.transitionNameTarget && target.transitionNameTarget->rect.contains(point);
+}
+}  // namespace
+
+bool ApplicationPagerView::hasActiveItemDrag() const { return blockDragState_ != nullptr; }
+
 void ApplicationPagerView::mouseDown(const ui::Event& event) {
+    if (snapshot_.signature.document.initialSetupBlockID) return;
+    cancelPreparedBlock();
+    if (auto w = window()) w->makeFirstResponder(sharedAs<ui::Responder>());
     const graphics::Point point = convertPointFrom(event.locationInWindow(), nullptr);
-    mouseDownLocation_ = point;
-    pressedHit_.reset();
-    if (isTrackingGesture_ || isAnimatingPage_) return;
-    if (const HitRect* hit = hitAt(point)) {
-        pressedHit_ = *hit;
-        if (selectedApplicationPlacementID_ && *selectedApplicationPlacementID_ != hit->placement.id) {
-            selectedApplicationPlacementID_.reset();
-            preferredApplicationColumn_.reset();
-            updateApplicationSelectionLayer();
+    mouseDownLocation_ = lastMouseLocation_ = point;
+    lastMouseTimestamp_ = event.timestamp();
+    isMousePaging_ = false;
+    blockDragCandidate_.reset();
+    searchDragCandidate_.reset();
+
+    const HitRect* hit = hitAt(point);
+    if (selectedApplicationPlacementID_ && (!hit || *selectedApplicationPlacementID_ != hit->placement.id)) {
+        selectedApplicationPlacementID_.reset();
+        preferredApplicationColumn_.reset();
+        updateApplicationSelectionLayer();
+    }
+    if (isSearchResultsPager() && hit && hit->action.kind() == Action::Case::application) {
+        searchDragCandidate_ = *hit;
+        return;
+    }
+    if (!hit) return;
+
+    auto candidate = std::make_unique<BlockDragCandidate>();
+    candidate->hit = *hit;
+    candidate->pageIndex = currentPage_;
+    candidate->startPoint = point;
+    if (hit->action.kind() == Action::Case::openBlock) {
+        const BlockID& blockID = *hit->action.blockID();
+        const auto& blocks = snapshot_.signature.document.blocks;
+        const auto record = std::find_if(blocks.begin(), blocks.end(), [&](const BlockRecord& b) { return b.id == blockID; });
+        const CompactBlockApplicationTarget* picked = nullptr;
+        if (record != blocks.end() && !record->isSettings() && !record->isStandardGroup())
+            for (const auto& target : hit->blockApplicationTargets)
+                if (targetContains(target, point)) {
+                    picked = &target;
+                    break;
+                }
+        if (picked) {
+            // The press picks the application out of the block.
+            const auto& app = picked->application;
+            candidate->applicationSource = record->content.source.kind == BlockKinds::manualSource
+                                               ? ApplicationDragSource::placement(app.placement.id)
+                                               : ApplicationDragSource::automaticBlock(blockID);
+            candidate->sourceBlockID = blockID;
+            HitRect own;
+            own.rect = picked->rect;
+            own.placement = GridPlacement{app.placement.id, DashboardItemReference::application(app.resolved.id),
+                                          hit->placement.origin, {1, 1}};
+            own.action = Action::application(app.resolved.id, app.resolved.application.url);
+            own.layer = picked->layer;
+            candidate->hit = std::move(own);
+            if (!hit->blockApplicationsAreInteractive) {
+                candidate->clickBlockHit = *hit;
+                prepareBlockOpening(blockID);
+            }
+        } else {
+            prepareBlockOpening(blockID);
         }
+    }
+    blockDragCandidate_ = std::move(candidate);
+}
+
+void ApplicationPagerView::mouseDragged(const ui::Event& event) {
+    if (!mouseDownLocation_) return;
+    const graphics::Point point = convertPointFrom(event.locationInWindow(), nullptr);
+    const double dx = point.x - mouseDownLocation_->x;
+    const double dy = point.y - mouseDownLocation_->y;
+    if (searchDragCandidate_) return;  // a result leaves the launcher as a system drag (drag and drop)
+    if (!blockDragCandidate_) {
+        // A press on empty space pages by the mouse.
+        if (!isPagePagingSuppressed_ && !isMousePaging_ && std::abs(dy) < std::abs(dx) && std::abs(dx) > kDragThreshold) {
+            beginGesture(event.timestamp());
+            gestureAxis_ = GestureAxis::horizontal;
+            isMousePaging_ = isTrackingGesture_;
+        }
+        if (!isMousePaging_) return;
+        const double dt = event.timestamp() - lastMouseTimestamp_;
+        if (lastMouseLocation_ && dt > 0.001)
+            scrollVelocity_ = 0.35 * (point.x - lastMouseLocation_->x) / dt + 0.65 * scrollVelocity_;
+        lastMouseLocation_ = point;
+        lastMouseTimestamp_ = event.timestamp();
+        accumulatedX_ = dx;
+        renderSearchPage(dx >= 0 ? gestureStartPage_ - 1 : gestureStartPage_ + 1);
+        displayedOffset_ = rubberBandedOffset(gestureStartOffset_ + accumulatedX_);
+        setPagesTranslation(displayedOffset_ - bounds().width() * static_cast<double>(gestureStartPage_));
+        return;
+    }
+    if (std::hypot(dx, dy) > kDragThreshold) {
+        cancelPreparedBlock();
+        beginBlockDrag(std::move(blockDragCandidate_));
     }
 }
 
-void ApplicationPagerView::mouseDragged(const ui::Event&) {}
+void ApplicationPagerView::beginBlockDrag(std::unique_ptr<BlockDragCandidate>) {
+    // Item drags arrive with drag and drop; until then a press that moved is forgotten.
+}
 
 void ApplicationPagerView::mouseUp(const ui::Event& event) {
-    const auto down = mouseDownLocation_;
-    const auto pressed = pressedHit_;
-    mouseDownLocation_.reset();
-    pressedHit_.reset();
-    if (!down || isTrackingGesture_ || isAnimatingPage_) return;
     const graphics::Point point = convertPointFrom(event.locationInWindow(), nullptr);
-    if (!pressed) {
-        if (!hitAt(point) && callbacks_.onDismiss) callbacks_.onDismiss();
+    auto clearPress = [this] {
+        mouseDownLocation_.reset();
+        lastMouseLocation_.reset();
+        searchDragCandidate_.reset();
+    };
+    if (blockDragCandidate_) {
+        const auto candidate = std::move(blockDragCandidate_);
+        clearPress();
+        if (!candidate->hit.rect.contains(point)) {
+            cancelPreparedBlock();
+            return;
+        }
+        if (candidate->hit.action.kind() == Action::Case::openBlock) {
+            clickBlock(candidate->hit, point);
+        } else if (candidate->clickBlockHit) {
+            openBlock(*candidate->clickBlockHit->action.blockID());
+        } else {
+            cancelPreparedBlock();
+            if (candidate->hit.layer && candidate->hit.action.url())
+                launchApplication(*candidate->hit.action.url(), *candidate->hit.layer);
+        }
         return;
     }
-    // A release outside the pressed rectangle does nothing.
-    if (!pressed->rect.contains(point)) return;
-    auto w = window();
-    if (!w || !w->isVisible()) return;
-    if (pressed->action.kind() == Action::Case::application) {
-        if (callbacks_.onLaunch && pressed->action.url()) callbacks_.onLaunch(*pressed->action.url());
+    if (isMousePaging_) {
+        isMousePaging_ = false;
+        clearPress();
+        finishGesture(false);
         return;
     }
-    // A block launches an application drawn on it when its applications are interactive;
-    // opening a block waits for the expansion capture.
-    if (pressed->blockApplicationsAreInteractive)
-        for (const auto& target : pressed->blockApplicationTargets)
-            if (target.rect.contains(point) && target.rect.contains(*down)) {
-                if (callbacks_.onLaunch) callbacks_.onLaunch(target.application.resolved.application.url);
+    const auto down = mouseDownLocation_;
+    clearPress();
+    if (!down || isTrackingGesture_ || isAnimatingPage_ ||
+        currentPage_ >= static_cast<std::int64_t>(pageHitRects_.size()))
+        return;
+    if (!bounds().contains(point) || std::hypot(point.x - down->x, point.y - down->y) > kDragThreshold) return;
+    if (const HitRect* hit = hitAt(point)) {
+        if (hit->action.kind() == Action::Case::openBlock) clickBlock(*hit, point);
+        else if (hit->layer && hit->action.url()) launchApplication(*hit->action.url(), *hit->layer);
+        return;
+    }
+    if (callbacks_.onDismiss) callbacks_.onDismiss();
+}
+
+void ApplicationPagerView::clickBlock(const HitRect& block, graphics::Point point) {
+    if (block.blockApplicationsAreInteractive)
+        for (const auto& target : block.blockApplicationTargets)
+            if (targetContains(target, point) && target.layer) {
+                cancelPreparedBlock();
+                launchApplication(target.application.resolved.application.url, *target.layer);
                 return;
             }
+    openBlock(*block.action.blockID());
+}
+
+void ApplicationPagerView::launchApplication(const foundation::FileUrl& url, layers::Layer& layer) {
+    std::weak_ptr<ApplicationPagerView> weak = sharedAs<ApplicationPagerView>();
+    ApplicationLaunchFeedback::animate(layer, [weak, url] {
+        auto pager = weak.lock();
+        if (!pager) return;
+        auto w = pager->window();
+        if (w && w->isVisible() && pager->callbacks_.onLaunch) pager->callbacks_.onLaunch(url);
+    });
 }
 
 }  // namespace vintrel

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "platform/foundation/MainQueue.h"
 #include "platform/layers/Animation.h"
 #include "platform/layers/Layer.h"
+#include "platform/ui/Timer.h"
 #include "platform/ui/View.h"
 #include "shell/ApplicationPagerInterface.h"
 #include "store/DashboardRenderSnapshot.h"
@@ -22,7 +24,9 @@
 
 namespace vintrel {
 
-class PagerAnimationDelegate;
+struct BlockDragCandidate;
+struct BlockDragState;
+
 
 // The paged grid: every page side by side on one wide canvas (tiles on page layers, compact
 // blocks on glass above them), turned by sliding the canvas. It draws the owner's render
@@ -136,6 +140,16 @@ public:
     void animateToPage(std::int64_t page);
     void stopPageAnimation();
 
+    // ---- Search results
+    // Asks for a page of search results to be rendered first, a few tiles per frame.
+    void renderSearchPage(std::int64_t pageIndex);
+    bool isRenderingSearchResults() const { return static_cast<bool>(searchRenderTimer_); }
+    // Redraws the live icons (clock, calendar) from `snapshot` in place; stores nothing.
+    void refreshDynamicArtwork(const DashboardRenderSnapshot& snapshot);
+    // A slice of search rendering ends once this much time has passed (at least one tile).
+    static constexpr double kSearchRenderSlice = 0.002;
+    static constexpr double kSearchRenderInterval = 1.0 / 60;
+
     // ---- Keyboard
     // A key-down the owner routes to the pager shown; true when it was consumed.
     bool handleApplicationKeyDown(const ui::Event& event);
@@ -161,7 +175,7 @@ public:
     void updateOverflowRemovalHover(graphics::Point) override {}
     void updateEditingHover(std::optional<graphics::Point>, bool, bool) override {}
     void cancelOperation() override;
-    bool hasActiveItemDrag() const override { return false; }
+    bool hasActiveItemDrag() const override;
     bool usesWindowLevelDragOverlay() const override { return false; }
     bool hasNativeApplicationLandingScene() const override { return false; }
     std::optional<DragTarget> blockDragTarget() const override { return std::nullopt; }
@@ -182,6 +196,8 @@ public:
 
     // The strip settles: called by the page animation's end.
     void pageAnimationDidStop(std::int64_t generation, std::int64_t destination, bool finished);
+    // A press that moves farther than this becomes a drag or mouse paging.
+    static constexpr double kDragThreshold = 4;
     // Ends a wheel gesture that has no phases, this long after its last event.
     static constexpr double kLegacyGestureEndDelay = 0.08;
     // One line of a wheel without phases is this many points (one click per 15 pixels of
@@ -200,7 +216,12 @@ private:
     void synchronizePagesView(double x);
     void updatePagesViewSize();
     void addApplicationTile(const DashboardGridItemSnapshot& item, const ResolvedDashboardApplication& resolved,
-                            const graphics::Rect& rect, std::int64_t pageIndex, layers::Layer& pageLayer);
+                            const graphics::Rect& rect, std::int64_t pageIndex, layers::Layer& pageLayer,
+                            std::optional<std::int64_t> searchResultIndex);
+    std::optional<graphics::Image> tileImage(const AppItem& app) const;
+    void stopSearchRendering();
+    void scheduleSearchRenderTimer();
+    void renderNextSearchTiles();
     void addBlock(const DashboardGridItemSnapshot& item, const DashboardBlockSnapshot& block, const graphics::Rect& rect,
                   std::int64_t pageIndex, std::unordered_map<BlockID, HitRect>& reusable);
     std::shared_ptr<ui::View> makeBlockView(const graphics::Rect& frame, const CompactBlockRenderResult& rendering);
@@ -222,6 +243,11 @@ private:
                                                           const std::vector<NavigationTarget>& targets) const;
     void reportPage();
     const HitRect* hitAt(graphics::Point pagePoint) const;
+    // Acts on a click that landed inside what was pressed.
+    void clickBlock(const HitRect& block, graphics::Point point);
+    void launchApplication(const foundation::FileUrl& url, layers::Layer& layer);
+    // Where dragging starts; until drag and drop exists the candidate is forgotten here.
+    void beginBlockDrag(std::unique_ptr<BlockDragCandidate> candidate);
 
     // Structure
     std::shared_ptr<ui::View> pagesView_;
@@ -263,6 +289,12 @@ private:
     bool needsPageRebuild_ = true;
     std::map<std::int64_t, std::unordered_map<PlacementID, double>> pageCaptionWidths_;
 
+    // Search results
+    std::set<std::int64_t> renderedSearchPages_;
+    std::vector<std::int64_t> pendingSearchPages_;
+    std::map<std::int64_t, std::size_t> searchPageRenderOffsets_;
+    std::shared_ptr<ui::Timer> searchRenderTimer_;
+
     // Keyboard
     std::optional<PlacementID> selectedApplicationPlacementID_;
     std::optional<std::int64_t> preferredApplicationColumn_;
@@ -287,7 +319,12 @@ private:
 
     // Mouse
     std::optional<graphics::Point> mouseDownLocation_;
-    std::optional<HitRect> pressedHit_;
+    std::optional<graphics::Point> lastMouseLocation_;
+    double lastMouseTimestamp_ = 0;
+    bool isMousePaging_ = false;
+    std::unique_ptr<BlockDragCandidate> blockDragCandidate_;
+    std::unique_ptr<BlockDragState> blockDragState_;
+    std::optional<HitRect> searchDragCandidate_;
 };
 
 }  // namespace vintrel

@@ -208,23 +208,58 @@ TEST_F(PagerInputTest, ReturnLaunchesTheSelectionOnce) {
     EXPECT_FALSE(selected());
 }
 
-TEST_F(PagerInputTest, ClicksLaunchDismissOrDoNothing) {
-    const auto& tile = pager().pageHitRects()[0][2];  // App 0
+TEST_F(PagerInputTest, ClicksLaunchAfterTheBounceDismissOrDoNothing) {
+    const auto tile = pager().pageHitRects()[0][2];  // App 0
     harness->click(tile.rect.center());
+    EXPECT_TRUE(tile.layer->animation("applicationLaunch"));
+    EXPECT_TRUE(launches.empty());  // the launch waits for the bounce
+    harness->click(tile.rect.center());  // a second click during the bounce launches nothing more
+    harness->step(0.3);
     EXPECT_EQ(launches, (std::vector<std::string>{"/Applications/App0.app"}));
 
-    // An application drawn in an interactive block launches it.
-    const auto& block = pager().pageHitRects()[0][0];
-    harness->click(block.blockApplicationTargets[1].rect.center());
+    // An application drawn in an interactive block launches it, its caption included.
+    const auto block = pager().pageHitRects()[0][0];
+    const auto& target = block.blockApplicationTargets[1];
+    harness->click(target.transitionNameTarget->rect.center());
+    harness->step(0.3);
     EXPECT_EQ(launches.back(), "/Applications/App101.app");
 
-    // A release outside the pressed tile does nothing; empty space dismisses.
+    // A release outside the pressed tile does nothing; a press that moved more than 4 points
+    // is a drag, not a click; empty space dismisses.
     harness->mouseDown(tile.rect.center());
     harness->mouseUp({tile.rect.center().x, 20});
+    const graphics::Point p = tile.rect.center();
+    harness->mouseDown(p);
+    harness->mouseDragged({p.x + 3, p.y + 3});
+    harness->mouseUp({p.x + 3, p.y + 3});
+    harness->step(0.3);
+    EXPECT_EQ(launches.size(), 2u);
+    harness->mouseDown(p);
+    harness->mouseDragged({p.x + 5, p.y});
+    harness->mouseUp({p.x + 5, p.y});
+    harness->step(0.3);
     EXPECT_EQ(launches.size(), 2u);
     EXPECT_EQ(dismissals, 0);
     harness->click({700, 30});
     EXPECT_EQ(dismissals, 1);
+    // A hidden window launches nothing.
+    harness->click(tile.rect.center());
+    window->orderOut();
+    harness->step(0.3);
+    EXPECT_EQ(launches.size(), 2u);
+}
+
+TEST_F(PagerInputTest, DraggingEmptySpacePagesByTheMouse) {
+    harness->mouseDown({700, 30});
+    for (int x = 690; x >= 300; x -= 30) {
+        harness->step(0.01);
+        harness->mouseDragged({double(x), 32});
+    }
+    EXPECT_NEAR(pager().currentPagesTranslation(), -(700 - 300), 1e-6);
+    harness->mouseUp({300, 32});
+    settle();
+    EXPECT_EQ(pager().currentPage(), 1);
+    EXPECT_EQ(dismissals, 0);
 }
 
 TEST_F(PagerInputTest, EndPresentationLeavesNoInteractionAndRereadsTheSnapshot) {
