@@ -1,128 +1,133 @@
-// Composing one full-screen frame of the launcher's page: 1512 × 982 points at scale 2, a
-// desktop picture, a page of 54 tiles (icon and caption images), 4 rounded blocks with
-// shadows and a glass with a backdrop blur; in full and after the page transform moved.
+// Composing full-screen frames of the launcher's page (1512 × 982 points at scale 2, a
+// desktop picture, a page of 54 tiles, 4 rounded blocks with shadows and a glass with a
+// backdrop blur): the cold first frame, a full frame, a page turn, and the page turn against
+// a naive redraw of the same page with live text in the same run.
 #include <benchmark/benchmark.h>
 
-#include <cstdint>
+#include <chrono>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "bench/LauncherScene.h"
 #include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/Painter.h"
+#include "platform/graphics/Path.h"
+#include "platform/graphics/TextLine.h"
 #include "platform/layers/Compositor.h"
 #include "platform/layers/Layer.h"
 
 using namespace vintrel;
 using namespace vintrel::graphics;
 using namespace vintrel::layers;
+using bench::screenHeight;
+using bench::screenScale;
+using bench::screenWidth;
 
 namespace {
 
-constexpr double width = 1512, height = 982, scale = 2;
+const Rect canvas{0, 0, screenWidth, screenHeight};
 
-Image pattern(int w, int h, std::uint8_t seed, bool opaque) {
-    std::vector<std::uint8_t> bytes(std::size_t(w) * h * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            std::uint8_t* p = &bytes[(std::size_t(y) * w + x) * 4];
-            p[0] = std::uint8_t(x * 255 / w + seed);
-            p[1] = std::uint8_t(y * 255 / h);
-            p[2] = std::uint8_t((x + y) / 4 + seed * 3);
-            bool inside = opaque || ((x - w / 2) * (x - w / 2) + (y - h / 2) * (y - h / 2) < w * w / 5);
-            p[3] = inside ? 255 : 0;
-        }
-    return Image::fromRGBA(w, h, bytes.data(), std::size_t(w) * 4);
-}
+BitmapContext target() { return BitmapContext(int(screenWidth * screenScale), int(screenHeight * screenScale), screenScale); }
 
-struct Scene {
-    std::shared_ptr<Layer> root = Layer::create();
-    std::shared_ptr<Layer> strip = Layer::create();
-
-    explicit Scene(bool rasterizePage) {
-        root->setFrame({0, 0, width, height});
-        auto backdrop = Layer::create();
-        backdrop->setFrame({0, 0, width, height});
-        backdrop->setContents(pattern(1200, 780, 10, true));
-        backdrop->setContentsGravity(ContentsGravity::resizeAspectFill);
-        root->addSublayer(backdrop);
-
-        strip->setFrame({0, 0, width * 3, height});
-        root->addSublayer(strip);
-        auto page = Layer::create();
-        page->setFrame({0, 0, width, height});
-        page->setShouldRasterize(rasterizePage);
-        page->setRasterizationScale(scale);
-        strip->addSublayer(page);
-
-        // Four blocks of 2 × 2 cells on the left, tiles in the other cells.
-        for (int i = 0; i < 4; ++i) {
-            auto block = Layer::create();
-            block->setFrame({static_cast<double>(80 + (i % 2) * 300), static_cast<double>(120 + (i / 2) * 360), 270, 330});
-            block->setCornerRadius(26);
-            block->setCornerCurve(CornerStyle::continuous);
-            block->setBackgroundColor(Color::white(1, 0.22));
-            block->setShadowOpacity(0.28);
-            block->setShadowRadius(24);
-            block->setShadowOffset({0, -10});
-            page->addSublayer(block);
-        }
-        Image caption = pattern(180, 32, 40, false);
-        for (int i = 0; i < 54; ++i) {
-            int column = i % 9, row = i / 9;
-            auto tile = Layer::create();
-            tile->setFrame({static_cast<double>(700 + column * 88), static_cast<double>(90 + row * 135), 80, 110});
-            auto icon = Layer::create();
-            icon->setFrame({8, 40, 64, 64});
-            icon->setContents(pattern(128, 128, std::uint8_t(i * 7), false));
-            icon->setContentsScale(scale);
-            auto label = Layer::create();
-            label->setFrame({-5, 8, 90, 16});
-            label->setContents(caption);
-            label->setContentsScale(scale);
-            tile->addSublayer(icon);
-            tile->addSublayer(label);
-            page->addSublayer(tile);
-        }
-
-        auto glass = Layer::create();
-        glass->setFrame({576, 910, 360, 44});
-        glass->setCornerRadius(22);
-        glass->setBackdropBlur(BlurFilter{"gaussianBlur", 20});
-        glass->setBackgroundColor(Color::white(1, 0.12));
-        root->addSublayer(glass);
-    }
-};
-
-void fullFrame(benchmark::State& state) {
-    Scene scene(state.range(0) != 0);
-    BitmapContext target(int(width * scale), int(height * scale), scale);
-    Compositor compositor;
-    compositor.paint(*scene.root, target.painter(), {0, 0, width, height}, 0);  // warm caches
-    for (auto _ : state) {
-        compositor.invalidate();
-        compositor.paint(*scene.root, target.painter(), {0, 0, width, height}, 0);
-    }
-}
-
+// The first frame a new compositor paints: every shadow, backdrop and resampled picture is
+// made on the way (the tree and its images exist already, as they do when the panel opens).
 void coldFrame(benchmark::State& state) {
-    Scene scene(state.range(0) != 0);
-    BitmapContext target(int(width * scale), int(height * scale), scale);
+    bench::PageScene scene(state.range(0) != 0);
+    BitmapContext pixels = target();
     for (auto _ : state) {
         Compositor compositor;
-        compositor.paint(*scene.root, target.painter(), {0, 0, width, height}, 0);
+        compositor.paint(*scene.root, pixels.painter(), canvas, 0);
     }
+}
+
+void fullFrame(benchmark::State& state) {
+    bench::PageScene scene(state.range(0) != 0);
+    BitmapContext pixels = target();
+    Compositor compositor;
+    compositor.paint(*scene.root, pixels.painter(), canvas, 0);  // warm caches
+    for (auto _ : state) {
+        compositor.invalidate();
+        compositor.paint(*scene.root, pixels.painter(), canvas, 0);
+    }
+}
+
+double pageTurnStep(bench::PageScene& scene, double offset) {
+    offset = offset < -600 ? 0 : offset - 37.5;
+    scene.strip->setTransform(Transform3D::translation(offset, 0));
+    return offset;
 }
 
 void pageTurnFrame(benchmark::State& state) {
-    Scene scene(state.range(0) != 0);
-    BitmapContext target(int(width * scale), int(height * scale), scale);
+    bench::PageScene scene(state.range(0) != 0);
+    BitmapContext pixels = target();
     Compositor compositor;
-    compositor.paint(*scene.root, target.painter(), {0, 0, width, height}, 0);
+    compositor.paint(*scene.root, pixels.painter(), canvas, 0);
     double offset = 0;
     for (auto _ : state) {
-        offset = offset < -600 ? 0 : offset - 37.5;
-        scene.strip->setTransform(Transform3D::translation(offset, 0));
-        compositor.paint(*scene.root, target.painter(), {0, 0, width, height}, 0);
+        offset = pageTurnStep(scene, offset);
+        compositor.paint(*scene.root, pixels.painter(), canvas, 0);
     }
+}
+
+// The same page drawn the plain way, every frame from scratch: picture, block shadows and
+// fills, icons and captions laid out and drawn as text. No glass blur.
+void naiveRedraw(const bench::PageScene& scene, Painter& painter, double offset, const std::vector<TextLine>& captions) {
+    painter.save();
+    painter.setInterpolation(InterpolationQuality::medium);
+    painter.drawImage(scene.backdrop->contents(), canvas);
+    painter.translate(offset, 0);
+    for (const Rect& block : scene.blocks) {
+        painter.save();
+        Shadow shadow;
+        shadow.offset = {0, -10};
+        shadow.blur = 24;
+        shadow.color = Color::black(0.28);
+        painter.setShadow(shadow);
+        painter.fill(Path::roundedRect(block, 26, CornerStyle::continuous), Color::white(1, 0.22));
+        painter.restore();
+    }
+    for (std::size_t i = 0; i < scene.tiles.size(); ++i) {
+        const Rect& tile = scene.tiles[i].frame;
+        painter.drawImage(scene.tiles[i].icon, {tile.minX() + 8, tile.minY() + 40, 64, 64});
+        captions[i].draw(painter, Rect{tile.minX() - 5, tile.minY() + 8, 90, 16}, TextAlignment::center);
+    }
+    painter.fill(Path::roundedRect({576, 910, 360, 44}, 22), Color::white(1, 0.12));
+    painter.restore();
+}
+
+// The compositor's page-turn frame against the naive redraw, alternating in one run; the
+// counters give each one's mean time and their ratio (compositor ÷ redraw).
+void pageTurnAgainstNaiveRedraw(benchmark::State& state) {
+    bench::PageScene scene;
+    BitmapContext composited = target(), redrawn = target();
+    Compositor compositor;
+    compositor.paint(*scene.root, composited.painter(), canvas, 0);
+    std::vector<TextLine> captions;
+    for (std::size_t i = 0; i < scene.tiles.size(); ++i)
+        captions.emplace_back("Application " + std::to_string(i), Font::system(12), Color::white());
+    using Clock = std::chrono::steady_clock;
+    Clock::duration compositorTime{}, redrawTime{};
+    double offset = 0;
+    for (auto _ : state) {
+        offset = pageTurnStep(scene, offset);
+        const auto start = Clock::now();
+        compositor.paint(*scene.root, composited.painter(), canvas, 0);
+        const auto middle = Clock::now();
+        // Live text: the captions are laid out again, as a redraw from scratch does.
+        std::vector<TextLine> live;
+        for (const auto& caption : captions) live.emplace_back(caption.text(), caption.font(), caption.color());
+        naiveRedraw(scene, redrawn.painter(), offset, live);
+        const auto end = Clock::now();
+        compositorTime += middle - start;
+        redrawTime += end - middle;
+    }
+    const auto ms = [&](Clock::duration d) {
+        return std::chrono::duration<double, std::milli>(d).count() / double(state.iterations());
+    };
+    state.counters["compositorMs"] = ms(compositorTime);
+    state.counters["redrawMs"] = ms(redrawTime);
+    state.counters["ratio"] = ms(compositorTime) / ms(redrawTime);
 }
 
 }  // namespace
@@ -132,3 +137,4 @@ void pageTurnFrame(benchmark::State& state) {
 BENCHMARK(coldFrame)->ArgName("rasterizedPage")->Arg(0)->Arg(1)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(fullFrame)->ArgName("rasterizedPage")->Arg(0)->Arg(1)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(pageTurnFrame)->ArgName("rasterizedPage")->Arg(0)->Arg(1)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(pageTurnAgainstNaiveRedraw)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);

@@ -256,6 +256,26 @@ void BM_LauncherMouseMove(benchmark::State& state) {
 }
 BENCHMARK(BM_LauncherMouseMove)->Unit(benchmark::kMicrosecond);
 
+// A page turn as the user sees it: the launcher's page (desktop picture, 54 tiles, 4 blocks
+// with shadows, a glass bar) in a window, its strip moved, composited and put on the window
+// through the window backend.
+void BM_PresentedPageTurn(benchmark::State& state) {
+    headless();
+    auto window = Window::create({0, 0, bench::screenWidth, bench::screenHeight});
+    WindowTestHarness harness(window);
+    bench::PageScene scene;
+    window->contentView()->layer()->addSublayer(scene.root);
+    harness.render();
+    double offset = 0;
+    for (auto _ : state) {
+        offset = offset < -600 ? 0 : offset - 37.5;
+        scene.strip->setTransform(graphics::Transform3D::translation(offset, 0));
+        window->displayIfNeeded();
+    }
+    state.counters["scale"] = window->backingScaleFactor();
+}
+BENCHMARK(BM_PresentedPageTurn)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
 // 2,000 subviews added one by one to one view.
 void BM_Adding2000Subviews(benchmark::State& state) {
     headless();

@@ -446,8 +446,10 @@ bool isOpaque(Compositor::Caches& caches, const Image& image) {
         entry.opaque = true;
         const std::size_t alphaByte = std::endian::native == std::endian::little ? 3 : 0;
         const std::uint8_t* row = image.bytes();
-        for (int y = 0; y < image.pixelHeight() && entry.opaque && row; ++y, row += image.bytesPerRow())
-            for (int x = 0; x < image.pixelWidth(); ++x)
+        const int width = image.pixelWidth(), height = image.pixelHeight();
+        const std::size_t stride = image.bytesPerRow();
+        for (int y = 0; y < height && entry.opaque && row; ++y, row += stride)
+            for (int x = 0; x < width; ++x)
                 if (row[std::size_t(x) * 4 + alphaByte] != 255) {
                     entry.opaque = false;
                     break;
