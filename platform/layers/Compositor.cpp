@@ -769,9 +769,20 @@ Compositor::~Compositor() = default;
 
 void Compositor::invalidate() { everythingDamaged_ = true; }
 
+struct Compositor::Prepared {
+    std::optional<Node> root;
+    Rect damage;
+};
+
 Rect Compositor::paint(const Layer& root, Painter& painter, const Rect& canvas, double time) {
+    const Rect damage = prepare(root, canvas, time, painter.pixelScale() * lengthScale(painter.transform()));
+    paintPrepared(painter);
+    return damage;
+}
+
+Rect Compositor::prepare(const Layer& root, const Rect& canvas, double time, double pixelScale) {
+    prepared_.reset();
     // Nothing in the tree changed and nothing runs: the frame is the last one.
-    const double pixelScale = painter.pixelScale() * lengthScale(painter.transform());
     const Frame frame{root.identifier(), root.subtreeChangeCount(), canvas, pixelScale};
     if (!everythingDamaged_ && !lastFrameChanging_ && frame == lastFrame_) return Rect::null();
 
@@ -811,9 +822,17 @@ Rect Compositor::paint(const Layer& root, Painter& painter, const Rect& canvas, 
     everythingDamaged_ = false;
     painted_ = std::move(now);
     if (damage.isNull()) return damage;
+    damage = pixelAligned(damage, pixelScale);
+    prepared_ = std::make_unique<Prepared>(Prepared{std::move(rootNode), damage});
+    return damage;
+}
 
+void Compositor::paintPrepared(Painter& painter) {
+    if (!prepared_) return;
+    const auto prepared = std::move(prepared_);
+    const auto& rootNode = prepared->root;
+    const Rect damage = prepared->damage;
     PaintContext context = paintContext(*caches_, painter, rootNode);
-    damage = pixelAligned(damage, context.pixelScale);
     context.region = damage;
 
     for (auto& [id, raster] : caches_->rasters) raster.used = false;
@@ -838,7 +857,6 @@ Rect Compositor::paint(const Layer& root, Painter& painter, const Rect& canvas, 
     std::erase_if(caches_->resampled, [](const auto& entry) { return !entry.second.used; });
     std::erase_if(caches_->crops, [](const auto& entry) { return !entry.second.used; });
     std::erase_if(caches_->opacities, [](const auto& entry) { return !entry.second.used; });
-    return damage;
 }
 
 void Compositor::renderTree(const Layer& root, Painter& painter) {

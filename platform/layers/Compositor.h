@@ -30,6 +30,12 @@ public:
     // differs from the last paint is cleared and painted again (all of `canvas` the first time
     // and after `invalidate()`); returns that area, null when nothing changed.
     graphics::Rect paint(const Layer& root, graphics::Painter& painter, const graphics::Rect& canvas, double time);
+    // paint() in two steps, for a target that must be told what will change before it is
+    // drawn into: prepare() plans the frame at `pixelScale` device pixels per canvas point
+    // and returns the area paintPrepared() will paint (null: nothing); the tree must not
+    // change in between.
+    graphics::Rect prepare(const Layer& root, const graphics::Rect& canvas, double time, double pixelScale);
+    void paintPrepared(graphics::Painter& painter);
     // The next paint paints everything.
     void invalidate();
 
@@ -39,6 +45,7 @@ public:
 
     struct Node;
     struct Caches;
+    struct Prepared;
     // What a layer looked like on screen at a paint: signature and area.
     struct Painted {
         std::uint64_t signature;
@@ -47,6 +54,7 @@ public:
 
 private:
     std::unique_ptr<Caches> caches_;
+    std::unique_ptr<Prepared> prepared_;
     // Each layer as at the last paint.
     std::unordered_map<std::uint64_t, Painted> painted_;
     bool everythingDamaged_ = true;

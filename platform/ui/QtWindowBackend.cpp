@@ -228,8 +228,16 @@ public:
     static constexpr int maximumSide = 16384;
     static constexpr double maximumArea = 16384.0 * 4096;
 
-    explicit QtWindowBackend(ui::Window& owner) : window_(owner), store_(&window_) {
-        window_.onExpose = [this] { flush(QRect(QPoint(0, 0), window_.size())); };
+    explicit QtWindowBackend(ui::Window& owner) : owner_(owner), window_(owner), store_(&window_) {
+        window_.onExpose = [this] {
+            if (!inStore_) {
+                flush(QRect(QPoint(0, 0), window_.size()));
+                return;
+            }
+            // Shown again: paint all of the store anew with the next update.
+            compositor_.invalidate();
+            owner_.setNeedsUpdate();
+        };
     }
 
     void setGeometry(const Rect& r) override {
@@ -264,6 +272,13 @@ public:
         // Past the largest screens there is nothing to see; keep the memory bounded too.
         if (double(pixels.width()) * pixels.height() > maximumArea)
             pixels.setHeight(std::max(1, int(maximumArea / pixels.width())));
+        // A shown window is painted straight into its backing store, which keeps its pixels
+        // between frames: only the damaged rectangle is painted and put on screen.
+        if (storeUsable_ && window_.isExposed() && paintIntoStore(root, size, pixels, dpr)) return;
+        if (inStore_) {
+            inStore_ = false;
+            canvas_ = QImage();  // what the compositor drew went to the store
+        }
         if (canvas_.size() != pixels || canvasScale_ != dpr) {
             // The raster engine's own format: anything else sends every blend through slow conversions.
             canvas_ = QImage(pixels, graphics::nativeImageFormat);
@@ -286,13 +301,67 @@ public:
     }
 
     graphics::Image snapshot() const override {
-        if (canvas_.isNull()) return {};
+        if (canvas_.isNull()) {
+            const QImage* stored = storedImage();
+            if (!stored || stored->isNull()) return {};
+            QImage copy = stored->copy();
+            copy.setDevicePixelRatio(1);
+            return graphics::imageFromQImage(std::move(copy), canvasScale_);
+        }
         return graphics::imageFromQImage(canvas_.copy(), canvasScale_);
     }
 
     void* nativeHandle() override { return &window_; }
 
 private:
+    // The backing store's own pixels, when they are an image in memory (the raster stores).
+    const QImage* storedImage() const {
+        auto* device = const_cast<QBackingStore&>(store_).paintDevice();
+        return device && device->devType() == QInternal::Image ? static_cast<const QImage*>(device) : nullptr;
+    }
+
+    // Composites into the backing store itself; false when it holds no image in memory to
+    // draw into, and the canvas is used instead.
+    bool paintIntoStore(const layers::Layer& root, graphics::Size size, QSize pixels, double dpr) {
+        if (store_.size() != window_.size() || !inStore_ || canvasScale_ != dpr) {
+            store_.resize(window_.size());
+            canvasScale_ = dpr;
+            compositor_.invalidate();
+        }
+        const Rect damage =
+            compositor_.prepare(root, Rect(0, 0, size.width, size.height), layers::currentMediaTime(), dpr);
+        if (damage.isNull() || damage.isEmpty()) return inStore_;
+        const Rect d = damage.standardized();
+        const QRect logical =
+            QRect(detail::clampedInt(std::floor(d.minX())), detail::clampedInt(std::floor(size.height - d.maxY())),
+                  detail::clampedInt(std::ceil(d.width()) + 2, 0, maximumSide),
+                  detail::clampedInt(std::ceil(d.height()) + 2, 0, maximumSide)) &
+            QRect(QPoint(0, 0), window_.size());
+        // Only the damage is painted, and only it is given to the store (which may clear it
+        // first, and puts only it on screen).
+        store_.beginPaint(QRegion(logical));
+        auto* image = dynamic_cast<QImage*>(store_.paintDevice());
+        if (!image || image->isNull() || image->size() != pixels || image->format() != graphics::nativeImageFormat) {
+            store_.endPaint();
+            storeUsable_ = false;
+            inStore_ = false;
+            compositor_.invalidate();
+            return false;
+        }
+        inStore_ = true;
+        canvas_ = QImage();
+        // The same pixels at one pixel per unit: our painter does the scaling itself.
+        QImage pixelsView(image->bits(), image->width(), image->height(), image->bytesPerLine(), image->format());
+        {
+            QPainter qpainter(&pixelsView);
+            auto painter = graphics::makePainter(qpainter, pixels, dpr, false);
+            compositor_.paintPrepared(*painter);
+        }
+        store_.endPaint();
+        store_.flush(QRegion(logical));
+        return true;
+    }
+
     void flush(QRect logical) {
         if (!window_.isExposed() || canvas_.isNull()) return;
         logical &= QRect(QPoint(0, 0), window_.size());
@@ -311,10 +380,13 @@ private:
         store_.flush(region);
     }
 
+    ui::Window& owner_;
     NativeWindow window_;
     QBackingStore store_;
     QImage canvas_;
     double canvasScale_ = 1;
+    bool inStore_ = false;      // frames go straight into the backing store
+    bool storeUsable_ = true;   // its pixels are an image we can draw into
     layers::Compositor compositor_;
 };
 
