@@ -171,7 +171,8 @@ pid_t startWindowedChild(const std::string& display) {
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, intern("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, intern("WM_PROTOCOLS"), XCB_ATOM_ATOM, 32, 1, &deleteWindow);
     xcb_map_window(c, window);
-    xcb_flush(c);
+    // A round trip: the server has taken the window and its properties before the test looks.
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     (void)!::write(ready[1], "r", 1);
     while (xcb_generic_event_t* event = xcb_wait_for_event(c)) {
         if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE &&
@@ -201,7 +202,9 @@ TEST_F(LaunchAndQuitTest, QuittingAsksWindowsToCloseAndSignalsOnlyTheWindowless)
         return process;
     };
     // Both processes together are one application with a window: only the window is asked.
-    EXPECT_EQ(running::requestQuit({processOf(windowed), processOf(windowless)}), 1);
+    const int asked = running::requestQuit({processOf(windowed), processOf(windowless)});
+    EXPECT_EQ(asked, 1);
+    if (asked != 1) ::kill(windowed, SIGKILL);  // it would wait for its close request forever
     int status = 0;
     ASSERT_EQ(::waitpid(windowed, &status, 0), windowed);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
