@@ -124,6 +124,12 @@ void BM_WriteJsonText(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteJsonText)->Unit(benchmark::kMillisecond);
 
+// The way the file used to be written: the document's JSON value built whole, then written.
+void BM_EncodeThroughJsonValue(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(vintrel::foundation::writeJson(vintrel::DocumentJson::encode(document())));
+}
+BENCHMARK(BM_EncodeThroughJsonValue)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 namespace {

@@ -1,6 +1,6 @@
 // The store's hot paths at catalog scale: reconciling 2,000 installed applications with a
 // document that references all of them, the render snapshot of that document, and a search
-// ranking over 2,000 candidates.
+// ranking over 2,000 and 8,000 candidates.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -118,18 +118,58 @@ void BM_RenderSnapshot2000Applications(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderSnapshot2000Applications)->Unit(benchmark::kMillisecond);
 
-void BM_RankQueryOver2000Candidates(benchmark::State& state, const char* query) {
-    StoreFixture fixture;
-    const auto candidates = fixture.store->searchCandidates();
-    const auto recents = fixture.store->document().recentApplicationIDs;
+// Candidates as the store hands them out, for `count` applications.
+std::vector<ApplicationSearch::Candidate> searchCandidates(int count) {
+    std::vector<ApplicationSearch::Candidate> candidates;
+    for (int i = 0; i < count; ++i) {
+        const std::string name = applicationName(i);
+        candidates.push_back({ApplicationID::random(), name, "/Applications/" + name + ".app"});
+    }
+    return candidates;
+}
+
+// A keystroke once the catalog's index exists (made on the first keystroke after a catalog
+// change, then kept): matching and ordering only.
+void BM_Keystroke(benchmark::State& state, const char* query) {
+    const auto candidates = searchCandidates(int(state.range(0)));
+    std::vector<ApplicationID> recents;
+    for (int i = 0; i < 100; ++i) recents.push_back(candidates[std::size_t(i) * 7 % candidates.size()].id);
+    ApplicationSearch::IndexCache cache;
+    cache.index(1, candidates);
+    std::size_t results = 0;
     for (auto _ : state) {
-        auto ranked = ApplicationSearch::rankedIDs(query, candidates, recents);
+        auto ranked = ApplicationSearch::rankedIDs(query, *cache.index(1, candidates), recents);
+        results = ranked.size();
+        benchmark::DoNotOptimize(ranked);
+    }
+    state.counters["results"] = double(results);
+}
+BENCHMARK_CAPTURE(BM_Keystroke, oneLetter, "o")->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Keystroke, prefix, "pho")->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Keystroke, subsequence, "sdo")->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Keystroke, accented, "café")->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+
+// The first keystroke after a catalog change: the index is made, then the one letter ranked.
+void BM_FirstKeystrokeAfterCatalogChange(benchmark::State& state) {
+    const auto candidates = searchCandidates(int(state.range(0)));
+    std::uint64_t revision = 0;
+    ApplicationSearch::IndexCache cache;
+    for (auto _ : state) {
+        auto ranked = ApplicationSearch::rankedIDs("o", *cache.index(++revision, candidates), {});
         benchmark::DoNotOptimize(ranked);
     }
 }
-BENCHMARK_CAPTURE(BM_RankQueryOver2000Candidates, prefix, "pho")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_RankQueryOver2000Candidates, subsequence, "sdo")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_RankQueryOver2000Candidates, accented, "café")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstKeystrokeAfterCatalogChange)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+
+// The same one letter with every name prepared again, as each keystroke did before the index.
+void BM_KeystrokeWithoutIndex(benchmark::State& state) {
+    const auto candidates = searchCandidates(int(state.range(0)));
+    for (auto _ : state) {
+        auto ranked = ApplicationSearch::rankedIDs("o", candidates, {});
+        benchmark::DoNotOptimize(ranked);
+    }
+}
+BENCHMARK(BM_KeystrokeWithoutIndex)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
 void BM_SearchSnapshot2000Results(benchmark::State& state) {
     StoreFixture fixture;

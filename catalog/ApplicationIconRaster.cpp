@@ -7,6 +7,7 @@
 
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Font.h"
+#include "platform/graphics/PixelBounds.h"
 #include "platform/graphics/TextLine.h"
 
 namespace vintrel::ApplicationIconRaster {
@@ -26,26 +27,7 @@ std::optional<graphics::Image> iconSquare(const graphics::Image& tile) {
 }
 
 // The pixel rectangle of the pixels whose alpha is not zero; null when none is.
-graphics::Rect visiblePixels(const graphics::Image& image) {
-    const std::uint8_t* bytes = image.bytes();
-    if (bytes == nullptr) return graphics::Rect::null();
-    const int width = image.pixelWidth();
-    const int height = image.pixelHeight();
-    const std::size_t stride = image.bytesPerRow();
-    int minX = width, minY = height, maxX = -1, maxY = -1;
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* row = bytes + std::size_t(y) * stride;
-        for (int x = 0; x < width; ++x) {
-            if (row[std::size_t(x) * 4 + 3] == 0) continue;
-            minX = std::min(minX, x);
-            maxX = std::max(maxX, x);
-            minY = std::min(minY, y);
-            maxY = std::max(maxY, y);
-        }
-    }
-    if (maxX < 0) return graphics::Rect::null();
-    return {double(minX), double(minY), double(maxX - minX + 1), double(maxY - minY + 1)};
-}
+graphics::Rect visiblePixels(const graphics::Image& image) { return graphics::opaquePixelBounds(image, 1); }
 
 graphics::Font captionFont(double fontSize) { return graphics::Font::system(fontSize, graphics::FontWeight::medium()); }
 

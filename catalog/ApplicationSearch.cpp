@@ -28,74 +28,40 @@ bool isAscii(std::string_view text) {
     return true;
 }
 
-// The user-perceived characters of a text, as byte ranges. ASCII text (nearly every
-// application name) needs no break iterator: each byte is a character, except CR LF.
-class Characters {
-public:
-    explicit Characters(std::string_view text) : text_(text) {
-        starts_.reserve(text.size() + 1);
-        if (isAscii(text)) {
-            for (std::size_t i = 0; i < text.size(); ++i) {
-                if (i > 0 && text[i] == '\n' && text[i - 1] == '\r') continue;
-                starts_.push_back(i);
-            }
-        } else {
-            breakIntoGraphemes();
+// Character starts of a text: every byte for ASCII (nearly every application name needs no
+// break iterator), except within CR LF; grapheme clusters otherwise.
+std::vector<std::uint32_t> characterStarts(std::string_view text) {
+    std::vector<std::uint32_t> starts;
+    starts.reserve(text.size() + 1);
+    if (isAscii(text)) {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (i > 0 && text[i] == '\n' && text[i - 1] == '\r') continue;
+            starts.push_back(std::uint32_t(i));
         }
-        starts_.push_back(text.size());
-        boundaryIndex_.assign(text.size() + 1, -1);
-        for (std::size_t i = 0; i < starts_.size(); ++i) boundaryIndex_[starts_[i]] = static_cast<std::int64_t>(i);
+        return starts;
     }
-
-    std::size_t count() const { return starts_.size() - 1; }
-    std::string_view at(std::size_t i) const { return text_.substr(starts_[i], starts_[i + 1] - starts_[i]); }
-    std::size_t start(std::size_t i) const { return starts_[i]; }
-    bool isBoundary(std::size_t byteOffset) const {
-        return byteOffset < boundaryIndex_.size() && boundaryIndex_[byteOffset] >= 0;
-    }
-    std::int64_t indexAt(std::size_t byteOffset) const { return boundaryIndex_[byteOffset]; }
-    std::string_view text() const { return text_; }
-
-    // Byte offset of the first occurrence of `needle` that starts and ends on character
-    // boundaries, searched from `from`; npos when there is none.
-    std::size_t find(std::string_view needle, std::size_t from = 0) const {
-        if (needle.empty()) return std::string_view::npos;
-        for (std::size_t at = text_.find(needle, from); at != std::string_view::npos;
-             at = text_.find(needle, at + 1)) {
-            if (isBoundary(at) && isBoundary(at + needle.size())) return at;
-        }
-        return std::string_view::npos;
-    }
-
-private:
-    void breakIntoGraphemes() {
-        // One iterator per thread: creating one is far dearer than pointing it at new text.
-        thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
-            UErrorCode status = U_ZERO_ERROR;
-            std::unique_ptr<icu::BreakIterator> made(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-            if (U_FAILURE(status)) made.reset();
-            return made;
-        }();
+    // One iterator per thread: creating one is far dearer than pointing it at new text.
+    thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
         UErrorCode status = U_ZERO_ERROR;
-        UText* utext = utext_openUTF8(nullptr, text_.data(), static_cast<int64_t>(text_.size()), &status);
-        if (iterator && U_SUCCESS(status)) iterator->setText(utext, status);
-        if (!iterator || U_FAILURE(status)) {
-            if (utext) utext_close(utext);
-            for (std::size_t i = 0; i < text_.size(); ++i) starts_.push_back(i);  // bytes, at worst
-            return;
-        }
-        for (int32_t at = iterator->first(); at != icu::BreakIterator::DONE; at = iterator->next()) {
-            if (static_cast<std::size_t>(at) < text_.size()) starts_.push_back(static_cast<std::size_t>(at));
-        }
-        // The iterator works on its own shallow clone of the UText; ours can go. The clone is
-        // not read again before the next setText.
-        utext_close(utext);
+        std::unique_ptr<icu::BreakIterator> made(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        if (U_FAILURE(status)) made.reset();
+        return made;
+    }();
+    UErrorCode status = U_ZERO_ERROR;
+    UText* utext = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+    if (iterator && U_SUCCESS(status)) iterator->setText(utext, status);
+    if (!iterator || U_FAILURE(status)) {
+        if (utext) utext_close(utext);
+        for (std::size_t i = 0; i < text.size(); ++i) starts.push_back(std::uint32_t(i));  // bytes, at worst
+        return starts;
     }
-
-    std::string_view text_;
-    std::vector<std::size_t> starts_;
-    std::vector<std::int64_t> boundaryIndex_;
-};
+    for (int32_t at = iterator->first(); at != icu::BreakIterator::DONE; at = iterator->next())
+        if (static_cast<std::size_t>(at) < text.size()) starts.push_back(static_cast<std::uint32_t>(at));
+    // The iterator works on its own shallow clone of the UText; ours can go. The clone is
+    // not read again before the next setText.
+    utext_close(utext);
+    return starts;
+}
 
 UChar32 firstCodePoint(std::string_view character) {
     int32_t offset = 0;
@@ -152,6 +118,98 @@ std::vector<std::string_view> splitAtSpaces(std::string_view text) {
 
 }  // namespace
 
+// A normalised name with its characters (byte ranges) and words, made once per catalog.
+struct Index::PreparedName {
+    std::string text;
+    std::vector<std::uint32_t> starts;      // each character's first byte, then text.size()
+    std::vector<std::int32_t> characterAt;  // per byte offset: the character starting there, else -1
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> words;  // maximal runs of letters and numbers
+
+    explicit PreparedName(std::string normalizedText) : text(std::move(normalizedText)), starts(characterStarts(text)) {
+        starts.push_back(std::uint32_t(text.size()));
+        characterAt.assign(text.size() + 1, -1);
+        for (std::size_t i = 0; i < starts.size(); ++i) characterAt[starts[i]] = std::int32_t(i);
+        for (std::size_t i = 0; i < count();) {
+            if (!isWordCharacter(at(i))) {
+                ++i;
+                continue;
+            }
+            std::size_t j = i;
+            while (j < count() && isWordCharacter(at(j))) ++j;
+            words.emplace_back(starts[i], starts[j]);
+            i = j;
+        }
+    }
+
+    std::size_t count() const { return starts.size() - 1; }
+    std::string_view at(std::size_t i) const { return std::string_view(text).substr(starts[i], starts[i + 1] - starts[i]); }
+    bool isBoundary(std::size_t byteOffset) const {
+        return byteOffset < characterAt.size() && characterAt[byteOffset] >= 0;
+    }
+
+    // Byte offset of the first occurrence of `needle` that starts and ends on character
+    // boundaries; npos when there is none.
+    std::size_t find(std::string_view needle) const {
+        if (needle.empty()) return std::string_view::npos;
+        const std::string_view haystack(text);
+        for (std::size_t at = haystack.find(needle); at != std::string_view::npos; at = haystack.find(needle, at + 1))
+            if (isBoundary(at) && isBoundary(at + needle.size())) return at;
+        return std::string_view::npos;
+    }
+};
+
+namespace {
+
+using PreparedName = Index::PreparedName;
+
+// A normalised query cut like a name, plus its space-separated words.
+struct PreparedQuery {
+    PreparedName name;
+    std::vector<std::string_view> words;
+
+    explicit PreparedQuery(std::string normalizedQuery) : name(std::move(normalizedQuery)), words(splitAtSpaces(name.text)) {}
+    PreparedQuery(const PreparedQuery&) = delete;  // `words` views `name.text`
+};
+
+std::optional<detail::Match> matchPrepared(const PreparedName& name, const PreparedQuery& prepared) {
+    using detail::Match;
+    const std::string_view text(name.text);
+    const std::string_view query(prepared.name.text);
+    if (query.empty()) return std::nullopt;
+    if (text == query) return Match{0, 0};
+
+    if (text.size() > query.size() && text.compare(0, query.size(), query) == 0 && name.isBoundary(query.size()))
+        return Match{1, 0};
+
+    for (const auto& [wordStart, wordEnd] : name.words)
+        if (wordEnd - wordStart >= query.size() && text.compare(wordStart, query.size(), query) == 0 &&
+            name.isBoundary(wordStart + query.size()))
+            return Match{2, 0};
+
+    if (const std::size_t at = name.find(query); at != std::string_view::npos) return Match{3, name.characterAt[at]};
+
+    if (prepared.words.size() >= 2 &&
+        std::all_of(prepared.words.begin(), prepared.words.end(),
+                    [&](std::string_view word) { return name.find(word) != std::string_view::npos; }))
+        return Match{4, 0};
+
+    const PreparedName& wantedCharacters = prepared.name;
+    std::size_t next = 0;
+    std::int64_t first = -1;
+    std::int64_t last = -1;
+    for (std::size_t q = 0; q < wantedCharacters.count(); ++q) {
+        const std::string_view wanted = wantedCharacters.at(q);
+        while (next < name.count() && name.at(next) != wanted) ++next;
+        if (next == name.count()) return std::nullopt;
+        if (first < 0) first = static_cast<std::int64_t>(next);
+        last = static_cast<std::int64_t>(next);
+        ++next;
+    }
+    return Match{5, (last - first + 1) - static_cast<std::int64_t>(wantedCharacters.count())};
+}
+
+}  // namespace
+
 namespace detail {
 
 std::string normalized(std::string_view text) {
@@ -171,94 +229,91 @@ std::string normalized(std::string_view text) {
 }
 
 std::optional<Match> match(std::string_view name, std::string_view query) {
-    if (query.empty()) return std::nullopt;
-    if (name == query) return Match{0, 0};
-
-    const Characters characters(name);
-    if (name.size() > query.size() && name.compare(0, query.size(), query) == 0 &&
-        characters.isBoundary(query.size()))
-        return Match{1, 0};
-
-    // Words: maximal runs of letters and numbers.
-    for (std::size_t i = 0; i < characters.count();) {
-        if (!isWordCharacter(characters.at(i))) {
-            ++i;
-            continue;
-        }
-        std::size_t j = i;
-        while (j < characters.count() && isWordCharacter(characters.at(j))) ++j;
-        const std::size_t wordStart = characters.start(i);
-        const std::size_t wordEnd = characters.start(j);
-        if (wordEnd - wordStart >= query.size() && name.compare(wordStart, query.size(), query) == 0 &&
-            characters.isBoundary(wordStart + query.size()))
-            return Match{2, 0};
-        i = j;
-    }
-
-    if (const std::size_t at = characters.find(query); at != std::string_view::npos)
-        return Match{3, characters.indexAt(at)};
-
-    const auto words = splitAtSpaces(query);
-    if (words.size() >= 2 &&
-        std::all_of(words.begin(), words.end(),
-                    [&](std::string_view word) { return characters.find(word) != std::string_view::npos; }))
-        return Match{4, 0};
-
-    const Characters queryCharacters(query);
-    std::size_t next = 0;
-    std::int64_t first = -1;
-    std::int64_t last = -1;
-    for (std::size_t q = 0; q < queryCharacters.count(); ++q) {
-        const std::string_view wanted = queryCharacters.at(q);
-        while (next < characters.count() && characters.at(next) != wanted) ++next;
-        if (next == characters.count()) return std::nullopt;
-        if (first < 0) first = static_cast<std::int64_t>(next);
-        last = static_cast<std::int64_t>(next);
-        ++next;
-    }
-    return Match{5, (last - first + 1) - static_cast<std::int64_t>(queryCharacters.count())};
+    return matchPrepared(PreparedName(std::string(name)), PreparedQuery(std::string(query)));
 }
 
 }  // namespace detail
 
-std::vector<ApplicationID> rankedIDs(std::string_view query, const std::vector<Candidate>& candidates,
+Index::Index(std::vector<Candidate> candidates) : Index(std::move(candidates), CollationLanguage::current()) {}
+
+Index::Index(std::vector<Candidate> candidates, std::string collationLanguage)
+    : candidates_(std::move(candidates)), collationLanguage_(std::move(collationLanguage)) {
+    prepared_.reserve(candidates_.size());
+    for (const Candidate& candidate : candidates_)
+        prepared_.push_back(std::make_unique<PreparedName>(detail::normalized(candidate.name)));
+
+    // Name order once, so ties between matches compare two numbers instead of two collations.
+    std::vector<std::size_t> order(candidates_.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    auto before = [&](std::size_t a, std::size_t b) {
+        const auto byName = TextServices::localizedStandardCompare(candidates_[a].name, candidates_[b].name, collationLanguage_);
+        if (byName != 0) return byName < 0;
+        return TextServices::canonicalCompare(candidates_[a].path, candidates_[b].path) < 0;
+    };
+    std::stable_sort(order.begin(), order.end(), before);
+    nameOrder_.assign(candidates_.size(), 0);
+    for (std::size_t place = 0, rank = 0; place < order.size(); ++place) {
+        if (place > 0 && before(order[place - 1], order[place])) rank = place;
+        nameOrder_[order[place]] = rank;
+    }
+}
+
+Index::~Index() = default;
+
+std::vector<ApplicationID> rankedIDs(std::string_view query, const Index& index,
                                      const std::vector<ApplicationID>& recentApplicationIDs) {
-    const std::string normalizedQuery = detail::normalized(query);
-    if (normalizedQuery.empty()) return {};
+    const PreparedQuery prepared(detail::normalized(query));
+    if (prepared.name.text.empty()) return {};
 
     std::unordered_map<ApplicationID, std::size_t> recentPositions;
     recentPositions.reserve(recentApplicationIDs.size());
     for (std::size_t i = 0; i < recentApplicationIDs.size(); ++i) recentPositions.emplace(recentApplicationIDs[i], i);
 
     struct Hit {
-        const Candidate* candidate;
+        std::size_t candidate;
         detail::Match match;
         std::size_t recentPosition;
     };
     std::vector<Hit> hits;
-    for (const Candidate& candidate : candidates) {
-        const auto found = detail::match(detail::normalized(candidate.name), normalizedQuery);
+    const auto& candidates = index.candidates();
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const auto found = matchPrepared(index.preparedName(i), prepared);
         if (!found) continue;
-        const auto recent = recentPositions.find(candidate.id);
-        hits.push_back({&candidate, *found,
-                        recent == recentPositions.end() ? std::numeric_limits<std::size_t>::max() : recent->second});
+        const auto recent = recentPositions.find(candidates[i].id);
+        hits.push_back({i, *found, recent == recentPositions.end() ? std::numeric_limits<std::size_t>::max() : recent->second});
     }
 
-    // Names order as the catalog lists them, in the user's collation.
-    const std::string language = CollationLanguage::current();
     std::stable_sort(hits.begin(), hits.end(), [&](const Hit& a, const Hit& b) {
         if (a.match.kind != b.match.kind) return a.match.kind < b.match.kind;
         if (a.match.distance != b.match.distance) return a.match.distance < b.match.distance;
         if (a.recentPosition != b.recentPosition) return a.recentPosition < b.recentPosition;
-        const auto byName = TextServices::localizedStandardCompare(a.candidate->name, b.candidate->name, language);
-        if (byName != 0) return byName < 0;
-        return TextServices::canonicalCompare(a.candidate->path, b.candidate->path) < 0;
+        return index.nameOrder(a.candidate) < index.nameOrder(b.candidate);
     });
 
     std::vector<ApplicationID> ids;
     ids.reserve(hits.size());
-    for (const Hit& hit : hits) ids.push_back(hit.candidate->id);
+    for (const Hit& hit : hits) ids.push_back(candidates[hit.candidate].id);
     return ids;
+}
+
+std::vector<ApplicationID> rankedIDs(std::string_view query, const std::vector<Candidate>& candidates,
+                                     const std::vector<ApplicationID>& recentApplicationIDs) {
+    if (detail::normalized(query).empty()) return {};
+    return rankedIDs(query, Index(candidates), recentApplicationIDs);
+}
+
+std::shared_ptr<const Index> IndexCache::index(std::uint64_t catalogRevision, const std::vector<Candidate>& candidates) {
+    const std::string language = CollationLanguage::current();
+    {
+        std::lock_guard lock(mutex_);
+        if (index_ && revision_ == catalogRevision && index_->collationLanguage() == language) return index_;
+    }
+    // Made outside the lock: a ranking that still holds the old index is not held up by this.
+    auto made = std::make_shared<const Index>(candidates, language);
+    std::lock_guard lock(mutex_);
+    revision_ = catalogRevision;
+    index_ = made;
+    return made;
 }
 
 std::int64_t pageCapacity(const GridSize& gridSize) {

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,12 +24,55 @@ struct Candidate {
     friend bool operator==(const Candidate&, const Candidate&) = default;
 };
 
+// The candidates prepared for matching: every name normalised and cut into characters and
+// words, and every candidate's place in name order (file-browser order in the collation
+// language, then path). Kept until the catalog or the language changes, so a keystroke only
+// matches. Immutable once made; share it between threads.
+class Index {
+public:
+    // `collationLanguage` orders the names (CollationLanguage::current() by default).
+    explicit Index(std::vector<Candidate> candidates);
+    Index(std::vector<Candidate> candidates, std::string collationLanguage);
+    ~Index();
+    Index(const Index&) = delete;
+    Index& operator=(const Index&) = delete;
+
+    const std::vector<Candidate>& candidates() const { return candidates_; }
+    const std::string& collationLanguage() const { return collationLanguage_; }
+
+    struct PreparedName;  // see ApplicationSearch.cpp
+    const PreparedName& preparedName(std::size_t i) const { return *prepared_[i]; }
+    std::size_t nameOrder(std::size_t i) const { return nameOrder_[i]; }
+
+private:
+    std::vector<Candidate> candidates_;
+    std::string collationLanguage_;
+    std::vector<std::unique_ptr<PreparedName>> prepared_;
+    std::vector<std::size_t> nameOrder_;  // equal names and paths share a place
+};
+
 // The identifiers of the candidates whose names match `query`, best first: by match kind,
 // then distance, then recent use (`recentApplicationIDs`, most recent first), then name in
 // file-browser order, then path. An empty or all-whitespace query matches nothing.
 // Pure; safe on any thread.
+std::vector<ApplicationID> rankedIDs(std::string_view query, const Index& index,
+                                     const std::vector<ApplicationID>& recentApplicationIDs);
+// The same over candidates prepared for this one ranking.
 std::vector<ApplicationID> rankedIDs(std::string_view query, const std::vector<Candidate>& candidates,
                                      const std::vector<ApplicationID>& recentApplicationIDs);
+
+// The index of the current catalog for the rankings of successive keystrokes: remade only when
+// the catalog revision or the collation language differs from the one it was made for.
+// Thread-safe; the index handed out stays valid while it is held.
+class IndexCache {
+public:
+    std::shared_ptr<const Index> index(std::uint64_t catalogRevision, const std::vector<Candidate>& candidates);
+
+private:
+    std::mutex mutex_;
+    std::uint64_t revision_ = 0;
+    std::shared_ptr<const Index> index_;
+};
 
 // How many results one page of a `gridSize` grid shows: max(1, columns × rows).
 std::int64_t pageCapacity(const GridSize& gridSize);

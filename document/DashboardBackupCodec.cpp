@@ -1,7 +1,6 @@
 #include "document/DashboardBackupCodec.h"
 
 #include <cerrno>
-#include <sys/stat.h>
 
 #include "document/DashboardBackupError.h"
 #include "document/DocumentJson.h"
@@ -119,15 +118,9 @@ DashboardDocument decode(const Data& bytes) {
 }
 
 DashboardDocument read(const foundation::FileUrl& url) {
-    const std::string path = url.path();
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-        static_cast<std::uint64_t>(info.st_size) > maximumSize)
-        throw Error(Case::tooLarge);
     Data bytes;
     try {
-        // The limit also holds when the file grows between the size check and the read.
-        bytes = foundation::fs::readFile(path, maximumSize);
+        bytes = foundation::fs::readFile(url.path(), maximumSize);
     } catch (const foundation::FileError& e) {
         if (e.errorNumber() == EFBIG) throw Error(Case::tooLarge);
         throw;

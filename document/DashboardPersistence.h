@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string_view>
 
 #include "document/DashboardDocument.h"
@@ -11,6 +12,8 @@ namespace vintrel {
 struct DashboardPersistence {
     static constexpr std::string_view defaultFolderName = "tessival.vintrel";
     static constexpr std::string_view fileName = "Dashboard.json";
+    // A larger file is not read: it is damaged or not ours, and would only fill memory.
+    static constexpr std::uint64_t maximumFileSize = 16'777'216;
 
     foundation::FileUrl fileURL;
 

@@ -201,21 +201,207 @@ DashboardDocument readDocument(const Json& value, const Path& path, const DataCo
     return d;
 }
 
-Json twoMembers(const char* firstKey, std::int64_t first, const char* secondKey, std::int64_t second) {
-    Json out = Json::object();
-    auto& members = out.get_ref<Json::object_t&>();
-    members.emplace(firstKey, first);
-    members.emplace(secondKey, second);
-    return out;
+// Each value written member by member, keys in sorted order, to either sink: text for the
+// document file (no intermediate tree for thousands of placements) or a DOM value for the
+// backup archive and tests. Both give the same bytes once written.
+template <class Out, class Tag>
+void writeIdentifier(Out& out, const Identifier<Tag>& id) {
+    out.beginObject();
+    out.key("rawValue");
+    out.value(id.uuidString());
+    out.endObject();
 }
 
-template <class Range, class F>
-Json arrayOf(const Range& values, F&& encodeElement) {
-    Json out = Json::array();
-    auto& elements = out.get_ref<Json::array_t&>();
-    elements.reserve(values.size());
-    for (const auto& v : values) elements.push_back(encodeElement(v));
-    return out;
+template <class Out>
+void writeTwo(Out& out, const char* firstKey, std::int64_t first, const char* secondKey, std::int64_t second) {
+    out.beginObject();
+    out.key(firstKey);
+    out.value(first);
+    out.key(secondKey);
+    out.value(second);
+    out.endObject();
+}
+
+template <class Out>
+void write(Out& out, const GridPoint& point) { writeTwo(out, "column", point.column, "row", point.row); }
+template <class Out>
+void write(Out& out, const GridSpan& span) { writeTwo(out, "columns", span.columns, "rows", span.rows); }
+template <class Out>
+void write(Out& out, const GridSize& size) { writeTwo(out, "columns", size.columns, "rows", size.rows); }
+
+template <class Out>
+void write(Out& out, const DashboardItemReference& item) {
+    out.beginObject();
+    out.key(item.applicationID() ? "application" : "block");
+    out.beginObject();
+    out.key("_0");
+    if (auto app = item.applicationID()) writeIdentifier(out, *app);
+    else writeIdentifier(out, *item.blockID());
+    out.endObject();
+    out.endObject();
+}
+
+template <class Out>
+void write(Out& out, const GridPlacement& p) {
+    out.beginObject();
+    out.key("id");
+    writeIdentifier(out, p.id);
+    out.key("item");
+    write(out, p.item);
+    out.key("origin");
+    write(out, p.origin);
+    out.key("span");
+    write(out, p.span);
+    out.endObject();
+}
+
+template <class Out, class Range, class F>
+void writeArray(Out& out, const Range& values, F&& writeElement) {
+    out.beginArray();
+    for (const auto& v : values) writeElement(v);
+    out.endArray();
+}
+
+template <class Out>
+void write(Out& out, const DashboardPage& page) {
+    out.beginObject();
+    out.key("id");
+    writeIdentifier(out, page.id);
+    out.key("placements");
+    writeArray(out, page.placements, [&](const auto& p) { write(out, p); });
+    out.endObject();
+}
+
+template <class Out>
+void write(Out& out, const ApplicationReference& a) {
+    out.beginObject();
+    if (a.bundleIdentifier) {
+        out.key("bundleIdentifier");
+        out.value(*a.bundleIdentifier);
+    }
+    if (a.customName) {
+        out.key("customName");
+        out.value(*a.customName);
+    }
+    if (a.firstDiscoveredAt) {
+        out.key("firstDiscoveredAt");
+        out.value(a.firstDiscoveredAt->timeIntervalSinceReferenceDate());
+    }
+    if (a.firstDiscoveredAtIsEstimated) {
+        out.key("firstDiscoveredAtIsEstimated");
+        out.value(*a.firstDiscoveredAtIsEstimated);
+    }
+    out.key("id");
+    writeIdentifier(out, a.id);
+    if (a.isAutomaticallyPlaced) {
+        out.key("isAutomaticallyPlaced");
+        out.value(*a.isAutomaticallyPlaced);
+    }
+    if (a.isHidden) {
+        out.key("isHidden");
+        out.value(*a.isHidden);
+    }
+    out.key("lastKnownName");
+    out.value(a.lastKnownName);
+    out.key("lastKnownURL");
+    out.value(a.lastKnownURL.absoluteString());
+    out.endObject();
+}
+
+template <class Out>
+void write(Out& out, const BlockConfigurationPayload& payload, const DataCoding& coding) {
+    out.beginObject();
+    out.key("data");
+    out.value(coding.encode(payload.data));
+    out.key("schemaVersion");
+    out.value(payload.schemaVersion);
+    out.endObject();
+}
+
+template <class Out, class Descriptor>
+void writeDescriptor(Out& out, const Descriptor& descriptor, const DataCoding& coding) {
+    out.beginObject();
+    out.key("configuration");
+    write(out, descriptor.configuration, coding);
+    out.key("kind");
+    out.value(descriptor.kind);
+    out.endObject();
+}
+
+template <class Out>
+void write(Out& out, const BlockApplicationPlacement& cell) {
+    out.beginObject();
+    out.key("applicationID");
+    writeIdentifier(out, cell.applicationID);
+    out.key("id");
+    writeIdentifier(out, cell.id);
+    out.key("origin");
+    write(out, cell.origin);
+    out.endObject();
+}
+
+template <class Out>
+void write(Out& out, const BlockContent& content, const DataCoding& coding) {
+    out.beginObject();
+    out.key("placements");
+    writeArray(out, content.placements, [&](const auto& c) { write(out, c); });
+    out.key("source");
+    writeDescriptor(out, content.source, coding);
+    out.endObject();
+}
+
+template <class Out>
+void write(Out& out, const BlockRecord& b, const DataCoding& coding) {
+    out.beginObject();
+    out.key("compactPresentation");
+    writeDescriptor(out, b.compactPresentation, coding);
+    out.key("configuration");
+    write(out, b.configuration, coding);
+    out.key("content");
+    write(out, b.content, coding);
+    out.key("expandedPresentation");
+    writeDescriptor(out, b.expandedPresentation, coding);
+    out.key("id");
+    writeIdentifier(out, b.id);
+    out.key("kind");
+    out.value(b.kind);
+    out.key("title");
+    out.value(b.title);
+    out.endObject();
+}
+
+template <class Out>
+void write(Out& out, const DashboardDocument& d, const DataCoding& coding) {
+    out.beginObject();
+    out.key("applications");
+    writeArray(out, d.applications, [&](const auto& a) { write(out, a); });
+    out.key("blocks");
+    writeArray(out, d.blocks, [&](const auto& b) { write(out, b, coding); });
+    if (d.initialLayout) {
+        out.key("initialLayout");
+        out.value(std::string(rawValue(*d.initialLayout)));
+    }
+    if (d.initialSetupBlockID) {
+        out.key("initialSetupBlockID");
+        writeIdentifier(out, *d.initialSetupBlockID);
+    }
+    out.key("pages");
+    writeArray(out, d.pages, [&](const auto& p) { write(out, p); });
+    out.key("recentApplicationIDs");
+    writeArray(out, d.recentApplicationIDs, [&](const auto& id) { writeIdentifier(out, id); });
+    out.key("schemaVersion");
+    out.value(d.schemaVersion);
+    out.key("settings");
+    out.value(DocumentJson::encode(d.settings));  // a small, fixed-size value
+    out.endObject();
+}
+
+// The DOM form of a value through its writer.
+template <class T, class... Coding>
+Json built(const T& value, const Coding&... coding) {
+    foundation::JsonBuilder builder;
+    write(builder, value, coding...);
+    return builder.take();
 }
 
 }  // namespace
@@ -226,123 +412,28 @@ Json encode(const ApplicationID& id) { return identifierJson(id); }
 Json encode(const PageID& id) { return identifierJson(id); }
 Json encode(const PlacementID& id) { return identifierJson(id); }
 Json encode(const BlockID& id) { return identifierJson(id); }
-
-// Built member by member: a braced initializer list goes through a temporary array of
-// pairs and copies every value, which shows on documents with thousands of placements.
-Json encode(const GridPoint& point) { return twoMembers("column", point.column, "row", point.row); }
-Json encode(const GridSpan& span) { return twoMembers("columns", span.columns, "rows", span.rows); }
-Json encode(const GridSize& size) { return twoMembers("columns", size.columns, "rows", size.rows); }
-
-Json encode(const DashboardItemReference& item) {
-    Json inner = Json::object();
-    Json out = Json::object();
-    if (auto app = item.applicationID()) {
-        inner["_0"] = encode(*app);
-        out["application"] = std::move(inner);
-    } else {
-        inner["_0"] = encode(*item.blockID());
-        out["block"] = std::move(inner);
-    }
-    return out;
-}
-
-Json encode(const GridPlacement& p) {
-    Json out = Json::object();
-    out["id"] = encode(p.id);
-    out["item"] = encode(p.item);
-    out["origin"] = encode(p.origin);
-    out["span"] = encode(p.span);
-    return out;
-}
-
-Json encode(const DashboardPage& page) {
-    Json placements = arrayOf(page.placements, [](const auto& p) { return encode(p); });
-    Json out = Json::object();
-    out["id"] = encode(page.id);
-    out["placements"] = std::move(placements);
-    return out;
-}
-
-Json encode(const ApplicationReference& a) {
-    Json out = Json::object();
-    out["id"] = encode(a.id);
-    if (a.bundleIdentifier) out["bundleIdentifier"] = *a.bundleIdentifier;
-    out["lastKnownURL"] = a.lastKnownURL.absoluteString();
-    out["lastKnownName"] = a.lastKnownName;
-    if (a.customName) out["customName"] = *a.customName;
-    if (a.isHidden) out["isHidden"] = *a.isHidden;
-    if (a.isAutomaticallyPlaced) out["isAutomaticallyPlaced"] = *a.isAutomaticallyPlaced;
-    if (a.firstDiscoveredAt) out["firstDiscoveredAt"] = a.firstDiscoveredAt->timeIntervalSinceReferenceDate();
-    if (a.firstDiscoveredAtIsEstimated) out["firstDiscoveredAtIsEstimated"] = *a.firstDiscoveredAtIsEstimated;
-    return out;
-}
-
-Json encode(const BlockConfigurationPayload& payload, const DataCoding& coding) {
-    Json out = Json::object();
-    out["schemaVersion"] = payload.schemaVersion;
-    out["data"] = coding.encode(payload.data);
-    return out;
-}
-
+Json encode(const GridPoint& point) { return built(point); }
+Json encode(const GridSpan& span) { return built(span); }
+Json encode(const GridSize& size) { return built(size); }
+Json encode(const DashboardItemReference& item) { return built(item); }
+Json encode(const GridPlacement& p) { return built(p); }
+Json encode(const DashboardPage& page) { return built(page); }
+Json encode(const ApplicationReference& a) { return built(a); }
+Json encode(const BlockConfigurationPayload& payload, const DataCoding& coding) { return built(payload, coding); }
 Json encode(const BlockSourceDescriptor& source, const DataCoding& coding) {
-    Json out = Json::object();
-    out["kind"] = source.kind;
-    out["configuration"] = encode(source.configuration, coding);
-    return out;
+    foundation::JsonBuilder builder;
+    writeDescriptor(builder, source, coding);
+    return builder.take();
 }
-
 Json encode(const BlockPresentationDescriptor& presentation, const DataCoding& coding) {
-    Json out = Json::object();
-    out["kind"] = presentation.kind;
-    out["configuration"] = encode(presentation.configuration, coding);
-    return out;
+    foundation::JsonBuilder builder;
+    writeDescriptor(builder, presentation, coding);
+    return builder.take();
 }
-
-Json encode(const BlockApplicationPlacement& cell) {
-    Json out = Json::object();
-    out["id"] = encode(cell.id);
-    out["applicationID"] = encode(cell.applicationID);
-    out["origin"] = encode(cell.origin);
-    return out;
-}
-
-Json encode(const BlockContent& content, const DataCoding& coding) {
-    Json placements = arrayOf(content.placements, [](const auto& c) { return encode(c); });
-    Json out = Json::object();
-    out["source"] = encode(content.source, coding);
-    out["placements"] = std::move(placements);
-    return out;
-}
-
-Json encode(const BlockRecord& b, const DataCoding& coding) {
-    Json out = Json::object();
-    out["id"] = encode(b.id);
-    out["kind"] = b.kind;
-    out["title"] = b.title;
-    out["content"] = encode(b.content, coding);
-    out["compactPresentation"] = encode(b.compactPresentation, coding);
-    out["expandedPresentation"] = encode(b.expandedPresentation, coding);
-    out["configuration"] = encode(b.configuration, coding);
-    return out;
-}
-
-Json encode(const DashboardDocument& d, const DataCoding& coding) {
-    Json applications = arrayOf(d.applications, [](const auto& a) { return encode(a); });
-    Json pages = arrayOf(d.pages, [](const auto& p) { return encode(p); });
-    Json blocks = arrayOf(d.blocks, [&](const auto& b) { return encode(b, coding); });
-    Json recent = arrayOf(d.recentApplicationIDs, [](const auto& id) { return encode(id); });
-
-    Json out = Json::object();
-    out["schemaVersion"] = d.schemaVersion;
-    out["settings"] = encode(d.settings);
-    out["applications"] = std::move(applications);
-    out["pages"] = std::move(pages);
-    out["blocks"] = std::move(blocks);
-    out["recentApplicationIDs"] = std::move(recent);
-    if (d.initialSetupBlockID) out["initialSetupBlockID"] = encode(*d.initialSetupBlockID);
-    if (d.initialLayout) out["initialLayout"] = std::string(rawValue(*d.initialLayout));
-    return out;
-}
+Json encode(const BlockApplicationPlacement& cell) { return built(cell); }
+Json encode(const BlockContent& content, const DataCoding& coding) { return built(content, coding); }
+Json encode(const BlockRecord& b, const DataCoding& coding) { return built(b, coding); }
+Json encode(const DashboardDocument& d, const DataCoding& coding) { return built(d, coding); }
 
 template <> ApplicationID decode<ApplicationID>(const Json& v, const DataCoding&) { return asIdentifier<ApplicationIDTag>(v, Path{}); }
 template <> PageID decode<PageID>(const Json& v, const DataCoding&) { return asIdentifier<PageIDTag>(v, Path{}); }
@@ -369,7 +460,9 @@ std::string encodeFile(const DashboardDocument& document) {
     options.prettyPrinted = true;
     options.sortedKeys = true;
     options.withoutEscapingSlashes = false;
-    return foundation::writeJson(encode(document), options);
+    foundation::JsonTextWriter writer(options);
+    write(writer, document, DataCoding::base64());
+    return writer.finish();
 }
 
 DashboardDocument decodeFile(std::string_view bytes) {

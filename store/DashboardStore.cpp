@@ -6,6 +6,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/Languages.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/system/ApplicationMetadata.h"
 #include "store/DashboardInitialStateBuilder.h"
@@ -67,13 +68,15 @@ void DashboardStore::load() {
     const std::string path = persistence_.fileURL.path();
     if (foundation::fs::exists(path)) {
         try {
-            const foundation::Data bytes = foundation::fs::readFile(path);
+            const foundation::Data bytes = foundation::fs::readFile(path, DashboardPersistence::maximumFileSize);
             DashboardDocument decoded = DocumentJson::decodeFile(bytes.stringView());
             decoded.validate();
             loaded = std::move(decoded);
         } catch (...) {
             // The file stays as it is for the whole run: nothing is saved over it.
             lastPersistenceError_.set(localizedErrorDescription(std::current_exception()));
+            foundation::log("The layout document \"" + path + "\" could not be read; saving stays off: " +
+                            lastPersistenceError_.value().value_or(""));
             persistenceIsAvailable_ = false;
         }
     }

@@ -7,6 +7,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits>
+#include <mutex>
+#include <set>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +21,10 @@ namespace {
 
 [[noreturn]] void fail(const std::string& what, const std::string& path, int error) {
     throw FileError(what + " \"" + path + "\": " + std::strerror(error), error);
+}
+
+FileError tooLarge(const std::string& path, std::uint64_t limit) {
+    return FileError("File \"" + path + "\" is larger than " + std::to_string(limit) + " bytes", EFBIG);
 }
 
 // Closes on every path out of a function, so a throw never leaks a descriptor.
@@ -42,9 +48,24 @@ std::string parentFolder(const std::string& path) {
     return path.substr(0, slash);
 }
 
+constexpr std::size_t kTemporarySuffixLength = 12;  // hex digits after ".tmp-"
+
+std::string fileName(const std::string& path) {
+    std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Hidden, and named after the target so a leftover after a power cut is recognisable.
+std::string temporaryPrefix(const std::string& path) { return "." + fileName(path) + ".tmp-"; }
+
+std::string inFolder(const std::string& folder, const std::string& name) {
+    if (folder == ".") return name;
+    return (folder == "/" ? "" : folder) + "/" + name;
+}
+
 std::string temporaryName(const std::string& path) {
     static constexpr char hex[] = "0123456789abcdef";
-    unsigned char random[6] = {};
+    unsigned char random[kTemporarySuffixLength / 2] = {};
     if (::getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
         auto fallback = static_cast<unsigned long>(::getpid()) ^ static_cast<unsigned long>(::clock());
         std::memcpy(random, &fallback, std::min(sizeof random, sizeof fallback));
@@ -54,12 +75,55 @@ std::string temporaryName(const std::string& path) {
         suffix += hex[b >> 4];
         suffix += hex[b & 0xF];
     }
-    std::string folder = parentFolder(path);
-    std::size_t slash = path.find_last_of('/');
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    // Hidden, and named after the target so a leftover after a power cut is recognisable.
-    if (folder == ".") return "." + name + ".tmp-" + suffix;
-    return (folder == "/" ? "" : folder) + "/." + name + ".tmp-" + suffix;
+    return inFolder(parentFolder(path), temporaryPrefix(path) + suffix);
+}
+
+// The temporary files this process is writing right now. A name is entered before its file is
+// created and leaves once the file is renamed or removed, so the clean-up below never takes
+// the file of a write still running on another thread.
+class TemporariesInFlight {
+public:
+    static TemporariesInFlight& shared() {
+        static TemporariesInFlight instance;
+        return instance;
+    }
+    std::mutex& mutex() { return mutex_; }
+    bool contains(const std::string& path) const { return paths_.count(path) != 0; }  // under mutex()
+    void insert(const std::string& path) {
+        std::lock_guard lock(mutex_);
+        paths_.insert(path);
+    }
+    void erase(const std::string& path) {
+        std::lock_guard lock(mutex_);
+        paths_.erase(path);
+    }
+
+private:
+    std::mutex mutex_;
+    std::set<std::string> paths_;
+};
+
+bool isTemporaryOf(std::string_view name, std::string_view prefix) {
+    if (name.size() != prefix.size() + kTemporarySuffixLength || name.substr(0, prefix.size()) != prefix) return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// Removes what a write of `path` that was killed half-way left behind. Only one launcher runs
+// per user, so a temporary file of our target that this process is not writing is stale.
+void removeStaleTemporaries(const std::string& path) {
+    const std::string folder = parentFolder(path);
+    const std::string prefix = temporaryPrefix(path);
+    auto& inFlight = TemporariesInFlight::shared();
+    for (const std::string& name : listDirectory(folder)) {
+        if (!isTemporaryOf(name, prefix)) continue;
+        const std::string candidate = inFolder(folder, name);
+        std::lock_guard lock(inFlight.mutex());
+        struct stat info {};
+        if (inFlight.contains(candidate) || ::lstat(candidate.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (::unlink(candidate.c_str()) != 0 && errno != ENOENT)
+            log("Could not remove the leftover \"" + candidate + "\": " + std::strerror(errno));
+    }
 }
 
 void writeAll(int fd, std::string_view bytes, const std::string& path) {
@@ -81,13 +145,20 @@ void writeAll(int fd, std::string_view bytes, const std::string& path) {
 
 void writeAtomically(const std::string& path, std::string_view bytes) {
     if (path.empty()) throw FileError("Cannot write a file without a path", EINVAL);
+    removeStaleTemporaries(path);
+    auto& inFlight = TemporariesInFlight::shared();
     std::string temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
         temporary = temporaryName(path);
+        inFlight.insert(temporary);
         // 0666 lets the umask decide the final mode, as for any newly created file.
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) fail("Cannot create a temporary file for", path, errno);
+        if (fd < 0) {
+            const int error = errno;
+            inFlight.erase(temporary);
+            if (error != EEXIST) fail("Cannot create a temporary file for", path, error);
+        }
     }
     if (fd < 0) fail("Cannot create a temporary file for", path, EEXIST);
 
@@ -99,8 +170,10 @@ void writeAtomically(const std::string& path, std::string_view bytes) {
         if (::rename(temporary.c_str(), path.c_str()) != 0) fail("Cannot replace", path, errno);
     } catch (...) {
         ::unlink(temporary.c_str());
+        inFlight.erase(temporary);
         throw;
     }
+    inFlight.erase(temporary);
 
     // The new file is in place; the folder flush only makes the rename durable sooner, so a
     // failure here is logged rather than reported as a failed write.
@@ -111,20 +184,20 @@ void writeAtomically(const std::string& path, std::string_view bytes) {
     }
 }
 
-Data readFile(const std::string& path, std::optional<std::uint64_t> limit) {
-    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+Data readFile(const std::string& path, std::uint64_t limit) {
+    Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (file.get() < 0) fail("Cannot open", path, errno);
     struct stat info {};
     if (::fstat(file.get(), &info) != 0) fail("Cannot read", path, errno);
     if (S_ISDIR(info.st_mode)) fail("Cannot read", path, EISDIR);
+    if (!S_ISREG(info.st_mode)) throw FileError("Cannot read \"" + path + "\": not a regular file", EINVAL);
+    if (static_cast<std::uint64_t>(info.st_size) > limit) throw tooLarge(path, limit);
 
     // Reading one byte past the limit tells "exactly at the limit" from "too large" without
-    // trusting the size that stat reports (it can change, and is zero for special files).
-    std::uint64_t maximum = std::numeric_limits<std::uint64_t>::max();
-    if (limit && *limit < maximum) maximum = *limit + 1;
-
+    // trusting the size that stat reported: the file can grow in between.
+    const std::uint64_t maximum = limit < std::numeric_limits<std::uint64_t>::max() ? limit + 1 : limit;
     std::vector<std::uint8_t> bytes;
-    if (info.st_size > 0) bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(info.st_size), maximum)));
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
     std::uint8_t buffer[65536];
     while (bytes.size() < maximum) {
         std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer, maximum - bytes.size()));
@@ -136,9 +209,7 @@ Data readFile(const std::string& path, std::optional<std::uint64_t> limit) {
         if (n == 0) break;
         bytes.insert(bytes.end(), buffer, buffer + n);
     }
-    if (limit && bytes.size() > *limit) {
-        throw FileError("File \"" + path + "\" is larger than " + std::to_string(*limit) + " bytes", EFBIG);
-    }
+    if (bytes.size() > limit) throw tooLarge(path, limit);
     return Data(std::move(bytes));
 }
 

@@ -23,12 +23,17 @@ private:
 namespace fs {
 
 // Writes through a temporary file in the same folder (write, fsync, rename, fsync the folder).
-// On any failure the previous file is untouched and FileError is thrown.
+// On any failure the previous file is untouched and FileError is thrown. Temporary files of
+// the same target left by a write that was killed are removed first (one launcher runs per
+// user, so they are nobody's), so at most the one being written exists.
 void writeAtomically(const std::string& path, std::string_view bytes);
 
-// Reads a whole file; throws FileError. `limit`: read at most limit + 1 bytes and throw
-// FileError(EFBIG) when the file holds more than `limit`.
-Data readFile(const std::string& path, std::optional<std::uint64_t> limit = std::nullopt);
+// Reads a whole regular file of at most `limit` bytes; throws FileError. Every file that
+// comes from outside is read through here: the open never blocks, anything but a regular file
+// (a FIFO would block the reader, a device may never end) throws FileError(EINVAL), and a
+// file holding more than `limit` bytes throws FileError(EFBIG), before reading when its size
+// says so. At most limit + 1 bytes are ever read, even from a file that grows meanwhile.
+Data readFile(const std::string& path, std::uint64_t limit);
 
 void createDirectories(const std::string& path);  // like mkdir -p; throws FileError
 bool exists(const std::string& path);              // lstat succeeds

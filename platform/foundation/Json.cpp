@@ -1,6 +1,7 @@
 #include "platform/foundation/Json.h"
 
 #include <algorithm>
+#include <cassert>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -391,171 +392,6 @@ private:
     char* end_ = nullptr;
 };
 
-class Writer {
-public:
-    explicit Writer(const JsonWriteOptions& options)
-        : options_(options), plain_(options.withoutEscapingSlashes ? kPlainInString : kPlainEscapingSlash) {}
-
-    std::string finish(const Json& value) {
-        write(value, 0);
-        return out_.take();
-    }
-
-private:
-    void write(const Json& value, int depth) {
-        using T = Json::value_t;
-        switch (value.type()) {
-        case T::null:
-            out_.put("null");
-            return;
-        case T::boolean:
-            out_.put(value.get<bool>() ? "true" : "false");
-            return;
-        case T::number_integer:
-            appendNumber(value.get<std::int64_t>());
-            return;
-        case T::number_unsigned:
-            appendNumber(value.get<std::uint64_t>());
-            return;
-        case T::number_float:
-            appendDouble(value.get<double>());
-            return;
-        case T::string:
-            appendString(value.get_ref<const std::string&>());
-            return;
-        case T::array:
-            writeArray(value, depth + 1);
-            return;
-        case T::object:
-            writeObject(value, depth + 1);
-            return;
-        case T::binary:
-        case T::discarded:
-            break;
-        }
-        throw JsonError("JSON writer: value of kind " + std::string(value.type_name()) + " has no JSON form");
-    }
-
-    void checkDepth(int depth) {
-        // Anything we write must read back through parseJson.
-        if (depth > kMaxJsonDepth) {
-            throw JsonError("JSON writer: nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels");
-        }
-    }
-
-    void writeArray(const Json& array, int depth) {
-        checkDepth(depth);
-        const auto& elements = array.get_ref<const Json::array_t&>();
-        if (elements.empty()) {
-            out_.put("[]");
-            return;
-        }
-        out_.put('[');
-        bool first = true;
-        for (const Json& element : elements) {
-            if (!first) out_.put(',');
-            first = false;
-            newline(depth);
-            write(element, depth);
-        }
-        newline(depth - 1);
-        out_.put(']');
-    }
-
-    void writeObject(const Json& object, int depth) {
-        checkDepth(depth);
-        const auto& members = object.get_ref<const Json::object_t&>();
-        if (members.empty()) {
-            out_.put("{}");
-            return;
-        }
-        out_.put('{');
-        bool first = true;
-        // The DOM's object map is ordered by byte-wise key comparison, which for UTF-8 is
-        // code-point order: the sorted, deterministic order we want.
-        for (const auto& [key, member] : members) {
-            if (!first) out_.put(',');
-            first = false;
-            newline(depth);
-            appendString(key);
-            out_.put(options_.prettyPrinted ? std::string_view(" : ") : std::string_view(":"));
-            write(member, depth);
-        }
-        newline(depth - 1);
-        out_.put('}');
-    }
-
-    void newline(int depth) {
-        if (!options_.prettyPrinted) return;
-        const std::size_t indent = static_cast<std::size_t>(depth) * 2;
-        char* at = out_.reserve(indent + 1);
-        *at = '\n';
-        std::memset(at + 1, ' ', indent);
-        out_.commit(at + 1 + indent);
-    }
-
-    template <class Integer>
-    void appendNumber(Integer n) {
-        char* at = out_.reserve(24);
-        out_.commit(std::to_chars(at, at + 24, n).ptr);
-    }
-
-    void appendDouble(double d) {
-        if (!std::isfinite(d)) {
-            throw JsonError("JSON writer: non-finite number (NaN or infinity) has no JSON form");
-        }
-        char* at = out_.reserve(32);
-        out_.commit(std::to_chars(at, at + 32, d).ptr);
-    }
-
-    void appendString(const std::string& s) {
-        static constexpr char hex[] = "0123456789abcdef";
-        out_.put('"');
-        const char* data = s.data();
-        const std::size_t size = s.size();
-        for (std::size_t i = 0; i < size;) {
-            std::size_t run = i;
-            while (run < size && plain_.plain[static_cast<unsigned char>(data[run])]) ++run;
-            if (run > i) {
-                out_.put(std::string_view(data + i, run - i));
-                i = run;
-                if (i == size) break;
-            }
-            unsigned char c = static_cast<unsigned char>(data[i]);
-            if (c >= 0x80) {
-                std::size_t length = utf8SequenceLength(data, size, i);
-                if (length == 0) {
-                    throw JsonError("JSON writer: string holds invalid UTF-8 at byte " + std::to_string(i));
-                }
-                out_.put(std::string_view(data + i, length));
-                i += length;
-                continue;
-            }
-            switch (c) {
-            case '"': out_.put("\\\""); break;
-            case '\\': out_.put("\\\\"); break;
-            case '/': out_.put("\\/"); break;
-            case '\b': out_.put("\\b"); break;
-            case '\f': out_.put("\\f"); break;
-            case '\n': out_.put("\\n"); break;
-            case '\r': out_.put("\\r"); break;
-            case '\t': out_.put("\\t"); break;
-            default: {
-                // Only the remaining control characters reach here.
-                char escape[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
-                out_.put(std::string_view(escape, 6));
-            }
-            }
-            ++i;
-        }
-        out_.put('"');
-    }
-
-    const JsonWriteOptions& options_;
-    const ByteTable& plain_;
-    Output out_;
-};
-
 std::string where(std::string_view context) {
     return context.empty() ? std::string("JSON value") : "\"" + std::string(context) + "\"";
 }
@@ -569,9 +405,235 @@ std::string where(std::string_view context) {
 
 Json parseJson(std::string_view text) { return Parser(text).parse(); }
 
-std::string writeJson(const Json& value, const JsonWriteOptions& options) {
-    return Writer(options).finish(value);
+struct JsonTextWriter::State {
+    struct Level {
+        bool isObject = false;
+        bool empty = true;
+#ifndef NDEBUG
+        std::string lastKey;
+#endif
+    };
+    explicit State(const JsonWriteOptions& o)
+        : options(o), plain(o.withoutEscapingSlashes ? kPlainInString : kPlainEscapingSlash) {}
+
+    JsonWriteOptions options;
+    const ByteTable& plain;
+    Output out;
+    std::vector<Level> levels;
+    bool keyPending = false;  // a key was written; its value comes next, on the same line
+};
+
+JsonTextWriter::JsonTextWriter(const JsonWriteOptions& options) : state_(std::make_unique<State>(options)) {}
+JsonTextWriter::~JsonTextWriter() = default;
+
+void JsonTextWriter::newline(std::size_t depth) {
+    if (!state_->options.prettyPrinted) return;
+    const std::size_t indent = depth * 2;
+    char* at = state_->out.reserve(indent + 1);
+    *at = '\n';
+    std::memset(at + 1, ' ', indent);
+    state_->out.commit(at + 1 + indent);
 }
+
+// Separator and indentation before a value: nothing after a key, else a comma after an
+// earlier element and a new line at the container's depth.
+void JsonTextWriter::beforeValue() {
+    if (state_->keyPending) {
+        state_->keyPending = false;
+        return;
+    }
+    if (state_->levels.empty()) return;
+    State::Level& level = state_->levels.back();
+    if (level.isObject) throw JsonError("JSON writer: an object member needs its key first");
+    if (!level.empty) state_->out.put(',');
+    level.empty = false;
+    newline(state_->levels.size());
+}
+
+void JsonTextWriter::open(bool isObject) {
+    beforeValue();
+    // Anything we write must read back through parseJson.
+    if (state_->levels.size() + 1 > std::size_t(kMaxJsonDepth))
+        throw JsonError("JSON writer: nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+    state_->out.put(isObject ? '{' : '[');
+    State::Level level;
+    level.isObject = isObject;
+    state_->levels.push_back(std::move(level));
+}
+
+void JsonTextWriter::close(bool isObject) {
+    if (state_->levels.empty() || state_->levels.back().isObject != isObject || state_->keyPending)
+        throw JsonError("JSON writer: container closed out of order");
+    const bool empty = state_->levels.back().empty;
+    state_->levels.pop_back();
+    if (!empty) newline(state_->levels.size());
+    state_->out.put(isObject ? '}' : ']');
+}
+
+void JsonTextWriter::beginObject() { open(true); }
+void JsonTextWriter::endObject() { close(true); }
+void JsonTextWriter::beginArray() { open(false); }
+void JsonTextWriter::endArray() { close(false); }
+
+void JsonTextWriter::key(std::string_view name) {
+    if (state_->levels.empty() || !state_->levels.back().isObject || state_->keyPending)
+        throw JsonError("JSON writer: a key outside an object");
+    State::Level& level = state_->levels.back();
+#ifndef NDEBUG
+    // writeJson sorts members; text written member by member must come out the same.
+    assert((level.empty || level.lastKey < name) && "JSON writer: keys out of sorted order");
+    level.lastKey.assign(name);
+#endif
+    if (!level.empty) state_->out.put(',');
+    level.empty = false;
+    newline(state_->levels.size());
+    appendString(name);
+    state_->out.put(state_->options.prettyPrinted ? std::string_view(" : ") : std::string_view(":"));
+    state_->keyPending = true;
+}
+
+void JsonTextWriter::null() {
+    beforeValue();
+    state_->out.put("null");
+}
+
+void JsonTextWriter::value(bool flag) {
+    beforeValue();
+    state_->out.put(flag ? "true" : "false");
+}
+
+void JsonTextWriter::value(std::int64_t number) {
+    beforeValue();
+    char* at = state_->out.reserve(24);
+    state_->out.commit(std::to_chars(at, at + 24, number).ptr);
+}
+
+void JsonTextWriter::value(std::uint64_t number) {
+    beforeValue();
+    char* at = state_->out.reserve(24);
+    state_->out.commit(std::to_chars(at, at + 24, number).ptr);
+}
+
+void JsonTextWriter::value(double number) {
+    if (!std::isfinite(number)) throw JsonError("JSON writer: non-finite number (NaN or infinity) has no JSON form");
+    beforeValue();
+    char* at = state_->out.reserve(32);
+    state_->out.commit(std::to_chars(at, at + 32, number).ptr);
+}
+
+void JsonTextWriter::value(std::string_view text) {
+    beforeValue();
+    appendString(text);
+}
+
+void JsonTextWriter::value(const Json& value) {
+    using T = Json::value_t;
+    switch (value.type()) {
+    case T::null: null(); return;
+    case T::boolean: this->value(value.get<bool>()); return;
+    case T::number_integer: this->value(value.get<std::int64_t>()); return;
+    case T::number_unsigned: this->value(value.get<std::uint64_t>()); return;
+    case T::number_float: this->value(value.get<double>()); return;
+    case T::string: this->value(std::string_view(value.get_ref<const std::string&>())); return;
+    case T::array:
+        beginArray();
+        for (const Json& element : value.get_ref<const Json::array_t&>()) this->value(element);
+        endArray();
+        return;
+    case T::object:
+        beginObject();
+        // The DOM's object map is ordered by byte-wise key comparison, which for UTF-8 is
+        // code-point order: the sorted, deterministic order we want.
+        for (const auto& [name, member] : value.get_ref<const Json::object_t&>()) {
+            key(name);
+            this->value(member);
+        }
+        endObject();
+        return;
+    case T::binary:
+    case T::discarded:
+        break;
+    }
+    throw JsonError("JSON writer: value of kind " + std::string(value.type_name()) + " has no JSON form");
+}
+
+std::string JsonTextWriter::finish() {
+    if (!state_->levels.empty() || state_->keyPending) throw JsonError("JSON writer: text finished inside a container");
+    return state_->out.take();
+}
+
+void JsonTextWriter::appendString(std::string_view s) {
+    static constexpr char hex[] = "0123456789abcdef";
+    Output& out = state_->out;
+    const ByteTable& plain = state_->plain;
+    out.put('"');
+    const char* data = s.data();
+    const std::size_t size = s.size();
+    for (std::size_t i = 0; i < size;) {
+        std::size_t run = i;
+        while (run < size && plain.plain[static_cast<unsigned char>(data[run])]) ++run;
+        if (run > i) {
+            out.put(std::string_view(data + i, run - i));
+            i = run;
+            if (i == size) break;
+        }
+        unsigned char c = static_cast<unsigned char>(data[i]);
+        if (c >= 0x80) {
+            std::size_t length = utf8SequenceLength(data, size, i);
+            if (length == 0) throw JsonError("JSON writer: string holds invalid UTF-8 at byte " + std::to_string(i));
+            out.put(std::string_view(data + i, length));
+            i += length;
+            continue;
+        }
+        switch (c) {
+        case '"': out.put("\\\""); break;
+        case '\\': out.put("\\\\"); break;
+        case '/': out.put("\\/"); break;
+        case '\b': out.put("\\b"); break;
+        case '\f': out.put("\\f"); break;
+        case '\n': out.put("\\n"); break;
+        case '\r': out.put("\\r"); break;
+        case '\t': out.put("\\t"); break;
+        default: {
+            // Only the remaining control characters reach here.
+            char escape[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
+            out.put(std::string_view(escape, 6));
+        }
+        }
+        ++i;
+    }
+    out.put('"');
+}
+
+std::string writeJson(const Json& value, const JsonWriteOptions& options) {
+    JsonTextWriter writer(options);
+    writer.value(value);
+    return writer.finish();
+}
+
+void JsonBuilder::beginObject() { open(Json::object()); }
+void JsonBuilder::beginArray() { open(Json::array()); }
+void JsonBuilder::endObject() { stack_.pop_back(); }
+void JsonBuilder::endArray() { stack_.pop_back(); }
+void JsonBuilder::key(std::string_view name) { key_.assign(name); }
+
+Json& JsonBuilder::place(Json value) {
+    if (stack_.empty()) {
+        root_ = std::move(value);
+        return root_;
+    }
+    Json& container = *stack_.back();
+    if (container.is_array()) {
+        auto& elements = container.get_ref<Json::array_t&>();
+        elements.push_back(std::move(value));
+        return elements.back();
+    }
+    return container.get_ref<Json::object_t&>().insert_or_assign(std::move(key_), std::move(value)).first->second;
+}
+
+void JsonBuilder::open(Json container) { stack_.push_back(&place(std::move(container))); }
+
+Json JsonBuilder::take() { return std::move(root_); }
 
 namespace json {
 

@@ -1,8 +1,10 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -33,6 +35,68 @@ struct JsonWriteOptions {
 // reads back to the same double ("1", "0.5", "1e+100"); integers as integers. Throws
 // JsonError for a non-finite number.
 std::string writeJson(const Json& value, const JsonWriteOptions& options = {});
+
+// Writes JSON text value by value, with the very bytes writeJson gives for the same value,
+// without building the value first: a large document goes straight to text. Inside an object,
+// key() precedes each member's value, and members come in the order writeJson sorts them
+// (byte-wise by key; debug builds assert it). Throws JsonError as writeJson does, and for
+// calls out of order. A reference type: one text per writer.
+class JsonTextWriter {
+public:
+    explicit JsonTextWriter(const JsonWriteOptions& options = {});
+    ~JsonTextWriter();
+    JsonTextWriter(const JsonTextWriter&) = delete;
+    JsonTextWriter& operator=(const JsonTextWriter&) = delete;
+
+    void beginObject();
+    void endObject();
+    void beginArray();
+    void endArray();
+    void key(std::string_view name);
+    void null();
+    void value(bool flag);
+    void value(std::int64_t number);
+    void value(std::uint64_t number);
+    void value(double number);
+    void value(std::string_view text);
+    void value(const char* text) { value(std::string_view(text)); }
+    void value(const std::string& text) { value(std::string_view(text)); }
+    void value(const Json& value);  // a whole value from the DOM
+    // The text; the writer is spent afterwards.
+    std::string finish();
+
+private:
+    struct State;
+    void beforeValue();
+    void newline(std::size_t depth);
+    void open(bool isObject);
+    void close(bool isObject);
+    void appendString(std::string_view text);
+    std::unique_ptr<State> state_;
+};
+
+// Builds a Json value through the calls JsonTextWriter takes, so one routine can write a
+// value either as text or as a DOM value.
+class JsonBuilder {
+public:
+    void beginObject();
+    void endObject();
+    void beginArray();
+    void endArray();
+    void key(std::string_view name);
+    void null() { place(Json()); }
+    template <class T>
+    void value(T&& v) { place(Json(std::forward<T>(v))); }
+    // The value built; the builder is spent afterwards.
+    Json take();
+
+private:
+    Json& place(Json value);
+    void open(Json container);
+    Json root_;
+    std::vector<Json*> stack_;  // open containers; each lives in its parent
+    std::string key_;
+};
 
 // Strict readers: the JSON kind must match exactly. Each throws JsonError naming `context`
 // (a key path such as "settings.gridSize.columns") when the kind is wrong.

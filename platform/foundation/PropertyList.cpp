@@ -1,20 +1,23 @@
 #include "platform/foundation/PropertyList.h"
 
 #include <plist/plist.h>
-#include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 
+#include "platform/foundation/BinaryPropertyListCheck.h"
 #include "platform/foundation/FileSystem.h"
+#include "platform/foundation/Log.h"
 
 namespace vintrel::foundation {
 namespace {
 
 // The parser we use recurses once per nesting level, both for XML and for the binary form, and
 // so does its clean-up; a file nested a hundred thousand levels deep would overflow the stack.
-// These pre-checks refuse such input before the parser sees it.
+// The XML pre-check refuses such input before the parser sees it; binary input gets a full
+// structural check (BinaryPropertyListCheck), since the parser aborts on some damaged tables.
 
 // Counts open <array> and <dict> elements. Anything that only looks like a tag (inside a
 // comment, say) counts too, which can only make us refuse absurd input, never accept it.
@@ -38,111 +41,6 @@ bool xmlNestingWithin(std::string_view text, int maxDepth) {
             return false;
         }
         i = tagEnd + 1;
-    }
-    return true;
-}
-
-std::uint64_t readBigEndian(std::string_view bytes, std::size_t at, std::size_t width) {
-    std::uint64_t value = 0;
-    for (std::size_t k = 0; k < width; ++k) value = (value << 8) | static_cast<unsigned char>(bytes[at + k]);
-    return value;
-}
-
-// Walks the object graph of a binary property list from its top object, without recursion,
-// and answers whether every path stays within `maxDepth` containers and no container holds
-// itself. Anything it cannot make sense of is refused.
-bool binaryNestingWithin(std::string_view b, int maxDepth) {
-    constexpr std::size_t kHeader = 8, kTrailer = 32;
-    if (b.size() < kHeader + kTrailer) return false;
-    const std::size_t trailer = b.size() - kTrailer;
-    const std::size_t offsetSize = static_cast<unsigned char>(b[trailer + 6]);
-    const std::size_t refSize = static_cast<unsigned char>(b[trailer + 7]);
-    const std::uint64_t objectCount = readBigEndian(b, trailer + 8, 8);
-    const std::uint64_t topObject = readBigEndian(b, trailer + 16, 8);
-    const std::uint64_t tableOffset = readBigEndian(b, trailer + 24, 8);
-    if (offsetSize < 1 || offsetSize > 8 || refSize < 1 || refSize > 8) return false;
-    if (objectCount == 0 || objectCount > b.size() || topObject >= objectCount) return false;
-    if (tableOffset < kHeader || tableOffset > trailer || (trailer - tableOffset) / offsetSize < objectCount)
-        return false;
-
-    auto objectOffset = [&](std::uint64_t object) -> std::optional<std::size_t> {
-        std::uint64_t offset = readBigEndian(b, tableOffset + object * offsetSize, offsetSize);
-        if (offset < kHeader || offset >= tableOffset) return std::nullopt;
-        return static_cast<std::size_t>(offset);
-    };
-    // The references a container holds: where they start and how many there are.
-    struct Children {
-        bool container = false;
-        std::size_t first = 0;
-        std::uint64_t count = 0;
-    };
-    auto childrenOf = [&](std::size_t offset) -> std::optional<Children> {
-        unsigned char marker = static_cast<unsigned char>(b[offset]);
-        unsigned type = marker >> 4;
-        if (type != 0xA && type != 0xC && type != 0xD) return Children{};
-        std::size_t at = offset + 1;
-        std::uint64_t count = marker & 0xF;
-        if (count == 0xF) {
-            if (at >= tableOffset) return std::nullopt;
-            unsigned char intMarker = static_cast<unsigned char>(b[at]);
-            std::size_t width = std::size_t{1} << (intMarker & 0xF);
-            if ((intMarker >> 4) != 1 || width > 8 || tableOffset - at - 1 < width) return std::nullopt;
-            count = readBigEndian(b, at + 1, width);
-            at += 1 + width;
-        }
-        if (type == 0xD) {
-            if (count > std::numeric_limits<std::uint64_t>::max() / 2) return std::nullopt;
-            count *= 2;  // keys, then values
-        }
-        if (count > (tableOffset - at) / refSize) return std::nullopt;
-        return Children{true, at, count};
-    };
-
-    // height: how many containers deep an object's contents go (0 for a scalar), once known.
-    constexpr int kUnknown = -1, kOpen = -2;
-    std::vector<int> height(static_cast<std::size_t>(objectCount), kUnknown);
-    struct Frame {
-        std::uint64_t object;
-        Children children;
-        std::uint64_t next;
-        int deepestChild;
-    };
-    std::vector<Frame> stack;
-    auto enter = [&](std::uint64_t object) -> bool {
-        auto offset = objectOffset(object);
-        if (!offset) return false;
-        auto children = childrenOf(*offset);
-        if (!children) return false;
-        if (!children->container) {
-            height[object] = 0;
-            return true;
-        }
-        if (static_cast<int>(stack.size()) >= maxDepth) return false;
-        height[object] = kOpen;
-        stack.push_back({object, *children, 0, 0});
-        return true;
-    };
-    if (!enter(topObject)) return false;
-    while (!stack.empty()) {
-        Frame& frame = stack.back();
-        if (frame.next == frame.children.count) {
-            int finished = frame.deepestChild + 1;
-            height[frame.object] = finished;
-            stack.pop_back();
-            if (!stack.empty()) stack.back().deepestChild = std::max(stack.back().deepestChild, finished);
-            continue;
-        }
-        std::uint64_t child = readBigEndian(b, frame.children.first + frame.next * refSize, refSize);
-        ++frame.next;
-        if (child >= objectCount) return false;
-        int known = height[child];
-        if (known == kOpen) return false;  // a container that holds itself
-        if (known >= 0) {
-            if (static_cast<int>(stack.size()) + known > maxDepth) return false;
-            frame.deepestChild = std::max(frame.deepestChild, known);
-            continue;
-        }
-        if (!enter(child)) return false;
     }
     return true;
 }
@@ -238,7 +136,9 @@ std::optional<PropertyList> convert(plist_t node, int depth) {
 std::optional<PropertyList> PropertyList::parse(std::string_view bytes) {
     if (bytes.empty() || bytes.size() > kMaxFileSize) return std::nullopt;
     const bool binary = bytes.size() >= 8 && bytes.substr(0, 8) == "bplist00";
-    if (binary ? !binaryNestingWithin(bytes, kMaxDepth) : !xmlNestingWithin(bytes, kMaxDepth)) return std::nullopt;
+    const bool sound = binary ? binaryPropertyListIsSound(bytes, {.maxDepth = kMaxDepth, .maxExpandedValues = kMaxValues})
+                              : xmlNestingWithin(bytes, kMaxDepth);
+    if (!sound) return std::nullopt;
     plist_t root = nullptr;
     if (binary)
         plist_from_bin(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &root);
@@ -250,15 +150,17 @@ std::optional<PropertyList> PropertyList::parse(std::string_view bytes) {
 }
 
 std::optional<PropertyList> PropertyList::read(const std::string& path) {
-    // Only regular files: reading a FIFO or a device placed in a bundle would block or never end.
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    Data bytes;
     try {
-        Data bytes = fs::readFile(path, kMaxFileSize);
-        return parse(bytes.stringView());
-    } catch (const std::exception&) {
+        bytes = fs::readFile(path, kMaxFileSize);
+    } catch (const FileError& error) {
+        // A missing file is common (a folder that is no bundle); anything else is worth a line.
+        if (error.errorNumber() != ENOENT && error.errorNumber() != ENOTDIR) log(error.what());
         return std::nullopt;
     }
+    auto value = parse(bytes.stringView());
+    if (!value) log("The property list \"" + path + "\" is damaged or not supported; it is ignored");
+    return value;
 }
 
 std::optional<std::int64_t> PropertyList::integerValue() const {

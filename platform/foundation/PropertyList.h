@@ -24,14 +24,18 @@ public:
 
     // Files larger than this are not read: a bundle's description is a few kilobytes, and a
     // huge file in its place is not worth holding in memory.
-    static constexpr std::uint64_t kMaxFileSize = 16 * 1024 * 1024;
+    static constexpr std::uint64_t kMaxFileSize = 1024 * 1024;
     // Deeper nesting is refused rather than walked, so hostile input cannot exhaust the stack.
     static constexpr int kMaxDepth = 64;
+    // A binary file may refer to one object many times; the parsed value holds a copy per
+    // reference, so files that would expand past this many values are refused.
+    static constexpr std::uint64_t kMaxValues = 1'000'000;
 
     // Parses the XML or binary form. nullopt for anything else (text, truncated or damaged
-    // bytes, nesting deeper than kMaxDepth). Never throws.
+    // bytes, nesting deeper than kMaxDepth, more than kMaxValues values). Never throws.
     static std::optional<PropertyList> parse(std::string_view bytes);
-    // Reads and parses the file at `path` (at most kMaxFileSize bytes); nullopt on any failure.
+    // Reads and parses the regular file at `path` (at most kMaxFileSize bytes); nullopt on any
+    // failure, logged once.
     static std::optional<PropertyList> read(const std::string& path);
 
     static PropertyList string(std::string value) { return make<std::string>(std::move(value)); }

@@ -5,17 +5,20 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/Places.h"
+#include "platform/foundation/TextServices.h"
 
 namespace fs = std::filesystem;
 
 namespace vintrel::system {
 
 namespace {
+
+// Our entry is a few lines; a larger file in its place is not read.
+constexpr std::uint64_t kMaxEntrySize = 64 * 1024;
 
 std::string trim(const std::string& s) {
     const auto begin = s.find_first_not_of(" \t\r");
@@ -48,10 +51,17 @@ bool saysHidden(std::istream& in) {
     return false;
 }
 
-std::string ownExecutable() {
+bool isRegularFile(const std::string& path) {
     std::error_code error;
-    const auto path = fs::read_symlink("/proc/self/exe", error);
-    return error ? std::string() : path.string();
+    return fs::is_regular_file(path, error);
+}
+
+// Characters a desktop cannot carry in Exec=: every control character except the three the
+// string format escapes.
+bool holdsUnwritableControl(const std::string& path) {
+    for (unsigned char c : path)
+        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F) return true;
+    return false;
 }
 
 [[noreturn]] void fail(const std::string& what, const std::string& path, int error) {
@@ -66,10 +76,12 @@ std::string LoginItem::entryPath() {
     return (fs::path(foundation::places::configHome()) / "autostart" / fileName).string();
 }
 
-std::string LoginItem::execValue(const std::string& path) {
+std::optional<std::string> LoginItem::execValue(const std::string& path) {
+    if (!foundation::TextServices::isValidUtf8(path) || holdsUnwritableControl(path)) return std::nullopt;
     // Quoted argument rules of the desktop entry format: inside double quotes, `"`, `` ` ``, `$`
     // and `\` are escaped with a backslash; a literal `%` is doubled because it introduces field
-    // codes. The value as a whole is then a string value, whose own escape for `\` is `\\`.
+    // codes. The value as a whole is then a string value, whose own escapes are `\\`, `\n`,
+    // `\t` and `\r`.
     std::string quoted = "\"";
     for (char c : path) {
         if (c == '"' || c == '`' || c == '$' || c == '\\')
@@ -85,10 +97,27 @@ std::string LoginItem::execValue(const std::string& path) {
             value += "\\\\";
         else if (c == '\n')
             value += "\\n";
+        else if (c == '\t')
+            value += "\\t";
+        else if (c == '\r')
+            value += "\\r";
         else
             value += c;
     }
     return value;
+}
+
+std::optional<std::string> LoginItem::executableBehind(const std::string& processLink) {
+    std::error_code error;
+    const std::string target = fs::read_symlink(processLink, error).string();
+    if (error || target.empty()) return std::nullopt;
+    if (isRegularFile(target)) return target;
+    static constexpr std::string_view deleted = " (deleted)";
+    if (target.size() > deleted.size() && target.ends_with(deleted)) {
+        std::string replaced = target.substr(0, target.size() - deleted.size());
+        if (isRegularFile(replaced)) return replaced;
+    }
+    return std::nullopt;
 }
 
 LoginItemStatus LoginItem::status() const {
@@ -99,16 +128,22 @@ LoginItemStatus LoginItem::status() const {
     // an unregister report success while the launcher may still start at login.
     if (error) return LoginItemStatus::enabled;
     if (!present) return LoginItemStatus::notRegistered;
-    std::ifstream in(path);
-    if (!in)
-        return LoginItemStatus::enabled;  // present but unreadable: it still starts the launcher
+    std::istringstream in;
+    try {
+        in.str(foundation::fs::readFile(path, kMaxEntrySize).toString());
+    } catch (const foundation::FileError&) {
+        return LoginItemStatus::enabled;  // present but unreadable: it may still start the launcher
+    }
     return saysHidden(in) ? LoginItemStatus::notRegistered : LoginItemStatus::enabled;
 }
 
 void LoginItem::registerLoginItem() {
-    const std::string executable = executablePath_.empty() ? ownExecutable() : executablePath_;
-    if (executable.empty())
+    const auto executable = executablePath_.empty() ? executableBehind("/proc/self/exe") : executablePath_;
+    if (!executable)
         throw LoginItemError("The launcher's own executable could not be found.");
+    const auto exec = execValue(*executable);
+    if (!exec)
+        throw LoginItemError("The launcher's path cannot be written into a desktop entry: " + *executable);
     const fs::path path = entryPath();
     std::error_code error;
     fs::create_directories(path.parent_path(), error);
@@ -119,7 +154,7 @@ void LoginItem::registerLoginItem() {
     entry << "[Desktop Entry]\n"
           << "Type=Application\n"
           << "Name=Vintrel\n"
-          << "Exec=" << execValue(executable) << "\n"
+          << "Exec=" << *exec << "\n"
           << "Terminal=false\n"
           << "X-GNOME-Autostart-enabled=true\n";
     const std::string text = entry.str();

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 
 #include "platform/system/LoginItemService.h"
@@ -22,8 +23,14 @@ public:
 
     // Where the entry lives, under the current $XDG_CONFIG_HOME.
     static std::string entryPath();
-    // The Exec= value that starts `path` with no argument, quoted for the desktop entry format.
-    static std::string execValue(const std::string& path);
+    // The Exec= value that starts `path` with no argument, quoted for the desktop entry format;
+    // nullopt for a path no desktop could start (invalid UTF-8, or a control character other
+    // than tab, line feed and carriage return, which have escapes).
+    static std::optional<std::string> execValue(const std::string& path);
+    // The program file behind a process's "/proc/<pid>/exe" link. When the file was replaced
+    // while the process ran (a package upgrade), the link names the old file with " (deleted)"
+    // after it, and the new file at the same path is meant. nullopt when no file is there.
+    static std::optional<std::string> executableBehind(const std::string& processLink);
 
 private:
     std::string executablePath_;

@@ -18,6 +18,7 @@
 #include "platform/layers/MediaTime.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ApplicationPrivate.h"
+#include "platform/ui/DragQtPrivate.h"
 #include "platform/ui/EventMonitor.h"
 #include "platform/ui/QtConversionPrivate.h"
 #include "platform/ui/Screen.h"
@@ -94,6 +95,12 @@ protected:
             query.accept();
             return true;
         }
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::DragLeave:
+        case QEvent::Drop:
+            if (detail::handleSystemDragEvent(owner_, *e)) return true;
+            break;
         case QEvent::FocusIn:
             owner_.backendFocusChanged(true);
             break;

@@ -11,6 +11,7 @@
 #include "platform/layers/Layer.h"
 #include "platform/layers/LayerDelegate.h"
 #include "platform/ui/Cursor.h"
+#include "platform/ui/Dragging.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/TrackingArea.h"
 
@@ -168,6 +169,27 @@ public:
     void removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
     const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return recognizers_; }
 
+    // ---- Drag and drop
+    // Starts a drag of `items` from this view; `event` must be a left-button press or drag of
+    // this view's window. The source is held weakly and hears the drag's course. Null when
+    // another drag runs or the event does not qualify.
+    std::shared_ptr<DraggingSession> beginDraggingSession(std::vector<std::shared_ptr<DraggingItem>> items,
+                                                          const Event& event,
+                                                          const std::shared_ptr<DraggingSource>& source);
+    // Drags whose pasteboard holds one of these types find this view as their destination.
+    void registerForDraggedTypes(const std::vector<std::string>& types);
+    void unregisterDraggedTypes() { draggedTypes_.clear(); }
+    const std::vector<std::string>& registeredDraggedTypes() const { return draggedTypes_; }
+    // Destination callbacks, in the order a drag makes them.
+    virtual DragOperation draggingEntered(DraggingInfo&) { return DragOperations::none; }
+    virtual bool wantsPeriodicDraggingUpdates() { return true; }
+    virtual DragOperation draggingUpdated(DraggingInfo&) { return DragOperations::none; }
+    virtual void draggingExited(DraggingInfo&) {}
+    virtual bool prepareForDragOperation(DraggingInfo&) { return true; }
+    virtual bool performDragOperation(DraggingInfo&) { return false; }
+    virtual void concludeDragOperation(DraggingInfo&) {}
+    virtual void draggingEnded(DraggingInfo&) {}
+
     // ---- Descriptive properties
     const std::string& toolTip() const { return toolTip_; }
     void setToolTip(std::string tip) { toolTip_ = std::move(tip); }
@@ -260,6 +282,7 @@ private:
     std::vector<CursorRect> cursorRects_;
     std::vector<std::shared_ptr<GestureRecognizer>> recognizers_;
     std::string toolTip_, axLabel_, axRole_, axIdentifier_, axValue_;
+    std::vector<std::string> draggedTypes_;
 
     friend class Window;
     friend class ViewAnimator;

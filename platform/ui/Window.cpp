@@ -9,12 +9,17 @@
 #include "platform/foundation/MainQueue.h"
 #include "platform/layers/FrameTicker.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DragControllerPrivate.h"
 #include "platform/ui/FieldEditor.h"
+#include "platform/ui/FilePanel.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Panel.h"
+#include "platform/ui/ScreenBeneathPrivate.h"
 #include "platform/ui/TextInputClient.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WindowBackend.h"
 #include "platform/ui/WindowRegistry.h"
+#include "platform/ui/XWindowSystemPrivate.h"
 
 namespace vintrel::ui {
 
@@ -95,6 +100,7 @@ void Window::setFrame(const Rect& frame, bool display) {
     frame_ = f;
     if (backend_) backend_->setGeometry(Screen::toTopDown(frame_));
     if (resized) frameView_->setFrame({{0, 0}, frame_.size});
+    if (beneath_) beneath_->place(frame_);
     setNeedsUpdate();
     if (display && visible_) displayIfNeeded();
 }
@@ -142,6 +148,8 @@ bool Window::isRootView(const View& view) const { return &view == frameView_.get
 
 void Window::orderFront() {
     auto self = sharedAs<Window>();
+    // Read before this window maps, so it is not in its own picture.
+    if (!visible_ && capturesBeneath_) beneath_->capture(frame_, backingScaleFactor());
     visible_ = true;
     backend_->setVisible(true);
     WindowRegistry::shared().orderFront(self);
@@ -157,10 +165,50 @@ void Window::makeKeyAndOrderFront() {
 void Window::orderOut() {
     if (!visible_) return;
     auto self = sharedAs<Window>();  // the registry held it while on screen
-    if (isKeyWindow()) resignKeyWindow();
+    // X drops an unmapped window's pointer grab: a drag from here would never see its release.
+    detail::DragController::shared().windowOrderedOut(*this);
+    FilePanel::windowOrderedOut(*this);
+    const bool wasKey = isKeyWindow();
+    if (wasKey) resignKeyWindow();
     visible_ = false;
     backend_->setVisible(false);
     WindowRegistry::shared().orderOut(*this);
+    if (beneath_) beneath_->drop();
+    // A panel that took the keyboard without activating the application gives it back.
+    if (wasKey && focusToReturn_) xwindow::setFocus(focusToReturn_);
+    focusToReturn_ = 0;
+}
+
+ScreenBeneath& Window::screenBeneath() {
+    if (!beneath_) {
+        beneath_ = std::make_unique<ScreenBeneath>(*frameView_->layer());
+        beneath_->place(frame_);
+        beneath_->setBlurRadius(backgroundBlurRadius_);
+    }
+    return *beneath_;
+}
+
+void Window::setCapturesScreenBeneath(bool captures) {
+    if (captures == capturesBeneath_) return;
+    capturesBeneath_ = captures;
+    if (captures) screenBeneath();
+    else if (beneath_) beneath_->drop();
+    setNeedsUpdate();
+}
+
+std::optional<ScreenCapture> Window::screenCaptureBeneath() const {
+    return beneath_ ? beneath_->currentCapture() : std::nullopt;
+}
+
+void Window::setScreenBeneathFallback(graphics::Image picture, const graphics::Rect& frame) {
+    screenBeneath().setFallback(std::move(picture), frame);
+    setNeedsUpdate();
+}
+
+void Window::setBackgroundBlurRadius(int radius) {
+    backgroundBlurRadius_ = std::max(radius, 0);
+    if (beneath_) beneath_->setBlurRadius(backgroundBlurRadius_);
+    setNeedsUpdate();
 }
 
 void Window::setLevel(int level) {
@@ -184,6 +232,8 @@ bool Window::hasActiveAppearance() const { return Application::shared().isActive
 void Window::makeKeyWindow() {
     if (!canBecomeKey()) return;
     WindowRegistry::shared().setKey(sharedAs<Window>());
+    if (auto* panel = dynamic_cast<Panel*>(this); panel && panel->isNonactivating() && !focusToReturn_)
+        focusToReturn_ = xwindow::foreignFocus(*this);
     // X gives the keyboard to a window that asks; a window that never becomes key never asks.
     backend_->requestActivate();
     if (canBecomeMain()) makeMainWindow();
@@ -252,6 +302,7 @@ bool Window::makeFirstResponder(const std::shared_ptr<Responder>& responder) {
 FieldEditor& Window::fieldEditor() { return *fieldEditor_; }
 
 void Window::viewLeftWindow(const View& view) {
+    detail::DragController::shared().viewLeftWindow(*this, view);
     if (auto fr = std::dynamic_pointer_cast<View>(firstResponder_.lock()); fr && fr->isDescendantOf(view)) {
         fr->resignFirstResponder();
         firstResponder_.reset();
@@ -446,6 +497,7 @@ void Window::sendEvent(const Event& event) {
         break;
     }
     case EventType::keyDown:
+        if (detail::DragController::shared().takeKey(*this, event)) break;
         if (frameView_->performKeyEquivalent(event)) break;
         firstResponder()->keyDown(event);
         break;
@@ -460,6 +512,8 @@ void Window::sendEvent(const Event& event) {
 
 void Window::dispatchMouse(const Event& event) {
     if (ignoresMouseEvents_) return;
+    // While this window's view drags, its drag and release events belong to the drag.
+    if (detail::DragController::shared().takeMouse(*this, event)) return;
     const Point location = event.locationInWindow();
     lastMouse_ = location;
     pointerInside_ = true;

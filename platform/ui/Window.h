@@ -12,12 +12,14 @@
 #include "platform/ui/Cursor.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ScreenCapture.h"
 
 namespace vintrel::ui {
 
 class View;
 class WindowBackend;
 class FieldEditor;
+class ScreenBeneath;
 
 namespace WindowLevel {
 inline constexpr int normal = 0;
@@ -74,7 +76,9 @@ public:
     virtual void orderOut();
     bool isVisible() const { return visible_; }
     int level() const { return level_; }
-    // A visible window goes to the front of its new level.
+    // A visible window goes to the front of its new level. The floating level (3) sits just
+    // below the desktop's own panels (the lowest dock window) where there are any, else above
+    // ordinary windows.
     void setLevel(int level);
     std::uint32_t collectionBehavior() const { return collectionBehavior_; }
     void setCollectionBehavior(std::uint32_t behavior);
@@ -110,6 +114,18 @@ public:
     void setHasShadow(bool shadow) { hasShadow_ = shadow; }
     bool acceptsMouseMovedEvents() const { return acceptsMouseMoved_; }
     void setAcceptsMouseMovedEvents(bool accepts) { acceptsMouseMoved_ = accepts; }
+
+    // ---- What lies beneath (X shows nothing beneath a window without a compositing manager)
+    // A window that captures the screen beneath its frame each time it goes on screen from off
+    // screen paints that capture beneath its content, blurred by its background blur radius
+    // (points); the capture is dropped when it leaves the screen. Where there is no capture,
+    // the fallback picture (laid over `frame`, global points, filling it) stands in.
+    bool capturesScreenBeneath() const { return capturesBeneath_; }
+    void setCapturesScreenBeneath(bool captures);
+    std::optional<ScreenCapture> screenCaptureBeneath() const;
+    void setScreenBeneathFallback(graphics::Image picture, const graphics::Rect& frame);
+    int backgroundBlurRadius() const { return backgroundBlurRadius_; }
+    void setBackgroundBlurRadius(int radius);
 
     // ---- Responders
     // The window itself when no view has it.
@@ -179,6 +195,8 @@ private:
     void updateTracking(const Event& event, bool pointerInside);
     void updateCursor(graphics::Point location);
     void rebuildCursorRects();
+    void updateTrackingAreasIfNeeded();
+    ScreenBeneath& screenBeneath();
     // A view with tracking areas or cursor rects, placed as the pointer meets it.
     struct PointerTarget {
         std::weak_ptr<View> view;
@@ -196,6 +214,10 @@ private:
     std::shared_ptr<View> contentView_;
     std::unique_ptr<WindowBackend> backend_;
     std::unique_ptr<FieldEditor> fieldEditor_;
+    std::unique_ptr<ScreenBeneath> beneath_;
+    bool capturesBeneath_ = false;
+    int backgroundBlurRadius_ = 0;
+    std::uint32_t focusToReturn_ = 0;  // the X window that had the keyboard before this panel
     int number_;
     int level_ = WindowLevel::normal;
     std::uint32_t collectionBehavior_ = 0;

@@ -5,6 +5,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowBackend.h"
+#include "platform/ui/XWindowSystemPrivate.h"
 
 namespace vintrel::ui {
 
@@ -46,6 +47,10 @@ void WindowRegistry::restack() {
     // Mapping alone never raises a window under X: raise each in ascending order.
     for (auto& w : stack_)
         if (w->backend()) w->backend()->raise();
+    // The floating level lets the desktop's own panels show above it.
+    for (auto& w : stack_)
+        if (w->level() == WindowLevel::floating) xwindow::restackBelowLowestDock(*w);
+    if (raiseAfterRestack_) raiseAfterRestack_();
 }
 
 void WindowRegistry::setKey(const std::shared_ptr<Window>& window) {

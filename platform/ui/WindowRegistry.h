@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -28,6 +29,8 @@ public:
     void setKey(const std::shared_ptr<Window>& window);
     void setMain(const std::shared_ptr<Window>& window);
     void forget(const Window& window);
+    // Runs after every restack: a window that is not ours to order (a file dialog) stays on top.
+    void setRaiseAfterRestack(std::function<void()> raise) { raiseAfterRestack_ = std::move(raise); }
 
 private:
     WindowRegistry() = default;
@@ -38,6 +41,7 @@ private:
     std::weak_ptr<Window> key_;
     std::weak_ptr<Window> main_;
     int nextNumber_ = 1;
+    std::function<void()> raiseAfterRestack_;
 };
 
 }  // namespace vintrel::ui

@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <map>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QWindow>
@@ -120,7 +123,112 @@ WindowTestHarness::WindowTestHarness(std::shared_ptr<Window> window, bool show)
         s.visibleFrame = {0, 0, 1512, 982};
         return std::vector<Screen>{s};
     });
+    // No test may fall into the window system's own drag loop.
+    if (!detail::DragController::shared().hasOutgoingDragRunner()) setSystemDragHandler(nullptr);
     if (show) window_->orderFront();
+}
+
+// The offered data, counting each transfer the way the window system would make one.
+class CountingMimeData final : public QMimeData {
+public:
+    mutable std::map<std::string, int> reads;
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType metaType) const override {
+        ++reads[type.toStdString()];
+        return QMimeData::retrieveData(type, metaType);
+    }
+};
+
+struct WindowTestHarness::Offer {
+    CountingMimeData mime;
+    Qt::DropActions actions;
+    bool entered = false;
+};
+
+namespace {
+Qt::DropActions qtActions(DragOperation operations) {
+    Qt::DropActions actions;
+    if (operations & (DragOperations::copy | DragOperations::generic)) actions |= Qt::CopyAction;
+    if (operations & DragOperations::link) actions |= Qt::LinkAction;
+    if (operations & DragOperations::move) actions |= Qt::MoveAction;
+    return actions;
+}
+DragOperation fromQtAction(Qt::DropAction action) {
+    switch (action) {
+    case Qt::CopyAction: return DragOperations::copy;
+    case Qt::LinkAction: return DragOperations::link;
+    case Qt::MoveAction: return DragOperations::move;
+    default: return DragOperations::none;
+    }
+}
+}  // namespace
+
+void WindowTestHarness::setSystemDragHandler(std::function<DragOperation(const SystemDrag&)> handler) {
+    if (!handler) {
+        detail::DragController::shared().setOutgoingDragRunner(
+            [](Window&, const SystemDrag&) { return DragOperations::none; });
+        return;
+    }
+    detail::DragController::shared().setOutgoingDragRunner(
+        [handler = std::move(handler)](Window&, const SystemDrag& drag) { return handler(drag); });
+}
+
+DragOperation WindowTestHarness::systemDragMove(graphics::Point p, const OfferedDrag& offered) {
+    if (!offer_ || !offer_->entered) {
+        offer_ = std::make_unique<Offer>();
+        for (const auto& [type, bytes] : offered.formats)
+            offer_->mime.setData(QString::fromStdString(type), QByteArray(bytes.data(), qsizetype(bytes.size())));
+        offer_->actions = qtActions(offered.actions);
+    }
+    const QPointF local = qtPosition(*window_, p).local;
+    // As Qt does: an enter on arrival, then a move at the same place, every time.
+    if (!offer_->entered) {
+        offer_->entered = true;
+        QDragEnterEvent enter(local.toPoint(), offer_->actions, &offer_->mime, Qt::LeftButton, Qt::NoModifier);
+        deliver(*window_, enter);
+    }
+    QDragMoveEvent move(local.toPoint(), offer_->actions, &offer_->mime, Qt::LeftButton, Qt::NoModifier);
+    deliver(*window_, move);
+    return move.isAccepted() ? fromQtAction(move.dropAction()) : DragOperations::none;
+}
+
+void WindowTestHarness::systemDragLeave() {
+    if (!offer_ || !offer_->entered) return;
+    offer_->entered = false;
+    QDragLeaveEvent leave;
+    deliver(*window_, leave);
+}
+
+DragOperation WindowTestHarness::systemDragDrop(graphics::Point p) {
+    if (!offer_ || !offer_->entered) return DragOperations::none;
+    offer_->entered = false;
+    QDropEvent drop(qtPosition(*window_, p).local, offer_->actions, &offer_->mime, Qt::LeftButton, Qt::NoModifier);
+    deliver(*window_, drop);
+    return drop.isAccepted() ? fromQtAction(drop.dropAction()) : DragOperations::none;
+}
+
+int WindowTestHarness::systemDragReads(const std::string& type) const {
+    if (!offer_) return 0;
+    auto it = offer_->mime.reads.find(type);
+    return it == offer_->mime.reads.end() ? 0 : it->second;
+}
+
+bool WindowTestHarness::isDragging() const { return detail::DragController::shared().isDragging(); }
+
+graphics::Rect WindowTestHarness::dragImageFrame() const {
+    auto* image = detail::DragController::shared().imageWindow();
+    return image ? image->frame() : graphics::Rect{};
+}
+
+bool WindowTestHarness::dragImageVisible() const {
+    auto* image = detail::DragController::shared().imageWindow();
+    return image && image->isVisible();
+}
+
+graphics::Image WindowTestHarness::dragImage() const {
+    auto* image = detail::DragController::shared().imageWindow();
+    return image ? image->snapshot() : graphics::Image{};
 }
 
 WindowTestHarness::~WindowTestHarness() {

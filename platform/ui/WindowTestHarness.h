@@ -1,11 +1,15 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/foundation/Clock.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/Image.h"
+#include "platform/ui/DragControllerPrivate.h"
 #include "platform/ui/Event.h"
 
 namespace vintrel::ui {
@@ -39,6 +43,8 @@ public:
     void mouseUp(graphics::Point point, std::uint32_t modifiers = 0, Button button = Button::left);
     void mouseMoved(graphics::Point point, std::uint32_t modifiers = 0);
     void click(graphics::Point point, std::uint32_t modifiers = 0, Button button = Button::left);
+    // The buttons come up where this window does not see it (another window took the release).
+    void loseRelease() { buttons_ = 0; }
     // A press or release handed to the window system's input queue with its time stamp (in
     // milliseconds, rising), as a device would: Qt's own processing (its double-click
     // synthesis among it) applies, which the direct methods above skip.
@@ -60,6 +66,32 @@ public:
     // Input-method events: pre-edit text with its caret, or committed text.
     void inputMethod(const std::string& commit, const std::string& preedit, int cursor = -1);
 
+    // ---- Drags
+    // A view starts a drag from mouseDown/mouseDragged; mouseDragged and mouseUp then drive it.
+    // A point outside every window of ours stands for another program's window: the drag
+    // turns into a system drag there, run by the handler below (none set: nothing takes it).
+    using SystemDrag = detail::OutgoingDrag;
+    // Stands in for the system's drag loop: gets what the drag exports and answers the
+    // operation the target took. It may move the system drag over our windows meanwhile.
+    static void setSystemDragHandler(std::function<DragOperation(const SystemDrag&)> handler);
+    // Another program's drag (or our own system drag) over this window, as Qt delivers it:
+    // offered MIME formats with their bytes and the actions offered. Answers the operation
+    // the window answered (none when it refused).
+    struct OfferedDrag {
+        std::vector<std::pair<std::string, std::string>> formats;
+        DragOperation actions = DragOperations::copy;
+    };
+    DragOperation systemDragMove(graphics::Point point, const OfferedDrag& offer);
+    void systemDragLeave();
+    DragOperation systemDragDrop(graphics::Point point);
+    // How often the last offered drag's bytes of `type` were transferred.
+    int systemDragReads(const std::string& type) const;
+    bool isDragging() const;
+    // The drag image window: its screen frame, whether it shows, and its pixels.
+    graphics::Rect dragImageFrame() const;
+    bool dragImageVisible() const;
+    graphics::Image dragImage() const;
+
     // Advances the clock and runs whatever became due (timers, frames, animations).
     void step(double seconds);
     void drain();
@@ -71,6 +103,8 @@ private:
     std::shared_ptr<Window> window_;
     std::shared_ptr<foundation::ManualClock> clock_;
     int buttons_ = 0;
+    struct Offer;
+    std::unique_ptr<Offer> offer_;
 };
 
 }  // namespace vintrel::ui

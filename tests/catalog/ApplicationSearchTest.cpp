@@ -92,6 +92,30 @@ TEST(ApplicationSearch, NameTiesFollowTheUsersCollation) {
     }
 }
 
+// Successive keystrokes share one prepared index; a new catalog or a new collation
+// language makes a new one, so ties never follow a stale language.
+TEST(ApplicationSearch, IndexIsKeptUntilTheCatalogOrLanguageChanges) {
+    const std::vector<Candidate> candidates{
+        {searchID(1), "Apple Notes", "/Applications/Apple Notes.app"},
+        {searchID(2), "\u042f\u043d\u0434\u0435\u043a\u0441 Notes", "/Applications/Yandex Notes.app"},
+    };
+    catalog_test::EnvironmentOverride environment;
+    environment.set("LC_ALL", "en_GB.UTF-8");
+    ApplicationSearch::IndexCache cache;
+    const auto first = cache.index(1, candidates);
+    EXPECT_EQ(cache.index(1, candidates), first);
+    EXPECT_EQ(ApplicationSearch::rankedIDs("notes", *first, {}), (std::vector{searchID(1), searchID(2)}));
+
+    environment.set("LC_ALL", "ru_RU.UTF-8");
+    const auto russian = cache.index(1, candidates);
+    EXPECT_NE(russian, first);
+    EXPECT_EQ(ApplicationSearch::rankedIDs("notes", *russian, {}), (std::vector{searchID(2), searchID(1)}));
+
+    const auto newer = cache.index(2, {candidates.front()});
+    EXPECT_NE(newer, russian);
+    EXPECT_EQ(ApplicationSearch::rankedIDs("n", *newer, {}), (std::vector{searchID(1)}));
+}
+
 TEST(ApplicationSearch, ResultPagesFillRowByRowWithStablePageIdentifiers) {
     std::vector<ApplicationID> ids;
     for (int i = 0; i < 60; ++i) ids.push_back(searchID(i));

@@ -2,6 +2,8 @@
 // errors, each of which leaves nothing half-read.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -11,6 +13,7 @@
 #include "document/DashboardBackupFile.h"
 #include "document/DashboardDocumentValidationError.h"
 #include "platform/foundation/FileSystem.h"
+#include "support/FifoGuard.h"
 #include "support/TemporaryFolder.h"
 
 namespace vintrel {
@@ -166,6 +169,17 @@ TEST_F(BackupLimitTest, LimitIsExactOnBytesFilesAndOutput) {
         FAIL();
     } catch (const DashboardBackupError& e) {
         EXPECT_EQ(e.errorCase(), BackupCase::tooLarge);
+    }
+}
+
+TEST_F(BackupLimitTest, AFifoOrADeviceIsRefusedWithoutWaitingOrReading) {
+    const std::string fifo = root_ + "/pipe.json";
+    ASSERT_TRUE(test_support::makeFifo(fifo));
+    ASSERT_EQ(::symlink("/dev/zero", (root_ + "/zeros.json").c_str()), 0);
+    for (const std::string& path : {fifo, root_ + "/zeros.json"}) {
+        EXPECT_TRUE(test_support::returnsWithoutWaitingOn(fifo, [&] {
+            EXPECT_THROW(DashboardBackupCodec::read(foundation::FileUrl::fromPath(path)), foundation::FileError) << path;
+        }));
     }
 }
 

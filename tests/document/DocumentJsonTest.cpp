@@ -22,6 +22,33 @@ std::string fixture(const char* name) {
     return buffer.str();
 }
 
+// The file is written member by member, straight to text; its bytes must be those of the
+// document's JSON value written whole, whichever optional members are present.
+TEST(DocumentJson, FileTextIsTheDocumentValueWrittenWhole) {
+    DashboardDocument full = validDocument();
+    ApplicationReference& a = full.applications[0];
+    a.bundleIdentifier = "tessival.example/one";
+    a.customName = "Caf\u00e9 \"Quoted\"\t";
+    a.isHidden = false;
+    a.isAutomaticallyPlaced = true;
+    a.firstDiscoveredAt = foundation::Date(123456.789);
+    a.firstDiscoveredAtIsEstimated = true;
+    full.blocks[1].configuration.data = foundation::Data::fromString("payload");
+
+    DashboardDocument bare = validDocument();
+    bare.initialLayout.reset();
+    bare.initialSetupBlockID.reset();
+    bare.recentApplicationIDs.clear();
+    bare.blocks.clear();
+    bare.pages = {DashboardPage{pageID(9), {}}};
+
+    for (const DashboardDocument& d : {full, bare, DashboardDocument{}}) {
+        foundation::JsonWriteOptions options;
+        options.withoutEscapingSlashes = false;
+        EXPECT_EQ(DocumentJson::encodeFile(d), foundation::writeJson(DocumentJson::encode(d), options));
+    }
+}
+
 TEST(DocumentJson, OlderFileReadsAsItIsAndWritesBackInCanonicalForm) {
     DashboardDocument d = DocumentJson::decodeFile(fixture("legacy-dashboard.json"));
     EXPECT_NO_THROW(d.validate());

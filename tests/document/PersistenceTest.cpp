@@ -28,7 +28,7 @@ protected:
     DashboardPersistence persistenceIn(const std::string& folder) {
         return DashboardPersistence{foundation::FileUrl::fromPath(root_ + "/" + folder + "/Dashboard.json")};
     }
-    static std::string contents(const DashboardPersistence& p) { return foundation::fs::readFile(p.fileURL.path()).toString(); }
+    static std::string contents(const DashboardPersistence& p) { return foundation::fs::readFile(p.fileURL.path(), DashboardPersistence::maximumFileSize).toString(); }
 
     test_support::TemporaryFolder temporary_{"vintrel-document"};
     std::string root_;
@@ -101,7 +101,7 @@ TEST_F(PersistenceTest, RefusedOrFailedSaveLeavesTheFileAsItWas) {
     std::ofstream(root_ + "/blocked") << "x";
     auto blocked = DashboardPersistence{foundation::FileUrl::fromPath(root_ + "/blocked/Dashboard.json")};
     EXPECT_THROW(blocked.save(validDocument()), foundation::FileError);
-    EXPECT_EQ(foundation::fs::readFile(root_ + "/blocked").toString(), "x");
+    EXPECT_EQ(foundation::fs::readFile(root_ + "/blocked", 10).toString(), "x");
 }
 
 }  // namespace

@@ -1,5 +1,13 @@
 #include "StoreTestSupport.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "support/FifoGuard.h"
+
 namespace vintrel::testing {
 namespace {
 
@@ -49,6 +57,45 @@ TEST_F(Store, ADamagedFileSurvivesTheRunByteForByte) {
         EXPECT_EQ(fileBytes(), c.bytes);
         store.reset();
         EXPECT_EQ(fileBytes(), c.bytes);
+    }
+}
+
+TEST_F(Store, ADocumentThatIsNoRegularFileNeitherBlocksTheStartNorIsReplaced) {
+    const std::string fifo = filePath() + ".fifo";
+    ASSERT_TRUE(test_support::makeFifo(fifo));
+    const struct {
+        const char* name;
+        std::function<void()> place;
+        bool isLink;
+    } cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(::rename(fifo.c_str(), filePath().c_str()), 0); }, false},
+        {"a link to /dev/zero", [&] { ASSERT_EQ(::symlink("/dev/zero", filePath().c_str()), 0); }, true},
+        {"a file above the limit",
+         [&] {
+             writeBytes("");
+             ASSERT_EQ(::truncate(filePath().c_str(), off_t(DashboardPersistence::maximumFileSize) + 1), 0);
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(filePath());
+        ASSERT_NO_FATAL_FAILURE(c.place());
+        struct stat before {};
+        ASSERT_EQ(::lstat(filePath().c_str(), &before), 0);
+
+        EXPECT_TRUE(test_support::returnsWithoutWaitingOn(filePath(), [&] { makeStore({installed("A")}); }));
+        EXPECT_FALSE(store->persistenceIsAvailable());
+        EXPECT_TRUE(store->lastPersistenceError().has_value());
+        store->setInitialLayout(DashboardInitialLayout::empty);
+        advance(1);
+        store.reset();
+
+        struct stat after {};
+        ASSERT_EQ(::lstat(filePath().c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "never replaced";
+        EXPECT_EQ(after.st_size, before.st_size);
+        EXPECT_EQ(S_ISLNK(after.st_mode), c.isLink);
     }
 }
 
@@ -117,7 +164,7 @@ TEST_F(Store, AFailedSaveIsReportedOnTheMainQueueAndNotClearedByTheNextSuccess) 
     store->setInitialLayout(DashboardInitialLayout::empty);
     advance(0.25);
     ASSERT_TRUE(foundation::fs::exists(filePath() + "/Dashboard.json"));
-    EXPECT_EQ(DocumentJson::decodeFile(foundation::fs::readFile(filePath() + "/Dashboard.json").stringView()),
+    EXPECT_EQ(DocumentJson::decodeFile(foundation::fs::readFile(filePath() + "/Dashboard.json", DashboardPersistence::maximumFileSize).stringView()),
               store->document());
     EXPECT_EQ(store->lastPersistenceError(), reported);
 }

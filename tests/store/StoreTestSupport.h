@@ -126,7 +126,7 @@ protected:
     void writeBytes(const std::string& bytes) { foundation::fs::writeAtomically(filePath(), bytes); }
     std::string fileBytes() const {
         if (!foundation::fs::exists(filePath())) return {};
-        return foundation::fs::readFile(filePath()).toString();
+        return foundation::fs::readFile(filePath(), DashboardPersistence::maximumFileSize).toString();
     }
     DashboardDocument fileDocument() const { return DocumentJson::decodeFile(fileBytes()); }
 

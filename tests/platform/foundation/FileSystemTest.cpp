@@ -7,9 +7,15 @@
 #include <fstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
 #include "platform/foundation/FileSystem.h"
+#include "support/FifoGuard.h"
 #include "support/TemporaryFolder.h"
 
 using namespace vintrel::foundation;
@@ -26,7 +32,7 @@ protected:
         ::chmod(folder_.c_str(), 0755);
     }
     std::string path(const std::string& name) const { return folder_ + "/" + name; }
-    std::string contents(const std::string& name) const { return fs::readFile(path(name)).toString(); }
+    std::string contents(const std::string& name) const { return fs::readFile(path(name), 1 << 20).toString(); }
 
     vintrel::test_support::TemporaryFolder temporary_{"vintrel-fs"};
     std::string folder_;
@@ -105,8 +111,8 @@ TEST_F(FileSystemTest, ReadFileHonoursTheLimitExactly) {
     EXPECT_TRUE(fs::readFile(path("empty"), 0).empty());
     EXPECT_EQ(fs::readFile(path("ten"), UINT64_MAX).size(), 10u);
 
-    EXPECT_EQ(errorOf([&] { fs::readFile(path("absent")); }), ENOENT);
-    EXPECT_EQ(errorOf([&] { fs::readFile(folder_); }), EISDIR);
+    EXPECT_EQ(errorOf([&] { fs::readFile(path("absent"), 10); }), ENOENT);
+    EXPECT_EQ(errorOf([&] { fs::readFile(folder_, 10); }), EISDIR);
 }
 
 TEST_F(FileSystemTest, CreateDirectoriesAndQueries) {
@@ -125,4 +131,103 @@ TEST_F(FileSystemTest, CreateDirectoriesAndQueries) {
     EXPECT_TRUE(fs::listDirectory(path("absent")).empty());
 }
 
+namespace hostile {
+
+using vintrel::test_support::returnsWithoutWaitingOn;
+
+TEST_F(FileSystemTest, OnlyRegularFilesWithinTheLimitAreRead) {
+    fs::writeAtomically(path("small"), "0123456789");
+    ASSERT_TRUE(vintrel::test_support::makeFifo(path("fifo")));
+    ASSERT_EQ(::symlink("/dev/zero", path("zeros").c_str()), 0);
+    ASSERT_EQ(::symlink(path("small").c_str(), path("link").c_str()), 0);
+    ASSERT_EQ(::symlink(path("fifo").c_str(), path("link-to-fifo").c_str()), 0);
+    {
+        // Claims a terabyte and holds nothing: refused on its size alone.
+        std::ofstream(path("sparse")) << "";
+        ASSERT_EQ(::truncate(path("sparse").c_str(), off_t{1} << 40), 0);
+    }
+    const struct {
+        const char* name;
+        int error;  // 0: read
+    } cases[] = {
+        {"small", 0},  {"link", 0},         {"fifo", EINVAL}, {"link-to-fifo", EINVAL},
+        {"zeros", EINVAL}, {"sparse", EFBIG}, {"absent", ENOENT},
+    };
+    for (const auto& c : cases) {
+        int error = -1;
+        const bool returned = returnsWithoutWaitingOn(path("fifo"), [&] {
+            error = errorOf([&] { EXPECT_EQ(fs::readFile(path(c.name), 1 << 20).toString(), "0123456789") << c.name; });
+        });
+        EXPECT_TRUE(returned) << c.name << " blocked the reader";
+        EXPECT_EQ(error, c.error) << c.name;
+    }
+}
+
+// What a save killed half-way leaves: the child writes with a file-size limit, and the
+// default action of SIGXFSZ kills it in the middle of the write.
+std::string killedSave(const std::string& target) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        rlimit none {0, 0};
+        ::setrlimit(RLIMIT_CORE, &none);
+        rlimit small {4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        std::signal(SIGXFSZ, SIG_DFL);
+        try {
+            fs::writeAtomically(target, std::string(1 << 16, 'x'));
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status)) : "not killed";
+}
+
+TEST_F(FileSystemTest, AWriteRemovesWhatKilledWritesOfTheSameFileLeft) {
+    fs::writeAtomically(path("Dashboard.json"), "saved");
+    for (int k = 0; k < 3; ++k) ASSERT_EQ(killedSave(path("Dashboard.json")), "killed by signal " + std::to_string(SIGXFSZ));
+    // Each write clears the leftovers of the ones before it: only the last kill's file is there.
+    const auto afterKills = fs::listDirectory(folder_);
+    ASSERT_EQ(afterKills.size(), 2u);
+    EXPECT_EQ(afterKills[0].rfind(".Dashboard.json.tmp-", 0), 0u);
+    EXPECT_EQ(contents("Dashboard.json"), "saved");
+
+    // Names that only look like our leftovers, or belong to another file, stay.
+    const std::vector<std::string> kept = {
+        ".Dashboard.json.tmp-0123456789AB", ".Dashboard.json.tmp-0123", ".Dashboard.json.tmp-0123456789abc",
+        ".Other.json.tmp-0123456789ab",     "Dashboard.json.tmp-0123456789ab",
+    };
+    for (const auto& name : kept) std::ofstream(path(name)) << "not ours";
+    fs::createDirectories(path(".Dashboard.json.tmp-aaaaaaaaaaaa"));
+
+    fs::writeAtomically(path("Dashboard.json"), "saved again");
+    EXPECT_EQ(contents("Dashboard.json"), "saved again");
+    std::vector<std::string> expected = kept;
+    expected.push_back(".Dashboard.json.tmp-aaaaaaaaaaaa");
+    expected.push_back("Dashboard.json");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(fs::listDirectory(folder_), expected);
+}
+
+TEST_F(FileSystemTest, ConcurrentWritesOfOneFileNeverTakeEachOthersTemporaryFile) {
+    std::vector<std::thread> writers;
+    std::atomic<int> failures = 0;
+    for (int t = 0; t < 4; ++t) {
+        writers.emplace_back([&, t] {
+            for (int k = 0; k < 20; ++k) {
+                try {
+                    fs::writeAtomically(path("Defaults.json"), "writer " + std::to_string(t));
+                } catch (const FileError&) {
+                    ++failures;
+                }
+            }
+        });
+    }
+    for (auto& writer : writers) writer.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(fs::listDirectory(folder_), std::vector<std::string>{"Defaults.json"});
+}
+
+}  // namespace hostile
 }  // namespace

@@ -106,6 +106,50 @@ TEST(JsonWrite, PrettySortedDeterministicForm) {
     EXPECT_EQ(writeJson(value, {.prettyPrinted = false}), R"({"alpha":{},"mid":[],"s":"x","zeta":[1,{"a":null,"b":true}]})");
 }
 
+// Text written value by value is the text of the same value written whole, in both layouts;
+// calls out of order are refused rather than written as broken JSON.
+TEST(JsonWrite, StreamedTextMatchesTheWholeValue) {
+    const Json value = Json{{"alpha", Json::object()},
+                            {"list", Json::array({1, -2.5, "a/b", nullptr, Json::array(), Json{{"k", false}}})},
+                            {"n", std::uint64_t(18446744073709551615ull)},
+                            {"text", "line\nbreak \u00e9"}};
+    for (const bool pretty : {true, false}) {
+        JsonWriteOptions options{.prettyPrinted = pretty};
+        JsonTextWriter writer(options);
+        writer.beginObject();
+        writer.key("alpha");
+        writer.beginObject();
+        writer.endObject();
+        writer.key("list");
+        writer.beginArray();
+        writer.value(std::int64_t(1));
+        writer.value(-2.5);
+        writer.value("a/b");
+        writer.null();
+        writer.beginArray();
+        writer.endArray();
+        writer.value(Json{{"k", false}});
+        writer.endArray();
+        writer.key("n");
+        writer.value(std::uint64_t(18446744073709551615ull));
+        writer.key("text");
+        writer.value(std::string("line\nbreak \u00e9"));
+        writer.endObject();
+        EXPECT_EQ(writer.finish(), writeJson(value, options)) << (pretty ? "pretty" : "compact");
+    }
+
+    auto refused = [](auto&& steps) {
+        JsonTextWriter writer;
+        EXPECT_THROW(steps(writer), JsonError);
+    };
+    refused([](JsonTextWriter& w) { w.beginObject(); w.value(true); });          // a member without its key
+    refused([](JsonTextWriter& w) { w.beginArray(); w.key("k"); });              // a key in an array
+    refused([](JsonTextWriter& w) { w.beginObject(); w.endArray(); });           // closed as the wrong kind
+    refused([](JsonTextWriter& w) { w.beginObject(); w.key("k"); w.endObject(); });  // a key without a value
+    refused([](JsonTextWriter& w) { w.beginArray(); w.finish(); });              // left open
+    refused([](JsonTextWriter& w) { w.value(std::nan("")); });
+}
+
 TEST(JsonWrite, EscapesStrings) {
     struct Case {
         std::string input;

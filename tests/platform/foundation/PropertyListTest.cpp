@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/foundation/PropertyList.h"
+#include "support/FifoGuard.h"
 #include "support/TemporaryFolder.h"
 
 using namespace vintrel::foundation;
@@ -65,30 +66,52 @@ void appendBigEndian(std::string& out, std::uint64_t value, int width) {
     for (int k = width - 1; k >= 0; --k) out += static_cast<char>((value >> (8 * k)) & 0xFF);
 }
 
-// A binary property list of `depth` arrays, each holding the next; with `cycle` the innermost
-// array holds the outermost instead of nothing.
-std::string nestedBinary(int depth, bool cycle = false) {
+// A binary property list of `objects` (markers and contents, written in order), the first
+// being the top; offsets and references are `width` bytes wide.
+std::string binaryPlist(const std::vector<std::string>& objects, int width = 1) {
     std::string out = "bplist00";
     std::vector<std::uint64_t> offsets;
-    for (int k = 0; k < depth; ++k) {
+    for (const auto& object : objects) {
         offsets.push_back(out.size());
-        bool last = k == depth - 1;
-        if (last && !cycle) {
-            out += '\xA0';
-        } else {
-            out += '\xA1';
-            appendBigEndian(out, last ? 0 : k + 1, 4);
-        }
+        out += object;
     }
-    std::uint64_t table = out.size();
-    for (auto offset : offsets) appendBigEndian(out, offset, 4);
+    const std::uint64_t table = out.size();
+    for (auto offset : offsets) appendBigEndian(out, offset, width);
     out += std::string(6, '\0');
-    out += '\x04';  // offset size
-    out += '\x04';  // reference size
+    out += static_cast<char>(width);  // offset size
+    out += static_cast<char>(width);  // reference size
     appendBigEndian(out, offsets.size(), 8);
     appendBigEndian(out, 0, 8);
     appendBigEndian(out, table, 8);
     return out;
+}
+
+// A binary property list of `depth` arrays, each holding the next; with `cycle` the innermost
+// array holds the outermost instead of nothing.
+std::string nestedBinary(int depth, bool cycle = false) {
+    std::vector<std::string> objects;
+    for (int k = 0; k < depth; ++k) {
+        const bool last = k == depth - 1;
+        std::string array(1, last && !cycle ? '\xA0' : '\xA1');
+        if (!last || cycle) appendBigEndian(array, last ? 0 : k + 1, 4);
+        objects.push_back(std::move(array));
+    }
+    return binaryPlist(objects, 4);
+}
+
+std::string bytes(std::initializer_list<int> values) {
+    std::string out;
+    for (int v : values) out += static_cast<char>(v);
+    return out;
+}
+
+// `depth` arrays, each holding the next one twice: a few hundred bytes that a parser copying
+// every reference expands to 2^depth values.
+std::string doublingBinary(int depth) {
+    std::vector<std::string> objects;
+    for (int k = 0; k + 1 < depth; ++k) objects.push_back(bytes({0xA2, k + 1, k + 1}));
+    objects.push_back(bytes({0x09}));
+    return binaryPlist(objects);
 }
 
 std::string nestedXml(int depth) {
@@ -171,6 +194,58 @@ TEST(PropertyListTest, DamagedOrHostileInputIsRefusedWithoutCrashing) {
     }
 }
 
+TEST(PropertyListTest, BinaryObjectTablesThatWouldAbortOrExhaustTheParserAreRefused) {
+    const auto dictionary = [](const std::string& key) { return binaryPlist({bytes({0xD1, 1, 2}), key, bytes({0x09})}); };
+    const struct {
+        const char* what;
+        std::string bytes;
+    } refused[] = {
+        {"UTF-16 key holding U+0000", dictionary(bytes({0x61, 0x00, 0x00}))},
+        {"ASCII key holding NUL", dictionary(bytes({0x53, 'a', 0x00, 'b'}))},
+        {"key that is a number", dictionary(bytes({0x10, 0x05}))},
+        {"key that is an array", binaryPlist({bytes({0xD1, 0, 1}), bytes({0x09})})},
+        {"UTF-16 key with a lone high surrogate", dictionary(bytes({0x61, 0xD8, 0x3D}))},
+        {"UTF-16 key with a lone low surrogate", dictionary(bytes({0x62, 0xDE, 0x00, 0x00, 0x41}))},
+        {"ASCII string with a byte above 127", binaryPlist({bytes({0xA1, 1}), bytes({0x52, 'a', 0xE9})})},
+        {"reference past the object table", binaryPlist({bytes({0xA1, 7}), bytes({0x09})})},
+        {"string longer than the object area", binaryPlist({bytes({0xA1, 1}), bytes({0x5E, 'a', 'b'})})},
+        {"length that is no integer", binaryPlist({bytes({0xA1, 1}), bytes({0x5F, 0x23, 0, 0, 0, 0, 0, 0, 0, 2})})},
+        {"integer of 32 bytes", binaryPlist({bytes({0xA1, 1}), bytes({0x15, 0x01})})},
+        {"null, which the parser has no value for", binaryPlist({bytes({0xA1, 1}), bytes({0x00})})},
+        {"unknown marker", binaryPlist({bytes({0xA1, 1}), bytes({0x90})})},
+        {"shared references expanding to 2^40 values", doublingBinary(40)},
+    };
+    for (const auto& c : refused) EXPECT_FALSE(PropertyList::parse(c.bytes)) << c.what;
+
+    // Sound files that come close stay readable.
+    auto values = PropertyList::parse(binaryPlist({bytes({0xD2, 1, 2, 3, 4}), bytes({0x62, 0xD8, 0x3D, 0xDE, 0x00}),
+                                                   bytes({0x51, 'k'}), bytes({0x53, 'a', 0x00, 'b'}),
+                                                   bytes({0x62, 0x00, 0x00, 0x00, 0x41})}));
+    ASSERT_TRUE(values);
+    // A surrogate pair in a key, and U+0000 in values, which are only text (the parser may cut them there).
+    EXPECT_TRUE(values->stringForKey("\xF0\x9F\x98\x80"));
+    EXPECT_TRUE(values->stringForKey("k"));
+    auto shared = PropertyList::parse(doublingBinary(16));
+    ASSERT_TRUE(shared) << "2^16 values are within the limit";
+    EXPECT_EQ(nestingOf(*shared), 15);
+
+    // Random damage to several bytes at once of a file with UTF-16 keys: refused or read,
+    // never an abort.
+    const std::string seed = binaryPlist({bytes({0xD2, 1, 2, 3, 4}), bytes({0x61, 0x00, 0x6B}), bytes({0x51, 'z'}),
+                                          bytes({0xA2, 5, 6}), bytes({0x10, 0x05}), bytes({0x62, 0xD8, 0x3D, 0xDE, 0x00}),
+                                          bytes({0x33, 0, 0, 0, 0, 0, 0, 0, 0})});
+    ASSERT_TRUE(PropertyList::parse(seed));
+    std::uint32_t state = 2024;
+    for (int round = 0; round < 20000; ++round) {
+        std::string damaged = seed;
+        for (int k = 0; k < 1 + round % 4; ++k) {
+            state = state * 1103515245 + 12345;
+            damaged[(state >> 8) % damaged.size()] = static_cast<char>(state >> 24);
+        }
+        (void)PropertyList::parse(damaged);
+    }
+}
+
 TEST(PropertyListTest, OnlyRegularFilesAreRead) {
     const vintrel::test_support::TemporaryFolder temporary("vintrel-plist");
     ASSERT_TRUE(temporary.created());
@@ -178,8 +253,14 @@ TEST(PropertyListTest, OnlyRegularFilesAreRead) {
     std::ofstream(folder + "/Info.plist") << xml();
     ASSERT_EQ(::mkfifo((folder + "/Pipe.plist").c_str(), 0600), 0);
 
+    std::ofstream(folder + "/Large.plist") << std::string(PropertyList::kMaxFileSize - xml().size() + 1, ' ') << xml();
+    ASSERT_EQ(::symlink("/dev/zero", (folder + "/Zeros.plist").c_str()), 0);
+
     EXPECT_TRUE(PropertyList::read(folder + "/Info.plist"));
-    EXPECT_FALSE(PropertyList::read(folder + "/Pipe.plist"));  // would block forever if opened
+    EXPECT_TRUE(vintrel::test_support::returnsWithoutWaitingOn(
+        folder + "/Pipe.plist", [&] { EXPECT_FALSE(PropertyList::read(folder + "/Pipe.plist")); }));
+    EXPECT_FALSE(PropertyList::read(folder + "/Zeros.plist"));
+    EXPECT_FALSE(PropertyList::read(folder + "/Large.plist"));
     EXPECT_FALSE(PropertyList::read(folder));
     EXPECT_FALSE(PropertyList::read(folder + "/Missing.plist"));
 }

@@ -1,10 +1,12 @@
 #include "platform/foundation/UserDefaults.h"
+#include "support/FifoGuard.h"
 #include "support/TemporaryFolder.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -123,6 +125,25 @@ TEST_F(UserDefaultsFileTest, DamagedFileReadsEmptyAndIsSetAsideBeforeTheFirstWri
         defaults->setString("DashboardLanguage", "en");
         EXPECT_EQ(readText(path_ + ".damaged"), damaged);
         EXPECT_NE(readText(path_).find("\"DashboardLanguage\" : \"en\""), std::string::npos);
+    }
+}
+
+TEST_F(UserDefaultsFileTest, AFileThatIsNoRegularFileNeitherBlocksNorIsReplaced) {
+    std::filesystem::create_directories(folder_ + "/tessival.vintrel");
+    const std::function<void()> place[] = {
+        [&] { ASSERT_TRUE(test_support::makeFifo(path_)); },
+        [&] { std::filesystem::create_symlink("/dev/zero", path_); },
+    };
+    for (const auto& put : place) {
+        std::filesystem::remove(path_);
+        ASSERT_NO_FATAL_FAILURE(put());
+        const auto before = std::filesystem::symlink_status(path_).type();
+        EXPECT_TRUE(test_support::returnsWithoutWaitingOn(path_, [&] {
+            auto defaults = UserDefaults::atPath(path_);
+            EXPECT_EQ(defaults->string("DashboardLanguage"), std::nullopt);
+            defaults->setString("DashboardLanguage", "en");
+        }));
+        EXPECT_EQ(std::filesystem::symlink_status(path_).type(), before) << "left as it was";
     }
 }
 

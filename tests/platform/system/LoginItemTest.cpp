@@ -1,7 +1,9 @@
 #include "platform/system/LoginItem.h"
+#include "support/SleeperProcess.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -81,9 +83,62 @@ TEST_F(LoginItemTest, ExecQuotesPathsSoTheyStartExactlyThatFile) {
         {"/x/$HOME`id`", R"("/x/\\$HOME\\`id\\`")"},
         {"/x/50%d", R"("/x/50%%d")"},
         {"/x/q\"uote\\", R"("/x/q\\"uote\\\\")"},
+        {"/x/tab\there", R"("/x/tab\there")"},
+        {"/x/cr\rhere", R"("/x/cr\rhere")"},
+        {"/x/lf\nhere", R"("/x/lf\nhere")"},
+        {"/x/Вин трел/ü", R"("/x/Вин трел/ü")"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(LoginItem::execValue(c.path), c.exec) << c.path;
+}
+
+TEST_F(LoginItemTest, APathNoDesktopCouldStartIsRefusedAndNothingIsWritten) {
+    for (const std::string& path : {std::string("/x/bell\a"), std::string("/x/esc\x1B[0m"), std::string("/x/del\x7F"),
+                                   std::string("/x/\xFF\xFE"), std::string("/x/cut\xD0")}) {
+        EXPECT_EQ(LoginItem::execValue(path), std::nullopt) << path;
+        LoginItem item(path);
+        EXPECT_THROW(item.registerLoginItem(), LoginItemError) << path;
+        EXPECT_FALSE(fs::exists(LoginItem::entryPath())) << path;
+    }
+}
+
+// The entries written for awkward paths pass the desktop's own validator.
+TEST_F(LoginItemTest, EntriesForAwkwardPathsAreValidDesktopEntries) {
+    if (std::system("command -v desktop-file-validate >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "desktop-file-validate is not installed (scripts/install-deps installs it)";
+    for (const std::string path : {"/opt/a b/vintrel", "/x/tab\there", "/x/cr\rhere", "/x/lf\nhere", "/x/$HOME`id`\"q\\",
+                                   "/x/50%d", "/x/Вин трел"}) {
+        LoginItem(path).registerLoginItem();
+        const std::string command = "desktop-file-validate '" + LoginItem::entryPath() + "' 2>&1";
+        std::string output;
+        if (FILE* pipe = ::popen(command.c_str(), "r")) {
+            char buffer[512];
+            while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+            EXPECT_EQ(::pclose(pipe), 0) << path << ": " << output;
+        }
+        EXPECT_EQ(output, "") << path;
+    }
+}
+
+// A package upgrade replaces the program file while the launcher runs: the process's link then
+// names the old, deleted file, and the entry must start the new one at the same path.
+TEST_F(LoginItemTest, TheEntryStartsTheProgramFileThatReplacedTheRunningOne) {
+    fs::create_directories(root / "bin");
+    const std::string program = (root / "bin" / "vintrel").string();
+    pid_t child = -1;
+    ASSERT_NO_FATAL_FAILURE(test_support::startSleeper(program, child));
+    const std::string link = "/proc/" + std::to_string(child) + "/exe";
+    EXPECT_EQ(LoginItem::executableBehind(link), program);
+
+    fs::remove(program);
+    EXPECT_EQ(fs::read_symlink(link).string(), program + " (deleted)");
+    EXPECT_EQ(LoginItem::executableBehind(link), std::nullopt) << "removed, not replaced";
+
+    fs::copy_file("/bin/sleep", program);
+    EXPECT_EQ(LoginItem::executableBehind(link), program);
+    test_support::stopSleeper(child);
+
+    EXPECT_EQ(LoginItem::executableBehind((root / "no-such-link").string()), std::nullopt);
 }
 
 TEST_F(LoginItemTest, FailuresCarryADescription) {

@@ -15,6 +15,7 @@
 #include "platform/system/DesktopEntries.h"
 #include "platform/system/WorkspaceIcons.h"
 #include "support/IcnsFile.h"
+#include "support/FifoGuard.h"
 #include "support/TemporaryFolder.h"
 
 namespace vintrel {
@@ -105,6 +106,27 @@ TEST_F(WorkspaceIconsTest, TheIconFileIsLookedUpInsideTheBundleOnly) {
         const auto app = bundle("App" + std::to_string(n++) + ".app", c.iconEntry);
         write(app + "/Contents/Resources/" + c.file, c.contents);
         EXPECT_EQ(icons::iconForFile(app).isGeneric(), c.generic) << c.iconEntry;
+    }
+}
+
+TEST_F(WorkspaceIconsTest, AnIconFileThatIsNoRegularFileOrTooLargeGetsTheGenericIconWithoutBlocking) {
+    const auto fifoApp = bundle("Fifo.app", "AppIcon");
+    const std::string fifo = fifoApp + "/Contents/Resources/AppIcon.icns";
+    std::filesystem::create_directories(fifoApp + "/Contents/Resources");
+    ASSERT_TRUE(test_support::makeFifo(fifo));
+
+    const auto zerosApp = bundle("Zeros.app", "AppIcon");
+    std::filesystem::create_directories(zerosApp + "/Contents/Resources");
+    std::filesystem::create_symlink("/dev/zero", zerosApp + "/Contents/Resources/AppIcon.icns");
+
+    // A real icon followed by a gigabyte of nothing.
+    const auto largeApp = bundle("Large.app", "AppIcon");
+    const std::string large = largeApp + "/Contents/Resources/AppIcon.icns";
+    write(large, icns({128}));
+    ASSERT_EQ(::truncate(large.c_str(), off_t{1} << 30), 0);
+
+    for (const auto& app : {fifoApp, zerosApp, largeApp}) {
+        EXPECT_TRUE(test_support::returnsWithoutWaitingOn(fifo, [&] { EXPECT_TRUE(icons::iconForFile(app).isGeneric()) << app; }));
     }
 }
 

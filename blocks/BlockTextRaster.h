@@ -1,0 +1,68 @@
+#pragma once
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/graphics/CostCache.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/Geometry.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/TextLine.h"
+
+namespace vintrel {
+
+// One line of block text (titles, counts, the disclosure mark, names, the empty label) as a
+// bitmap from one process-wide cache, so the compact block, the transition and the expanded
+// block show the very same pixels and can align them by their ink. Main thread only.
+namespace BlockTextRaster {
+
+// A cached text bitmap. Shared: whoever measures its ink first stores the result here, and
+// everyone holding the raster sees it.
+struct Raster {
+    graphics::Image image;
+    // The visible pixels in points from the top-left corner; absent until measured.
+    std::optional<graphics::Rect> inkBounds;
+};
+
+// What a raster shows: one line of white text in the system font, in a box of points drawn
+// at `scale` pixels per point.
+struct TextSpec {
+    std::string text;
+    double fontSize = 13;
+    graphics::FontWeight weight;
+    graphics::Size box;
+    double scale = 2;
+    graphics::TextAlignment alignment = graphics::TextAlignment::left;
+};
+
+inline constexpr std::size_t kCacheTotalCostLimit = 8'388'608;
+
+// The cache key: text, font size, weight, box width, box height, scale and alignment joined
+// by "|", numbers in their shortest exact form with at least one fraction digit
+// ("H|12.0|0.0|9.0|15.0|2.0|left"). Public so that every producer of block text makes the
+// same key.
+std::string textKey(const TextSpec& spec);
+
+// The shared raster of `spec`: from the cache, or drawn now through a text layer (truncated
+// at the end, aligned as asked) and cached at a cost of bytes per row × pixel height. None for
+// a box width of 0 or less, or when no bitmap can be made; nothing is cached then.
+std::shared_ptr<Raster> raster(const TextSpec& spec);
+
+// The bounding box of the pixels whose alpha is at least 65, in points (pixels ÷ `scale`)
+// from the image's top-left corner; none when no pixel is that opaque.
+std::optional<graphics::Rect> inkBounds(const graphics::Image& image, graphics::Size scale);
+
+// The raster's ink bounds at its own scale, measured once and stored in the raster.
+std::optional<graphics::Rect> inkBounds(Raster& raster, double scale);
+
+// Pixels per point for rasters that follow the screen: the main screen's backing scale, at
+// least 2 (2 without a screen).
+double screenScale();
+
+// The process-wide cache, for inspection.
+graphics::CostCache<std::string, std::shared_ptr<Raster>>& cache();
+
+}  // namespace BlockTextRaster
+}  // namespace vintrel

@@ -1,0 +1,337 @@
+// The window-system side of drags: the image window, what lies under the pointer, the
+// cross-process drag through Qt and the drag events Qt delivers to our windows.
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+
+#include <QBackingStore>
+#include <QCursor>
+#include <QDrag>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPainter>
+#include <QPixmap>
+#include <QPlatformSurfaceEvent>
+#include <QPointer>
+#include <QRegion>
+#include <QTimer>
+#include <QWindow>
+#include <cmath>
+
+#include "platform/graphics/ImagePrivate.h"
+#include "platform/ui/DragControllerPrivate.h"
+#include "platform/ui/DragQtPrivate.h"
+#include "platform/ui/QtConversionPrivate.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowBackend.h"
+#include "platform/ui/WindowRegistry.h"
+
+namespace vintrel::ui::detail {
+
+using graphics::Point;
+using graphics::Rect;
+
+namespace {
+
+xcb_connection_t* xConnection() {
+    if (QGuiApplication::platformName() != "xcb") return nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t atom(xcb_connection_t* connection, const char* name, bool onlyIfExists = true) {
+    auto cookie = xcb_intern_atom(connection, onlyIfExists, std::uint16_t(std::strlen(name)), name);
+    auto* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(reply);
+    return result;
+}
+
+// True when a compositing manager draws the screen (it owns _NET_WM_CM_S0): then a
+// transparent window is transparent, and no shape is needed.
+bool hasCompositingManager(xcb_connection_t* connection) {
+    const xcb_atom_t selection = atom(connection, "_NET_WM_CM_S0", false);
+    if (selection == XCB_ATOM_NONE) return false;
+    auto* reply = xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr);
+    const bool owned = reply && reply->owner != XCB_NONE;
+    free(reply);
+    return owned;
+}
+
+Qt::DropActions toQt(DragOperation operations) {
+    Qt::DropActions actions;
+    if (operations & (DragOperations::copy | DragOperations::generic)) actions |= Qt::CopyAction;
+    if (operations & DragOperations::link) actions |= Qt::LinkAction;
+    if (operations & DragOperations::move) actions |= Qt::MoveAction;
+    return actions;
+}
+
+Qt::DropAction toQtAction(DragOperation operation) {
+    if (operation & (DragOperations::copy | DragOperations::generic)) return Qt::CopyAction;
+    if (operation & DragOperations::move) return Qt::MoveAction;
+    if (operation & DragOperations::link) return Qt::LinkAction;
+    return Qt::IgnoreAction;
+}
+
+DragOperation fromQt(Qt::DropActions actions) {
+    DragOperation result = DragOperations::none;
+    if (actions & Qt::CopyAction) result |= DragOperations::copy;
+    if (actions & Qt::LinkAction) result |= DragOperations::link;
+    if (actions & Qt::MoveAction) result |= DragOperations::move;
+    return result;
+}
+
+// The first URI of a URI list (comments and blank lines skipped), without its line end.
+std::string firstUri(const QByteArray& list) {
+    for (const QByteArray& line : list.split('\n')) {
+        const QByteArray trimmed = line.trimmed();
+        if (!trimmed.isEmpty() && !trimmed.startsWith('#')) return trimmed.toStdString();
+    }
+    return {};
+}
+
+class QtDragImageWindow final : public QWindow, public DragImageWindow {
+public:
+    QtDragImageWindow() : store_(this) {
+        setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint | Qt::WindowStaysOnTopHint |
+                 Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus);
+        QSurfaceFormat format = this->format();
+        format.setAlphaBufferSize(8);
+        setFormat(format);
+    }
+
+    void update(const Rect& screenFrame, const std::vector<DragImagePiece>& pieces) override {
+        frame_ = screenFrame;
+        const double dpr = devicePixelRatio();
+        const QSize pixels(std::max(1, int(std::ceil(screenFrame.size.width * dpr))),
+                           std::max(1, int(std::ceil(screenFrame.size.height * dpr))));
+        const bool redraw = pieces != pieces_ || canvas_.size() != pixels;
+        if (redraw) {
+            pieces_ = pieces;
+            draw(pixels, dpr);
+        }
+        const Rect topDown = Screen::toTopDown(screenFrame);
+        setGeometry(int(std::lround(topDown.origin.x)), int(std::lround(topDown.origin.y)),
+                    std::max(1, int(std::ceil(topDown.size.width))), std::max(1, int(std::ceil(topDown.size.height))));
+        if (!QWindow::isVisible()) {
+            setVisible(true);
+            redrawMask_ = true;
+        }
+        if (redraw || redrawMask_) applyMask();
+        // Our other windows are restacked by level whenever one shows: stay on top of them.
+        if (QGuiApplication::platformName() != "offscreen") raise();
+        if (redraw) flush();
+    }
+
+    void hide() override {
+        if (QWindow::isVisible()) setVisible(false);
+        pieces_.clear();
+    }
+    Rect frame() const override { return frame_; }
+    bool isVisible() const override { return QWindow::isVisible(); }
+    graphics::Image snapshot() const override {
+        return canvas_.isNull() ? graphics::Image() : graphics::imageFromQImage(canvas_.copy(), canvasScale_);
+    }
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::PlatformSurface &&
+            static_cast<QPlatformSurfaceEvent*>(e)->surfaceEventType() == QPlatformSurfaceEvent::SurfaceCreated) {
+            stopAcceptingDrops(winId());
+            redrawMask_ = true;
+        }
+        if (e->type() == QEvent::Expose && isExposed()) flush();
+        return QWindow::event(e);
+    }
+
+private:
+    void draw(QSize pixels, double dpr) {
+        canvas_ = QImage(pixels, graphics::nativeImageFormat);
+        canvas_.fill(Qt::transparent);
+        canvasScale_ = dpr;
+        QPainter painter(&canvas_);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.scale(dpr, dpr);
+        for (const auto& piece : pieces_) {
+            // Pieces are bottom-up within the image; the canvas is top-down.
+            const QRectF target(piece.frame.minX(), frame_.size.height - piece.frame.maxY(), piece.frame.size.width,
+                                piece.frame.size.height);
+            painter.drawImage(target, graphics::qImageOf(piece.image));
+        }
+        redrawMask_ = true;
+    }
+
+    // Without a compositing manager nothing behind a window shows through its transparent
+    // pixels, so the window is cut to the pixels that are mostly opaque.
+    void applyMask() {
+        redrawMask_ = false;
+        auto* connection = xConnection();
+        if (!connection || hasCompositingManager(connection) || canvas_.isNull()) return;
+        QRegion region;
+        const int step = std::max(1, int(std::lround(canvasScale_)));
+        for (int y = 0; y < canvas_.height(); y += step) {
+            const auto* row = reinterpret_cast<const QRgb*>(canvas_.constScanLine(y));
+            int start = -1;
+            for (int x = 0; x <= canvas_.width(); ++x) {
+                const bool opaque = x < canvas_.width() && qAlpha(row[x]) >= 128;
+                if (opaque && start < 0) start = x;
+                if (!opaque && start >= 0) {
+                    region += QRect(int(start / canvasScale_), int(y / canvasScale_),
+                                    std::max(1, int(std::ceil((x - start) / canvasScale_))), 1);
+                    start = -1;
+                }
+            }
+        }
+        setMask(region);
+    }
+
+    void flush() {
+        if (!isExposed() || canvas_.isNull()) return;
+        const QRect all(QPoint(0, 0), size());
+        store_.resize(size());
+        store_.beginPaint(all);
+        if (QPaintDevice* device = store_.paintDevice()) {
+            QPainter p(device);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.drawImage(QRectF(all), canvas_);
+        }
+        store_.endPaint();
+        store_.flush(all);
+    }
+
+    QBackingStore store_;
+    QImage canvas_;
+    double canvasScale_ = 1;
+    Rect frame_;
+    std::vector<DragImagePiece> pieces_;
+    bool redrawMask_ = true;
+};
+
+QWindow* nativeWindowOf(Window& window) { return static_cast<QWindow*>(window.backend()->nativeHandle()); }
+
+}  // namespace
+
+void stopAcceptingDrops(unsigned long nativeWindowId) {
+    auto* connection = xConnection();
+    if (!connection) return;
+    const xcb_atom_t aware = atom(connection, "XdndAware");
+    if (aware != XCB_ATOM_NONE) xcb_delete_property(connection, xcb_window_t(nativeWindowId), aware);
+    xcb_flush(connection);
+}
+
+std::unique_ptr<DragImageWindow> makeDragImageWindow() { return std::make_unique<QtDragImageWindow>(); }
+
+Point systemPointerLocation() {
+    const QPoint p = QCursor::pos();
+    return Screen::fromTopDown(Point{double(p.x()), double(p.y())});
+}
+
+PointOwner ownerAtScreenPoint(Point screenPoint) {
+    const auto windows = WindowRegistry::shared().orderedWindows();
+    auto* connection = xConnection();
+    if (!connection) {
+        for (const auto& window : windows)
+            if (!window->ignoresMouseEvents() && window->frame().contains(screenPoint)) return {window, false};
+        return {nullptr, true};
+    }
+    // X knows the stacking and the input shapes: ask it which top-level window is there.
+    auto* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const double dpr = qGuiApp->devicePixelRatio();
+    const Point topDown = Screen::toTopDown(screenPoint);
+    auto* reply = xcb_translate_coordinates_reply(
+        connection,
+        xcb_translate_coordinates(connection, screen->root, screen->root, std::int16_t(std::lround(topDown.x * dpr)),
+                                  std::int16_t(std::lround(topDown.y * dpr))),
+        nullptr);
+    const xcb_window_t child = reply ? reply->child : XCB_NONE;
+    free(reply);
+    if (child == XCB_NONE) return {};
+    for (const auto& window : windows) {
+        auto* native = static_cast<QWindow*>(window->backend()->nativeHandle());
+        if (native->handle() && native->winId() == child) {
+            if (window->ignoresMouseEvents()) return {};
+            return {window, false};
+        }
+    }
+    return {nullptr, true};
+}
+
+DragOperation runSystemDrag(Window& source, const OutgoingDrag& outgoing, const std::function<void()>& everyFrame) {
+    auto* mime = new QMimeData;
+    for (const auto& [type, bytes] : outgoing.formats)
+        mime->setData(QString::fromStdString(type), QByteArray(bytes.data(), qsizetype(bytes.size())));
+    QDrag drag(nativeWindowOf(source));
+    drag.setMimeData(mime);
+    // The image is our own window; the system's drag shows nothing.
+    QPixmap transparent(1, 1);
+    transparent.fill(Qt::transparent);
+    drag.setPixmap(transparent);
+    drag.setHotSpot(QPoint(0, 0));
+    QTimer poll;
+    poll.setInterval(16);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (everyFrame) everyFrame();
+    });
+    poll.start();
+    const Qt::DropAction taken = drag.exec(toQt(outgoing.actions), toQtAction(outgoing.proposed));
+    poll.stop();
+    return fromQt(taken);
+}
+
+bool handleSystemDragEvent(Window& window, QEvent& event) {
+    auto& controller = DragController::shared();
+    const auto toWindow = [&](QPointF p) { return Point{p.x(), window.frame().size.height - p.y()}; };
+    switch (event.type()) {
+    case QEvent::DragEnter:
+        // Qt follows every enter with a move at the same place; the move does the work.
+        static_cast<QDragEnterEvent&>(event).acceptProposedAction();
+        return true;
+    case QEvent::DragMove: {
+        auto& move = static_cast<QDragMoveEvent&>(event);
+        std::vector<std::string> types;
+        const QMimeData* mime = move.mimeData();
+        if (mime)
+            for (const QString& format : mime->formats()) types.push_back(format.toStdString());
+        QPointer<QMimeData> guarded(const_cast<QMimeData*>(mime));
+        Pasteboard::Reader reader = [guarded](const std::string& type) -> std::optional<std::string> {
+            if (!guarded) return std::nullopt;
+            const QByteArray bytes = guarded->data(QString::fromStdString(type));
+            if (bytes.isEmpty()) return std::nullopt;
+            if (type == PasteboardType::fileURL) {
+                auto uri = firstUri(bytes);
+                if (uri.empty()) return std::nullopt;
+                return uri;
+            }
+            return bytes.toStdString();
+        };
+        const DragOperation answer =
+            controller.systemDragMoved(window, toWindow(move.position()), types, fromQt(move.possibleActions()), reader);
+        if (answer == DragOperations::none) {
+            move.ignore();
+        } else {
+            move.setDropAction(toQtAction(answer));
+            move.accept();
+        }
+        return true;
+    }
+    case QEvent::DragLeave:
+        controller.systemDragLeft(window);
+        return true;
+    case QEvent::Drop: {
+        auto& drop = static_cast<QDropEvent&>(event);
+        const DragOperation answer = controller.systemDragDropped(window, toWindow(drop.position()));
+        if (answer == DragOperations::none) {
+            drop.ignore();
+        } else {
+            drop.setDropAction(toQtAction(answer));
+            drop.accept();
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+}  // namespace vintrel::ui::detail

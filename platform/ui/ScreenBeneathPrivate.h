@@ -1,0 +1,50 @@
+#pragma once
+// The part of a Window that paints the screen beneath it; platform/ui/*.cpp only.
+#include <memory>
+#include <optional>
+
+#include "platform/graphics/Geometry.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/ScreenCapture.h"
+
+namespace vintrel::layers {
+class Layer;
+}
+
+namespace vintrel::ui {
+
+// Two layers at the bottom of a window's root layer: the capture (or the fallback picture)
+// and a clear layer above it that blurs it by the window's background blur radius, which
+// the compositor's backdrop blur draws at a reduced density.
+class ScreenBeneath {
+public:
+    explicit ScreenBeneath(layers::Layer& root);
+    ~ScreenBeneath();
+
+    // Captures the screen beneath `frame` (global points) before the window maps. Without a
+    // capture, or with an all-black one (what XWayland gives for other clients' windows),
+    // the fallback picture shows instead; the first such capture says so in the log.
+    void capture(const graphics::Rect& frame, double scale);
+    // Leaves the memory: the window went off screen.
+    void drop();
+    bool hasCapture() const { return capture_.has_value(); }
+    const std::optional<ScreenCapture>& currentCapture() const { return capture_; }
+    void setFallback(graphics::Image picture, const graphics::Rect& frame);
+    void setBlurRadius(int radius);
+    int blurRadius() const { return radius_; }
+    // The window moved or resized: the picture stays where it is on the screen.
+    void place(const graphics::Rect& windowFrame);
+
+private:
+    void show();
+    layers::Layer& root_;
+    std::shared_ptr<layers::Layer> picture_;
+    std::shared_ptr<layers::Layer> blur_;
+    std::optional<ScreenCapture> capture_;
+    graphics::Image fallback_;
+    graphics::Rect fallbackFrame_;
+    graphics::Rect windowFrame_;
+    int radius_ = 0;
+};
+
+}  // namespace vintrel::ui

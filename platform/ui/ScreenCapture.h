@@ -1,0 +1,31 @@
+#pragma once
+#include <optional>
+
+#include "platform/graphics/Geometry.h"
+#include "platform/graphics/Image.h"
+
+namespace vintrel::ui {
+
+// What lay on the screen beneath a window when it went on screen: the pixels and the screen
+// frame they cover (global bottom-up points). X shows nothing beneath a window without a
+// compositing manager, so a window that needs to see through itself captures this instead.
+// Kept in memory only. A plain value.
+struct ScreenCapture {
+    graphics::Image image;
+    graphics::Rect frame;
+
+    // The capture of the window that now shows one, for the process's other windows (a drag
+    // overlay above it paints the same picture); nothing when no window on screen has one.
+    static std::optional<ScreenCapture> current();
+    // Reads the screen now inside `frame` (global points); nothing without an X server or
+    // when nothing can be read. `scale` is the screen's pixels per point.
+    static std::optional<ScreenCapture> capture(const graphics::Rect& frame, double scale);
+};
+
+namespace WindowSystem {
+// Whether a compositing manager blends windows: only then does a window's alpha show what
+// lies beneath it; without one a window on screen is opaque.
+bool hasCompositingManager();
+}  // namespace WindowSystem
+
+}  // namespace vintrel::ui

@@ -1,0 +1,197 @@
+#include "platform/ui/XWindowSystemPrivate.h"
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <xcb/shm.h>
+#include <xcb/xcb.h>
+
+#include <QGuiApplication>
+#include <QWindow>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowBackend.h"
+
+namespace vintrel::ui::xwindow {
+
+namespace {
+
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+template <typename T>
+using Reply = std::unique_ptr<T, FreeDeleter>;
+
+xcb_connection_t* connection() {
+    auto* app = qGuiApp;
+    if (!app) return nullptr;
+    auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_screen_t* firstScreen(xcb_connection_t* c) {
+    auto it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    return it.rem ? it.data : nullptr;
+}
+
+xcb_atom_t atom(xcb_connection_t* c, const char* name) {
+    Reply<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+xcb_window_t nativeWindow(Window& window) {
+    auto* backend = window.backend();
+    auto* qwindow = backend ? static_cast<QWindow*>(backend->nativeHandle()) : nullptr;
+    return qwindow && qwindow->handle() ? xcb_window_t(qwindow->winId()) : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+bool hasAtom(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, xcb_atom_t wanted) {
+    Reply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, XCB_ATOM_ATOM, 0, 32), nullptr));
+    if (!reply || reply->format != 32) return false;
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+    const int count = xcb_get_property_value_length(reply.get()) / 4;
+    for (int i = 0; i < count; ++i)
+        if (atoms[i] == wanted) return true;
+    return false;
+}
+
+// Rows of 32-bit pixels as the server sends them for a 24- or 32-bit TrueColor root:
+// blue, green, red, padding (little-endian), turned into opaque RGBA.
+graphics::Image fromServerPixels(const std::uint8_t* data, int width, int height, std::size_t stride) {
+    std::vector<std::uint8_t> rgba(std::size_t(width) * height * 4);
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* in = data + std::size_t(y) * stride;
+        std::uint8_t* out = rgba.data() + std::size_t(y) * width * 4;
+        for (int x = 0; x < width; ++x, in += 4, out += 4) {
+            out[0] = in[2];
+            out[1] = in[1];
+            out[2] = in[0];
+            out[3] = 255;
+        }
+    }
+    return graphics::Image::fromPremultipliedRGBA(width, height, rgba.data(), std::size_t(width) * 4);
+}
+
+graphics::Image captureThroughSharedMemory(xcb_connection_t* c, xcb_window_t root, int x, int y, int w, int h) {
+    const xcb_query_extension_reply_t* shm = xcb_get_extension_data(c, &xcb_shm_id);
+    if (!shm || !shm->present) return {};
+    const std::size_t size = std::size_t(w) * h * 4;
+    const int id = ::shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+    if (id < 0) return {};
+    auto* memory = static_cast<std::uint8_t*>(::shmat(id, nullptr, SHM_RDONLY));
+    graphics::Image image;
+    if (memory != reinterpret_cast<std::uint8_t*>(-1)) {
+        const xcb_shm_seg_t segment = xcb_generate_id(c);
+        xcb_shm_attach(c, segment, std::uint32_t(id), 1);
+        Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
+            c,
+            xcb_shm_get_image(c, root, std::int16_t(x), std::int16_t(y), std::uint16_t(w), std::uint16_t(h),
+                              ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment, 0),
+            nullptr));
+        if (reply && reply->size >= size) image = fromServerPixels(memory, w, h, std::size_t(w) * 4);
+        xcb_shm_detach(c, segment);
+        xcb_flush(c);
+        ::shmdt(memory);
+    }
+    // Removed at once: the segment goes when the last process lets go of it.
+    ::shmctl(id, IPC_RMID, nullptr);
+    return image;
+}
+
+}  // namespace
+
+bool available() { return connection() != nullptr; }
+
+graphics::Image captureRoot(const graphics::Rect& pixelRect) {
+    xcb_connection_t* c = connection();
+    xcb_screen_t* screen = c ? firstScreen(c) : nullptr;
+    if (!screen || (screen->root_depth != 24 && screen->root_depth != 32)) return {};
+    // Only what lies on the root window can be read.
+    const int x0 = std::max(0, int(std::floor(pixelRect.minX())));
+    const int y0 = std::max(0, int(std::floor(pixelRect.minY())));
+    const int x1 = std::min(int(screen->width_in_pixels), int(std::ceil(pixelRect.maxX())));
+    const int y1 = std::min(int(screen->height_in_pixels), int(std::ceil(pixelRect.maxY())));
+    const int w = x1 - x0, h = y1 - y0;
+    if (w <= 0 || h <= 0) return {};
+    if (auto image = captureThroughSharedMemory(c, screen->root, x0, y0, w, h); !image.isNull()) return image;
+    Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
+        c,
+        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, std::int16_t(x0), std::int16_t(y0), std::uint16_t(w),
+                      std::uint16_t(h), ~0u),
+        nullptr));
+    if (!reply) return {};
+    const int length = xcb_get_image_data_length(reply.get());
+    if (length < w * h * 4) return {};
+    return fromServerPixels(xcb_get_image_data(reply.get()), w, h, std::size_t(length) / h);
+}
+
+bool restackBelowLowestDock(Window& window) {
+    xcb_connection_t* c = connection();
+    xcb_screen_t* screen = c ? firstScreen(c) : nullptr;
+    const xcb_window_t self = nativeWindow(window);
+    if (!screen || self == XCB_WINDOW_NONE) return false;
+    const xcb_atom_t type = atom(c, "_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t dock = atom(c, "_NET_WM_WINDOW_TYPE_DOCK");
+    if (type == XCB_ATOM_NONE || dock == XCB_ATOM_NONE) return false;
+    Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, screen->root), nullptr));
+    if (!tree) return false;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const int count = xcb_query_tree_children_length(tree.get());
+    // Children come bottom to top: the first dock met is the lowest.
+    for (int i = 0; i < count; ++i) {
+        if (children[i] == self) continue;
+        Reply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr));
+        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
+        if (!hasAtom(c, children[i], type, dock)) continue;
+        const std::uint32_t values[] = {children[i], XCB_STACK_MODE_BELOW};
+        xcb_configure_window(c, self, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+        xcb_flush(c);
+        return true;
+    }
+    return false;
+}
+
+std::uint32_t foreignFocus(Window& window) {
+    xcb_connection_t* c = connection();
+    if (!c) return 0;
+    Reply<xcb_get_input_focus_reply_t> reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    if (!reply || reply->focus == XCB_WINDOW_NONE || reply->focus == XCB_INPUT_FOCUS_POINTER_ROOT) return 0;
+    xcb_screen_t* screen = firstScreen(c);
+    if (screen && reply->focus == screen->root) return 0;
+    if (reply->focus == nativeWindow(window)) return 0;
+    for (QWindow* own : QGuiApplication::allWindows())
+        if (own->handle() && xcb_window_t(own->winId()) == reply->focus) return 0;
+    return reply->focus;
+}
+
+void setFocus(std::uint32_t xWindow) {
+    xcb_connection_t* c = connection();
+    if (!c || xWindow == 0) return;
+    Reply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, xWindow), nullptr));
+    if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) return;
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, xWindow, XCB_CURRENT_TIME);
+    xcb_flush(c);
+}
+
+bool hasCompositingManager() {
+    xcb_connection_t* c = connection();
+    if (!c) return false;
+    // The screen Qt's connection was opened for; screen 0 unless DISPLAY says otherwise.
+    const std::string name = "_NET_WM_CM_S0";
+    const xcb_atom_t selection = atom(c, name.c_str());
+    if (selection == XCB_ATOM_NONE) return false;
+    Reply<xcb_get_selection_owner_reply_t> reply(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
+    return reply && reply->owner != XCB_WINDOW_NONE;
+}
+
+}  // namespace vintrel::ui::xwindow

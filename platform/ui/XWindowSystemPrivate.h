@@ -1,0 +1,32 @@
+#pragma once
+// X facilities of the Qt backend, for platform/ui/*.cpp only. Every function works on the
+// X connection Qt itself uses, so its requests stay in order with Qt's own (a raise, then our
+// restack), and does nothing (false, null) on another platform or without a display.
+#include <cstdint>
+#include <optional>
+
+#include "platform/graphics/Geometry.h"
+#include "platform/graphics/Image.h"
+
+namespace vintrel::ui {
+class Window;
+}
+
+namespace vintrel::ui::xwindow {
+
+// Whether the windows run on an X server.
+bool available();
+// The screen's pixels inside `pixelRect` (top-down X pixels of the root window), through
+// shared memory where the server offers it; null when nothing can be read.
+graphics::Image captureRoot(const graphics::Rect& pixelRect);
+// Restacks `window` just below the lowest window typed _NET_WM_WINDOW_TYPE_DOCK; false when
+// there is none (or no X).
+bool restackBelowLowestDock(Window& window);
+// The window that has the keyboard focus now when it is none of `window`'s own; 0 otherwise.
+std::uint32_t foreignFocus(Window& window);
+// Gives the keyboard focus to `xWindow` when it still exists and is viewable.
+void setFocus(std::uint32_t xWindow);
+// Whether a compositing manager owns _NET_WM_CM_S<screen>.
+bool hasCompositingManager();
+
+}  // namespace vintrel::ui::xwindow

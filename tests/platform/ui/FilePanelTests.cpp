@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "UiTestSupport.h"
+#include "platform/ui/FilePanel.h"
+#include "support/TemporaryFolder.h"
+
+namespace vintrel::ui::test {
+namespace {
+
+std::string contents(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class FilePanelTest : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        FilePanel::setPresenter([this](const FilePanel::Request& request, FilePanel::Choose choose) {
+            requests.push_back(request);
+            this->choose = std::move(choose);
+        });
+        FilePanel::setTextLookup([](std::string_view english) {
+            return english == "JSON Document" ? std::string("Документ JSON") : std::string(english);
+        });
+        harness = makeHarness();
+    }
+    void TearDown() override {
+        harness.reset();
+        FilePanel::setPresenter(nullptr);
+        FilePanel::setTextLookup(nullptr);
+        UiTest::TearDown();
+    }
+    // Runs the panel's completion.
+    std::optional<FilePanelResult> answer(std::optional<std::string> chosen) {
+        std::optional<FilePanelResult> result;
+        done = [&](const FilePanelResult& r) { result = r; };
+        choose(std::move(chosen));
+        harness->drain();
+        return result;
+    }
+    void save(std::string bytes = "{\"backup\":1}") {
+        FilePanel::save(window, {"Vintrel-backup.json", {FileContentType::json}, std::move(bytes), "Export"},
+                        [this](const FilePanelResult& r) { done(r); });
+    }
+    void open() {
+        FilePanel::open(window, {{FileContentType::json, FileContentType::plainText}, "Import"},
+                        [this](const FilePanelResult& r) { done(r); });
+    }
+    static FilePanelError::Code errorCode(const FilePanelResult& r) { return std::get<FilePanelError>(r).code(); }
+
+    std::unique_ptr<WindowTestHarness> harness;
+    std::vector<FilePanel::Request> requests;
+    FilePanel::Choose choose;
+    std::function<void(const FilePanelResult&)> done = [](const FilePanelResult&) {};
+    test_support::TemporaryFolder folder;
+};
+
+TEST_F(FilePanelTest, SaveAsksForAJsonNameAndWritesTheBytesWhereTheUserChose) {
+    save();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].kind, FilePanel::Request::Kind::save);
+    EXPECT_EQ(requests[0].title, "Export");
+    EXPECT_EQ(requests[0].proposedName, "Vintrel-backup.json");
+    EXPECT_EQ(requests[0].nameFilters, (std::vector<std::string>{"Документ JSON (*.json)"}));
+    EXPECT_EQ(requests[0].defaultSuffix, "json");
+    EXPECT_EQ(requests[0].parent, window);
+    EXPECT_TRUE(FilePanel::isPanelOpen());
+
+    const std::string target = folder.path() + "/mine.json";
+    auto result = answer(target);
+    ASSERT_TRUE(result && std::holds_alternative<foundation::FileUrl>(*result));
+    EXPECT_EQ(std::get<foundation::FileUrl>(*result).path(), target);
+    EXPECT_EQ(contents(target), "{\"backup\":1}");
+    EXPECT_FALSE(FilePanel::isPanelOpen());
+}
+
+TEST_F(FilePanelTest, AFailedSaveReportsItAndLeavesWhatWasThere) {
+    const std::string existingFolder = folder.path() + "/Backups";
+    std::filesystem::create_directory(existingFolder);
+    std::ofstream(existingFolder + "/keep.json") << "old";
+    for (const std::string& chosen : {existingFolder, folder.path() + "/missing/dir/x.json", std::string("sftp://host/x.json")}) {
+        SCOPED_TRACE(chosen);
+        save();
+        auto result = answer(chosen);
+        ASSERT_TRUE(result && std::holds_alternative<FilePanelError>(*result));
+        EXPECT_EQ(errorCode(*result), FilePanelError::Code::couldNotSave);
+        EXPECT_NE(std::get<FilePanelError>(*result).message().find("could not be saved"), std::string::npos);
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(existingFolder));
+    EXPECT_EQ(contents(existingFolder + "/keep.json"), "old");
+}
+
+TEST_F(FilePanelTest, OpenAnswersOnlyARegularLocalFile) {
+    const std::string file = folder.path() + "/backup.json";
+    std::ofstream(file) << "{}";
+    const std::string fifo = folder.path() + "/pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::optional<std::string> chosen;
+        std::optional<FilePanelError::Code> error;
+    };
+    const std::vector<Case> cases{
+        {file, std::nullopt},
+        {"file://" + file, std::nullopt},
+        {fifo, FilePanelError::Code::notARegularFile},
+        {folder.path(), FilePanelError::Code::notARegularFile},
+        {"/dev/null", FilePanelError::Code::notARegularFile},
+        {"https://example.org/backup.json", FilePanelError::Code::notARegularFile},
+        {folder.path() + "/absent.json", FilePanelError::Code::notARegularFile},
+        {std::nullopt, FilePanelError::Code::userCancelled},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen.value_or("cancel"));
+        open();
+        EXPECT_EQ(requests.back().kind, FilePanel::Request::Kind::open);
+        EXPECT_EQ(requests.back().nameFilters,
+                  (std::vector<std::string>{"Backup Files (*.json *.txt)", "Документ JSON (*.json)", "Plain Text (*.txt)"}));
+        auto result = answer(c.chosen);
+        ASSERT_TRUE(result);
+        if (c.error) {
+            ASSERT_TRUE(std::holds_alternative<FilePanelError>(*result));
+            EXPECT_EQ(errorCode(*result), *c.error);
+        } else {
+            ASSERT_TRUE(std::holds_alternative<foundation::FileUrl>(*result));
+            EXPECT_EQ(std::get<foundation::FileUrl>(*result).path(), file);
+        }
+    }
+}
+
+TEST_F(FilePanelTest, WhileOpenOurWindowsTakeNoInputAndTheParentLeavingCancelsIt) {
+    auto view = RecordingView::create({10, 10, 100, 100});
+    window->contentView()->addSubview(view);
+    std::vector<FilePanelResult> results;
+    FilePanel::open(window, {{FileContentType::json}, "Import"}, [&](const FilePanelResult& r) { results.push_back(r); });
+    harness->click({20, 20});
+    harness->pressKey('a', 0, "a");
+    EXPECT_TRUE(view->log.empty());
+
+    // A second panel while one is open is answered as cancelled.
+    FilePanel::save(window, {"x.json", {FileContentType::json}, "{}", "Export"}, [&](const FilePanelResult& r) { results.push_back(r); });
+    harness->drain();
+    ASSERT_EQ(results.size(), 1u);
+
+    window->orderOut();
+    harness->drain();
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(errorCode(results[1]), FilePanelError::Code::userCancelled);
+    EXPECT_FALSE(FilePanel::isPanelOpen());
+    // The dialog's late answer is ignored.
+    choose(folder.path() + "/late.json");
+    harness->drain();
+    EXPECT_EQ(results.size(), 2u);
+
+    window->orderFront();
+    harness->click({20, 20});
+    EXPECT_EQ(view->log, (std::vector<std::string>{"down", "up"}));
+}
+
+}  // namespace
+}  // namespace vintrel::ui::test
