@@ -9,6 +9,7 @@ namespace vintrel::system {
 class UpdateError : public std::runtime_error {
 public:
     enum class Kind {
+        setupFailed,              // the configuration is unusable or the private cache folder cannot be made
         feedUnavailable,          // the feed could not be fetched
         invalidFeed,              // fetched, but not a feed (or larger than a feed may be)
         downloadFailed,           // the archive could not be fetched, or its size is not the declared one

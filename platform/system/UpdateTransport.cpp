@@ -53,7 +53,12 @@ std::size_t receive(char* data, std::size_t size, std::size_t count, void* conte
     return sink->write(data, bytes) ? bytes : 0;
 }
 
-void transfer(const std::string& url, const TransferLimits& limits, Sink& sink) {
+int progress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* stop = static_cast<const std::atomic<bool>*>(context);
+    return stop->load() ? 1 : 0;  // non-zero ends the transfer
+}
+
+void transfer(const std::string& url, const TransferLimits& limits, Sink& sink, const TransferStop& stop) {
     initialiseOnce();
     std::unique_ptr<CURL, EasyFree> handle(curl_easy_init());
     if (!handle) throw TransferError("The transfer could not be set up", false);
@@ -78,6 +83,11 @@ void transfer(const std::string& url, const TransferLimits& limits, Sink& sink) 
     curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, receive);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+    if (stop) {
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, progress);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, stop.get());
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    }
     std::string authority;
     {
         std::lock_guard lock(authorityMutex());
@@ -96,18 +106,18 @@ void transfer(const std::string& url, const TransferLimits& limits, Sink& sink) 
 
 }  // namespace
 
-foundation::Data fetch(const std::string& url, const TransferLimits& limits) {
+foundation::Data fetch(const std::string& url, const TransferLimits& limits, TransferStop stop) {
     std::vector<std::uint8_t> body;
     Sink sink;
     sink.write = [&](const char* data, std::size_t size) {
         body.insert(body.end(), data, data + size);
         return true;
     };
-    transfer(url, limits, sink);
+    transfer(url, limits, sink, stop);
     return foundation::Data(std::move(body));
 }
 
-std::uint64_t download(const std::string& url, const std::string& path, const TransferLimits& limits) {
+std::uint64_t download(const std::string& url, const std::string& path, const TransferLimits& limits, TransferStop stop) {
     ::unlink(path.c_str());
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) throw TransferError("Cannot create " + path + ": " + std::strerror(errno), false);
@@ -127,7 +137,7 @@ std::uint64_t download(const std::string& url, const std::string& path, const Tr
         return true;
     };
     try {
-        transfer(url, limits, sink);
+        transfer(url, limits, sink, stop);
     } catch (...) {
         ::close(fd);
         ::unlink(path.c_str());

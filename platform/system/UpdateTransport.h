@@ -1,5 +1,7 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -19,6 +21,9 @@ private:
     bool exceededLimit_;
 };
 
+// Set by another thread to end a transfer early (it then fails).
+using TransferStop = std::shared_ptr<const std::atomic<bool>>;
+
 struct TransferLimits {
     std::uint64_t maxBytes = 0;        // more than this is an error, and no more is kept
     long connectTimeoutSeconds = 20;
@@ -32,11 +37,12 @@ struct TransferLimits {
 namespace UpdateTransport {
 
 // The body at `url`. Throws TransferError.
-foundation::Data fetch(const std::string& url, const TransferLimits& limits);
+foundation::Data fetch(const std::string& url, const TransferLimits& limits, TransferStop stop = nullptr);
 
 // Writes the body at `url` into a new file at `path` (owner-only; an existing file there is
 // replaced) and returns its size. On failure the file is removed and TransferError thrown.
-std::uint64_t download(const std::string& url, const std::string& path, const TransferLimits& limits);
+std::uint64_t download(const std::string& url, const std::string& path, const TransferLimits& limits,
+                       TransferStop stop = nullptr);
 
 // Trusts the certificate authority in `pemFile` instead of the system's. For tests, which
 // serve from a loopback server with an authority made for the run; nothing else calls it.

@@ -29,7 +29,7 @@ namespace stdfs = std::filesystem;
 constexpr std::uint64_t kMaxReleaseNotesSize = 4 * 1024 * 1024;
 
 [[noreturn]] void misconfigured(const std::string& what) {
-    throw UpdateError(UpdateError::Kind::feedUnavailable, "Updates are not configured: " + what);
+    throw UpdateError(UpdateError::Kind::setupFailed, "The updater cannot start: " + what);
 }
 
 // A folder only this user can enter: made if missing, refused when it is a link or someone
@@ -66,6 +66,7 @@ Updater::Updater(UpdaterConfiguration configuration, std::shared_ptr<UpdateUserD
 }
 
 Updater::~Updater() {
+    stopTransfers_->store(true);
     if (automaticCheck_) foundation::MainQueue::cancel(*automaticCheck_);
 }
 
@@ -157,10 +158,10 @@ void Updater::check(bool userInitiated) {
         std::optional<UpdateError> error;
     };
     runOffMain(
-        [url = configuration_.feedURL, build = configuration_.runningBuild] {
+        [url = configuration_.feedURL, build = configuration_.runningBuild, stop = stopTransfers_] {
             Outcome outcome;
             try {
-                const auto feed = UpdateTransport::fetch(url, {.maxBytes = UpdateFeed::kMaxFeedSize, .totalTimeoutSeconds = 60});
+                const auto feed = UpdateTransport::fetch(url, {.maxBytes = UpdateFeed::kMaxFeedSize, .totalTimeoutSeconds = 60}, stop);
                 outcome.item = UpdateFeed::bestItem(UpdateFeed::parse(feed.stringView()), build);
             } catch (const TransferError& error) {
                 outcome.error = UpdateError(error.exceededLimit() ? UpdateError::Kind::invalidFeed : UpdateError::Kind::feedUnavailable,
@@ -212,10 +213,10 @@ void Updater::offer(const UpdateItem& item, bool userInitiated) {
         std::string error;
     };
     runOffMain(
-        [url = *item.releaseNotesURL] {
+        [url = *item.releaseNotesURL, stop = stopTransfers_] {
             Notes notes;
             try {
-                notes.bytes = UpdateTransport::fetch(url, {.maxBytes = kMaxReleaseNotesSize, .totalTimeoutSeconds = 60});
+                notes.bytes = UpdateTransport::fetch(url, {.maxBytes = kMaxReleaseNotesSize, .totalTimeoutSeconds = 60}, stop);
             } catch (const TransferError& error) {
                 notes.error = error.what();
             }
@@ -243,10 +244,11 @@ void Updater::download(const UpdateItem& item) {
         std::optional<UpdateError> error;
     };
     runOffMain(
-        [item, path = downloadPath(), staging = stagingPath(), key = configuration_.publicKey] {
+        [item, path = downloadPath(), staging = stagingPath(), key = configuration_.publicKey, stop = stopTransfers_] {
             Outcome outcome;
             try {
-                outcome.received = UpdateTransport::download(item.archiveURL, path, {.maxBytes = item.length, .totalTimeoutSeconds = 3600});
+                outcome.received =
+                    UpdateTransport::download(item.archiveURL, path, {.maxBytes = item.length, .totalTimeoutSeconds = 3600}, stop);
                 if (outcome.received != item.length)
                     throw UpdateError(UpdateError::Kind::downloadFailed, "The update archive is shorter than its declared length");
                 // The exact bytes on disk are what gets checked and then unpacked.
@@ -330,6 +332,8 @@ void Updater::fail(const UpdateError& error) {
 void Updater::finish() {
     phase_ = Phase::idle;
     ++session_;
+    stopTransfers_->store(true);
+    stopTransfers_ = std::make_shared<std::atomic<bool>>(false);
 }
 
 void Updater::relaunchIfInstalled() {

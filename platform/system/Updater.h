@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -84,6 +85,9 @@ private:
     std::shared_ptr<foundation::SerialQueue> queue_;
     Phase phase_ = Phase::idle;
     std::uint64_t session_ = 0;  // bumped when a session ends, so late results are dropped
+    // Set when the session ends or the updater goes, so a running transfer stops rather than
+    // holding up the launcher's exit for as long as a download may take.
+    std::shared_ptr<std::atomic<bool>> stopTransfers_ = std::make_shared<std::atomic<bool>>(false);
     std::optional<foundation::MainQueue::Token> automaticCheck_;
     bool installed_ = false;
     bool started_ = false;

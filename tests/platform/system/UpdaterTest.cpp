@@ -200,6 +200,10 @@ TEST_F(UpdaterFixture, TheTransportSpeaksOnlyVerifiedHttpsAndKeepsToItsLimit) {
         }
     }
 
+    // A stopped transfer ends (the updater stops its transfers when it goes, so quitting waits for none).
+    EXPECT_THROW(UpdateTransport::fetch(server().url(unique("feed.json")), small, std::make_shared<std::atomic<bool>>(true)),
+                 TransferError);
+
     // Without the run's authority the server's certificate is not trusted.
     UpdateTransport::useCertificateAuthorityForTesting(std::nullopt);
     EXPECT_THROW(UpdateTransport::fetch(server().url(unique("feed.json")), small), TransferError);
@@ -549,6 +553,38 @@ TEST_F(UpdaterTest, AnInstallationFolderThisUserCannotReplaceIsAnErrorNamingIt) 
     EXPECT_EQ(outcome, 0) << "1: installed, 2: another error, 3: another folder named, 4: no other user";
     EXPECT_EQ(readText(installation_ + "/share/VERSION"), "1\n");
     EXPECT_EQ(readText(staged + "/share/VERSION"), "2\n");
+}
+
+TEST_F(UpdaterTest, AnUnusableConfigurationOrCacheFolderStopsTheStart) {
+    const std::string feed = server().url(unique("feed.json"));
+    writeText(root_ + "/cache/Updates", "a file where the folder belongs");
+    const struct {
+        const char* what;
+        std::string feedURL;
+        std::string key;
+    } cases[] = {
+        {"an http feed", server().plainURL(unique("feed.json")), key_.publicBase64()},
+        {"a 31-byte key", feed, Data(std::vector<std::uint8_t>(31, 1)).base64EncodedString()},
+        {"a file in the cache folder's place", feed, key_.publicBase64()},
+    };
+    for (const auto& c : cases) {
+        UpdaterConfiguration configuration;
+        configuration.feedURL = c.feedURL;
+        configuration.publicKey = c.key;
+        configuration.installationFolder = installation_;
+        configuration.cacheFolder = root_ + "/cache/Updates";
+        configuration.defaults = defaults_;
+        updater_ = Updater::create(configuration, driver_);
+        try {
+            updater_->start();
+            ADD_FAILURE() << c.what << " started";
+        } catch (const UpdateError& error) {
+            EXPECT_EQ(error.kind(), UpdateError::Kind::setupFailed) << c.what;
+        }
+        updater_->checkForUpdates();
+        settle();
+        EXPECT_TRUE(driver_->calls.empty()) << c.what << ": an updater that did not start checks nothing";
+    }
 }
 
 TEST_F(UpdaterTest, AutomaticChecksWaitForPermissionAndRunAtMostDaily) {
