@@ -1,5 +1,7 @@
 #include "ui-kit/DashboardKitSupport.h"
 
+#include <algorithm>
+
 #include "platform/foundation/Languages.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Painter.h"
@@ -30,6 +32,21 @@ std::shared_ptr<ui::Label> makeKitLabel(std::string text, const graphics::Font& 
     label->setTextColor(color);
     if (wraps) label->setWraps(true);
     return label;
+}
+
+std::shared_ptr<DashboardScrollingStack> DashboardScrollingStack::create(double spacing, graphics::EdgeInsets padding) {
+    auto view = make<DashboardScrollingStack>(graphics::Rect{});
+    view->scroll_ = ui::ScrollView::create();
+    view->stack_ = ui::StackView::create(ui::StackView::Orientation::vertical, spacing, ui::StackView::Alignment::fill, padding);
+    view->scroll_->setDocumentView(view->stack_);
+    view->addSubview(view->scroll_);
+    return view;
+}
+
+void DashboardScrollingStack::layout() {
+    scroll_->setFrame(bounds());
+    const double width = bounds().size.width;
+    stack_->setFrame({0, 0, width, std::max(stack_->heightForWidth(width), bounds().size.height)});
 }
 
 std::shared_ptr<DashboardFilledStack> DashboardFilledStack::create(Orientation orientation, Fill fill, double spacing,

@@ -6,6 +6,7 @@
 
 #include "platform/graphics/Font.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/StackView.h"
 #include "platform/ui/SystemColor.h"
 
@@ -30,6 +31,24 @@ std::string currentLanguageCode();
 // One line of text in a font and colour (a wrapping label when `wraps`).
 std::shared_ptr<ui::Label> makeKitLabel(std::string text, const graphics::Font& font, const ui::DynamicColor& color,
                                         bool wraps = false);
+
+// A vertical scroll view over a column: the column is as wide as the view and as tall as its
+// items need at that width (at least the view's height), its first item at the top.
+class DashboardScrollingStack : public ui::View {
+public:
+    static std::shared_ptr<DashboardScrollingStack> create(double spacing = 0, graphics::EdgeInsets padding = {});
+    const std::shared_ptr<ui::StackView>& stack() const { return stack_; }
+    const std::shared_ptr<ui::ScrollView>& scrollView() const { return scroll_; }
+    void layout() override;
+
+protected:
+    explicit DashboardScrollingStack(const graphics::Rect& frame) : View(frame) {}
+    friend class ui::View;
+
+private:
+    std::shared_ptr<ui::ScrollView> scroll_;
+    std::shared_ptr<ui::StackView> stack_;
+};
 
 // A stack that paints a fill behind its items: a rounded rectangle of `cornerRadius`
 // (continuous corners), and optionally a hairline over its top edge. Colours are resolved when

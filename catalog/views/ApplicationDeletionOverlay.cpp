@@ -57,34 +57,6 @@ private:
     std::shared_ptr<layers::GradientLayer> mask_;
 };
 
-// A scroll view over one wrapping text, its document as wide as the view and as tall as the
-// text needs.
-class WrappedTextScrollView : public ui::View {
-public:
-    static std::shared_ptr<WrappedTextScrollView> create(std::shared_ptr<ui::Label> label) {
-        auto view = make<WrappedTextScrollView>(graphics::Rect{});
-        view->scroll_ = ui::ScrollView::create();
-        view->document_ = StackView::create(StackView::Orientation::vertical, 0, StackView::Alignment::fill);
-        view->document_->addArrangedSubview(label, StackItem::fillWidth());
-        view->scroll_->setDocumentView(view->document_);
-        view->addSubview(view->scroll_);
-        return view;
-    }
-    void layout() override {
-        scroll_->setFrame(bounds());
-        const double width = bounds().size.width;
-        document_->setFrame({0, 0, width, std::max(document_->heightForWidth(width), bounds().size.height)});
-    }
-
-protected:
-    explicit WrappedTextScrollView(const graphics::Rect& frame) : View(frame) {}
-    friend class ui::View;
-
-private:
-    std::shared_ptr<ui::ScrollView> scroll_;
-    std::shared_ptr<StackView> document_;
-};
-
 std::shared_ptr<ui::ImageView> iconView(const graphics::Image& image, double side) {
     auto view = ui::ImageView::create(image, {0, 0, side, side});
     view->setImageScaling(ui::ImageView::Scaling::proportionallyUpOrDown);
@@ -232,7 +204,9 @@ std::shared_ptr<ui::View> ApplicationDeletionOverlay::buildFilesSection() {
     auto notices = StackView::create(StackView::Orientation::overlay, 0, StackView::Alignment::fill);
     report_ = makeKitLabel({}, Typography::sectionSmallText(), Palette::red(), true);
     report_->setSelectable(true);
-    reportArea_ = WrappedTextScrollView::create(report_);
+    auto reportScroll = DashboardScrollingStack::create();
+    reportScroll->stack()->addArrangedSubview(report_, StackItem::fillWidth());
+    reportArea_ = reportScroll;
     notices->addArrangedSubview(reportArea_, StackItem::fillWidth());
 
     auto lockRow = StackView::create(StackView::Orientation::horizontal, 6, StackView::Alignment::center);
