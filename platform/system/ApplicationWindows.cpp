@@ -1,5 +1,6 @@
 #include "platform/system/ApplicationWindows.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -84,7 +85,9 @@ int askToClose(const std::set<pid_t>& pids) {
             sendClientMessage(c, window, window, protocols, XCB_EVENT_MASK_NO_EVENT, deleteWindow, XCB_CURRENT_TIME);
         }
     }
-    xcb_flush(c);
+    // A round trip before the connection closes: a server may drop what a client wrote just
+    // before hanging up.
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     return found;
 }
 

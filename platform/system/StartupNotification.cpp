@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -62,6 +63,12 @@ void send(XScreenConnection& x, xcb_window_t window, const std::string& message)
     xcb_flush(c);
 }
 
+// A round trip before the connection closes: a server may drop what a client wrote just
+// before hanging up.
+void settle(XScreenConnection& x) {
+    std::free(xcb_get_input_focus_reply(x.connection(), xcb_get_input_focus(x.connection()), nullptr));
+}
+
 // A value as the protocol quotes it: in double quotes, with '"' and '\' escaped.
 std::string quoted(const std::string& value) {
     std::string result = "\"";
@@ -99,7 +106,7 @@ std::optional<std::string> begin(const Launch& launch) {
     if (!launch.desktopFile.empty()) message += " APPLICATION_ID=" + quoted(launch.desktopFile);
     send(x, window, message);
     xcb_destroy_window(x.connection(), window);
-    xcb_flush(x.connection());
+    settle(x);
     return id;
 }
 
@@ -109,7 +116,7 @@ void remove(const std::string& startupID) {
     const xcb_window_t window = makeWindow(x);
     send(x, window, "remove: ID=" + quoted(startupID));
     xcb_destroy_window(x.connection(), window);
-    xcb_flush(x.connection());
+    settle(x);
 }
 
 }  // namespace vintrel::system::StartupNotification

@@ -143,19 +143,11 @@ TEST_F(LaunchAndQuitTest, ATerminalEntryWithoutATerminalFailsAndAMissingFileToo)
     EXPECT_EQ(completions, (std::vector<bool>{false, false, false}));
 }
 
-// A child with one top-level window that takes WM_DELETE_WINDOW and exits when asked.
-pid_t startWindowedChild(const std::string& display) {
-    int ready[2];
-    if (::pipe(ready) != 0) return -1;
-    const pid_t child = ::fork();
-    if (child != 0) {
-        ::close(ready[1]);
-        char byte;
-        (void)!::read(ready[0], &byte, 1);
-        ::close(ready[0]);
-        return child;
-    }
-    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+// A window that takes WM_DELETE_WINDOW, shown by a process of its own; it reports on
+// `readyFd` once the server has the window, and exits with 0 when asked to close.
+[[noreturn]] void runWindowHelper(const char* display, int readyFd) {
+    xcb_connection_t* c = xcb_connect(display, nullptr);
+    if (xcb_connection_has_error(c)) ::_exit(2);
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     const xcb_window_t window = xcb_generate_id(c);
     xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 100, 100, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
@@ -173,7 +165,7 @@ pid_t startWindowedChild(const std::string& display) {
     xcb_map_window(c, window);
     // A round trip: the server has taken the window and its properties before the test looks.
     std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-    (void)!::write(ready[1], "r", 1);
+    (void)!::write(readyFd, "r", 1);
     while (xcb_generic_event_t* event = xcb_wait_for_event(c)) {
         if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE &&
             reinterpret_cast<xcb_client_message_event_t*>(event)->data.data32[0] == deleteWindow)
@@ -181,6 +173,43 @@ pid_t startWindowedChild(const std::string& display) {
         std::free(event);
     }
     ::_exit(3);
+}
+
+// This executable doubles as the helper: a test process has threads, and after fork only
+// exec is safe, so the helper starts as a fresh process.
+const bool isWindowHelper = [] {
+    const char* display = std::getenv("VINTREL_TEST_WINDOW_HELPER");
+    const char* fd = std::getenv("VINTREL_TEST_WINDOW_READY_FD");
+    if (display != nullptr && fd != nullptr) runWindowHelper(display, std::atoi(fd));
+    return false;
+}();
+
+pid_t startWindowedChild(const std::string& display) {
+    int ready[2];
+    if (::pipe(ready) != 0) return -1;
+    std::vector<std::string> environment{"VINTREL_TEST_WINDOW_HELPER=" + display,
+                                         "VINTREL_TEST_WINDOW_READY_FD=" + std::to_string(ready[1])};
+    std::vector<char*> envp;
+    for (auto& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char name[] = "window-helper";
+    char* argv[] = {name, nullptr};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ready[0]);
+        ::execve("/proc/self/exe", argv, envp.data());
+        ::_exit(127);
+    }
+    ::close(ready[1]);
+    char byte;
+    const bool started = child > 0 && ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+    if (!started && child > 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        return -1;
+    }
+    return child;
 }
 
 TEST_F(LaunchAndQuitTest, QuittingAsksWindowsToCloseAndSignalsOnlyTheWindowless) {
