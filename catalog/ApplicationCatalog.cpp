@@ -1,6 +1,7 @@
 #include "catalog/ApplicationCatalog.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -75,6 +76,14 @@ struct Collector {
         }
     }
     void offer(const std::string& path) { offerResolved(resolved(path)); }
+    // `name` inside the open, resolved `folder`; `child` is their joined path.
+    void offerIn(int folderDescriptor, const std::string& folder, const std::string& name, const std::string& child) {
+        if (!seen.emplace(child, false).second) return;
+        if (auto bundle = foundation::Bundle::openIn(folderDescriptor, folder, name)) {
+            seen[child] = true;
+            accepted.emplace_back(child, std::move(*bundle));
+        }
+    }
 };
 
 struct Entry {
@@ -83,42 +92,56 @@ struct Entry {
     bool isFolder = false;
 };
 
-// A folder's entries with their kinds, as the directory itself reports them (no stat per
-// entry unless the file system does not say). Empty when the folder cannot be read.
-std::vector<Entry> entriesOf(const std::string& folder) {
-    std::vector<Entry> entries;
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) return entries;
-    while (const dirent* item = ::readdir(dir)) {
-        Entry entry{item->d_name};
-        if (entry.name == "." || entry.name == "..") continue;
-        unsigned char type = item->d_type;
-        if (type == DT_UNKNOWN) {
-            struct stat info {};
-            if (::lstat((folder + "/" + entry.name).c_str(), &info) != 0) continue;
-            type = S_ISLNK(info.st_mode) ? DT_LNK : S_ISDIR(info.st_mode) ? DT_DIR : DT_REG;
+// An open folder and its entries with their kinds, as the directory itself reports them (no
+// stat per entry unless the file system does not say). No entries when it cannot be read.
+class Listing {
+public:
+    explicit Listing(const std::string& folder) : dir_(::opendir(folder.c_str())) {
+        if (dir_ == nullptr) return;
+        while (const dirent* item = ::readdir(dir_)) {
+            Entry entry{item->d_name};
+            if (entry.name == "." || entry.name == "..") continue;
+            unsigned char type = item->d_type;
+            if (type == DT_UNKNOWN) {
+                struct stat info {};
+                if (::fstatat(::dirfd(dir_), entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+                type = S_ISLNK(info.st_mode) ? DT_LNK : S_ISDIR(info.st_mode) ? DT_DIR : DT_REG;
+            }
+            entry.isLink = type == DT_LNK;
+            entry.isFolder = type == DT_DIR;
+            entries_.push_back(std::move(entry));
         }
-        entry.isLink = type == DT_LNK;
-        entry.isFolder = type == DT_DIR;
-        entries.push_back(std::move(entry));
     }
-    ::closedir(dir);
-    return entries;
-}
+    ~Listing() {
+        if (dir_ != nullptr) ::closedir(dir_);
+    }
+    Listing(const Listing&) = delete;
+    Listing& operator=(const Listing&) = delete;
+
+    const std::vector<Entry>& entries() const { return entries_; }
+    // For reading inside the folder relative to it; valid while the listing lives.
+    int descriptor() const { return dir_ != nullptr ? ::dirfd(dir_) : -1; }
+
+private:
+    DIR* dir_;
+    std::vector<Entry> entries_;
+};
 
 // Everything below the root except hidden entries and the insides of packages. Links are
 // neither offered nor walked through here: only links at the top of a root count (below).
-// The root is resolved once, so every path the walk reaches is resolved already.
+// The root is resolved once, so every path the walk reaches is resolved already. Bundles
+// are read relative to the folder being listed: one path look-up per bundle.
 void walk(const std::string& resolvedRoot, Collector& collector) {
     std::vector<std::string> folders{resolvedRoot};
     while (!folders.empty()) {
         const std::string folder = std::move(folders.back());
         folders.pop_back();
-        for (const auto& entry : entriesOf(folder)) {
+        const Listing listing(folder);
+        for (const auto& entry : listing.entries()) {
             if (entry.name.front() == '.' || entry.isLink) continue;
             const std::string child = (folder == "/" ? "" : folder) + "/" + entry.name;
             const std::string extension = extensionOf(entry.name);
-            if (extension == "app") collector.offerResolved(child);
+            if (extension == "app") collector.offerIn(listing.descriptor(), folder, entry.name, child);
             if (entry.isFolder && !isPackageExtension(extension)) folders.push_back(child);
         }
     }
@@ -127,7 +150,8 @@ void walk(const std::string& resolvedRoot, Collector& collector) {
 // The root's own links named like applications: how an application kept elsewhere is
 // installed. This listing takes every entry, hidden ones too.
 void offerTopLevelLinks(const std::string& root, Collector& collector) {
-    for (const auto& entry : entriesOf(root))
+    const Listing listing(root);
+    for (const auto& entry : listing.entries())
         if (entry.isLink && extensionOf(entry.name) == "app") collector.offer(root + "/" + entry.name);
 }
 

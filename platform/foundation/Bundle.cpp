@@ -13,6 +13,15 @@ std::optional<Bundle> Bundle::open(std::string_view path) {
     return Bundle(std::move(folder), std::move(*info));
 }
 
+std::optional<Bundle> Bundle::openIn(int folderDescriptor, const std::string& folderPath, const std::string& name) {
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) return std::nullopt;
+    const std::string path = (folderPath == "/" ? "" : folderPath) + "/" + name;
+    // No separate check that `name` is a folder: the Info.plist inside it opens only if it is.
+    auto info = PropertyList::readAt(folderDescriptor, name + "/Contents/Info.plist", path + "/Contents/Info.plist");
+    if (!info || !info->dictionaryValue()) return std::nullopt;
+    return Bundle(path, std::move(*info));
+}
+
 std::optional<std::string> Bundle::bundleIdentifier() const {
     auto identifier = string("CFBundleIdentifier");
     if (identifier && identifier->empty()) return std::nullopt;

@@ -17,6 +17,9 @@ public:
     // a dictionary), or nullopt. Never throws.
     static std::optional<Bundle> open(std::string_view path);
     static std::optional<Bundle> open(const FileUrl& url) { return open(url.path()); }
+    // The bundle `name` inside the open folder `folderDescriptor` (as dirfd() gives it) whose
+    // path is `folderPath`: one look-up from that folder, for walks through many bundles.
+    static std::optional<Bundle> openIn(int folderDescriptor, const std::string& folderPath, const std::string& name);
 
     // The folder as given, without trailing slashes; links are not resolved.
     const std::string& path() const { return path_; }

@@ -184,8 +184,11 @@ void writeAtomically(const std::string& path, std::string_view bytes) {
     }
 }
 
-Data readFile(const std::string& path, std::uint64_t limit) {
-    Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+Data readFile(const std::string& path, std::uint64_t limit) { return readFileAt(AT_FDCWD, path, limit, path); }
+
+Data readFileAt(int folderDescriptor, const std::string& relativePath, std::uint64_t limit,
+                const std::string& path) {
+    Descriptor file(::openat(folderDescriptor, relativePath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (file.get() < 0) fail("Cannot open", path, errno);
     struct stat info {};
     if (::fstat(file.get(), &info) != 0) fail("Cannot read", path, errno);
@@ -208,6 +211,8 @@ Data readFile(const std::string& path, std::uint64_t limit) {
         }
         if (n == 0) break;
         bytes.insert(bytes.end(), buffer, buffer + n);
+        // A regular file reads short only at its end: no second call to learn that.
+        if (static_cast<std::size_t>(n) < want) break;
     }
     if (bytes.size() > limit) throw tooLarge(path, limit);
     return Data(std::move(bytes));

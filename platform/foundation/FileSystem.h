@@ -34,6 +34,11 @@ void writeAtomically(const std::string& path, std::string_view bytes);
 // file holding more than `limit` bytes throws FileError(EFBIG), before reading when its size
 // says so. At most limit + 1 bytes are ever read, even from a file that grows meanwhile.
 Data readFile(const std::string& path, std::uint64_t limit);
+// The same for `relativePath` inside an open folder (`folderDescriptor`, as dirfd() gives it):
+// the path is looked up from that folder, not from the root, which a walk through many
+// folders feels. Errors name `shownPath`.
+Data readFileAt(int folderDescriptor, const std::string& relativePath, std::uint64_t limit,
+                const std::string& shownPath);
 
 void createDirectories(const std::string& path);  // like mkdir -p; throws FileError
 bool exists(const std::string& path);              // lstat succeeds

@@ -1,5 +1,7 @@
 #include "platform/foundation/PropertyList.h"
 
+#include <fcntl.h>
+
 #include <plist/plist.h>
 
 #include <cerrno>
@@ -149,10 +151,13 @@ std::optional<PropertyList> PropertyList::parse(std::string_view bytes) {
     return convert(root, 1);
 }
 
-std::optional<PropertyList> PropertyList::read(const std::string& path) {
+std::optional<PropertyList> PropertyList::read(const std::string& path) { return readAt(AT_FDCWD, path, path); }
+
+std::optional<PropertyList> PropertyList::readAt(int folderDescriptor, const std::string& relativePath,
+                                                 const std::string& path) {
     Data bytes;
     try {
-        bytes = fs::readFile(path, kMaxFileSize);
+        bytes = fs::readFileAt(folderDescriptor, relativePath, kMaxFileSize, path);
     } catch (const FileError& error) {
         // A missing file is common (a folder that is no bundle); anything else is worth a line.
         if (error.errorNumber() != ENOENT && error.errorNumber() != ENOTDIR) log(error.what());

@@ -37,6 +37,10 @@ public:
     // Reads and parses the regular file at `path` (at most kMaxFileSize bytes); nullopt on any
     // failure, logged once.
     static std::optional<PropertyList> read(const std::string& path);
+    // The same for `relativePath` inside an open folder (see fs::readFileAt); logs name
+    // `shownPath`.
+    static std::optional<PropertyList> readAt(int folderDescriptor, const std::string& relativePath,
+                                              const std::string& shownPath);
 
     static PropertyList string(std::string value) { return make<std::string>(std::move(value)); }
     static PropertyList integer(std::int64_t value) { return make<std::int64_t>(value); }

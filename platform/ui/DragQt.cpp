@@ -261,20 +261,23 @@ DragOperation runSystemDrag(Window& source, const OutgoingDrag& outgoing, const 
     auto* mime = new QMimeData;
     for (const auto& [type, bytes] : outgoing.formats)
         mime->setData(QString::fromStdString(type), QByteArray(bytes.data(), qsizetype(bytes.size())));
-    QDrag drag(nativeWindowOf(source));
-    drag.setMimeData(mime);
+    // The window system may ask for the data after the drop: Qt's drag keeps it until then
+    // and deletes the drag itself.
+    auto* drag = new QDrag(nativeWindowOf(source));
+    QDrag& dragRef = *drag;
+    dragRef.setMimeData(mime);
     // The image is our own window; the system's drag shows nothing.
     QPixmap transparent(1, 1);
     transparent.fill(Qt::transparent);
-    drag.setPixmap(transparent);
-    drag.setHotSpot(QPoint(0, 0));
+    dragRef.setPixmap(transparent);
+    dragRef.setHotSpot(QPoint(0, 0));
     QTimer poll;
     poll.setInterval(16);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (everyFrame) everyFrame();
     });
     poll.start();
-    const Qt::DropAction taken = drag.exec(toQt(outgoing.actions), toQtAction(outgoing.proposed));
+    const Qt::DropAction taken = dragRef.exec(toQt(outgoing.actions), toQtAction(outgoing.proposed));
     poll.stop();
     return fromQt(taken);
 }

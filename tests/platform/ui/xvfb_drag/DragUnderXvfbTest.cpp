@@ -1,0 +1,346 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/MainQueue.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DragControllerPrivate.h"
+#include "platform/ui/Dragging.h"
+#include "platform/ui/FilePanel.h"
+#include "platform/ui/Timer.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
+#include "support/PeerProcess.h"
+#include "support/TemporaryFolder.h"
+#include "support/XvfbServer.h"
+
+namespace vintrel::ui {
+namespace {
+
+using graphics::Point;
+using graphics::Rect;
+using test_support::Gesture;
+using test_support::PeerProcess;
+namespace Op = DragOperations;
+
+constexpr std::string_view privateType = "tessival.vintrel.application";
+const std::string payload = "{\"applicationID\":{\"rawValue\":\"5A1E0000-0000-4000-8000-000000000001\"}}";
+const std::string fileUrl = "file:///apps/Notes.app";
+
+// One server for the whole run: the application stays connected to it.
+const std::string& display() {
+    static test_support::XvfbServer server;
+    static const bool connected = [] {
+        setenv("DISPLAY", server.display().c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        Application::shared();
+        foundation::MainQueue::markMainThread();
+        return true;
+    }();
+    (void)connected;
+    return server.display();
+}
+
+template <typename Done>
+bool pumpUntil(Done done, double seconds = 20) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(int(seconds * 1000));
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        Application::shared().processEvents(0.02);
+    }
+    return true;
+}
+
+std::string hex(const std::string& bytes) {
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+graphics::Image opaque(int side) {
+    std::vector<std::uint8_t> bytes(std::size_t(side * side * 4), 255);
+    for (std::size_t i = 0; i < bytes.size(); i += 4) bytes[i + 1] = bytes[i + 2] = 40;
+    return graphics::Image::fromRGBA(side, side, bytes.data(), std::size_t(side) * 4);
+}
+
+class Source : public DraggingSource {
+public:
+    DragOperation draggingSessionOperationMask(DraggingSession&, DraggingContext context) override {
+        return context == DraggingContext::withinApplication ? Op::move | Op::copy : outside;
+    }
+    void draggingSessionWillBegin(DraggingSession&, Point) override { ++willBegin; }
+    void draggingSessionMoved(DraggingSession&, Point p) override { moves.push_back(p); }
+    void draggingSessionEnded(DraggingSession&, Point p, DragOperation operation) override {
+        ended.push_back(operation);
+        endPoint = p;
+    }
+    DragOperation outside = Op::copy | Op::link | Op::generic;
+    int willBegin = 0;
+    std::vector<Point> moves;
+    std::vector<DragOperation> ended;
+    Point endPoint;
+};
+
+class SourceView : public View {
+public:
+    bool acceptsFirstMouse(const Event&) override { return true; }
+    void mouseDown(const Event&) override {}
+    void mouseDragged(const Event& event) override {
+        if (started) return;
+        started = true;
+        auto writer = PasteboardItem::create();
+        writer->setData(privateType, payload);
+        writer->setData(PasteboardType::fileURL, fileUrl);
+        auto item = DraggingItem::create(writer);
+        item->setDraggingFrame({10, 10, 64, 64}, opaque(64));
+        beginDraggingSession({item}, event, source);
+    }
+    std::shared_ptr<Source> source = std::make_shared<Source>();
+    bool started = false;
+
+protected:
+    using View::View;
+    friend class View;
+};
+
+class DestinationView : public View {
+public:
+    DragOperation draggingEntered(DraggingInfo& info) override { return note("entered", info); }
+    DragOperation draggingUpdated(DraggingInfo& info) override { return note("updated", info); }
+    void draggingExited(DraggingInfo& info) override { note("exited", info); }
+    bool performDragOperation(DraggingInfo& info) override {
+        note("perform", info);
+        return true;
+    }
+    DragOperation note(const std::string& what, DraggingInfo& info) {
+        log.push_back(what);
+        hadSource = info.draggingSource() != nullptr;
+        mask = info.draggingSourceOperationMask();
+        if (auto bytes = info.draggingPasteboard()->data(privateType, 4096)) data = *bytes;
+        return hadSource ? Op::move : Op::copy;
+    }
+    std::vector<std::string> log;
+    bool hadSource = false;
+    DragOperation mask = 0;
+    std::string data;
+
+protected:
+    using View::View;
+    friend class View;
+};
+
+// Our window at (50, 100) top-down, 400 × 400: the source at its lower-left corner, a
+// registered destination at its upper right. The peer sits to the right at (700, 100).
+class DragUnderXvfb : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(display().empty()) << "Xvfb did not start";
+        DragController().setOutgoingDragRunner(nullptr);
+        window = Window::create({50, 300, 400, 400});
+        source = View::make<SourceView>(Rect{0, 0, 150, 150});
+        destination = View::make<DestinationView>(Rect{200, 200, 180, 180});
+        destination->registerForDraggedTypes({std::string(privateType)});
+        window->contentView()->addSubview(source);
+        window->contentView()->addSubview(destination);
+        window->makeKeyAndOrderFront();
+        ASSERT_TRUE(pumpUntil([&] { return window->isKeyWindow(); }));
+    }
+    void TearDown() override {
+        window->orderOut();
+        Application::shared().processEvents(0.05);
+    }
+    static detail::DragController& DragController() { return detail::DragController::shared(); }
+    std::unique_ptr<PeerProcess> startPeer(std::vector<std::string> extra) {
+        std::vector<std::string> args{VINTREL_DRAG_PEER, "--rect", "700,100,300,400"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        auto peer = std::make_unique<PeerProcess>(display(), args);
+        EXPECT_TRUE(pumpUntil([&] { return !peer->lineStartingWith("ready").empty(); }));
+        return peer;
+    }
+    // Press on the source (top-down 125, 425), then the given moves with rests, then release.
+    std::unique_ptr<Gesture> dragFromSource(const std::vector<std::pair<int, int>>& path) {
+        std::vector<std::string> args{"mousemove", "125", "425", "mousedown", "1", "mousemove", "140", "425", "sleep", "0.2"};
+        for (auto [x, y] : path) {
+            for (auto piece : {std::string("mousemove"), std::to_string(x), std::to_string(y), std::string("sleep"),
+                               std::string("0.3")})
+                args.push_back(piece);
+        }
+        args.insert(args.end(), {"mouseup", "1"});
+        return std::make_unique<Gesture>(display(), args);
+    }
+
+    std::shared_ptr<Window> window;
+    std::shared_ptr<SourceView> source;
+    std::shared_ptr<DestinationView> destination;
+};
+
+TEST_F(DragUnderXvfb, OurDragDropsOnAnotherProgramWithThePayloadAndFileUrlIntact) {
+    auto peer = startPeer({});
+    // The image keeps its place beside the pointer: sampled while the pointer rests.
+    double worst = 0;
+    int samples = 0;
+    Point lastPointer{-1, -1};
+    auto sampler = Timer::scheduled(0.02, true, [&](Timer&) {
+        auto* image = DragController().imageWindow();
+        const Point pointer = detail::systemPointerLocation();
+        if (DragController().isDragging() && image && image->isVisible() && pointer == lastPointer) {
+            // Pressed at (75, 75) of the source, dragged from (90, 75): the item sits at -80, -65.
+            const Rect frame = image->frame();
+            worst = std::max({worst, std::abs(frame.origin.x - (pointer.x - 80)), std::abs(frame.origin.y - (pointer.y - 65))});
+            ++samples;
+        }
+        lastPointer = pointer;
+    });
+    auto gesture = dragFromSource({{400, 425}, {800, 300}, {850, 300}, {852, 302}});
+    ASSERT_TRUE(pumpUntil([&] { return !source->source->ended.empty() && gesture->finished(); }));
+    sampler->invalidate();
+    // The peer reads the data from us after the drop: keep answering until it has both.
+    ASSERT_TRUE(pumpUntil([&] { return peer->lines().size() >= 5; }, 5));
+
+    EXPECT_EQ(peer->lineStartingWith("drop action="), "drop action=copy formats=" + std::string(privateType) +
+                                                          ",text/uri-list,text/plain")
+        << peer->lineStartingWith("drop");
+    EXPECT_EQ(peer->lineStartingWith("data text/uri-list"), "data text/uri-list " + hex(fileUrl + "\r\n"));
+    EXPECT_EQ(peer->lineStartingWith("data " + std::string(privateType)), "data " + std::string(privateType) + " " + hex(payload));
+    EXPECT_EQ(source->source->willBegin, 1);
+    EXPECT_EQ(source->source->ended, std::vector<DragOperation>{Op::copy});
+    EXPECT_NEAR(source->source->endPoint.x, 852, 2);
+    EXPECT_NEAR(source->source->endPoint.y, 800 - 302, 2);
+    ASSERT_FALSE(source->source->moves.empty());
+    EXPECT_GT(samples, 0);
+    EXPECT_LE(worst, 2.0);
+    EXPECT_TRUE(window->isKeyWindow());
+    EXPECT_FALSE(DragController().isDragging());
+}
+
+TEST_F(DragUnderXvfb, ADockTakingTheFileGivesCopyAndARefusingProgramNone) {
+    struct Case {
+        std::vector<std::string> peer;
+        DragOperation ended;
+    };
+    const std::vector<Case> cases{
+        {{"--dock"}, Op::copy},
+        {{"--dock", "--refuse"}, Op::none},
+        {{"--refuse"}, Op::none},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.peer));
+        source->started = false;
+        source->source->ended.clear();
+        auto peer = startPeer(c.peer);
+        auto gesture = dragFromSource({{800, 300}, {850, 300}});
+        ASSERT_TRUE(pumpUntil([&] { return !source->source->ended.empty() && gesture->finished(); }));
+        EXPECT_EQ(source->source->ended, std::vector<DragOperation>{c.ended});
+        // Our drag returns once the drop is sent; the peer reports it when it has read the data.
+        if (c.ended != Op::none) pumpUntil([&] { return !peer->lineStartingWith("drop").empty(); }, 5);
+        EXPECT_EQ(peer->lineStartingWith("drop").empty(), c.ended == Op::none);
+    }
+}
+
+TEST_F(DragUnderXvfb, ADragThatLeftAndCameBackIsStillOursOnOurView) {
+    auto peer = startPeer({});
+    auto gesture = dragFromSource({{800, 300}, {850, 300}, {340, 210}, {342, 212}});
+    ASSERT_TRUE(pumpUntil([&] { return !source->source->ended.empty() && gesture->finished(); }));
+    EXPECT_EQ(source->source->ended, std::vector<DragOperation>{Op::move});
+    ASSERT_FALSE(destination->log.empty());
+    EXPECT_EQ(destination->log.back(), "perform");
+    EXPECT_TRUE(destination->hadSource);
+    EXPECT_EQ(destination->mask, Op::move | Op::copy);
+    EXPECT_TRUE(peer->lineStartingWith("drop").empty());
+}
+
+TEST_F(DragUnderXvfb, AnotherProgramsDragReachesOnlyARegisteredViewWithoutASource) {
+    struct Case {
+        std::vector<std::string> offer;
+        bool reaches;
+    };
+    const std::vector<Case> cases{
+        {{"--offer", std::string(privateType) + "=" + payload, "--offer", "text/uri-list=file:///x.desktop\\r\\n",
+          "--actions", "copy,link"},
+         true},
+        {{"--offer", "text/uri-list=file:///x.desktop\\r\\n", "--actions", "copy,link"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reaches);
+        destination->log.clear();
+        auto peer = startPeer(c.offer);
+        Gesture gesture(display(), {"mousemove", "850", "300", "mousedown", "1", "mousemove", "830", "300", "sleep", "0.3",
+                                    "mousemove", "345", "210", "sleep", "0.2", "mousemove", "340", "210", "sleep", "0.2",
+                                    "mouseup", "1"});
+        // The peer's drag returns once it sent the drop, which may still be on its way to us.
+        const auto dropped = [&] {
+            return !c.reaches || std::find(destination->log.begin(), destination->log.end(), "perform") != destination->log.end();
+        };
+        ASSERT_TRUE(pumpUntil([&] { return !peer->lineStartingWith("exec").empty() && gesture.finished() && dropped(); }));
+        if (!c.reaches) {
+            EXPECT_TRUE(destination->log.empty());
+            EXPECT_EQ(peer->lineStartingWith("exec"), "exec none");
+            continue;
+        }
+        EXPECT_FALSE(destination->hadSource);
+        EXPECT_EQ(destination->mask, Op::copy | Op::link);
+        EXPECT_EQ(destination->data, payload);
+        const auto updates = std::count(destination->log.begin(), destination->log.end(), "updated");
+        EXPECT_GE(updates, 3);
+        EXPECT_EQ(destination->log.back(), "perform") << ::testing::PrintToString(destination->log);
+        EXPECT_EQ(peer->lineStartingWith("exec"), "exec copy");
+    }
+}
+
+TEST_F(DragUnderXvfb, TheSaveDialogShowsAboveALauncherWindowAndTakesTheKeyboard) {
+    auto launcher = Window::create({0, 0, 1280, 800});
+    launcher->setLevel(101);
+    launcher->orderFront();
+    test_support::TemporaryFolder folder;
+    struct Case {
+        std::vector<std::string> keys;
+        bool saves;
+    };
+    const std::string typed = folder.path() + "/typed";
+    const std::vector<Case> cases{
+        {{"type", "--delay", "10", typed}, true},
+        {{}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saves);
+        std::optional<FilePanelResult> result;
+        FilePanel::save(window, {"Vintrel-backup.json", {FileContentType::json}, "{\"backup\":1}", "Export"},
+                        [&](const FilePanelResult& r) { result = r; });
+        Application::shared().processEvents(0.5);
+        if (c.saves) {
+            ASSERT_TRUE(test_support::xdotool(display(), {"key", "ctrl+a"}));
+            ASSERT_TRUE(test_support::xdotool(display(), c.keys));
+            Application::shared().processEvents(0.2);
+            ASSERT_TRUE(test_support::xdotool(display(), {"key", "Return"}));
+        } else {
+            ASSERT_TRUE(test_support::xdotool(display(), {"key", "Escape"}));
+        }
+        ASSERT_TRUE(pumpUntil([&] { return result.has_value(); }, 10));
+        if (c.saves) {
+            ASSERT_TRUE(std::holds_alternative<foundation::FileUrl>(*result));
+            EXPECT_EQ(std::get<foundation::FileUrl>(*result).path(), typed + ".json");
+            std::ifstream in(typed + ".json");
+            std::stringstream s;
+            s << in.rdbuf();
+            EXPECT_EQ(s.str(), "{\"backup\":1}");
+        } else {
+            ASSERT_TRUE(std::holds_alternative<FilePanelError>(*result));
+            EXPECT_TRUE(std::get<FilePanelError>(*result).isUserCancelled());
+        }
+    }
+    launcher->orderOut();
+}
+
+}  // namespace
+}  // namespace vintrel::ui

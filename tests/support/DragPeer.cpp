@@ -1,0 +1,169 @@
+// Another program for end-to-end tests: a plain X client window that takes drops (or refuses
+// them), starts a drag of its own on a press, and can type itself as a dock at a rectangle.
+// It prints what happens, one line each, for the test to read:
+//   ready
+//   drop action=<copy|move|link> formats=<type,type,…>
+//   data <type> <hex bytes>
+//   exec <copy|move|link|none>
+//
+// vintrel_drag_peer --rect X,Y,W,H [--dock] [--refuse]
+//                   [--offer TYPE=TEXT]… [--actions copy,move,link]
+// The rectangle is in the server's top-down pixels; "\r\n" in an offered text is a line end.
+#include <xcb/xcb.h>
+
+#include <QDrag>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRasterWindow>
+#include <QTimer>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const char* actionName(Qt::DropAction action) {
+    switch (action) {
+    case Qt::CopyAction: return "copy";
+    case Qt::MoveAction: return "move";
+    case Qt::LinkAction: return "link";
+    default: return "none";
+    }
+}
+
+void say(const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+struct Options {
+    QRect geometry{600, 100, 300, 300};
+    bool dock = false;
+    bool refuse = false;
+    std::vector<std::pair<QString, QByteArray>> offer;
+    Qt::DropActions actions = Qt::CopyAction;
+};
+
+class PeerWindow : public QRasterWindow {
+public:
+    explicit PeerWindow(Options options) : options_(std::move(options)) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(QRect(QPoint(0, 0), size()), options_.refuse ? QColor(160, 60, 60) : QColor(60, 140, 80));
+    }
+    void exposeEvent(QExposeEvent* e) override {
+        QRasterWindow::exposeEvent(e);
+        if (isExposed() && !announced_) {
+            announced_ = true;
+            say("ready");
+        }
+    }
+    bool event(QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* move = static_cast<QDragMoveEvent*>(e);
+            if (options_.refuse) move->ignore();
+            else move->acceptProposedAction();
+            return true;
+        }
+        case QEvent::DragLeave:
+            return true;
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(e);
+            if (options_.refuse) {
+                drop->ignore();
+                return true;
+            }
+            drop->acceptProposedAction();
+            const QStringList formats = drop->mimeData()->formats();
+            say(std::string("drop action=") + actionName(drop->dropAction()) + " formats=" +
+                formats.join(',').toStdString());
+            for (const QString& format : formats)
+                say("data " + format.toStdString() + " " + drop->mimeData()->data(format).toHex().toStdString());
+            return true;
+        }
+        default:
+            return QRasterWindow::event(e);
+        }
+    }
+    void mousePressEvent(QMouseEvent*) override {
+        if (options_.offer.empty()) return;
+        // From the event loop, as a drag source does.
+        QTimer::singleShot(0, this, [this] {
+            auto* mime = new QMimeData;
+            for (const auto& [type, bytes] : options_.offer) mime->setData(type, bytes);
+            QDrag drag(this);
+            drag.setMimeData(mime);
+            const Qt::DropAction result = drag.exec(options_.actions);
+            say(std::string("exec ") + actionName(result));
+        });
+    }
+
+private:
+    Options options_;
+    bool announced_ = false;
+};
+
+void typeAsDock(QWindow& window) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11) return;
+    xcb_connection_t* c = x11->connection();
+    auto intern = [c](const char* name) {
+        auto* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return atom;
+    };
+    const xcb_atom_t type = intern("_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t dock = intern("_NET_WM_WINDOW_TYPE_DOCK");
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window.winId()), type, XCB_ATOM_ATOM, 32, 1, &dock);
+    xcb_flush(c);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--rect" && hasValue) {
+            const QStringList parts = QString(argv[++i]).split(',');
+            if (parts.size() == 4)
+                options.geometry = QRect(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt());
+        } else if (arg == "--dock") {
+            options.dock = true;
+        } else if (arg == "--refuse") {
+            options.refuse = true;
+        } else if (arg == "--offer" && hasValue) {
+            const QString spec = argv[++i];
+            const int at = spec.indexOf('=');
+            QByteArray bytes = spec.mid(at + 1).toUtf8();
+            bytes.replace("\\r\\n", "\r\n");
+            options.offer.emplace_back(spec.left(at), bytes);
+        } else if (arg == "--actions" && hasValue) {
+            options.actions = {};
+            for (const QString& name : QString(argv[++i]).split(',')) {
+                if (name == "copy") options.actions |= Qt::CopyAction;
+                if (name == "move") options.actions |= Qt::MoveAction;
+                if (name == "link") options.actions |= Qt::LinkAction;
+            }
+        }
+    }
+    PeerWindow window(options);
+    window.setFlags(Qt::Window | Qt::FramelessWindowHint);
+    window.setGeometry(options.geometry);
+    window.create();
+    if (options.dock) typeAsDock(window);
+    window.show();
+    return app.exec();
+}
