@@ -8,6 +8,7 @@
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Painter.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Dragging.h"
 #include "platform/ui/GlassEffectView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -98,6 +99,100 @@ void BM_GlassOverStaticBackdropWhilePageMoves(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_GlassOverStaticBackdropWhilePageMoves);
+
+// One step of a drag inside our windows: the pointer moves over a 20-level tree onto a stub
+// destination at its bottom, the source hears the move, and the image window draws a frame
+// whose icon changed. Run with QT_SCALE_FACTOR=2 for a backing scale of 2 (the "scale"
+// counter says which one ran).
+class DragStubSource : public DraggingSource {
+public:
+    DragOperation draggingSessionOperationMask(DraggingSession&, DraggingContext) override { return DragOperations::move; }
+    void draggingSessionMoved(DraggingSession&, graphics::Point) override { ++moves; }
+    int moves = 0;
+};
+
+class DragStubDestination : public View {
+public:
+    explicit DragStubDestination(const Rect& r) : View(r) {}
+    DragOperation draggingEntered(DraggingInfo&) override {
+        ++updates;
+        return DragOperations::move;
+    }
+    DragOperation draggingUpdated(DraggingInfo&) override {
+        ++updates;
+        return DragOperations::move;
+    }
+    int updates = 0;
+};
+
+class DragStarter : public View {
+public:
+    explicit DragStarter(const Rect& r) : View(r) {}
+    bool acceptsFirstMouse(const Event&) override { return true; }
+    void mouseDown(const Event&) override {}
+    void mouseDragged(const Event& event) override {
+        if (session) return;
+        auto writer = PasteboardItem::create();
+        writer->setData("tessival.vintrel.application", "{}");
+        auto item = DraggingItem::create(writer);
+        item->draggingFrame = {0, 0, 96, 116};
+        item->imageComponentsProvider = [this] { return components; };
+        session = beginDraggingSession({item}, event, source);
+    }
+    std::shared_ptr<DragStubSource> source = std::make_shared<DragStubSource>();
+    std::shared_ptr<DraggingSession> session;
+    std::vector<std::shared_ptr<DraggingImageComponent>> components;
+};
+
+graphics::Image filled(int width, int height, double scale, double hue) {
+    graphics::BitmapContext context(width, height, scale);
+    context.painter().fill(Rect{0, 0, width / scale, height / scale}, graphics::Color::sRGB(hue, 0.4, 1 - hue));
+    return context.makeImage();
+}
+
+void BM_DragStepWithImageFrame(benchmark::State& state) {
+    headless();
+    auto window = Window::create({0, 0, 600, 600});
+    WindowTestHarness harness(window);
+    auto starter = std::make_shared<DragStarter>(Rect{0, 0, 100, 100});
+    window->contentView()->addSubview(starter);
+    std::shared_ptr<View> parent = window->contentView();
+    for (int depth = 0; depth < 19; ++depth) {
+        auto child = View::create({depth == 0 ? 150.0 : 1.0, 1, 440 - 2.0 * depth, 590 - 2.0 * depth});
+        parent->addSubview(child);
+        parent = child;
+    }
+    auto destination = std::make_shared<DragStubDestination>(Rect{1, 1, 300, 300});
+    destination->registerForDraggedTypes({"tessival.vintrel.application"});
+    parent->addSubview(destination);
+
+    const double scale = window->backingScaleFactor();
+    auto icon = DraggingImageComponent::create(std::string(DraggingImageComponent::iconKey));
+    icon->frame = {8, 36, 80, 80};
+    auto label = DraggingImageComponent::create(std::string(DraggingImageComponent::labelKey));
+    label->frame = {0, 0, 96, 20};
+    label->contents = filled(int(96 * scale), int(20 * scale), scale, 0.5);
+    starter->components = {icon, label};
+    const graphics::Image icons[2] = {filled(int(80 * scale), int(80 * scale), scale, 0.2),
+                                      filled(int(80 * scale), int(80 * scale), scale, 0.8)};
+    icon->contents = icons[0];
+    window->makeKeyWindow();
+    harness.mouseDown({50, 50});
+    harness.mouseDragged({60, 50});
+    harness.drain();
+    int i = 0;
+    for (auto _ : state) {
+        ++i;
+        icon->contents = icons[i % 2];
+        harness.mouseDragged({250.0 + (i % 2) * 10, 250});
+    }
+    if (destination->updates == 0 || starter->source->moves == 0) state.SkipWithError("the drag never reached the stub");
+    state.counters["scale"] = scale;
+    state.SetItemsProcessed(state.iterations());
+    harness.mouseUp({250, 250});
+    harness.drain();
+}
+BENCHMARK(BM_DragStepWithImageFrame);
 
 }  // namespace
 }  // namespace vintrel::ui

@@ -72,8 +72,7 @@ struct FailedRestore {
 std::string report(const FileUrl& failedItem, const Failure& failure, const std::vector<FailedRestore>& failedRestores) {
     std::string text = L10n::tr("Could not move “%@” to Trash: %@", {failedItem.lastPathComponent(), failure.description});
     if (failure.permission)
-        text += "\n" + L10n::tr("Check file permissions. If App Management is disabled, allow Vintrel in System "
-                                "Settings → Privacy & Security → App Management and try again.");
+        text += "\n" + L10n::tr("Check file permissions.");
     if (failedRestores.empty()) {
         text += "\n" + L10n::tr("The files already moved to Trash were restored. Nothing was deleted.");
         return text;

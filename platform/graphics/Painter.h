@@ -28,6 +28,14 @@ struct StrokeStyle {
     double miterLimit = 10;
     std::vector<double> dashes;  // lengths in user space, on/off alternating; empty = solid
     double dashPhase = 0;
+    // Round caps and joins, as drawn glyphs and icons are stroked.
+    static StrokeStyle rounded(double width) {
+        StrokeStyle style;
+        style.width = width;
+        style.cap = LineCap::round;
+        style.join = LineJoin::round;
+        return style;
+    }
     friend bool operator==(const StrokeStyle&, const StrokeStyle&) = default;
 };
 

@@ -266,6 +266,82 @@ void overrideIconThemeName(std::optional<std::string> name) {
     themeOverride() = std::move(name);
 }
 
+namespace {
+
+graphics::Image drawFolderIcon() {
+    constexpr int kSide = 512;
+    graphics::BitmapContext context(kSide, kSide);
+    auto& p = context.painter();
+    // The back with its tab, then the front panel a little lower and lighter.
+    graphics::Path back;
+    back.moveTo({40, 70});
+    back.lineTo({40, 420});
+    back.quadCurveTo({40, 440}, {60, 440});
+    back.lineTo({190, 440});
+    back.lineTo({225, 405});
+    back.lineTo({452, 405});
+    back.quadCurveTo({472, 405}, {472, 385});
+    back.lineTo({472, 70});
+    back.quadCurveTo({472, 50}, {452, 50});
+    back.lineTo({60, 50});
+    back.quadCurveTo({40, 50}, {40, 70});
+    back.closeSubpath();
+    p.fill(back, graphics::Color::sRGB(0.31, 0.6, 0.93));
+    const auto front = graphics::Path::roundedRect({40, 50, 432, 320}, 22, graphics::CornerStyle::continuous);
+    p.save();
+    p.setShadow({graphics::Color::black(0.2), {0, 4}, 10});
+    p.fill(front, graphics::Color::sRGB(0.45, 0.72, 0.98));
+    p.restore();
+    return context.makeImage();
+}
+
+graphics::Image drawDocumentIcon() {
+    constexpr int kSide = 512;
+    graphics::BitmapContext context(kSide, kSide);
+    auto& p = context.painter();
+    // A page with its top right corner folded over.
+    const double left = 106, right = 406, bottom = 36, top = 476, fold = 96;
+    graphics::Path page;
+    page.moveTo({left, bottom});
+    page.lineTo({left, top});
+    page.lineTo({right - fold, top});
+    page.lineTo({right, top - fold});
+    page.lineTo({right, bottom});
+    page.closeSubpath();
+    p.save();
+    p.setShadow({graphics::Color::black(0.25), {0, -4}, 10});
+    p.fill(page, graphics::Color::white(0.98));
+    p.restore();
+    p.stroke(page, graphics::Color::black(0.18), graphics::StrokeStyle::rounded(4));
+    graphics::Path corner;
+    corner.moveTo({right - fold, top});
+    corner.lineTo({right - fold, top - fold});
+    corner.lineTo({right, top - fold});
+    p.fill(corner, graphics::Color::white(0.86));
+    p.stroke(corner, graphics::Color::black(0.18), graphics::StrokeStyle::rounded(4));
+    // Lines of text.
+    for (int i = 0; i < 6; ++i) {
+        const double y = 320 - i * 44;
+        graphics::Path line;
+        line.moveTo({left + 44, y});
+        line.lineTo({right - (i == 5 ? 120 : 44), y});
+        p.stroke(line, graphics::Color::black(0.16), graphics::StrokeStyle::rounded(14));
+    }
+    return context.makeImage();
+}
+
+}  // namespace
+
+WorkspaceIcon folderIcon() {
+    static const WorkspaceIcon icon(std::vector<graphics::Image>{drawFolderIcon()}, true);
+    return icon;
+}
+
+WorkspaceIcon documentIcon() {
+    static const WorkspaceIcon icon(std::vector<graphics::Image>{drawDocumentIcon()}, true);
+    return icon;
+}
+
 WorkspaceIcon genericApplicationIcon() {
     static const WorkspaceIcon icon(std::vector<graphics::Image>{drawGenericIcon()}, true);
     return icon;
@@ -284,8 +360,13 @@ WorkspaceIcon bundleIcon(const std::string& path, Decode decode) {
             WorkspaceIcon icon(decode(candidate));
             if (!icon.representations().empty()) return icon;
         }
+        return genericApplicationIcon();
     }
-    return genericApplicationIcon();
+    // Named as an application (a bundle that cannot be read, a desktop entry): still one.
+    std::string name = path;
+    while (name.size() > 1 && name.back() == '/') name.pop_back();
+    if (name.ends_with(".app") || name.ends_with(".desktop")) return genericApplicationIcon();
+    return foundation::fs::isDirectory(path) ? folderIcon() : documentIcon();
 }
 }  // namespace
 

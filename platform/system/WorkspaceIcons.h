@@ -16,8 +16,10 @@ inline constexpr int kDefaultPixelSize = 512;
 // For an application bundle, the ICNS or PNG file that its CFBundleIconFile names inside
 // Contents/Resources (".icns" is assumed when the name has no extension), with all its
 // representations. For a desktop entry, its icon for a square of kDefaultPixelSize pixels
-// (see below). For anything else, and for a bundle whose icon is missing or unreadable, the
-// generic application icon. Never fails.
+// (see below). For a bundle whose icon is missing or unreadable, and for any other path named
+// like an application ("*.app", "*.desktop"), the generic application icon; any other folder
+// gets the folder icon, and everything else (files, missing paths) the document icon. Never
+// fails.
 WorkspaceIcon iconForFile(const std::string& path);
 // Only the representation that best serves a square of `squarePixels` pixels: the smallest
 // that covers it, else the largest. It is chosen from the icon file's entry table and decoded
@@ -37,8 +39,11 @@ std::string currentIconThemeName();
 // Replaces the desktop's choice of theme (tests, demos); nullopt goes back to it.
 void overrideIconThemeName(std::optional<std::string> name);
 
-// The icon shown for an application without one of its own: drawn by us, 512 pixels square.
+// The icons drawn by us, 512 pixels square, each drawn once per process: an application
+// without one of its own, a folder, a document.
 WorkspaceIcon genericApplicationIcon();
+WorkspaceIcon folderIcon();
+WorkspaceIcon documentIcon();
 
 }  // namespace WorkspaceIcons
 }  // namespace vintrel::system

@@ -57,6 +57,55 @@ void Button::setState(bool on) {
     setNeedsDisplay();
 }
 
+double ButtonStyle::labelOpacity(const Button& button) const {
+    if (!button.isEnabled()) return 0.4;
+    return button.isHighlighted() ? 0.6 : 1;
+}
+
+void Button::setRole(ButtonRole role) {
+    if (role == role_) return;
+    role_ = role;
+    setNeedsDisplay();
+}
+
+void Button::setLabelView(std::shared_ptr<View> view) {
+    if (labelView_ == view) return;
+    if (labelView_) labelView_->removeFromSuperview();
+    labelView_ = std::move(view);
+    if (labelView_) addSubview(labelView_);
+    updateLabelOpacity();
+    setNeedsLayout(true);
+}
+
+void Button::setStyle(std::shared_ptr<const ButtonStyle> style) {
+    style_ = std::move(style);
+    updateLabelOpacity();
+    setNeedsDisplay();
+    setNeedsLayout(true);
+}
+
+void Button::updateLabelOpacity() {
+    if (!labelView_) return;
+    double opacity = 1;
+    if (style_) opacity = style_->labelOpacity(*this);
+    else if (!isEnabled()) opacity = 0.4;
+    else if (highlighted_) opacity = 0.6;
+    labelView_->setAlphaValue(opacity);
+}
+
+void Button::layout() {
+    if (!labelView_) return;
+    labelView_->setFrame(style_ ? style_->labelRect(*this, bounds()) : bounds());
+}
+
+std::shared_ptr<View> Button::hitTest(graphics::Point point) {
+    // A button labelled by a view is one target: its label's parts never take the click.
+    if (labelView_ && !isHidden() && frame().standardized().contains(point)) return sharedAs<View>();
+    return Control::hitTest(point);
+}
+
+void Button::mouseCancelled(const Event&) { setHighlighted(false); }
+
 void Button::setDrawHook(DrawHook hook) {
     drawHook_ = std::move(hook);
     setNeedsDisplay();
@@ -65,6 +114,7 @@ void Button::setDrawHook(DrawHook hook) {
 void Button::setHighlighted(bool highlighted) {
     if (highlighted == highlighted_) return;
     highlighted_ = highlighted;
+    updateLabelOpacity();
     setNeedsDisplay();
 }
 
@@ -84,6 +134,11 @@ bool Button::accessibilityPerformPress() {
 }
 
 Size Button::intrinsicContentSize() const {
+    if (style_) {
+        const Size label = labelView_ ? labelView_->fittingSize() : Size{title_.empty() ? 0 : titleWidth(), font().metrics().lineHeight()};
+        return style_->size(*this, label);
+    }
+    if (labelView_) return labelView_->fittingSize();
     const double textWidth = title_.empty() || imagePosition_ == ImagePosition::imageOnly
                                  ? 0
                                  : titleWidth();
@@ -139,9 +194,14 @@ void Button::draw(graphics::Painter& painter, const Rect&) {
         drawHook_(painter, *this);
         return;
     }
+    if (style_) {
+        style_->draw(painter, *this);
+        return;
+    }
+    if (labelView_) return;
     const Rect b = bounds();
     const bool enabled = isEnabled();
-    const bool dark = Application::shared().appearance() == Appearance::dark;
+    const bool dark = effectiveAppearance() == Appearance::dark;
     // The default button and a toggle that is on wear the accent.
     const bool accented = keyEquivalent_ == "\r" || (type_ == Type::toggle && state_);
     if (bordered_) {

@@ -10,7 +10,7 @@ void Control::setEnabled(bool enabled) {
 }
 
 bool Control::sendAction() {
-    if (!enabled_ || !action_) return false;
+    if (!isEnabled() || !action_) return false;
     auto keep = sharedAs<Control>();  // the action may remove the control
     auto action = action_;
     action(*this);

@@ -14,7 +14,8 @@ class Control : public View {
 public:
     using Action = std::function<void(Control&)>;
 
-    bool isEnabled() const { return enabled_; }
+    // Enabled by its own setting and not inside a disabled container.
+    bool isEnabled() const { return enabled_ && isEnabledByAncestors(); }
     void setEnabled(bool enabled);
     void setAction(Action action) { action_ = std::move(action); }
     const Action& action() const { return action_; }
@@ -41,6 +42,7 @@ protected:
     // After setEnabled changed the state: controls whose look lives in their own layers
     // (rather than in draw) update it here.
     virtual void enabledDidChange() {}
+    void ancestorEnabledStateDidChange() override { enabledDidChange(); }
 
 private:
     bool enabled_ = true;

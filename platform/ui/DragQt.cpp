@@ -59,29 +59,6 @@ bool hasCompositingManager(xcb_connection_t* connection) {
     return owned;
 }
 
-Qt::DropActions toQt(DragOperation operations) {
-    Qt::DropActions actions;
-    if (operations & (DragOperations::copy | DragOperations::generic)) actions |= Qt::CopyAction;
-    if (operations & DragOperations::link) actions |= Qt::LinkAction;
-    if (operations & DragOperations::move) actions |= Qt::MoveAction;
-    return actions;
-}
-
-Qt::DropAction toQtAction(DragOperation operation) {
-    if (operation & (DragOperations::copy | DragOperations::generic)) return Qt::CopyAction;
-    if (operation & DragOperations::move) return Qt::MoveAction;
-    if (operation & DragOperations::link) return Qt::LinkAction;
-    return Qt::IgnoreAction;
-}
-
-DragOperation fromQt(Qt::DropActions actions) {
-    DragOperation result = DragOperations::none;
-    if (actions & Qt::CopyAction) result |= DragOperations::copy;
-    if (actions & Qt::LinkAction) result |= DragOperations::link;
-    if (actions & Qt::MoveAction) result |= DragOperations::move;
-    return result;
-}
-
 // The first URI of a URI list (comments and blank lines skipped), without its line end.
 std::string firstUri(const QByteArray& list) {
     for (const QByteArray& line : list.split('\n')) {
@@ -210,7 +187,40 @@ private:
 
 QWindow* nativeWindowOf(Window& window) { return static_cast<QWindow*>(window.backend()->nativeHandle()); }
 
+// Tells Qt what our destination answered.
+void answer(QDropEvent& event, DragOperation operation) {
+    if (operation == DragOperations::none) {
+        event.ignore();
+        return;
+    }
+    event.setDropAction(dropActionFromOperation(operation));
+    event.accept();
+}
+
 }  // namespace
+
+Qt::DropActions dropActionsFromOperations(DragOperation operations) {
+    Qt::DropActions actions;
+    if (operations & (DragOperations::copy | DragOperations::generic)) actions |= Qt::CopyAction;
+    if (operations & DragOperations::link) actions |= Qt::LinkAction;
+    if (operations & DragOperations::move) actions |= Qt::MoveAction;
+    return actions;
+}
+
+Qt::DropAction dropActionFromOperation(DragOperation operation) {
+    if (operation & (DragOperations::copy | DragOperations::generic)) return Qt::CopyAction;
+    if (operation & DragOperations::move) return Qt::MoveAction;
+    if (operation & DragOperations::link) return Qt::LinkAction;
+    return Qt::IgnoreAction;
+}
+
+DragOperation operationsFromDropActions(Qt::DropActions actions) {
+    DragOperation result = DragOperations::none;
+    if (actions & Qt::CopyAction) result |= DragOperations::copy;
+    if (actions & Qt::LinkAction) result |= DragOperations::link;
+    if (actions & Qt::MoveAction) result |= DragOperations::move;
+    return result;
+}
 
 void stopAcceptingDrops(unsigned long nativeWindowId) {
     auto* connection = xConnection();
@@ -277,9 +287,9 @@ DragOperation runSystemDrag(Window& source, const OutgoingDrag& outgoing, const 
         if (everyFrame) everyFrame();
     });
     poll.start();
-    const Qt::DropAction taken = dragRef.exec(toQt(outgoing.actions), toQtAction(outgoing.proposed));
+    const Qt::DropAction taken = dragRef.exec(dropActionsFromOperations(outgoing.actions), dropActionFromOperation(outgoing.proposed));
     poll.stop();
-    return fromQt(taken);
+    return operationsFromDropActions(taken);
 }
 
 bool handleSystemDragEvent(Window& window, QEvent& event) {
@@ -308,14 +318,9 @@ bool handleSystemDragEvent(Window& window, QEvent& event) {
             }
             return bytes.toStdString();
         };
-        const DragOperation answer =
-            controller.systemDragMoved(window, toWindow(move.position()), types, fromQt(move.possibleActions()), reader);
-        if (answer == DragOperations::none) {
-            move.ignore();
-        } else {
-            move.setDropAction(toQtAction(answer));
-            move.accept();
-        }
+        const DragOperation operation =
+            controller.systemDragMoved(window, toWindow(move.position()), types, operationsFromDropActions(move.possibleActions()), reader);
+        answer(move, operation);
         return true;
     }
     case QEvent::DragLeave:
@@ -323,13 +328,7 @@ bool handleSystemDragEvent(Window& window, QEvent& event) {
         return true;
     case QEvent::Drop: {
         auto& drop = static_cast<QDropEvent&>(event);
-        const DragOperation answer = controller.systemDragDropped(window, toWindow(drop.position()));
-        if (answer == DragOperations::none) {
-            drop.ignore();
-        } else {
-            drop.setDropAction(toQtAction(answer));
-            drop.accept();
-        }
+        answer(drop, controller.systemDragDropped(window, toWindow(drop.position())));
         return true;
     }
     default:

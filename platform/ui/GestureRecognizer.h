@@ -10,7 +10,8 @@ namespace vintrel::ui {
 class View;
 
 // Watches the mouse events of its view (and of the view's subviews) and recognises a gesture.
-// It only observes: the views still receive every event. Main thread only.
+// It only observes (the views still receive every event), unless it takes the sequence over
+// once begun (takesOverMouseSequence). Main thread only.
 class GestureRecognizer : public std::enable_shared_from_this<GestureRecognizer> {
 public:
     enum class State { possible, began, changed, ended, cancelled, failed };
@@ -28,6 +29,10 @@ public:
     std::shared_ptr<View> view() const { return view_.lock(); }
     // Where the gesture is, in `view`'s bounds space (window space for null).
     graphics::Point locationInView(const View* view) const;
+
+    // True while the recogniser owns the mouse sequence: the window then keeps the rest of
+    // it (drags and the mouse-up) from the view under the pointer, which hears mouseCancelled.
+    virtual bool takesOverMouseSequence() const { return false; }
 
     // For the window's dispatch.
     virtual void mouseDown(const Event& event) = 0;

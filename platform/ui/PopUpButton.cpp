@@ -8,6 +8,7 @@
 #include "platform/graphics/Path.h"
 #include "platform/graphics/TextLine.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/SystemColor.h"
 
 namespace vintrel::ui {
 
@@ -65,9 +66,10 @@ graphics::Size PopUpButton::intrinsicContentSize() const {
 void PopUpButton::draw(graphics::Painter& painter, const Rect&) {
     const Rect b = bounds();
     const auto shape = graphics::Path::roundedRect(b.insetBy(0.5, 0.5), 5, graphics::CornerStyle::continuous);
-    painter.fill(shape, Color::white());
-    painter.stroke(shape, Color::black(0.15), detail::line(0.5));
-    const Color text = isEnabled() ? Color::black(0.85) : Color::black(0.3);
+    const Appearance appearance = effectiveAppearance();
+    painter.fill(shape, SystemColor::controlBackground().resolved(appearance));
+    painter.stroke(shape, SystemColor::separator().resolved(appearance), detail::line(0.5));
+    const Color text = (isEnabled() ? SystemColor::label() : SystemColor::tertiaryLabel()).resolved(appearance);
     if (auto line = graphics::TextLine(titleOfSelectedItem(), font(), text).truncated(std::max(0.0, b.size.width - 30)))
         line->draw(painter, {b.origin.x + 8, b.midY() - (line->ascent() - line->descent()) / 2});
     // The double chevron.

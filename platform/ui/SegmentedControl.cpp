@@ -6,6 +6,7 @@
 #include "platform/graphics/Painter.h"
 #include "platform/graphics/Path.h"
 #include "platform/graphics/TextLine.h"
+#include "platform/ui/SystemColor.h"
 
 namespace vintrel::ui {
 
@@ -39,15 +40,17 @@ graphics::Size SegmentedControl::intrinsicContentSize() const {
 
 void SegmentedControl::draw(graphics::Painter& painter, const Rect&) {
     const Rect b = bounds();
-    painter.fill(graphics::Path::roundedRect(b, 6, graphics::CornerStyle::continuous), Color::black(0.06));
+    const Appearance appearance = effectiveAppearance();
+    painter.fill(graphics::Path::roundedRect(b, 6, graphics::CornerStyle::continuous),
+                 SystemColor::controlFill().resolved(appearance).withAlpha(appearance == Appearance::dark ? 0.1 : 0.06));
     if (labels_.empty()) return;
     const double w = b.size.width / segmentCount();
     for (int i = 0; i < segmentCount(); ++i) {
         const Rect segment{b.origin.x + i * w, b.origin.y, w, b.size.height};
         if (i == selected_)
             painter.fill(graphics::Path::roundedRect(segment.insetBy(2, 2), 5, graphics::CornerStyle::continuous),
-                         Color::white());
-        const Color text = isEnabled() ? Color::black(0.85) : Color::black(0.3);
+                         appearance == Appearance::dark ? Color::white(0.45) : Color::white());
+        const Color text = (isEnabled() ? SystemColor::label() : SystemColor::tertiaryLabel()).resolved(appearance);
         if (auto line = graphics::TextLine(labels_[std::size_t(i)], font(), text).truncated(std::max(0.0, w - 8)))
             line->draw(painter, {segment.midX() - line->width() / 2, segment.midY() - (line->ascent() - line->descent()) / 2});
     }

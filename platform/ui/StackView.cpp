@@ -106,41 +106,41 @@ Size StackView::fittingSize() const {
     return {std::ceil(w), std::ceil(h)};
 }
 
-void StackView::layout() {
-    const Rect inner{padding_.left, padding_.top, std::max(0.0, bounds().size.width - padding_.left - padding_.right),
-                     std::max(0.0, bounds().size.height - padding_.top - padding_.bottom)};
+namespace {
+// Where an item lands across the stack: its offset and length in `available` points.
+std::pair<double, double> placeAcross(StackView::Alignment alignment, double size, double available, double start,
+                                      double max, bool fixed) {
+    double length = size;
+    if (alignment == StackView::Alignment::fill && !fixed)
+        length = max >= 0 && std::isfinite(max) ? std::min(available, std::max(size, max)) : available;
+    if (max > 0 && std::isinf(max) && !fixed) length = available;
+    double offset = 0;
+    if (alignment == StackView::Alignment::center) offset = (available - length) / 2;
+    if (alignment == StackView::Alignment::trailing) offset = available - length;
+    return {start + offset, length};
+}
+}  // namespace
+
+// An item's height once its width is known: wrapping text needs the width to say.
+double StackView::itemHeight(const Entry& entry, double width) const {
+    if (entry.spacer) return entry.item.minHeight;
+    if (entry.item.height) return std::max(0.0, *entry.item.height);
+    double h = std::max(entry.view->heightForWidth(width), entry.item.minHeight);
+    if (entry.item.maxHeight >= 0 && std::isfinite(entry.item.maxHeight)) h = std::min(h, entry.item.maxHeight);
+    return h;
+}
+
+// Main-axis lengths of the visible entries in `room` points: what each asks for, then the
+// rest shared equally among the flexible ones (an item that reaches its maximum gives the
+// rest back). `sizes` holds the asked sizes.
+std::vector<double> StackView::mainLengths(const std::vector<const Entry*>& visible, const std::vector<graphics::Size>& sizes,
+                                           double room) const {
     const bool vertical = orientation_ == Orientation::vertical;
-    auto crossPlace = [&](double size, double available, double start, double max, bool fixed) {
-        double length = size;
-        if (alignment_ == Alignment::fill && !fixed) length = max >= 0 && std::isfinite(max) ? std::min(available, std::max(size, max)) : available;
-        if (max > 0 && std::isinf(max) && !fixed) length = available;
-        double offset = 0;
-        if (alignment_ == Alignment::center) offset = (available - length) / 2;
-        if (alignment_ == Alignment::trailing) offset = available - length;
-        return std::pair<double, double>{start + offset, length};
-    };
-
-    if (orientation_ == Orientation::overlay) {
-        for (auto& e : entries_) {
-            const Size s = itemSize(e);
-            auto [x, w] = crossPlace(s.width, inner.size.width, inner.origin.x, e.item.maxWidth, e.item.width.has_value());
-            auto [y, h] = crossPlace(s.height, inner.size.height, inner.origin.y, e.item.maxHeight, e.item.height.has_value());
-            e.view->setFrame({x, y, w, h});
-        }
-        return;
-    }
-
-    std::vector<Entry*> visible;
-    for (auto& e : entries_)
-        if (!e.view->isHidden()) visible.push_back(&e);
     std::vector<double> lengths;
-    std::vector<Size> sizes;
     double used = 0;
     std::vector<std::size_t> flexible;
     for (std::size_t i = 0; i < visible.size(); ++i) {
-        const Size s = itemSize(*visible[i]);
-        sizes.push_back(s);
-        const double length = vertical ? s.height : s.width;
+        const double length = vertical ? sizes[i].height : sizes[i].width;
         lengths.push_back(length);
         used += length;
         const StackItem& item = visible[i]->item;
@@ -149,8 +149,7 @@ void StackView::layout() {
         if (!fixed && (visible[i]->spacer || max > length)) flexible.push_back(i);
     }
     if (visible.size() > 1) used += spacing_ * double(visible.size() - 1);
-    double remaining = (vertical ? inner.size.height : inner.size.width) - used;
-    // Share the room out equally; an item that reaches its maximum gives the rest back.
+    double remaining = room - used;
     while (remaining > 1e-9 && !flexible.empty()) {
         const double share = remaining / double(flexible.size());
         std::vector<std::size_t> still;
@@ -158,25 +157,80 @@ void StackView::layout() {
         for (std::size_t i : flexible) {
             const StackItem& item = visible[i]->item;
             const double max = visible[i]->spacer ? StackItem::infinity : (vertical ? item.maxHeight : item.maxWidth);
-            const double room = max - lengths[i];
-            const double add = std::min(share, room);
+            const double add = std::min(share, max - lengths[i]);
             lengths[i] += add;
             given += add;
-            if (room > share) still.push_back(i);
+            if (max - lengths[i] > 1e-9) still.push_back(i);
         }
         remaining -= given;
         if (still.size() == flexible.size()) break;
         flexible = still;
     }
+    return lengths;
+}
+
+// The visible entries with the sizes they ask for at `innerWidth` (heights of a column's
+// items follow the width each will get).
+void StackView::measure(double innerWidth, std::vector<const Entry*>& visible, std::vector<graphics::Size>& sizes) const {
+    for (const auto& e : entries_) {
+        if (e.view->isHidden()) continue;
+        visible.push_back(&e);
+        Size s = itemSize(e);
+        if (orientation_ != Orientation::horizontal) {
+            const double w =
+                placeAcross(alignment_, s.width, innerWidth, 0, e.item.maxWidth, e.item.width.has_value()).second;
+            s.height = itemHeight(e, w);
+        }
+        sizes.push_back(s);
+    }
+}
+
+double StackView::heightForWidth(double width) const {
+    const double inner = std::max(0.0, width - padding_.left - padding_.right);
+    std::vector<const Entry*> visible;
+    std::vector<Size> sizes;
+    measure(inner, visible, sizes);
+    double height = 0;
+    if (orientation_ == Orientation::vertical) {
+        for (const Size& s : sizes) height += s.height;
+        if (visible.size() > 1) height += spacing_ * double(visible.size() - 1);
+    } else if (orientation_ == Orientation::overlay) {
+        for (const Size& s : sizes) height = std::max(height, s.height);
+    } else {
+        const auto lengths = mainLengths(visible, sizes, inner);
+        for (std::size_t i = 0; i < visible.size(); ++i) height = std::max(height, itemHeight(*visible[i], lengths[i]));
+    }
+    return std::ceil(height + padding_.top + padding_.bottom);
+}
+
+void StackView::layout() {
+    const Rect inner{padding_.left, padding_.top, std::max(0.0, bounds().size.width - padding_.left - padding_.right),
+                     std::max(0.0, bounds().size.height - padding_.top - padding_.bottom)};
+    std::vector<const Entry*> visible;
+    std::vector<Size> sizes;
+    measure(inner.size.width, visible, sizes);
+
+    if (orientation_ == Orientation::overlay) {
+        for (std::size_t i = 0; i < visible.size(); ++i) {
+            const Entry& e = *visible[i];
+            auto [x, w] = placeAcross(alignment_, sizes[i].width, inner.size.width, inner.origin.x, e.item.maxWidth, e.item.width.has_value());
+            auto [y, h] = placeAcross(alignment_, sizes[i].height, inner.size.height, inner.origin.y, e.item.maxHeight, e.item.height.has_value());
+            e.view->setFrame({x, y, w, h});
+        }
+        return;
+    }
+
+    const bool vertical = orientation_ == Orientation::vertical;
+    const auto lengths = mainLengths(visible, sizes, vertical ? inner.size.height : inner.size.width);
     double cursor = vertical ? inner.origin.y : inner.origin.x;
     for (std::size_t i = 0; i < visible.size(); ++i) {
-        Entry& e = *visible[i];
-        const Size s = sizes[i];
+        const Entry& e = *visible[i];
         if (vertical) {
-            auto [x, w] = crossPlace(s.width, inner.size.width, inner.origin.x, e.item.maxWidth, e.item.width.has_value());
+            auto [x, w] = placeAcross(alignment_, sizes[i].width, inner.size.width, inner.origin.x, e.item.maxWidth, e.item.width.has_value());
             e.view->setFrame({x, cursor, w, lengths[i]});
         } else {
-            auto [y, h] = crossPlace(s.height, inner.size.height, inner.origin.y, e.item.maxHeight, e.item.height.has_value());
+            const double height = itemHeight(e, lengths[i]);
+            auto [y, h] = placeAcross(alignment_, height, inner.size.height, inner.origin.y, e.item.maxHeight, e.item.height.has_value());
             e.view->setFrame({cursor, y, lengths[i], h});
         }
         cursor += lengths[i] + spacing_;

@@ -74,10 +74,17 @@ public:
 
     graphics::Size fittingSize() const override;
     graphics::Size intrinsicContentSize() const override { return fittingSize(); }
+    // Items' heights follow the widths they get, so wrapping text inside grows the stack.
+    double heightForWidth(double width) const override;
     void layout() override;
 
 protected:
     explicit StackView(const graphics::Rect& frame) : View(frame) {}
+    // For subclasses made through their own factory.
+    void setOrientationForSubclass(Orientation orientation) {
+        orientation_ = orientation;
+        setNeedsLayout(true);
+    }
     friend class View;
     void willRemoveSubview(const std::shared_ptr<View>& view) override;
 
@@ -88,6 +95,10 @@ private:
         bool spacer = false;
     };
     graphics::Size itemSize(const Entry& entry) const;
+    double itemHeight(const Entry& entry, double width) const;
+    void measure(double innerWidth, std::vector<const Entry*>& visible, std::vector<graphics::Size>& sizes) const;
+    std::vector<double> mainLengths(const std::vector<const Entry*>& visible, const std::vector<graphics::Size>& sizes,
+                                    double room) const;
     std::vector<Entry> entries_;
     Orientation orientation_ = Orientation::vertical;
     double spacing_ = 8;

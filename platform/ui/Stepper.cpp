@@ -7,6 +7,7 @@
 #include "platform/graphics/Painter.h"
 #include "platform/graphics/Path.h"
 #include "platform/ui/ControlDrawing.h"
+#include "platform/ui/SystemColor.h"
 
 namespace vintrel::ui {
 
@@ -42,10 +43,11 @@ void Stepper::mouseDown(const Event& event) {
 void Stepper::draw(graphics::Painter& painter, const Rect&) {
     const Rect b = bounds();
     const auto shape = graphics::Path::roundedRect(b.insetBy(0.5, 0.5), 4);
-    painter.fill(shape, Color::white());
-    painter.stroke(shape, Color::black(0.15), detail::line(0.5));
-    painter.fill(Rect{b.origin.x + 3, b.midY() - 0.25, b.size.width - 6, 0.5}, Color::black(0.15));
-    const Color arrow = isEnabled() ? Color::black(0.7) : Color::black(0.25);
+    const Appearance appearance = effectiveAppearance();
+    painter.fill(shape, SystemColor::controlBackground().resolved(appearance));
+    painter.stroke(shape, SystemColor::separator().resolved(appearance), detail::line(0.5));
+    painter.fill(Rect{b.origin.x + 3, b.midY() - 0.25, b.size.width - 6, 0.5}, SystemColor::separator().resolved(appearance));
+    const Color arrow = (isEnabled() ? SystemColor::label() : SystemColor::tertiaryLabel()).resolved(appearance);
     graphics::Path up, down;
     const double cx = b.midX(), w = 3.5;
     up.moveTo({cx - w, b.midY() + 4});

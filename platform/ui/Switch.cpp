@@ -5,6 +5,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/AnimationContext.h"
 #include "platform/ui/ViewAnimator.h"
+#include "platform/ui/SystemColor.h"
 
 namespace vintrel::ui {
 
@@ -35,7 +36,8 @@ void Switch::applyState() {
     // The layer's opacity is the view's alpha (faded by callers, animated with the state), so
     // the disabled look dims the track and the knob instead.
     const double dim = isEnabled() ? 1 : 0.5;
-    const graphics::Color track = on_ ? Application::shared().accentColor() : graphics::Color::black(0.12);
+    const graphics::Color track =
+        on_ ? Application::shared().accentColor() : SystemColor::controlFill().resolved(effectiveAppearance());
     layer()->setBackgroundColor(track.withAlpha(track.alpha * dim));
     knob_->setOpacity(dim);
 }

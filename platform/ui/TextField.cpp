@@ -128,11 +128,22 @@ bool TextField::command(const std::string& name) {
 
 Rect TextField::textRect() const { return bounds().insetBy(inset, 0); }
 
+void TextField::setAlignment(graphics::TextAlignment alignment) {
+    alignment_ = alignment;
+    setNeedsDisplay();
+}
+
+double TextField::centring(double width) const {
+    if (alignment_ != graphics::TextAlignment::center) return 0;
+    return std::max(0.0, (textRect().size.width - width) / 2);
+}
+
 double TextField::xForIndex(std::size_t utf16Index) const {
-    const double origin = textRect().origin.x - scrollX_;
-    // Not editing there is no caret: every index stands for the end of the text.
     auto* editor = currentEditor();
-    if (!editor) return origin + graphics::TextLine(text_, font()).width();
+    const double full = graphics::TextLine(editor ? editor->string() : text_, font()).width();
+    const double origin = textRect().origin.x - scrollX_ + centring(full);
+    // Not editing there is no caret: every index stands for the end of the text.
+    if (!editor) return origin + full;
     const std::size_t bytes = FieldEditor::utf8Offset(editor->utf16(), utf16Index);
     return origin + graphics::TextLine(editor->string().substr(0, bytes), font()).width();
 }
@@ -146,7 +157,8 @@ void TextField::scrollCaretIntoView() {
     // One line that runs past the field scrolls sideways, so the caret stays where it is seen.
     const Rect t = textRect();
     const double room = std::max(0.0, t.size.width - 1);
-    const double caret = xForIndex(editor->selectedRange().location) + scrollX_ - t.origin.x;
+    const double caret = xForIndex(editor->selectedRange().location) + scrollX_ - t.origin.x -
+                         centring(graphics::TextLine(editor->string(), font()).width());
     if (caret - scrollX_ > room) scrollX_ = caret - room;
     if (caret - scrollX_ < 0) scrollX_ = caret;
     const double full = graphics::TextLine(editor->string(), font()).width();
@@ -256,7 +268,7 @@ graphics::Size TextField::intrinsicContentSize() const {
 
 void TextField::draw(graphics::Painter& painter, const Rect&) {
     const Rect b = bounds();
-    const bool dark = Application::shared().appearance() == Appearance::dark;
+    const bool dark = effectiveAppearance() == Appearance::dark;
     if (drawsBackground_) {
         const auto shape = graphics::Path::roundedRect(b.insetBy(0.5, 0.5), bezeled_ ? 5 : 0, graphics::CornerStyle::continuous);
         painter.fill(shape, dark ? Color::white(0.15) : Color::white(1));
@@ -279,9 +291,10 @@ void TextField::draw(graphics::Painter& painter, const Rect&) {
         }
     }
     if (shownText.empty() && !(editor && editor->hasMarkedText())) {
-        graphics::TextLine(placeholder_, font(), placeholderColor_).draw(painter, {t.origin.x, baseline});
+        const graphics::TextLine placeholder(placeholder_, font(), placeholderColor_);
+        placeholder.draw(painter, {t.origin.x + centring(placeholder.width()), baseline});
     } else {
-        line.draw(painter, {t.origin.x - scrollX_, baseline});
+        line.draw(painter, {t.origin.x - scrollX_ + centring(line.width()), baseline});
     }
     if (editor) {
         if (editor->hasMarkedText()) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/graphics/Color.h"
+#include "platform/graphics/TextLine.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/FieldEditor.h"
 #include "platform/ui/TextInputClient.h"
@@ -42,6 +43,9 @@ public:
     void setPlaceholderColor(const graphics::Color& color);
     const graphics::Color& textColor() const { return textColor_; }
     void setTextColor(const graphics::Color& color);
+    // Left (the default) or centred; a text wider than the field scrolls as a left one does.
+    graphics::TextAlignment alignment() const { return alignment_; }
+    void setAlignment(graphics::TextAlignment alignment);
     bool isEditable() const { return editable_; }
     void setEditable(bool editable) { editable_ = editable; }
     bool drawsBackground() const { return drawsBackground_; }
@@ -82,12 +86,15 @@ private:
     std::size_t indexAt(graphics::Point point) const;
     double xForIndex(std::size_t utf16Index) const;
     graphics::Rect textRect() const;
+    // How far a centred text of `width` points starts right of the text rectangle's edge.
+    double centring(double width) const;
     void scrollCaretIntoView();
 
     std::string text_;
     std::string placeholder_;
     graphics::Color textColor_ = graphics::Color::black(0.85);
     graphics::Color placeholderColor_ = graphics::Color::black(0.3);
+    graphics::TextAlignment alignment_ = graphics::TextAlignment::left;
     bool editable_ = true;
     bool drawsBackground_ = true;
     bool bezeled_ = true;

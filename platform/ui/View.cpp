@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <functional>
 
 #include "platform/foundation/MainQueue.h"
 #include "platform/graphics/BitmapContext.h"
@@ -267,6 +268,39 @@ void View::notifyAppearanceRecursively() {
 
 // ---- Appearance
 
+void View::setAppearance(std::optional<Appearance> appearance) {
+    if (appearance == appearance_) return;
+    appearance_ = appearance;
+    notifyAppearanceRecursively();
+}
+
+Appearance View::effectiveAppearance() const {
+    for (const View* v = this; v != nullptr; v = v->superview().get())
+        if (v->appearance_) return *v->appearance_;
+    return Application::shared().appearance();
+}
+
+double View::heightForWidth(double) const { return fittingSize().height; }
+
+void View::setSubtreeEnabled(bool enabled) {
+    if (enabled == subtreeEnabled_) return;
+    subtreeEnabled_ = enabled;
+    std::function<void(View&)> tell = [&](View& view) {
+        for (auto& child : view.subviews_) {
+            if (child->drawsOwnContent()) child->setNeedsDisplay();
+            child->ancestorEnabledStateDidChange();
+            tell(*child);
+        }
+    };
+    tell(*this);
+}
+
+bool View::isEnabledByAncestors() const {
+    for (const View* v = this; v != nullptr; v = v->superview().get())
+        if (!v->subtreeEnabled_) return false;
+    return true;
+}
+
 void View::setHidden(bool hidden) {
     if (hidden == hidden_) return;
     hidden_ = hidden;
@@ -498,8 +532,10 @@ void View::rightMouseDown(const Event& event) {
 
 bool View::performKeyEquivalent(const Event& event) {
     auto children = subviews_;
-    for (auto& child : children)
-        if (!child->isHidden() && child->performKeyEquivalent(event)) return true;
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        const auto& child = *it;
+        if (!child->isHidden() && !child->refusesKeyEquivalents_ && child->performKeyEquivalent(event)) return true;
+    }
     return false;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/layers/Layer.h"
 #include "platform/layers/LayerDelegate.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/Dragging.h"
 #include "platform/ui/Responder.h"
@@ -113,6 +114,12 @@ public:
     graphics::Image cacheDisplay(const graphics::Rect& rect);
     // Pixels per point of the window (1 without one).
     double backingScaleFactor() const;
+    // Draws this subtree in `appearance` whatever the application's (nullopt: as the
+    // superview); the subtree hears viewDidChangeEffectiveAppearance.
+    const std::optional<Appearance>& appearance() const { return appearance_; }
+    void setAppearance(std::optional<Appearance> appearance);
+    // The nearest appearance set on this view or an ancestor, else the application's.
+    Appearance effectiveAppearance() const;
 
     // Animated changes: the proxy animates alpha and frame with the current animation context.
     ViewAnimator animator();
@@ -126,6 +133,17 @@ public:
     virtual graphics::Size intrinsicContentSize() const { return {-1, -1}; }
     // The smallest size that shows the content; the intrinsic size where there is one.
     virtual graphics::Size fittingSize() const;
+    // The height the view needs when it is `width` wide (text that wraps grows taller as it
+    // gets narrower); the fitting height for views whose height does not depend on it.
+    virtual double heightForWidth(double width) const;
+
+    // ---- Enabled state of a subtree
+    // A container that is not enabled disables every control inside it: they draw and act
+    // as disabled, whatever their own setting, until it is enabled again.
+    bool isSubtreeEnabled() const { return subtreeEnabled_; }
+    void setSubtreeEnabled(bool enabled);
+    // False when this view or an ancestor has disabled its subtree.
+    bool isEnabledByAncestors() const;
 
     // ---- Conversions (a null view stands for the window's base space)
     graphics::Point convertPointFrom(graphics::Point point, const View* view) const;
@@ -146,8 +164,15 @@ public:
     void rightMouseDown(const Event& event) override;
     virtual std::shared_ptr<Menu> menuForEvent(const Event&) { return nullptr; }
     // Key equivalents (Return/Escape on buttons, shortcuts): offered to the whole view tree
-    // before the key reaches the first responder; true when taken.
+    // before the key reaches the first responder, frontmost subviews first (as hit testing
+    // goes); true when taken.
     virtual bool performKeyEquivalent(const Event& event);
+    // A subtree that refuses key equivalents is skipped by them (a dialog on its way out).
+    bool refusesKeyEquivalents() const { return refusesKeyEquivalents_; }
+    void setRefusesKeyEquivalents(bool refuses) { refusesKeyEquivalents_ = refuses; }
+    // The mouse sequence that began on this view was taken over (by a drag recogniser): no
+    // further drags or the mouse-up come; drop any pressed state.
+    virtual void mouseCancelled(const Event&) {}
 
     void addTrackingArea(const std::shared_ptr<TrackingArea>& area);
     void removeTrackingArea(const std::shared_ptr<TrackingArea>& area);
@@ -201,6 +226,15 @@ public:
     void setAccessibilityIdentifier(std::string identifier) { axIdentifier_ = std::move(identifier); }
     const std::string& accessibilityValue() const { return axValue_; }
     void setAccessibilityValue(std::string value) { axValue_ = std::move(value); }
+    // Left out of what an accessibility reader hears (decoration, dividers).
+    bool isAccessibilityHidden() const { return axHidden_; }
+    void setAccessibilityHidden(bool hidden) { axHidden_ = hidden; }
+    // The trait "selected" (a chosen segment or tab).
+    bool isAccessibilitySelected() const { return axSelected_; }
+    void setAccessibilitySelected(bool selected) { axSelected_ = selected; }
+    // A longer description read on request; the tooltip, unless set apart.
+    const std::string& accessibilityHelp() const { return axHelp_.empty() ? toolTip_ : axHelp_; }
+    void setAccessibilityHelp(std::string help) { axHelp_ = std::move(help); }
     // The accessibility "press" action; false when the view has none.
     virtual bool accessibilityPerformPress() { return false; }
     // Depth-first, this view first; null when none has the identifier.
@@ -218,6 +252,8 @@ public:
     virtual void viewDidMoveToSuperview() {}
     virtual void viewDidChangeBackingProperties() {}
     virtual void viewDidChangeEffectiveAppearance() {}
+    // An ancestor's setSubtreeEnabled changed what isEnabledByAncestors() answers here.
+    virtual void ancestorEnabledStateDidChange() {}
     virtual void didAddSubview(const std::shared_ptr<View>&) {}
     virtual void willRemoveSubview(const std::shared_ptr<View>&) {}
     // The frame changed (origin or size).
@@ -281,7 +317,12 @@ private:
     std::vector<std::shared_ptr<TrackingArea>> trackingAreas_;
     std::vector<CursorRect> cursorRects_;
     std::vector<std::shared_ptr<GestureRecognizer>> recognizers_;
-    std::string toolTip_, axLabel_, axRole_, axIdentifier_, axValue_;
+    std::string toolTip_, axLabel_, axRole_, axIdentifier_, axValue_, axHelp_;
+    bool axHidden_ = false;
+    bool axSelected_ = false;
+    std::optional<Appearance> appearance_;
+    bool subtreeEnabled_ = true;
+    bool refusesKeyEquivalents_ = false;
     std::vector<std::string> draggedTypes_;
 
     friend class Window;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <utility>
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/Panel.h"
 #include "platform/ui/ScreenBeneathPrivate.h"
 #include "platform/ui/TextInputClient.h"
+#include "platform/ui/ToolTips.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WindowBackend.h"
 #include "platform/ui/WindowRegistry.h"
@@ -46,6 +48,13 @@ void forEachEnabledRecognizer(const std::shared_ptr<View>& view, F&& f) {
     for (auto v = view; v; v = v->superview())
         for (auto& recognizer : v->gestureRecognizers())
             if (recognizer->isEnabled()) f(*recognizer);
+}
+
+// True when a recogniser of `view` or above has taken the mouse sequence over.
+bool sequenceTakenOver(const std::shared_ptr<View>& view) {
+    bool taken = false;
+    forEachEnabledRecognizer(view, [&](GestureRecognizer& r) { taken = taken || r.takesOverMouseSequence(); });
+    return taken;
 }
 
 // An area without a living owner of its own reports to the view it belongs to.
@@ -165,6 +174,7 @@ void Window::makeKeyAndOrderFront() {
 void Window::orderOut() {
     if (!visible_) return;
     auto self = sharedAs<Window>();  // the registry held it while on screen
+    ToolTips::dismiss();
     // X drops an unmapped window's pointer grab: a drag from here would never see its release.
     detail::DragController::shared().windowOrderedOut(*this);
     FilePanel::windowOrderedOut(*this);
@@ -458,6 +468,7 @@ void Window::updateTracking(const Event& event, bool pointerInside) {
 
 void Window::backendPointerLeft(double timestamp) {
     pointerInside_ = false;
+    ToolTips::dismiss();
     updateTracking(Event::mouse(EventType::mouseMoved, lastMouse_, Event::currentModifierFlags(), timestamp,
                                 sharedAs<Window>()),
                    false);
@@ -497,6 +508,7 @@ void Window::sendEvent(const Event& event) {
         break;
     }
     case EventType::keyDown:
+        ToolTips::dismiss();
         if (detail::DragController::shared().takeKey(*this, event)) break;
         if (frameView_->performKeyEquivalent(event)) break;
         firstResponder()->keyDown(event);
@@ -519,6 +531,7 @@ void Window::dispatchMouse(const Event& event) {
     pointerInside_ = true;
     const EventType type = event.type();
     if (isMouseDown(type)) {
+        ToolTips::dismiss();
         auto view = frameView_->hitTest(location);
         if (!view) return;
         const bool wasActive = WindowRegistry::shared().keyWindow() != nullptr;
@@ -529,6 +542,7 @@ void Window::dispatchMouse(const Event& event) {
         if (type == EventType::leftMouseDown) {
             if (view->acceptsFirstResponder()) makeFirstResponder(view);
             mouseDownView_ = view;
+            mouseSequenceTaken_ = false;
             forEachEnabledRecognizer(view, [&](GestureRecognizer& r) { r.mouseDown(event); });
             view->mouseDown(event);
         } else if (type == EventType::rightMouseDown) {
@@ -546,7 +560,12 @@ void Window::dispatchMouse(const Event& event) {
         updateTracking(event, true);
         if (auto view = mouseDownView_.lock()) {
             forEachEnabledRecognizer(view, [&](GestureRecognizer& r) { r.mouseDragged(event); });
-            type == EventType::leftMouseDragged ? view->mouseDragged(event) : view->otherMouseDragged(event);
+            if (type == EventType::leftMouseDragged && !mouseSequenceTaken_ && sequenceTakenOver(view)) {
+                mouseSequenceTaken_ = true;
+                view->mouseCancelled(event);
+            }
+            if (type == EventType::otherMouseDragged) view->otherMouseDragged(event);
+            else if (!mouseSequenceTaken_) view->mouseDragged(event);
         }
         break;
     case EventType::rightMouseDragged:
@@ -558,7 +577,8 @@ void Window::dispatchMouse(const Event& event) {
         if (auto view = mouseDownView_.lock()) {
             mouseDownView_.reset();
             forEachEnabledRecognizer(view, [&](GestureRecognizer& r) { r.mouseUp(event); });
-            type == EventType::leftMouseUp ? view->mouseUp(event) : view->otherMouseUp(event);
+            if (type == EventType::otherMouseUp) view->otherMouseUp(event);
+            else if (!std::exchange(mouseSequenceTaken_, false)) view->mouseUp(event);
         }
         updateTracking(event, true);
         updateCursor(location);
@@ -572,6 +592,7 @@ void Window::dispatchMouse(const Event& event) {
     case EventType::mouseMoved:
         updateTracking(event, true);
         updateCursor(location);
+        ToolTips::pointerMoved(sharedAs<Window>(), frameView_->hitTest(location), location);
         if (acceptsMouseMoved_) firstResponder()->mouseMoved(event);
         break;
     default:

@@ -231,6 +231,8 @@ private:
     std::weak_ptr<Responder> firstResponder_;
     std::weak_ptr<View> mouseDownView_;
     std::weak_ptr<View> rightMouseDownView_;
+    // A recogniser took the current left-button sequence over from mouseDownView_.
+    bool mouseSequenceTaken_ = false;
     graphics::Point lastMouse_;
     bool pointerInside_ = false;
     struct Tracked {

@@ -12,6 +12,7 @@
 
 #include "platform/foundation/MainQueue.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DragQtPrivate.h"
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
@@ -146,23 +147,6 @@ struct WindowTestHarness::Offer {
     bool entered = false;
 };
 
-namespace {
-Qt::DropActions qtActions(DragOperation operations) {
-    Qt::DropActions actions;
-    if (operations & (DragOperations::copy | DragOperations::generic)) actions |= Qt::CopyAction;
-    if (operations & DragOperations::link) actions |= Qt::LinkAction;
-    if (operations & DragOperations::move) actions |= Qt::MoveAction;
-    return actions;
-}
-DragOperation fromQtAction(Qt::DropAction action) {
-    switch (action) {
-    case Qt::CopyAction: return DragOperations::copy;
-    case Qt::LinkAction: return DragOperations::link;
-    case Qt::MoveAction: return DragOperations::move;
-    default: return DragOperations::none;
-    }
-}
-}  // namespace
 
 void WindowTestHarness::setSystemDragHandler(std::function<DragOperation(const SystemDrag&)> handler) {
     if (!handler) {
@@ -179,7 +163,7 @@ DragOperation WindowTestHarness::systemDragMove(graphics::Point p, const Offered
         offer_ = std::make_unique<Offer>();
         for (const auto& [type, bytes] : offered.formats)
             offer_->mime.setData(QString::fromStdString(type), QByteArray(bytes.data(), qsizetype(bytes.size())));
-        offer_->actions = qtActions(offered.actions);
+        offer_->actions = detail::dropActionsFromOperations(offered.actions);
     }
     const QPointF local = qtPosition(*window_, p).local;
     // As Qt does: an enter on arrival, then a move at the same place, every time.
@@ -190,7 +174,7 @@ DragOperation WindowTestHarness::systemDragMove(graphics::Point p, const Offered
     }
     QDragMoveEvent move(local.toPoint(), offer_->actions, &offer_->mime, Qt::LeftButton, Qt::NoModifier);
     deliver(*window_, move);
-    return move.isAccepted() ? fromQtAction(move.dropAction()) : DragOperations::none;
+    return move.isAccepted() ? detail::operationsFromDropActions(move.dropAction()) : DragOperations::none;
 }
 
 void WindowTestHarness::systemDragLeave() {
@@ -205,7 +189,7 @@ DragOperation WindowTestHarness::systemDragDrop(graphics::Point p) {
     offer_->entered = false;
     QDropEvent drop(qtPosition(*window_, p).local, offer_->actions, &offer_->mime, Qt::LeftButton, Qt::NoModifier);
     deliver(*window_, drop);
-    return drop.isAccepted() ? fromQtAction(drop.dropAction()) : DragOperations::none;
+    return drop.isAccepted() ? detail::operationsFromDropActions(drop.dropAction()) : DragOperations::none;
 }
 
 int WindowTestHarness::systemDragReads(const std::string& type) const {

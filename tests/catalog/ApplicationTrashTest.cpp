@@ -17,9 +17,7 @@ namespace {
 const std::string kRestored = "The files already moved to Trash were restored. Nothing was deleted.";
 const std::string kNotRestored =
     "Some files could not be restored. Close this window, restore them from Trash, then try again:";
-const std::string kPermissionHint =
-    "Check file permissions. If App Management is disabled, allow Vintrel in System Settings → Privacy & Security → "
-    "App Management and try again.";
+const std::string kPermissionHint = "Check file permissions.";
 
 std::vector<FileUrl> urls(const std::vector<std::string>& paths) {
     std::vector<FileUrl> result;

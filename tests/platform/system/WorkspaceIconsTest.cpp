@@ -130,18 +130,33 @@ TEST_F(WorkspaceIconsTest, AnIconFileThatIsNoRegularFileOrTooLargeGetsTheGeneric
     }
 }
 
-TEST_F(WorkspaceIconsTest, AnythingButABundleGetsTheGenericIcon) {
+TEST_F(WorkspaceIconsTest, PathsThatAreNoReadableBundleGetTheIconOfWhatTheyAre) {
     write(root + "/plain.txt", "text");
     std::filesystem::create_directories(root + "/Folder.app");
-    for (const std::string& path : {root + "/plain.txt", root + "/Folder.app", root + "/missing.app", std::string()}) {
-        const WorkspaceIcon icon = icons::iconForFile(path);
-        EXPECT_TRUE(icon.isGeneric()) << path;
-        ASSERT_EQ(icon.representations().size(), 1u);
-    }
+    std::filesystem::create_directories(root + "/Documents");
     const graphics::Image generic = icons::genericApplicationIcon().image();
-    ASSERT_EQ(generic.pixelWidth(), 512);
-    EXPECT_EQ(generic.pixel(256, 256).a, 255);  // a body in the middle …
-    EXPECT_EQ(generic.pixel(2, 2).a, 0);        // … and transparent corners, like any icon
+    const graphics::Image folder = icons::folderIcon().image();
+    const graphics::Image document = icons::documentIcon().image();
+    const struct {
+        std::string path;
+        graphics::Image expected;
+    } cases[] = {
+        {root + "/Folder.app", generic},   {root + "/missing.app", generic}, {root + "/gone.desktop", generic},
+        {root + "/Documents", folder},     {root + "/Documents/", folder},   {root + "/plain.txt", document},
+        {root + "/missing.txt", document}, {std::string(), document},
+    };
+    for (const auto& c : cases) {
+        const WorkspaceIcon icon = icons::iconForFile(c.path);
+        EXPECT_TRUE(icon.isGeneric()) << c.path;
+        ASSERT_EQ(icon.representations().size(), 1u);
+        EXPECT_TRUE(icon.image().isSameImage(c.expected)) << c.path;
+    }
+    for (const graphics::Image& image : {generic, folder, document}) {
+        ASSERT_EQ(image.pixelWidth(), 512);
+        EXPECT_EQ(image.pixel(256, 256).a, 255);  // a body in the middle …
+        EXPECT_EQ(image.pixel(2, 2).a, 0);        // … and transparent corners, like any icon
+    }
+    EXPECT_FALSE(folder.isSameImage(document));
     EXPECT_TRUE(icons::genericApplicationIcon().image().isSameImage(generic));  // drawn once
 }
 

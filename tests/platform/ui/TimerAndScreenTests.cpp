@@ -32,7 +32,7 @@ TEST_F(TimerTest, RepeatingTimerKeepsItsBeatAndSkipsMissedBeats) {
     ASSERT_EQ(fired.size(), 3u);
     advance(0.3);  // 5.9: next beat is 6.0
     EXPECT_EQ(fired.size(), 3u);
-    advance(0.1);
+    advance(0.11);  // just past 6.0, whatever rounding the clock's running total carries
     EXPECT_EQ(fired.size(), 4u);
     timer->invalidate();
     advance(5);
