@@ -16,13 +16,22 @@
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowTestHarness.h"
+#include "platform/ui/TextField.h"
+#include "platform/layers/BasicAnimation.h"
+#include "platform/layers/Compositor.h"
+#include "platform/layers/MediaTime.h"
+#include "bench/LauncherScene.h"
 
 namespace vintrel::ui {
 namespace {
 
 using graphics::Rect;
 
-void headless() { setenv("QT_QPA_PLATFORM", "offscreen", 0); }
+// Headless, at the launcher's scale of two pixels per point.
+void headless() {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("QT_SCALE_FACTOR", "2", 0);
+}
 
 class Leaf : public View {
 public:
@@ -99,6 +108,192 @@ void BM_GlassOverStaticBackdropWhilePageMoves(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_GlassOverStaticBackdropWhilePageMoves);
+
+// ---- The launcher's load: 40 pages of 54 tiles (2,160 views, 4,362 layers) on a
+// 1512 × 982 point screen at scale 2, each tile with a tracking area and a cursor rect.
+
+class TileView : public View {
+public:
+    void resetCursorRects() override { addCursorRect(bounds(), Cursor::pointingHand()); }
+    void updateTrackingAreas() override {
+        if (!trackingAreas().empty()) return;
+        addTrackingArea(TrackingArea::create({}, TrackingArea::mouseEnteredAndExited | TrackingArea::activeAlways |
+                                                     TrackingArea::inVisibleRect,
+                                             weak_from_this()));
+    }
+    void mouseEntered(const Event&) override { ++entered; }
+    int entered = 0;
+
+protected:
+    using View::View;
+    friend class View;
+};
+
+struct Launcher {
+    static constexpr int pages = 40, tilesPerPage = 54;
+    std::shared_ptr<Window> window;
+    std::unique_ptr<WindowTestHarness> harness;
+    std::shared_ptr<View> scene;
+    std::vector<std::shared_ptr<TileView>> tiles;
+
+    Launcher() {
+        headless();
+        window = Window::create({0, 0, bench::screenWidth, bench::screenHeight});
+        harness = std::make_unique<WindowTestHarness>(window);
+        auto backdrop = ImageView::create(bench::pattern(1200, 780, 10, true),
+                                          {0, 0, bench::screenWidth, bench::screenHeight});
+        backdrop->setImageScaling(ImageView::Scaling::axesIndependently);
+        window->contentView()->addSubview(backdrop);
+        scene = View::create({0, 0, bench::screenWidth, bench::screenHeight});
+        window->contentView()->addSubview(scene);
+        std::vector<graphics::Image> icons;
+        for (int i = 0; i < tilesPerPage; ++i) icons.push_back(bench::pattern(128, 128, std::uint8_t(i * 7), false));
+        const graphics::Image caption = bench::pattern(200, 36, 40, false);
+        for (int p = 0; p < pages; ++p) {
+            auto page = View::create({p * bench::screenWidth, 0, bench::screenWidth, bench::screenHeight});
+            scene->addSubview(page);
+            for (int i = 0; i < tilesPerPage; ++i) {
+                const int column = i % 9, row = i / 9;
+                auto tile = View::make<TileView>(Rect{150.0 + column * 140, 100.0 + row * 130, 64, 88});
+                tile->layer()->setContents(icons[std::size_t(i)]);
+                tile->layer()->setContentsScale(bench::screenScale);
+                tile->layer()->setContentsGravity(layers::ContentsGravity::top);
+                auto label = layers::Layer::create();
+                label->setFrame({-18, 0, 100, 18});
+                label->setContents(caption);
+                label->setContentsScale(bench::screenScale);
+                tile->layer()->addSublayer(label);
+                page->addSubview(tile);
+                tiles.push_back(tile);
+            }
+        }
+        harness->render();
+        window->makeKeyWindow();
+    }
+
+    static Launcher& shared() {
+        static Launcher launcher;
+        return launcher;
+    }
+    void reset() {
+        scene->layer()->setTransform(graphics::Transform3D());
+        window->displayIfNeeded();
+    }
+};
+
+// One frame of a page turn: the scene's layer moved, composited and shown.
+void BM_LauncherPageTurnFrame(benchmark::State& state) {
+    auto& launcher = Launcher::shared();
+    launcher.reset();
+    double offset = 0;
+    for (auto _ : state) {
+        offset = offset <= -bench::screenWidth ? 0 : offset - 37.8;
+        launcher.scene->layer()->setTransform(graphics::Transform3D::translation(offset, 0));
+        launcher.window->displayIfNeeded();
+    }
+    launcher.reset();
+}
+BENCHMARK(BM_LauncherPageTurnFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// A frame where nothing changed: the window's update, and the compositor alone.
+void BM_LauncherIdleUpdate(benchmark::State& state) {
+    auto& launcher = Launcher::shared();
+    launcher.reset();
+    for (auto _ : state) launcher.window->displayIfNeeded();
+}
+BENCHMARK(BM_LauncherIdleUpdate)->Unit(benchmark::kMicrosecond);
+
+void BM_LauncherIdleCompositorFrame(benchmark::State& state) {
+    auto& launcher = Launcher::shared();
+    launcher.reset();
+    graphics::BitmapContext target(int(bench::screenWidth * 2), int(bench::screenHeight * 2), 2);
+    layers::Compositor compositor;
+    const auto& root = *launcher.window->frameView()->layer();
+    const Rect canvas{0, 0, bench::screenWidth, bench::screenHeight};
+    compositor.paint(root, target.painter(), canvas, 0);
+    for (auto _ : state) benchmark::DoNotOptimize(compositor.paint(root, target.painter(), canvas, 0));
+}
+BENCHMARK(BM_LauncherIdleCompositorFrame)->Unit(benchmark::kMicrosecond);
+
+// One tile fading: what each frame damages (counters, points) and what it costs.
+void BM_LauncherOneTileFading(benchmark::State& state) {
+    auto& launcher = Launcher::shared();
+    launcher.reset();
+    graphics::BitmapContext target(int(bench::screenWidth * 2), int(bench::screenHeight * 2), 2);
+    layers::Compositor compositor;
+    const auto& root = *launcher.window->frameView()->layer();
+    const Rect canvas{0, 0, bench::screenWidth, bench::screenHeight};
+    auto& tile = *launcher.tiles[10]->layer();
+    auto fade = layers::BasicAnimation::create("opacity");
+    fade->setFromValue(0.2);
+    fade->setToValue(1.0);
+    fade->setDuration(1e6);
+    tile.addAnimation(fade, "fade");
+    auto& clock = launcher.harness->clock();
+    compositor.paint(root, target.painter(), canvas, layers::currentMediaTime());
+    Rect damage;
+    for (auto _ : state) {
+        clock.advance(1.0 / 120);
+        damage = compositor.paint(root, target.painter(), canvas, layers::currentMediaTime());
+    }
+    state.counters["damageWidth"] = damage.width();
+    state.counters["damageHeight"] = damage.height();
+    tile.removeAnimation("fade");
+    launcher.window->displayIfNeeded();
+}
+BENCHMARK(BM_LauncherOneTileFading)->Unit(benchmark::kMillisecond);
+
+// The pointer moving over the tiles of the shown page.
+void BM_LauncherMouseMove(benchmark::State& state) {
+    auto& launcher = Launcher::shared();
+    launcher.reset();
+    int i = 0;
+    for (auto _ : state) {
+        i = (i + 1) % 54;
+        launcher.harness->mouseMoved({180.0 + (i % 9) * 140, 140.0 + (i / 9) * 130});
+    }
+    if (launcher.tiles[0]->entered + launcher.tiles[1]->entered == 0) state.SkipWithError("no tile saw the pointer");
+}
+BENCHMARK(BM_LauncherMouseMove)->Unit(benchmark::kMicrosecond);
+
+// 2,000 subviews added one by one to one view.
+void BM_Adding2000Subviews(benchmark::State& state) {
+    headless();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto parent = View::create({0, 0, 1000, 1000});
+        std::vector<std::shared_ptr<View>> children;
+        for (int i = 0; i < 2000; ++i) children.push_back(View::create({double(i % 50) * 20, double(i / 50) * 20, 18, 18}));
+        state.ResumeTiming();
+        for (auto& child : children) parent->addSubview(child);
+        benchmark::DoNotOptimize(parent->subviews().size());
+    }
+}
+BENCHMARK(BM_Adding2000Subviews)->Unit(benchmark::kMillisecond);
+
+// Dragging a selection across a field holding 400 characters: one drag event.
+void BM_TextFieldDragAt400Characters(benchmark::State& state) {
+    headless();
+    auto window = Window::create({0, 0, 1400, 200});
+    WindowTestHarness harness(window);
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += "Launcher ";
+    while (text.size() < 400) text += 'x';
+    auto field = TextField::create({10, 80, 1380, 24}, text);
+    window->contentView()->addSubview(field);
+    harness.drain();
+    window->makeKeyWindow();
+    window->makeFirstResponder(field);
+    harness.drain();
+    harness.mouseDown({400, 90});
+    double x = 400;
+    for (auto _ : state) {
+        x = x > 1300 ? 400 : x + 7;
+        harness.mouseDragged({x, 90});
+    }
+    harness.mouseUp({x, 90});
+}
+BENCHMARK(BM_TextFieldDragAt400Characters)->Unit(benchmark::kMicrosecond);
 
 // One step of a drag inside our windows: the pointer moves over a 20-level tree onto a stub
 // destination at its bottom, the source hears the move, and the image window draws a frame

@@ -58,6 +58,57 @@ struct TextLine::Layout {
         return line.horizontalAdvance();
     }
 
+    // Appends the caret positions of `text` laid out at x = `x`, one per UTF-16 unit; returns
+    // the advance.
+    static double appendCarets(const QString& text, const QFont& qfont, double x, std::vector<double>& out) {
+        QTextLayout layout(text, qfont, const_cast<QPaintDevice*>(&pointsDevice()));
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        if (line.isValid()) line.setPosition(QPointF(0, 0));
+        layout.endLayout();
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            // Inside a character the caret stays at its start.
+            const int at = layout.isValidCursorPosition(int(i)) ? int(i) : layout.previousCursorPosition(int(i));
+            out.push_back(x + (line.isValid() ? line.cursorToX(at) : 0));
+        }
+        return line.isValid() ? line.horizontalAdvance() : 0;
+    }
+
+    std::vector<double> carets() const {
+        std::vector<double> out;
+        if (!ensureGuiApplication()) return out;
+        const QFont qfont = toQFont(font);
+        const QString qtext = QString::fromUtf8(text.data(), qsizetype(text.size()));
+        out.reserve(std::size_t(qtext.size()) + 1);
+        if (!font.monospacedDigits) {
+            appendCarets(qtext, qfont, 0, out);
+        } else {
+            // The same cells as build() gives the digits.
+            const QFontMetricsF metrics(qfont, &pointsDevice());
+            double cell = 0;
+            for (char d = '0'; d <= '9'; ++d) cell = std::max(cell, double(metrics.horizontalAdvance(QLatin1Char(d))));
+            double x = 0;
+            qsizetype i = 0;
+            while (i < qtext.size()) {
+                if (isAsciiDigit(qtext[i])) {
+                    out.push_back(x);
+                    x += cell;
+                    ++i;
+                    continue;
+                }
+                qsizetype j = i;
+                while (j < qtext.size() && !isAsciiDigit(qtext[j])) ++j;
+                x += appendCarets(qtext.mid(i, j - i), qfont, x, out);
+                i = j;
+            }
+        }
+        out.push_back(width);
+        return out;
+    }
+
     void build() {
         if (!ensureGuiApplication()) return;
         const QFont qfont = toQFont(font);
@@ -150,6 +201,7 @@ const std::string& TextLine::text() const { return layout_->text; }
 const Font& TextLine::font() const { return layout_->font; }
 const Color& TextLine::color() const { return layout_->color; }
 double TextLine::width() const { return layout_->width; }
+std::vector<double> TextLine::caretOffsets() const { return layout_->carets(); }
 double TextLine::ascent() const { return layout_->ascent; }
 double TextLine::descent() const { return layout_->descent; }
 double TextLine::leading() const { return layout_->leading; }

@@ -2,6 +2,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
@@ -31,6 +32,10 @@ public:
     double ascent() const;
     double descent() const;
     double leading() const;
+    // Where a caret stands before each UTF-16 unit of the text and after the last (one more
+    // entry than units), from the line's own layout; a unit inside a character shares the
+    // character's start.
+    std::vector<double> caretOffsets() const;
     // Bounds of the glyph outlines relative to the baseline origin; null when nothing has ink
     // (empty text, spaces only).
     Rect inkBounds() const;

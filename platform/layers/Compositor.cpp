@@ -1,6 +1,7 @@
 #include "platform/layers/Compositor.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <list>
 #include <map>
@@ -178,6 +179,24 @@ struct Compositor::Caches {
     };
     // By layer and drawn size: a backdrop draws the same layer at a lower density.
     std::map<std::tuple<std::uint64_t, int, int>, Resampled> resampled;
+
+    // What a subtree covered when it was last planned, in its bounds space: while nothing in
+    // it changes and nothing in it animates, a subtree wholly outside the canvas is skipped
+    // without a look inside.
+    struct Extent {
+        std::uint64_t subtreeChangeCount = 0;
+        Rect subtreeExtent;
+        bool used = false;
+    };
+    std::unordered_map<std::uint64_t, Extent> extents;
+
+    // Whether an image has no pixel that lets anything through, by image.
+    struct Opacity {
+        Image image;
+        bool opaque = false;
+        bool used = false;
+    };
+    std::unordered_map<const void*, Opacity> opacities;
 };
 
 // ---- The frame plan: one node per visible layer, with presentation values and placement
@@ -190,6 +209,7 @@ struct Compositor::Node {
     double alpha = 1;              // accumulated opacity, for the damage signature
     bool animating = false;        // this layer or one beneath has animations
     bool changing = false;         // this layer itself shows something else at every time
+    bool culled = false;           // wholly outside the canvas: planned no further, never painted
     Rect ownExtent;                // bounds space
     Rect subtreeExtent;            // bounds space
     std::vector<Node> children;    // in painting order
@@ -204,6 +224,10 @@ namespace {
 struct PlanContext {
     double time = 0;
     bool presentation = true;
+    Compositor::Caches* caches = nullptr;  // culls what lies outside `canvas` when set
+    Rect canvas = Rect::infinite();
+    bool anythingChanging = false;         // set when some layer runs an animation
+    bool skippedAnimating = false;         // the layer just left out shows nothing now, but animates
 };
 
 // Where the layer itself puts pixels, in bounds space; null when it shows nothing of its own.
@@ -227,16 +251,48 @@ Rect ownExtent(const Layer& layer, const LayerProperties& p) {
     return extent;
 }
 
+// A subtree planned before and unchanged since, without animations, that lies wholly
+// outside the canvas: a culled node standing for it, or nothing when it must be planned.
+std::optional<Compositor::Node> culledNode(const Layer& layer, const AffineTransform& parentToCanvas,
+                                           const AffineTransform& parentSublayer, const Rect& clip,
+                                           PlanContext& context) {
+    if (!context.caches || layer.hasAnimations() || layer.mask()) return std::nullopt;
+    auto found = context.caches->extents.find(layer.identifier());
+    if (found == context.caches->extents.end()) return std::nullopt;
+    auto& extent = found->second;
+    if (extent.subtreeChangeCount != layer.subtreeChangeCount()) return std::nullopt;
+    const LayerProperties& p = layer.model();
+    Compositor::Node node;
+    node.layer = &layer;
+    node.toCanvas = p.ownTransform().concatenating(parentSublayer).concatenating(parentToCanvas);
+    node.clip = clip;
+    node.subtreeExtent = extent.subtreeExtent;
+    Rect area = node.canvasArea();
+    if (!area.isNull() && area.intersects(context.canvas)) return std::nullopt;
+    extent.used = true;
+    node.culled = true;
+    node.p.zPosition = p.zPosition;
+    return node;
+}
+
 std::optional<Compositor::Node> buildNode(const Layer& layer, const AffineTransform& parentToCanvas,
                                           const AffineTransform& parentSublayer, const Rect& clip,
-                                          double parentAlpha, const PlanContext& context) {
+                                          double parentAlpha, PlanContext& context) {
+    if (layer.model().hidden && !layer.hasAnimations()) return std::nullopt;
+    if (auto culled = culledNode(layer, parentToCanvas, parentSublayer, clip, context)) return culled;
     LayerProperties p = context.presentation ? layer.presentationProperties(context.time) : layer.model();
-    if (p.hidden || !(p.opacity > 0)) return std::nullopt;
+    // Hidden now perhaps, but not for long: the next frame must look again.
+    const bool changing = context.presentation && layer.hasUnfinishedAnimations(context.time);
+    context.anythingChanging = context.anythingChanging || changing;
+    if (p.hidden || !(p.opacity > 0)) {
+        context.skippedAnimating = layer.hasAnimations();
+        return std::nullopt;
+    }
     Compositor::Node node;
     node.layer = &layer;
     node.alpha = parentAlpha * std::min(p.opacity, 1.0);
     node.animating = context.presentation && layer.hasAnimations();
-    node.changing = context.presentation && layer.hasUnfinishedAnimations(context.time);
+    node.changing = changing;
     node.toCanvas = p.ownTransform().concatenating(parentSublayer).concatenating(parentToCanvas);
     node.clip = clip;
     node.ownExtent = ownExtent(layer, p);
@@ -245,9 +301,22 @@ std::optional<Compositor::Node> buildNode(const Layer& layer, const AffineTransf
     Rect childClip = p.masksToBounds ? intersect(clip, node.toCanvas.apply(p.bounds.standardized())) : clip;
     Rect childrenExtent = Rect::null();
     AffineTransform canvasToBounds = node.toCanvas.inverted();
+    // A rasterized subtree is painted whole into its own image: nothing in it is culled.
+    Compositor::Caches* culling = context.caches;
+    if (p.shouldRasterize) context.caches = nullptr;
+    struct Restore {
+        PlanContext& context;
+        Compositor::Caches* caches;
+        ~Restore() { context.caches = caches; }
+    } restore{context, culling};
     for (const auto& childLayer : layer.sublayers()) {
+        context.skippedAnimating = false;
         auto child = buildNode(*childLayer, node.toCanvas, sublayer, childClip, node.alpha, context);
-        if (!child) continue;
+        if (!child) {
+            // Invisible for now, it may show later: the subtree is not settled.
+            node.animating = node.animating || context.skippedAnimating;
+            continue;
+        }
         node.animating = node.animating || child->animating;
         childrenExtent = childrenExtent.unionWith(
             child->toCanvas.concatenating(canvasToBounds).apply(child->subtreeExtent));
@@ -266,6 +335,9 @@ std::optional<Compositor::Node> buildNode(const Layer& layer, const AffineTransf
         node.mask = std::make_unique<Compositor::Node>(std::move(*mask));
     }
     node.p = std::move(p);
+    context.caches = culling;
+    if (context.caches && !node.animating)
+        context.caches->extents[layer.identifier()] = {layer.subtreeChangeCount(), node.subtreeExtent, true};
     return node;
 }
 
@@ -283,6 +355,10 @@ struct PaintContext {
     const Layer* stopAt = nullptr;    // painting what lies beneath a backdrop: stop there
     bool stopped = false;
     const Compositor::Node* rasterizing = nullptr;  // the node being drawn into its own raster
+    // An opaque layer that hides all of the region, and its ancestors: nothing painted before
+    // it shows, so painting starts there.
+    const Compositor::Node* skipUntil = nullptr;
+    std::vector<const Compositor::Node*> coverAncestors;
 };
 
 void paintNode(const Compositor::Node& node, Painter& painter, PaintContext& context, double alpha);
@@ -335,7 +411,7 @@ void drawShadow(const Compositor::Node& node, Painter& painter, PaintContext& co
             else offscreenPainter.drawImage(p.contents, shape);
         });
         Compositor::Caches::ShadowImage entry{key.image ? p.contents : Image(),
-                                              gaussianBlur(alphaImage, key.sigma * density), area, density, Color(),
+                                              gaussianBlurredAlpha(alphaImage, key.sigma * density), area, density, Color(),
                                               Image()};
         context.caches->shadowOrder.push_back(key);
         if (context.caches->shadowOrder.size() > Compositor::Caches::maximumShadows) {
@@ -361,6 +437,59 @@ void drawShadow(const Compositor::Node& node, Painter& painter, PaintContext& co
     painter.restore();
 }
 
+// Whether an image lets nothing through anywhere; scanned once per image.
+bool isOpaque(Compositor::Caches& caches, const Image& image) {
+    auto& entry = caches.opacities[image.identity()];
+    entry.used = true;
+    if (!entry.image.isSameImage(image)) {
+        entry.image = image;
+        entry.opaque = true;
+        const std::size_t alphaByte = std::endian::native == std::endian::little ? 3 : 0;
+        const std::uint8_t* row = image.bytes();
+        for (int y = 0; y < image.pixelHeight() && entry.opaque && row; ++y, row += image.bytesPerRow())
+            for (int x = 0; x < image.pixelWidth(); ++x)
+                if (row[std::size_t(x) * 4 + alphaByte] != 255) {
+                    entry.opaque = false;
+                    break;
+                }
+    }
+    return entry.opaque;
+}
+
+// Whether what the layer itself paints (its background or its contents) hides all of
+// `region` (canvas space) at full opacity.
+bool ownContentCovers(const Compositor::Node& node, const Rect& region, Compositor::Caches& caches) {
+    const LayerProperties& p = node.p;
+    const AffineTransform& t = node.toCanvas;
+    if (t.b != 0 || t.c != 0 || !(node.alpha >= 1) || p.backdropBlur) return false;
+    if (node.clip != Rect::infinite() && !node.clip.contains(region)) return false;
+    const Rect bounds = t.apply(p.bounds.standardized());
+    const bool rounded = finiteOr(p.cornerRadius, 0) > 0;
+    if (p.masksToBounds && (rounded || !bounds.contains(region))) return false;
+    if (p.backgroundColor.alpha >= 1 && !rounded && bounds.contains(region)) return true;
+    return !p.contents.isNull() && p.contentsRect.standardized() == Rect(0, 0, 1, 1) &&
+           t.apply(contentsPlacement(p, p.contents)).contains(region) && isOpaque(caches, p.contents);
+}
+
+// The last layer in painting order whose own content hides all of `region`, with its
+// ancestors; false when none does. Groups, rasters and rounded clips are not looked into.
+bool findCover(const Compositor::Node& node, const Rect& region, Compositor::Caches& caches,
+               std::vector<const Compositor::Node*>& path, const Compositor::Node*& cover,
+               std::vector<const Compositor::Node*>& coverPath) {
+    if (node.culled || node.needsGroup() || node.p.shouldRasterize) return false;
+    bool found = false;
+    if (ownContentCovers(node, region, caches)) {
+        cover = &node;
+        coverPath = path;
+        found = true;
+    }
+    if (node.p.masksToBounds && finiteOr(node.p.cornerRadius, 0) > 0) return found;
+    path.push_back(&node);
+    for (const auto& child : node.children) found = findCover(child, region, caches, path, cover, coverPath) || found;
+    path.pop_back();
+    return found;
+}
+
 void drawBackdrop(const Compositor::Node& node, Painter& painter, PaintContext& context, double alpha) {
     const LayerProperties& p = node.p;
     if (!p.backdropBlur || !context.root) return;
@@ -377,6 +506,7 @@ void drawBackdrop(const Compositor::Node& node, Painter& painter, PaintContext& 
     Rect source = pixelAligned(area.insetBy(-margin, -margin), density);
     Image beneath = offscreen(source, density, [&](Painter& offscreenPainter) {
         PaintContext below = context;
+        below.skipUntil = nullptr;
         below.pixelScale = density;
         below.region = source;
         below.stopAt = node.layer;
@@ -444,17 +574,23 @@ void drawContents(const Compositor::Node& node, Painter& painter, PaintContext& 
 // The layer itself, its sublayers and its border, without group opacity or mask.
 void paintContent(const Compositor::Node& node, Painter& painter, PaintContext& context, double alpha) {
     const LayerProperties& p = node.p;
-    drawShadow(node, painter, context, alpha);
-    if (context.stopped) return;
-    drawBackdrop(node, painter, context, alpha);
+    // Beneath the layer that hides the region, only the way down to it counts.
+    const bool hidden = context.skipUntil != nullptr;
+    if (!hidden) {
+        drawShadow(node, painter, context, alpha);
+        if (context.stopped) return;
+        drawBackdrop(node, painter, context, alpha);
+    }
 
     painter.save();
     painter.concatenate(node.toCanvas);
     painter.setAlpha(alpha);
     if (p.masksToBounds) painter.clip(roundedBounds(p));
-    if (!p.backgroundColor.isClear()) painter.fill(roundedBounds(p), p.backgroundColor);
-    drawContents(node, painter, context);
-    node.layer->drawOwnContent(painter, p);
+    if (!hidden) {
+        if (!p.backgroundColor.isClear()) painter.fill(roundedBounds(p), p.backgroundColor);
+        drawContents(node, painter, context);
+        node.layer->drawOwnContent(painter, p);
+    }
     // Sublayers paint in canvas space, under this layer's clip.
     painter.concatenate(node.toCanvas.inverted());
     for (const auto& child : node.children) {
@@ -528,7 +664,15 @@ const Compositor::Caches::Raster* raster(const Compositor::Node& node, PaintCont
 }
 
 void paintNode(const Compositor::Node& node, Painter& painter, PaintContext& context, double alpha) {
-    if (context.stopped) return;
+    if (context.stopped || node.culled) return;
+    if (context.skipUntil) {
+        if (&node == context.skipUntil) {
+            context.skipUntil = nullptr;  // from here on everything shows
+        } else if (std::find(context.coverAncestors.begin(), context.coverAncestors.end(), &node) ==
+                   context.coverAncestors.end()) {
+            return;  // wholly beneath the cover
+        }
+    }
     if (node.layer == context.stopAt) {
         context.stopped = true;
         return;
@@ -589,6 +733,7 @@ void paintNode(const Compositor::Node& node, Painter& painter, PaintContext& con
 void collectPainted(const Compositor::Node& node, double time,
                     std::unordered_map<std::uint64_t, Compositor::Painted>& out,
                     std::vector<const Compositor::Node*>& backdrops) {
+    if (node.culled) return;
     bool rasterized = node.p.shouldRasterize && !node.animating;
     std::size_t h = hashCombine(17, double(rasterized ? node.layer->subtreeChangeCount() : node.layer->changeCount()));
     h = hashTransform(h, node.toCanvas);
@@ -623,8 +768,17 @@ Compositor::~Compositor() = default;
 void Compositor::invalidate() { everythingDamaged_ = true; }
 
 Rect Compositor::paint(const Layer& root, Painter& painter, const Rect& canvas, double time) {
-    PlanContext plan{time, true};
+    // Nothing in the tree changed and nothing runs: the frame is the last one.
+    const double pixelScale = painter.pixelScale() * lengthScale(painter.transform());
+    const Frame frame{root.identifier(), root.subtreeChangeCount(), canvas, pixelScale};
+    if (!everythingDamaged_ && !lastFrameChanging_ && frame == lastFrame_) return Rect::null();
+
+    PlanContext plan{time, true, caches_.get(), canvas};
+    for (auto& [id, extent] : caches_->extents) extent.used = false;
     auto rootNode = buildNode(root, AffineTransform(), AffineTransform(), Rect::infinite(), 1, plan);
+    std::erase_if(caches_->extents, [](const auto& entry) { return !entry.second.used; });
+    lastFrame_ = frame;
+    lastFrameChanging_ = plan.anythingChanging;
 
     std::unordered_map<std::uint64_t, Painted> now;
     std::vector<const Node*> backdrops;
@@ -663,17 +817,25 @@ Rect Compositor::paint(const Layer& root, Painter& painter, const Rect& canvas, 
     for (auto& [id, raster] : caches_->rasters) raster.used = false;
     for (auto& [id, entry] : caches_->resampled) entry.used = false;
     for (auto& [id, crop] : caches_->crops) crop.used = false;
+    for (auto& [id, opacity] : caches_->opacities) opacity.used = false;
+    // An opaque picture over all of the damage: what lies beneath it, and the clearing, can go.
+    std::vector<const Node*> path;
+    const bool covered =
+        rootNode && findCover(*rootNode, damage, *caches_, path, context.skipUntil, context.coverAncestors);
     painter.save();
     painter.clip(damage);
-    painter.save();
-    painter.setBlendMode(BlendMode::copy);
-    painter.fill(damage, Color::clear());
-    painter.restore();
+    if (!covered) {
+        painter.save();
+        painter.setBlendMode(BlendMode::copy);
+        painter.fill(damage, Color::clear());
+        painter.restore();
+    }
     if (rootNode) paintNode(*rootNode, painter, context, 1);
     painter.restore();
     std::erase_if(caches_->rasters, [](const auto& entry) { return !entry.second.used; });
     std::erase_if(caches_->resampled, [](const auto& entry) { return !entry.second.used; });
     std::erase_if(caches_->crops, [](const auto& entry) { return !entry.second.used; });
+    std::erase_if(caches_->opacities, [](const auto& entry) { return !entry.second.used; });
     return damage;
 }
 

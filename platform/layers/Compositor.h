@@ -50,6 +50,16 @@ private:
     // Each layer as at the last paint.
     std::unordered_map<std::uint64_t, Painted> painted_;
     bool everythingDamaged_ = true;
+    // The tree, its state and the target at the last paint.
+    struct Frame {
+        std::uint64_t root = 0;
+        std::uint64_t subtreeChangeCount = 0;
+        graphics::Rect canvas;
+        double pixelScale = 0;
+        bool operator==(const Frame&) const = default;
+    };
+    Frame lastFrame_;
+    bool lastFrameChanging_ = true;
 };
 
 }  // namespace vintrel::layers

@@ -80,6 +80,11 @@ public:
 
     void update(const Rect& screenFrame, const std::vector<DragImagePiece>& pieces) override {
         frame_ = screenFrame;
+        // Nothing to show (an item without artwork): no window, rather than an empty box.
+        if (pieces.empty()) {
+            hide();
+            return;
+        }
         const double dpr = devicePixelRatio();
         const QSize pixels(std::max(1, int(std::ceil(screenFrame.size.width * dpr))),
                            std::max(1, int(std::ceil(screenFrame.size.height * dpr))));
@@ -160,6 +165,8 @@ private:
                 }
             }
         }
+        // An empty region would mean no mask at all, showing the whole box.
+        if (region.isEmpty()) region = QRect(0, 0, 1, 1);
         setMask(region);
     }
 

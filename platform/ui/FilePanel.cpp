@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QLibraryInfo>
@@ -175,7 +177,15 @@ void showDialog(const FilePanel::Request& request, FilePanel::Choose choose) {
     if (request.parent) {
         const graphics::Rect parent = Screen::toTopDown(request.parent->frame());
         const QSize size = dialog->size();
-        dialog->move(int(parent.midX() - size.width() / 2.0), int(parent.midY() - size.height() / 2.0));
+        double x = parent.midX() - size.width() / 2.0;
+        double y = parent.midY() - size.height() / 2.0;
+        // Centred on a small parent near an edge it would leave the screen: keep it on.
+        if (auto screen = request.parent->screen()) {
+            const graphics::Rect visible = Screen::toTopDown(screen->visibleFrame);
+            x = std::clamp(x, visible.minX(), std::max(visible.minX(), visible.maxX() - size.width()));
+            y = std::clamp(y, visible.minY(), std::max(visible.minY(), visible.maxY() - size.height()));
+        }
+        dialog->move(int(x), int(y));
     }
     dialog->show();
     QPointer<QFileDialog> guarded(dialog);

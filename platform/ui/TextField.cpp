@@ -128,6 +128,17 @@ bool TextField::command(const std::string& name) {
 
 Rect TextField::textRect() const { return bounds().insetBy(inset, 0); }
 
+const std::vector<double>& TextField::caretOffsets(const std::string& text) const {
+    // The line is laid out again only when the text or the font changed: a drag or a caret
+    // move reads positions already known.
+    if (carets_.text != text || carets_.font != font() || carets_.offsets.empty()) {
+        carets_.text = text;
+        carets_.font = font();
+        carets_.offsets = graphics::TextLine(text, font()).caretOffsets();
+    }
+    return carets_.offsets;
+}
+
 void TextField::setAlignment(graphics::TextAlignment alignment) {
     alignment_ = alignment;
     setNeedsDisplay();
@@ -140,12 +151,12 @@ double TextField::centring(double width) const {
 
 double TextField::xForIndex(std::size_t utf16Index) const {
     auto* editor = currentEditor();
-    const double full = graphics::TextLine(editor ? editor->string() : text_, font()).width();
+    const auto& carets = caretOffsets(editor ? editor->string() : text_);
+    const double full = carets.empty() ? 0 : carets.back();
     const double origin = textRect().origin.x - scrollX_ + centring(full);
     // Not editing there is no caret: every index stands for the end of the text.
     if (!editor) return origin + full;
-    const std::size_t bytes = FieldEditor::utf8Offset(editor->utf16(), utf16Index);
-    return origin + graphics::TextLine(editor->string().substr(0, bytes), font()).width();
+    return carets.empty() ? origin : origin + carets[std::min(utf16Index, carets.size() - 1)];
 }
 
 void TextField::scrollCaretIntoView() {
@@ -157,23 +168,29 @@ void TextField::scrollCaretIntoView() {
     // One line that runs past the field scrolls sideways, so the caret stays where it is seen.
     const Rect t = textRect();
     const double room = std::max(0.0, t.size.width - 1);
-    const double caret = xForIndex(editor->selectedRange().location) + scrollX_ - t.origin.x -
-                         centring(graphics::TextLine(editor->string(), font()).width());
+    const auto& carets = caretOffsets(editor->string());
+    const double full = carets.empty() ? 0 : carets.back();
+    const double caret = xForIndex(editor->selectedRange().location) + scrollX_ - t.origin.x - centring(full);
     if (caret - scrollX_ > room) scrollX_ = caret - room;
     if (caret - scrollX_ < 0) scrollX_ = caret;
-    const double full = graphics::TextLine(editor->string(), font()).width();
     scrollX_ = std::clamp(scrollX_, 0.0, std::max(0.0, full - room));
 }
 
 std::size_t TextField::indexAt(Point point) const {
     auto* editor = currentEditor();
     if (!editor) return 0;
+    // One layout of the line gives every caret position; the nearest wins (the first of two
+    // equally near). Mixed directions make the positions run both ways, so all are looked at.
     const auto& text = editor->utf16();
+    const std::vector<double>& carets = caretOffsets(editor->string());
+    const std::size_t last = std::min(text.size(), carets.empty() ? 0 : carets.size() - 1);
+    if (carets.empty()) return 0;
+    const double x = point.x - (textRect().origin.x - scrollX_ + centring(carets.back()));
     std::size_t best = 0;
-    double bestDistance = std::abs(xForIndex(0) - point.x);
-    for (std::size_t i = 1; i <= text.size(); ++i) {
+    double bestDistance = std::abs(carets[0] - x);
+    for (std::size_t i = 1; i <= last; ++i) {
         if (i < text.size() && text[i] >= 0xDC00 && text[i] <= 0xDFFF) continue;  // inside a pair
-        const double d = std::abs(xForIndex(i) - point.x);
+        const double d = std::abs(carets[i] - x);
         if (d < bestDistance) {
             best = i;
             bestDistance = d;

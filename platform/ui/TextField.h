@@ -2,6 +2,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/graphics/Color.h"
 #include "platform/graphics/TextLine.h"
@@ -85,6 +86,8 @@ private:
     bool command(const std::string& name);
     std::size_t indexAt(graphics::Point point) const;
     double xForIndex(std::size_t utf16Index) const;
+    // Where the caret stands before each UTF-16 unit of `text` and after the last.
+    const std::vector<double>& caretOffsets(const std::string& text) const;
     graphics::Rect textRect() const;
     // How far a centred text of `width` points starts right of the text rectangle's edge.
     double centring(double width) const;
@@ -104,6 +107,12 @@ private:
     // How far the text is scrolled left to keep the caret in view, in points.
     double scrollX_ = 0;
     TextFieldDelegate delegate_;
+    struct CaretCache {
+        std::string text;
+        graphics::Font font;
+        std::vector<double> offsets;
+    };
+    mutable CaretCache carets_;
 };
 
 }  // namespace vintrel::ui

@@ -317,8 +317,8 @@ void Window::viewLeftWindow(const View& view) {
         fr->resignFirstResponder();
         firstResponder_.reset();
     }
-    for (auto* weak : {&mouseDownView_, &rightMouseDownView_})
-        if (auto v = weak->lock(); v && v->isDescendantOf(view)) weak->reset();
+    // The view holding the mouse keeps it: a drag takes it out of its superview and puts it
+    // into another, and it still wants its mouse-up. Delivery checks that it is back.
     inside_.erase(std::remove_if(inside_.begin(), inside_.end(),
                                  [&](const Tracked& t) {
                                      auto v = t.view.lock();
@@ -558,7 +558,7 @@ void Window::dispatchMouse(const Event& event) {
     case EventType::leftMouseDragged:
     case EventType::otherMouseDragged:
         updateTracking(event, true);
-        if (auto view = mouseDownView_.lock()) {
+        if (auto view = capturingView(mouseDownView_)) {
             forEachEnabledRecognizer(view, [&](GestureRecognizer& r) { r.mouseDragged(event); });
             if (type == EventType::leftMouseDragged && !mouseSequenceTaken_ && sequenceTakenOver(view)) {
                 mouseSequenceTaken_ = true;
@@ -570,11 +570,11 @@ void Window::dispatchMouse(const Event& event) {
         break;
     case EventType::rightMouseDragged:
         updateTracking(event, true);
-        if (auto view = rightMouseDownView_.lock()) view->rightMouseDragged(event);
+        if (auto view = capturingView(rightMouseDownView_)) view->rightMouseDragged(event);
         break;
     case EventType::leftMouseUp:
     case EventType::otherMouseUp:
-        if (auto view = mouseDownView_.lock()) {
+        if (auto view = capturingView(mouseDownView_)) {
             mouseDownView_.reset();
             forEachEnabledRecognizer(view, [&](GestureRecognizer& r) { r.mouseUp(event); });
             if (type == EventType::otherMouseUp) view->otherMouseUp(event);
@@ -584,7 +584,7 @@ void Window::dispatchMouse(const Event& event) {
         updateCursor(location);
         break;
     case EventType::rightMouseUp:
-        if (auto view = rightMouseDownView_.lock()) {
+        if (auto view = capturingView(rightMouseDownView_)) {
             rightMouseDownView_.reset();
             view->rightMouseUp(event);
         }
@@ -598,6 +598,15 @@ void Window::dispatchMouse(const Event& event) {
     default:
         break;
     }
+}
+
+std::shared_ptr<View> Window::capturingView(std::weak_ptr<View>& capture) const {
+    auto view = capture.lock();
+    if (view && view->window().get() != this) {
+        capture.reset();
+        return nullptr;
+    }
+    return view;
 }
 
 void Window::keyDown(const Event& event) {

@@ -192,6 +192,8 @@ protected:
 private:
     friend class WindowRegistry;
     void dispatchMouse(const Event& event);
+    // The view that took the press, while it is in this window; forgets one that left.
+    std::shared_ptr<View> capturingView(std::weak_ptr<View>& capture) const;
     void updateTracking(const Event& event, bool pointerInside);
     void updateCursor(graphics::Point location);
     void rebuildCursorRects();

@@ -10,6 +10,16 @@
 using namespace vintrel::graphics;
 
 namespace {
+
+// UTF-16 units of a UTF-8 string.
+std::size_t utf16Units(const std::string& text) {
+    std::size_t units = 0;
+    for (const char byte : text) {
+        const unsigned char c = static_cast<unsigned char>(byte);
+        if ((c & 0xC0) != 0x80) units += c >= 0xF0 ? 2 : 1;
+    }
+    return units;
+}
 const std::string ellipsis = "\xE2\x80\xA6";
 
 bool endsWith(const std::string& s, const std::string& tail) {
@@ -54,6 +64,33 @@ TEST(TextLine, WidthGrowsWithWeightAndMonospacedDigitsShareOneWidth) {
     EXPECT_DOUBLE_EQ(TextLine("1111", mono).width(), TextLine("8888", mono).width());
     EXPECT_NE(TextLine("1111", Font::system(14)).width(), TextLine("8888", Font::system(14)).width());
     EXPECT_EQ(TextLine("", Font::system(14)).width(), 0);
+}
+
+TEST(TextLine, CaretOffsetsAgreeWithTheWidthsOfThePrefixes) {
+    struct Case {
+        std::string text;
+        bool monospacedDigits;
+    };
+    for (const Case& c : {Case{"Hello, world", false}, Case{"AVAVA Wave", false}, Case{"Привет, мир", false},
+                          Case{"Version 10.24 build 3", true}, Case{"a\U0001F642b", false}}) {
+        SCOPED_TRACE(c.text);
+        const Font font = c.monospacedDigits ? Font::system(13).withMonospacedDigits() : Font::system(13);
+        const std::vector<double> carets = TextLine(c.text, font).caretOffsets();
+        ASSERT_EQ(carets.size(), utf16Units(c.text) + 1);
+        EXPECT_DOUBLE_EQ(carets.back(), TextLine(c.text, font).width());
+        // At every character boundary, as far from the measured prefix as kerning moves a glyph.
+        for (std::size_t byte = 0, unit = 0; byte <= c.text.size(); ++unit) {
+            EXPECT_NEAR(carets[unit], TextLine(c.text.substr(0, byte), font).width(), 2.0) << "at byte " << byte;
+            if (byte == c.text.size()) break;
+            const unsigned char lead = static_cast<unsigned char>(c.text[byte]);
+            const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+            if (length == 4) {
+                EXPECT_EQ(carets[unit + 1], carets[unit]) << "inside a surrogate pair the caret stays put";
+                ++unit;
+            }
+            byte += length;
+        }
+    }
 }
 
 TEST(TextLine, TruncationFitsTheWidthAndEndsInAnEllipsis) {

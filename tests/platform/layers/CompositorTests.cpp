@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -337,6 +338,67 @@ TEST_F(CompositorTest, AnAnimationDamagesOnlyTheLayerThatRunsIt) {
         tile->removeAllAnimations();
         paint();
     }
+}
+
+// Every frame painted from the last one shows what drawing the whole tree afresh shows:
+// pages turning in and out of the canvas, a picture behind them, a fading tile, a page that
+// changes while off screen, a shadow, a glass.
+TEST_F(CompositorTest, FramesPaintedFromTheLastOneMatchTheTreeDrawnAfresh) {
+    auto picture = box({0, 0, 100, 100}, Color::clear());
+    picture->setContents(solid(50, 50, Color::sRGB(0.2, 0.4, 0.6)));
+    root->addSublayer(picture);
+    auto strip = box({0, 0, 300, 100}, Color::clear());
+    root->addSublayer(strip);
+    std::vector<std::shared_ptr<Layer>> tiles;
+    for (int page = 0; page < 3; ++page) {
+        auto holder = box({page * 100.0, 0, 100, 100}, Color::clear());
+        strip->addSublayer(holder);
+        for (int i = 0; i < 4; ++i) {
+            auto tile = box({10.0 + i * 22, 30, 16, 22}, page == 1 ? green : red);
+            tile->setCornerRadius(4);
+            if (i == 0) {
+                tile->setShadowOpacity(0.5);
+                tile->setShadowRadius(4);
+            }
+            holder->addSublayer(tile);
+            tiles.push_back(tile);
+        }
+    }
+    auto glass = box({20, 70, 60, 20}, Color::white(1, 0.2));
+    glass->setBackdropBlur(BlurFilter{"gaussianBlur", 3});
+    root->addSublayer(glass);
+    auto fade = BasicAnimation::create("opacity");
+    fade->setFromValue(0.1);
+    fade->setToValue(1.0);
+    fade->setDuration(1);
+    tiles[1]->addAnimation(fade, "fade");
+
+    const std::vector<std::function<void()>> steps{
+        [] {},
+        [&] { strip->setTransform(Transform3D::translation(-40, 0)); },
+        [&] { strip->setTransform(Transform3D::translation(-100, 0)); },
+        [&] { tiles[9]->setBackgroundColor(blue); },  // on the page off screen
+        [&] { strip->setTransform(Transform3D::translation(-200, 0)); },
+        [&] { tiles[5]->setHidden(true); },
+        [&] { strip->setTransform(Transform3D::translation(-100, 0)); },
+        [] {},
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        steps[i]();
+        clock_->advance(0.1);
+        paint();
+        // The plain way: everything drawn in order, nothing cached, culled or skipped.
+        BitmapContext fresh(100, 100, 1);
+        Compositor::renderTree(*root->presentation(), fresh.painter());
+        int differing = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x) differing += !(canvas.pixel(x, y) == fresh.pixel(x, y));
+        EXPECT_EQ(differing, 0);
+    }
+    advance(1);
+    paint();
+    EXPECT_TRUE(paint().isNull()) << "the fade is over, nothing changes";
 }
 
 TEST_F(CompositorTest, TextLayerTruncatesAtItsEndToTheBounds) {

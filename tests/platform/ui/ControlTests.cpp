@@ -148,6 +148,30 @@ TEST_F(TextFieldTest, SelectionMovesWithArrowsAndShiftAndReplacesOnTyping) {
     EXPECT_EQ(field->stringValue(), "");
 }
 
+TEST_F(TextFieldTest, AClickPutsTheCaretWhereTheCaretIsDrawn) {
+    Application::shared().setDoubleClickIntervalForTesting(-1);  // every click is a first one
+    for (const std::string text : {"Hello, world", "AVAVA Wave Tt", "naïve café", "emoji \U0001F642 pair", "iiiiWWWW"}) {
+        SCOPED_TRACE(text);
+        field->setStringValue(text);
+        const std::size_t units = editor().utf16().size();
+        for (std::size_t i = 0; i <= units; ++i) {
+            if (i < units && editor().utf16()[i] >= 0xDC00 && editor().utf16()[i] <= 0xDFFF) continue;
+            editor().setSelectedRange({i, 0});
+            const graphics::Rect caret = field->caretRectInWindow();
+            harness->mouseDown({caret.midX(), caret.midY()});
+            harness->mouseUp({caret.midX(), caret.midY()});
+            EXPECT_EQ(editor().selectedRange(), (TextRange{i, 0})) << "caret " << i;
+        }
+    }
+    // Beyond either end of the text: its ends.
+    field->setStringValue("short");
+    harness->click({12, 20});
+    EXPECT_EQ(editor().selectedRange(), (TextRange{0, 0}));
+    harness->click({300, 20});
+    EXPECT_EQ(editor().selectedRange(), (TextRange{5, 0}));
+    Application::shared().setDoubleClickIntervalForTesting(0.5);
+}
+
 TEST_F(TextFieldTest, ClipboardCopiesCutsAndPastesOneLine) {
     harness->typeText("copy me");
     harness->pressKey('a', xCtrl);

@@ -7,6 +7,8 @@
 #include "platform/ui/PressGestureRecognizer.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/WindowRegistry.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/WeakAction.h"
 
 namespace vintrel::ui::test {
 namespace {
@@ -82,6 +84,68 @@ TEST_F(UiTest, ADoubleClickThroughTheWindowSystemIsOneDownPerPress) {
         seen.push_back(std::string(e.type() == EventType::leftMouseDown ? "down" : "up") + "(" +
                        std::to_string(e.clickCount()) + ")");
     EXPECT_EQ(seen, (std::vector<std::string>{"down(1)", "up(1)", "down(2)", "up(2)"}));
+}
+
+TEST_F(UiTest, AViewMovedToAnotherSuperviewDuringADragKeepsTheMouse) {
+    auto harness = makeHarness();
+    auto home = View::create({0, 0, 200, 300});
+    auto elsewhere = View::create({200, 0, 200, 300});
+    window->contentView()->addSubview(home);
+    window->contentView()->addSubview(elsewhere);
+    auto dragged = RecordingView::create({10, 10, 50, 50});
+    home->addSubview(dragged);
+    harness->drain();
+    harness->mouseDown({20, 20});
+    dragged->removeFromSuperview();  // as a drag lifts it and drops it elsewhere
+    elsewhere->addSubview(dragged);
+    harness->mouseDragged({250, 40});
+    harness->mouseUp({250, 40});
+    EXPECT_EQ(dragged->log, (std::vector<std::string>{"down", "dragged", "up"}));
+
+    // One that stays out of the window gets nothing more.
+    auto leaving = RecordingView::create({10, 100, 50, 50});
+    home->addSubview(leaving);
+    harness->mouseDown({20, 110});
+    leaving->removeFromSuperview();
+    harness->mouseUp({20, 110});
+    EXPECT_EQ(leaving->log, (std::vector<std::string>{"down"}));
+}
+
+// Owns a button in its own subtree whose action reaches back to it.
+class ButtonOwner : public View {
+public:
+    int pressed = 0;
+    std::shared_ptr<Button> button;
+    void viewDidCreate() override {
+        button = Button::create("OK");
+        button->setFrame({0, 0, 80, 30});
+        button->setAction(weakAction(sharedAs<ButtonOwner>(), [](ButtonOwner& owner, Control&) { ++owner.pressed; }));
+        addSubview(button);
+    }
+
+protected:
+    using View::View;
+    friend class View;
+};
+
+TEST_F(UiTest, AWeakActionReachesItsOwnerWithoutKeepingItAlive) {
+    auto harness = makeHarness();
+    std::weak_ptr<ButtonOwner> weakOwner;
+    std::shared_ptr<Button> button;
+    {
+        auto owner = View::make<ButtonOwner>(Rect{0, 0, 100, 40});
+        window->contentView()->addSubview(owner);
+        weakOwner = owner;
+        button = owner->button;
+    }
+    harness->drain();
+    window->makeKeyWindow();
+    harness->click({40, 15});
+    ASSERT_FALSE(weakOwner.expired());
+    EXPECT_EQ(weakOwner.lock()->pressed, 1);
+    weakOwner.lock()->removeFromSuperview();
+    EXPECT_TRUE(weakOwner.expired()) << "the button's action held its owner";
+    EXPECT_FALSE(button->sendAction() && !weakOwner.expired());  // harmless once the owner is gone
 }
 
 TEST_F(UiTest, TrackingAreasReportEnterMoveAndExit) {

@@ -1,0 +1,481 @@
+#include <algorithm>
+#include <cmath>
+
+#include "blocks/BlockPresentationRegistry.h"
+#include "catalog/ApplicationIconRaster.h"
+#include "document/BlockKinds.h"
+#include "grid/BlockApplicationCaptionGeometry.h"
+#include "grid/GridLayoutEngine.h"
+#include "pager/ApplicationPagerView.h"
+#include "pager/DashboardSettingsBlockContent.h"
+#include "platform/layers/BasicAnimation.h"
+#include "platform/layers/MediaTime.h"
+#include "platform/layers/Transaction.h"
+#include "platform/ui/GlassEffectView.h"
+#include "platform/ui/Window.h"
+
+namespace vintrel {
+
+using graphics::Rect;
+
+namespace {
+
+constexpr double kReferenceCell = 126;
+constexpr double kTileWidth = 112;
+constexpr double kTileHeight = 126;
+constexpr double kCaptionBand = 28;
+constexpr double kBlockZPosition = 100;
+
+// The icon and caption of a tile in tile units (112 × 126, y up), from the settings.
+struct TileMetrics {
+    double iconSize = 0;
+    double pad = 0;
+    Rect icon;
+    Rect caption;
+};
+
+TileMetrics tileMetrics(const DashboardSettings& s) {
+    TileMetrics m;
+    const double base = s.hidesApplicationTitles ? kTileHeight : kTileHeight - kCaptionBand - s.tileIconTitleSpacing;
+    const double available = base - 2 * std::max(s.tileContentInset, 0.0);
+    m.iconSize = s.applicationIconScale * std::max(available, 1.0) / 100;
+    m.pad = std::max(0.0, (kTileHeight - kCaptionBand - s.tileIconTitleSpacing - m.iconSize) / 2);
+    m.icon = Rect((kTileWidth - m.iconSize) / 2, kTileHeight - m.pad - m.iconSize, m.iconSize, m.iconSize);
+    const double captionWidth = std::min(kTileHeight - 2 * m.pad, kTileWidth);
+    m.caption = Rect((kTileWidth - captionWidth) / 2, m.pad, captionWidth, kCaptionBand);
+    return m;
+}
+
+bool insideGrid(const GridPlacement& p, const GridSize& size) {
+    return p.origin.column >= 0 && p.origin.row >= 0 && p.span.columns >= 1 && p.span.rows >= 1 &&
+           p.origin.column + p.span.columns <= size.columns && p.origin.row + p.span.rows <= size.rows;
+}
+
+}  // namespace
+
+double ApplicationPagerView::layoutScale() const {
+    return (gridGeometry_ ? gridGeometry_->itemSize.width : kReferenceCell) / kReferenceCell;
+}
+
+double ApplicationPagerView::displayScale() const {
+    auto w = window();
+    return w ? w->backingScaleFactor() : 2;
+}
+
+ApplicationPagerView::HitRect ApplicationPagerView::shiftedBlockHit(const HitRect& hit, const GridPlacement& placement,
+                                                                    const Rect& frame) {
+    HitRect moved = hit;
+    const double dx = frame.minX() - hit.rect.minX();
+    const double dy = frame.minY() - hit.rect.minY();
+    auto shift = [&](std::optional<CompactBlockTitleTarget>& target) {
+        if (target) target->rect = target->rect.offsetBy(dx, dy);
+    };
+    for (auto& target : moved.blockApplicationTargets) {
+        target.rect = target.rect.offsetBy(dx, dy);
+        target.transitionRect = target.transitionRect.offsetBy(dx, dy);
+        shift(target.transitionNameTarget);
+    }
+    shift(moved.blockTitleTarget);
+    shift(moved.blockCountTarget);
+    shift(moved.blockEmptyLabelTarget);
+    shift(moved.blockDisclosureTarget);
+    if (moved.blockTransitionRect) moved.blockTransitionRect = moved.blockTransitionRect->offsetBy(dx, dy);
+    moved.rect = frame;
+    moved.placement = placement;
+    return moved;
+}
+
+void ApplicationPagerView::rebuildPages() {
+    const Rect b = bounds();
+    const double W = b.width();
+    const double H = b.height();
+    const DashboardDocument& document = snapshot_.signature.document;
+    const DashboardSettings& settings = document.settings;
+
+    // Whether the last build's layout still holds: blocks whose record, applications and span
+    // are unchanged keep their views and rendered layers (rendering is the costly part).
+    const bool layoutHolds = b.size == lastLayoutSize_ && renderedDocument_ &&
+                             renderedDocument_->settings == settings &&
+                             renderedApplicationSignatures_ == snapshot_.signature.resolvedApplications &&
+                             renderedCatalogRevision_ == snapshot_.signature.catalogRevision &&
+                             renderedIsEditing_ == isEditing_;
+    std::unordered_map<BlockID, BlockRecord> oldRecords, newRecords;
+    if (renderedDocument_)
+        for (const auto& block : renderedDocument_->blocks) oldRecords.emplace(block.id, block);
+    for (const auto& block : document.blocks) newRecords.emplace(block.id, block);
+    std::unordered_map<BlockID, std::vector<ApplicationID>> blockApplications;
+    std::unordered_map<BlockID, GridSpan> blockSpans;
+    for (const auto& page : snapshot_.pages)
+        for (const auto& item : page.items)
+            if (const auto* block = item.content.blockValue()) {
+                auto& ids = blockApplications[block->id()];
+                for (const auto& application : block->applications) ids.push_back(application.resolved.id);
+                blockSpans[block->id()] = item.placement.span;
+            }
+
+    std::unordered_map<BlockID, HitRect> reusable;
+    for (const auto& page : pageHitRects_)
+        for (const auto& hit : page) {
+            if (hit.action.kind() != Action::Case::openBlock || !hit.action.blockID()) continue;
+            const BlockID& id = *hit.action.blockID();
+            auto fresh = newRecords.find(id);
+            auto old = oldRecords.find(id);
+            if (fresh == newRecords.end() || old == oldRecords.end()) continue;
+            const bool settingsStable = fresh->second.isSettings() && b.size == lastLayoutSize_ &&
+                                        renderedIsEditing_ == isEditing_ &&
+                                        renderedCatalogRevision_ == snapshot_.signature.catalogRevision;
+            if (!layoutHolds && !settingsStable) continue;
+            if (!(old->second == fresh->second)) continue;
+            auto renderedIDs = renderedBlockApplicationIDs_.find(id);
+            auto newIDs = blockApplications.find(id);
+            const bool renderedAbsent = renderedIDs == renderedBlockApplicationIDs_.end();
+            const bool newAbsent = newIDs == blockApplications.end();
+            if (renderedAbsent != newAbsent || (!renderedAbsent && renderedIDs->second != newIDs->second)) continue;
+            auto span = blockSpans.find(id);
+            if (span == blockSpans.end() || !(span->second == hit.placement.span)) continue;
+            reusable.emplace(id, hit);
+        }
+
+    stopSearchRendering();
+    stopPageAnimation();
+    lastLayoutSize_ = b.size;
+    needsPageRebuild_ = false;
+
+    gridGeometry_ = GridLayoutEngine{snapshot_.gridSize}.geometry(
+        b.size, GridLayoutStyle::pageGrid(settings.pageGridTopInset, settings.pageGridBottomInset));
+
+    numberOfPages_ = std::max<std::int64_t>(static_cast<std::int64_t>(snapshot_.pages.size()), 1);
+    pageCanvasCapacity_ = numberOfPages_ + 1;
+    currentPage_ = std::min(currentPage_, numberOfPages_ - 1);
+    pageHitRects_.assign(static_cast<std::size_t>(numberOfPages_), {});
+    pageLayers_.clear();
+    pageCaptionWidths_.clear();
+
+    {
+        layers::ScopedTransaction transaction(true);
+        std::vector<const ui::View*> kept;
+        for (const auto& [id, hit] : reusable)
+            if (hit.glassView) kept.push_back(hit.glassView.get());
+        for (const auto& view : std::vector<std::shared_ptr<ui::View>>(glassPagesView_->subviews()))
+            if (std::find(kept.begin(), kept.end(), view.get()) == kept.end()) view->removeFromSuperview();
+
+        pagesLayer_->setSublayers({});
+        pagesLayer_->setTransform(graphics::Transform3D::identity());
+        synchronizePagesView(0);
+        pagesLayer_->setFrame({0, 0, W * static_cast<double>(numberOfPages_), H});
+
+        for (std::int64_t i = 0; i < numberOfPages_; ++i) {
+            auto pageLayer = layers::Layer::create();
+            pageLayer->setFrame({W * static_cast<double>(i), 0, W, H});
+            pageLayers_.push_back(pageLayer);
+            if (!isSearchResultsPager()) {
+                if (isEditing_) {
+                    auto grid = layers::Layer::create();
+                    grid->setName("editingGrid");
+                    grid->setFrame({0, 0, W, H});
+                    grid->setHidden(true);
+                    pageLayer->addSublayer(grid);
+                }
+                if (i < static_cast<std::int64_t>(snapshot_.pages.size())) {
+                    for (const auto& item : snapshot_.pages[static_cast<std::size_t>(i)].items) {
+                        const auto rect = gridGeometry_->frame(item.placement.origin, item.placement.span);
+                        if (!rect) continue;
+                        if (const auto* resolved = item.content.applicationValue())
+                            addApplicationTile(item, *resolved, *rect, i, *pageLayer, std::nullopt);
+                        else if (const auto* block = item.content.blockValue())
+                            addBlock(item, *block, *rect, i, reusable);
+                    }
+                }
+            }
+            pagesLayer_->addSublayer(pageLayer);
+        }
+        synchronizePagesView(-static_cast<double>(currentPage_) * W);
+
+        renderedDocument_ = document;
+        renderedBlockApplicationIDs_ = std::move(blockApplications);
+        renderedApplicationSignatures_ = snapshot_.signature.resolvedApplications;
+        renderedCatalogRevision_ = snapshot_.signature.catalogRevision;
+        renderedIsEditing_ = isEditing_;
+    }
+    reportPage();
+    renderSearchPage(currentPage_);
+    updateApplicationSelectionLayer();
+}
+
+// ---- Blocks
+
+void ApplicationPagerView::addBlock(const DashboardGridItemSnapshot& item, const DashboardBlockSnapshot& block,
+                                    const Rect& rect, std::int64_t pageIndex, std::unordered_map<BlockID, HitRect>& reusable) {
+    const Rect pageFrame = rect.offsetBy(bounds().width() * static_cast<double>(pageIndex), 0);
+    const bool hidden = hiddenBlockID_ && *hiddenBlockID_ == block.id();
+    const auto& captions = captionWidths(pageIndex);
+    const auto caption = captions.find(item.placement.id);
+    const std::optional<double> captionWidth =
+        caption == captions.end() ? std::nullopt : std::optional<double>(caption->second);
+
+    if (auto found = reusable.find(block.id()); found != reusable.end() && found->second.glassView) {
+        const HitRect& old = found->second;
+        const double oldTitleWidth = old.blockTitleTarget ? old.blockTitleTarget->rect.width() : 0;
+        const bool captionMoved =
+            block.record.isStandardGroup() && std::abs(oldTitleWidth - captionWidth.value_or(0)) >= 0.00001;
+        if (!captionMoved) {
+            const auto& view = old.glassView;
+            view->setFrame(pageFrame);
+            if (block.record.isSettings()) updateSettingsContent(*view);
+            view->setHidden(false);
+            view->setAlphaValue(hidden ? 0 : 1);
+            if (!view->superview()) glassPagesView_->addSubview(view);
+            view->layer()->setZPosition(kBlockZPosition);
+            HitRect hit = shiftedBlockHit(old, item.placement, rect);
+            hit.layer->setOpacity(hidden ? 0 : 1);
+            for (const auto& layer : hit.supplementaryContentLayers) layer->setOpacity(hidden ? 0 : 1);
+            pageHitRects_[static_cast<std::size_t>(pageIndex)].push_back(std::move(hit));
+            return;
+        }
+        old.glassView->removeFromSuperview();
+    }
+
+    const CompactBlockRenderResult rendering = BlockPresentationRegistry::shared().makeCompactLayer(
+        block, rect, {displayScale(), layoutScale(), snapshot_.signature.document.settings.hidesApplicationTitles},
+        captionWidth);
+    auto view = makeBlockView(pageFrame, rendering);
+    if (block.record.isSettings()) installSettingsContent(*view, block.id());
+    view->setAlphaValue(hidden ? 0 : 1);
+    if (!view->superview()) glassPagesView_->addSubview(view);
+    view->layer()->setZPosition(kBlockZPosition);
+    rendering.layer->setOpacity(hidden ? 0 : 1);
+    if (rendering.externalLayer) rendering.externalLayer->setOpacity(hidden ? 0 : 1);
+    if (blockSurfaceHandoff && blockSurfaceHandoff->blockID() == block.id()) {
+        blockSurfaceHandoff->bind(view);
+        if (!hidden) blockSurfaceHandoff->restore();
+        else if (blockSurfaceHandoff->isActive()) blockSurfaceHandoff->preserveCompactBackground();
+        else view->setAlphaValue(0);
+    }
+
+    HitRect hit;
+    hit.rect = rect;
+    hit.placement = item.placement;
+    hit.action = Action::openBlock(block.id());
+    hit.blockTitleTarget = rendering.titleTarget;
+    hit.blockShowsTitle = rendering.showsTitle;
+    hit.blockCountTarget = rendering.countTarget;
+    hit.blockEmptyLabelTarget = rendering.emptyLabelTarget;
+    hit.blockDisclosureTarget = rendering.disclosureTarget;
+    hit.blockTransitionRect = rendering.transitionFrame;
+    hit.blockApplicationsAreInteractive = rendering.launchesApplications;
+    hit.blockIsResizable = block.record.isResizable();
+    hit.blockApplicationTargets = rendering.applicationTargets;
+    hit.glassView = view;
+    if (rendering.externalLayer) hit.supplementaryContentLayers.push_back(rendering.externalLayer);
+    hit.layer = rendering.layer;
+    pageHitRects_[static_cast<std::size_t>(pageIndex)].push_back(std::move(hit));
+}
+
+std::shared_ptr<ui::View> ApplicationPagerView::makeBlockView(const Rect& frame, const CompactBlockRenderResult& rendering) {
+    auto container = ui::View::create(frame);
+    container->layer()->setMasksToBounds(false);
+    const Rect surface = rendering.surfaceFrame;
+    auto glass = ui::GlassEffectView::create(surface);
+    glass->setStyle(ui::GlassEffectView::Style::clear);
+    glass->setCornerRadius(rendering.layer->cornerRadius());
+    container->addSubview(glass);
+    auto content = ui::View::create({0, 0, surface.width(), surface.height()});
+    content->layer()->setName("dashboardBlockGlassContent");
+    content->layer()->setMasksToBounds(true);
+    rendering.layer->setFrame({-surface.minX(), -surface.minY(), frame.width(), frame.height()});
+    content->layer()->addSublayer(rendering.layer);
+    glass->setContentView(content);
+    if (rendering.externalLayer) {
+        auto external = ui::View::create({0, 0, frame.width(), frame.height()});
+        external->layer()->setName("dashboardBlockExternalContent");
+        external->layer()->setMasksToBounds(false);
+        rendering.externalLayer->setFrame({0, 0, frame.width(), frame.height()});
+        external->layer()->addSublayer(rendering.externalLayer);
+        container->addSubview(external, ui::WindowOrderingMode::above, glass);
+    }
+    return container;
+}
+
+namespace {
+std::shared_ptr<ui::GlassEffectView> firstGlass(ui::View& view) {
+    for (const auto& sub : view.subviews())
+        if (auto glass = std::dynamic_pointer_cast<ui::GlassEffectView>(sub)) return glass;
+    return nullptr;
+}
+}  // namespace
+
+void ApplicationPagerView::installSettingsContent(ui::View& blockView, const BlockID& blockID) {
+    if (!settingsBlockContent_) return;
+    auto glass = firstGlass(blockView);
+    if (!glass || !glass->contentView()) return;
+    auto settingsView = settingsBlockContent_(blockID);
+    if (!settingsView) return;
+    settingsView->update(layoutScale());
+    constexpr std::uint32_t sizable = ui::AutoresizingMask::width | ui::AutoresizingMask::height;
+    glass->setAutoresizingMask(sizable);
+    glass->contentView()->setAutoresizingMask(sizable);
+    settingsView->setFrame(glass->contentView()->bounds());
+    settingsView->setAutoresizingMask(sizable);
+    glass->contentView()->addSubview(settingsView);
+}
+
+void ApplicationPagerView::updateSettingsContent(ui::View& blockView) {
+    auto glass = firstGlass(blockView);
+    if (!glass || !glass->contentView()) return;
+    std::shared_ptr<DashboardSettingsBlockContent> settingsView;
+    for (const auto& sub : glass->contentView()->subviews())
+        if ((settingsView = std::dynamic_pointer_cast<DashboardSettingsBlockContent>(sub))) break;
+    if (!settingsView) return;
+    glass->setFrame(blockView.bounds());
+    glass->contentView()->setFrame(glass->bounds());
+    settingsView->setFrame(glass->contentView()->bounds());
+    settingsView->update(layoutScale());
+}
+
+// ---- Tiles
+
+std::optional<graphics::Image> ApplicationPagerView::tileImage(const AppItem& app) const {
+    if (!app.tileImage) return std::nullopt;
+    const DashboardSettings& settings = snapshot_.signature.document.settings;
+    const TileMetrics metrics = tileMetrics(settings);
+    // The catalog's caption is never shown on a page: the icon alone, the name drawn by the
+    // caption layer at the page's width.
+    return settings.hidesApplicationTitles
+               ? ApplicationIconRaster::withoutTitle(*app.tileImage, metrics.iconSize)
+               : app.titledTileImage(settings.applicationTitleFontSize, settings.tileIconTitleSpacing, metrics.iconSize,
+                                     std::nullopt, false);
+}
+
+void ApplicationPagerView::addApplicationTile(const DashboardGridItemSnapshot& item,
+                                              const ResolvedDashboardApplication& resolved, const Rect& rect,
+                                              std::int64_t pageIndex, layers::Layer& pageLayer,
+                                              std::optional<std::int64_t> searchResultIndex) {
+    const DashboardSettings& settings = snapshot_.signature.document.settings;
+    const TileMetrics metrics = tileMetrics(settings);
+    const double contentsScale = displayScale();
+    auto tile = layers::Layer::create();
+    tile->setName("pageApplicationTile");
+    tile->setFrame(rect);
+    const auto& captions = captionWidths(pageIndex);
+    const auto found = captions.find(item.placement.id);
+    const double captionWidth = found == captions.end() ? 0 : found->second;
+    const AppItem& app = resolved.application;
+
+    if (app.tileImage) {
+        if (const auto image = tileImage(app)) tile->setContents(*image);
+        tile->setContentsGravity(layers::ContentsGravity::resizeAspect);
+        if (!settings.hidesApplicationTitles) {
+            const double pixelScale = app.tileImage->pixelHeight() / kTileHeight;
+            const double s = std::min(rect.width() / kTileWidth, rect.height() / kTileHeight);
+            auto caption = layers::Layer::create();
+            caption->setName("pageApplicationCaption");
+            caption->setFrame({(rect.width() - captionWidth) / 2, (rect.height() / 2 - 63 * s) + s * metrics.pad,
+                               captionWidth, kCaptionBand * s});
+            if (s > 0)
+                if (auto raster = ApplicationIconRaster::titleImage(app.name, settings.applicationTitleFontSize,
+                                                                    {captionWidth / s, kCaptionBand}, pixelScale))
+                    caption->setContents(*raster);
+            caption->setContentsGravity(layers::ContentsGravity::resize);
+            caption->setContentsScale(contentsScale);
+            tile->addSublayer(caption);
+        }
+    }
+    tile->setContentsScale(contentsScale);
+    pageLayer.addSublayer(tile);
+    if (searchResultIndex) {
+        // Results fade in one after another: 6 ms more per index, at most 0.12 s.
+        auto reveal = layers::BasicAnimation::create("opacity");
+        reveal->setFromValue(layers::AnimationValue(0.0));
+        reveal->setToValue(layers::AnimationValue(1.0));
+        reveal->setDuration(0.24);
+        reveal->setBeginTime(layers::currentMediaTime() + std::min(static_cast<double>(*searchResultIndex) * 0.006, 0.12));
+        reveal->setFillMode(layers::FillMode::backwards);
+        reveal->setTimingFunction(layers::TimingFunction::easeOut());
+        tile->addAnimation(reveal, "searchResultReveal");
+    }
+
+    HitRect hit;
+    hit.rect = rect;
+    hit.placement = item.placement;
+    hit.action = Action::application(resolved.id, app.url);
+    hit.layer = tile;
+    pageHitRects_[static_cast<std::size_t>(pageIndex)].push_back(std::move(hit));
+}
+
+const std::unordered_map<PlacementID, double>& ApplicationPagerView::captionWidths(std::int64_t pageIndex) {
+    if (auto found = pageCaptionWidths_.find(pageIndex); found != pageCaptionWidths_.end()) return found->second;
+    auto& widths = pageCaptionWidths_[pageIndex];
+    if (!gridGeometry_ || pageIndex < 0 || pageIndex >= static_cast<std::int64_t>(snapshot_.pages.size())) return widths;
+    const DashboardSettings& settings = snapshot_.signature.document.settings;
+    const double scale = gridGeometry_->itemSize.width / kReferenceCell;
+
+    struct Entry {
+        PlacementID id;
+        std::int64_t row;
+        Rect cell;
+        std::string name;
+    };
+    struct Obstacle {
+        std::int64_t firstRow, endRow;
+        Rect frame;
+    };
+    std::vector<Entry> entries;
+    std::vector<Obstacle> obstacles;
+    for (const auto& item : snapshot_.pages[static_cast<std::size_t>(pageIndex)].items) {
+        if (!insideGrid(item.placement, gridGeometry_->gridSize)) continue;
+        const auto cell = gridGeometry_->frame(item.placement.origin, item.placement.span);
+        if (!cell) continue;
+        if (const auto* app = item.content.applicationValue())
+            entries.push_back({item.placement.id, item.placement.origin.row, *cell, app->application.name});
+        else if (const auto* block = item.content.blockValue()) {
+            if (block->record.kind == BlockKinds::standardGroup)
+                entries.push_back({item.placement.id, item.placement.origin.row, *cell, block->displayTitle()});
+            else
+                obstacles.push_back({item.placement.origin.row, item.placement.origin.row + item.placement.span.rows, *cell});
+        }
+    }
+
+    std::map<std::int64_t, std::vector<const Entry*>> rows;
+    for (const auto& entry : entries) rows[entry.row].push_back(&entry);
+    const Rect b = bounds();
+    for (const auto& [row, rowEntries] : rows) {
+        std::vector<const Obstacle*> rowObstacles;
+        for (const auto& o : obstacles)
+            if (o.firstRow <= row && row < o.endRow) rowObstacles.push_back(&o);
+        // Blocks split a row into segments; captions in one segment share its room.
+        std::map<double, std::vector<const Entry*>> segments;
+        for (const Entry* entry : rowEntries) {
+            double left = b.minX();
+            bool found = false;
+            for (const Obstacle* o : rowObstacles)
+                if (o->frame.maxX() <= entry->cell.midX() && (!found || o->frame.maxX() > left)) {
+                    left = o->frame.maxX();
+                    found = true;
+                }
+            segments[left].push_back(entry);
+        }
+        for (auto& [left, segment] : segments) {
+            std::stable_sort(segment.begin(), segment.end(),
+                             [](const Entry* a, const Entry* b) { return a->cell.midX() < b->cell.midX(); });
+            double right = b.maxX();
+            bool found = false;
+            for (const Obstacle* o : rowObstacles)
+                if (o->frame.minX() >= segment.front()->cell.midX() && (!found || o->frame.minX() < right)) {
+                    right = o->frame.minX();
+                    found = true;
+                }
+            if (right < left) right = left;
+            std::vector<double> centres, naturals;
+            for (const Entry* entry : segment) {
+                centres.push_back(entry->cell.midX());
+                naturals.push_back(scale * ApplicationIconRaster::cachedTitleWidth(entry->name, settings.applicationTitleFontSize));
+            }
+            const auto fitted = BlockApplicationCaptionGeometry::rowWidths(
+                centres, naturals, scale * settings.minimumApplicationTitleSpacing, {left, right});
+            for (std::size_t i = 0; i < segment.size(); ++i) widths[segment[i]->id] = i < fitted.size() ? fitted[i] : 0;
+        }
+    }
+    return widths;
+}
+
+}  // namespace vintrel

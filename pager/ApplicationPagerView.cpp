@@ -1,0 +1,453 @@
+#include "pager/ApplicationPagerView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "document/BlockKinds.h"
+#include "pager/ApplicationLaunchFeedback.h"
+#include "pager/BlockDrag.h"
+#include "pager/DashboardSettingsBlockContent.h"
+#include "platform/layers/Animation.h"
+#include "platform/layers/Transaction.h"
+#include "platform/ui/GlassEffectView.h"
+#include "platform/ui/Window.h"
+#include "ui-kit/l10n/L10n.h"
+
+namespace vintrel {
+
+using graphics::Rect;
+
+// Hears the end of page animations for a pager it does not keep alive.
+class PagerAnimationDelegate : public layers::AnimationDelegate {
+public:
+    explicit PagerAnimationDelegate(std::weak_ptr<ApplicationPagerView> pager) : pager_(std::move(pager)) {}
+    void animationDidStop(const layers::Animation& animation, bool finished) override {
+        auto pager = pager_.lock();
+        if (!pager) return;
+        const auto generation = animation.numberValue("pageAnimationGeneration");
+        const auto destination = animation.numberValue("destinationPage");
+        if (!generation) return;
+        pager->pageAnimationDidStop(static_cast<std::int64_t>(*generation),
+                                    destination ? static_cast<std::int64_t>(*destination) : -1, finished);
+    }
+
+private:
+    std::weak_ptr<ApplicationPagerView> pager_;
+};
+
+namespace {
+
+// An empty snapshot: the default grid, one empty page.
+DashboardRenderSnapshot emptySnapshot() {
+    DashboardRenderSnapshot snapshot;
+    snapshot.gridSize = {9, 6};
+    snapshot.signature.document.pages.push_back(DashboardPage{PageID(foundation::Uuid::random()), {}});
+    return snapshot;
+}
+
+bool sameSignature(const DashboardRenderSnapshot& a, const DashboardRenderSnapshot& b) {
+    return a.signature == b.signature;
+}
+
+}  // namespace
+
+ApplicationPagerView::ApplicationPagerView(const Rect& frame) : View(frame), snapshot_(emptySnapshot()) {}
+
+ApplicationPagerView::~ApplicationPagerView() {
+    if (legacyGestureEnd_) foundation::MainQueue::cancel(*legacyGestureEnd_);
+}
+
+void ApplicationPagerView::viewDidCreate() {
+    layer()->setMasksToBounds(false);
+    setClipsToBounds(false);
+
+    applicationSelectionLayer_ = layers::Layer::create();
+    applicationSelectionLayer_->setName("applicationKeyboardSelection");
+    applicationSelectionLayer_->setBackgroundColor(graphics::Color::black(0.26));
+    applicationSelectionLayer_->setBorderColor(graphics::Color::white(1, 0.16));
+    applicationSelectionLayer_->setBorderWidth(1);
+    applicationSelectionLayer_->setCornerCurve(graphics::CornerStyle::continuous);
+    applicationSelectionLayer_->setZPosition(-1);
+
+    pagesView_ = ui::View::create();
+    pagesView_->layer()->setName("dashboardPageContent");
+    pagesView_->layer()->setZPosition(100);
+    addSubview(pagesView_);
+
+    glassPagesView_ = ui::View::create();
+    glassPagesView_->layer()->setName("dashboardGlassPages");
+    pagesLayer_ = layers::Layer::create();
+    pagesLayer_->setName("dashboardPages");
+    glassPagesView_->layer()->addSublayer(pagesLayer_);
+    pagesView_->addSubview(glassPagesView_);
+
+    dragOverlayView_ = ui::View::create();
+    dragOverlayView_->layer()->setName("dashboardDragOverlayHost");
+    dragOverlayView_->layer()->setZPosition(10000);
+    dragOverlayLayer_ = layers::Layer::create();
+    dragOverlayLayer_->setName("dashboardDragOverlay");
+    dragOverlayView_->layer()->addSublayer(dragOverlayLayer_);
+    addSubview(dragOverlayView_);
+
+    setAccessibilityRole("group");
+    setAccessibilityLabel(L10n::tr("Applications"));
+    animationDelegate_ = std::make_shared<PagerAnimationDelegate>(sharedAs<ApplicationPagerView>());
+}
+
+// ---- Owner state
+
+void ApplicationPagerView::setOwnerValues(const ApplicationPager& pager) {
+    onRemove_ = pager.onRemove;
+    onContextAction_ = pager.onContextAction;
+    currentSnapshot_ = pager.currentSnapshot;
+    settingsBlockContent_ = pager.settingsBlockContent;
+    paletteDragBridge_ = pager.paletteDragBridge;
+}
+
+void ApplicationPagerView::configureSearchDrag(std::function<void()> onBegan, std::function<void()> onEnded) {
+    // Drop-target registration arrives with drag and drop; the flag that makes a pager the
+    // search-results pager is the began callback itself.
+    onSearchDragBegan_ = std::move(onBegan);
+    onSearchDragEnded_ = std::move(onEnded);
+}
+
+void ApplicationPagerView::update(const DashboardRenderSnapshot& snapshot, bool isEditing, std::int64_t selectedPage,
+                                  const std::optional<BlockID>& hiddenBlockID,
+                                  std::optional<std::uint64_t> applicationSelectionRevision) {
+    const bool sameRendering = sameSignature(snapshot_, snapshot);
+    if (sameRendering && snapshot.dynamicArtworkRevision != snapshot_.dynamicArtworkRevision) {
+        snapshot_ = snapshot;  // only the live icons changed: their layers are redrawn in place
+        refreshDynamicArtwork(snapshot_);
+    }
+    if (!sameRendering || isEditing != isEditing_) {
+        snapshot_ = snapshot;
+        isEditing_ = isEditing;
+        needsPageRebuild_ = true;
+        setNeedsLayout();
+    }
+
+    // Keyboard selection.
+    const bool sameRevision = applicationSelectionRevision == applicationSelectionRevision_;
+    if (isEditing_ || hasActiveItemDrag()) {
+        selectedApplicationPlacementID_.reset();
+        preferredApplicationColumn_.reset();
+    } else if (!isSearchResultsPager() || (sameRendering && sameRevision)) {
+        if (selectedApplicationPlacementID_) {
+            const auto targets = applicationNavigationTargets();
+            const bool present = std::any_of(targets.begin(), targets.end(), [&](const NavigationTarget& t) {
+                return t.item.id() == *selectedApplicationPlacementID_;
+            });
+            if (!present) {
+                selectedApplicationPlacementID_.reset();
+                preferredApplicationColumn_.reset();
+            }
+        }
+    } else {
+        const auto targets = applicationNavigationTargets();
+        selectedApplicationPlacementID_ =
+            targets.empty() ? std::nullopt : std::optional<PlacementID>(targets.front().item.id());
+        preferredApplicationColumn_.reset();
+    }
+    applicationSelectionRevision_ = applicationSelectionRevision;
+    updateApplicationSelectionLayer();
+
+    if (hiddenBlockID != hiddenBlockID_) {
+        hiddenBlockID_ = hiddenBlockID;
+        needsPageRebuild_ = true;  // the hidden block is drawn transparent by the next build
+        setNeedsLayout();
+    }
+
+    if (isTrackingGesture_ || isAnimatingPage_ || hasActiveItemDrag()) return;
+    const std::int64_t last = std::max<std::int64_t>(0, static_cast<std::int64_t>(snapshot_.pages.size()) - 1);
+    const std::int64_t target = std::clamp<std::int64_t>(selectedPage, 0, last);
+    if (target != currentPage_) {
+        renderSearchPage(target);
+        currentPage_ = target;
+        setPagesTranslation(-static_cast<double>(currentPage_) * bounds().width());
+        clearApplicationSelectionOutsideCurrentPage();
+    }
+}
+
+void ApplicationPagerView::endPresentation() {
+    if (isEndingPresentation_) return;
+    isEndingPresentation_ = true;
+    selectedApplicationPlacementID_.reset();
+    preferredApplicationColumn_.reset();
+    updateApplicationSelectionLayer();
+    cancelPreparedBlock();
+    stopSearchRendering();
+    ++interactionGeneration_;
+    stopPageAnimation();
+    discardsCurrentScrollGesture_ = false;
+    mouseDownLocation_.reset();
+    lastMouseLocation_.reset();
+    isMousePaging_ = false;
+    blockDragCandidate_.reset();
+    searchDragCandidate_.reset();
+    {
+        layers::ScopedTransaction transaction(true);
+        for (const auto& layer : std::vector<std::shared_ptr<layers::Layer>>(dragOverlayLayer_->sublayers()))
+            layer->removeFromSuperlayer();
+    }
+    if (currentSnapshot_) snapshot_ = currentSnapshot_();
+    needsPageRebuild_ = true;
+    setNeedsLayout();
+    isEndingPresentation_ = false;
+}
+
+void ApplicationPagerView::cancelOperation() {
+    // Nothing of the pager's own is cancellable by Escape yet; pass it on.
+    View::cancelOperation();
+}
+
+void ApplicationPagerView::viewWillMoveToWindow(const std::shared_ptr<ui::Window>& newWindow) {
+    auto current = window();
+    if (current && current != newWindow) endPresentation();
+}
+
+void ApplicationPagerView::reportPage() {
+    if (callbacks_.onPageCountChanged) callbacks_.onPageCountChanged(numberOfPages_);
+    if (callbacks_.onPageChanged) callbacks_.onPageChanged(currentPage_);
+}
+
+// ---- Layout
+
+void ApplicationPagerView::layout() {
+    const Rect b = bounds();
+    if (!(b.width() > 0) || !(b.height() > 0)) return;
+    {
+        layers::ScopedTransaction transaction(true);
+        updatePagesViewSize();
+        dragOverlayView_->setFrame(b);
+        dragOverlayLayer_->setFrame({0, 0, b.width(), b.height()});
+    }
+    const graphics::Size size = b.size;
+    if (size == lastLayoutSize_) {
+        if (needsPageRebuild_ && !isAnimatingPage_ && !hasActiveItemDrag()) rebuildPages();
+    } else if (hasActiveItemDrag()) {
+        needsPageRebuild_ = true;
+    } else {
+        rebuildPages();
+    }
+}
+
+void ApplicationPagerView::updatePagesViewSize() {
+    const Rect b = bounds();
+    const graphics::Size target{b.width() * static_cast<double>(std::max(numberOfPages_, pageCanvasCapacity_)), b.height()};
+    if (pagesView_->frame().size == target) return;
+    const graphics::Transform3D transform = pagesView_->layer()->transform();
+    pagesView_->layer()->setTransform(graphics::Transform3D::identity());
+    pagesView_->setFrameSize(target);
+    glassPagesView_->setFrame({0, 0, target.width, target.height});
+    pagesView_->layer()->setTransform(transform);
+}
+
+void ApplicationPagerView::synchronizePagesView(double x) {
+    const Rect b = bounds();
+    pagesView_->layer()->setTransform(graphics::Transform3D::identity());
+    pagesView_->setFrame({x, b.minY(), b.width() * static_cast<double>(std::max(numberOfPages_, pageCanvasCapacity_)),
+                          b.height()});
+    glassPagesView_->setFrame({0, 0, pagesView_->bounds().width(), pagesView_->bounds().height()});
+    for (const auto& blockView : glassPagesView_->subviews())
+        for (const auto& glass : blockView->subviews())
+            if (auto content = std::dynamic_pointer_cast<ui::GlassEffectView>(glass); content && content->contentView())
+                for (const auto& hosted : content->contentView()->subviews())
+                    if (auto settings = std::dynamic_pointer_cast<DashboardSettingsBlockContent>(hosted))
+                        settings->finishPagePresentation();
+}
+
+// ---- Events
+
+std::shared_ptr<ui::View> ApplicationPagerView::hitTest(graphics::Point point) {
+    if (isHidden() || !frame().standardized().contains(point)) return nullptr;
+    // Hosted live content (the settings block's controls) keeps its clicks; the rest of the
+    // pages answer to the pager itself.
+    if (auto hit = View::hitTest(point)) {
+        for (auto v = hit; v && v.get() != this; v = v->superview())
+            if (std::dynamic_pointer_cast<DashboardSettingsBlockContent>(v)) return hit;
+    }
+    return sharedAs<ui::View>();
+}
+
+const ApplicationPagerView::HitRect* ApplicationPagerView::hitAt(graphics::Point pagePoint) const {
+    if (currentPage_ < 0 || currentPage_ >= static_cast<std::int64_t>(pageHitRects_.size())) return nullptr;
+    for (const auto& hit : pageHitRects_[static_cast<std::size_t>(currentPage_)])
+        if (hit.rect.contains(pagePoint)) return &hit;
+    return nullptr;
+}
+
+namespace {
+// An application drawn in a compact block answers for its cell and its caption.
+bool targetContains(const CompactBlockApplicationTarget& target, graphics::Point point) {
+    if (target.rect.contains(point)) return true;
+    return target.transitionNameTarget && target.transitionNameTarget->rect.contains(point);
+}
+}  // namespace
+
+bool ApplicationPagerView::hasActiveItemDrag() const { return blockDragState_ != nullptr; }
+
+void ApplicationPagerView::mouseDown(const ui::Event& event) {
+    if (snapshot_.signature.document.initialSetupBlockID) return;
+    cancelPreparedBlock();
+    if (auto w = window()) w->makeFirstResponder(sharedAs<ui::Responder>());
+    const graphics::Point point = convertPointFrom(event.locationInWindow(), nullptr);
+    mouseDownLocation_ = lastMouseLocation_ = point;
+    lastMouseTimestamp_ = event.timestamp();
+    isMousePaging_ = false;
+    blockDragCandidate_.reset();
+    searchDragCandidate_.reset();
+
+    const HitRect* hit = hitAt(point);
+    if (selectedApplicationPlacementID_ && (!hit || *selectedApplicationPlacementID_ != hit->placement.id)) {
+        selectedApplicationPlacementID_.reset();
+        preferredApplicationColumn_.reset();
+        updateApplicationSelectionLayer();
+    }
+    if (isSearchResultsPager() && hit && hit->action.kind() == Action::Case::application) {
+        searchDragCandidate_ = *hit;
+        return;
+    }
+    if (!hit) return;
+
+    auto candidate = std::make_unique<BlockDragCandidate>();
+    candidate->hit = *hit;
+    candidate->pageIndex = currentPage_;
+    candidate->startPoint = point;
+    if (hit->action.kind() == Action::Case::openBlock) {
+        const BlockID& blockID = *hit->action.blockID();
+        const auto& blocks = snapshot_.signature.document.blocks;
+        const auto record = std::find_if(blocks.begin(), blocks.end(), [&](const BlockRecord& b) { return b.id == blockID; });
+        const CompactBlockApplicationTarget* picked = nullptr;
+        if (record != blocks.end() && !record->isSettings() && !record->isStandardGroup())
+            for (const auto& target : hit->blockApplicationTargets)
+                if (targetContains(target, point)) {
+                    picked = &target;
+                    break;
+                }
+        if (picked) {
+            // The press picks the application out of the block.
+            const auto& app = picked->application;
+            candidate->applicationSource = record->content.source.kind == BlockKinds::manualSource
+                                               ? ApplicationDragSource::placement(app.placement.id)
+                                               : ApplicationDragSource::automaticBlock(blockID);
+            candidate->sourceBlockID = blockID;
+            HitRect own;
+            own.rect = picked->rect;
+            own.placement = GridPlacement{app.placement.id, DashboardItemReference::application(app.resolved.id),
+                                          hit->placement.origin, {1, 1}};
+            own.action = Action::application(app.resolved.id, app.resolved.application.url);
+            own.layer = picked->layer;
+            candidate->hit = std::move(own);
+            if (!hit->blockApplicationsAreInteractive) {
+                candidate->clickBlockHit = *hit;
+                prepareBlockOpening(blockID);
+            }
+        } else {
+            prepareBlockOpening(blockID);
+        }
+    }
+    blockDragCandidate_ = std::move(candidate);
+}
+
+void ApplicationPagerView::mouseDragged(const ui::Event& event) {
+    if (!mouseDownLocation_) return;
+    const graphics::Point point = convertPointFrom(event.locationInWindow(), nullptr);
+    const double dx = point.x - mouseDownLocation_->x;
+    const double dy = point.y - mouseDownLocation_->y;
+    if (searchDragCandidate_) return;  // a result leaves the launcher as a system drag (drag and drop)
+    if (!blockDragCandidate_) {
+        // A press on empty space pages by the mouse.
+        if (!isPagePagingSuppressed_ && !isMousePaging_ && std::abs(dy) < std::abs(dx) && std::abs(dx) > kDragThreshold) {
+            beginGesture(event.timestamp());
+            gestureAxis_ = GestureAxis::horizontal;
+            isMousePaging_ = isTrackingGesture_;
+        }
+        if (!isMousePaging_) return;
+        const double dt = event.timestamp() - lastMouseTimestamp_;
+        if (lastMouseLocation_ && dt > 0.001)
+            scrollVelocity_ = 0.35 * (point.x - lastMouseLocation_->x) / dt + 0.65 * scrollVelocity_;
+        lastMouseLocation_ = point;
+        lastMouseTimestamp_ = event.timestamp();
+        accumulatedX_ = dx;
+        renderSearchPage(dx >= 0 ? gestureStartPage_ - 1 : gestureStartPage_ + 1);
+        displayedOffset_ = rubberBandedOffset(gestureStartOffset_ + accumulatedX_);
+        setPagesTranslation(displayedOffset_ - bounds().width() * static_cast<double>(gestureStartPage_));
+        return;
+    }
+    if (std::hypot(dx, dy) > kDragThreshold) {
+        cancelPreparedBlock();
+        beginBlockDrag(std::move(blockDragCandidate_));
+    }
+}
+
+void ApplicationPagerView::beginBlockDrag(std::unique_ptr<BlockDragCandidate>) {
+    // Item drags arrive with drag and drop; until then a press that moved is forgotten.
+}
+
+void ApplicationPagerView::mouseUp(const ui::Event& event) {
+    const graphics::Point point = convertPointFrom(event.locationInWindow(), nullptr);
+    auto clearPress = [this] {
+        mouseDownLocation_.reset();
+        lastMouseLocation_.reset();
+        searchDragCandidate_.reset();
+    };
+    if (blockDragCandidate_) {
+        const auto candidate = std::move(blockDragCandidate_);
+        clearPress();
+        if (!candidate->hit.rect.contains(point)) {
+            cancelPreparedBlock();
+            return;
+        }
+        if (candidate->hit.action.kind() == Action::Case::openBlock) {
+            clickBlock(candidate->hit, point);
+        } else if (candidate->clickBlockHit) {
+            openBlock(*candidate->clickBlockHit->action.blockID());
+        } else {
+            cancelPreparedBlock();
+            if (candidate->hit.layer && candidate->hit.action.url())
+                launchApplication(*candidate->hit.action.url(), *candidate->hit.layer);
+        }
+        return;
+    }
+    if (isMousePaging_) {
+        isMousePaging_ = false;
+        clearPress();
+        finishGesture(false);
+        return;
+    }
+    const auto down = mouseDownLocation_;
+    clearPress();
+    if (!down || isTrackingGesture_ || isAnimatingPage_ ||
+        currentPage_ >= static_cast<std::int64_t>(pageHitRects_.size()))
+        return;
+    if (!bounds().contains(point) || std::hypot(point.x - down->x, point.y - down->y) > kDragThreshold) return;
+    if (const HitRect* hit = hitAt(point)) {
+        if (hit->action.kind() == Action::Case::openBlock) clickBlock(*hit, point);
+        else if (hit->layer && hit->action.url()) launchApplication(*hit->action.url(), *hit->layer);
+        return;
+    }
+    if (callbacks_.onDismiss) callbacks_.onDismiss();
+}
+
+void ApplicationPagerView::clickBlock(const HitRect& block, graphics::Point point) {
+    if (block.blockApplicationsAreInteractive)
+        for (const auto& target : block.blockApplicationTargets)
+            if (targetContains(target, point) && target.layer) {
+                cancelPreparedBlock();
+                launchApplication(target.application.resolved.application.url, *target.layer);
+                return;
+            }
+    openBlock(*block.action.blockID());
+}
+
+void ApplicationPagerView::launchApplication(const foundation::FileUrl& url, layers::Layer& layer) {
+    std::weak_ptr<ApplicationPagerView> weak = sharedAs<ApplicationPagerView>();
+    ApplicationLaunchFeedback::animate(layer, [weak, url] {
+        auto pager = weak.lock();
+        if (!pager) return;
+        auto w = pager->window();
+        if (w && w->isVisible() && pager->callbacks_.onLaunch) pager->callbacks_.onLaunch(url);
+    });
+}
+
+}  // namespace vintrel

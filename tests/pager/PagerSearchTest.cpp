@@ -1,0 +1,119 @@
+#include "PagerFixture.h"
+
+namespace vintrel {
+namespace {
+
+using testing::PagerTest;
+using testing::SnapshotBuilder;
+
+// Search results: three pages of ranked 1 × 1 applications.
+DashboardRenderSnapshot results() {
+    SnapshotBuilder b;
+    int n = 0;
+    for (int p = 0; p < 3; ++p) {
+        b.page(p);
+        for (int i = 0; i < (p == 2 ? 5 : 54); ++i, ++n) b.app(n, n, {i % 9, i / 9});
+    }
+    return b.snapshot;
+}
+
+class PagerSearchTest : public PagerTest {
+protected:
+    void showResults(const DashboardRenderSnapshot& snapshot, bool paused = false) {
+        auto v = value(snapshot);
+        v.onSearchDragBegan = [] {};
+        v.onSearchDragEnded = [] {};
+        v.searchRenderingPaused = paused;
+        host->setPager(v);
+        window->displayIfNeeded();
+    }
+    std::vector<std::size_t> tilesPerPage() {
+        std::vector<std::size_t> counts;
+        for (const auto& page : pager().pageHitRects()) counts.push_back(page.size());
+        return counts;
+    }
+    // Runs the render timer until it stops on its own.
+    void finishRendering() {
+        for (int i = 0; i < 600 && pager().isRenderingSearchResults(); ++i) harness->step(1.0 / 60);
+    }
+};
+
+TEST_F(PagerSearchTest, OnlyPagesBroughtIntoViewAreRendered) {
+    showResults(results());
+    EXPECT_EQ(tilesPerPage(), (std::vector<std::size_t>{0, 0, 0}));  // the build adds no tiles
+    EXPECT_TRUE(pager().isRenderingSearchResults());
+    finishRendering();
+    EXPECT_EQ(tilesPerPage(), (std::vector<std::size_t>{54, 0, 0}));
+    // Each tile fades in, later by its index, at most 0.12 s later.
+    const auto& first = pager().pageHitRects()[0][0].layer;
+    const auto& late = pager().pageHitRects()[0][40].layer;
+    ASSERT_TRUE(first->animation("searchResultReveal"));
+    EXPECT_NEAR(late->animation("searchResultReveal")->beginTime() - first->animation("searchResultReveal")->beginTime(),
+                0.12, 0.05);
+
+    pager().animateToPage(2);
+    finishRendering();
+    EXPECT_EQ(tilesPerPage(), (std::vector<std::size_t>{54, 0, 5}));
+    // Back to a rendered page renders nothing again.
+    pager().animateToPage(0);
+    finishRendering();
+    EXPECT_EQ(tilesPerPage(), (std::vector<std::size_t>{54, 0, 5}));
+}
+
+TEST_F(PagerSearchTest, PausingKeepsThePlaceAndResumingGoesOn) {
+    showResults(results());
+    harness->step(1.0 / 60);  // one slice: at least one tile
+    const auto partial = pager().pageHitRects()[0].size();
+    EXPECT_GE(partial, 1u);
+    pager().setSearchRenderingPaused(true);
+    EXPECT_FALSE(pager().isRenderingSearchResults());
+    for (int i = 0; i < 10; ++i) harness->step(1.0 / 60);
+    EXPECT_EQ(pager().pageHitRects()[0].size(), partial);
+    pager().setSearchRenderingPaused(false);
+    finishRendering();
+    ASSERT_EQ(pager().pageHitRects()[0].size(), 54u);
+    // The same tiles in ranked order, none twice.
+    for (std::size_t i = 0; i < 54; ++i)
+        EXPECT_EQ(pager().pageHitRects()[0][i].placement.id, testing::placementID(static_cast<int>(i)));
+}
+
+TEST_F(PagerSearchTest, TheMainGridNeverRendersIncrementally) {
+    show(results());
+    EXPECT_FALSE(pager().isRenderingSearchResults());
+    EXPECT_EQ(tilesPerPage(), (std::vector<std::size_t>{54, 54, 5}));
+}
+
+TEST_F(PagerSearchTest, NewResultsSelectTheFirstApplication) {
+    auto v = value(results());
+    v.onSearchDragBegan = [] {};
+    v.applicationSelectionRevision = 1;
+    host->setPager(v);
+    window->displayIfNeeded();
+    EXPECT_EQ(pager().selectedApplicationPlacementID(), testing::placementID(0));
+    // Return in the search results without a selection is consumed.
+    pager().update(results(), false, 0, std::nullopt, 2);
+    EXPECT_EQ(pager().selectedApplicationPlacementID(), testing::placementID(0));
+}
+
+TEST_F(PagerTest, LiveIconsAreRedrawnInPlace) {
+    SnapshotBuilder b;
+    b.page(0).app(1, 1, {0, 0}).app(2, 2, {1, 0});
+    auto& clockApp = const_cast<AppItem&>(b.snapshot.pages[0].items[0].content.applicationValue()->application);
+    clockApp.bundleIdentifier = "com.apple.clock";
+    show(b.snapshot);
+    const auto clockTile = pager().pageHitRects()[0][0].layer;
+    const auto otherTile = pager().pageHitRects()[0][1].layer;
+    const auto clockBefore = clockTile->contents();
+    const auto otherBefore = otherTile->contents();
+
+    auto next = b.snapshot;
+    ++next.dynamicArtworkRevision;
+    host->setPager(value(next));
+    EXPECT_FALSE(pager().needsPageRebuild());
+    EXPECT_EQ(pager().pageHitRects()[0][0].layer, clockTile);  // same layer, new picture
+    EXPECT_FALSE(clockTile->contents().isSameImage(clockBefore));
+    EXPECT_TRUE(otherTile->contents().isSameImage(otherBefore));
+}
+
+}  // namespace
+}  // namespace vintrel
