@@ -7,6 +7,7 @@
 #include "platform/layers/Transaction.h"
 #include "platform/ui/ScreenCapture.h"
 #include "shell/DashboardBackgroundView.h"
+#include "shell/LauncherWindowAttributes.h"
 
 namespace vintrel {
 
@@ -20,15 +21,8 @@ void DashboardChromePanel::setUpChrome(int level) {
     dashboardOpacity_ = 1;
     transitionOpacity_ = 1;
 
-    setNonactivating(true);
-    setLevel(level);
-    setCollectionBehavior(ui::CollectionBehavior::moveToActiveSpace | ui::CollectionBehavior::ignoresCycle |
-                          ui::CollectionBehavior::fullScreenAuxiliary);
-    setOpaque(false);
-    setBackgroundColor(graphics::Color::clear());
-    setHasShadow(false);
+    applyLauncherWindowAttributes(*this, level);
     setIgnoresMouseEvents(true);
-    setHidesOnDeactivate(false);
     setContentView(backgroundView_);
     compositing_ = ui::WindowSystem::hasCompositingManager();
     // Without a compositing manager nothing shows through the panel: it draws what the

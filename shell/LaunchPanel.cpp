@@ -7,6 +7,7 @@
 #include "shell/ApplicationPagerInterface.h"
 #include "shell/BlockApplicationSlotInterface.h"
 #include "shell/DashboardBackgroundView.h"
+#include "shell/LauncherWindowAttributes.h"
 #include "shell/DashboardViewportView.h"
 
 namespace vintrel {
@@ -50,14 +51,7 @@ std::shared_ptr<LaunchPanel> LaunchPanel::create() {
 }
 
 void LaunchPanel::setUpLauncher() {
-    setNonactivating(true);
-    setLevel(launcherLevel);
-    setCollectionBehavior(ui::CollectionBehavior::moveToActiveSpace | ui::CollectionBehavior::ignoresCycle |
-                          ui::CollectionBehavior::fullScreenAuxiliary);
-    setOpaque(false);
-    setBackgroundColor(graphics::Color::clear());
-    setHasShadow(false);
-    setHidesOnDeactivate(false);
+    applyLauncherWindowAttributes(*this, launcherLevel);
     // X draws nothing beneath us: the backdrop fades over a picture of what was there.
     setCapturesScreenBeneath(true);
 }

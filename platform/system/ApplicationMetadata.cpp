@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "platform/foundation/Bundle.h"
+#include "platform/system/DesktopEntries.h"
 
 namespace vintrel::system::ApplicationMetadata {
 
@@ -12,10 +13,23 @@ foundation::Date dateOf(const timespec& time) {
 }
 }  // namespace
 
+namespace {
+// The program a desktop entry runs, when Exec is that program alone: a shared launcher
+// (flatpak, an interpreter) is used by many applications and says nothing about this one.
+std::optional<std::string> entryProgram(const std::string& entryPath) {
+    const auto entry = DesktopEntries::entryAt(entryPath);
+    if (!entry || !entry->execIsProgramAlone) return std::nullopt;
+    return entry->programPath;
+}
+}  // namespace
+
 std::optional<foundation::Date> lastUsedDate(const std::string& bundlePath) {
-    const auto bundle = foundation::Bundle::open(bundlePath);
-    if (!bundle) return std::nullopt;
-    const auto executable = bundle->executablePath();
+    std::optional<std::string> executable;
+    if (DesktopEntries::isEntryPath(bundlePath)) {
+        executable = entryProgram(bundlePath);
+    } else if (const auto bundle = foundation::Bundle::open(bundlePath)) {
+        executable = bundle->executablePath();
+    }
     if (!executable) return std::nullopt;
     struct stat info {};
     if (::stat(executable->c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;

@@ -15,7 +15,10 @@
 #include <set>
 #include <unordered_map>
 
+#include "platform/foundation/MainQueue.h"
 #include "platform/foundation/Places.h"
+#include "platform/system/RunningApplications.h"
+#include "platform/system/StartupNotification.h"
 
 namespace vintrel::system::DesktopEntries {
 
@@ -252,7 +255,79 @@ std::string withoutTrailingSlashes(std::string path) {
     return path;
 }
 
+// A launch context that gives StartupNotify entries their startup ID and withdraws it when
+// the start fails; GIO asks it only for entries that ask for startup notification.
+struct LaunchContext {
+    GAppLaunchContext parent;
+};
+struct LaunchContextClass {
+    GAppLaunchContextClass parentClass;
+};
+
+GType launchContextType();
+
+char* startupNotifyID(GAppLaunchContext*, GAppInfo* info, GList*) {
+    StartupNotification::Launch launch;
+    launch.name = g_app_info_get_name(info);
+    if (const char* executable = g_app_info_get_executable(info)) launch.binaryName = executable;
+    if (GIcon* icon = g_app_info_get_icon(info); icon != nullptr && G_IS_THEMED_ICON(icon)) {
+        const gchar* const* names = g_themed_icon_get_names(G_THEMED_ICON(icon));
+        if (names != nullptr && names[0] != nullptr) launch.iconName = names[0];
+    }
+    if (const char* file = g_desktop_app_info_get_filename(G_DESKTOP_APP_INFO(info))) launch.desktopFile = file;
+    const auto id = StartupNotification::begin(launch);
+    return id ? g_strdup(id->c_str()) : nullptr;
+}
+
+void launchFailed(GAppLaunchContext*, const char* startupID) {
+    if (startupID != nullptr) StartupNotification::remove(startupID);
+}
+
+void launchContextClassInit(gpointer klass, gpointer) {
+    auto* contextClass = G_APP_LAUNCH_CONTEXT_CLASS(klass);
+    contextClass->get_startup_notify_id = startupNotifyID;
+    contextClass->launch_failed = launchFailed;
+}
+
+GType launchContextType() {
+    static const GType type = g_type_register_static_simple(
+        G_TYPE_APP_LAUNCH_CONTEXT, "VintrelLaunchContext", sizeof(LaunchContextClass), launchContextClassInit,
+        sizeof(LaunchContext), nullptr, GTypeFlags(0));
+    return type;
+}
+
+void rememberPid(GDesktopAppInfo*, GPid pid, gpointer pids) {
+    static_cast<std::vector<pid_t>*>(pids)->push_back(pid);
+}
+
+// Starts the entry; false when it is no regular, accepted entry file or the start failed.
+bool start(const std::string& path) {
+    if (!isEntryPath(path)) return false;
+    struct stat info {};
+    // The desktop's reader would block on a FIFO: only a regular file of sane size is handed on.
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || std::size_t(info.st_size) > kMaximumEntrySize)
+        return false;
+    std::unique_ptr<GDesktopAppInfo, GObjectRelease> app(g_desktop_app_info_new_from_filename(path.c_str()));
+    if (!app) return false;
+    std::unique_ptr<GAppLaunchContext, GObjectRelease> context(
+        static_cast<GAppLaunchContext*>(g_object_new(launchContextType(), nullptr)));
+    std::vector<pid_t> pids;
+    GError* error = nullptr;
+    const bool started = g_desktop_app_info_launch_uris_as_manager(app.get(), nullptr, context.get(), G_SPAWN_SEARCH_PATH,
+                                                                   nullptr, nullptr, rememberPid, &pids, &error);
+    if (error != nullptr) g_error_free(error);
+    for (pid_t pid : pids) RunningApplications::noteLaunched(path, pid);
+    return started;
+}
+
 }  // namespace
+
+void launch(const std::string& entryPath, std::function<void(bool launched)> completion) {
+    const bool started = start(entryPath);
+    foundation::MainQueue::post([started, completion = std::move(completion)] {
+        if (completion) completion(started);
+    });
+}
 
 std::vector<std::string> dataDirectories() {
     std::vector<std::string> folders{foundation::places::dataHome()};

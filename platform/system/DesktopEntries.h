@@ -53,6 +53,15 @@ bool isEntryPath(const std::string& path);
 // data directory's applications/ that holds it, else the file name.
 std::optional<DesktopEntry> entryAt(const std::string& path);
 
+// Starts the application of the entry file at `entryPath` without files, as the desktop does
+// (field codes, Path, Terminal, D-Bus activation; never through a shell). An entry with
+// StartupNotify gets a startup ID ending in "_TIME<X server time>", announced to the display
+// and withdrawn when the start fails. Started processes are remembered with their start time
+// (see RunningApplications::ofDesktopEntry). `completion` runs on the main queue with true
+// once the application started, false when the file is no readable, accepted entry or the
+// start failed.
+void launch(const std::string& entryPath, std::function<void(bool launched)> completion);
+
 // The data directory whose applications/ holds `path` (compared as given), if any.
 std::optional<std::string> dataDirectoryHolding(const std::string& path,
                                                 const std::vector<std::string>& dataDirectories);

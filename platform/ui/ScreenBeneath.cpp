@@ -1,9 +1,11 @@
 #include "platform/ui/ScreenBeneathPrivate.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "platform/foundation/Log.h"
+#include "platform/graphics/GaussianBlur.h"
 #include "platform/layers/Layer.h"
 #include "platform/layers/Transaction.h"
 #include "platform/ui/Screen.h"
@@ -52,14 +54,15 @@ std::optional<ScreenCapture> ScreenCapture::capture(const graphics::Rect& frame,
 bool WindowSystem::hasCompositingManager() { return xwindow::hasCompositingManager(); }
 
 ScreenBeneath::ScreenBeneath(layers::Layer& root)
-    : root_(root), picture_(layers::Layer::create()), blur_(layers::Layer::create()) {
+    : root_(root), picture_(layers::Layer::create()), blend_(layers::Layer::create()) {
     picture_->setName("screenBeneath");
-    picture_->setContentsGravity(layers::ContentsGravity::resizeAspectFill);
-    picture_->setHidden(true);
-    blur_->setName("screenBeneathBlur");
-    blur_->setHidden(true);
+    blend_->setName("screenBeneathBlend");
+    for (auto& layer : {picture_, blend_}) {
+        layer->setContentsGravity(layers::ContentsGravity::resizeAspectFill);
+        layer->setHidden(true);
+    }
     root_.insertSublayer(picture_, 0);
-    root_.insertSublayer(blur_, 1);
+    root_.insertSublayer(blend_, 1);
 }
 
 ScreenBeneath::~ScreenBeneath() {
@@ -79,13 +82,16 @@ void ScreenBeneath::capture(const graphics::Rect& frame, double scale) {
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
     if (capture_) list.push_back(this);
     windowFrame_ = frame;
+    levels_.clear();
     show();
 }
 
 void ScreenBeneath::drop() {
+    if (!capture_) return;
     capture_.reset();
     auto& list = capturing();
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    levels_.clear();
     show();
 }
 
@@ -93,15 +99,15 @@ void ScreenBeneath::setFallback(graphics::Image picture, const graphics::Rect& f
     if (picture == fallback_ && frame == fallbackFrame_) return;
     fallback_ = std::move(picture);
     fallbackFrame_ = frame;
+    if (!capture_) levels_.clear();
     show();
 }
 
 void ScreenBeneath::setBlurRadius(int radius) {
-    radius_ = std::max(radius, 0);
-    layers::ScopedTransaction transaction(true);
-    if (radius_ > 0) blur_->setBackdropBlur(layers::BlurFilter{"gaussianBlur", double(radius_)});
-    else blur_->setBackdropBlur(std::nullopt);
-    blur_->setHidden(radius_ == 0 || picture_->isHidden());
+    radius = std::max(radius, 0);
+    if (radius == radius_) return;
+    radius_ = radius;
+    showRadius();
 }
 
 void ScreenBeneath::place(const graphics::Rect& windowFrame) {
@@ -110,16 +116,62 @@ void ScreenBeneath::place(const graphics::Rect& windowFrame) {
     show();
 }
 
+const graphics::Image& ScreenBeneath::level(std::size_t index) {
+    const graphics::Image& image = capture_ ? capture_->image : fallback_;
+    const graphics::Rect& frame = capture_ ? capture_->frame : fallbackFrame_;
+    if (levels_.empty()) levels_.resize(std::size(levelRadii));
+    if (index == 0 || image.isNull()) return image;
+    graphics::Image& made = levels_[index];
+    if (made.isNull()) {
+        // Pixels per point of the picture as it is laid over its frame (filling it).
+        const double density = frame.width() > 0 && frame.height() > 0
+                                   ? std::max(image.pixelWidth() / frame.width(), image.pixelHeight() / frame.height())
+                                   : image.scale();
+        const double sigma = levelRadii[index] * density;
+        // Reduced until the blur spans about three pixels: the result looks the same.
+        const int reduction = std::max(1, int(sigma / 3));
+        const int w = std::max(1, image.pixelWidth() / reduction), h = std::max(1, image.pixelHeight() / reduction);
+        graphics::Image small = reduction > 1 ? image.resized(w, h) : image;
+        made = graphics::gaussianBlur(small, sigma / reduction).withScale(image.scale() / reduction);
+    }
+    return made;
+}
+
 void ScreenBeneath::show() {
     layers::ScopedTransaction transaction(true);
     const graphics::Image& image = capture_ ? capture_->image : fallback_;
     const graphics::Rect& frame = capture_ ? capture_->frame : fallbackFrame_;
-    picture_->setContents(image);
-    picture_->setContentsScale(image.isNull() ? 1 : image.scale());
-    picture_->setFrame(frame.offsetBy(-windowFrame_.minX(), -windowFrame_.minY()));
-    picture_->setHidden(image.isNull());
-    blur_->setFrame({{0, 0}, windowFrame_.size});
-    blur_->setHidden(radius_ == 0 || image.isNull());
+    const graphics::Rect placed = frame.offsetBy(-windowFrame_.minX(), -windowFrame_.minY());
+    for (auto& layer : {picture_, blend_}) {
+        layer->setFrame(placed);
+        layer->setHidden(image.isNull());
+    }
+    showRadius();
+}
+
+void ScreenBeneath::showRadius() {
+    layers::ScopedTransaction transaction(true);
+    const graphics::Image& image = capture_ ? capture_->image : fallback_;
+    if (image.isNull()) {
+        picture_->setContents({});
+        blend_->setContents({});
+        return;
+    }
+    const std::size_t last = std::size(levelRadii) - 1;
+    const double radius = std::min<double>(radius_, levelRadii[last]);
+    std::size_t lower = 0;
+    while (lower < last && levelRadii[lower + 1] <= radius) ++lower;
+    const graphics::Image& base = level(lower);
+    picture_->setContents(base);
+    picture_->setContentsScale(base.scale());
+    const double t = lower == last ? 0 : (radius - levelRadii[lower]) / (levelRadii[lower + 1] - levelRadii[lower]);
+    blend_->setHidden(t <= 0);
+    if (t > 0) {
+        const graphics::Image& upper = level(lower + 1);
+        blend_->setContents(upper);
+        blend_->setContentsScale(upper.scale());
+        blend_->setOpacity(t);
+    }
 }
 
 }  // namespace vintrel::ui

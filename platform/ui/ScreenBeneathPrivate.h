@@ -2,6 +2,7 @@
 // The part of a Window that paints the screen beneath it; platform/ui/*.cpp only.
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/Image.h"
@@ -13,9 +14,11 @@ class Layer;
 
 namespace vintrel::ui {
 
-// Two layers at the bottom of a window's root layer: the capture (or the fallback picture)
-// and a clear layer above it that blurs it by the window's background blur radius, which
-// the compositor's backdrop blur draws at a reduced density.
+// Two layers at the bottom of a window's root layer showing the capture (or the fallback
+// picture) blurred by the window's background blur radius. The radius changes on every frame
+// of an opening, so the picture is not blurred per frame: it is blurred once per level of a
+// small ladder of radii (each at a reduced size, which a wide blur does not miss), and a
+// radius between two levels shows the lower one with the upper one over it, partly opaque.
 class ScreenBeneath {
 public:
     explicit ScreenBeneath(layers::Layer& root);
@@ -35,11 +38,17 @@ public:
     // The window moved or resized: the picture stays where it is on the screen.
     void place(const graphics::Rect& windowFrame);
 
+    // Radii (points) of the ladder's levels; the first is the picture itself.
+    static constexpr double levelRadii[] = {0, 4, 8, 16, 32, 64, 96};
+
 private:
     void show();
+    void showRadius();
+    const graphics::Image& level(std::size_t index);
     layers::Layer& root_;
     std::shared_ptr<layers::Layer> picture_;
-    std::shared_ptr<layers::Layer> blur_;
+    std::shared_ptr<layers::Layer> blend_;
+    std::vector<graphics::Image> levels_;  // null: not made yet
     std::optional<ScreenCapture> capture_;
     graphics::Image fallback_;
     graphics::Rect fallbackFrame_;

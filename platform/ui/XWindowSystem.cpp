@@ -6,6 +6,7 @@
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QWindow>
 #include <cmath>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/ImagePrivate.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowBackend.h"
 
@@ -62,21 +64,11 @@ bool hasAtom(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, xcb_
     return false;
 }
 
-// Rows of 32-bit pixels as the server sends them for a 24- or 32-bit TrueColor root:
-// blue, green, red, padding (little-endian), turned into opaque RGBA.
+// Rows of 32-bit pixels as the server sends them for a 24- or 32-bit TrueColor root: blue,
+// green, red, padding (little-endian), which is Qt's RGB32; one pass makes them opaque ARGB.
 graphics::Image fromServerPixels(const std::uint8_t* data, int width, int height, std::size_t stride) {
-    std::vector<std::uint8_t> rgba(std::size_t(width) * height * 4);
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* in = data + std::size_t(y) * stride;
-        std::uint8_t* out = rgba.data() + std::size_t(y) * width * 4;
-        for (int x = 0; x < width; ++x, in += 4, out += 4) {
-            out[0] = in[2];
-            out[1] = in[1];
-            out[2] = in[0];
-            out[3] = 255;
-        }
-    }
-    return graphics::Image::fromPremultipliedRGBA(width, height, rgba.data(), std::size_t(width) * 4);
+    const QImage view(data, width, height, qsizetype(stride), QImage::Format_RGB32);
+    return graphics::imageFromQImage(view.convertToFormat(graphics::nativeImageFormat));
 }
 
 graphics::Image captureThroughSharedMemory(xcb_connection_t* c, xcb_window_t root, int x, int y, int w, int h) {

@@ -17,12 +17,12 @@ namespace vintrel::test_support {
 // input sent by one xdotool run is still there for the next.
 class XvfbServer {
 public:
-    XvfbServer() {
+    // `screen` is the first screen's width x height x depth.
+    explicit XvfbServer(const std::string& screen = "1280x800x24") {
         int fds[2];
         if (::pipe(fds) != 0) return;
         const std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> args{"Xvfb", "-displayfd", fd, "-noreset", "-nolisten", "tcp", "-screen", "0",
-                                      "1280x800x24"};
+        std::vector<std::string> args{"Xvfb", "-displayfd", fd, "-noreset", "-nolisten", "tcp", "-screen", "0", screen};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);

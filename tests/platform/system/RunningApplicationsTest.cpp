@@ -97,4 +97,55 @@ TEST_F(RunningApplicationsTest, AnotherProcessUnderTheSameIdIsNeverSignalled) {
     EXPECT_FALSE(RunningApplications::isTerminated(instance()));
 }
 
+TEST(DesktopEntryUnits, UnitNamesFollowTheDesktopsConvention) {
+    struct Case {
+        const char* unit;
+        const char* id;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"app-gnome-org.gnome.Terminal-4123.scope", "org.gnome.Terminal.desktop", true},
+        {"app-org.gnome.Terminal-4123.scope", "org.gnome.Terminal", true},
+        {"app-flatpak-org.gnome.Maps-88123.scope", "org.gnome.Maps.desktop", true},
+        {"app-gnome-gnome\\x2dsystem\\x2dmonitor-77.scope", "gnome-system-monitor.desktop", true},
+        {"app-org.gnome.Nautilus.service", "org.gnome.Nautilus.desktop", true},
+        {"app-gnome-org.gnome.Nautilus@autostart.service", "org.gnome.Nautilus.desktop", true},
+        {"dbus-:1.2-org.gnome.Calculator@0.service", "org.gnome.Calculator.desktop", true},
+        {"snap.firefox.firefox-9a8b.scope", "firefox_firefox.desktop", true},
+        // Near misses.
+        {"app-gnome-org.gnome.Terminal.Preferences-4123.scope", "org.gnome.Terminal.desktop", false},
+        {"app-gnome-org.gnome.Terminal-.scope", "org.gnome.Terminal.desktop", false},
+        {"app-org.gnome.Terminal.scope", "org.gnome.Terminal.desktop", false},  // no instance
+        {"app-a-b-org.gnome.Terminal-1.scope", "org.gnome.Terminal.desktop", false},
+        {"app-gnome-system-monitor-77.scope", "gnome-system-monitor.desktop", false},  // unescaped dashes
+        {"dbus-:1.2-org.gnome.Calculator.service", "org.gnome.Calculator.desktop", false},
+        {"app-gnome-org.gnome.Terminal-4123.slice", "org.gnome.Terminal.desktop", false},
+        {"org.gnome.Terminal-4123.scope", "org.gnome.Terminal.desktop", false},
+        {"snap.firefox.firefox-9a8b.scope", "firefox.desktop", false},
+        {"session-2.scope", "session.desktop", false},
+        {"app-gnome--1.scope", ".desktop", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RunningApplications::unitNamesApplication(c.unit, c.id), c.matches) << c.unit << " / " << c.id;
+}
+
+// The exe rule: a process counts for an entry whose Exec is its program alone, and not when
+// Exec gives the same program arguments (a shared interpreter tells nothing).
+TEST_F(RunningApplicationsTest, AnEntryRunsWhenItsProgramAloneRuns) {
+    const std::string program = bundle_ + "/Contents/MacOS/sleeper";
+    DesktopEntry alone{folder_ + "/alone.desktop", "alone.desktop", "Alone", {}, {}, program, true, false};
+    DesktopEntry withArguments = alone;
+    withArguments.execIsProgramAlone = false;
+    DesktopEntry other = alone;
+    other.programPath = "/bin/true";
+
+    EXPECT_TRUE(contains(RunningApplications::ofDesktopEntry(alone), child_));
+    EXPECT_FALSE(contains(RunningApplications::ofDesktopEntry(withArguments), child_));
+    EXPECT_FALSE(contains(RunningApplications::ofDesktopEntry(other), child_));
+    EXPECT_EQ(RunningApplications::desktopEntryOfProcess(child_, {other, alone}), alone.path);
+    EXPECT_EQ(RunningApplications::desktopEntryOfProcess(child_, {other, withArguments}), std::nullopt);
+    // Never this process, whatever it runs.
+    EXPECT_EQ(RunningApplications::desktopEntryOfProcess(::getpid(), {alone}), std::nullopt);
+}
+
 }  // namespace
