@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Data.h"
 #include "platform/system/UpdateFeed.h"
+#include "shell/DashboardInfoDictionary.h"
 
 namespace vintrel::DashboardUpdateConfiguration {
 
@@ -12,5 +13,7 @@ bool isConfigured(const foundation::PropertyList& info) {
     const auto key = foundation::Data::fromBase64(*publicKey);
     return key && key->size() == 32;
 }
+
+bool isConfigured() { return isConfigured(DashboardInfoDictionary::main()); }
 
 }  // namespace vintrel::DashboardUpdateConfiguration

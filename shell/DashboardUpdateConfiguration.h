@@ -20,5 +20,7 @@ inline constexpr std::string_view dashboardCheckForUpdates = "tessival.vintrel.c
 // that decodes from standard base64 into exactly 32 bytes. Anything missing, of another kind
 // or malformed gives false. Computed on every call.
 bool isConfigured(const foundation::PropertyList& info);
+// The same for the program's own information dictionary.
+bool isConfigured();
 
 }  // namespace vintrel::DashboardUpdateConfiguration

@@ -175,6 +175,27 @@ void DashboardStore::scheduleSave() {
         });
 }
 
+void DashboardStore::writePendingSave() {
+    assertMainThread();
+    if (!pendingSave_ || !pendingSaveDocument_) return;
+    // A save that already started finishes on the queue; sync() below waits for it.
+    const bool waiting = persistenceQueue_->cancel(*pendingSave_);
+    pendingSave_.reset();
+    auto document = std::move(pendingSaveDocument_);
+    if (!waiting) {
+        persistenceQueue_->sync();
+        return;
+    }
+    try {
+        const DashboardPersistence persistence = persistence_;
+        persistenceQueue_->sync([&] { persistence.save(*document); });
+    } catch (...) {
+        lastPersistenceError_.set(localizedErrorDescription(std::current_exception()));
+        foundation::log("The layout document could not be written on quitting: " +
+                        lastPersistenceError_.value().value_or(""));
+    }
+}
+
 void DashboardStore::writeSynchronously(const DashboardDocument& document) {
     assertMainThread();
     // A background save still waiting would otherwise land after this write and undo it.

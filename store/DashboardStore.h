@@ -167,6 +167,10 @@ public:
 
     // The queue document writes run on; sync() on it waits for the writes scheduled so far.
     foundation::SerialQueue& persistenceQueue() { return *persistenceQueue_; }
+    // Quitting: the save still waiting for its debounce is written now, and this returns once
+    // it is on disk. A failure is logged and kept as lastPersistenceError. Nothing happens
+    // when no save is waiting.
+    void writePendingSave();
 
     // --- History ---------------------------------------------------------------------------
 

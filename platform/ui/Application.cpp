@@ -1,12 +1,20 @@
 #include "platform/ui/Application.h"
 
 #include <QGuiApplication>
+#include <QSocketNotifier>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 #include <QStyleHints>
 #include <QTimer>
 #include <atomic>
 #include <cmath>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
+#include "platform/foundation/Log.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/ApplicationPrivate.h"
@@ -92,6 +100,41 @@ Application::Application() {
 int Application::run() { return QCoreApplication::exec(); }
 
 void Application::terminate(int exitCode) { QCoreApplication::exit(exitCode); }
+
+namespace {
+
+int terminationPipe[2] = {-1, -1};
+
+// Only async-signal-safe work here: one byte into the pipe, read on the main thread.
+void noteTerminationSignal(int) {
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(terminationPipe[1], &byte, 1);
+    errno = saved;
+}
+
+}  // namespace
+
+void Application::terminateOnSignals() {
+    if (terminationPipe[0] >= 0) return;
+    if (::pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        foundation::log("Could not watch for termination signals: " + std::string(std::strerror(errno)));
+        return;
+    }
+    auto* notifier = new QSocketNotifier(terminationPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, [this] {
+        char buffer[16];
+        while (::read(terminationPipe[0], buffer, sizeof buffer) > 0) {
+        }
+        terminate(0);
+    });
+    struct sigaction action {};
+    action.sa_handler = noteTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+}
 
 void Application::processEvents(double maximumSeconds) {
     if (maximumSeconds > 0 && std::isfinite(maximumSeconds))

@@ -24,6 +24,9 @@ public:
     // Runs the event loop until terminate(); returns its exit code.
     int run();
     void terminate(int exitCode = 0);
+    // From now on SIGTERM and SIGINT end the event loop as terminate(0) does, so run() returns
+    // and the program's quit-time work runs for a signal exactly as for its "Quit".
+    void terminateOnSignals();
     // Processes pending window-system events and due main-queue work; with a positive
     // `maximumSeconds` it keeps processing (waiting for events) for up to that long.
     void processEvents(double maximumSeconds = 0);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/Data.h"
+#include "shell/DashboardInfoDictionary.h"
 #include "shell/DashboardUpdateConfiguration.h"
 
 namespace vintrel {
@@ -43,6 +44,21 @@ TEST(DashboardUpdateConfigurationTest, OnlyAnHttpsFeedWithAHostAndA32ByteKeyConf
     for (const auto& c : cases) EXPECT_EQ(DashboardUpdateConfiguration::isConfigured(info(c.feed, c.key)), c.configured) << c.what;
     EXPECT_FALSE(DashboardUpdateConfiguration::isConfigured(PropertyList::string("not a dictionary")));
     EXPECT_EQ(DashboardUpdateConfiguration::dashboardCheckForUpdates, "tessival.vintrel.checkForUpdates");
+}
+
+}  // namespace
+}  // namespace vintrel
+
+namespace vintrel {
+namespace {
+
+TEST(DashboardInfoDictionaryTest, TheCompiledInDictionaryNamesTheProgramAndCarriesUpdateEntriesOnlyWhenTheBuildHasThem) {
+    const auto& info = DashboardInfoDictionary::main();
+    EXPECT_EQ(info.stringForKey("CFBundleIdentifier"), "tessival.vintrel");
+    EXPECT_EQ(DashboardInfoDictionary::version(), VINTREL_EXPECTED_VERSION);
+    EXPECT_EQ(DashboardInfoDictionary::buildNumber(), VINTREL_EXPECTED_BUILD_NUMBER);
+    EXPECT_EQ(DashboardUpdateConfiguration::isConfigured(), bool(VINTREL_EXPECTED_UPDATES_CONFIGURED));
+    EXPECT_EQ(info.valueForKey(DashboardUpdateConfiguration::feedURLKey) != nullptr, bool(VINTREL_EXPECTED_UPDATES_CONFIGURED));
 }
 
 }  // namespace

@@ -176,6 +176,23 @@ TEST_F(Store, ReleasingTheStoreStillWritesThePendingSave) {
     EXPECT_EQ(fileDocument(), last);
 }
 
+TEST_F(Store, WritingThePendingSaveOnQuitTakesTheLastEditWithoutWaitingForTheDebounce) {
+    makeStore(document({reference(1, "A")}, {tile(1, 1, {0, 0})}), {installed("A")});
+    advance(0.25);
+    store->recordApplicationUse(appURL("A"), std::nullopt);
+    ASSERT_NE(fileDocument(), store->document()) << "still waiting for the debounce";
+
+    store->writePendingSave();
+    EXPECT_EQ(fileDocument(), store->document()) << "written with the clock standing still";
+
+    // The debounced save it replaced does not run later over a newer file.
+    std::filesystem::remove(filePath());
+    advance(1);
+    EXPECT_FALSE(foundation::fs::exists(filePath()));
+    store->writePendingSave();  // nothing waits: nothing is written
+    EXPECT_FALSE(foundation::fs::exists(filePath()));
+}
+
 TEST_F(Store, AssigningAnEqualDocumentNotifiesNoDocumentObserverButBumpsTheSearchRevision) {
     makeStore(document({reference(1, "A")}, {tile(1, 1, {0, 0})}), {installed("A")});
     int documentChanges = 0;

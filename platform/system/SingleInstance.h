@@ -1,0 +1,51 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace vintrel::system {
+
+// One running copy of a program per user. The first copy holds an exclusive lock on
+// "<name>.lock" in a folder of its own user and listens on the local socket "<name>.socket"
+// beside it (owner-only, and each caller's user is checked); a later copy finds the lock held,
+// hands its message to the running one and leaves. The lock goes with the process that held
+// it, so a lock or socket left by a killed process is taken over at once, never waited on.
+class SingleInstance {
+public:
+    // Receives each message of another copy, on the main thread (through the main queue).
+    using MessageHandler = std::function<void(const std::string& message)>;
+
+    static constexpr std::size_t maximumMessageLength = 64;
+
+    // The folder for the lock: $XDG_RUNTIME_DIR when it names a folder, else `fallback`
+    // (made, owner-only, when missing).
+    static std::string lockFolder(const std::string& fallback);
+
+    // Takes the lock and starts listening; null when another live process holds it (or the
+    // lock file cannot be made, logged). Listening that fails is logged and leaves the lock held.
+    static std::unique_ptr<SingleInstance> acquire(const std::string& folder, const std::string& name);
+
+    // Sends one message to the copy that holds the lock. False when none answers (logged).
+    static bool send(const std::string& folder, const std::string& name, const std::string& message);
+
+    ~SingleInstance();  // stops listening, removes the socket, releases the lock
+    SingleInstance(const SingleInstance&) = delete;
+    SingleInstance& operator=(const SingleInstance&) = delete;
+
+    void setOnMessage(MessageHandler handler);
+    const std::string& socketPath() const { return socketPath_; }
+
+private:
+    struct State;
+    SingleInstance(int lockFd, std::string socketPath);
+    void listen();
+
+    int lockFd_;
+    int listenFd_ = -1;
+    std::string socketPath_;
+    std::shared_ptr<State> state_;
+    std::unique_ptr<std::thread> thread_;
+};
+
+}  // namespace vintrel::system

@@ -1,0 +1,76 @@
+#include "platform/ui/StatusItem.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/MainQueue.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/QtConversionPrivate.h"
+
+namespace vintrel::ui {
+
+struct StatusItem::Native {
+    std::unique_ptr<QSystemTrayIcon> icon;
+    std::unique_ptr<QMenu> menu;
+};
+
+std::shared_ptr<StatusItem> StatusItem::create(std::string title, graphics::Image image) {
+    return std::shared_ptr<StatusItem>(new StatusItem(std::move(title), std::move(image)));
+}
+
+StatusItem::StatusItem(std::string title, graphics::Image image)
+    : title_(std::move(title)), image_(std::move(image)), native_(std::make_unique<Native>()) {
+    Application::shared();
+    // The tray icon is a widget-toolkit object; the offscreen platform has no tray at all.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr ||
+        QGuiApplication::platformName() == "offscreen" || !QSystemTrayIcon::isSystemTrayAvailable()) {
+        foundation::log("The desktop has no system tray: the Vintrel menu is not shown; the shortcut and the gesture still work");
+        return;
+    }
+    native_->icon = std::make_unique<QSystemTrayIcon>(QIcon(detail::pixmapOf(image_)));
+    native_->icon->setToolTip(QString::fromStdString(title_));
+    native_->menu = std::make_unique<QMenu>();
+    native_->icon->setContextMenu(native_->menu.get());
+    native_->icon->show();
+}
+
+StatusItem::~StatusItem() {
+    if (native_->icon) native_->icon->hide();
+}
+
+void StatusItem::setTitle(std::string title) {
+    title_ = std::move(title);
+    if (native_->icon) native_->icon->setToolTip(QString::fromStdString(title_));
+}
+
+void StatusItem::setMenu(std::shared_ptr<Menu> menu) {
+    menu_ = std::move(menu);
+    if (!native_->menu) return;
+    native_->menu->clear();
+    if (!menu_) return;
+    std::weak_ptr<Menu> weakMenu = menu_;
+    for (std::size_t index = 0; index < menu_->items().size(); ++index) {
+        const MenuItem& item = menu_->items()[index];
+        if (item.separator) {
+            native_->menu->addSeparator();
+            continue;
+        }
+        QAction* action = native_->menu->addAction(QString::fromStdString(item.title));
+        action->setEnabled(item.enabled);
+        // The handler runs once the menu has closed, outside Qt's own dispatch, so it may
+        // replace this very menu.
+        QObject::connect(action, &QAction::triggered, [weakMenu, index] {
+            foundation::MainQueue::post([weakMenu, index] {
+                if (auto m = weakMenu.lock()) m->performAction(index);
+            });
+        });
+    }
+}
+
+bool StatusItem::isShown() const { return native_->icon && native_->icon->isVisible(); }
+
+}  // namespace vintrel::ui
