@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <array>
 #include <string_view>
 #include <unordered_set>
@@ -15,6 +16,7 @@
 #include "platform/foundation/Places.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/TextServices.h"
+#include "platform/system/DesktopEntries.h"
 #include "ui-kit/l10n/L10n.h"
 
 namespace vintrel {
@@ -57,9 +59,27 @@ constexpr std::array<std::string_view, 5> kHelperFolders{
     "Contents/XPCServices",        "Contents/Services",
 };
 
-constexpr std::array<std::string_view, 7> kKnownSuffixes{
-    ".plist", ".sqlite", ".db", ".log", ".json", ".savedstate", ".binarycookies",
+constexpr std::array<std::string_view, 8> kKnownSuffixes{
+    ".plist", ".sqlite", ".db", ".log", ".json", ".savedstate", ".binarycookies", ".desktop",
 };
+
+bool isEntry(const ApplicationDeletionIdentity& identity) {
+    return system::DesktopEntries::isEntryPath(identity.url.path());
+}
+
+std::string withoutEntrySuffix(std::string id) {
+    if (id.ends_with(".desktop")) id.resize(id.size() - 8);
+    return id;
+}
+
+std::string resolved(const std::string& path) {
+    std::string result;
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+        result = real;
+        std::free(real);
+    }
+    return result;
+}
 
 // Case-insensitive comparisons of names and identifiers go through case folding, which also
 // brings both sides to the same Unicode normal form.
@@ -163,6 +183,11 @@ std::optional<std::int64_t> sizeOnDisk(const std::string& path) {
 // and the name "group.", wherever identifiers are compared by prefix.
 std::unordered_set<std::string> relatedIdentifiers(const ApplicationDeletionIdentity& identity) {
     std::unordered_set<std::string> identifiers;
+    if (isEntry(identity)) {
+        if (identity.bundleIdentifier && *identity.bundleIdentifier != ".desktop" && !identity.bundleIdentifier->empty())
+            identifiers.insert(lowercased(withoutEntrySuffix(*identity.bundleIdentifier)));
+        return identifiers;
+    }
     if (identity.bundleIdentifier && !identity.bundleIdentifier->empty())
         identifiers.insert(lowercased(*identity.bundleIdentifier));
     const std::string bundle = identity.url.standardized().path();
@@ -231,6 +256,26 @@ public:
         results_.push_back({bundle, L10n::tr("Application"), true, true, measure(bundle.path())});
     }
 
+    // What else must go for a desktop entry to stay gone: the copies of its ID in lower data
+    // directories, and the AppImage its Exec runs when that lies under the home.
+    void addEntryCompanions(const ApplicationDeletionIdentity& identity) {
+        const std::string path = identity.url.path();
+        const auto directories = system::DesktopEntries::dataDirectories();
+        const auto entry = system::DesktopEntries::entryAt(path);
+        if (const auto holder = system::DesktopEntries::dataDirectoryHolding(path, directories)) {
+            const auto position = std::find(directories.begin(), directories.end(), *holder);
+            const std::vector<std::string> lower(position + 1, directories.end());
+            std::string id = path.substr(system::DesktopEntries::applicationsFolder(*holder).size() + 1);
+            std::replace(id.begin(), id.end(), '/', '-');
+            for (const auto& file : system::DesktopEntries::filesWithID(lower, id)) addApplicationRow(file);
+        }
+        if (entry && entry->execIsProgramAlone && entry->programPath) {
+            const std::string program = resolved(*entry->programPath);
+            const std::string home = foundation::places::homeDirectory() + "/";
+            if (program.starts_with(home) && lowercased(program).ends_with(".appimage")) addApplicationRow(program);
+        }
+    }
+
     void searchRoot(const ApplicationDeletionSearchRoot& root) {
         root_ = &root;
         const FileUrl folderUrl = root.folder.standardized();
@@ -254,16 +299,24 @@ private:
         return includeSizes_ ? sizeOnDisk(path) : std::nullopt;
     }
 
+    void addApplicationRow(const std::string& path) {
+        const FileUrl url = FileUrl::fromPath(path).standardized();
+        if (!fs::exists(url.path()) || !seen_.insert(url.path()).second) return;
+        results_.push_back({url, L10n::tr("Application"), true, false, measure(url.path())});
+    }
+
     void inspect(const std::string& folder, const std::vector<std::string>& entries, bool nested) {
         for (const auto& entry : entries) {
             const std::string path = joined(folder, entry);
             if (seen_.contains(path)) continue;
+            if (!nested && std::find(root_->skippedNames.begin(), root_->skippedNames.end(), entry) != root_->skippedNames.end())
+                continue;
             auto kind = entryKind(path);
             if (kind && kind->isSymbolicLink) continue;
 
             NameMatch match = matchName(comparableName(entry), identifiers_, appName_);
             if (!match.matches) {
-                if (!nested && rootName_ == "Application Support" && kind && kind->isDirectory)
+                if (!nested && root_->descendsOneLevel && kind && kind->isDirectory)
                     inspect(path, fs::listDirectory(path), true);
                 continue;
             }
@@ -294,18 +347,41 @@ std::vector<ApplicationDeletionSearchRoot> ApplicationDeletionScanner::defaultRo
     roots.reserve(kRoots.size());
     for (const auto& spec : kRoots) {
         std::string folder = joined(spec.inHome ? homeLibrary : systemLibrary, spec.folder);
-        roots.push_back({FileUrl::fromPath(folder, true), L10n::tr(spec.label)});
+        roots.push_back({FileUrl::fromPath(folder, true), L10n::tr(spec.label), std::string_view(spec.folder) == "Application Support", {}});
     }
     return roots;
+}
+
+std::vector<ApplicationDeletionSearchRoot> ApplicationDeletionScanner::desktopEntryRoots() {
+    namespace places = foundation::places;
+    auto root = [](const std::string& folder, const char* label) {
+        return ApplicationDeletionSearchRoot{FileUrl::fromPath(folder, true), L10n::tr(label), false, {}};
+    };
+    auto data = root(places::dataHome(), "Application Data");
+    data.descendsOneLevel = true;
+    data.skippedNames = {"applications", "Trash", "flatpak", "icons"};
+    return {data, root(places::configHome(), "Settings"), root(places::cacheHome(), "Caches"),
+            root(places::stateHome(), "Saved State"), root(places::configHome() + "/autostart", "Background Tasks")};
+}
+
+bool ApplicationDeletionScanner::isProtectedEntry(const foundation::FileUrl& url) {
+    if (!system::DesktopEntries::isEntryPath(url.path())) return false;
+    const auto entry = system::DesktopEntries::entryAt(url.path());
+    if (!entry) return false;
+    if (entry->isFlatpak) return true;
+    // The launcher's own entry: its program is the one running now.
+    return entry->programPath && !resolved(*entry->programPath).empty() &&
+           resolved(*entry->programPath) == resolved("/proc/self/exe");
 }
 
 std::vector<ApplicationDeletionCandidate> ApplicationDeletionScanner::scan(
     const ApplicationDeletionIdentity& identity, const std::optional<std::vector<ApplicationDeletionSearchRoot>>& roots,
     bool includeSizes) {
     try {
-        const auto searchRoots = roots ? *roots : defaultRoots();
+        const auto searchRoots = roots ? *roots : isEntry(identity) ? desktopEntryRoots() : defaultRoots();
         Scan scan(identity, includeSizes);
         scan.addBundle(identity.url);
+        if (isEntry(identity)) scan.addEntryCompanions(identity);
         for (const auto& root : searchRoots) scan.searchRoot(root);
         return std::move(scan).sortedResults();
     } catch (const std::exception&) {

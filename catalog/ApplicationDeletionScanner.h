@@ -20,10 +20,25 @@ namespace ApplicationDeletionScanner {
 // the system root's /Library, each with its label in the current language.
 std::vector<ApplicationDeletionSearchRoot> defaultRoots();
 
-// The application's bundle (first, when it exists) and every item in `roots` (default:
+// The Linux desktop's counterparts, searched for a desktop entry: the data home ("Application
+// Data", one level deeper; its applications, Trash, flatpak and icons folders left alone),
+// the config home ("Settings"), the cache home ("Caches"), the state home ("Saved State") and
+// the config home's autostart folder ("Background Tasks"). No system folder: what a package
+// put there is its package manager's.
+std::vector<ApplicationDeletionSearchRoot> desktopEntryRoots();
+
+// True for an application the uninstaller must leave alone beyond the bundle rules: a desktop
+// entry exported by Flatpak (trashing the export would report success while the application
+// stays and comes back at its next update) or the launcher's own entry.
+bool isProtectedEntry(const foundation::FileUrl& url);
+
+// The application's bundle or desktop entry file (first, when it exists) and every item in `roots` (default:
 // defaultRoots()) whose name shows it belongs to the application, one level deeper under
 // "Application Support" folders. Links are never listed or followed; unreadable folders add
-// nothing. `includeSizes` measures each row on disk (a full walk). Never throws; may take
+// nothing. For a desktop entry (default roots: desktopEntryRoots()) the identifier is its ID
+// without ".desktop", and beside the entry file the same ID's files in lower data
+// directories (else the masked copy comes back) and an AppImage under the home that Exec
+// runs alone are listed as "Application", recommended. `includeSizes` measures each row on disk (a full walk). Never throws; may take
 // seconds.
 std::vector<ApplicationDeletionCandidate> scan(const ApplicationDeletionIdentity& identity,
                                                const std::optional<std::vector<ApplicationDeletionSearchRoot>>& roots,

@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/FileUrl.h"
 
@@ -10,6 +11,10 @@ namespace vintrel {
 struct ApplicationDeletionSearchRoot {
     foundation::FileUrl folder;
     std::string label;
+    // Folders here that match nothing are listed too, one level deep (per-vendor folders).
+    bool descendsOneLevel = false;
+    // Names here that are never listed or entered (what other programs own).
+    std::vector<std::string> skippedNames = {};
 
     friend bool operator==(const ApplicationDeletionSearchRoot&, const ApplicationDeletionSearchRoot&) = default;
 };

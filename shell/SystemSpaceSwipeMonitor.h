@@ -68,6 +68,8 @@ public:
         needsAccessibilityPermission_.removeObserver(token);
     }
     bool isEnabled() const { return isEnabled_; }
+    // start() has run (the gesture page's permission prompt waits for it).
+    bool hasStarted() const { return hasStarted_; }
     bool hasTap() const { return tap_ != nullptr; }
     bool tapIsEnabled() const { return tap_ && tap_->isEnabled(); }
     bool isWatchingPermission() const { return permissionTimer_ != 0; }

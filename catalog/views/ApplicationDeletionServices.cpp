@@ -28,10 +28,10 @@ ApplicationDeletionServices ApplicationDeletionServices::standard() {
         return ApplicationDeletionScanner::moveToTrash(items);
     };
     services.isRunning = [](const AppItem& application) {
-        return ApplicationRunningState::isRunning(application.bundleIdentifier);
+        return ApplicationRunningState::isRunning(application.url, application.bundleIdentifier);
     };
     services.offerToQuit = [](const AppItem& application, std::function<void(bool)> completion) {
-        ApplicationRunningState::offerToQuit(application.bundleIdentifier, std::move(completion));
+        ApplicationRunningState::offerToQuit(application.url, application.bundleIdentifier, std::move(completion));
     };
     services.ownBundleLocation = []() -> std::optional<foundation::FileUrl> {
         std::error_code error;
@@ -39,7 +39,9 @@ ApplicationDeletionServices ApplicationDeletionServices::standard() {
         if (error) return std::nullopt;
         return bundleHoldingExecutable(executable.string());
     };
-    services.isProtectedEntry = [](const AppItem&) { return false; };
+    services.isProtectedEntry = [](const AppItem& application) {
+        return ApplicationDeletionScanner::isProtectedEntry(application.url);
+    };
     services.runInBackground = [](std::function<void()> work) { foundation::GlobalQueue::async(std::move(work)); };
     services.icon = [](const std::string& path) { return system::WorkspaceIcons::iconForFile(path).image(); };
     return services;

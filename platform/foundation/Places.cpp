@@ -44,6 +44,10 @@ std::string dataHome() { return xdgDirectory("XDG_DATA_HOME", "/.local/share"); 
 
 std::string configHome() { return xdgDirectory("XDG_CONFIG_HOME", "/.config"); }
 
+std::string cacheHome() { return xdgDirectory("XDG_CACHE_HOME", "/.cache"); }
+
+std::string stateHome() { return xdgDirectory("XDG_STATE_HOME", "/.local/state"); }
+
 std::string systemRoot() {
     const char* value = std::getenv("VINTREL_SYSTEM_ROOT");
     if (value == nullptr || value[0] == '\0') return "/";

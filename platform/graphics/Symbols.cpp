@@ -72,6 +72,10 @@ std::map<std::string, Definition, std::less<>> builtIns() {
         const double k = std::cos(std::numbers::pi / 4);
         p.stroke(polyline({{0.39 + 0.31 * k, 0.61 - 0.31 * k}, {0.92, 0.08}}), ink, rounded(s * 1.35));
     }};
+    m["xmark"] = {{0.8, 0.8}, [](Painter& p, double s) {
+        p.stroke(polyline({{0.1, 0.1}, {0.7, 0.7}}), ink, rounded(s * 1.15));
+        p.stroke(polyline({{0.1, 0.7}, {0.7, 0.1}}), ink, rounded(s * 1.15));
+    }};
     m["xmark.circle.fill"] = {{1, 1}, [](Painter& p, double s) {
         p.fill(Path::ellipse({0, 0, 1, 1}), ink);
         knockOut(p, [&] {

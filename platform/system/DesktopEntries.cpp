@@ -373,6 +373,18 @@ std::vector<DesktopEntry> scan(const std::vector<std::string>& directories) {
     return entries;
 }
 
+std::vector<std::string> filesWithID(const std::vector<std::string>& directories, const std::string& desktopID) {
+    std::vector<std::string> files;
+    for (const auto& directory : directories) {
+        std::vector<Candidate> candidates;
+        std::set<std::pair<dev_t, ino_t>> visited;
+        collect(applicationsFolder(directory), "", 0, visited, candidates);
+        for (const auto& candidate : candidates)
+            if (candidate.desktopID == desktopID) files.push_back(candidate.path);
+    }
+    return files;
+}
+
 std::optional<std::string> dataDirectoryHolding(const std::string& path, const std::vector<std::string>& directories) {
     for (const auto& directory : directories) {
         const std::string folder = applicationsFolder(directory) + "/";

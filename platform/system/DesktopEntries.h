@@ -62,6 +62,10 @@ std::optional<DesktopEntry> entryAt(const std::string& path);
 // start failed.
 void launch(const std::string& entryPath, std::function<void(bool launched)> completion);
 
+// Every file below applications/ of the given data directories whose desktop ID is
+// `desktopID`, in precedence order (the first decides; the others are masked copies).
+std::vector<std::string> filesWithID(const std::vector<std::string>& dataDirectories, const std::string& desktopID);
+
 // The data directory whose applications/ holds `path` (compared as given), if any.
 std::optional<std::string> dataDirectoryHolding(const std::string& path,
                                                 const std::vector<std::string>& dataDirectories);

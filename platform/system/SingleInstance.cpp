@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -68,7 +69,8 @@ std::optional<std::string> readMessage(int fd) {
 std::string SingleInstance::lockFolder(const std::string& fallback) {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (isFolder(runtime)) return runtime;
-    ::mkdir(fallback.c_str(), 0700);
+    std::error_code ignored;
+    if (std::filesystem::create_directories(fallback, ignored)) ::chmod(fallback.c_str(), 0700);
     return fallback;
 }
 

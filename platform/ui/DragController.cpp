@@ -5,6 +5,7 @@
 #include "platform/layers/FrameTicker.h"
 #include "platform/layers/TimingFunction.h"
 #include "platform/ui/DragControllerPrivate.h"
+#include "platform/ui/KeyCodes.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
@@ -250,7 +251,7 @@ bool DragController::takeMouse(Window& window, const Event& event) {
 }
 
 bool DragController::takeKey(Window&, const Event& event) {
-    if (!drag_ || event.type() != EventType::keyDown || event.keyCode() != 53 /* Escape */) return false;
+    if (!drag_ || event.type() != EventType::keyDown || event.keyCode() != KeyCode::escape) return false;
     if (drag_->phase != Phase::inProcess && drag_->phase != Phase::systemPending) return false;
     cancel();
     return true;

@@ -1,6 +1,5 @@
 // The window-system side of drags: the image window, what lies under the pointer, the
 // cross-process drag through Qt and the drag events Qt delivers to our windows.
-#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 #include <QBackingStore>

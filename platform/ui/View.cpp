@@ -307,6 +307,8 @@ void View::setHidden(bool hidden) {
     layer_->setHidden(hidden);
     if (hidden) {
         if (auto w = window()) w->viewWasHidden(*this);
+    } else if (subtreeNeedsDisplay_) {
+        if (auto parent = superview_.lock()) parent->markSubtree(&View::subtreeNeedsDisplay_);
     }
     markPointerTargetsStale();
     markWindowNeedsUpdate();
@@ -347,8 +349,11 @@ void View::setNeedsDisplay() {
 
 void View::displayIfNeeded() {
     if (!subtreeNeedsDisplay_) return;
+    // A hidden subtree keeps what it owes and draws when shown again (setHidden marks the way
+    // back); it must not keep asking the window for another update meanwhile.
+    if (hidden_) return;
     subtreeNeedsDisplay_ = false;
-    if (needsDisplay_ && !hidden_) {
+    if (needsDisplay_) {
         needsDisplay_ = false;
         // The layer draws through us; the link is made here because a view under
         // construction has no shared pointer to give yet.
@@ -357,10 +362,10 @@ void View::displayIfNeeded() {
         layer_->setContentsScale(backingScaleFactor());
         layer_->display();
     }
-    bool remaining = needsDisplay_;  // a hidden view draws when shown again
+    bool remaining = needsDisplay_;
     for (auto& child : subviews_) {
         child->displayIfNeeded();
-        remaining = remaining || child->subtreeNeedsDisplay_;
+        remaining = remaining || (!child->hidden_ && child->subtreeNeedsDisplay_);
     }
     if (remaining) subtreeNeedsDisplay_ = true;
 }

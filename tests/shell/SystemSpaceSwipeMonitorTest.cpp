@@ -89,7 +89,9 @@ protected:
 };
 
 TEST_F(SystemSpaceSwipeMonitorTest, GestureOffPassesEverythingAndInstallsNoTap) {
+    EXPECT_FALSE(monitor->hasStarted());
     monitor->start();
+    EXPECT_TRUE(monitor->hasStarted());  // started even with the gesture off
     raw = RawPinchDirection::inward;
     monitor->setPinchOwnsTouches(true);
     for (const auto& e : {pinch(1, 0.3), swipe(1), gesture()})

@@ -181,6 +181,36 @@ TEST_F(UiTest, CheckboxesSpinnersCentredFieldsAndSelectableText) {
     EXPECT_EQ(Clipboard::string(), "Could not move the item");
 }
 
+class CountingDrawView : public View {
+public:
+    int draws = 0;
+    void draw(graphics::Painter&, const Rect&) override { ++draws; }
+
+protected:
+    using View::View;
+    friend class View;
+    bool drawsOwnContent() const override { return true; }
+};
+
+// A hidden view that still owes a drawing waits for being shown; it must not keep the window
+// asking for updates meanwhile (the main queue would never run dry).
+TEST_F(UiTest, AHiddenViewDrawsWhenShownWithoutKeepingTheWindowBusy) {
+    auto harness = makeHarness();
+    auto view = View::make<CountingDrawView>(Rect{10, 10, 50, 50});
+    window->contentView()->addSubview(view);
+    window->displayIfNeeded();
+    const int before = view->draws;
+    view->setHidden(true);
+    view->setNeedsDisplay();
+    int ran = 0;
+    for (int turn = 0; turn < 5; ++turn) ran += foundation::MainQueue::drain();
+    EXPECT_LT(ran, 5);
+    EXPECT_EQ(view->draws, before);
+    view->setHidden(false);
+    harness->drain();
+    EXPECT_EQ(view->draws, before + 1);
+}
+
 struct Pair {
     int a = 0, b = 0;
     friend bool operator==(const Pair&, const Pair&) = default;

@@ -10,6 +10,7 @@
 #include "platform/foundation/MainQueue.h"
 #include "platform/system/HotKey.h"
 #include "shell/DashboardHotKey.h"
+#include "support/DrainUntil.h"
 #include "support/XvfbServer.h"
 
 namespace vintrel {
@@ -19,32 +20,7 @@ using foundation::MainQueue;
 using test_support::XvfbServer;
 using test_support::xdotool;
 
-// Drains the main queue as work arrives from the hot key's event thread, until `done` holds.
-// The deadline only keeps a broken grab from hanging the run; nothing here waits on time.
-template <typename Done>
-bool drainUntil(Done done) {
-    std::mutex mutex;
-    std::condition_variable arrived;
-    bool pending = false;
-    MainQueue::setWakeUpHook([&] {
-        std::lock_guard lock(mutex);
-        pending = true;
-        arrived.notify_one();
-    });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    bool result = false;
-    for (;;) {
-        MainQueue::drain();
-        if ((result = done()))
-            break;
-        std::unique_lock lock(mutex);
-        if (!arrived.wait_until(lock, deadline, [&] { return pending; }))
-            break;
-        pending = false;
-    }
-    MainQueue::setWakeUpHook(nullptr);
-    return result;
-}
+using test_support::drainUntil;
 
 TEST(HotKeyUnderXvfb, APressRunsTheHandlerAndAHeldChordIsRefused) {
     XvfbServer server;

@@ -276,7 +276,7 @@ TEST_F(DragUnderXvfb, AnotherProgramsDragReachesOnlyARegisteredViewWithoutASourc
         destination->log.clear();
         auto peer = startPeer(c.offer);
         Gesture gesture(display(), {"mousemove", "850", "300", "mousedown", "1", "mousemove", "830", "300", "sleep", "0.3",
-                                    "mousemove", "345", "210", "sleep", "0.2", "mousemove", "340", "210", "sleep", "0.2",
+                                    "mousemove", "345", "210", "sleep", "0.6", "mousemove", "340", "210", "sleep", "0.6",
                                     "mouseup", "1"});
         // The peer's drag returns once it sent the drop, which may still be on its way to us.
         const auto dropped = [&] {
@@ -291,6 +291,7 @@ TEST_F(DragUnderXvfb, AnotherProgramsDragReachesOnlyARegisteredViewWithoutASourc
         EXPECT_FALSE(destination->hadSource);
         EXPECT_EQ(destination->mask, Op::copy | Op::link);
         EXPECT_EQ(destination->data, payload);
+        // Two rests of 0.6 s at a 50 ms beat give about 24 updates; 3 leaves room for a loaded machine.
         const auto updates = std::count(destination->log.begin(), destination->log.end(), "updated");
         EXPECT_GE(updates, 3);
         EXPECT_EQ(destination->log.back(), "perform") << ::testing::PrintToString(destination->log);

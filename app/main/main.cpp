@@ -1,0 +1,51 @@
+// The program `vintrel`: the launcher in the desktop's tray.
+#include <memory>
+#include <string>
+
+#include "LaunchPanelControllerControl.h"
+#include "app/SystemServices.h"
+#include "app/VintrelAnalytics.h"
+#include "app/VintrelApp.h"
+#include "app/VintrelUninstallPreparation.h"
+#include "platform/foundation/Places.h"
+#include "platform/system/SingleInstance.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/StatusItem.h"
+#include "shell/DashboardInfoDictionary.h"
+#include "ui-kit/l10n/L10n.h"
+
+using namespace vintrel;
+
+int main(int argc, char** argv) {
+    // Before any display, lock, store or analytics: an uninstaller runs us with this option.
+    VintrelUninstallPreparation::exitIfRequested(argc, argv);
+
+    // One launcher per user: two would each own "Dashboard.json" and lose each other's edits.
+    // A second start asks the running one to open or close, as the shortcut does.
+    const std::string name = "tessival.vintrel";
+    const std::string lockFolder = system::SingleInstance::lockFolder(foundation::places::dataHome() + "/" + name);
+    auto instance = system::SingleInstance::acquire(lockFolder, name);
+    if (!instance) {
+        system::SingleInstance::send(lockFolder, name, "toggle");
+        return 0;
+    }
+
+    VintrelAnalytics::setBuildNumberProvider([] { return DashboardInfoDictionary::buildNumber(); });
+    auto& application = ui::Application::shared();
+    application.terminateOnSignals();
+
+    VintrelApp app(systemServices(makeLaunchPanelControllerControl),
+                   ui::StatusItem::create(L10n::tr("Vintrel"), VintrelApp::menuBarIcon()));
+    std::weak_ptr<AppDelegate> weakDelegate = app.delegate();
+    instance->setOnMessage([weakDelegate](const std::string& message) {
+        if (auto delegate = weakDelegate.lock()) delegate->handleMessage(message);
+    });
+    app.delegate()->applicationDidFinishLaunching();
+
+    const int status = application.run();
+    // "Quit", SIGTERM and SIGINT all end here.
+    app.delegate()->applicationWillTerminate();
+    instance.reset();  // an update started now must not find the lock held
+    app.delegate()->relaunchIfUpdated();
+    return status;
+}

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "blocks/BlockCreationOverlay.h"
+#include "blocks/BlockPaletteTemplate.h"
+#include "platform/foundation/MainQueue.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowTestHarness.h"
+#include "tests/support/InterfaceLanguage.h"
+
+namespace vintrel {
+namespace {
+
+using graphics::Point;
+
+std::vector<std::string> ids(const std::vector<BlockPaletteTemplate>& templates) {
+    std::vector<std::string> result;
+    for (const auto& t : templates) result.push_back(t.id());
+    return result;
+}
+
+TEST(BlockPaletteTemplateTest, OffersTheSizesThatFitTheGrid) {
+    struct Case {
+        GridSize grid;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {{1, 1}, {"standardGroup-1x1"}},
+        {{2, 1}, {"standardGroup-1x1", "custom-2x1"}},
+        {{3, 2}, {"standardGroup-1x1", "custom-2x1", "custom-1x2", "custom-2x2", "custom-3x2"}},
+        {{3, 3}, {"standardGroup-1x1", "custom-2x1", "custom-1x2", "custom-2x2", "custom-3x2", "custom-3x3"}},
+        {{3, 7}, {"standardGroup-1x1", "custom-2x1", "custom-1x2", "custom-2x2", "custom-3x2", "custom-3x3"}},
+        {{1, 3}, {"standardGroup-1x1", "custom-1x2"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ids(BlockPaletteTemplate::available(c.grid)), c.expected) << c.grid.columns << "x" << c.grid.rows;
+    const auto all = ids(BlockPaletteTemplate::all());
+    EXPECT_EQ(std::set<std::string>(all.begin(), all.end()).size(), 6u);
+    const graphics::Size sizes[] = {{52, 52}, {104, 52}, {48, 96}, {96, 96}, {132, 88}, {96, 96}};
+    for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(BlockPaletteTemplate::all()[i].miniatureSize(), sizes[i]) << i;
+}
+
+TEST(BlockPaletteTemplateTest, OnlyTheCompactLabelIsTranslated) {
+    test_support::InterfaceLanguage language;
+    EXPECT_EQ(BlockPaletteTemplate::all()[0].label(), "Compact");
+    EXPECT_EQ(BlockPaletteTemplate::all()[4].label(), "3 \u00D7 2");
+    DashboardLocalization::shared().setPreference("ru");
+    EXPECT_EQ(BlockPaletteTemplate::all()[0].label(), "Компактный");
+    EXPECT_EQ(BlockPaletteTemplate::all()[4].label(), "3 \u00D7 2");
+}
+
+TEST(BlockCreationOverlayTest, WindowSizeFollowsTheSpaceAndTheTemplates) {
+    EXPECT_EQ(BlockCreationOverlay::columnCount(820), 3);
+    EXPECT_EQ(BlockCreationOverlay::columnCount(300), 1);
+    EXPECT_EQ(BlockCreationOverlay::preferredHeight(820, 6, false), 529);
+    EXPECT_EQ(BlockCreationOverlay::preferredHeight(820, 6, true), 574);
+    EXPECT_EQ(BlockCreationOverlay::preferredHeight(300, 6, false), 1173);
+    EXPECT_EQ(BlockCreationOverlay::preferredHeight(820, 1, false), 368);
+    EXPECT_EQ(BlockCreationOverlay::windowSize({1000, 700}, 6, false), (graphics::Size{820, 529}));
+    EXPECT_EQ(BlockCreationOverlay::windowSize({1000, 700}, 6, true), (graphics::Size{820, 570}));
+    EXPECT_EQ(BlockCreationOverlay::windowSize({300, 300}, 6, false), (graphics::Size{300, 260}));
+}
+
+// The picker over a 1000 × 700 canvas (flipped, like the panel's root), reporting everything.
+class BlockPickerHarnessTest : public ::testing::Test {
+protected:
+    class Canvas : public ui::View {
+    public:
+        bool isFlipped() const override { return true; }
+        explicit Canvas(const graphics::Rect& frame) : View(frame) {}
+    };
+    void SetUp() override {
+        ui::Application::shared();
+        ui::WindowTestHarness::installManualClock();
+        foundation::MainQueue::drain();
+        window = ui::Window::create({0, 0, 1000, 700});
+        harness = std::make_unique<ui::WindowTestHarness>(window);
+        canvas = ui::View::make<Canvas>(graphics::Rect{0, 0, 1000, 700});
+        window->contentView()->addSubview(canvas);
+        BlockCreationOverlayInputs inputs;
+        inputs.gridSize = {7, 5};
+        inputs.canvas = canvas;
+        inputs.onCancel = [this] { events.push_back("cancel"); };
+        auto record = [this](const char* what) {
+            return [this, what](const BlockPaletteTemplate& t, BlockCreationContentChoice choice, Point p) {
+                events.push_back(std::string(what) + " " + t.id() + " " + std::string(rawValue(choice)));
+                points.push_back(p);
+            };
+        };
+        inputs.onSelect = record("select");
+        inputs.onDragChanged = record("drag");
+        inputs.onDragEnded = record("end");
+        picker = BlockCreationOverlay::create(inputs);
+        picker->setFrame({0, 0, 1000, 700});
+        canvas->addSubview(picker);
+        window->displayIfNeeded();
+    }
+    void TearDown() override {
+        harness.reset();
+        window->orderOut();
+        foundation::MainQueue::drain();
+    }
+    Point centreInWindow(const ui::View& view) const {
+        const graphics::Rect r = view.convertRectTo(view.bounds(), nullptr);
+        return {r.midX(), r.midY()};
+    }
+
+    test_support::InterfaceLanguage language;
+    std::shared_ptr<ui::Window> window;
+    std::unique_ptr<ui::WindowTestHarness> harness;
+    std::shared_ptr<ui::View> canvas;
+    std::shared_ptr<BlockCreationOverlay> picker;
+    std::vector<std::string> events;
+    std::vector<Point> points;
+};
+
+TEST_F(BlockPickerHarnessTest, AClickReportsTheTileCentreWithTheChosenContent) {
+    EXPECT_EQ(picker->windowFrame(), (graphics::Rect{90, 85.5, 820, 529}));
+    harness->click(centreInWindow(*picker->contentButton(BlockCreationContentChoice::recentlyInstalled)));
+    EXPECT_EQ(picker->selectedContentChoice(), BlockCreationContentChoice::recentlyInstalled);
+    harness->step(1);
+    const auto tile = picker->tile(3);
+    harness->click({centreInWindow(*tile).x + 30, centreInWindow(*tile).y - 20});
+    ASSERT_EQ(events, std::vector<std::string>{"select custom-2x2 recentlyInstalled"});
+    const graphics::Rect inCanvas = tile->convertRectTo(tile->bounds(), canvas.get());
+    EXPECT_EQ(points[0], (Point{inCanvas.midX(), inCanvas.midY()}));
+    harness->step(1);
+    harness->click(centreInWindow(*picker->closeButton()));
+    EXPECT_EQ(events.back(), "cancel");
+}
+
+TEST_F(BlockPickerHarnessTest, ADragReportsItsMovesAndItsEndButNoClick) {
+    const Point start = centreInWindow(*picker->tile(1));
+    harness->mouseDown(start);
+    harness->mouseDragged({start.x + 3, start.y});  // not yet a drag
+    harness->mouseDragged({start.x + 40, start.y - 30});
+    harness->mouseDragged({start.x + 80, start.y - 60});
+    harness->mouseUp({start.x + 2, start.y});  // even back on its own tile: no click
+    EXPECT_EQ(events, (std::vector<std::string>{"drag custom-2x1 manual", "drag custom-2x1 manual", "end custom-2x1 manual"}));
+    // Canvas points are top-down: down in the window is a larger y in the canvas.
+    EXPECT_GT(points[1].y, points[0].y);
+    EXPECT_EQ(points[2], (Point{start.x + 2, 700 - start.y}));
+}
+
+}  // namespace
+}  // namespace vintrel

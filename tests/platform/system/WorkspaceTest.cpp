@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <mutex>
+#include <vector>
+#include <thread>
+
+#include "platform/foundation/FileSystem.h"
+#include "platform/foundation/Log.h"
+#include "platform/system/Workspace.h"
+#include "support/TemporaryFolder.h"
+
+namespace vintrel::system {
+namespace {
+
+void write(const std::string& path, const std::string& text, mode_t mode) {
+    std::ofstream(path) << text;
+    ::chmod(path.c_str(), mode);
+}
+
+// Waits for a file the started program writes; the program runs detached, on its own time.
+bool appears(const std::string& path) {
+    for (int i = 0; i < 500; ++i) {
+        if (foundation::fs::exists(path)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+class WorkspaceTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(folder.created()); }
+    // A bundle "My $App.app" whose executable, named with a space and a dollar sign, writes
+    // its arguments to `marker`.
+    std::string makeBundle(const std::string& marker, mode_t mode = 0755) {
+        const std::string bundle = folder / "My $App.app";
+        foundation::fs::createDirectories(bundle + "/Contents/MacOS");
+        write(bundle + "/Contents/Info.plist",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+              "<key>CFBundleIdentifier</key><string>org.example.app</string>"
+              "<key>CFBundleExecutable</key><string>run $me now</string></dict></plist>",
+              0644);
+        write(bundle + "/Contents/MacOS/run $me now", "#!/bin/sh\necho \"started $#\" > '" + marker + "'\n", mode);
+        return bundle;
+    }
+    test_support::TemporaryFolder folder{"vintrel-workspace"};
+};
+
+TEST_F(WorkspaceTest, ABundlesExecutableStartsDirectlyAndLeavesNoZombie) {
+    const std::string marker = folder / "marker";
+    const std::string bundle = makeBundle(marker);
+    std::atomic<int> completions{0};
+    std::optional<std::string> reported = std::string("not yet");
+    Workspace::openApplication(foundation::FileUrl::fromPath(bundle, true), [&](std::optional<std::string> error) {
+        reported = std::move(error);
+        ++completions;
+    });
+    ASSERT_TRUE(appears(marker));
+    for (int i = 0; i < 500 && completions == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(reported, std::nullopt);
+    std::ifstream in(marker);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "started 0");  // no arguments, and no shell expanded the name
+    // The short-lived child was reaped and the program is not ours: no exited child waits.
+    EXPECT_LE(::waitpid(-1, nullptr, WNOHANG), 0);
+}
+
+TEST_F(WorkspaceTest, AMissingOrNonExecutableProgramIsReported) {
+    EXPECT_TRUE(Workspace::launchDetached(folder / "missing", {}).has_value());
+    const std::string plain = folder / "plain";
+    write(plain, "#!/bin/sh\n", 0644);
+    EXPECT_TRUE(Workspace::launchDetached(plain, {}).has_value());
+    const std::string broken = folder / "broken";
+    write(broken, "#!/nonexistent/interpreter\n", 0755);
+    EXPECT_TRUE(Workspace::launchDetached(broken, {}).has_value());  // exec itself fails
+    EXPECT_TRUE(Workspace::launchDetached(folder.path(), {}).has_value());
+    EXPECT_LE(::waitpid(-1, nullptr, WNOHANG), 0);
+
+    // Through openApplication a failure is reported to the completion and logged once.
+    const std::string bundle = makeBundle(folder / "never", 0644);
+    std::vector<std::string> lines;
+    std::mutex mutex;
+    foundation::setLogHandler([&](std::string_view line) {
+        std::lock_guard lock(mutex);
+        lines.emplace_back(line);
+    });
+    std::atomic<bool> done{false};
+    std::optional<std::string> reported;
+    Workspace::openApplication(foundation::FileUrl::fromPath(bundle, true), [&](std::optional<std::string> error) {
+        reported = std::move(error);
+        done = true;
+    });
+    for (int i = 0; i < 500 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    foundation::setLogHandler({});
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(reported.has_value());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(bundle), std::string::npos);
+}
+
+TEST(WorkspaceLinkTest, OnlyHttpsAndMailtoGoToTheirDefaultHandler) {
+    struct Case {
+        const char* url;
+        bool openable;
+    };
+    const Case cases[] = {{"https://example.org/privacy", true}, {"HTTPS://example.org", true},
+                          {"mailto:someone@example.org", true}, {"http://example.org", false},
+                          {"file:///usr/bin/xterm", false},     {"/usr/share/applications/x.desktop", false},
+                          {"https:", false},                    {"javascript:alert(1)", false},
+                          {"", false}};
+    for (const auto& c : cases) EXPECT_EQ(Workspace::isOpenableLink(c.url), c.openable) << c.url;
+    EXPECT_FALSE(Workspace::openURL("file:///etc/passwd"));
+}
+
+}  // namespace
+}  // namespace vintrel::system
