@@ -11,6 +11,8 @@
 #include "platform/layers/Transaction.h"
 #include "platform/ui/GlassEffectView.h"
 #include "platform/ui/Window.h"
+#include "shell/DashboardViewportView.h"
+#include "shell/LaunchPanel.h"
 #include "ui-kit/l10n/L10n.h"
 
 namespace vintrel {
@@ -89,6 +91,7 @@ void ApplicationPagerView::viewDidCreate() {
     dragOverlayView_->layer()->addSublayer(dragOverlayLayer_);
     addSubview(dragOverlayView_);
 
+    registerForDraggedTypes({std::string(ApplicationDragPayload::pasteboardType)});
     setAccessibilityRole("group");
     setAccessibilityLabel(L10n::tr("Applications"));
     animationDelegate_ = std::make_shared<PagerAnimationDelegate>(sharedAs<ApplicationPagerView>());
@@ -105,15 +108,18 @@ void ApplicationPagerView::setOwnerValues(const ApplicationPager& pager) {
 }
 
 void ApplicationPagerView::configureSearchDrag(std::function<void()> onBegan, std::function<void()> onEnded) {
-    // Drop-target registration arrives with drag and drop; the flag that makes a pager the
-    // search-results pager is the began callback itself.
+    const bool wasSearch = static_cast<bool>(onSearchDragBegan_);
     onSearchDragBegan_ = std::move(onBegan);
     onSearchDragEnded_ = std::move(onEnded);
+    // A search-results pager is never a drop target.
+    if (onSearchDragBegan_ && !wasSearch) unregisterDraggedTypes();
+    else if (!onSearchDragBegan_ && wasSearch) registerForDraggedTypes({std::string(ApplicationDragPayload::pasteboardType)});
 }
 
 void ApplicationPagerView::update(const DashboardRenderSnapshot& snapshot, bool isEditing, std::int64_t selectedPage,
                                   const std::optional<BlockID>& hiddenBlockID,
                                   std::optional<std::uint64_t> applicationSelectionRevision) {
+    registerWithViewport();
     const bool sameRendering = sameSignature(snapshot_, snapshot);
     if (sameRendering && snapshot.dynamicArtworkRevision != snapshot_.dynamicArtworkRevision) {
         snapshot_ = snapshot;  // only the live icons changed: their layers are redrawn in place
@@ -177,6 +183,9 @@ void ApplicationPagerView::endPresentation() {
     cancelPreparedBlock();
     stopSearchRendering();
     ++interactionGeneration_;
+    // The panel's setter tells its own listener.
+    if (auto panel = std::dynamic_pointer_cast<LaunchPanel>(window()); panel && panel->isApplicationDragDockVisible())
+        panel->setApplicationDragDockVisible(false);
     stopPageAnimation();
     discardsCurrentScrollGesture_ = false;
     mouseDownLocation_.reset();
@@ -202,7 +211,19 @@ void ApplicationPagerView::cancelOperation() {
 
 void ApplicationPagerView::viewWillMoveToWindow(const std::shared_ptr<ui::Window>& newWindow) {
     auto current = window();
-    if (current && current != newWindow) endPresentation();
+    if (!current || current == newWindow) return;
+    if (auto viewport = std::dynamic_pointer_cast<DashboardViewportView>(current->contentView()))
+        viewport->unregisterOverflowPager(*this);
+    endPresentation();
+}
+
+void ApplicationPagerView::viewDidMoveToWindow() { registerWithViewport(); }
+
+void ApplicationPagerView::registerWithViewport() {
+    auto w = window();
+    if (!w) return;
+    if (auto viewport = std::dynamic_pointer_cast<DashboardViewportView>(w->contentView()))
+        viewport->registerOverflowPager(sharedAs<ApplicationPagerView>());
 }
 
 void ApplicationPagerView::reportPage() {

@@ -193,6 +193,7 @@ public:
     void mouseDragged(const ui::Event& event) override;
     void mouseUp(const ui::Event& event) override;
     void viewWillMoveToWindow(const std::shared_ptr<ui::Window>& window) override;
+    void viewDidMoveToWindow() override;
 
     // The strip settles: called by the page animation's end.
     void pageAnimationDidStop(std::int64_t generation, std::int64_t destination, bool finished);
@@ -242,6 +243,8 @@ private:
     std::optional<NavigationTarget> navigationDestination(std::uint16_t keyCode, const std::optional<NavigationTarget>& selected,
                                                           const std::vector<NavigationTarget>& targets) const;
     void reportPage();
+    // Joins the launcher window's viewport, which routes overhanging badges to the pager.
+    void registerWithViewport();
     const HitRect* hitAt(graphics::Point pagePoint) const;
     // Acts on a click that landed inside what was pressed.
     void clickBlock(const HitRect& block, graphics::Point point);

@@ -39,6 +39,31 @@ constexpr std::array<std::string_view, 5> kSystem{
     "com.apple.shortcuts",
 };
 
+// The desktop applications that fill the same role as a listed identifier, in the order tried,
+// without ".desktop": no Linux desktop installs the design's own applications, and a new user
+// on GNOME or KDE should still get the designed first page.
+struct Counterparts {
+    std::string_view identifier;
+    std::array<std::string_view, 3> desktopIDs;
+};
+constexpr std::array<Counterparts, 15> kDesktopCounterparts{{
+    {"com.apple.clock", {"org.gnome.clocks", "org.kde.kclock"}},
+    {"com.apple.AppStore", {"org.gnome.Software", "org.kde.discover"}},
+    {"com.apple.systempreferences", {"org.gnome.Settings", "gnome-control-center", "systemsettings"}},
+    {"com.apple.iCal", {"org.gnome.Calendar", "org.kde.merkuro.calendar"}},
+    {"com.apple.calculator", {"org.gnome.Calculator", "org.kde.kcalc"}},
+    {"com.apple.Terminal", {"org.gnome.Console", "org.gnome.Terminal", "org.kde.konsole"}},
+    {"com.apple.ActivityMonitor", {"org.gnome.SystemMonitor", "gnome-system-monitor", "org.kde.plasma-systemmonitor"}},
+    {"com.apple.Maps", {"org.gnome.Maps", "org.kde.marble"}},
+    {"com.apple.AddressBook", {"org.gnome.Contacts", "org.kde.kaddressbook"}},
+    {"com.apple.helpviewer", {"yelp", "org.gnome.Yelp", "org.kde.khelpcenter"}},
+    {"com.apple.screenshot.launcher", {"org.gnome.Screenshot", "org.kde.spectacle"}},
+    {"com.apple.DigitalColorMeter", {"org.gnome.Characters", "org.kde.kcharselect"}},
+    {"com.apple.FontBook", {"org.gnome.font-viewer", "org.kde.kfontview"}},
+    {"com.apple.DiskUtility", {"org.gnome.DiskUtility", "org.kde.partitionmanager"}},
+    {"com.apple.ScriptEditor2", {"org.gnome.TextEditor", "org.gnome.gedit", "org.kde.kate"}},
+}};
+
 constexpr std::int64_t kColumns = 7;
 constexpr std::int64_t kRows = 5;
 
@@ -106,6 +131,17 @@ DashboardDocument DashboardInitialStateBuilder::build(const std::vector<Applicat
     std::unordered_set<ApplicationID> used;
     auto take = [&](std::string_view bundleIdentifier) -> std::optional<ApplicationID> {
         auto found = byBundleIdentifier.find(std::string(bundleIdentifier));
+        // The design's own application wins; a desktop counterpart stands in only without it.
+        if (found == byBundleIdentifier.end()) {
+            for (const auto& counterparts : kDesktopCounterparts) {
+                if (counterparts.identifier != bundleIdentifier) continue;
+                for (std::string_view desktopID : counterparts.desktopIDs) {
+                    if (desktopID.empty()) continue;
+                    found = byBundleIdentifier.find(std::string(desktopID) + ".desktop");
+                    if (found != byBundleIdentifier.end()) break;
+                }
+            }
+        }
         if (found == byBundleIdentifier.end() || used.count(found->second)) return std::nullopt;
         used.insert(found->second);
         return found->second;

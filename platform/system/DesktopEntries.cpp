@@ -15,6 +15,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "platform/foundation/FileSystem.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/Places.h"
 #include "platform/system/RunningApplications.h"
@@ -55,35 +56,19 @@ FileIdentity identityOf(const struct stat& info) {
             std::int64_t(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec};
 }
 
-// The file's bytes when it is a regular file of at most kMaximumEntrySize bytes. Opened
-// without blocking, so a FIFO or device named like an entry cannot stall the scan.
+// The file's bytes when it is a regular file of at most kMaximumEntrySize bytes, with its
+// identity taken before the read (a change during the read then shows at the next scan).
+// The read never blocks, so a FIFO named like an entry cannot stall the scan.
 std::optional<std::string> readEntryFile(const std::string& path, FileIdentity& identity) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return std::nullopt;
-    std::optional<std::string> result;
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && std::size_t(info.st_size) <= kMaximumEntrySize) {
-        identity = identityOf(info);
-        std::string bytes;
-        bytes.resize(kMaximumEntrySize + 1);
-        std::size_t filled = 0;
-        for (;;) {
-            const ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) break;
-            filled += std::size_t(n);
-            if (n == 0 || filled == bytes.size()) {
-                // Grown past the limit since fstat: refused like any oversized file.
-                if (filled <= kMaximumEntrySize) {
-                    bytes.resize(filled);
-                    result = std::move(bytes);
-                }
-                break;
-            }
-        }
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    identity = identityOf(info);
+    try {
+        const auto data = foundation::fs::readFile(path, kMaximumEntrySize);
+        return std::string(data.bytes().begin(), data.bytes().end());
+    } catch (const std::exception&) {
+        return std::nullopt;
     }
-    ::close(fd);
-    return result;
 }
 
 // Field codes stand for arguments the launch fills in; they do not make a command line more

@@ -82,29 +82,7 @@ std::string enclosingBundle(const std::string& executable) {
     }
 }
 
-// Every process we can see whose executable lies inside some bundle.
-std::vector<RunningApplication> bundledProcesses() {
-    std::vector<RunningApplication> result;
-    DIR* proc = ::opendir("/proc");
-    if (!proc) return result;
-    while (dirent* entry = ::readdir(proc)) {
-        std::string_view name = entry->d_name;
-        if (name.empty() || name.find_first_not_of("0123456789") != std::string_view::npos) continue;
-        long number = std::strtol(entry->d_name, nullptr, 10);
-        if (number <= 0 || number > INT_MAX) continue;
-        pid_t pid = static_cast<pid_t>(number);
-        auto executable = executableOf(pid);
-        if (!executable) continue;  // a kernel thread, a zombie, or another user's process
-        std::string bundle = enclosingBundle(*executable);
-        if (bundle.empty()) continue;
-        auto state = readState(pid);
-        if (!state || state->state == 'Z' || state->state == 'X') continue;
-        result.push_back({pid, state->startTime, *executable, bundle});
-    }
-    ::closedir(proc);
-    return result;
-}
-
+// Every process id /proc lists.
 std::vector<pid_t> processIDs() {
     std::vector<pid_t> pids;
     DIR* proc = ::opendir("/proc");
@@ -118,6 +96,22 @@ std::vector<pid_t> processIDs() {
     ::closedir(proc);
     return pids;
 }
+
+// Every process we can see whose executable lies inside some bundle.
+std::vector<RunningApplication> bundledProcesses() {
+    std::vector<RunningApplication> result;
+    for (pid_t pid : processIDs()) {
+        auto executable = executableOf(pid);
+        if (!executable) continue;  // a kernel thread, a zombie, or another user's process
+        std::string bundle = enclosingBundle(*executable);
+        if (bundle.empty()) continue;
+        auto state = readState(pid);
+        if (!state || state->state == 'Z' || state->state == 'X') continue;
+        result.push_back({pid, state->startTime, *executable, bundle});
+    }
+    return result;
+}
+
 
 // The unit names along the process's control-group paths (one line per hierarchy).
 std::vector<std::string> unitsOf(pid_t pid) {

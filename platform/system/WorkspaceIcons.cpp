@@ -73,33 +73,15 @@ graphics::Image drawGenericIcon() {
     return context.makeImage();
 }
 
-// The bytes of a regular file of at most kMaxIconFileBytes; opened without blocking so that
-// a FIFO named like an icon cannot stall a tile.
+// The bytes of a regular file of at most kMaxIconFileBytes; the read never blocks, so a FIFO
+// named like an icon cannot stall a tile.
 std::optional<QByteArray> readIconFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return std::nullopt;
-    std::optional<QByteArray> result;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && std::uint64_t(info.st_size) <= graphics::kMaxIconFileBytes) {
-        QByteArray bytes(qsizetype(info.st_size) + 1, Qt::Uninitialized);
-        qsizetype filled = 0;
-        for (;;) {
-            const ssize_t n = ::read(fd, bytes.data() + filled, std::size_t(bytes.size() - filled));
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) break;
-            filled += n;
-            if (n == 0 || filled == bytes.size()) {
-                // A file that grew since fstat is refused rather than read in part.
-                if (filled < bytes.size()) {
-                    bytes.truncate(filled);
-                    result = std::move(bytes);
-                }
-                break;
-            }
-        }
+    try {
+        const auto data = foundation::fs::readFile(path, graphics::kMaxIconFileBytes);
+        return QByteArray(reinterpret_cast<const char*>(data.bytes().data()), qsizetype(data.size()));
+    } catch (const std::exception&) {
+        return std::nullopt;
     }
-    ::close(fd);
-    return result;
 }
 
 std::string lowercaseExtension(const std::string& path) {

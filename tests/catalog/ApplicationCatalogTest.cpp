@@ -124,6 +124,19 @@ TEST_F(ApplicationCatalogScanTest, ReadsTheDemoTree) {
     const auto clock = ApplicationCatalog::installedApplications({*find("Clock")}, {}, {}, 2, foundation::Date(0));
     ASSERT_TRUE(clock[0].tileImage);
     EXPECT_FALSE(system::WorkspaceIcons::iconForFile(demo + "/Applications/Atlas.app").isGeneric());
+
+    // With the demo's data directories the desktop entries join the bundles.
+    environment.set("XDG_DATA_HOME", demo + "/home/.local/share");
+    environment.set("XDG_DATA_DIRS", demo + "/share");
+    const auto joint = ApplicationCatalog::installedApplicationDescriptors();
+    auto count = [&](const std::string& name) {
+        return std::count_if(joint.begin(), joint.end(), [&](const auto& d) { return d.name == name; });
+    };
+    for (const char* shown : {"Drawing", "Notebook", "Viewer", "Lost Icon", "Vendor Tool", "Renamed by You"})
+        EXPECT_EQ(count(shown), 1) << shown;
+    for (const char* absent : {"Never Shown", "Elsewhere Only", "Retired", "Original Name", "Calculator Launcher"})
+        EXPECT_EQ(count(absent), 0) << absent;
+    EXPECT_EQ(count("Calculator"), 2);  // the bundle and the entry named like it
 }
 
 TEST(ApplicationCatalogRasterScale, FollowsTheDensestScreen) {

@@ -93,6 +93,33 @@ TEST_F(Builder, TheStandardPageWithEveryListedApplicationFillsRowsOneAndTwoWithR
     EXPECT_EQ(d.blocks[2].content.placements[4].origin, (GridPoint{0, 1}));
 }
 
+TEST_F(Builder, OnALinuxDesktopTheFirstInstalledCounterpartTakesEachRole) {
+    const std::vector<ApplicationReference> installed{
+        reference(0, "KClock", "org.kde.kclock.desktop"),
+        reference(1, "Clocks", "org.gnome.clocks.desktop"),            // the earlier in the table wins
+        reference(2, "Settings", "gnome-control-center.desktop"),      // a later alternative stands in
+        reference(3, "Calculator", "com.apple.calculator"),            // the design's own wins …
+        reference(4, "GNOME Calculator", "org.gnome.Calculator.desktop"),  // … over its counterpart
+        reference(5, "Konsole", "org.kde.konsole.desktop"),
+        reference(6, "Maps", "org.gnome.Maps"),                        // not a desktop ID: no match
+        reference(7, "Maps Entry", "org.gnome.Maps.desktop"),
+    };
+    const DashboardDocument d = builderWith({}).build(installed, {});
+    ASSERT_EQ(d.pages.size(), 1u);
+    std::map<std::int64_t, ApplicationID> firstRow;
+    for (const auto& p : d.pages[0].placements)
+        if (auto id = p.item.applicationID(); id && p.origin.row == 0) firstRow[p.origin.column] = *id;
+    EXPECT_EQ(firstRow[0], appID(1));  // clock
+    EXPECT_EQ(firstRow[2], appID(2));  // settings
+    EXPECT_EQ(firstRow[4], appID(3));  // calculator
+    ASSERT_EQ(d.blocks.size(), 4u);
+    std::vector<ApplicationID> utils, system;
+    for (const auto& cell : d.blocks[0].content.placements) utils.push_back(cell.applicationID);
+    for (const auto& cell : d.blocks[2].content.placements) system.push_back(cell.applicationID);
+    EXPECT_EQ(utils, std::vector<ApplicationID>{appID(7)});
+    EXPECT_EQ(system, std::vector<ApplicationID>{appID(5)});
+}
+
 TEST_F(Builder, TheFourBlocksCarryTheirKindsSourcesAndPresentations) {
     const DashboardDocument d = builderWith({}).build(std::vector<ApplicationReference>{}, {});
     ASSERT_EQ(d.blocks.size(), 4u);

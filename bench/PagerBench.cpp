@@ -1,0 +1,187 @@
+// The pager at 1512 × 982 points, scale 2, software composited over a desktop picture: the
+// 9 × 6 grid, page 0 with four 2 × 2 blocks on glass and 38 tiles, two pages of 54 tiles,
+// captions shown. Frames are painted by a compositor of their own into a bitmap the size of
+// the screen, so "full frame" repaints everything and "page turn" repaints what moved.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "document/BlockKinds.h"
+#include "pager/ApplicationPagerView.h"
+#include "platform/foundation/MainQueue.h"
+#include "platform/graphics/BitmapContext.h"
+#include "platform/layers/Compositor.h"
+#include "platform/layers/Transaction.h"
+#include "platform/ui/Application.h"
+
+namespace {
+
+using namespace vintrel;
+
+constexpr double kWidth = 1512, kHeight = 982, kScale = 2;
+
+foundation::Uuid uuid(std::uint8_t tag, std::uint32_t n) {
+    std::array<std::uint8_t, 16> bytes{};
+    bytes[0] = tag;
+    for (int i = 0; i < 4; ++i) bytes[15 - i] = static_cast<std::uint8_t>(n >> (8 * i));
+    return foundation::Uuid(bytes);
+}
+
+const char* kNames[] = {"Calculator", "Terminal", "Text Editor", "System Monitor", "Files", "Calendar",
+                        "Image Viewer", "Document Scanner", "Weather", "Maps", "Music", "Videos"};
+
+AppItem app(std::uint32_t n) {
+    graphics::BitmapContext context(224, 252, 2);
+    context.painter().fill(graphics::Rect(16, 42, 80, 80), graphics::Color::sRGB(0.08 * (n % 12), 0.5, 0.9));
+    return AppItem::make(foundation::FileUrl::fromPath("/Applications/A" + std::to_string(n) + ".app"), kNames[n % 12],
+                         std::nullopt, context.makeImage());
+}
+
+struct Builder {
+    DashboardRenderSnapshot snapshot;
+    std::uint32_t next = 0;
+    Builder() { snapshot.gridSize = {9, 6}; snapshot.signature.document.settings.gridSize = {9, 6}; }
+    void page() {
+        const PageID id(uuid(4, static_cast<std::uint32_t>(snapshot.pages.size())));
+        snapshot.pages.push_back({id, {}});
+        snapshot.signature.document.pages.push_back({id, {}});
+    }
+    void tile(GridPoint origin) {
+        const std::uint32_t n = next++;
+        GridPlacement p{PlacementID(uuid(1, n)), DashboardItemReference::application(ApplicationID(uuid(2, n))), origin, {1, 1}};
+        ResolvedDashboardApplication resolved{ApplicationID(uuid(2, n)), app(n)};
+        snapshot.signature.resolvedApplications.push_back({resolved.id, resolved.application.url, resolved.application.name});
+        snapshot.pages.back().items.push_back({p, DashboardGridItemContent::application(resolved)});
+        snapshot.signature.document.pages.back().placements.push_back(p);
+    }
+    void block(GridPoint origin, std::string_view presentation, int applications) {
+        const std::uint32_t n = next++;
+        BlockRecord record{BlockID(uuid(3, n)), "builtin.manual-group", "Utilities", BlockContent::manual(),
+                           BlockPresentationDescriptor::compactGrid(), BlockPresentationDescriptor::expandedGrid(),
+                           BlockConfigurationPayload::empty()};
+        record.compactPresentation.kind = std::string(presentation);
+        DashboardBlockSnapshot block;
+        block.record = record;
+        for (int i = 0; i < applications; ++i) {
+            const std::uint32_t m = 1000 * n + static_cast<std::uint32_t>(i);
+            block.applications.push_back({BlockApplicationPlacement{PlacementID(uuid(5, m)), ApplicationID(uuid(6, m)), {i % 4, i / 4}},
+                                          ResolvedDashboardApplication{ApplicationID(uuid(6, m)), app(m)}});
+        }
+        block.copyMetrics(snapshot.signature.document.settings);
+        GridPlacement p{PlacementID(uuid(1, n)), DashboardItemReference::block(record.id), origin, {2, 2}};
+        snapshot.pages.back().items.push_back({p, DashboardGridItemContent::block(block)});
+        snapshot.signature.document.pages.back().placements.push_back(p);
+        snapshot.signature.document.blocks.push_back(record);
+    }
+};
+
+DashboardRenderSnapshot standardPages() {
+    Builder b;
+    b.page();
+    b.block({0, 0}, BlockKinds::compactGrid, 6);
+    b.block({2, 0}, BlockKinds::compactList, 9);
+    b.block({4, 0}, BlockKinds::compactSmallGrid, 12);
+    b.block({6, 0}, BlockKinds::compactGrid, 4);
+    for (int row = 0; row < 6; ++row)
+        for (int column = 0; column < 9; ++column)
+            if (!(row < 2 && column < 8) && b.snapshot.pages[0].items.size() < 4 + 38) b.tile({column, row});
+    for (int p = 0; p < 2; ++p) {
+        b.page();
+        for (int i = 0; i < 54; ++i) b.tile({i % 9, i / 9});
+    }
+    return b.snapshot;
+}
+
+// A pager over a desktop picture, its pages built, with a compositor and a screen-sized bitmap.
+struct Scene {
+    std::shared_ptr<layers::Layer> root;
+    std::shared_ptr<ApplicationPagerView> pager;
+    std::unique_ptr<graphics::BitmapContext> bitmap;
+    layers::Compositor compositor;
+
+    explicit Scene(const DashboardRenderSnapshot& snapshot) {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        ui::Application::shared();
+        root = layers::Layer::create();
+        root->setFrame({0, 0, kWidth, kHeight});
+        graphics::BitmapContext picture(int(kWidth * kScale), int(kHeight * kScale), kScale);
+        for (int band = 0; band < 12; ++band)
+            picture.painter().fill(graphics::Rect(0, band * kHeight / 12, kWidth, kHeight / 12),
+                                   graphics::Color::sRGB(0.1 + 0.05 * band, 0.2, 0.35 + 0.03 * band));
+        root->setContents(picture.makeImage());
+        pager = ApplicationPagerView::create({0, 0, kWidth, kHeight});
+        root->addSublayer(pager->layer());
+        pager->update(snapshot, false, 0, std::nullopt, std::nullopt);
+        pager->layoutSubtreeIfNeeded();
+        bitmap = std::make_unique<graphics::BitmapContext>(int(kWidth * kScale), int(kHeight * kScale), kScale);
+    }
+    void paint(bool everything) {
+        if (everything) compositor.invalidate();
+        compositor.paint(*root, bitmap->painter(), {0, 0, kWidth, kHeight}, 0);
+    }
+};
+
+void BM_FullFrame(benchmark::State& state) {
+    Scene scene(standardPages());
+    scene.paint(true);
+    for (auto _ : state) scene.paint(true);
+}
+BENCHMARK(BM_FullFrame)->Unit(benchmark::kMillisecond);
+
+void BM_PageTurnFrame(benchmark::State& state) {
+    Scene scene(standardPages());
+    scene.paint(true);
+    const double positions[] = {0.03, 0.12, 0.27, 0.45, 0.61, 0.78, 0.9, 0.97};
+    std::size_t i = 0;
+    for (auto _ : state) {
+        scene.pager->pagesView()->layer()->setTransform(
+            graphics::Transform3D::translation(-kWidth * positions[i++ % std::size(positions)], 0));
+        scene.paint(false);
+    }
+}
+BENCHMARK(BM_PageTurnFrame)->Unit(benchmark::kMillisecond);
+
+// An accepted edit moves one tile: the pages are rebuilt (blocks kept) and the frame painted.
+void BM_RebuildAfterEdit(benchmark::State& state) {
+    const auto base = standardPages();
+    auto moved = base;
+    moved.pages[2].items.back().placement.origin = {8, 5};
+    moved.pages[2].items.pop_back();
+    moved.signature.document.pages[2].placements.pop_back();
+    Scene scene(base);
+    scene.paint(true);
+    bool flip = false;
+    for (auto _ : state) {
+        flip = !flip;
+        scene.pager->update(flip ? moved : base, false, 0, std::nullopt, std::nullopt);
+        scene.pager->layoutSubtreeIfNeeded();
+        scene.paint(false);
+    }
+}
+BENCHMARK(BM_RebuildAfterEdit)->Unit(benchmark::kMillisecond);
+
+// Search results are built tile by tile in 2 ms slices: the cost of one tile says how many a
+// slice holds (items per second × 0.002).
+void BM_SearchTilesPerSlice(benchmark::State& state) {
+    Builder a;
+    a.page();
+    for (int i = 0; i < 54; ++i) a.tile({i % 9, i / 9});
+    auto b = a.snapshot;
+    b.pages[0].items.back().placement.origin = {8, 5};
+    b.pages[0].items.pop_back();
+    b.signature.document.pages[0].placements.pop_back();
+    Scene scene(a.snapshot);
+    bool flip = false;
+    for (auto _ : state) {
+        flip = !flip;
+        scene.pager->update(flip ? b : a.snapshot, false, 0, std::nullopt, std::nullopt);
+        scene.pager->layoutSubtreeIfNeeded();
+    }
+    state.SetItemsProcessed(state.iterations() * 54);
+}
+BENCHMARK(BM_SearchTilesPerSlice)->Unit(benchmark::kMillisecond);
+
+}  // namespace

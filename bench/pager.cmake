@@ -1,0 +1,1 @@
+vintrel_bench(pager ${PROJECT_SOURCE_DIR}/bench/PagerBench.cpp DEPS vintrel_pager)
