@@ -1,0 +1,71 @@
+// The block picker as the panel shows it: 1512 × 982 points at scale 2, on its glass surface
+// with the live blur and the frosted desktop picture. Its first frame (build, layout,
+// composite), and a frame of its fade.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include "blocks/BlockCreationOverlay.h"
+#include "platform/foundation/MainQueue.h"
+#include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/Painter.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowTestHarness.h"
+
+namespace vintrel {
+namespace {
+
+constexpr double kWidth = 1512, kHeight = 982;
+
+BlockCreationOverlayInputs pickerInputs() {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("QT_SCALE_FACTOR", "2", 0);
+    ui::Application::shared();
+    graphics::BitmapContext wallpaper(756, 491);
+    wallpaper.painter().drawLinearGradient(
+        graphics::Gradient::between(graphics::Color::sRGB(0.2, 0.3, 0.6), graphics::Color::sRGB(0.6, 0.3, 0.4)), {0, 0}, {756, 491});
+    BlockCreationOverlayInputs inputs;
+    inputs.gridSize = {7, 5};
+    inputs.frostedWallpaper = wallpaper.makeImage();
+    inputs.liveBackdrop = BlockLiveBackdropConfiguration{0.5, 0.4};
+    return inputs;
+}
+
+void BM_PickerFirstFrame(benchmark::State& state) {
+    const auto inputs = pickerInputs();
+    auto window = ui::Window::create({0, 0, kWidth, kHeight});
+    ui::WindowTestHarness harness(window);
+    for (auto _ : state) {
+        auto picker = BlockCreationOverlay::create(inputs);
+        picker->setFrame({0, 0, kWidth, kHeight});
+        window->contentView()->addSubview(picker);
+        window->displayIfNeeded();
+        state.PauseTiming();
+        picker->removeFromSuperview();
+        foundation::MainQueue::drain();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PickerFirstFrame)->Unit(benchmark::kMillisecond);
+
+// One step of the picker fading in: its opacity changes, the window composites.
+void BM_PickerFadeFrame(benchmark::State& state) {
+    const auto inputs = pickerInputs();
+    auto window = ui::Window::create({0, 0, kWidth, kHeight});
+    ui::WindowTestHarness harness(window);
+    auto picker = BlockCreationOverlay::create(inputs);
+    picker->setFrame({0, 0, kWidth, kHeight});
+    window->contentView()->addSubview(picker);
+    window->displayIfNeeded();
+    double alpha = 0;
+    for (auto _ : state) {
+        alpha = alpha >= 1 ? 0.05 : alpha + 0.05;
+        picker->setAlphaValue(alpha);
+        window->displayIfNeeded();
+    }
+}
+BENCHMARK(BM_PickerFadeFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace vintrel
