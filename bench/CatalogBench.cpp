@@ -1,13 +1,22 @@
-// The catalog's costs at the size of a well-stocked machine: 500 bundles. The scan runs at
-// start-up and after every folder change; rendering tiles is the expensive step, which the
-// reuse rule keeps out of rescans.
+// The catalog's costs at the size of a well-stocked machine: 500 bundles (2,000 for the
+// rescan). The scan runs at start-up and after every folder change; rendering tiles is the
+// expensive step, which the reuse rule keeps out of rescans. Tile runs report wall time, the
+// CPU of every thread (the workers included) and the heap the finished items hold against
+// their tiles' own pixel bytes.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <malloc.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
+#include <random>
 
 #include "catalog/ApplicationCatalog.h"
 #include "platform/graphics/BitmapContext.h"
@@ -24,25 +33,44 @@ using namespace vintrel;
 
 constexpr int kBundles = 500;
 
-std::string icnsWithSides(const std::vector<int>& sides) {
+// An icon as applications ship them: seven PNG entries from 16 to 1024 pixels, each a
+// rounded body with a gradient, a mark and fine grain, so the PNG data is as large and as
+// slow to inflate as a real icon's (the 1024 entry is several hundred kilobytes).
+std::string realisticIcns() {
     std::vector<graphics::Image> images;
-    for (int side : sides) {
+    std::mt19937 random(7);
+    for (int side : {16, 32, 64, 128, 256, 512, 1024}) {
         graphics::BitmapContext context(side, side);
-        context.painter().fill(graphics::Path::roundedRect(graphics::Rect(side * 0.1, side * 0.1, side * 0.8, side * 0.8), side * 0.18),
-                               graphics::Color::sRGB(0.3, 0.5, 0.9));
-        images.push_back(context.makeImage());
+        auto& painter = context.painter();
+        const graphics::Rect body(side * 0.1, side * 0.1, side * 0.8, side * 0.8);
+        painter.save();
+        painter.clip(graphics::Path::roundedRect(body, side * 0.18, graphics::CornerStyle::continuous));
+        painter.drawLinearGradient(graphics::Gradient::between(graphics::Color::sRGB(0.9, 0.4, 0.2), graphics::Color::sRGB(0.3, 0.2, 0.8)),
+                                   {0, body.minY()}, {0, body.maxY()});
+        painter.restore();
+        painter.fill(graphics::Path::ellipse(body.insetBy(side * 0.22, side * 0.22)), graphics::Color::white(0.85));
+        graphics::Image drawn = context.makeImage();
+        std::vector<std::uint8_t> bytes(drawn.bytes(), drawn.bytes() + std::size_t(side) * drawn.bytesPerRow());
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                std::uint8_t* p = &bytes[std::size_t(y) * drawn.bytesPerRow() + std::size_t(x) * 4];
+                if (p[3] != 255) continue;
+                const int grain = int(random() % 9) - 4;
+                for (int c = 0; c < 3; ++c) p[c] = std::uint8_t(std::clamp(int(p[c]) + grain, 0, 255));
+            }
+        images.push_back(graphics::Image::fromPremultipliedRGBA(side, side, bytes.data(), drawn.bytesPerRow()));
     }
     return test_support::icnsFile(images);
 }
 
-// 500 bundles spread over a root and a few subfolders, made once for the whole run.
+// `count` bundles spread over a root and a few subfolders, made once per size for the run.
 class Tree {
 public:
-    Tree() {
+    explicit Tree(int count) {
         if (!folder_.created()) std::abort();
         root_ = folder_.path();
-        const std::string icon = icnsWithSides({64, 256, 512});
-        for (int i = 0; i < kBundles; ++i) {
+        static const std::string icon = realisticIcns();
+        for (int i = 0; i < count; ++i) {
             const std::string folder = root_ + (i % 5 == 0 ? "/Group " + std::to_string(i % 7) : std::string());
             const std::string bundle = folder + "/Application " + std::to_string(i) + ".app/Contents";
             std::filesystem::create_directories(bundle + "/MacOS");
@@ -53,22 +81,53 @@ public:
                 << "<string>AppIcon</string></dict></plist>";
             std::ofstream(bundle + "/MacOS/run") << "#!/bin/sh\n";
             std::ofstream(bundle + "/Resources/AppIcon.icns", std::ios::binary) << icon;
+            infoFiles_.push_back(bundle + "/Info.plist");
         }
     }
     const std::string& root() const { return root_; }
+    // Drops the bundles' Info.plist contents from the page cache (without privileges, file by
+    // file); directory entries stay cached.
+    void evictInfoFiles() const {
+        for (const auto& path : infoFiles_) {
+            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) continue;
+            ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+            ::close(fd);
+        }
+    }
 
 private:
     test_support::TemporaryFolder folder_{"vintrel-bench"};
     std::string root_;
+    std::vector<std::string> infoFiles_;
 };
 
-const Tree& tree() {
-    static const Tree instance;
-    return instance;
+const Tree& tree(int count = kBundles) {
+    static std::map<int, std::unique_ptr<Tree>> trees;
+    auto& made = trees[count];
+    if (!made) made = std::make_unique<Tree>(count);
+    return *made;
 }
 
-void BM_Scan500Bundles(benchmark::State& state) {
-    const std::vector<std::string> roots{tree().root()};
+// The scale the catalog picks for a 1512 × 982-point screen at 2 device pixels per point.
+double catalogScale() {
+    return ApplicationCatalog::rasterScale({system::ScreenInfo{2, graphics::Rect(0, 0, 1512, 982)}});
+}
+
+double processCpuSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+std::size_t heapInUse() {
+    const auto info = ::mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+void BM_ScanBundles(benchmark::State& state) {
+    const std::vector<std::string> roots{tree(int(state.range(0))).root()};
     std::size_t found = 0;
     for (auto _ : state) {
         auto descriptors = ApplicationCatalog::installedApplicationDescriptors(roots);
@@ -77,32 +136,84 @@ void BM_Scan500Bundles(benchmark::State& state) {
     }
     state.counters["bundles"] = double(found);
 }
-BENCHMARK(BM_Scan500Bundles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanBundles)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
 
-void BM_Build500ItemsWithTilesAtScale2(benchmark::State& state) {
+// The same with every Info.plist's contents out of the page cache, as after a reboot; the
+// directory entries stay cached (dropping those needs privileges the benchmark does not take).
+void BM_ScanBundlesColdFileContents(benchmark::State& state) {
+    const Tree& bundles = tree(int(state.range(0)));
+    const std::vector<std::string> roots{bundles.root()};
+    for (auto _ : state) {
+        state.PauseTiming();
+        bundles.evictInfoFiles();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(ApplicationCatalog::installedApplicationDescriptors(roots));
+    }
+}
+BENCHMARK(BM_ScanBundlesColdFileContents)->Arg(500)->Unit(benchmark::kMillisecond);
+
+// The first scan's tiles at the catalog's own scale (3 on a 2× screen): 500 realistic icons.
+void BM_First500TilesAtCatalogScale(benchmark::State& state) {
     graphics::ensureGuiApplication();
     const auto descriptors = ApplicationCatalog::installedApplicationDescriptors({tree().root()});
+    const double scale = catalogScale();
+    double cpu = 0, wall = 0, heapRatio = 0;
     for (auto _ : state) {
-        auto items = ApplicationCatalog::installedApplications(descriptors, {}, {}, 2.0, foundation::Date::now());
+        const std::size_t heapBefore = heapInUse();
+        const double cpuBefore = processCpuSeconds();
+        const auto started = std::chrono::steady_clock::now();
+        auto items = ApplicationCatalog::installedApplications(descriptors, {}, {}, scale, foundation::Date::now());
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        cpu += processCpuSeconds() - cpuBefore;
+        double tileBytes = 0;
+        for (const auto& item : items)
+            if (item.tileImage) tileBytes += double(item.tileImage->pixelWidth()) * item.tileImage->pixelHeight() * 4;
+        heapRatio = double(heapInUse() - heapBefore) / tileBytes;
         benchmark::DoNotOptimize(items);
     }
-    state.counters["items"] = double(descriptors.size());
+    const double runs = double(state.iterations());
+    state.counters["scale"] = scale;
+    state.counters["wall_s"] = wall / runs;
+    state.counters["cpu_all_threads_s"] = cpu / runs;
+    state.counters["heap_per_tile_pixel_byte"] = heapRatio;
 }
-BENCHMARK(BM_Build500ItemsWithTilesAtScale2)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_First500TilesAtCatalogScale)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// How soon the grid can appear: every item with the shared placeholder, no tile drawn yet.
+void BM_First500ItemsAwaitingTiles(benchmark::State& state) {
+    graphics::ensureGuiApplication();
+    const auto descriptors = ApplicationCatalog::installedApplicationDescriptors({tree().root()});
+    const double scale = catalogScale();
+    for (auto _ : state) benchmark::DoNotOptimize(ApplicationCatalog::itemsAwaitingTiles(descriptors, {}, {}, scale));
+}
+BENCHMARK(BM_First500ItemsAwaitingTiles)->Unit(benchmark::kMillisecond);
+
+// One icon's decode for a tile at the catalog's scale: only the entry the tile needs.
+void BM_DecodeOneRealisticIcon(benchmark::State& state) {
+    const std::string path = tree().root() + "/Application 1.app/Contents/Resources/AppIcon.icns";
+    const int pixels = int(std::ceil(88 * catalogScale()));
+    for (auto _ : state) benchmark::DoNotOptimize(graphics::decodeImage(path, pixels));
+}
+BENCHMARK(BM_DecodeOneRealisticIcon)->Unit(benchmark::kMillisecond);
 
 // What a folder change costs once the tiles exist: the scan plus the reuse of every tile.
-void BM_Rescan500ReusingEveryTile(benchmark::State& state) {
+void BM_RescanReusingEveryTile(benchmark::State& state) {
     graphics::ensureGuiApplication();
-    const std::vector<std::string> roots{tree().root()};
-    const auto prior = ApplicationCatalog::installedApplications(ApplicationCatalog::installedApplicationDescriptors(roots), {},
-                                                                 {}, 2.0, foundation::Date::now());
+    const std::vector<std::string> roots{tree(int(state.range(0))).root()};
+    const double scale = catalogScale();
+    // Rendered once per size for the whole run; the rescan is what is measured.
+    static std::map<std::int64_t, std::vector<AppItem>> rendered;
+    auto& prior = rendered[state.range(0)];
+    if (prior.empty())
+        prior = ApplicationCatalog::installedApplications(ApplicationCatalog::installedApplicationDescriptors(roots), {}, {},
+                                                          scale, foundation::Date::now());
     for (auto _ : state) {
         auto items = ApplicationCatalog::installedApplications(ApplicationCatalog::installedApplicationDescriptors(roots),
-                                                               prior, {}, 2.0, foundation::Date::now());
+                                                               prior, {}, scale, foundation::Date::now());
         benchmark::DoNotOptimize(items);
     }
 }
-BENCHMARK(BM_Rescan500ReusingEveryTile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RescanReusingEveryTile)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 void BM_Reuse500TilesOnly(benchmark::State& state) {
     graphics::ensureGuiApplication();

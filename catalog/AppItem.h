@@ -25,8 +25,12 @@ struct AppItem {
     // Where the icon's visible pixels lie in the tile's icon square: 88-point units from the
     // square's top-left corner, y downward. Absent without a tile or visible pixels.
     std::optional<graphics::Rect> iconContentBounds;
-    // The icon cut out of the tile and cropped to iconContentBounds; absent without a tile.
+    // The icon cut out of the tile and cropped to iconContentBounds; absent without a tile. It
+    // reads the tile's own pixels, so it costs no memory of its own.
     std::optional<graphics::Image> cachedIconImage;
+    // The tile is the catalog's shared placeholder; the application's own is being rendered
+    // and replaces it when done.
+    bool isTilePending = false;
 
     const ID& id() const { return url; }
 

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 #include <unordered_map>
 
@@ -22,6 +23,7 @@
 #include "platform/foundation/TextServices.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Font.h"
+#include "platform/graphics/Path.h"
 #include "platform/graphics/TextLine.h"
 #include "platform/system/DesktopEntries.h"
 #include "platform/system/WorkspaceIcons.h"
@@ -231,16 +233,18 @@ std::vector<ApplicationCatalogDescriptor> installedApplicationDescriptors(const 
     return descriptors;
 }
 
-std::vector<AppItem> installedApplications(const std::vector<ApplicationCatalogDescriptor>& descriptors,
-                                           const std::vector<AppItem>& reusing,
-                                           const std::unordered_set<foundation::FileUrl>& refreshing,
-                                           std::optional<double> minimumRasterScale, foundation::Date at) {
-    const double scale = minimumRasterScale ? *minimumRasterScale : rasterScale(system::Screens::current());
+ItemsAwaitingTiles itemsAwaitingTiles(const std::vector<ApplicationCatalogDescriptor>& descriptors,
+                                      const std::vector<AppItem>& reusing,
+                                      const std::unordered_set<foundation::FileUrl>& refreshing,
+                                      std::optional<double> minimumRasterScale) {
+    ItemsAwaitingTiles result;
+    result.scale = minimumRasterScale ? *minimumRasterScale : rasterScale(system::Screens::current());
     std::unordered_map<FileUrl, const AppItem*> prior;
     for (const auto& item : reusing) prior.emplace(item.url.standardized(), &item);  // the first one wins
 
-    std::vector<std::optional<AppItem>> slots(descriptors.size());
-    std::vector<std::size_t> toRender;
+    const graphics::Image placeholder = placeholderTile(result.scale);
+    const auto placeholderBounds = placeholder.isNull() ? std::nullopt : ApplicationIconRaster::contentBounds(placeholder);
+    result.items.reserve(descriptors.size());
     for (std::size_t i = 0; i < descriptors.size(); ++i) {
         const auto& descriptor = descriptors[i];
         const FileUrl key = descriptor.url.standardized();
@@ -248,18 +252,29 @@ std::vector<AppItem> installedApplications(const std::vector<ApplicationCatalogD
         if (found != prior.end() && !refreshing.contains(key)) {
             const AppItem& old = *found->second;
             const auto oldScale = old.rasterScale();
-            if (old.name == descriptor.name && old.bundleIdentifier == descriptor.bundleIdentifier && oldScale &&
-                *oldScale >= scale) {
-                slots[i] = old;
+            if (!old.isTilePending && old.name == descriptor.name && old.bundleIdentifier == descriptor.bundleIdentifier &&
+                oldScale && *oldScale >= result.scale) {
+                result.items.push_back(old);
                 continue;
             }
         }
-        toRender.push_back(i);
+        std::optional<graphics::Image> tile;
+        if (!placeholder.isNull()) tile = placeholder;
+        AppItem item = AppItem::make(descriptor.url, descriptor.name, descriptor.bundleIdentifier, tile, placeholderBounds);
+        item.isTilePending = true;
+        result.pending.push_back(result.items.size());
+        result.items.push_back(std::move(item));
     }
+    return result;
+}
 
+void renderPendingTiles(const ItemsAwaitingTiles& awaiting, foundation::Date at,
+                        const std::function<void(std::size_t index, AppItem item)>& finished) {
+    const auto& toRender = awaiting.pending;
     auto render = [&](std::size_t i) {
-        const auto& d = descriptors[i];
-        slots[i] = AppItem::make(d.url, d.name, d.bundleIdentifier, renderedTile(d.url, d.name, d.bundleIdentifier, scale, at));
+        const AppItem& waiting = awaiting.items[i];
+        finished(i, AppItem::make(waiting.url, waiting.name, waiting.bundleIdentifier,
+                                  renderedTile(waiting.url, waiting.name, waiting.bundleIdentifier, awaiting.scale, at)));
     };
     // Tiles are independent and each takes milliseconds, so a first scan of hundreds of
     // applications renders them side by side. Threads of our own, not the global queue: this
@@ -269,21 +284,46 @@ std::vector<AppItem> installedApplications(const std::vector<ApplicationCatalogD
                                                        (toRender.size() + 3) / 4});
     if (threads <= 1) {
         for (std::size_t i : toRender) render(i);
-    } else {
-        std::atomic<std::size_t> next{0};
-        auto work = [&] {
-            for (std::size_t n; (n = next.fetch_add(1)) < toRender.size();) render(toRender[n]);
-        };
-        std::vector<std::thread> workers;
-        for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(work);
-        work();
-        for (auto& worker : workers) worker.join();
+        return;
     }
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t n; (n = next.fetch_add(1)) < toRender.size();) render(toRender[n]);
+    };
+    std::vector<std::thread> workers;
+    for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(work);
+    work();
+    for (auto& worker : workers) worker.join();
+}
 
-    std::vector<AppItem> items;
-    items.reserve(slots.size());
-    for (auto& slot : slots) items.push_back(std::move(*slot));
+std::vector<AppItem> installedApplications(const std::vector<ApplicationCatalogDescriptor>& descriptors,
+                                           const std::vector<AppItem>& reusing,
+                                           const std::unordered_set<foundation::FileUrl>& refreshing,
+                                           std::optional<double> minimumRasterScale, foundation::Date at) {
+    ItemsAwaitingTiles awaiting = itemsAwaitingTiles(descriptors, reusing, refreshing, minimumRasterScale);
+    std::vector<AppItem> items = awaiting.items;
+    // Each index is written by one worker only.
+    renderPendingTiles(awaiting, at, [&](std::size_t index, AppItem item) { items[index] = std::move(item); });
     return items;
+}
+
+graphics::Image placeholderTile(double scale) {
+    using namespace ApplicationIconRaster;
+    if (!(scale > 0) || !std::isfinite(scale)) return {};
+    static std::mutex mutex;
+    static std::unordered_map<double, graphics::Image> drawn;
+    std::lock_guard lock(mutex);
+    if (auto found = drawn.find(scale); found != drawn.end()) return found->second;
+    const auto context = graphics::BitmapContext::forSize({kTileWidth, kTileHeight}, scale);
+    if (!context || !context->isValid()) return {};
+    // The body sits where an icon's would on the usual icon grid: 80 % of the square, centred.
+    const double inset = kIconSquare.width() * 0.1;
+    const graphics::Rect body = kIconSquare.insetBy(inset, inset);
+    context->painter().fill(graphics::Path::roundedRect(body, body.width() * 0.225, graphics::CornerStyle::continuous),
+                            graphics::Color::white(0.18));
+    graphics::Image image = context->makeImage();
+    drawn.emplace(scale, image);
+    return image;
 }
 
 double rasterScale(const std::vector<system::ScreenInfo>& screens) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -47,6 +48,31 @@ std::vector<AppItem> installedApplications(const std::vector<ApplicationCatalogD
                                            const std::vector<AppItem>& reusing,
                                            const std::unordered_set<foundation::FileUrl>& refreshing,
                                            std::optional<double> minimumRasterScale, foundation::Date at);
+
+// The items of installedApplications() before any tile is rendered, so the grid can appear at
+// once: reused items as they are, and every item that needs a new tile carrying the shared
+// placeholder tile with isTilePending set; `pending` lists those items' indices. A prior item
+// still pending is never reused.
+struct ItemsAwaitingTiles {
+    std::vector<AppItem> items;
+    std::vector<std::size_t> pending;
+    double scale = 2;  // the raster scale the pending tiles are rendered at
+};
+ItemsAwaitingTiles itemsAwaitingTiles(const std::vector<ApplicationCatalogDescriptor>& descriptors,
+                                      const std::vector<AppItem>& reusing,
+                                      const std::unordered_set<foundation::FileUrl>& refreshing,
+                                      std::optional<double> minimumRasterScale);
+
+// Renders the pending tiles side by side on worker threads of its own, showing the moment
+// `at` on live icons, and hands each finished item (its index in `awaiting.items`, the item
+// with its tile) to `finished` on the worker that drew it, as soon as it is done. Returns when
+// every pending tile is done.
+void renderPendingTiles(const ItemsAwaitingTiles& awaiting, foundation::Date at,
+                        const std::function<void(std::size_t index, AppItem item)>& finished);
+
+// The tile shown while an application's own is being rendered: a pale rounded square where
+// the icon goes, without a caption. One shared image per scale, drawn by us.
+graphics::Image placeholderTile(double scale);
 
 // The tile raster scale for these screens: the largest backing scale × (height ÷ 900) × 1.2,
 // raised to the next half step and never below 2 (2 without screens).

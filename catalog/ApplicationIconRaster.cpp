@@ -21,13 +21,12 @@ bool usable(const graphics::Image& image) { return !image.isNull() && image.pixe
 
 std::optional<graphics::Image> iconSquare(const graphics::Image& tile) {
     if (!usable(tile)) return std::nullopt;
-    graphics::Image square = tile.cropped(iconSquarePixelRect(tile.pixelWidth(), tile.pixelHeight()));
+    // The square and the icon cut from it read the tile's own pixels: an item keeps its tile
+    // anyway, so its icon costs no second copy.
+    graphics::Image square = tile.croppedSharingPixels(iconSquarePixelRect(tile.pixelWidth(), tile.pixelHeight()));
     if (square.isNull()) return std::nullopt;
     return square;
 }
-
-// The pixel rectangle of the pixels whose alpha is not zero; null when none is.
-graphics::Rect visiblePixels(const graphics::Image& image) { return graphics::opaquePixelBounds(image, 1); }
 
 graphics::Font captionFont(double fontSize) { return graphics::Font::system(fontSize, graphics::FontWeight::medium()); }
 
@@ -41,7 +40,7 @@ graphics::Rect iconSquarePixelRect(int pixelWidth, int pixelHeight) {
 std::optional<graphics::Rect> contentBounds(const graphics::Image& tile) {
     auto square = iconSquare(tile);
     if (!square) return std::nullopt;
-    const graphics::Rect pixels = visiblePixels(*square);
+    const graphics::Rect pixels = square->visiblePixelBounds();
     if (pixels.isNull()) return std::nullopt;
     const double unit = kIconUnits / square->pixelWidth();
     return graphics::Rect(pixels.origin.x * unit, pixels.origin.y * unit, pixels.size.width * unit, pixels.size.height * unit);
@@ -57,10 +56,10 @@ std::optional<graphics::Image> iconImage(const graphics::Image& tile, std::optio
                               bounds->size.height * perUnit)
                    .integral();
     } else {
-        crop = visiblePixels(*square);
+        crop = square->visiblePixelBounds();
         if (crop.isNull()) return square;
     }
-    graphics::Image icon = square->cropped(crop);
+    graphics::Image icon = square->croppedSharingPixels(crop);
     if (icon.isNull()) return square;
     return icon;
 }

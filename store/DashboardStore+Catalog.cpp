@@ -101,4 +101,29 @@ void DashboardStore::refreshDynamicApplicationArtwork(const std::vector<AppItem>
     dynamicArtworkRevision_.set(dynamicArtworkRevision_.value() + 1);
 }
 
+void DashboardStore::receiveRenderedTiles(const std::vector<AppItem>& items) {
+    assertMainThread();
+    std::unordered_map<foundation::FileUrl, const AppItem*> rendered;
+    for (const auto& item : items)
+        if (item.tileImage && !item.isTilePending) rendered.emplace(item.url.standardized(), &item);
+    if (rendered.empty()) return;
+
+    bool changed = false;
+    auto finish = [&](AppItem& item) {
+        if (!item.isTilePending) return;
+        auto found = rendered.find(item.url.standardized());
+        // A late tile for what has since become another application is not this one's.
+        if (found == rendered.end() || found->second->bundleIdentifier != item.bundleIdentifier) return;
+        AppItem finished = *found->second;
+        finished.name = std::move(item.name);  // a custom name stays
+        item = std::move(finished);
+        changed = true;
+    };
+    for (auto& item : installedApplications_) finish(item);
+    if (lastObservedApplications_)
+        for (auto& item : *lastObservedApplications_) finish(item);
+    for (auto& [id, item] : resolvedApplications_) finish(item);
+    if (changed) dynamicArtworkRevision_.set(dynamicArtworkRevision_.value() + 1);
+}
+
 }  // namespace vintrel

@@ -14,8 +14,10 @@ AppItem DashboardStore::resolvedItem(const AppItem& installed, std::string name)
         item.name = std::move(name);
         return item;
     }
-    return AppItem::make(installed.url, std::move(name), installed.bundleIdentifier, installed.tileImage,
-                         installed.iconContentBounds);
+    AppItem item = AppItem::make(installed.url, std::move(name), installed.bundleIdentifier, installed.tileImage,
+                                 installed.iconContentBounds);
+    item.isTilePending = installed.isTilePending;
+    return item;
 }
 
 namespace {

@@ -226,6 +226,11 @@ public:
     // Swaps in re-rendered live icons for the given standardised URLs.
     void refreshDynamicApplicationArtwork(const std::vector<AppItem>& items,
                                           const std::unordered_set<foundation::FileUrl>& urls);
+    // Tiles finished for applications the catalog handed over with placeholder tiles (see
+    // ApplicationCatalog::itemsAwaitingTiles): each replaces the placeholder of the same
+    // application (location and identifier) wherever it is still pending, keeping custom
+    // names, and the artwork revision moves once. No reconciliation, no save.
+    void receiveRenderedTiles(const std::vector<AppItem>& items);
 
 
     // --- Settings edits ---------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "platform/graphics/ImagePrivate.h"
 
@@ -98,17 +99,68 @@ Image Image::withScale(double scale) const {
     return Image(storage_, scale);
 }
 
-Image Image::cropped(const Rect& pixelRect) const {
-    if (!storage_ || pixelRect.isNull()) return {};
+namespace {
+// `pixelRect` in whole pixels within `bounds`; nullopt when nothing is left.
+std::optional<QRect> wholePixelsWithin(const Rect& pixelRect, int width, int height) {
+    if (pixelRect.isNull()) return std::nullopt;
     if (!std::isfinite(pixelRect.origin.x) || !std::isfinite(pixelRect.origin.y) ||
         !std::isfinite(pixelRect.size.width) || !std::isfinite(pixelRect.size.height))
-        return {};
-    const Rect bounds(0, 0, pixelWidth(), pixelHeight());
+        return std::nullopt;
     // Whole pixels only: a fractional edge takes the pixel it touches.
-    const Rect r = pixelRect.standardized().integral().intersection(bounds);
-    if (r.isEmpty()) return {};
-    QImage part = storage_->pixels.copy(int(r.minX()), int(r.minY()), int(r.width()), int(r.height()));
-    return imageFromQImage(std::move(part), scale_);
+    const Rect r = pixelRect.standardized().integral().intersection(Rect(0, 0, width, height));
+    if (r.isEmpty()) return std::nullopt;
+    return QRect(int(r.minX()), int(r.minY()), int(r.width()), int(r.height()));
+}
+
+void releaseSharedStorage(void* info) { delete static_cast<std::shared_ptr<const ImageStorage>*>(info); }
+}  // namespace
+
+Image Image::cropped(const Rect& pixelRect) const {
+    if (!storage_) return {};
+    const auto r = wholePixelsWithin(pixelRect, pixelWidth(), pixelHeight());
+    if (!r) return {};
+    return imageFromQImage(storage_->pixels.copy(*r), scale_);
+}
+
+Image Image::croppedSharingPixels(const Rect& pixelRect) const {
+    if (!storage_) return {};
+    const auto r = wholePixelsWithin(pixelRect, pixelWidth(), pixelHeight());
+    if (!r) return {};
+    const QImage& whole = storage_->pixels;
+    if (*r == whole.rect()) return *this;
+    const uchar* first = whole.constScanLine(r->y()) + std::size_t(r->x()) * 4;
+    // The part reads the whole's buffer (read-only: QImage copies before any write) and holds
+    // the whole's storage until it goes.
+    auto* keepAlive = new std::shared_ptr<const ImageStorage>(storage_);
+    QImage part(first, r->width(), r->height(), whole.bytesPerLine(), nativeImageFormat, releaseSharedStorage, keepAlive);
+    if (part.isNull()) {
+        delete keepAlive;
+        return cropped(pixelRect);
+    }
+    auto storage = std::make_shared<ImageStorage>();
+    storage->pixels = std::move(part);
+    return Image(std::move(storage), scale_);
+}
+
+Rect Image::visiblePixelBounds() const {
+    if (!storage_) return Rect::null();
+    const QImage& pixels = storage_->pixels;
+    const int width = pixels.width(), height = pixels.height();
+    int minX = width, minY = height, maxX = -1, maxY = -1;
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(pixels.constScanLine(y));
+        int first = 0;
+        while (first < width && (row[first] >> 24) == 0) ++first;
+        if (first == width) continue;
+        int last = width - 1;
+        while ((row[last] >> 24) == 0) --last;
+        minX = std::min(minX, first);
+        maxX = std::max(maxX, last);
+        minY = std::min(minY, y);
+        maxY = y;
+    }
+    if (maxX < 0) return Rect::null();
+    return {double(minX), double(minY), double(maxX - minX + 1), double(maxY - minY + 1)};
 }
 
 Image Image::resized(int w, int h) const {

@@ -51,6 +51,12 @@ public:
     // The part inside `pixelRect` (top-down pixel coordinates), clipped to the image;
     // null when nothing is left.
     Image cropped(const Rect& pixelRect) const;
+    // The same part without copying: the result reads this image's own pixels and keeps them
+    // alive, so keep it only where the whole image is kept anyway (an icon inside its tile).
+    Image croppedSharingPixels(const Rect& pixelRect) const;
+    // The smallest pixel rectangle (top-down) holding every pixel whose alpha is not zero;
+    // null when there is none. Reads the pixels as stored, without a converted copy.
+    Rect visiblePixelBounds() const;
     // Resampled to the given pixel size with smooth interpolation (scale kept).
     Image resized(int pixelWidth, int pixelHeight) const;
 

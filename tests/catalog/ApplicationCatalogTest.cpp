@@ -259,6 +259,43 @@ TEST_F(ApplicationCatalogItemsTest, PriorItemsAreMatchedOnTheStandardisedUrlFirs
     ASSERT_TRUE(items[0].tileImage);
 }
 
+// The grid can appear before any tile is drawn: items needing a tile carry the one shared
+// placeholder and are listed as pending; each rendered tile is handed over once, and a
+// still-pending item is never mistaken for a finished one on the next scan.
+TEST_F(ApplicationCatalogItemsTest, ItemsArriveBeforeTheirTilesAndTilesFollow) {
+    const auto other = makeBundle(tmp.path(), "Other.app", {"tessival.test.other"});
+    const std::vector<ApplicationCatalogDescriptor> descriptors{
+        descriptor(), {FileUrl::fromPath(other, true), "Other", "tessival.test.other"}};
+    const std::vector<AppItem> prior = build({descriptor()}, {}, 2);
+
+    const auto awaiting = ApplicationCatalog::itemsAwaitingTiles(descriptors, prior, {}, 2.0);
+    ASSERT_EQ(awaiting.items.size(), 2u);
+    EXPECT_EQ(awaiting.pending, std::vector<std::size_t>{1});
+    EXPECT_FALSE(awaiting.items[0].isTilePending);
+    EXPECT_TRUE(awaiting.items[0].tileImage->isSameImage(*prior[0].tileImage));
+    const AppItem& waiting = awaiting.items[1];
+    EXPECT_TRUE(waiting.isTilePending);
+    ASSERT_TRUE(waiting.tileImage);
+    EXPECT_TRUE(waiting.tileImage->isSameImage(ApplicationCatalog::placeholderTile(2)));
+    EXPECT_EQ(waiting.tileImage->pixelWidth(), 224);
+    EXPECT_TRUE(waiting.iconContentBounds);
+    EXPECT_EQ(waiting.name, "Other");
+
+    std::vector<std::pair<std::size_t, AppItem>> finished;
+    ApplicationCatalog::renderPendingTiles(awaiting, foundation::Date(0), [&](std::size_t index, AppItem item) {
+        finished.emplace_back(index, std::move(item));  // one pending item: a single worker
+    });
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_EQ(finished[0].first, 1u);
+    EXPECT_FALSE(finished[0].second.isTilePending);
+    EXPECT_FALSE(finished[0].second.tileImage->isSameImage(*waiting.tileImage));
+    EXPECT_EQ(finished[0].second.name, "Other");
+
+    // A rescan while the tile is still being drawn does not keep the placeholder for good.
+    const auto again = ApplicationCatalog::itemsAwaitingTiles(descriptors, awaiting.items, {}, 2.0);
+    EXPECT_EQ(again.pending, std::vector<std::size_t>{1});
+}
+
 TEST_F(ApplicationCatalogItemsTest, AnItemWhoseTileCannotBeDrawnIsStillListed) {
     // A bundle without an icon gets the generic icon; an impossible scale gets no tile at all.
     const auto plain = makeBundle(tmp.path(), "Plain.app", {std::nullopt});

@@ -123,5 +123,44 @@ TEST_F(Catalog, LiveIconsReplaceArtworkButKeepNames) {
     EXPECT_TRUE(store->installedApplications()[1].tileImage.has_value());
 }
 
+// Applications arrive with placeholder tiles and their own tiles follow as they finish: each
+// lands where it is pending, keeps a custom name, moves the artwork revision, and needs no
+// reconciliation; a late tile for an application that is no longer pending changes nothing.
+TEST_F(Catalog, RenderedTilesReplacePlaceholdersWithoutReconciling) {
+    const std::uint8_t grey[4] = {90, 90, 90, 90};
+    const auto placeholder = graphics::Image::fromRGBA(1, 1, grey, 4);
+    std::vector<AppItem> arriving{installed("Alpha"), installed("Beta", "com.example.beta"), installed("Gamma")};
+    for (auto& item : arriving) {
+        item.tileImage = placeholder;
+        item.isTilePending = true;
+    }
+    store->refreshInstalledApplications(arriving, /*refreshArtwork=*/true);
+    const auto catalogRevision = store->catalogRevision();
+    const auto artwork = store->dynamicArtworkRevision();
+    const DashboardDocument before = store->document();
+    EXPECT_TRUE(store->application(appID(2))->isTilePending);
+
+    const std::uint8_t red[4] = {255, 0, 0, 255};
+    AppItem beta = installed("Beta", "com.example.beta");
+    beta.tileImage = graphics::Image::fromRGBA(1, 1, red, 4);
+    AppItem stranger = installed("Gamma", "com.example.other");  // same place, another application by now
+    stranger.tileImage = beta.tileImage;
+    store->receiveRenderedTiles({beta, stranger});
+
+    const auto item = store->application(appID(2));
+    EXPECT_FALSE(item->isTilePending);
+    EXPECT_EQ(item->name, "Custom");
+    EXPECT_TRUE(item->tileImage->isSameImage(*beta.tileImage));
+    EXPECT_TRUE(store->installedApplications()[1].tileImage->isSameImage(*beta.tileImage));
+    EXPECT_TRUE(store->application(appID(3))->isTilePending);
+    EXPECT_TRUE(store->application(appID(1))->tileImage->isSameImage(placeholder));
+    EXPECT_EQ(store->dynamicArtworkRevision(), artwork + 1);
+    EXPECT_EQ(store->catalogRevision(), catalogRevision);
+    EXPECT_EQ(store->document(), before);
+
+    store->receiveRenderedTiles({beta});  // already finished
+    EXPECT_EQ(store->dynamicArtworkRevision(), artwork + 1);
+}
+
 }  // namespace
 }  // namespace vintrel::testing
