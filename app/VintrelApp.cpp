@@ -5,6 +5,7 @@
 #include "platform/foundation/Data.h"
 #include "platform/graphics/ImageDecoding.h"
 #include "platform/ui/StatusItem.h"
+#include "ui-kit/PlatformTexts.h"
 #include "ui-kit/l10n/L10n.h"
 
 namespace vintrel {
@@ -18,6 +19,8 @@ graphics::Image VintrelApp::menuBarIcon() {
 
 VintrelApp::VintrelApp(AppDelegate::Services services, std::shared_ptr<ui::StatusItem> statusItem)
     : delegate_(AppDelegate::create(std::move(services))), statusItem_(std::move(statusItem)) {
+    // The platform's own dialogs (file panels) take their texts from our tables.
+    PlatformTexts::install();
     rebuildMenu();
     languageObserver_ = DashboardLocalization::shared().observePreference([this](const std::string&) { rebuildMenu(); });
 }
