@@ -5,6 +5,7 @@
 
 #include "../PagerFixture.h"
 #include "platform/ui/Panel.h"
+#include "support/XvfbApplication.h"
 #include "support/XvfbServer.h"
 
 namespace vintrel {
@@ -46,11 +47,7 @@ protected:
     static void SetUpTestSuite() {
         server = new test_support::XvfbServer();
         if (server->display().empty()) return;
-        setenv("DISPLAY", server->display().c_str(), 1);
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        unsetenv("QT_SCALE_FACTOR");
-        ui::Application::shared();
-        foundation::MainQueue::markMainThread();
+        test_support::bindApplicationTo(*server);
     }
     static void TearDownTestSuite() {
         delete server;

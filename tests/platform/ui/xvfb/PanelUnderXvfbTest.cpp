@@ -11,6 +11,7 @@
 #include "platform/ui/Panel.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextField.h"
+#include "support/XvfbApplication.h"
 #include "support/XvfbServer.h"
 
 namespace vintrel::ui {
@@ -35,10 +36,7 @@ TEST(PanelUnderXvfb, AClickPressesTheButtonAndTypingFillsTheTextField) {
     XvfbServer server;
     ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
     // This process talks to the private server, not to the headless platform the other tests use.
-    setenv("DISPLAY", server.display().c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    Application::shared();
-    foundation::MainQueue::markMainThread();
+    test_support::bindApplicationTo(server);
 
     const auto screens = Screen::screens();
     ASSERT_FALSE(screens.empty());

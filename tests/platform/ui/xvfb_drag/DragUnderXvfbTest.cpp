@@ -19,6 +19,7 @@
 #include "platform/ui/Window.h"
 #include "support/PeerProcess.h"
 #include "support/TemporaryFolder.h"
+#include "support/XvfbApplication.h"
 #include "support/XvfbServer.h"
 
 namespace vintrel::ui {
@@ -38,10 +39,7 @@ const std::string fileUrl = "file:///apps/Notes.app";
 const std::string& display() {
     static test_support::XvfbServer server;
     static const bool connected = [] {
-        setenv("DISPLAY", server.display().c_str(), 1);
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        Application::shared();
-        foundation::MainQueue::markMainThread();
+        test_support::bindApplicationTo(server);
         return true;
     }();
     (void)connected;
