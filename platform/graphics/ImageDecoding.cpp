@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -197,8 +200,17 @@ std::vector<Image> decodeRepresentations(const std::string& path) {
 
 Image decodeThumbnail(const std::string& path, int maxPixelSize) {
     if (maxPixelSize <= 0) return {};
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly)) return {};
+    // Opened without blocking and checked to be a regular file on the same handle the reader
+    // uses: a FIFO named as a picture would otherwise wait for a writer for ever.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return {};
+    struct stat info {};
+    QFile file;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return {};
+    }
     const QByteArray head = file.peek(4096);
     const auto format = formatOf(Bytes(reinterpret_cast<const std::uint8_t*>(head.data()), std::size_t(head.size())));
     if (!format) return {};

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/graphics/ImageDecoding.h"
+#include "support/FifoGuard.h"
 #include "support/IcnsFile.h"
 #include "support/TemporaryFolder.h"
 
@@ -133,4 +134,15 @@ TEST(ImageDecodingLimits, DamagedEntryTablesKeepTheEntriesBeforeTheDamage) {
     EXPECT_EQ(decodeImage(path, 1024).pixelWidth(), 32);
     const std::string shortEntry = "icns" + be32(24) + "ic08" + be32(4) + "ic09" + be32(8);
     EXPECT_TRUE(decodeImage(files.write("short.icns", shortEntry)).isNull());
+}
+
+// A picture path that names a FIFO, a folder or nothing gives no image, and never waits for a
+// writer on the FIFO.
+TEST(ImageDecodingLimits, ThumbnailsAreReadOnlyFromRegularFiles) {
+    support::TemporaryFolder folder{"vintrel-thumbnail"};
+    const std::string fifo = folder.path() + "/picture.png";
+    ASSERT_TRUE(vintrel::test_support::makeFifo(fifo));
+    EXPECT_TRUE(vintrel::test_support::returnsWithoutWaitingOn(fifo, [&] { EXPECT_TRUE(decodeThumbnail(fifo, 64).isNull()); }));
+    EXPECT_TRUE(decodeThumbnail(folder.path(), 64).isNull());
+    EXPECT_TRUE(decodeThumbnail(folder.path() + "/missing.png", 64).isNull());
 }
