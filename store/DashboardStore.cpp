@@ -169,6 +169,8 @@ void DashboardStore::scheduleSave() {
             } catch (...) {
                 std::string message = localizedErrorDescription(std::current_exception());
                 foundation::MainQueue::post([weakStore, message = std::move(message)] {
+                    // Nothing on screen says a save failed; the log does, once per failure.
+                    foundation::log("The layout document could not be saved: " + message);
                     if (auto store = weakStore.lock()) store->lastPersistenceError_.set(message);
                 });
             }

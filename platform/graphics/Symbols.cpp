@@ -118,6 +118,43 @@ std::map<std::string, Definition, std::less<>> builtIns() {
         p.stroke(polyline({{0.4, 0.92}, {0.4, 0.1}}), ink, rounded(s));
         p.stroke(polyline({{0.1, 0.4}, {0.4, 0.1}, {0.7, 0.4}}), ink, rounded(s));
     }};
+    m["plus"] = {{0.8, 0.8}, [](Painter& p, double s) {
+        p.stroke(polyline({{0.4, 0.06}, {0.4, 0.74}}), ink, rounded(s * 1.15));
+        p.stroke(polyline({{0.06, 0.4}, {0.74, 0.4}}), ink, rounded(s * 1.15));
+    }};
+    m["gearshape"] = {{1, 1}, [](Painter& p, double s) {
+        // Eight flat-topped teeth around a ring, with the hub left open.
+        constexpr int teeth = 8;
+        const double outer = 0.47, inner = 0.36, half = std::numbers::pi / teeth;
+        Path gear;
+        for (int i = 0; i < teeth; ++i) {
+            const double a = 2 * std::numbers::pi * i / teeth;
+            const double angles[4] = {a - half * 0.62, a - half * 0.34, a + half * 0.34, a + half * 0.62};
+            const double radii[4] = {inner, outer, outer, inner};
+            for (int k = 0; k < 4; ++k) {
+                const Point pt{0.5 + radii[k] * std::cos(angles[k]), 0.5 + radii[k] * std::sin(angles[k])};
+                if (i == 0 && k == 0) gear.moveTo(pt); else gear.lineTo(pt);
+            }
+        }
+        gear.closeSubpath();
+        p.stroke(gear, ink, rounded(s));
+        p.stroke(Path::ellipse({0.36, 0.36, 0.28, 0.28}), ink, rounded(s));
+    }};
+    m["square.and.pencil"] = {{1, 1}, [](Painter& p, double s) {
+        // A square open at its top right, where the pencil leaves it.
+        Path square;
+        square.moveTo({0.52, 0.86});
+        square.lineTo({0.2, 0.86});
+        square.quadCurveTo({0.06, 0.86}, {0.06, 0.72});
+        square.lineTo({0.06, 0.2});
+        square.quadCurveTo({0.06, 0.06}, {0.2, 0.06});
+        square.lineTo({0.72, 0.06});
+        square.quadCurveTo({0.86, 0.06}, {0.86, 0.2});
+        square.lineTo({0.86, 0.52});
+        p.stroke(square, ink, rounded(s));
+        p.stroke(polyline({{0.4, 0.44}, {0.9, 0.94}}), ink, rounded(s * 1.35));
+        p.stroke(polyline({{0.4, 0.44}, {0.36, 0.34}, {0.46, 0.38}}), ink, rounded(s * 0.9));
+    }};
     return m;
 }
 

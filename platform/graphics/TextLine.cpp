@@ -6,6 +6,7 @@
 #include <QRawFont>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
+#include <cmath>
 #include <mutex>
 #include <vector>
 
@@ -28,6 +29,8 @@ struct TextLine::Layout {
     std::string text;
     Font font;
     Color color;
+    // Points added after every character (negative tightens).
+    double letterSpacing = 0;
     bool truncatedCopy = false;
     std::vector<std::pair<QPointF, QGlyphRun>> runs;
     double width = 0, ascent = 0, descent = 0, leading = 0;
@@ -77,10 +80,16 @@ struct TextLine::Layout {
         return line.isValid() ? line.horizontalAdvance() : 0;
     }
 
+    QFont qfontForLayout() const {
+        QFont qfont = toQFont(font);
+        if (letterSpacing != 0) qfont.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+        return qfont;
+    }
+
     std::vector<double> carets() const {
         std::vector<double> out;
         if (!ensureGuiApplication()) return out;
-        const QFont qfont = toQFont(font);
+        const QFont qfont = qfontForLayout();
         const QString qtext = QString::fromUtf8(text.data(), qsizetype(text.size()));
         out.reserve(std::size_t(qtext.size()) + 1);
         if (!font.monospacedDigits) {
@@ -111,7 +120,7 @@ struct TextLine::Layout {
 
     void build() {
         if (!ensureGuiApplication()) return;
-        const QFont qfont = toQFont(font);
+        const QFont qfont = qfontForLayout();
         const QString qtext = QString::fromUtf8(text.data(), qsizetype(text.size()));
         // Empty text still has a font height, as an empty line of the font does.
         const QFontMetricsF metrics(qfont, &pointsDevice());
@@ -154,6 +163,7 @@ struct TextLine::Layout {
             Layout scaled;
             scaled.text = text;
             scaled.font = font.withSize(font.pointSize * scale);
+            scaled.letterSpacing = letterSpacing * scale;
             scaled.build();
             scaledRuns = std::move(scaled.runs);
             scaledFor = scale;
@@ -186,11 +196,12 @@ struct TextLine::Layout {
     }
 };
 
-TextLine::TextLine(std::string text, Font font, Color color) {
+TextLine::TextLine(std::string text, Font font, Color color, double letterSpacing) {
     auto layout = std::make_shared<Layout>();
     layout->text = std::move(text);
     layout->font = font;
     layout->color = color;
+    layout->letterSpacing = std::isfinite(letterSpacing) ? letterSpacing : 0;
     layout->build();
     layout_ = std::move(layout);
 }
@@ -200,6 +211,7 @@ TextLine::TextLine(std::shared_ptr<const Layout> layout) : layout_(std::move(lay
 const std::string& TextLine::text() const { return layout_->text; }
 const Font& TextLine::font() const { return layout_->font; }
 const Color& TextLine::color() const { return layout_->color; }
+double TextLine::letterSpacing() const { return layout_->letterSpacing; }
 double TextLine::width() const { return layout_->width; }
 std::vector<double> TextLine::caretOffsets() const { return layout_->carets(); }
 double TextLine::ascent() const { return layout_->ascent; }
@@ -211,7 +223,7 @@ bool TextLine::isTruncatedCopy() const { return layout_->truncatedCopy; }
 std::optional<TextLine> TextLine::truncated(double maxWidth) const {
     if (width() <= maxWidth) return *this;
     auto make = [&](const QString& prefix) {
-        TextLine line((prefix + ellipsis).toStdString(), font(), color());
+        TextLine line((prefix + ellipsis).toStdString(), font(), color(), letterSpacing());
         std::const_pointer_cast<Layout>(line.layout_)->truncatedCopy = true;
         return line;
     };

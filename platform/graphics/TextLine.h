@@ -20,11 +20,13 @@ enum class TextAlignment { left, center, right };
 // ensureGuiApplication() has succeeded.
 class TextLine {
 public:
-    TextLine(std::string text, Font font, Color color = Color::black());
+    // `letterSpacing` points are added after every character (negative tightens the line).
+    TextLine(std::string text, Font font, Color color = Color::black(), double letterSpacing = 0);
 
     const std::string& text() const;
     const Font& font() const;
     const Color& color() const;
+    double letterSpacing() const;
 
     // Typographic advance width.
     double width() const;

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "platform/layers/BasicAnimation.h"
+#include "platform/layers/SpringAnimation.h"
 #include "platform/layers/Transaction.h"
 
 namespace vintrel::ui {
@@ -38,6 +40,16 @@ bool AnimationContext::implicitAnimationAllowed() {
     return !stack().empty() && stack().back().allowsImplicitAnimation_;
 }
 
-bool AnimationContext::animates() const { return duration_ > 0 && !layers::Transaction::disableActions(); }
+bool AnimationContext::isInGroup() { return !stack().empty(); }
+
+std::shared_ptr<layers::BasicAnimation> AnimationContext::makeAnimation(const char* keyPath) const {
+    if (spring_) return spring_->makeAnimation(keyPath);
+    auto animation = layers::BasicAnimation::create(keyPath);
+    animation->setDuration(duration_);
+    animation->setTimingFunction(timingFunction_.value_or(layers::TimingFunction::standard()));
+    return animation;
+}
+
+bool AnimationContext::animates() const { return (spring_ || duration_ > 0) && !layers::Transaction::disableActions(); }
 
 }  // namespace vintrel::ui

@@ -232,6 +232,13 @@ public:
     // The trait "selected" (a chosen segment or tab).
     bool isAccessibilitySelected() const { return axSelected_; }
     void setAccessibilitySelected(bool selected) { axSelected_ = selected; }
+    // One element for a reader: what the subviews say is not read on its own (a row of dots
+    // read as "Page 2 of 3").
+    bool accessibilityChildrenIgnored() const { return axChildrenIgnored_; }
+    void setAccessibilityChildrenIgnored(bool ignored) { axChildrenIgnored_ = ignored; }
+    // The trait "button": read as something to press, whatever the view's role.
+    bool hasAccessibilityButtonTrait() const { return axButtonTrait_; }
+    void setAccessibilityButtonTrait(bool button) { axButtonTrait_ = button; }
     // A longer description read on request; the tooltip, unless set apart.
     const std::string& accessibilityHelp() const { return axHelp_.empty() ? toolTip_ : axHelp_; }
     void setAccessibilityHelp(std::string help) { axHelp_ = std::move(help); }
@@ -320,6 +327,8 @@ private:
     std::string toolTip_, axLabel_, axRole_, axIdentifier_, axValue_, axHelp_;
     bool axHidden_ = false;
     bool axSelected_ = false;
+    bool axChildrenIgnored_ = false;
+    bool axButtonTrait_ = false;
     std::optional<Appearance> appearance_;
     bool subtreeEnabled_ = true;
     bool refusesKeyEquivalents_ = false;

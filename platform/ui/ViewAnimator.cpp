@@ -22,11 +22,9 @@ void addAnimation(layers::Layer& layer, const char* keyPath, const AnimationCont
                   const std::optional<layers::AnimationValue>& from) {
     const auto to = layer.model().value(keyPath);
     if (!from || !to || *from == *to) return;
-    auto animation = layers::BasicAnimation::create(keyPath);
+    auto animation = context.makeAnimation(keyPath);
     animation->setFromValue(*from);
     animation->setToValue(*to);
-    animation->setDuration(context.duration());
-    animation->setTimingFunction(context.timingFunction().value_or(layers::TimingFunction::standard()));
     layer.addAnimation(animation, keyPath);
 }
 }  // namespace

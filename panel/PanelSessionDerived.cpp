@@ -1,0 +1,41 @@
+#include "panel/PanelSessionDerived.h"
+
+#include <cmath>
+
+#include "grid/GridLayoutEngine.h"
+#include "grid/GridLayoutStyle.h"
+
+namespace vintrel::PanelSessionDerived {
+
+bool blocksEditingGesture(const PanelSessionState& s) {
+    return (s.expandedBlockID && s.isExpandedBlockPresented) || s.isShowingSettings || s.settingsBlockID ||
+           s.isAddingBlock || s.settingsConfirmation || s.isShowingImportResult || s.contextRenameTarget ||
+           s.deletionApplicationID || s.contextDeleteBlockID;
+}
+
+bool hasPresentedSystemModal(const PanelSessionState& s) {
+    return s.isApplicationDeletionPresented || s.isDashboardSettingsPresented || s.isBlockSettingsPresented ||
+           s.isRenamePresented || s.isBlockDeletionPresented || s.isSettingsConfirmationPresented ||
+           s.isImportResultPresented;
+}
+
+double chromeDimmingTarget(const PanelSessionState& s) {
+    if (hasPresentedSystemModal(s)) return 0.44;
+    if (s.isAddingBlock && s.isBlockCreationPresented) return 0.34;
+    if (!s.expandedBlockID) return 0;
+    return s.isExpandedBlockPresented ? 0.36 : 0;
+}
+
+double galleryApplicationTitleFontSize(const DashboardSettings& settings, graphics::Size viewport) {
+    if (!(viewport.width > 0 && viewport.height > 0)) return settings.applicationTitleFontSize;
+    const GridLayoutEngine engine{settings.gridSize};
+    const GridGeometry geometry =
+        engine.geometry(viewport, GridLayoutStyle::pageGrid(settings.pageGridTopInset, settings.pageGridBottomInset));
+    return settings.applicationTitleFontSize * geometry.itemSize.width / 126;
+}
+
+double layoutScale(double windowHeight) {
+    return windowHeight > 0 && std::isfinite(windowHeight) ? windowHeight / canvasHeight : 1;
+}
+
+}  // namespace vintrel::PanelSessionDerived

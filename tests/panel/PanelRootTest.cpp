@@ -1,0 +1,161 @@
+#include <filesystem>
+
+#include "PanelFixture.h"
+#include "pager/ApplicationPagerView.h"
+#include "panel/DashboardToolbar.h"
+#include "ui-kit/l10n/DashboardLocalization.h"
+
+namespace vintrel::testing {
+namespace {
+
+using Mode = DashboardInteractionMode;
+
+TEST_F(PanelTest, AFreshPanelReportsItsFirstValuesAndServesAPendingSettingsRequest) {
+    beforeShowing = [this] { model->shouldOpenSettings.set(true); };
+    showPanel();
+    EXPECT_FALSE(model->shouldOpenSettings.value());
+    EXPECT_EQ(session().state().pageCount, 1);
+    EXPECT_EQ(session().state().visiblePage, 0);
+    EXPECT_FALSE(model->isEditingGestureBlocked.value());
+    EXPECT_EQ(dimmingReports, (std::vector<double>{0}));
+    EXPECT_EQ(editingReports, (std::vector<bool>{false}));
+    // The main grid measured its viewport in the canvas space.
+    EXPECT_FALSE(session().state().mainGridViewportFrame.isEmpty());
+    EXPECT_GT(session().state().mainGridViewportSize.height, 0);
+
+    store->setEditing(true);
+    settle();
+    EXPECT_EQ(editingReports, (std::vector<bool>{false, true}));
+    EXPECT_FALSE(session().editingGridLayer()->isHidden());
+    EXPECT_FALSE(session().editingGridLayer()->allowsHitTesting());
+}
+
+TEST_F(PanelTest, TheCanvasScalesToTheWindowAndAProgressTickOnlyScalesAndFades) {
+    showPanel(std::nullopt, {1600, 1800});
+    EXPECT_EQ(session().canvas()->bounds().size, (graphics::Size{800, 900}));
+    EXPECT_EQ(session().canvas()->frame().size, (graphics::Size{1600, 1800}));
+
+    const auto passes = session().passCount();
+    const auto pagerFrame = content().mainGrid()->frame();
+    model->progress.set(0.5);
+    window->displayIfNeeded();
+    EXPECT_EQ(session().passCount(), passes);
+    EXPECT_DOUBLE_EQ(content().alphaValue(), 0.5);
+    EXPECT_NEAR(content().frame().size.width, 800 * 1.06, 1e-9);
+    EXPECT_NEAR(content().frame().midX(), 400, 1e-9);
+    EXPECT_EQ(content().bounds().size, (graphics::Size{800, 900}));
+    EXPECT_EQ(content().mainGrid()->frame(), pagerFrame);
+}
+
+TEST_F(PanelTest, RefusedEditsShowTheStoreMessageAndAcceptedOnesClearIt) {
+    showPanel();
+    // Outside edit mode the store refuses a removal with its own message.
+    EXPECT_FALSE(session().removeDashboardItem(DashboardRemovalTarget::applicationPlacement(placementID(1))));
+    ASSERT_TRUE(session().state().editingError);
+    EXPECT_FALSE(session().state().editingError->empty());
+    const DashboardDocument before = store->document();
+
+    EXPECT_FALSE(session().movePlacement(placementID(99), pageID(1), {8, 5}, {}));
+    EXPECT_EQ(store->document(), before);
+    EXPECT_TRUE(session().movePlacement(placementID(0), pageID(1), {8, 5}, {}));
+    EXPECT_FALSE(session().state().editingError);
+
+    store->setEditing(true);
+    EXPECT_TRUE(session().removeDashboardItem(DashboardRemovalTarget::applicationPlacement(placementID(1))));
+    EXPECT_FALSE(session().state().editingError);
+}
+
+TEST_F(PanelTest, MovingTheLastApplicationOutOfTheOpenBlockCapturesIt) {
+    BlockRecord record = block(1, BlockKinds::manualGroup);
+    record.content.placements = {{placementID(50), appID(11), {0, 0}}};
+    DashboardDocument d = twelveApplications();
+    d.pages[0].placements.pop_back();  // application 11 lives in the block
+    d.pages[0].placements.push_back(blockTile(60, 1, {0, 3}, {2, 2}));
+    d.blocks = {record};
+    showPanel(d);
+    session().mutableState().expandedBlockID = blockID(1);
+    session().mutableState().isExpandedBlockPresented = true;
+
+    // Dropping it back into the same block captures nothing.
+    const ApplicationDragPayload payload{appID(11), ApplicationDragSource::placement(placementID(50))};
+    session().moveApplication(payload, ApplicationDropDestination::block(blockID(1)));
+    EXPECT_FALSE(session().state().removedExpandedBlockSnapshot);
+
+    EXPECT_TRUE(session().moveApplication(payload, ApplicationDropDestination::page(pageID(1), {8, 5})));
+    // The store drops a manual block once it is empty: the overlay closes on the capture.
+    ASSERT_FALSE(store->blockSnapshot(blockID(1)));
+    ASSERT_TRUE(session().state().removedExpandedBlockSnapshot);
+    EXPECT_EQ(session().state().removedExpandedBlockSnapshot->record.id, blockID(1));
+    EXPECT_FALSE(session().state().isExpandedBlockPresented);
+}
+
+TEST_F(PanelTest, EditModeSwitchesClearTheSearchAndAClickOnEmptySpaceLeavesEditModeOrCloses) {
+    showPanel();
+    model->searchQuery.set("ma");
+    session().mutableState().editingError = "old";
+    session().toggleEditing();
+    EXPECT_EQ(model->searchQuery.value(), "");
+    EXPECT_EQ(store->interactionMode(), Mode::editing);
+    EXPECT_FALSE(session().state().editingError);
+
+    // Typing a first character leaves edit mode.
+    model->searchQuery.set("n");
+    settle();
+    EXPECT_EQ(store->interactionMode(), Mode::browsing);
+
+    model->searchQuery.set("");
+    settle();
+    store->setEditing(true);
+    harness->click({1400, 120});  // empty space below the toolbar's right end
+    settle();
+    EXPECT_EQ(store->interactionMode(), Mode::browsing);
+    EXPECT_EQ(dismissals, 0);
+    harness->click({1400, 120});
+    settle();
+    EXPECT_EQ(dismissals, 1);
+}
+
+// A failed save is shown where errors show now, as a failed undo is.
+TEST_F(PanelTest, HistoryAndSaveErrorsReachTheSurfaceOnScreen) {
+    showPanel();
+    // The document's place becomes a folder: the next save fails.
+    std::filesystem::remove(filePath());
+    std::filesystem::create_directories(filePath() + "/taken");
+    store->setEditing(true);
+    ASSERT_TRUE(session().movePlacement(placementID(0), pageID(1), {8, 5}, {}));
+    advance(0.3);
+    settle();
+    ASSERT_TRUE(store->lastPersistenceError());
+    ASSERT_TRUE(session().state().editingError);
+    EXPECT_EQ(*session().state().editingError, *store->lastPersistenceError());
+
+    // With the settings overlay up, a failed undo goes to its message line.
+    session().mutableState().isShowingSettings = true;
+    loginItem.refuses = false;
+    store->setLaunchAtLogin(true);
+    loginItem.refuses = true;
+    EXPECT_FALSE(store->undo());
+    settle();
+    ASSERT_TRUE(store->lastHistoryError());
+    ASSERT_TRUE(session().state().settingsError);
+    EXPECT_EQ(*session().state().settingsError, *store->lastHistoryError());
+}
+
+TEST_F(PanelTest, AnotherLanguageMakesAFreshContentAndTheSearchTextSurvives) {
+    showPanel();
+    model->searchQuery.set("ma");
+    settle();
+    auto before = session().content();
+    const std::string language = session().contentLanguage();
+    DashboardLocalization::shared().setPreference(language == "ru" ? "en" : "ru");
+    settle();
+    EXPECT_NE(session().content(), before);
+    EXPECT_FALSE(before->superview());
+    EXPECT_EQ(model->searchQuery.value(), "ma");
+    EXPECT_TRUE(content().hasPendingSearch()) << "the fresh content searches again for the standing text";
+    DashboardLocalization::shared().setPreference("system");
+    settle();
+}
+
+}  // namespace
+}  // namespace vintrel::testing
