@@ -86,6 +86,11 @@ ApplicationPagerView::HitRect ApplicationPagerView::shiftedBlockHit(const HitRec
 }
 
 void ApplicationPagerView::rebuildPages() {
+    // A refused resize's preview is still gliding back: its completion builds.
+    if (deferRebuildForSettlingPreview()) {
+        needsPageRebuild_ = true;
+        return;
+    }
     const Rect b = bounds();
     const double W = b.width();
     const double H = b.height();
@@ -136,6 +141,11 @@ void ApplicationPagerView::rebuildPages() {
             reusable.emplace(id, hit);
         }
 
+    RebuildCapture capture = captureBeforeRebuild();
+    // Running glass motions stop where they are; their completions never run.
+    glassPlacementMotions_.clear();
+    stopGlassAnimationTimerIfIdle();
+
     stopSearchRendering();
     stopPageAnimation();
     lastLayoutSize_ = b.size;
@@ -150,6 +160,7 @@ void ApplicationPagerView::rebuildPages() {
     pageHitRects_.assign(static_cast<std::size_t>(numberOfPages_), {});
     pageLayers_.clear();
     pageCaptionWidths_.clear();
+    glassPlacementTargets_.clear();
 
     {
         layers::ScopedTransaction transaction(true);
@@ -196,7 +207,9 @@ void ApplicationPagerView::rebuildPages() {
         renderedApplicationSignatures_ = snapshot_.signature.resolvedApplications;
         renderedCatalogRevision_ = snapshot_.signature.catalogRevision;
         renderedIsEditing_ = isEditing_;
+        animateInsideRebuild(capture);
     }
+    animateAfterRebuild(capture);
     reportPage();
     renderSearchPage(currentPage_);
     updateApplicationSelectionLayer();
@@ -220,6 +233,7 @@ void ApplicationPagerView::addBlock(const DashboardGridItemSnapshot& item, const
             block.record.isStandardGroup() && std::abs(oldTitleWidth - captionWidth.value_or(0)) >= 0.00001;
         if (!captionMoved) {
             const auto& view = old.glassView;
+            glassPlacementTargets_[view.get()] = pageFrame;
             view->setFrame(pageFrame);
             if (block.record.isSettings()) updateSettingsContent(*view);
             view->setHidden(false);
@@ -242,6 +256,7 @@ void ApplicationPagerView::addBlock(const DashboardGridItemSnapshot& item, const
     if (block.record.isSettings()) installSettingsContent(*view, block.id());
     view->setAlphaValue(hidden ? 0 : 1);
     if (!view->superview()) glassPagesView_->addSubview(view);
+    glassPlacementTargets_[view.get()] = pageFrame;
     view->layer()->setZPosition(kBlockZPosition);
     rendering.layer->setOpacity(hidden ? 0 : 1);
     if (rendering.externalLayer) rendering.externalLayer->setOpacity(hidden ? 0 : 1);

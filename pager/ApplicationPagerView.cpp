@@ -6,6 +6,7 @@
 #include "document/BlockKinds.h"
 #include "pager/ApplicationLaunchFeedback.h"
 #include "pager/BlockDrag.h"
+#include "pager/BlockResizeChrome.h"
 #include "pager/DashboardSettingsBlockContent.h"
 #include "platform/layers/Animation.h"
 #include "platform/layers/Transaction.h"
@@ -126,6 +127,16 @@ void ApplicationPagerView::update(const DashboardRenderSnapshot& snapshot, bool 
         refreshDynamicArtwork(snapshot_);
     }
     if (!sameRendering || isEditing != isEditing_) {
+        // The setup block leaving the grid arms the grid's first reveal for the next build.
+        auto w = window();
+        if (snapshot.signature.document.initialSetupBlockID) {
+            initialGridRevealStartTime_.reset();
+            pendingInitialGridReveal_ = false;
+        } else if (snapshot_.signature.document.initialSetupBlockID && w && w->isVisible()) {
+            initialGridRevealStartTime_.reset();
+            pendingInitialGridReveal_ = true;
+        }
+        cancelBlockResize(false);
         snapshot_ = snapshot;
         isEditing_ = isEditing;
         needsPageRebuild_ = true;
@@ -158,12 +169,13 @@ void ApplicationPagerView::update(const DashboardRenderSnapshot& snapshot, bool 
     updateApplicationSelectionLayer();
 
     if (hiddenBlockID != hiddenBlockID_) {
+        cancelBlockResize(false);
         hiddenBlockID_ = hiddenBlockID;
         needsPageRebuild_ = true;  // the hidden block is drawn transparent by the next build
         setNeedsLayout();
     }
 
-    if (isTrackingGesture_ || isAnimatingPage_ || hasActiveItemDrag()) return;
+    if (isTrackingGesture_ || isAnimatingPage_ || hasActiveItemDrag() || isResizingBlock()) return;
     const std::int64_t last = std::max<std::int64_t>(0, static_cast<std::int64_t>(snapshot_.pages.size()) - 1);
     const std::int64_t target = std::clamp<std::int64_t>(selectedPage, 0, last);
     if (target != currentPage_) {
@@ -193,10 +205,23 @@ void ApplicationPagerView::endPresentation() {
     isMousePaging_ = false;
     blockDragCandidate_.reset();
     searchDragCandidate_.reset();
+    finishSettlingResize();
+    if (settlingResizePreview_) {
+        settlingResizePreview_->removeFromSuperview();
+        settlingResizePreview_.reset();
+    }
+    cancelBlockResize(false);
+    initialGridRevealStartTime_.reset();
+    pendingInitialGridReveal_ = false;
     {
         layers::ScopedTransaction transaction(true);
         for (const auto& layer : std::vector<std::shared_ptr<layers::Layer>>(dragOverlayLayer_->sublayers()))
             layer->removeFromSuperlayer();
+        for (const auto& page : pageHitRects_)
+            for (const auto& hit : page) {
+                if (hit.glassView && hit.glassView->layer()) hit.glassView->layer()->removeAnimation("initialGridReveal");
+                if (hit.layer) hit.layer->removeAnimation("initialGridReveal");
+            }
     }
     if (currentSnapshot_) snapshot_ = currentSnapshot_();
     needsPageRebuild_ = true;
@@ -205,8 +230,19 @@ void ApplicationPagerView::endPresentation() {
 }
 
 void ApplicationPagerView::cancelOperation() {
-    // Nothing of the pager's own is cancellable by Escape yet; pass it on.
+    cancelPreparedBlock();
+    if (isResizingBlock()) {
+        cancelBlockResize(false);
+        return;
+    }
     View::cancelOperation();
+}
+
+void ApplicationPagerView::resetCursorRects() {
+    View::resetCursorRects();
+    // While a handle is held the whole pager shows its cursor, wherever the pointer goes.
+    if (blockResizeState_) addCursorRect(bounds(), BlockResizeChrome::cursor(blockResizeState_->candidate.handle));
+    else if (blockResizeCandidate_) addCursorRect(bounds(), BlockResizeChrome::cursor(blockResizeCandidate_->handle));
 }
 
 void ApplicationPagerView::viewWillMoveToWindow(const std::shared_ptr<ui::Window>& newWindow) {
@@ -308,8 +344,10 @@ bool targetContains(const CompactBlockApplicationTarget& target, graphics::Point
 bool ApplicationPagerView::hasActiveItemDrag() const { return blockDragState_ != nullptr; }
 
 void ApplicationPagerView::mouseDown(const ui::Event& event) {
-    if (snapshot_.signature.document.initialSetupBlockID) return;
+    finishSettlingResize();
     cancelPreparedBlock();
+    cancelBlockResize(false);
+    if (snapshot_.signature.document.initialSetupBlockID) return;
     if (auto w = window()) w->makeFirstResponder(sharedAs<ui::Responder>());
     const graphics::Point point = convertPointFrom(event.locationInWindow(), nullptr);
     mouseDownLocation_ = lastMouseLocation_ = point;
@@ -329,6 +367,7 @@ void ApplicationPagerView::mouseDown(const ui::Event& event) {
         return;
     }
     if (!hit) return;
+    if (pressResizeHandle(*hit, point)) return;
 
     auto candidate = std::make_unique<BlockDragCandidate>();
     candidate->hit = *hit;
@@ -376,6 +415,13 @@ void ApplicationPagerView::mouseDragged(const ui::Event& event) {
     const double dx = point.x - mouseDownLocation_->x;
     const double dy = point.y - mouseDownLocation_->y;
     if (searchDragCandidate_) return;  // a result leaves the launcher as a system drag (drag and drop)
+    if (blockResizeCandidate_) {
+        if (!blockResizeState_ && std::hypot(dx, dy) > kDragThreshold) beginBlockResize(*blockResizeCandidate_);
+        if (blockResizeState_) updateBlockResize(point);
+        // The window evaluates no cursor rects while the button is held.
+        if (blockResizeCandidate_) setResizeCursor(blockResizeCandidate_->handle);
+        return;
+    }
     if (!blockDragCandidate_) {
         // A press on empty space pages by the mouse.
         if (!isPagePagingSuppressed_ && !isMousePaging_ && std::abs(dy) < std::abs(dx) && std::abs(dx) > kDragThreshold) {
@@ -412,6 +458,16 @@ void ApplicationPagerView::mouseUp(const ui::Event& event) {
         lastMouseLocation_.reset();
         searchDragCandidate_.reset();
     };
+    if (blockResizeCandidate_ || blockResizeState_) {
+        if (!blockResizeState_) {
+            cancelBlockResize(false);
+        } else {
+            updateBlockResize(point);
+            finishBlockResize();
+        }
+        clearPress();
+        return;
+    }
     if (blockDragCandidate_) {
         const auto candidate = std::move(blockDragCandidate_);
         clearPress();
