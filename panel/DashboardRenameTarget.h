@@ -6,7 +6,7 @@
 
 namespace vintrel {
 
-// What the rename dialog renames: an application or a block, with the name it shows now.
+// What the rename dialog renames, with the name it starts from.
 class DashboardRenameTarget {
 public:
     static DashboardRenameTarget application(ApplicationID id, std::string name) {
@@ -15,13 +15,9 @@ public:
     static DashboardRenameTarget block(BlockID id, std::string name) {
         return DashboardRenameTarget(std::move(id), std::move(name));
     }
-
     bool isApplication() const { return std::holds_alternative<ApplicationID>(subject_); }
-    bool isBlock() const { return std::holds_alternative<BlockID>(subject_); }
-    // Only for the matching case.
-    const ApplicationID& applicationID() const { return std::get<ApplicationID>(subject_); }
-    const BlockID& blockID() const { return std::get<BlockID>(subject_); }
-    // The item's current name, the text the dialog's field starts with.
+    const ApplicationID* applicationID() const { return std::get_if<ApplicationID>(&subject_); }
+    const BlockID* blockID() const { return std::get_if<BlockID>(&subject_); }
     const std::string& name() const { return name_; }
 
     friend bool operator==(const DashboardRenameTarget&, const DashboardRenameTarget&) = default;

@@ -4,7 +4,7 @@
 
 #include "document/BlockKinds.h"
 #include "panel/DashboardModalStack.h"
-#include "panel/DashboardSettingsConfirmation.h"
+#include "panel/PanelDialogTexts.h"
 #include "panel/PanelBlockCreation.h"
 #include "panel/PanelBlockDeletion.h"
 #include "support/DocumentBuilders.h"
@@ -145,7 +145,7 @@ TEST(DashboardSettingsConfirmation, TheImportMessageCountsWithBareNumbers) {
     document.pages.resize(1);
     document.blocks.resize(2);
     document.applications.resize(12345);
-    EXPECT_EQ(DashboardSettingsConfirmation::importDocument(document).message(),
+    EXPECT_EQ(settingsConfirmationMessage(DashboardSettingsConfirmation::importDocument(document)),
               "This file contains 1 pages, 2 blocks, and 12345 applications. Layout, appearance, and history will be "
               "replaced.");
 }
