@@ -200,9 +200,27 @@ Point ApplicationPagerView::currentPlacementPosition(const layers::Layer& layer)
     return layer.presentationProperties().position;
 }
 
-void ApplicationPagerView::setContentOpacity(const HitRect& hit, double opacity) {
-    if (hit.layer) hit.layer->setOpacity(opacity);
-    for (const auto& layer : hit.supplementaryContentLayers) layer->setOpacity(opacity);
+void ApplicationPagerView::restoreDraggedApplicationLayer(const BlockDragState& state, double opacity) {
+    const auto& layer = state.previewLayer;
+    if (!layer) return;
+    layers::ScopedTransaction transaction(true);
+    layer->removeAnimation("dragPickupShadow");
+    layer->removeFromSuperlayer();
+    layer->setTransform(graphics::Transform3D::identity());
+    for (const auto& sub : layer->sublayers())
+        if (sub->name() == "pageApplicationCaption" || sub->name() == "dragApplicationCaption") {
+            sub->setOpacity(1);
+            break;
+        }
+    layer->setFrame(state.originalLayerFrame);
+    layer->setZPosition(0);
+    layer->setOpacity(opacity);
+    layer->setShadowOpacity(0);
+    layer->setShadowRadius(0);
+    layer->setShadowOffset({0, 0});
+    // A page that has itself left the tree keeps the layer out of every tree.
+    if (state.originalLayerSuperlayer && state.originalLayerSuperlayer->superlayer())
+        state.originalLayerSuperlayer->addSublayer(layer);
 }
 
 }  // namespace vintrel

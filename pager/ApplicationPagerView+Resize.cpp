@@ -148,9 +148,12 @@ void ApplicationPagerView::beginBlockResize(const BlockResizeCandidate& candidat
 
 void ApplicationPagerView::draggedWindowDidResignKey() {
     cancelBlockResize(false);
+    cancelBlockDrag();
+    clearIncomingApplicationDrag(false);
     mouseDownLocation_.reset();
     lastMouseLocation_.reset();
     searchDragCandidate_.reset();
+    retireWindowLevelDragOverlay(false);
 }
 
 void ApplicationPagerView::stopObservingResignKey() {
@@ -418,6 +421,7 @@ void ApplicationPagerView::cancelBlockResize(bool keepingPreview) {
     mouseDownLocation_.reset();
     lastMouseLocation_.reset();
     searchDragCandidate_.reset();
+    retireWindowLevelDragOverlay(false);
     if (auto w = window()) {
         w->invalidateCursorRectsForView(*this);
         w->setCursor(ui::Cursor::arrow());

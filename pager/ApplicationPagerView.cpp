@@ -7,7 +7,11 @@
 #include "pager/ApplicationLaunchFeedback.h"
 #include "pager/BlockDrag.h"
 #include "pager/BlockResizeChrome.h"
+#include "pager/DashboardDragOverlayPanel.h"
 #include "pager/DashboardSettingsBlockContent.h"
+#include "pager/DragOverlayView.h"
+#include "pager/ExpandedApplicationDragSource.h"
+#include "platform/layers/GradientLayer.h"
 #include "platform/layers/Animation.h"
 #include "platform/layers/Transaction.h"
 #include "platform/ui/GlassEffectView.h"
@@ -84,13 +88,29 @@ void ApplicationPagerView::viewDidCreate() {
     glassPagesView_->layer()->addSublayer(pagesLayer_);
     pagesView_->addSubview(glassPagesView_);
 
-    dragOverlayView_ = ui::View::create();
+    dropIndicatorLayer_ = layers::Layer::create();
+    dropIndicatorLayer_->setName("invalidDropIndicator");
+    edgeIndicatorLayer_ = layers::GradientLayer::create();
+    edgeIndicatorLayer_->setName("dragPageEdgeIndicator");
+    edgeIndicatorLayer_->setOpacity(0);
+
+    dragOverlayView_ = DragOverlayView::create();
+    dragOverlayView_->setClipsToBounds(false);
+    dragOverlayView_->layer()->setMasksToBounds(false);
     dragOverlayView_->layer()->setName("dashboardDragOverlayHost");
     dragOverlayView_->layer()->setZPosition(10000);
     dragOverlayLayer_ = layers::Layer::create();
     dragOverlayLayer_->setName("dashboardDragOverlay");
+    dragOverlayLayer_->setMasksToBounds(false);
     dragOverlayView_->layer()->addSublayer(dragOverlayLayer_);
     addSubview(dragOverlayView_);
+
+    // Made the content of the window-level overlay panel while a preview must pass above the
+    // launcher's windows.
+    windowDragOverlayView_ = DragOverlayView::create();
+    windowDragOverlayView_->setClipsToBounds(false);
+    windowDragOverlayView_->layer()->setMasksToBounds(false);
+    windowDragOverlayView_->layer()->setName("dashboardWindowDragOverlayHost");
 
     registerForDraggedTypes({std::string(ApplicationDragPayload::pasteboardType)});
     setAccessibilityRole("group");
@@ -137,6 +157,11 @@ void ApplicationPagerView::update(const DashboardRenderSnapshot& snapshot, bool 
             pendingInitialGridReveal_ = true;
         }
         cancelBlockResize(false);
+        if (isEditing_ && !isEditing) {
+            pinnedResizeBlockID_.reset();
+            cancelBlockDrag();
+            clearIncomingApplicationDrag(false);
+        }
         snapshot_ = snapshot;
         isEditing_ = isEditing;
         needsPageRebuild_ = true;
@@ -171,11 +196,13 @@ void ApplicationPagerView::update(const DashboardRenderSnapshot& snapshot, bool 
     if (hiddenBlockID != hiddenBlockID_) {
         cancelBlockResize(false);
         hiddenBlockID_ = hiddenBlockID;
-        needsPageRebuild_ = true;  // the hidden block is drawn transparent by the next build
-        setNeedsLayout();
+        updateHiddenBlock();
+        updateEditingHover(std::nullopt, false, true);
     }
 
-    if (isTrackingGesture_ || isAnimatingPage_ || hasActiveItemDrag() || isResizingBlock()) return;
+    if (isTrackingGesture_ || isAnimatingPage_ || hasActiveItemDrag() || hasBlockResizeCandidate() ||
+        hasBlockResizeState())
+        return;
     const std::int64_t last = std::max<std::int64_t>(0, static_cast<std::int64_t>(snapshot_.pages.size()) - 1);
     const std::int64_t target = std::clamp<std::int64_t>(selectedPage, 0, last);
     if (target != currentPage_) {
@@ -198,13 +225,12 @@ void ApplicationPagerView::endPresentation() {
     // The panel's setter tells its own listener.
     if (auto panel = std::dynamic_pointer_cast<LaunchPanel>(window()); panel && panel->isApplicationDragDockVisible())
         panel->setApplicationDragDockVisible(false);
+    if (auto source = expandedApplicationDragSource_.lock())
+        if (auto context = source->dragContext()) context->endPresentation();
+    expandedApplicationDragSource_.reset();
+    retireWindowLevelDragOverlay(true);
     stopPageAnimation();
     discardsCurrentScrollGesture_ = false;
-    mouseDownLocation_.reset();
-    lastMouseLocation_.reset();
-    isMousePaging_ = false;
-    blockDragCandidate_.reset();
-    searchDragCandidate_.reset();
     finishSettlingResize();
     if (settlingResizePreview_) {
         settlingResizePreview_->removeFromSuperview();
@@ -213,8 +239,39 @@ void ApplicationPagerView::endPresentation() {
     cancelBlockResize(false);
     initialGridRevealStartTime_.reset();
     pendingInitialGridReveal_ = false;
+
+    // Drags still alive put what they lifted back where it was.
+    std::unique_ptr<BlockDragState> state = std::move(blockDragState_);
+    clearIncomingApplicationDrag(false);
+    clearBlockDragState(false);
+    activeExternalApplicationDragPayload_.reset();
+    activeSearchDragPayload_.reset();
+    dockDragTargetScale_ = 1;
+    glassPlacementMotions_.clear();
+    resizePreviewIconMotions_.clear();
+    if (glassAnimationTimer_) {
+        layers::FrameTicker::shared().remove(glassAnimationTimer_);
+        glassAnimationTimer_ = 0;
+    }
     {
         layers::ScopedTransaction transaction(true);
+        if (pendingEmptyBlockRemoval_ && pendingEmptyBlockRemoval_->view) pendingEmptyBlockRemoval_->view->removeFromSuperview();
+        pendingEmptyBlockRemoval_.reset();
+        if (state) {
+            if (state->previewLayer) state->previewLayer->removeAllAnimations();
+            if (state->previewView) {
+                state->previewView->removeFromSuperview();
+                if (!state->candidate.paletteBlock) {
+                    state->previewView->setFrame(state->originalViewFrame.value_or(state->originalFrame));
+                    (state->originalViewSuperview ? state->originalViewSuperview : glassPagesView_)->addSubview(state->previewView);
+                    state->previewView->layer()->setZPosition(100);
+                }
+            } else if (state->usesSourceLayer) {
+                restoreDraggedApplicationLayer(*state, 1);
+            } else if (state->previewLayer) {
+                state->previewLayer->removeFromSuperlayer();
+            }
+        }
         for (const auto& layer : std::vector<std::shared_ptr<layers::Layer>>(dragOverlayLayer_->sublayers()))
             layer->removeFromSuperlayer();
         for (const auto& page : pageHitRects_)
@@ -223,6 +280,13 @@ void ApplicationPagerView::endPresentation() {
                 if (hit.layer) hit.layer->removeAnimation("initialGridReveal");
             }
     }
+    pendingClickedBlockCreation_.reset();
+    activeDropSettlements_ = 0;
+    mouseDownLocation_.reset();
+    lastMouseLocation_.reset();
+    searchDragCandidate_.reset();
+    retireWindowLevelDragOverlay(false);
+    isMousePaging_ = false;
     if (currentSnapshot_) snapshot_ = currentSnapshot_();
     needsPageRebuild_ = true;
     setNeedsLayout();
@@ -275,8 +339,7 @@ void ApplicationPagerView::layout() {
     {
         layers::ScopedTransaction transaction(true);
         updatePagesViewSize();
-        dragOverlayView_->setFrame(b);
-        dragOverlayLayer_->setFrame({0, 0, b.width(), b.height()});
+        updateDragOverlayGeometry();
     }
     const graphics::Size size = b.size;
     if (size == lastLayoutSize_) {
@@ -340,8 +403,6 @@ bool targetContains(const CompactBlockApplicationTarget& target, graphics::Point
     return target.transitionNameTarget && target.transitionNameTarget->rect.contains(point);
 }
 }  // namespace
-
-bool ApplicationPagerView::hasActiveItemDrag() const { return blockDragState_ != nullptr; }
 
 void ApplicationPagerView::mouseDown(const ui::Event& event) {
     finishSettlingResize();
@@ -466,6 +527,7 @@ void ApplicationPagerView::mouseUp(const ui::Event& event) {
             finishBlockResize();
         }
         clearPress();
+        retireWindowLevelDragOverlay(false);
         return;
     }
     if (blockDragCandidate_) {

@@ -31,7 +31,10 @@ class GlassEffectView;
 namespace vintrel {
 
 struct BlockDragCandidate;
+struct IncomingApplicationDrag;
 struct BlockDragState;
+class DashboardDragOverlayPanel;
+class ExpandedApplicationDragSource;
 
 
 // The paged grid: every page side by side on one wide canvas (tiles on page layers, compact
@@ -133,7 +136,6 @@ public:
     const std::shared_ptr<layers::Layer>& applicationSelectionLayer() const { return applicationSelectionLayer_; }
     const std::shared_ptr<ui::View>& pagesView() const { return pagesView_; }
     const std::shared_ptr<ui::View>& glassPagesView() const { return glassPagesView_; }
-    const std::shared_ptr<ui::View>& dragOverlayView() const { return dragOverlayView_; }
     std::shared_ptr<BlockSurfaceHandoff> blockSurfaceHandoff;
 
     // The caption width of every application and one-cell standard group on a page, in page
@@ -169,6 +171,37 @@ public:
     void openBlock(const BlockID&) {}
     std::shared_ptr<const BlockExpansionSource> preparedBlockSource() const { return nullptr; }
     bool didNotifyPreparedBlock() const { return false; }
+
+    // ---- Hidden block and clicked block creation
+    const std::optional<BlockID>& hiddenBlockID() const { return hiddenBlockID_; }
+    // Shows or hides every rendered block for hiddenBlockID: its content, glass and badges.
+    void updateHiddenBlock();
+    // The expanded overlay of `blockID` has finished closing: the compact block comes back,
+    // its glass is given back and a removal that waited for the collapse plays.
+    void completeBlockCollapse(const BlockID& blockID);
+    // A block the store has just created from a palette click: once it is rendered and
+    // startClickedBlockCreation names it, it grows in from `source` (pager coordinates).
+    // A new call replaces a creation that never started.
+    void prepareClickedBlockCreation(const BlockID& blockID, graphics::Point source);
+    void startClickedBlockCreation(const BlockID& blockID);
+    struct PendingClickedBlockCreation {
+        BlockID id;
+        graphics::Point source;
+        bool ready = false;
+    };
+    const std::optional<PendingClickedBlockCreation>& pendingClickedBlockCreation() const {
+        return pendingClickedBlockCreation_;
+    }
+
+    // ---- Edit-mode operations the panel calls (removal animations and resize handles fill
+    // them in; until then nothing is animated and the answer is false)
+    bool animateApplicationHide(const PlacementID&, const std::function<bool()>&) { return false; }
+    bool animateBlockRemoval(const BlockID&, const std::function<bool()>&) { return false; }
+    bool animateApplicationDeletion(const ApplicationID&, const std::function<bool()>&) { return false; }
+    // Keeps one block's resize handles shown; cleared when edit mode ends.
+    const std::optional<BlockID>& pinnedResizeBlockID() const { return pinnedResizeBlockID_; }
+    void setPinnedResizeBlockID(std::optional<BlockID> blockID) { pinnedResizeBlockID_ = std::move(blockID); }
+    const std::optional<graphics::Point>& lastEditingHoverLocation() const { return lastEditingHoverLocation_; }
 
     // ---- Glass placement motions and placement springs
     enum class GlassPlacementTiming { standard, smooth };
@@ -324,6 +357,50 @@ public:
     void animateInstalledApplicationReveal(layers::Layer& layer);
     bool pendingInitialGridReveal() const { return pendingInitialGridReveal_; }
     const std::optional<double>& initialGridRevealStartTime() const { return initialGridRevealStartTime_; }
+    // Puts a dragged tile layer back into its page with its recorded frame.
+    void restoreDraggedApplicationLayer(const BlockDragState& state, double opacity);
+
+    // ---- Drag and drop at rest (the drag code fills in the rest)
+    // The pages a drag starts from: the drag's original pages (or the rendered document's),
+    // followed by an empty page for every page the drag has added.
+    std::vector<DashboardPage> dragBaselinePages() const;
+    // The added pages a commit passes on: those after the original ones, without trailing
+    // empty pages.
+    std::vector<PageID> committedDragPageIDs() const;
+    // The added pages needed to reach `pageIndex`.
+    std::vector<PageID> dragPageIDs(std::int64_t pageIndex) const;
+    const BlockDragCandidate* blockDragCandidate() const { return blockDragCandidate_.get(); }
+    const BlockDragState* blockDragState() const { return blockDragState_.get(); }
+    bool isMousePaging() const { return isMousePaging_; }
+    const std::optional<graphics::Point>& latestDragPoint() const { return latestDragPoint_; }
+    const std::optional<std::vector<DashboardPage>>& dragPreviewPages() const { return dragPreviewPages_; }
+    const std::optional<std::vector<DashboardPage>>& dragOriginalPages() const { return dragOriginalPages_; }
+    const std::vector<PageID>& dragAdditionalPageIDs() const { return dragAdditionalPageIDs_; }
+    std::int64_t activeDropSettlements() const { return activeDropSettlements_; }
+    // The expanded block's cell whose application is dragged over the pages (held weakly).
+    void setExpandedApplicationDragSource(std::weak_ptr<ExpandedApplicationDragSource> source) {
+        expandedApplicationDragSource_ = std::move(source);
+    }
+    // Abandons the running drag (none yet) or forgets the pressed candidate.
+    void cancelBlockDrag();
+    void clearBlockDragState(bool keepingLayout);
+    void clearIncomingApplicationDrag(bool keepingLayout);
+
+    // ---- Drag overlays
+    // Draws drag previews in the window-level overlay panel, above the launcher's windows.
+    void prepareWindowLevelDragOverlay(bool aboveSystemChrome, bool compactForDock);
+    // Unless forced, kept while an item drag runs.
+    void retireWindowLevelDragOverlay(bool force);
+    void updateDragOverlayGeometry();
+    bool usesCompactApplicationDockOverlay() const { return usesCompactApplicationDockOverlay_; }
+    const std::shared_ptr<DashboardDragOverlayPanel>& dragOverlayPanel() const { return dragOverlayPanel_; }
+    const std::shared_ptr<ui::View>& dragOverlayView() const { return dragOverlayView_; }
+    const std::shared_ptr<ui::View>& windowDragOverlayView() const { return windowDragOverlayView_; }
+    const std::shared_ptr<layers::Layer>& dragOverlayLayer() const { return dragOverlayLayer_; }
+    graphics::Point dragOverlayCoordinateOffset() const { return dragOverlayCoordinateOffset_; }
+    double dragOverlayCoordinateScale() const { return dragOverlayCoordinateScale_; }
+    const std::shared_ptr<layers::Layer>& dropIndicatorLayer() const { return dropIndicatorLayer_; }
+    const std::shared_ptr<layers::Layer>& edgeIndicatorLayer() const { return edgeIndicatorLayer_; }
 
     // ---- ApplicationPagerInterface
     bool isTrackingGesture() const override { return isTrackingGesture_; }
@@ -338,12 +415,12 @@ public:
     void updateEditingHover(std::optional<graphics::Point>, bool, bool) override {}
     void cancelOperation() override;
     bool hasActiveItemDrag() const override;
-    bool usesWindowLevelDragOverlay() const override { return false; }
+    bool usesWindowLevelDragOverlay() const override { return usesWindowLevelDragOverlay_; }
     bool hasNativeApplicationLandingScene() const override { return false; }
-    std::optional<DragTarget> blockDragTarget() const override { return std::nullopt; }
+    std::optional<DragTarget> blockDragTarget() const override;
     bool externalApplicationUsesLiveArtwork() const override { return false; }
     std::optional<DragTarget> externalApplicationDragTarget() const override { return std::nullopt; }
-    void useLocalDragOverlay() override {}
+    void useLocalDragOverlay() override;
 
     // ---- View
     bool acceptsFirstResponder() const override { return true; }
@@ -414,6 +491,18 @@ private:
     void launchApplication(const foundation::FileUrl& url, layers::Layer& layer);
     // Where dragging starts; until drag and drop exists the candidate is forgotten here.
     void beginBlockDrag(std::unique_ptr<BlockDragCandidate> candidate);
+    // Makes the settings views of a page show their cached pictures before the strip moves.
+    void prepareSettingsPage(std::int64_t pageIndex);
+    void startPendingClickedBlockCreationIfReady();
+    // Sets the opacity of a block's content layers (0 or 1).
+    static void setContentOpacity(const HitRect& hit, double opacity);
+    void onGlassFrame();
+
+    // Seams the edit-mode and resize-preview code fill in; they do nothing until then.
+    // Hides the removal badges of a hidden block at once, returning lifted ones to the block.
+    void hideRemovalControls(const HitRect&) {}
+    // Plays the removal of a block a drag left empty while it was open.
+    void animatePendingEmptyBlockRemoval() {}
 
     // Structure
     std::shared_ptr<ui::View> pagesView_;
@@ -492,10 +581,30 @@ private:
     std::unique_ptr<BlockDragState> blockDragState_;
     std::optional<HitRect> searchDragCandidate_;
 
-    // Sets the opacity of a block's content layers (0 or 1).
-    static void setContentOpacity(const HitRect& hit, double opacity);
-    void onGlassFrame();
+    // Drag and drop
+    std::optional<graphics::Point> latestDragPoint_;
+    std::optional<std::vector<DashboardPage>> dragOriginalPages_;
+    std::vector<PageID> dragAdditionalPageIDs_;
+    std::optional<std::vector<DashboardPage>> dragPreviewPages_;
     std::optional<std::vector<DashboardPage>> pendingDragLayoutPages_;
+    std::int64_t activeDropSettlements_ = 0;
+    std::optional<ApplicationDragPayload> activeSearchDragPayload_;
+    std::optional<ApplicationDragPayload> activeExternalApplicationDragPayload_;
+    std::unique_ptr<IncomingApplicationDrag> incomingApplicationDrag_;
+    std::weak_ptr<ApplicationPagerView> incomingApplicationPagerSource_;
+    std::weak_ptr<ExpandedApplicationDragSource> expandedApplicationDragSource_;
+    double dockDragTargetScale_ = 1;
+    bool isEdgePagingArmed_ = true;
+
+    // Drag overlays
+    std::shared_ptr<ui::View> windowDragOverlayView_;
+    std::shared_ptr<DashboardDragOverlayPanel> dragOverlayPanel_;
+    graphics::Point dragOverlayCoordinateOffset_;
+    double dragOverlayCoordinateScale_ = 1;
+    bool usesWindowLevelDragOverlay_ = false;
+    bool usesCompactApplicationDockOverlay_ = false;
+    std::shared_ptr<layers::Layer> dropIndicatorLayer_;
+    std::shared_ptr<layers::Layer> edgeIndicatorLayer_;
 
     // Glass motions
     std::unordered_map<const ui::View*, GlassPlacementMotion> glassPlacementMotions_;
@@ -549,6 +658,15 @@ private:
     void animateInsideRebuild(RebuildCapture& capture);
     void animateAfterRebuild(RebuildCapture& capture);
     std::unordered_map<PlacementID, graphics::Rect> presentedPlacementFrames() const;
+    // Hidden block, clicked creation, edit mode
+    std::optional<PendingClickedBlockCreation> pendingClickedBlockCreation_;
+    struct PendingEmptyBlockRemoval {
+        BlockID blockID;
+        std::shared_ptr<ui::View> view;
+    };
+    std::optional<PendingEmptyBlockRemoval> pendingEmptyBlockRemoval_;
+    std::optional<BlockID> pinnedResizeBlockID_;
+    std::optional<graphics::Point> lastEditingHoverLocation_;
 };
 
 }  // namespace vintrel
