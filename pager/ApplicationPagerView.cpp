@@ -6,7 +6,12 @@
 #include "document/BlockKinds.h"
 #include "pager/ApplicationLaunchFeedback.h"
 #include "pager/BlockDrag.h"
+#include "pager/BlockResizeChrome.h"
+#include "pager/DashboardDragOverlayPanel.h"
 #include "pager/DashboardSettingsBlockContent.h"
+#include "pager/DragOverlayView.h"
+#include "pager/ExpandedApplicationDragSource.h"
+#include "platform/layers/GradientLayer.h"
 #include "platform/layers/Animation.h"
 #include "platform/layers/Transaction.h"
 #include "platform/ui/GlassEffectView.h"
@@ -83,13 +88,29 @@ void ApplicationPagerView::viewDidCreate() {
     glassPagesView_->layer()->addSublayer(pagesLayer_);
     pagesView_->addSubview(glassPagesView_);
 
-    dragOverlayView_ = ui::View::create();
+    dropIndicatorLayer_ = layers::Layer::create();
+    dropIndicatorLayer_->setName("invalidDropIndicator");
+    edgeIndicatorLayer_ = layers::GradientLayer::create();
+    edgeIndicatorLayer_->setName("dragPageEdgeIndicator");
+    edgeIndicatorLayer_->setOpacity(0);
+
+    dragOverlayView_ = DragOverlayView::create();
+    dragOverlayView_->setClipsToBounds(false);
+    dragOverlayView_->layer()->setMasksToBounds(false);
     dragOverlayView_->layer()->setName("dashboardDragOverlayHost");
     dragOverlayView_->layer()->setZPosition(10000);
     dragOverlayLayer_ = layers::Layer::create();
     dragOverlayLayer_->setName("dashboardDragOverlay");
+    dragOverlayLayer_->setMasksToBounds(false);
     dragOverlayView_->layer()->addSublayer(dragOverlayLayer_);
     addSubview(dragOverlayView_);
+
+    // Made the content of the window-level overlay panel while a preview must pass above the
+    // launcher's windows.
+    windowDragOverlayView_ = DragOverlayView::create();
+    windowDragOverlayView_->setClipsToBounds(false);
+    windowDragOverlayView_->layer()->setMasksToBounds(false);
+    windowDragOverlayView_->layer()->setName("dashboardWindowDragOverlayHost");
 
     registerForDraggedTypes({std::string(ApplicationDragPayload::pasteboardType)});
     setAccessibilityRole("group");
@@ -126,6 +147,21 @@ void ApplicationPagerView::update(const DashboardRenderSnapshot& snapshot, bool 
         refreshDynamicArtwork(snapshot_);
     }
     if (!sameRendering || isEditing != isEditing_) {
+        // The setup block leaving the grid arms the grid's first reveal for the next build.
+        auto w = window();
+        if (snapshot.signature.document.initialSetupBlockID) {
+            initialGridRevealStartTime_.reset();
+            pendingInitialGridReveal_ = false;
+        } else if (snapshot_.signature.document.initialSetupBlockID && w && w->isVisible()) {
+            initialGridRevealStartTime_.reset();
+            pendingInitialGridReveal_ = true;
+        }
+        cancelBlockResize(false);
+        if (isEditing_ && !isEditing) {
+            pinnedResizeBlockID_.reset();
+            cancelBlockDrag();
+            clearIncomingApplicationDrag(false);
+        }
         snapshot_ = snapshot;
         isEditing_ = isEditing;
         needsPageRebuild_ = true;
@@ -158,12 +194,15 @@ void ApplicationPagerView::update(const DashboardRenderSnapshot& snapshot, bool 
     updateApplicationSelectionLayer();
 
     if (hiddenBlockID != hiddenBlockID_) {
+        cancelBlockResize(false);
         hiddenBlockID_ = hiddenBlockID;
-        needsPageRebuild_ = true;  // the hidden block is drawn transparent by the next build
-        setNeedsLayout();
+        updateHiddenBlock();
+        updateEditingHover(std::nullopt, false, true);
     }
 
-    if (isTrackingGesture_ || isAnimatingPage_ || hasActiveItemDrag()) return;
+    if (isTrackingGesture_ || isAnimatingPage_ || hasActiveItemDrag() || hasBlockResizeCandidate() ||
+        hasBlockResizeState())
+        return;
     const std::int64_t last = std::max<std::int64_t>(0, static_cast<std::int64_t>(snapshot_.pages.size()) - 1);
     const std::int64_t target = std::clamp<std::int64_t>(selectedPage, 0, last);
     if (target != currentPage_) {
@@ -186,18 +225,68 @@ void ApplicationPagerView::endPresentation() {
     // The panel's setter tells its own listener.
     if (auto panel = std::dynamic_pointer_cast<LaunchPanel>(window()); panel && panel->isApplicationDragDockVisible())
         panel->setApplicationDragDockVisible(false);
+    if (auto source = expandedApplicationDragSource_.lock())
+        if (auto context = source->dragContext()) context->endPresentation();
+    expandedApplicationDragSource_.reset();
+    retireWindowLevelDragOverlay(true);
     stopPageAnimation();
     discardsCurrentScrollGesture_ = false;
-    mouseDownLocation_.reset();
-    lastMouseLocation_.reset();
-    isMousePaging_ = false;
-    blockDragCandidate_.reset();
-    searchDragCandidate_.reset();
+    finishSettlingResize();
+    if (settlingResizePreview_) {
+        settlingResizePreview_->removeFromSuperview();
+        settlingResizePreview_.reset();
+    }
+    cancelBlockResize(false);
+    initialGridRevealStartTime_.reset();
+    pendingInitialGridReveal_ = false;
+
+    // Drags still alive put what they lifted back where it was.
+    std::unique_ptr<BlockDragState> state = std::move(blockDragState_);
+    clearIncomingApplicationDrag(false);
+    clearBlockDragState(false);
+    activeExternalApplicationDragPayload_.reset();
+    activeSearchDragPayload_.reset();
+    dockDragTargetScale_ = 1;
+    glassPlacementMotions_.clear();
+    resizePreviewIconMotions_.clear();
+    if (glassAnimationTimer_) {
+        layers::FrameTicker::shared().remove(glassAnimationTimer_);
+        glassAnimationTimer_ = 0;
+    }
     {
         layers::ScopedTransaction transaction(true);
+        if (pendingEmptyBlockRemoval_ && pendingEmptyBlockRemoval_->view) pendingEmptyBlockRemoval_->view->removeFromSuperview();
+        pendingEmptyBlockRemoval_.reset();
+        if (state) {
+            if (state->previewLayer) state->previewLayer->removeAllAnimations();
+            if (state->previewView) {
+                state->previewView->removeFromSuperview();
+                if (!state->candidate.paletteBlock) {
+                    state->previewView->setFrame(state->originalViewFrame.value_or(state->originalFrame));
+                    (state->originalViewSuperview ? state->originalViewSuperview : glassPagesView_)->addSubview(state->previewView);
+                    state->previewView->layer()->setZPosition(100);
+                }
+            } else if (state->usesSourceLayer) {
+                restoreDraggedApplicationLayer(*state, 1);
+            } else if (state->previewLayer) {
+                state->previewLayer->removeFromSuperlayer();
+            }
+        }
         for (const auto& layer : std::vector<std::shared_ptr<layers::Layer>>(dragOverlayLayer_->sublayers()))
             layer->removeFromSuperlayer();
+        for (const auto& page : pageHitRects_)
+            for (const auto& hit : page) {
+                if (hit.glassView && hit.glassView->layer()) hit.glassView->layer()->removeAnimation("initialGridReveal");
+                if (hit.layer) hit.layer->removeAnimation("initialGridReveal");
+            }
     }
+    pendingClickedBlockCreation_.reset();
+    activeDropSettlements_ = 0;
+    mouseDownLocation_.reset();
+    lastMouseLocation_.reset();
+    searchDragCandidate_.reset();
+    retireWindowLevelDragOverlay(false);
+    isMousePaging_ = false;
     if (currentSnapshot_) snapshot_ = currentSnapshot_();
     needsPageRebuild_ = true;
     setNeedsLayout();
@@ -205,8 +294,19 @@ void ApplicationPagerView::endPresentation() {
 }
 
 void ApplicationPagerView::cancelOperation() {
-    // Nothing of the pager's own is cancellable by Escape yet; pass it on.
+    cancelPreparedBlock();
+    if (isResizingBlock()) {
+        cancelBlockResize(false);
+        return;
+    }
     View::cancelOperation();
+}
+
+void ApplicationPagerView::resetCursorRects() {
+    View::resetCursorRects();
+    // While a handle is held the whole pager shows its cursor, wherever the pointer goes.
+    if (blockResizeState_) addCursorRect(bounds(), BlockResizeChrome::cursor(blockResizeState_->candidate.handle));
+    else if (blockResizeCandidate_) addCursorRect(bounds(), BlockResizeChrome::cursor(blockResizeCandidate_->handle));
 }
 
 void ApplicationPagerView::viewWillMoveToWindow(const std::shared_ptr<ui::Window>& newWindow) {
@@ -239,8 +339,7 @@ void ApplicationPagerView::layout() {
     {
         layers::ScopedTransaction transaction(true);
         updatePagesViewSize();
-        dragOverlayView_->setFrame(b);
-        dragOverlayLayer_->setFrame({0, 0, b.width(), b.height()});
+        updateDragOverlayGeometry();
     }
     const graphics::Size size = b.size;
     if (size == lastLayoutSize_) {
@@ -305,11 +404,11 @@ bool targetContains(const CompactBlockApplicationTarget& target, graphics::Point
 }
 }  // namespace
 
-bool ApplicationPagerView::hasActiveItemDrag() const { return blockDragState_ != nullptr; }
-
 void ApplicationPagerView::mouseDown(const ui::Event& event) {
-    if (snapshot_.signature.document.initialSetupBlockID) return;
+    finishSettlingResize();
     cancelPreparedBlock();
+    cancelBlockResize(false);
+    if (snapshot_.signature.document.initialSetupBlockID) return;
     if (auto w = window()) w->makeFirstResponder(sharedAs<ui::Responder>());
     const graphics::Point point = convertPointFrom(event.locationInWindow(), nullptr);
     mouseDownLocation_ = lastMouseLocation_ = point;
@@ -329,6 +428,7 @@ void ApplicationPagerView::mouseDown(const ui::Event& event) {
         return;
     }
     if (!hit) return;
+    if (pressResizeHandle(*hit, point)) return;
 
     auto candidate = std::make_unique<BlockDragCandidate>();
     candidate->hit = *hit;
@@ -376,6 +476,13 @@ void ApplicationPagerView::mouseDragged(const ui::Event& event) {
     const double dx = point.x - mouseDownLocation_->x;
     const double dy = point.y - mouseDownLocation_->y;
     if (searchDragCandidate_) return;  // a result leaves the launcher as a system drag (drag and drop)
+    if (blockResizeCandidate_) {
+        if (!blockResizeState_ && std::hypot(dx, dy) > kDragThreshold) beginBlockResize(*blockResizeCandidate_);
+        if (blockResizeState_) updateBlockResize(point);
+        // The window evaluates no cursor rects while the button is held.
+        if (blockResizeCandidate_) setResizeCursor(blockResizeCandidate_->handle);
+        return;
+    }
     if (!blockDragCandidate_) {
         // A press on empty space pages by the mouse.
         if (!isPagePagingSuppressed_ && !isMousePaging_ && std::abs(dy) < std::abs(dx) && std::abs(dx) > kDragThreshold) {
@@ -412,6 +519,17 @@ void ApplicationPagerView::mouseUp(const ui::Event& event) {
         lastMouseLocation_.reset();
         searchDragCandidate_.reset();
     };
+    if (blockResizeCandidate_ || blockResizeState_) {
+        if (!blockResizeState_) {
+            cancelBlockResize(false);
+        } else {
+            updateBlockResize(point);
+            finishBlockResize();
+        }
+        clearPress();
+        retireWindowLevelDragOverlay(false);
+        return;
+    }
     if (blockDragCandidate_) {
         const auto candidate = std::move(blockDragCandidate_);
         clearPress();

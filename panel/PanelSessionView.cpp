@@ -2,7 +2,10 @@
 
 #include <cmath>
 
+#include "panel/PanelFlows.h"
+#include "panel/PanelServices.h"
 #include "panel/PanelSessionDerived.h"
+#include "panel/PanelSurfaces.h"
 #include "pager/ApplicationPagerView.h"
 #include "platform/foundation/Languages.h"
 #include "platform/foundation/MainQueue.h"
@@ -65,6 +68,14 @@ void PanelSessionView::viewDidCreate() {
     setFlipped(true);
     featureDemoTargetObserver(this);
     std::weak_ptr<PanelSessionView> weak = sharedAs<PanelSessionView>();
+    flows_ = PanelFlows::create(state_, model_, callbacks_,
+                                PanelFlows::Environment::standard(
+                                    [weak] {
+                                        if (auto self = weak.lock()) self->setNeedsUpdate();
+                                    },
+                                    [weak] {
+                                        if (auto self = weak.lock()) self->updateNow();
+                                    }));
 
     canvas_ = PanelContainerView::create();
     canvas_->setAccessibilityIdentifier("dashboard-root");
@@ -293,7 +304,7 @@ DashboardContent::Inputs PanelSessionView::contentInputs() {
     });
     in.onCancelPreparedBlock = withSelf([](PanelSessionView& self) { self.mutableState().preparedBlockSource.reset(); });
     in.onAddBlock = withSelf([](PanelSessionView& self) { self.presentBlockPicker(); });
-    in.onOpenSettings = withSelf([](PanelSessionView& self) { self.presentSettings(); });
+    in.onOpenSettings = withSelf([](PanelSessionView& self) { self.flows_->openSettings(); });
     in.onToggleEditing = withSelf([](PanelSessionView& self) { self.toggleEditing(); });
     in.onMovePlacement = [weak](const PlacementID& p, const PageID& page, const GridPoint& o, const std::vector<PageID>& added) {
         auto self = weak.lock();
@@ -317,6 +328,22 @@ DashboardContent::Inputs PanelSessionView::contentInputs() {
         auto self = weak.lock();
         return self && self->removeDashboardItem(target);
     };
+    in.onContextAction = withSelf([](PanelSessionView& self, const DashboardContextAction& action) {
+        self.flows_->handleContextAction(action);
+    });
+    in.onCreateBlock = [weak](const BlockRecord& block, const PlacementID& placement, const GridSpan& span,
+                              const PageID& page, const GridPoint& origin, const std::vector<PageID>& added) {
+        auto self = weak.lock();
+        return self && self->flows_->placeDroppedBlock(block, placement, span, page, origin, added);
+    };
+    if (const auto& factory = PanelServices::shared().makeSettingsBlockContent) {
+        in.settingsBlockContent = [weak, factory](const BlockID& block) -> std::shared_ptr<DashboardSettingsBlockContent> {
+            auto self = weak.lock();
+            if (!self) return nullptr;
+            return factory(PanelSurfaces::settingsBlockInputs(*self->flows_, block, self->callbacks_.onDismiss,
+                                                              self->callbacks_.onGestureStepShown));
+        };
+    }
     in.onDismiss = withSelf([](PanelSessionView& self) { self.dismiss(); });
     in.windowToCanvasScale = s;
     return in;
@@ -408,6 +435,7 @@ void PanelSessionView::disappear() {
     store.endSettingsSession();
     // The handler goes first, so a cancelled palette drag does not bring the picker back.
     state_.paletteDragBridge->onCancelled = nullptr;
+    if (auto pager = panelPager(*state_.paletteDragBridge)) pager->cancelPaletteBlockDrag();
     model_->isEditingGestureBlocked.set(false);
     store.cancelSettingsPreview();
     if (callbacks_.onChromeDimmingChanged) callbacks_.onChromeDimmingChanged(0);

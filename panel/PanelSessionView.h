@@ -18,6 +18,7 @@
 namespace vintrel {
 
 class PanelModel;
+class PanelFlows;
 class DashboardSystemBackdrop;
 class ApplicationPagerView;
 namespace foundation {
@@ -108,6 +109,7 @@ public:
     std::shared_ptr<ApplicationPagerView> visiblePager() const;
 
     // ---- Flows of the overlays and dialogs
+    PanelFlows& flows() const { return *flows_; }
     void resetTransientPresentation();
     void repairAfterHistoryRestoration();
     void presentExpandedBlock(const BlockID& id, std::shared_ptr<const BlockExpansionSource> source);
@@ -168,6 +170,7 @@ private:
     PanelViewCallbacks callbacks_;
     Options options_;
     PanelSessionState state_;
+    std::shared_ptr<PanelFlows> flows_;
 
     DashboardRenderSnapshot snapshot_;
     bool snapshotDirty_ = true;

@@ -13,12 +13,21 @@ using Mode = DashboardInteractionMode;
 TEST_F(PanelTest, AFreshPanelReportsItsFirstValuesAndServesAPendingSettingsRequest) {
     beforeShowing = [this] { model->shouldOpenSettings.set(true); };
     showPanel();
-    EXPECT_FALSE(model->shouldOpenSettings.value());
     EXPECT_EQ(session().state().pageCount, 1);
     EXPECT_EQ(session().state().visiblePage, 0);
-    EXPECT_FALSE(model->isEditingGestureBlocked.value());
-    EXPECT_EQ(dimmingReports, (std::vector<double>{0}));
     EXPECT_EQ(editingReports, (std::vector<bool>{false}));
+    // The first values reach the shell before the request raised before the tree existed is
+    // served: the settings overlay comes up and dims the chrome.
+    ASSERT_FALSE(dimmingReports.empty());
+    EXPECT_EQ(dimmingReports.front(), 0);
+    EXPECT_FALSE(model->shouldOpenSettings.value());
+    EXPECT_TRUE(session().state().isShowingSettings);
+    EXPECT_TRUE(model->isEditingGestureBlocked.value());
+    model->incrementPresentationID();
+    settle();
+    EXPECT_FALSE(session().state().isShowingSettings);
+    EXPECT_FALSE(model->isEditingGestureBlocked.value());
+    EXPECT_EQ(dimmingReports.back(), 0);
     // The main grid measured its viewport in the canvas space.
     EXPECT_FALSE(session().state().mainGridViewportFrame.isEmpty());
     EXPECT_GT(session().state().mainGridViewportSize.height, 0);
