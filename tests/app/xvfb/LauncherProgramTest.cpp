@@ -4,6 +4,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -84,6 +85,16 @@ public:
         return true;
     }
 
+    // Reads the screen's middle until `holds` is true of its colour (the launcher draws its
+    // first frames while it fades in); the last colour read.
+    template <typename Holds>
+    std::array<double, 3> awaitMiddleColour(Holds holds) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto colour = middleColour();
+        while (!holds(colour) && std::chrono::steady_clock::now() < deadline) colour = middleColour();
+        return colour;
+    }
+
     // The average colour of the screen's middle as (red, green, blue).
     std::array<double, 3> middleColour() {
         const int w = 200, h = 200, x = (screenWidth - w) / 2, y = (screenHeight - h) / 2;
@@ -161,7 +172,25 @@ protected:
     }
 
     std::string documentPath() const { return folder_.path() + "/home/.local/share/tessival.vintrel/Dashboard.json"; }
-    void start() { program_ = test_support::spawn({VINTREL_PROGRAM}, environment_); }
+    // Starts the program and waits until it holds the one-launcher lock (its socket appears
+    // beside it), so that a later start finds it.
+    bool start() {
+        const std::string folder = folder_.path() + "/run", socket = folder + "/tessival.vintrel.socket";
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        ::inotify_add_watch(watch, folder.c_str(), IN_CREATE | IN_MOVED_TO);
+        program_ = test_support::spawn({VINTREL_PROGRAM}, environment_);
+        // The deadline only keeps a broken program from hanging the run.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!fs::exists(socket) && std::chrono::steady_clock::now() < deadline) {
+            pollfd fd{watch, POLLIN, 0};
+            if (::poll(&fd, 1, 1000) > 0) {
+                char events[4096];
+                [[maybe_unused]] auto n = ::read(watch, events, sizeof events);
+            }
+        }
+        ::close(watch);
+        return program_ > 0 && fs::exists(socket);
+    }
     // Runs the program again and waits for it: it hands a toggle to the running one.
     int startAgain() {
         const pid_t second = test_support::spawn({VINTREL_PROGRAM}, environment_);
@@ -184,37 +213,46 @@ protected:
     pid_t program_ = -1;
 };
 
+bool showsPicture(const std::array<double, 3>& colour) {
+    // Settled over the picture, dimmed: red well above the other two.
+    return colour[0] > colour[1] + 50 && colour[0] > colour[2] + 50;
+}
+
 TEST_F(LauncherProgramTest, OpensOnFirstLaunchTogglesByShortcutAndEndsOnSigterm) {
     Screen screen(server_.display());
-    start();
-    ASSERT_GT(program_, 0);
+    ASSERT_TRUE(start());
 
     // A first launch opens by itself, over the desktop picture.
     ASSERT_TRUE(screen.awaitCovered(true));
-    const auto colour = screen.middleColour();
-    EXPECT_GT(colour[0], colour[1] + 40) << "the launcher does not show the picture";
-    EXPECT_GT(colour[0], colour[2] + 40);
+    const auto colour = screen.awaitMiddleColour(showsPicture);
+    EXPECT_TRUE(showsPicture(colour)) << "the launcher does not show the picture: " << colour[0] << ", " << colour[1]
+                                      << ", " << colour[2];
     ASSERT_TRUE(press("Escape"));
     ASSERT_TRUE(screen.awaitCovered(false));
     EXPECT_EQ(terminate(), 0);
     ASSERT_TRUE(fs::exists(documentPath()));
 
-    // Ctrl+Alt+Space (Command and Option in the stored bits) as the shortcut.
+    // The initial setup done, and Ctrl+Alt+Space (Command and Option in the stored bits) as
+    // the shortcut: the launcher no longer opens by itself.
     nlohmann::json document;
     std::ifstream(documentPath()) >> document;
+    document.erase("initialSetupBlockID");
     document["settings"]["shortcut"] = {{"keyCode", 49}, {"modifiers", 3}, {"key", " "}};
     std::ofstream(documentPath()) << document.dump();
 
-    start();
-    // A second start toggles the running launcher: by then the start-up (and the shortcut's
-    // registration) is done.
+    ASSERT_TRUE(start());
+    // A second start toggles the running launcher, which handles it once its start-up (the
+    // shortcut's registration among it) is done. Had it opened by itself, this would close it
+    // and the picture would never settle.
     EXPECT_EQ(startAgain(), 0);
     ASSERT_TRUE(screen.awaitCovered(true));
-    ASSERT_TRUE(press("Escape"));
+    EXPECT_TRUE(showsPicture(screen.awaitMiddleColour(showsPicture)));
+    ASSERT_TRUE(press("ctrl+alt+space"));
     ASSERT_TRUE(screen.awaitCovered(false));
     ASSERT_TRUE(press("ctrl+alt+space"));
     ASSERT_TRUE(screen.awaitCovered(true));
-    ASSERT_TRUE(press("ctrl+alt+space"));
+    EXPECT_TRUE(showsPicture(screen.awaitMiddleColour(showsPicture)));
+    ASSERT_TRUE(press("Escape"));
     ASSERT_TRUE(screen.awaitCovered(false));
     EXPECT_EQ(terminate(), 0);
 }
