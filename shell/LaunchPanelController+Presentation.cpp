@@ -198,8 +198,8 @@ void LaunchPanelController::preparePresentation(const ui::Screen& screen) {
 
     // The picture behind everything, rendered here when not cached; an earlier background
     // render is dropped when it arrives.
-    model_->wallpaper.set(Wallpaper::blurred(screen));
-    appliedWallpaperSignature_ = model_->wallpaper.value() ? Wallpaper::signature(screen) : std::nullopt;
+    model_->wallpaper.set(blurredWallpaper(screen));
+    appliedWallpaperSignature_ = model_->wallpaper.value() ? collaborators_.wallpaperSignature(screen) : std::nullopt;
     pendingWallpaperSignature_.reset();
     ++wallpaperRenderGeneration_;
 
@@ -232,11 +232,16 @@ bool LaunchPanelController::looksFullscreen(const graphics::Rect& w, const graph
 // ---- Warming up ------------------------------------------------------------------------------
 
 void LaunchPanelController::warmUpBackdrops() {
-    for (const auto& screen : ui::Screen::screens()) {
-        if (!Wallpaper::signature(screen)) continue;
-        const graphics::Image blurred = Wallpaper::blurred(screen);
-        if (blurred) BlockSurfaceBackdrop::frostedImage(blurred);
-    }
+    for (const auto& screen : ui::Screen::screens())
+        if (const graphics::Image blurred = blurredWallpaper(screen)) BlockSurfaceBackdrop::frostedImage(blurred);
+}
+
+graphics::Image LaunchPanelController::blurredWallpaper(const ui::Screen& screen) const {
+    const auto signature = collaborators_.wallpaperSignature(screen);
+    if (!signature) return {};
+    if (graphics::Image image = Wallpaper::cached(*signature)) return image;
+    graphics::Image rendered = Wallpaper::render(*signature);
+    return rendered ? Wallpaper::store(rendered, *signature) : graphics::Image();
 }
 
 void LaunchPanelController::warmUpWindow() {

@@ -284,7 +284,7 @@ void LaunchPanelController::refreshDynamicApplicationIconsIfNeeded() {
 
 void LaunchPanelController::refreshWallpaperIfNeeded(const ui::Screen& screen) {
     if (!preparedGeometry_ || !(*preparedGeometry_ == PresentationGeometry(screen))) return;
-    const auto current = Wallpaper::signature(screen);
+    const auto current = collaborators_.wallpaperSignature(screen);
     if (current == appliedWallpaperSignature_) return;
     if (current) {
         if (graphics::Image image = Wallpaper::cached(*current)) {
@@ -307,7 +307,7 @@ void LaunchPanelController::refreshWallpaperIfNeeded(const ui::Screen& screen) {
             auto self = weak.lock();
             if (!self || self->wallpaperRenderGeneration_ != g) return;
             self->pendingWallpaperSignature_.reset();
-            if (Wallpaper::signature(screen) != signature || !blurred) return;
+            if (self->collaborators_.wallpaperSignature(screen) != signature || !blurred) return;
             graphics::Image image = Wallpaper::store(blurred, signature);
             if (frosted)
                 BlockSurfaceBackdrop::cache().setObject(image, BlockSurfaceBackdrop::Raster{frosted},

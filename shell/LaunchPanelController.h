@@ -80,7 +80,10 @@ public:
         std::function<graphics::Point()> mouseLocation;
         // Whether the active desktop on the screen is taken by a full-screen window.
         std::function<bool(const ui::Screen&)> activeSpaceIsFullscreen;
+        // Must be safe on any thread.
         std::function<std::optional<SystemIconAppearance::Signature>()> currentIconAppearance;
+        // The screen's desktop picture (main thread).
+        std::function<std::optional<Wallpaper::Signature>(const ui::Screen&)> wallpaperSignature;
 
         // The desktop's own collaborators around `model` (a fresh model scanning the
         // installed applications when null).
@@ -266,6 +269,8 @@ private:
     void applyWallpaper(const graphics::Image& image, const std::optional<Wallpaper::Signature>& signature,
                         const ui::Screen& screen);
     std::optional<ui::Screen> windowScreenOrPointerScreen() const;
+    // The screen's blurred picture: cached, else rendered here and cached.
+    graphics::Image blurredWallpaper(const ui::Screen& screen) const;
 
     Collaborators collaborators_;
 

@@ -83,8 +83,9 @@ public:
     int warps = 0;
 };
 
+// Small, so that the many frames the tests draw stay cheap.
 inline ui::Screen fixtureScreen(double dockHeight = 70, std::uint32_t number = 1,
-                                graphics::Rect frame = {0, 0, 1512, 982}) {
+                                graphics::Rect frame = {0, 0, 800, 500}) {
     ui::Screen s;
     s.name = "S" + std::to_string(number);
     s.number = number;
@@ -105,7 +106,7 @@ protected:
         hotKeyBackend = std::make_shared<FakeHotKey>();
         hotKey = std::make_unique<DashboardHotKey>(hotKeyBackend);
         swipeMonitor = std::make_unique<SystemSpaceSwipeMonitor>(
-            [] { return std::optional<RawPinchDirection>(); }, [] { return false; }, [](bool) { return true; },
+            [] { return std::optional<RawPinchDirection>(); }, [this] { return desktopShown; }, [](bool) { return true; },
             []() -> std::unique_ptr<SystemGestureTap> { return nullptr; });
         workspace = std::make_shared<FakeWorkspace>();
         pointer = std::make_shared<FakePointer>();
@@ -160,6 +161,7 @@ protected:
         c.mouseLocation = [this] { return mouse; };
         c.activeSpaceIsFullscreen = [this](const ui::Screen&) { return fullscreenSpace; };
         c.currentIconAppearance = [this] { return iconStyle; };
+        c.wallpaperSignature = [this](const ui::Screen&) { return desktopPicture; };
         controller = LaunchPanelController::create(std::move(c));
     }
 
@@ -180,12 +182,14 @@ protected:
     }
     // Runs the background work handed out so far (and what it hands out itself).
     void runBackground() {
-        while (!background.empty()) {
-            auto task = std::move(background.front());
-            background.pop_front();
-            task();
-        }
-        foundation::MainQueue::drain();
+        do {
+            while (!background.empty()) {
+                auto task = std::move(background.front());
+                background.pop_front();
+                task();
+            }
+            foundation::MainQueue::drain();
+        } while (!background.empty());
     }
 
     ui::Event key(std::uint16_t code, const std::string& characters, std::uint32_t modifiers = 0) {
@@ -206,10 +210,12 @@ protected:
     std::vector<std::string> loggedEvents;
     ApplicationCatalogWatcher::OnChange deliverScan;
     std::deque<std::function<void()>> background;
-    graphics::Point mouse{700, 500};
+    graphics::Point mouse{400, 300};
     bool fullscreenSpace = false;
+    bool desktopShown = false;  // the system's Show Desktop state
     bool firstLaunch = false;  // no stored document: the first-launch setup runs
     std::optional<SystemIconAppearance::Signature> iconStyle;
+    std::optional<Wallpaper::Signature> desktopPicture;
     std::shared_ptr<PanelModel> model;
     std::shared_ptr<LaunchPanel> panel;
     std::shared_ptr<LaunchPanelController> controller;

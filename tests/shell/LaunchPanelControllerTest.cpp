@@ -46,7 +46,7 @@ TEST_F(ControllerTest, ConstructionLeavesEverythingOffScreenRegistersTheShortcut
     EXPECT_FALSE(model->shortcutRegistrationFailed.value());
     // The warm-up laid the window out for the screen under the pointer.
     ASSERT_TRUE(controller->preparedGeometry());
-    EXPECT_EQ(controller->panel().frame(), (graphics::Rect{0, 0, 1512, 982}));
+    EXPECT_EQ(controller->panel().frame(), fixtureScreen().frame);
     EXPECT_EQ(controller->viewport(), controller->panel().contentView());
     EXPECT_EQ(controller->rootView()->superview(), controller->hostingView());
 
@@ -56,7 +56,7 @@ TEST_F(ControllerTest, ConstructionLeavesEverythingOffScreenRegistersTheShortcut
     frame(0.6 + 0.02);
     EXPECT_EQ(controller->panel().frame(), (graphics::Rect{10, 10, 100, 100}));
     frame(0.02);
-    EXPECT_EQ(controller->panel().frame(), (graphics::Rect{0, 0, 1512, 982}));
+    EXPECT_EQ(controller->panel().frame(), fixtureScreen().frame);
 }
 
 TEST_F(ControllerTest, OnlyAShortcutChangeReachesTheHotKeyAndAFailureIsShown) {
