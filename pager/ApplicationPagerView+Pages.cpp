@@ -86,6 +86,11 @@ ApplicationPagerView::HitRect ApplicationPagerView::shiftedBlockHit(const HitRec
 }
 
 void ApplicationPagerView::rebuildPages() {
+    // A refused resize's preview is still gliding back: its completion builds.
+    if (deferRebuildForSettlingPreview()) {
+        needsPageRebuild_ = true;
+        return;
+    }
     const Rect b = bounds();
     const double W = b.width();
     const double H = b.height();
@@ -136,6 +141,7 @@ void ApplicationPagerView::rebuildPages() {
             reusable.emplace(id, hit);
         }
 
+    RebuildCapture capture = captureBeforeRebuild();
     // Running glass motions stop where they are; their completions never run.
     glassPlacementMotions_.clear();
     stopGlassAnimationTimerIfIdle();
@@ -210,8 +216,10 @@ void ApplicationPagerView::rebuildPages() {
         renderedApplicationSignatures_ = snapshot_.signature.resolvedApplications;
         renderedCatalogRevision_ = snapshot_.signature.catalogRevision;
         renderedIsEditing_ = isEditing_;
+        animateInsideRebuild(capture);
     }
     startPendingClickedBlockCreationIfReady();
+    animateAfterRebuild(capture);
     reportPage();
     renderSearchPage(currentPage_);
     updateApplicationSelectionLayer();
