@@ -302,6 +302,8 @@ void ApplicationPagerView::animateAfterRebuild(RebuildCapture& capture) {
     }
 
     const bool didReveal = animateInitialGridReveal();
+    // A drop's vacated places are left out of this build's moves only.
+    pendingRemovalRevealPlacementIDs_.clear();
 
     // A5: applications new to the grid pop in on the current page.
     if (didReveal || capture.animationsOff || currentPage_ < 0 ||

@@ -351,6 +351,10 @@ public:
     static std::unordered_map<std::string, graphics::Point> resizePreviewTextPositions(const layers::Layer* rendered);
     void animateResizePreviewText(layers::Layer& rendered, const std::unordered_map<std::string, graphics::Point>& from);
 
+    // A drop took this placement's item away from its place: the next build shows it at its
+    // new place without a glide.
+    void insertPendingRemovalReveal(const PlacementID& id) { pendingRemovalRevealPlacementIDs_.insert(id); }
+
     // ---- Grid reveals
     // Applies the initial grid reveal to the current page while it is due; true when it did.
     bool animateInitialGridReveal();

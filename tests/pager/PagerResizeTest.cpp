@@ -239,6 +239,26 @@ TEST_F(PagerResizeTest, EscapeRestoresThePageBlockAtOnceAndAHiddenBlockStaysHidd
     EXPECT_EQ(hit(0).layer->opacity(), 0);
 }
 
+TEST_F(PagerResizeTest, IconsGlideToEachNewRenderingUnlessMotionIsReduced) {
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced);
+        startWith(threePages());
+        ui::Application::shared().setReduceMotionForTesting(reduced);
+        press(BlockResizeHandle::right);
+        drag(pitch() * 0.6, 0);
+        ASSERT_TRUE(pager().blockResizeState());
+        EXPECT_EQ(pager().resizePreviewIconMotions().empty(), reduced);
+        if (!reduced) {
+            // Every application shown before glides; the timer stops once they have landed.
+            EXPECT_EQ(pager().resizePreviewIconMotions().size(), 3u);
+            settle(0.32);
+            EXPECT_TRUE(pager().resizePreviewIconMotions().empty());
+            EXPECT_FALSE(pager().hasGlassAnimationTimer());
+        }
+        pager().cancelOperation();
+    }
+}
+
 TEST_F(PagerResizeTest, ANewPressFinishesASettleFirst) {
     accepts = false;
     press(BlockResizeHandle::right);
