@@ -62,6 +62,8 @@ ApplicationPagerView::ApplicationPagerView(const Rect& frame) : View(frame), sna
 
 ApplicationPagerView::~ApplicationPagerView() {
     if (legacyGestureEnd_) foundation::MainQueue::cancel(*legacyGestureEnd_);
+    if (glassAnimationTimer_) layers::FrameTicker::shared().remove(glassAnimationTimer_);
+    if (glassBackdropObserver_) layers::FrameTicker::shared().remove(glassBackdropObserver_);
 }
 
 void ApplicationPagerView::viewDidCreate() {
@@ -116,6 +118,7 @@ void ApplicationPagerView::viewDidCreate() {
     setAccessibilityRole("group");
     setAccessibilityLabel(L10n::tr("Applications"));
     animationDelegate_ = std::make_shared<PagerAnimationDelegate>(sharedAs<ApplicationPagerView>());
+    watchGlassBackdrop();
 }
 
 // ---- Owner state
@@ -360,6 +363,7 @@ void ApplicationPagerView::updatePagesViewSize() {
     pagesView_->setFrameSize(target);
     glassPagesView_->setFrame({0, 0, target.width, target.height});
     pagesView_->layer()->setTransform(transform);
+    positionGlassBackdrops();
 }
 
 void ApplicationPagerView::synchronizePagesView(double x) {
@@ -374,6 +378,7 @@ void ApplicationPagerView::synchronizePagesView(double x) {
                 for (const auto& hosted : content->contentView()->subviews())
                     if (auto settings = std::dynamic_pointer_cast<DashboardSettingsBlockContent>(hosted))
                         settings->finishPagePresentation();
+    positionGlassBackdrops();
 }
 
 // ---- Events

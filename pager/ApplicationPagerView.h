@@ -14,8 +14,10 @@
 #include "document/DashboardDocument.h"
 #include "grid/GridGeometry.h"
 #include "pager/ApplicationPager.h"
+#include "pager/TileRasterCache.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/layers/Animation.h"
+#include "platform/layers/BasicAnimation.h"
 #include "platform/layers/FrameTicker.h"
 #include "platform/layers/Layer.h"
 #include "platform/ui/Timer.h"
@@ -502,6 +504,15 @@ private:
     static void setContentOpacity(const HitRect& hit, double opacity);
     void onGlassFrame();
 
+    // The block glass over the backdrop blurred once (see +GlassBackdrop).
+    std::optional<std::uint64_t> backdropSignature() const;
+    void renderSampledBackdrop();
+    void refreshGlassBackdrop();
+    void useLiveGlassBackdrop();
+    void positionGlassBackdrops();
+    void mirrorPageAnimation(const layers::BasicAnimation& turn);
+    void watchGlassBackdrop();
+
     // Seams the edit-mode and resize-preview code fill in; they do nothing until then.
     // Hides the removal badges of a hidden block at once, returning lifted ones to the block.
     void hideRemovalControls(const HitRect&) {}
@@ -547,6 +558,8 @@ private:
     std::int64_t pageCanvasCapacity_ = 1;
     bool needsPageRebuild_ = true;
     std::map<std::int64_t, std::unordered_map<PlacementID, double>> pageCaptionWidths_;
+    // Tiles are rebuilt every build; their rasters are not.
+    mutable TileRasterCache tileRasters_;
 
     // Search results
     std::set<std::int64_t> renderedSearchPages_;
@@ -609,6 +622,12 @@ private:
     bool usesCompactApplicationDockOverlay_ = false;
     std::shared_ptr<layers::Layer> dropIndicatorLayer_;
     std::shared_ptr<layers::Layer> edgeIndicatorLayer_;
+
+    // The backdrop blurred once, for the block glass while it may be used.
+    graphics::Image sampledBackdrop_;
+    graphics::Rect sampledBackdropRootFrame_;
+    std::optional<std::uint64_t> sampledBackdropSignature_;
+    layers::FrameTicker::Token glassBackdropObserver_ = 0;
 
     // Glass motions
     std::unordered_map<const ui::View*, GlassPlacementMotion> glassPlacementMotions_;
