@@ -6,6 +6,7 @@
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 #include "shell/ApplicationPagerInterface.h"
+#include "shell/DashboardShortcutRecorder.h"
 #include "shell/LaunchPanel.h"
 #include "shell/LaunchPanelController.h"
 #include "shell/PanelModel.h"
@@ -43,8 +44,11 @@ bool hasBlockResize(const ApplicationPagerInterface* pager) {
     return pager && (pager->hasBlockResizeCandidate() || pager->hasBlockResizeState());
 }
 
-// The shortcut recorder takes every key while it listens.
-bool isRecordingShortcut(const std::shared_ptr<ui::Responder>&) { return false; }
+// The shortcut recorder takes every key while it listens, Escape and Return included.
+bool isRecordingShortcut(const std::shared_ptr<ui::Responder>& responder) {
+    auto* recorder = dynamic_cast<DashboardShortcutRecorder::RecorderButton*>(responder.get());
+    return recorder && recorder->isRecording();
+}
 
 }  // namespace
 
