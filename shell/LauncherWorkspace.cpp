@@ -23,20 +23,20 @@ public:
     }
     void beep() override { ui::beep(); }
     void setOnApplicationActivated(std::function<void(const ActivatedApplication&)> handler) override {
-        notices()->setOnApplicationActivated([handler = std::move(handler)](const system::ActivatedApplication& app) {
-            if (handler) handler({app.processIdentifier, app.isRegular, app.bundleURL, app.bundleIdentifier});
+        if (!handler) {
+            notices_->setOnApplicationActivated(nullptr);
+            return;
+        }
+        notices_->setOnApplicationActivated([handler = std::move(handler)](const system::ActivatedApplication& activated) {
+            handler({activated.processIdentifier, activated.isRegular, activated.bundleURL, activated.bundleIdentifier});
         });
     }
     void setOnActiveSpaceChanged(std::function<void()> handler) override {
-        notices()->setOnActiveSpaceChanged(std::move(handler));
+        notices_->setOnActiveSpaceChanged(std::move(handler));
     }
 
 private:
-    const std::shared_ptr<system::WorkspaceNotices>& notices() {
-        if (!notices_) notices_ = system::WorkspaceNotices::system();
-        return notices_;
-    }
-    std::shared_ptr<system::WorkspaceNotices> notices_;
+    std::shared_ptr<system::WorkspaceNotices> notices_ = system::WorkspaceNotices::system();
 };
 
 }  // namespace
