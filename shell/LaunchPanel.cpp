@@ -64,8 +64,8 @@ std::vector<std::shared_ptr<ApplicationPagerInterface>> LaunchPanel::application
 }
 
 void LaunchPanel::orderOut() {
-    // A recorder left listening would keep the global shortcut held back with the launcher
-    // gone; it ends as Escape ends it.
+    // The window keeps its views off screen, so a recorder still listening would keep the
+    // global shortcut suspended with the launcher gone: it ends as Escape would end it.
     DashboardShortcutRecorder::RecorderButton::endAllRecordings();
     if (auto content = contentView()) retireDrags(content);
     cancelDockDropHold();

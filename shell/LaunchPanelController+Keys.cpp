@@ -44,9 +44,9 @@ bool hasBlockResize(const ApplicationPagerInterface* pager) {
     return pager && (pager->hasBlockResizeCandidate() || pager->hasBlockResizeState());
 }
 
-// The shortcut recorder takes every key while it listens, Escape and Return included.
+// The shortcut recorder takes every key while it listens.
 bool isRecordingShortcut(const std::shared_ptr<ui::Responder>& responder) {
-    auto* recorder = dynamic_cast<DashboardShortcutRecorder::RecorderButton*>(responder.get());
+    const auto* recorder = dynamic_cast<const DashboardShortcutRecorder::RecorderButton*>(responder.get());
     return recorder && recorder->isRecording();
 }
 
