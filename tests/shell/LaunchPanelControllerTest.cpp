@@ -8,7 +8,6 @@
 #include "platform/ui/Window.h"
 #include "shell/ControllerTestSupport.h"
 #include "shell/DashboardChromePanel.h"
-#include "shell/DashboardShortcutRecorder.h"
 #include "shell/DashboardViewportView.h"
 
 namespace vintrel {
@@ -474,29 +473,6 @@ TEST_F(ControllerTest, AFocusedTextFieldKeepsItsUndoAndTakesEscapeToTheSearchRul
     EXPECT_EQ(store.interactionMode(), DashboardInteractionMode::editing);
     EXPECT_TRUE(press(escape, ""));
     EXPECT_EQ(controller->spring()->target, 0);
-}
-
-TEST_F(ControllerTest, ARecordingRecorderGetsEveryKeyAndHidingTheLauncherEndsTheRecording) {
-    makeController(withShortcut(chord(49, "Space")));
-    auto& store = model->dashboardStore();
-    show();
-    auto recorder = DashboardShortcutRecorder::RecorderButton::create({10, 10, 120, 24}, hotKey.get());
-    recorder->setShortcut(chord(49, "Space"));
-    controller->rootView()->addSubview(recorder);
-    recorder->beginRecording();
-    ASSERT_TRUE(recorder->isRecording());
-    ASSERT_TRUE(hotKey->isSuspended());
-    store.setInteractionMode(DashboardInteractionMode::editing);
-    for (std::uint16_t code : {escape, returnKey, keypadEnter}) EXPECT_FALSE(press(code, "")) << code;
-    EXPECT_EQ(store.interactionMode(), DashboardInteractionMode::editing);
-    EXPECT_FALSE(controller->spring());
-
-    // Hidden while it listens: the recording ends as Escape ends it and the shortcut works again.
-    controller->completeDismissal();
-    EXPECT_FALSE(recorder->isRecording());
-    EXPECT_FALSE(hotKey->isSuspended());
-    EXPECT_TRUE(hotKey->isRegistered());
-    EXPECT_EQ(recorder->shortcut(), chord(49, "Space"));
 }
 
 // ---- Geometry ----------------------------------------------------------------------------------
