@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/ControllerTestSupport.h"
+#include "shell/controller/ControllerTestSupport.h"
 #include "shell/LauncherTestSupport.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "shell/DashboardChromePanel.h"
