@@ -159,6 +159,7 @@ void ApplicationPagerView::update(const DashboardRenderSnapshot& snapshot, bool 
 
     if (hiddenBlockID != hiddenBlockID_) {
         hiddenBlockID_ = hiddenBlockID;
+        updateEditingHover(std::nullopt, false, true);
         needsPageRebuild_ = true;  // the hidden block is drawn transparent by the next build
         setNeedsLayout();
     }
@@ -198,6 +199,10 @@ void ApplicationPagerView::endPresentation() {
         for (const auto& layer : std::vector<std::shared_ptr<layers::Layer>>(dragOverlayLayer_->sublayers()))
             layer->removeFromSuperlayer();
     }
+    if (pendingEmptyBlockRemoval_) {
+        if (pendingEmptyBlockRemoval_->view) pendingEmptyBlockRemoval_->view->removeFromSuperview();
+        pendingEmptyBlockRemoval_.reset();
+    }
     if (currentSnapshot_) snapshot_ = currentSnapshot_();
     needsPageRebuild_ = true;
     setNeedsLayout();
@@ -212,6 +217,7 @@ void ApplicationPagerView::cancelOperation() {
 void ApplicationPagerView::viewWillMoveToWindow(const std::shared_ptr<ui::Window>& newWindow) {
     auto current = window();
     if (!current || current == newWindow) return;
+    restoreAllMountedRemovalControls();
     if (auto viewport = std::dynamic_pointer_cast<DashboardViewportView>(current->contentView()))
         viewport->unregisterOverflowPager(*this);
     endPresentation();
@@ -280,7 +286,10 @@ void ApplicationPagerView::synchronizePagesView(double x) {
 // ---- Events
 
 std::shared_ptr<ui::View> ApplicationPagerView::hitTest(graphics::Point point) {
-    if (isHidden() || !frame().standardized().contains(point)) return nullptr;
+    if (isHidden()) return nullptr;
+    // A visible removal badge wins, also one that overhangs the pager.
+    if (auto badge = removalControlHit(convertPointFrom(point, superview().get()))) return *badge;
+    if (!frame().standardized().contains(point)) return nullptr;
     // Hosted live content (the settings block's controls) keeps its clicks; the rest of the
     // pages answer to the pager itself.
     if (auto hit = View::hitTest(point)) {
@@ -308,10 +317,11 @@ bool targetContains(const CompactBlockApplicationTarget& target, graphics::Point
 bool ApplicationPagerView::hasActiveItemDrag() const { return blockDragState_ != nullptr; }
 
 void ApplicationPagerView::mouseDown(const ui::Event& event) {
-    if (snapshot_.signature.document.initialSetupBlockID) return;
+    if (!pendingRemovalTargets_.empty() || snapshot_.signature.document.initialSetupBlockID) return;
     cancelPreparedBlock();
     if (auto w = window()) w->makeFirstResponder(sharedAs<ui::Responder>());
     const graphics::Point point = convertPointFrom(event.locationInWindow(), nullptr);
+    updateEditingHover(point, true, false);
     mouseDownLocation_ = lastMouseLocation_ = point;
     lastMouseTimestamp_ = event.timestamp();
     isMousePaging_ = false;

@@ -6,8 +6,10 @@
 #include <optional>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "blocks/BlockResizeHandle.h"
 #include "blocks/BlockSurfaceHandoff.h"
 #include "blocks/CompactBlockRenderResult.h"
 #include "document/DashboardDocument.h"
@@ -16,9 +18,11 @@
 #include "platform/foundation/MainQueue.h"
 #include "platform/layers/Animation.h"
 #include "platform/layers/Layer.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/Timer.h"
 #include "platform/ui/View.h"
 #include "shell/ApplicationPagerInterface.h"
+#include "store/DashboardRemovalTarget.h"
 #include "store/DashboardRenderSnapshot.h"
 #include "store/ResolvedApplicationSignature.h"
 
@@ -26,6 +30,7 @@ namespace vintrel {
 
 struct BlockDragCandidate;
 struct BlockDragState;
+class DashboardRemovalButton;
 
 
 // The paged grid: every page side by side on one wide canvas (tiles on page layers, compact
@@ -78,6 +83,8 @@ public:
         std::shared_ptr<ui::View> glassView;
         std::vector<std::shared_ptr<layers::Layer>> supplementaryContentLayers;
         std::shared_ptr<layers::Layer> layer;
+        // The placement's removal badge in edit mode (a tile's or a block's own).
+        std::shared_ptr<DashboardRemovalButton> removalButton;
     };
 
     // One application the keyboard can select.
@@ -171,9 +178,9 @@ public:
     void setPagePagingSuppressed(bool suppressed) override;
     void refreshDynamicArtwork(DashboardStore& store) override;
     void endPresentation() override;
-    bool ownsMountedRemovalControl(const ui::View&) const override { return false; }
-    void updateOverflowRemovalHover(graphics::Point) override {}
-    void updateEditingHover(std::optional<graphics::Point>, bool, bool) override {}
+    bool ownsMountedRemovalControl(const ui::View& view) const override;
+    void updateOverflowRemovalHover(graphics::Point windowPoint) override;
+    void updateEditingHover(std::optional<graphics::Point> location, bool animated, bool force) override;
     void cancelOperation() override;
     bool hasActiveItemDrag() const override;
     bool usesWindowLevelDragOverlay() const override { return false; }
@@ -182,6 +189,60 @@ public:
     bool externalApplicationUsesLiveArtwork() const override { return false; }
     std::optional<DragTarget> externalApplicationDragTarget() const override { return std::nullopt; }
     void useLocalDragOverlay() override {}
+
+    // ---- Edit mode (ApplicationPagerView+EditMode.cpp, +Removal.cpp, +Handles.cpp)
+    // The block whose handles stay shown while the owner's "Resize" is pending.
+    std::optional<BlockID> pinnedResizeBlockID;
+    const std::optional<DashboardRemovalTarget>& hoveredEditingTarget() const { return hoveredEditingTarget_; }
+    const std::optional<BlockID>& hoveredEditingBlockID() const { return hoveredEditingBlockID_; }
+    const std::optional<graphics::Point>& lastEditingHoverLocation() const { return lastEditingHoverLocation_; }
+    // Whether the hover shows the badge of `target` now.
+    bool editingHoverIncludes(const std::optional<DashboardRemovalTarget>& target) const;
+    // Every badge of a hit record: its own, those inside its block view, and those of its
+    // block view mounted into the window.
+    std::vector<std::shared_ptr<DashboardRemovalButton>> removalControls(const HitRect& hit) const;
+    static std::vector<std::shared_ptr<DashboardRemovalButton>> removalControls(const std::shared_ptr<ui::View>& view);
+    bool isMounted(const DashboardRemovalButton& button) const;
+    // Lifts a badge into the window's content view when its corner square leaves the pager
+    // (or always when forced), and puts it back.
+    void mountRemovalControlIfNeeded(const std::shared_ptr<DashboardRemovalButton>& button, bool forced);
+    void restoreMountedRemovalControl(const std::shared_ptr<DashboardRemovalButton>& button);
+    void restoreMountedRemovalControlAfterActionTransition(const std::shared_ptr<DashboardRemovalButton>& button,
+                                                           bool onlyIfHidden);
+    void restoreAllMountedRemovalControls();
+    graphics::Rect originalCornerFrame(const DashboardRemovalButton& button) const;
+    // How long a put-back waits for a running expand or collapse, and a little more.
+    static constexpr double kMountedRestoreDelay = 0.22 + 0.03;
+
+    // Removals that fade the item for 0.22 s before the callback changes the document. True:
+    // the callback runs once after the animation (or a running removal of the same item does
+    // the work); false: nothing animates and the callback never runs.
+    bool animateBlockRemoval(const BlockID& blockID, std::function<bool()> onRemove);
+    bool animateApplicationHide(const PlacementID& placementID, std::function<bool()> onHide);
+    bool animateApplicationDeletion(const ApplicationID& applicationID, std::function<bool()> onDelete);
+    const std::unordered_set<DashboardRemovalTarget>& pendingRemovalTargets() const { return pendingRemovalTargets_; }
+    // A block view a drag emptied, removed with the same animation once it may be.
+    void setPendingEmptyBlockRemoval(const BlockID& blockID, std::shared_ptr<ui::View> view);
+    void animatePendingEmptyBlockRemoval();
+
+    // Resize handles and cursors.
+    static void addResizeHandles(layers::Layer& layer, const graphics::Rect& bounds, const graphics::Color& color);
+    static std::vector<std::shared_ptr<layers::Layer>> resizeHandleLayers(const std::shared_ptr<layers::Layer>& layer);
+    void setResizeHandlesVisible(bool visible, const HitRect& hit, bool animated);
+    static void addEditingOutline(layers::Layer& layer, const graphics::Color& color);
+    static const ui::Cursor& risingResizeCursor();
+    static const ui::Cursor& fallingResizeCursor();
+    static ui::Cursor diagonalResizeCursor(bool rising);
+    static const ui::Cursor& cursor(BlockResizeHandle handle);
+    // Where the pointer takes a handle of a block rectangle, inside the rectangle.
+    static graphics::Rect handleZone(BlockResizeHandle handle, const graphics::Rect& blockRect);
+    void resetCursorRects() override;
+
+    std::shared_ptr<ui::Menu> menuForEvent(const ui::Event& event) override;
+    void updateTrackingAreas() override;
+    void mouseEntered(const ui::Event& event) override;
+    void mouseMoved(const ui::Event& event) override;
+    void mouseExited(const ui::Event& event) override;
 
     // ---- View
     bool acceptsFirstResponder() const override { return true; }
@@ -251,6 +312,30 @@ private:
     void launchApplication(const foundation::FileUrl& url, layers::Layer& layer);
     // Where dragging starts; until drag and drop exists the candidate is forgotten here.
     void beginBlockDrag(std::unique_ptr<BlockDragCandidate> candidate);
+
+    // Edit mode
+    std::optional<DashboardRemovalTarget> editingTarget(graphics::Point point) const;
+    std::optional<BlockID> editingBlock(graphics::Point point) const;
+    // The badge step of hit testing (point in the pager's space): set when a badge decides.
+    std::optional<std::shared_ptr<ui::View>> removalControlHit(graphics::Point point);
+    std::shared_ptr<DashboardRemovalButton> makeRemovalButton(const DashboardRemovalTarget& target,
+                                                              const std::optional<ApplicationID>& applicationID,
+                                                              const std::string& label, const graphics::Rect& frame,
+                                                              const std::shared_ptr<ui::View>& parent,
+                                                              std::shared_ptr<layers::Layer> removalLayer);
+    void pressRemovalButton(const std::shared_ptr<DashboardRemovalButton>& button, const DashboardRemovalTarget& target,
+                            const std::shared_ptr<layers::Layer>& removalLayer);
+    // Badges and handles of a tile and of a block, made hidden by page building.
+    void addTileEditDecorations(HitRect& hit, const ResolvedDashboardApplication& resolved,
+                                const graphics::Rect& iconFrame, std::int64_t pageIndex);
+    void addBlockEditDecorations(HitRect& hit, const DashboardBlockSnapshot& block,
+                                 const std::optional<graphics::Rect>& surfaceFrame);
+    // Edits are refused while the pages move or an item is held.
+    bool isEditingInteractionBusy() const;
+    bool animateRemoval(const DashboardRemovalTarget& target, const std::vector<std::shared_ptr<layers::Layer>>& layers,
+                        const std::shared_ptr<DashboardRemovalButton>& button, std::function<bool()> onRemove);
+    bool animateApplicationLayers(std::vector<std::shared_ptr<layers::Layer>> layers, const std::string& request,
+                                  std::function<bool()> onDone);
 
     // Structure
     std::shared_ptr<ui::View> pagesView_;
@@ -328,6 +413,26 @@ private:
     std::unique_ptr<BlockDragCandidate> blockDragCandidate_;
     std::unique_ptr<BlockDragState> blockDragState_;
     std::optional<HitRect> searchDragCandidate_;
+
+    // Edit mode
+    struct MountedRemovalControl {
+        std::shared_ptr<DashboardRemovalButton> button;
+        std::shared_ptr<ui::View> originalParent;
+        foundation::Uuid token;
+    };
+    std::shared_ptr<ui::TrackingArea> hoverTrackingArea_;
+    std::optional<DashboardRemovalTarget> hoveredEditingTarget_;
+    std::optional<BlockID> hoveredEditingBlockID_;
+    std::weak_ptr<DashboardRemovalButton> expandedRemovalControl_;
+    // In mounting order.
+    std::vector<MountedRemovalControl> mountedRemovalControls_;
+    std::optional<graphics::Point> lastEditingHoverLocation_;
+    std::unordered_set<DashboardRemovalTarget> pendingRemovalTargets_;
+    struct PendingEmptyBlockRemoval {
+        BlockID blockID;
+        std::shared_ptr<ui::View> view;
+    };
+    std::optional<PendingEmptyBlockRemoval> pendingEmptyBlockRemoval_;
 };
 
 }  // namespace vintrel
