@@ -181,6 +181,13 @@ void ApplicationPagerView::addBlockEditDecorations(HitRect& hit, const Dashboard
     }
 }
 
+void ApplicationPagerView::hideRemovalControls(const HitRect& hit) {
+    for (const auto& badge : removalControls(hit)) {
+        badge->setDragVisible(false, false, false);
+        restoreMountedRemovalControl(badge);
+    }
+}
+
 // ---- What lies under the pointer
 
 std::optional<DashboardRemovalTarget> ApplicationPagerView::editingTarget(Point p) const {
@@ -254,7 +261,7 @@ void ApplicationPagerView::updateEditingHover(std::optional<Point> location, boo
                 }
                 const auto blockID = hit.action.kind() == Action::Case::openBlock ? hit.action.blockID() : std::nullopt;
                 const bool handles = blockID && shows && current &&
-                                     (blockID == hoveredEditingBlockID_ || blockID == pinnedResizeBlockID);
+                                     (blockID == hoveredEditingBlockID_ || blockID == pinnedResizeBlockID_);
                 setResizeHandlesVisible(handles, hit, animated);
             }
         }

@@ -126,10 +126,6 @@ bool ApplicationPagerView::animateApplicationLayers(std::vector<std::shared_ptr<
     return true;
 }
 
-void ApplicationPagerView::setPendingEmptyBlockRemoval(const BlockID& blockID, std::shared_ptr<ui::View> view) {
-    pendingEmptyBlockRemoval_ = PendingEmptyBlockRemoval{blockID, std::move(view)};
-}
-
 void ApplicationPagerView::animatePendingEmptyBlockRemoval() {
     if (!pendingEmptyBlockRemoval_ || !pendingEmptyBlockRemoval_->view) return;
     const auto view = pendingEmptyBlockRemoval_->view;

@@ -193,7 +193,7 @@ TEST_F(PagerEditModeTest, HoverShowsTheBadgesAndHandlesOfTheItemUnderThePointer)
     EXPECT_FALSE(handlesShown(recents));
 
     // The gap between items: nothing; a pinned block keeps its handles.
-    pager().pinnedResizeBlockID = testing::blockID(2);
+    pager().setPinnedResizeBlockID(testing::blockID(2));
     pager().updateEditingHover(graphics::Point{2, 2}, false, true);
     EXPECT_TRUE(shownBadges().empty());
     EXPECT_FALSE(handlesShown(manual));
