@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "pager/ApplicationPagerView.h"
+#include "pager/BlockResizeChrome.h"
 #include "pager/DashboardRemovalButton.h"
 #include "platform/layers/Transaction.h"
 #include "platform/ui/GlassEffectView.h"
@@ -156,7 +157,7 @@ void ApplicationPagerView::addBlockEditDecorations(HitRect& hit, const Dashboard
     const auto& view = hit.glassView;
     if (!view) return;
     const Rect bounds = view->bounds();
-    if (hit.blockIsResizable) addResizeHandles(*view->layer(), bounds, graphics::Color::white());
+    if (hit.blockIsResizable) BlockResizeChrome::addResizeHandles(*view->layer(), bounds, graphics::Color::white());
 
     // The block's own badge: a standard group's over its surface's corner, any other block's
     // 48 points in from the right, reaching 12 points above.

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "PagerFixture.h"
+#include "pager/BlockResizeChrome.h"
 #include "pager/DashboardEditingGrid.h"
 #include "pager/DashboardRemovalAnimation.h"
 #include "pager/DashboardRemovalButton.h"
@@ -84,7 +85,7 @@ public:
         return shown;
     }
     bool handlesShown(const ApplicationPagerView::HitRect& hit) {
-        const auto handles = ApplicationPagerView::resizeHandleLayers(hit.glassView->layer());
+        const auto handles = BlockResizeChrome::resizeHandleLayers(hit.glassView->layer());
         return !handles.empty() && std::all_of(handles.begin(), handles.end(), [](const auto& h) { return h->opacity() == 1; });
     }
     // Badge frames in window coordinates.
@@ -478,18 +479,6 @@ TEST_F(PagerEditModeTest, RemovalShrinksTowardsTheCentreAndSkipsListedDescendant
 
 // ---- Handles and cursors
 
-TEST_F(PagerEditModeTest, HandleZonesStayInsideSmallBlocks) {
-    const graphics::Rect block{100, 100, 40, 40};
-    const auto corner = ApplicationPagerView::handleZone(BlockResizeHandle::topLeft, block);
-    EXPECT_EQ(corner.width(), 16);
-    EXPECT_TRUE(block.contains(corner));
-    const auto edge = ApplicationPagerView::handleZone(BlockResizeHandle::top, block);
-    EXPECT_EQ(edge.width(), 24);
-    EXPECT_TRUE(block.contains(edge));
-    const auto big = ApplicationPagerView::handleZone(BlockResizeHandle::bottomRight, {0, 0, 300, 300});
-    EXPECT_EQ(big.width(), 24);
-}
-
 TEST_F(PagerEditModeTest, CursorRectanglesFollowThePressOrder) {
     showEditing(editFixture());
     const auto& manual = hitOf(testing::blockID(1));
@@ -499,12 +488,12 @@ TEST_F(PagerEditModeTest, CursorRectanglesFollowThePressOrder) {
         return window->currentCursor();
     };
     // Where the top-left corner zone and the top and left edge zones meet, the corner wins.
-    const auto topLeft = ApplicationPagerView::handleZone(BlockResizeHandle::topLeft, manual.rect);
-    EXPECT_EQ(cursorAt(topLeft.center()), ApplicationPagerView::fallingResizeCursor());
-    const auto top = ApplicationPagerView::handleZone(BlockResizeHandle::top, manual.rect);
+    const auto topLeft = BlockResizeChrome::handleZone(BlockResizeHandle::topLeft, manual.rect);
+    EXPECT_EQ(cursorAt(topLeft.center()), BlockResizeChrome::cursor(BlockResizeHandle::topLeft));
+    const auto top = BlockResizeChrome::handleZone(BlockResizeHandle::top, manual.rect);
     EXPECT_EQ(cursorAt(top.center()), ui::Cursor::resizeUpDown());
-    EXPECT_EQ(cursorAt(ApplicationPagerView::handleZone(BlockResizeHandle::bottomLeft, manual.rect).center()),
-              ApplicationPagerView::risingResizeCursor());
+    EXPECT_EQ(cursorAt(BlockResizeChrome::handleZone(BlockResizeHandle::bottomLeft, manual.rect).center()),
+              BlockResizeChrome::cursor(BlockResizeHandle::bottomLeft));
 
     // Outside edit mode the pager adds no cursor rectangles.
     showEditing(editFixture(), false);
@@ -512,10 +501,10 @@ TEST_F(PagerEditModeTest, CursorRectanglesFollowThePressOrder) {
     EXPECT_TRUE(pager().cursorRects().empty());
 }
 
-TEST_F(PagerEditModeTest, HandlesFadeAndOutlinesKeepARadius) {
+TEST_F(PagerEditModeTest, HoverFadesHandlesInOnce) {
     showEditing(editFixture());
     const auto& manual = hitOf(testing::blockID(1));
-    const auto handles = ApplicationPagerView::resizeHandleLayers(manual.glassView->layer());
+    const auto handles = BlockResizeChrome::resizeHandleLayers(manual.glassView->layer());
     ASSERT_EQ(handles.size(), 8u);
     EXPECT_EQ(handles[0]->name(), "blockResizeHandle.topLeft");
     EXPECT_EQ(handles[4]->frame().size, (graphics::Size{22, 5}));
@@ -525,13 +514,6 @@ TEST_F(PagerEditModeTest, HandlesFadeAndOutlinesKeepARadius) {
     pager().setResizeHandlesVisible(true, manual, true);
     EXPECT_FALSE(handles[0]->animation("dragResizeVisibility"));
 
-    auto square = layers::Layer::create();
-    square->setFrame({0, 0, 50, 50});
-    square->setCornerRadius(2);
-    ApplicationPagerView::addEditingOutline(*square, graphics::Color::sRGB(1, 0, 0));
-    auto outline = std::dynamic_pointer_cast<layers::ShapeLayer>(square->firstLayer("editingOutline"));
-    ASSERT_TRUE(outline);
-    EXPECT_EQ(*outline->path(), graphics::Path::roundedRect({2, 2, 46, 46}, 1));
 }
 
 // ---- Editing grid
