@@ -715,6 +715,12 @@ private:
     void restoreResizedPageBlock(const HitRect& hit);
     void clearResizePreviewFields();
     void stopObservingResignKey();
+    // Drops the glides of a preview and of its glass.
+    void stopResizePreviewMotions(const ui::View& preview);
+    // What completes a settle glide of `preview`: it gives way to the page block, which
+    // `restorePage` shows, and runs a build that waited for it.
+    std::function<void()> settleCompletion(const std::shared_ptr<ui::View>& preview,
+                                           std::function<void(ApplicationPagerView&)> restorePage);
     void setResizeCursor(BlockResizeHandle handle);
     // A press on a resizable block's handle zone in edit mode; false when the press is not one.
     bool pressResizeHandle(const HitRect& hit, graphics::Point point);

@@ -264,6 +264,26 @@ TEST_F(PagerResizeTest, IconsGlideToEachNewRenderingUnlessMotionIsReduced) {
     }
 }
 
+TEST_F(PagerResizeTest, ARebuildDuringTheGlideBackWaitsForIt) {
+    accepts = false;
+    press(BlockResizeHandle::right);
+    drag(pitch(), 0);
+    release();
+    ASSERT_TRUE(pager().settlingResizePreview());
+    // Another edit arrives while the preview glides: the pages stay until it has landed.
+    auto moved = current;
+    moved.pages[0].items.back().placement.origin = {8, 5};
+    moved.signature.document.pages[0].placements.back().origin = {8, 5};
+    host->setPager(value(moved, true));
+    window->displayIfNeeded();
+    EXPECT_TRUE(pager().settlingResizePreview());
+    EXPECT_EQ(pager().pageHitRects()[0].back().placement.origin, (GridPoint{8, 0}));
+    settle(0.5);
+    EXPECT_FALSE(pager().settlingResizePreview());
+    EXPECT_EQ(pager().pageHitRects()[0].back().placement.origin, (GridPoint{8, 5}));
+    EXPECT_EQ(hit(0).glassView->alphaValue(), 1);
+}
+
 TEST_F(PagerResizeTest, ANewPressFinishesASettleFirst) {
     accepts = false;
     press(BlockResizeHandle::right);
