@@ -189,6 +189,7 @@ TEST_F(PagerResizeTest, ReleaseProposesToTheOwnerOrGlidesBack) {
         {"refused: the preview glides back", 1, false, false, 1, 0.4},
         {"unchanged: no proposal, a glide back", 0, true, false, 0, 0.4},
         {"refused with reduced motion: restored at once", 1, false, true, 1, 0},
+        {"accepted with reduced motion: the rebuilt block shows at once", 1, true, true, 1, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -282,6 +283,21 @@ TEST_F(PagerResizeTest, ARebuildDuringTheGlideBackWaitsForIt) {
     EXPECT_FALSE(pager().settlingResizePreview());
     EXPECT_EQ(pager().pageHitRects()[0].back().placement.origin, (GridPoint{8, 5}));
     EXPECT_EQ(hit(0).glassView->alphaValue(), 1);
+}
+
+TEST_F(PagerResizeTest, TheWindowResigningKeyEndsTheResize) {
+    window->makeKeyAndOrderFront();
+    press(BlockResizeHandle::right);
+    drag(pitch(), 0);
+    ASSERT_TRUE(pager().blockResizeState());
+    window->resignKeyWindow();
+    EXPECT_FALSE(pager().isResizingBlock());
+    EXPECT_FALSE(preview());
+    EXPECT_EQ(hit(0).glassView->alphaValue(), 1);
+    // The observation ended with the resize: a second resign finds nothing to do.
+    window->makeKeyWindow();
+    window->resignKeyWindow();
+    EXPECT_TRUE(proposals.empty());
 }
 
 TEST_F(PagerResizeTest, ANewPressFinishesASettleFirst) {
