@@ -542,6 +542,8 @@ private:
     static void setContentOpacity(const HitRect& hit, double opacity);
     void onGlassFrame();
 
+    // Ends what a drag shows (indicators, edge paging) and, unless kept, its layout.
+    void endDragPreview(bool keepingLayout);
     // The block glass over the backdrop blurred once (see +GlassBackdrop).
     std::optional<std::uint64_t> backdropSignature() const;
     void renderSampledBackdrop();

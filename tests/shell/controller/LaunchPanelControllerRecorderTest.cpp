@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ControllerTestSupport.h"
+#include "shell/controller/ControllerTestSupport.h"
 #include "platform/ui/KeyCodes.h"
 #include "shell/DashboardShortcutRecorder.h"
 
