@@ -134,8 +134,8 @@ void BM_FullFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_FullFrame)->Unit(benchmark::kMillisecond);
 
-void BM_PageTurnFrame(benchmark::State& state) {
-    Scene scene(standardPages());
+// Frames of a page turn: the strip at points along the way, only what moved repainted.
+void paintPageTurn(benchmark::State& state, Scene& scene) {
     scene.paint(true);
     const double positions[] = {0.03, 0.12, 0.27, 0.45, 0.61, 0.78, 0.9, 0.97};
     std::size_t i = 0;
@@ -144,6 +144,11 @@ void BM_PageTurnFrame(benchmark::State& state) {
             graphics::Transform3D::translation(-kWidth * positions[i++ % std::size(positions)], 0));
         scene.paint(false);
     }
+}
+
+void BM_PageTurnFrame(benchmark::State& state) {
+    Scene scene(standardPages());
+    paintPageTurn(state, scene);
 }
 BENCHMARK(BM_PageTurnFrame)->Unit(benchmark::kMillisecond);
 
@@ -301,14 +306,7 @@ BENCHMARK(BM_EditModeFullFrame)->Unit(benchmark::kMillisecond);
 
 void BM_EditModePageTurnFrame(benchmark::State& state) {
     EditScene scene(standardPages());
-    scene.paint(true);
-    const double positions[] = {0.03, 0.12, 0.27, 0.45, 0.61, 0.78, 0.9, 0.97};
-    std::size_t i = 0;
-    for (auto _ : state) {
-        scene.pager->pagesView()->layer()->setTransform(
-            graphics::Transform3D::translation(-kWidth * positions[i++ % std::size(positions)], 0));
-        scene.paint(false);
-    }
+    paintPageTurn(state, scene);
 }
 BENCHMARK(BM_EditModePageTurnFrame)->Unit(benchmark::kMillisecond);
 
