@@ -136,6 +136,10 @@ void ApplicationPagerView::rebuildPages() {
             reusable.emplace(id, hit);
         }
 
+    // Running glass motions stop where they are; their completions never run.
+    glassPlacementMotions_.clear();
+    stopGlassAnimationTimerIfIdle();
+
     stopSearchRendering();
     stopPageAnimation();
     lastLayoutSize_ = b.size;
@@ -150,6 +154,7 @@ void ApplicationPagerView::rebuildPages() {
     pageHitRects_.assign(static_cast<std::size_t>(numberOfPages_), {});
     pageLayers_.clear();
     pageCaptionWidths_.clear();
+    glassPlacementTargets_.clear();
 
     {
         layers::ScopedTransaction transaction(true);
@@ -190,6 +195,15 @@ void ApplicationPagerView::rebuildPages() {
             pagesLayer_->addSublayer(pageLayer);
         }
         synchronizePagesView(-static_cast<double>(currentPage_) * W);
+        // A block created by a palette click stays invisible until its entrance.
+        if (pendingClickedBlockCreation_) [&] {
+            for (const auto& page : pageHitRects_)
+                for (const auto& hit : page)
+                    if (hit.action.kind() == Action::Case::openBlock && hit.action.blockID() == pendingClickedBlockCreation_->id) {
+                        if (hit.glassView) hit.glassView->setAlphaValue(0);
+                        return;
+                    }
+        }();
 
         renderedDocument_ = document;
         renderedBlockApplicationIDs_ = std::move(blockApplications);
@@ -197,6 +211,7 @@ void ApplicationPagerView::rebuildPages() {
         renderedCatalogRevision_ = snapshot_.signature.catalogRevision;
         renderedIsEditing_ = isEditing_;
     }
+    startPendingClickedBlockCreationIfReady();
     reportPage();
     renderSearchPage(currentPage_);
     updateApplicationSelectionLayer();
@@ -220,6 +235,7 @@ void ApplicationPagerView::addBlock(const DashboardGridItemSnapshot& item, const
             block.record.isStandardGroup() && std::abs(oldTitleWidth - captionWidth.value_or(0)) >= 0.00001;
         if (!captionMoved) {
             const auto& view = old.glassView;
+            glassPlacementTargets_[view.get()] = pageFrame;
             view->setFrame(pageFrame);
             if (block.record.isSettings()) updateSettingsContent(*view);
             view->setHidden(false);
@@ -227,8 +243,7 @@ void ApplicationPagerView::addBlock(const DashboardGridItemSnapshot& item, const
             if (!view->superview()) glassPagesView_->addSubview(view);
             view->layer()->setZPosition(kBlockZPosition);
             HitRect hit = shiftedBlockHit(old, item.placement, rect);
-            hit.layer->setOpacity(hidden ? 0 : 1);
-            for (const auto& layer : hit.supplementaryContentLayers) layer->setOpacity(hidden ? 0 : 1);
+            setContentOpacity(hit, hidden ? 0 : 1);
             pageHitRects_[static_cast<std::size_t>(pageIndex)].push_back(std::move(hit));
             return;
         }
@@ -242,6 +257,7 @@ void ApplicationPagerView::addBlock(const DashboardGridItemSnapshot& item, const
     if (block.record.isSettings()) installSettingsContent(*view, block.id());
     view->setAlphaValue(hidden ? 0 : 1);
     if (!view->superview()) glassPagesView_->addSubview(view);
+    glassPlacementTargets_[view.get()] = pageFrame;
     view->layer()->setZPosition(kBlockZPosition);
     rendering.layer->setOpacity(hidden ? 0 : 1);
     if (rendering.externalLayer) rendering.externalLayer->setOpacity(hidden ? 0 : 1);
@@ -330,6 +346,26 @@ void ApplicationPagerView::updateSettingsContent(ui::View& blockView) {
     glass->contentView()->setFrame(glass->bounds());
     settingsView->setFrame(glass->contentView()->bounds());
     settingsView->update(layoutScale());
+}
+
+void ApplicationPagerView::prepareSettingsPage(std::int64_t pageIndex) {
+    if (pageIndex < 0 || pageIndex >= static_cast<std::int64_t>(pageHitRects_.size())) return;
+    for (const auto& hit : pageHitRects_[static_cast<std::size_t>(pageIndex)]) {
+        if (!hit.glassView) continue;
+        auto glass = firstGlass(*hit.glassView);
+        if (!glass || !glass->contentView()) continue;
+        std::shared_ptr<DashboardSettingsBlockContent> settingsView;
+        for (const auto& sub : glass->contentView()->subviews())
+            if ((settingsView = std::dynamic_pointer_cast<DashboardSettingsBlockContent>(sub))) break;
+        if (!settingsView || settingsView->pagePresentationLayer()) continue;
+        // The picture is taken with the block centred on the visible middle of the pager, at
+        // the strip's present offset, and the block goes back at once.
+        const Rect saved = hit.glassView->frame();
+        layers::ScopedTransaction transaction(true);
+        hit.glassView->setFrameOrigin({bounds().midX() - pagesView_->frame().minX() - saved.width() * 0.5, saved.minY()});
+        settingsView->prepareForPagePresentation();
+        hit.glassView->setFrame(saved);
+    }
 }
 
 // ---- Tiles

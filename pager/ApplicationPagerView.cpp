@@ -6,7 +6,11 @@
 #include "document/BlockKinds.h"
 #include "pager/ApplicationLaunchFeedback.h"
 #include "pager/BlockDrag.h"
+#include "pager/DashboardDragOverlayPanel.h"
 #include "pager/DashboardSettingsBlockContent.h"
+#include "pager/DragOverlayView.h"
+#include "pager/ExpandedApplicationDragSource.h"
+#include "platform/layers/GradientLayer.h"
 #include "platform/layers/Animation.h"
 #include "platform/layers/Transaction.h"
 #include "platform/ui/GlassEffectView.h"
@@ -83,13 +87,29 @@ void ApplicationPagerView::viewDidCreate() {
     glassPagesView_->layer()->addSublayer(pagesLayer_);
     pagesView_->addSubview(glassPagesView_);
 
-    dragOverlayView_ = ui::View::create();
+    dropIndicatorLayer_ = layers::Layer::create();
+    dropIndicatorLayer_->setName("invalidDropIndicator");
+    edgeIndicatorLayer_ = layers::GradientLayer::create();
+    edgeIndicatorLayer_->setName("dragPageEdgeIndicator");
+    edgeIndicatorLayer_->setOpacity(0);
+
+    dragOverlayView_ = DragOverlayView::create();
+    dragOverlayView_->setClipsToBounds(false);
+    dragOverlayView_->layer()->setMasksToBounds(false);
     dragOverlayView_->layer()->setName("dashboardDragOverlayHost");
     dragOverlayView_->layer()->setZPosition(10000);
     dragOverlayLayer_ = layers::Layer::create();
     dragOverlayLayer_->setName("dashboardDragOverlay");
+    dragOverlayLayer_->setMasksToBounds(false);
     dragOverlayView_->layer()->addSublayer(dragOverlayLayer_);
     addSubview(dragOverlayView_);
+
+    // Made the content of the window-level overlay panel while a preview must pass above the
+    // launcher's windows.
+    windowDragOverlayView_ = DragOverlayView::create();
+    windowDragOverlayView_->setClipsToBounds(false);
+    windowDragOverlayView_->layer()->setMasksToBounds(false);
+    windowDragOverlayView_->layer()->setName("dashboardWindowDragOverlayHost");
 
     registerForDraggedTypes({std::string(ApplicationDragPayload::pasteboardType)});
     setAccessibilityRole("group");
@@ -126,6 +146,11 @@ void ApplicationPagerView::update(const DashboardRenderSnapshot& snapshot, bool 
         refreshDynamicArtwork(snapshot_);
     }
     if (!sameRendering || isEditing != isEditing_) {
+        if (isEditing_ && !isEditing) {
+            pinnedResizeBlockID_.reset();
+            cancelBlockDrag();
+            clearIncomingApplicationDrag(false);
+        }
         snapshot_ = snapshot;
         isEditing_ = isEditing;
         needsPageRebuild_ = true;
@@ -159,11 +184,13 @@ void ApplicationPagerView::update(const DashboardRenderSnapshot& snapshot, bool 
 
     if (hiddenBlockID != hiddenBlockID_) {
         hiddenBlockID_ = hiddenBlockID;
-        needsPageRebuild_ = true;  // the hidden block is drawn transparent by the next build
-        setNeedsLayout();
+        updateHiddenBlock();
+        updateEditingHover(std::nullopt, false, true);
     }
 
-    if (isTrackingGesture_ || isAnimatingPage_ || hasActiveItemDrag()) return;
+    if (isTrackingGesture_ || isAnimatingPage_ || hasActiveItemDrag() || hasBlockResizeCandidate() ||
+        hasBlockResizeState())
+        return;
     const std::int64_t last = std::max<std::int64_t>(0, static_cast<std::int64_t>(snapshot_.pages.size()) - 1);
     const std::int64_t target = std::clamp<std::int64_t>(selectedPage, 0, last);
     if (target != currentPage_) {
@@ -186,18 +213,54 @@ void ApplicationPagerView::endPresentation() {
     // The panel's setter tells its own listener.
     if (auto panel = std::dynamic_pointer_cast<LaunchPanel>(window()); panel && panel->isApplicationDragDockVisible())
         panel->setApplicationDragDockVisible(false);
+    if (auto source = expandedApplicationDragSource_.lock())
+        if (auto context = source->dragContext()) context->endPresentation();
+    expandedApplicationDragSource_.reset();
+    retireWindowLevelDragOverlay(true);
     stopPageAnimation();
     discardsCurrentScrollGesture_ = false;
-    mouseDownLocation_.reset();
-    lastMouseLocation_.reset();
-    isMousePaging_ = false;
-    blockDragCandidate_.reset();
-    searchDragCandidate_.reset();
+
+    // Drags still alive put what they lifted back where it was.
+    std::unique_ptr<BlockDragState> state = std::move(blockDragState_);
+    clearIncomingApplicationDrag(false);
+    clearBlockDragState(false);
+    activeExternalApplicationDragPayload_.reset();
+    activeSearchDragPayload_.reset();
+    dockDragTargetScale_ = 1;
+    glassPlacementMotions_.clear();
+    if (glassAnimationTimer_) {
+        layers::FrameTicker::shared().remove(glassAnimationTimer_);
+        glassAnimationTimer_ = 0;
+    }
     {
         layers::ScopedTransaction transaction(true);
+        if (pendingEmptyBlockRemoval_ && pendingEmptyBlockRemoval_->view) pendingEmptyBlockRemoval_->view->removeFromSuperview();
+        pendingEmptyBlockRemoval_.reset();
+        if (state) {
+            if (state->previewLayer) state->previewLayer->removeAllAnimations();
+            if (state->previewView) {
+                state->previewView->removeFromSuperview();
+                if (!state->candidate.paletteBlock) {
+                    state->previewView->setFrame(state->originalViewFrame.value_or(state->originalFrame));
+                    (state->originalViewSuperview ? state->originalViewSuperview : glassPagesView_)->addSubview(state->previewView);
+                    state->previewView->layer()->setZPosition(100);
+                }
+            } else if (state->usesSourceLayer) {
+                restoreDraggedApplicationLayer(*state, 1);
+            } else if (state->previewLayer) {
+                state->previewLayer->removeFromSuperlayer();
+            }
+        }
         for (const auto& layer : std::vector<std::shared_ptr<layers::Layer>>(dragOverlayLayer_->sublayers()))
             layer->removeFromSuperlayer();
     }
+    pendingClickedBlockCreation_.reset();
+    activeDropSettlements_ = 0;
+    mouseDownLocation_.reset();
+    lastMouseLocation_.reset();
+    searchDragCandidate_.reset();
+    retireWindowLevelDragOverlay(false);
+    isMousePaging_ = false;
     if (currentSnapshot_) snapshot_ = currentSnapshot_();
     needsPageRebuild_ = true;
     setNeedsLayout();
@@ -205,7 +268,8 @@ void ApplicationPagerView::endPresentation() {
 }
 
 void ApplicationPagerView::cancelOperation() {
-    // Nothing of the pager's own is cancellable by Escape yet; pass it on.
+    cancelPreparedBlock();
+    // A block resize would be cancelled here; with none, Escape goes on up the chain.
     View::cancelOperation();
 }
 
@@ -239,8 +303,7 @@ void ApplicationPagerView::layout() {
     {
         layers::ScopedTransaction transaction(true);
         updatePagesViewSize();
-        dragOverlayView_->setFrame(b);
-        dragOverlayLayer_->setFrame({0, 0, b.width(), b.height()});
+        updateDragOverlayGeometry();
     }
     const graphics::Size size = b.size;
     if (size == lastLayoutSize_) {
@@ -304,8 +367,6 @@ bool targetContains(const CompactBlockApplicationTarget& target, graphics::Point
     return target.transitionNameTarget && target.transitionNameTarget->rect.contains(point);
 }
 }  // namespace
-
-bool ApplicationPagerView::hasActiveItemDrag() const { return blockDragState_ != nullptr; }
 
 void ApplicationPagerView::mouseDown(const ui::Event& event) {
     if (snapshot_.signature.document.initialSetupBlockID) return;

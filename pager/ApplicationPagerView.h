@@ -15,6 +15,7 @@
 #include "pager/ApplicationPager.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/layers/Animation.h"
+#include "platform/layers/FrameTicker.h"
 #include "platform/layers/Layer.h"
 #include "platform/ui/Timer.h"
 #include "platform/ui/View.h"
@@ -22,10 +23,17 @@
 #include "store/DashboardRenderSnapshot.h"
 #include "store/ResolvedApplicationSignature.h"
 
+namespace vintrel::ui {
+class GlassEffectView;
+}
+
 namespace vintrel {
 
 struct BlockDragCandidate;
+struct IncomingApplicationDrag;
 struct BlockDragState;
+class DashboardDragOverlayPanel;
+class ExpandedApplicationDragSource;
 
 
 // The paged grid: every page side by side on one wide canvas (tiles on page layers, compact
@@ -163,6 +171,143 @@ public:
     std::shared_ptr<const BlockExpansionSource> preparedBlockSource() const { return nullptr; }
     bool didNotifyPreparedBlock() const { return false; }
 
+    // ---- Hidden block and clicked block creation
+    const std::optional<BlockID>& hiddenBlockID() const { return hiddenBlockID_; }
+    // Shows or hides every rendered block for hiddenBlockID: its content, glass and badges.
+    void updateHiddenBlock();
+    // The expanded overlay of `blockID` has finished closing: the compact block comes back,
+    // its glass is given back and a removal that waited for the collapse plays.
+    void completeBlockCollapse(const BlockID& blockID);
+    // A block the store has just created from a palette click: once it is rendered and
+    // startClickedBlockCreation names it, it grows in from `source` (pager coordinates).
+    // A new call replaces a creation that never started.
+    void prepareClickedBlockCreation(const BlockID& blockID, graphics::Point source);
+    void startClickedBlockCreation(const BlockID& blockID);
+    struct PendingClickedBlockCreation {
+        BlockID id;
+        graphics::Point source;
+        bool ready = false;
+    };
+    const std::optional<PendingClickedBlockCreation>& pendingClickedBlockCreation() const {
+        return pendingClickedBlockCreation_;
+    }
+
+    // ---- Edit-mode operations the panel calls (removal animations and resize handles fill
+    // them in; until then nothing is animated and the answer is false)
+    bool animateApplicationHide(const PlacementID&, const std::function<bool()>&) { return false; }
+    bool animateBlockRemoval(const BlockID&, const std::function<bool()>&) { return false; }
+    bool animateApplicationDeletion(const ApplicationID&, const std::function<bool()>&) { return false; }
+    // Keeps one block's resize handles shown; cleared when edit mode ends.
+    const std::optional<BlockID>& pinnedResizeBlockID() const { return pinnedResizeBlockID_; }
+    void setPinnedResizeBlockID(std::optional<BlockID> blockID) { pinnedResizeBlockID_ = std::move(blockID); }
+    const std::optional<graphics::Point>& lastEditingHoverLocation() const { return lastEditingHoverLocation_; }
+
+    // ---- Glass placement motions and placement springs
+    enum class GlassPlacementTiming { standard, smooth };
+    // One running motion of a view (a block's container or glass) toward a frame.
+    struct GlassPlacementMotion {
+        std::shared_ptr<ui::View> view;
+        graphics::Rect startFrame;  // superview coordinates
+        graphics::Rect targetFrame;
+        double startTime = 0;  // media time
+        double duration = 0;
+        std::optional<double> startCornerRadius, targetCornerRadius;
+        std::optional<double> startAlpha, targetAlpha;
+        bool reversesTiming = false;
+        // Keeps the glass's first content layer still in the host while the glass moves.
+        bool keepsContentFixedInHost = false;
+        GlassPlacementTiming timing = GlassPlacementTiming::standard;
+        std::function<void()> completion;  // run once when the motion ends
+    };
+    struct GlassMotionOptions {
+        double duration = 0.28;
+        std::optional<double> cornerRadius;  // of the view's glass at the end
+        std::optional<double> alpha;         // of the view at the end
+        bool reversesTiming = false;
+        bool keepsContentFixedInHost = false;
+        GlassPlacementTiming timing = GlassPlacementTiming::standard;
+        std::function<void()> completion;
+    };
+    // Records a motion from the view's present frame (radius and alpha too when a target is
+    // given), replacing the view's running one, whose completion then never runs. Nothing
+    // moves before the next frame.
+    void animateGlassPlacementView(const std::shared_ptr<ui::View>& view, const graphics::Rect& target,
+                                   GlassMotionOptions options);
+    // A 0.28 s standard motion to `target`.
+    void moveGlassPlacementView(const std::shared_ptr<ui::View>& view, const graphics::Rect& target);
+    // Stores a complete motion under its view and starts the motion frames.
+    void recordGlassPlacementMotion(GlassPlacementMotion motion);
+    void ensureGlassAnimationTimer();
+    void stopGlassAnimationTimerIfIdle();
+    bool hasGlassAnimationTimer() const { return glassAnimationTimer_ != 0; }
+    // One step of every motion, at the media time `now`.
+    void advanceGlassPlacementMotions(double now);
+    const std::unordered_map<const ui::View*, GlassPlacementMotion>& glassPlacementMotions() const {
+        return glassPlacementMotions_;
+    }
+    // Where the drag layout last sent each glass view; emptied by every rebuild.
+    const std::unordered_map<const ui::View*, graphics::Rect>& glassPlacementTargets() const {
+        return glassPlacementTargets_;
+    }
+    void setGlassPlacementTarget(const ui::View& view, const graphics::Rect& frame) {
+        glassPlacementTargets_[&view] = frame;
+    }
+    // The standard curve: a cubic timing curve through (0.22, 0.72) and (0.18, 1), solved by
+    // ten halvings.
+    static double glassTimingProgress(double progress);
+    // The glass of a view: the view itself, or its first glass subview; null when none.
+    static std::shared_ptr<ui::GlassEffectView> glassOf(const std::shared_ptr<ui::View>& view);
+    // The layer already has its new position; shows the move from `oldPosition` with a
+    // spring ("placementMove"). An unchanged position stops a running move.
+    void animatePlacementLayer(layers::Layer& layer, graphics::Point oldPosition);
+    void animatePlacementLayer(layers::Layer& layer, const graphics::Rect& oldFrame);
+    // Where the layer shows now, also while its move is not committed yet.
+    static graphics::Point currentPlacementPosition(const layers::Layer& layer);
+    // Puts a dragged tile layer back into its page with its recorded frame.
+    void restoreDraggedApplicationLayer(const BlockDragState& state, double opacity);
+
+    // ---- Drag and drop at rest (the drag code fills in the rest)
+    // The pages a drag starts from: the drag's original pages (or the rendered document's),
+    // followed by an empty page for every page the drag has added.
+    std::vector<DashboardPage> dragBaselinePages() const;
+    // The added pages a commit passes on: those after the original ones, without trailing
+    // empty pages.
+    std::vector<PageID> committedDragPageIDs() const;
+    // The added pages needed to reach `pageIndex`.
+    std::vector<PageID> dragPageIDs(std::int64_t pageIndex) const;
+    const BlockDragCandidate* blockDragCandidate() const { return blockDragCandidate_.get(); }
+    const BlockDragState* blockDragState() const { return blockDragState_.get(); }
+    bool isMousePaging() const { return isMousePaging_; }
+    const std::optional<graphics::Point>& latestDragPoint() const { return latestDragPoint_; }
+    const std::optional<std::vector<DashboardPage>>& dragPreviewPages() const { return dragPreviewPages_; }
+    const std::optional<std::vector<DashboardPage>>& dragOriginalPages() const { return dragOriginalPages_; }
+    const std::vector<PageID>& dragAdditionalPageIDs() const { return dragAdditionalPageIDs_; }
+    std::int64_t activeDropSettlements() const { return activeDropSettlements_; }
+    // The expanded block's cell whose application is dragged over the pages (held weakly).
+    void setExpandedApplicationDragSource(std::weak_ptr<ExpandedApplicationDragSource> source) {
+        expandedApplicationDragSource_ = std::move(source);
+    }
+    // Abandons the running drag (none yet) or forgets the pressed candidate.
+    void cancelBlockDrag();
+    void clearBlockDragState(bool keepingLayout);
+    void clearIncomingApplicationDrag(bool keepingLayout);
+
+    // ---- Drag overlays
+    // Draws drag previews in the window-level overlay panel, above the launcher's windows.
+    void prepareWindowLevelDragOverlay(bool aboveSystemChrome, bool compactForDock);
+    // Unless forced, kept while an item drag runs.
+    void retireWindowLevelDragOverlay(bool force);
+    void updateDragOverlayGeometry();
+    bool usesCompactApplicationDockOverlay() const { return usesCompactApplicationDockOverlay_; }
+    const std::shared_ptr<DashboardDragOverlayPanel>& dragOverlayPanel() const { return dragOverlayPanel_; }
+    const std::shared_ptr<ui::View>& dragOverlayView() const { return dragOverlayView_; }
+    const std::shared_ptr<ui::View>& windowDragOverlayView() const { return windowDragOverlayView_; }
+    const std::shared_ptr<layers::Layer>& dragOverlayLayer() const { return dragOverlayLayer_; }
+    graphics::Point dragOverlayCoordinateOffset() const { return dragOverlayCoordinateOffset_; }
+    double dragOverlayCoordinateScale() const { return dragOverlayCoordinateScale_; }
+    const std::shared_ptr<layers::Layer>& dropIndicatorLayer() const { return dropIndicatorLayer_; }
+    const std::shared_ptr<layers::Layer>& edgeIndicatorLayer() const { return edgeIndicatorLayer_; }
+
     // ---- ApplicationPagerInterface
     bool isTrackingGesture() const override { return isTrackingGesture_; }
     bool isEditing() const override { return isEditing_; }
@@ -176,12 +321,12 @@ public:
     void updateEditingHover(std::optional<graphics::Point>, bool, bool) override {}
     void cancelOperation() override;
     bool hasActiveItemDrag() const override;
-    bool usesWindowLevelDragOverlay() const override { return false; }
+    bool usesWindowLevelDragOverlay() const override { return usesWindowLevelDragOverlay_; }
     bool hasNativeApplicationLandingScene() const override { return false; }
-    std::optional<DragTarget> blockDragTarget() const override { return std::nullopt; }
+    std::optional<DragTarget> blockDragTarget() const override;
     bool externalApplicationUsesLiveArtwork() const override { return false; }
     std::optional<DragTarget> externalApplicationDragTarget() const override { return std::nullopt; }
-    void useLocalDragOverlay() override {}
+    void useLocalDragOverlay() override;
 
     // ---- View
     bool acceptsFirstResponder() const override { return true; }
@@ -251,6 +396,22 @@ private:
     void launchApplication(const foundation::FileUrl& url, layers::Layer& layer);
     // Where dragging starts; until drag and drop exists the candidate is forgotten here.
     void beginBlockDrag(std::unique_ptr<BlockDragCandidate> candidate);
+    // Makes the settings views of a page show their cached pictures before the strip moves.
+    void prepareSettingsPage(std::int64_t pageIndex);
+    void startPendingClickedBlockCreationIfReady();
+    // Sets the opacity of a block's content layers (0 or 1).
+    static void setContentOpacity(const HitRect& hit, double opacity);
+    void onGlassFrame();
+
+    // Seams the edit-mode and resize-preview code fill in; they do nothing until then.
+    // Hides the removal badges of a hidden block at once, returning lifted ones to the block.
+    void hideRemovalControls(const HitRect&) {}
+    // Plays the removal of a block a drag left empty while it was open.
+    void animatePendingEmptyBlockRemoval() {}
+    bool hasResizePreviewIconMotions() const { return false; }
+    void synchronizeResizePreviewGlass(ui::View&) {}
+    void updateResizePreviewContent(ui::View&) {}
+    void advanceResizePreviewIconMotions(double) {}
 
     // Structure
     std::shared_ptr<ui::View> pagesView_;
@@ -328,6 +489,46 @@ private:
     std::unique_ptr<BlockDragCandidate> blockDragCandidate_;
     std::unique_ptr<BlockDragState> blockDragState_;
     std::optional<HitRect> searchDragCandidate_;
+
+    // Drag and drop
+    std::optional<graphics::Point> latestDragPoint_;
+    std::optional<std::vector<DashboardPage>> dragOriginalPages_;
+    std::vector<PageID> dragAdditionalPageIDs_;
+    std::optional<std::vector<DashboardPage>> dragPreviewPages_;
+    std::optional<std::vector<DashboardPage>> pendingDragLayoutPages_;
+    std::int64_t activeDropSettlements_ = 0;
+    std::optional<ApplicationDragPayload> activeSearchDragPayload_;
+    std::optional<ApplicationDragPayload> activeExternalApplicationDragPayload_;
+    std::unique_ptr<IncomingApplicationDrag> incomingApplicationDrag_;
+    std::weak_ptr<ApplicationPagerView> incomingApplicationPagerSource_;
+    std::weak_ptr<ExpandedApplicationDragSource> expandedApplicationDragSource_;
+    double dockDragTargetScale_ = 1;
+    bool isEdgePagingArmed_ = true;
+
+    // Drag overlays
+    std::shared_ptr<ui::View> windowDragOverlayView_;
+    std::shared_ptr<DashboardDragOverlayPanel> dragOverlayPanel_;
+    graphics::Point dragOverlayCoordinateOffset_;
+    double dragOverlayCoordinateScale_ = 1;
+    bool usesWindowLevelDragOverlay_ = false;
+    bool usesCompactApplicationDockOverlay_ = false;
+    std::shared_ptr<layers::Layer> dropIndicatorLayer_;
+    std::shared_ptr<layers::Layer> edgeIndicatorLayer_;
+
+    // Glass motions
+    std::unordered_map<const ui::View*, GlassPlacementMotion> glassPlacementMotions_;
+    std::unordered_map<const ui::View*, graphics::Rect> glassPlacementTargets_;
+    layers::FrameTicker::Token glassAnimationTimer_ = 0;
+
+    // Hidden block, clicked creation, edit mode
+    std::optional<PendingClickedBlockCreation> pendingClickedBlockCreation_;
+    struct PendingEmptyBlockRemoval {
+        BlockID blockID;
+        std::shared_ptr<ui::View> view;
+    };
+    std::optional<PendingEmptyBlockRemoval> pendingEmptyBlockRemoval_;
+    std::optional<BlockID> pinnedResizeBlockID_;
+    std::optional<graphics::Point> lastEditingHoverLocation_;
 };
 
 }  // namespace vintrel

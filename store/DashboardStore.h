@@ -208,6 +208,10 @@ public:
         const BlockID& id, const std::optional<BlockConfigurationPayload>& sourceConfiguration = std::nullopt) const;
     // The installed application a reference resolved to.
     std::optional<AppItem> application(const ApplicationID& id) const;
+    // A block record as the views would draw it against `resolved` (usually
+    // resolvedApplications()), whether or not the document holds it: the palette drag shows
+    // a block that is not placed yet with the cells its source would list. Changes nothing.
+    DashboardBlockSnapshot resolve(const BlockRecord& block, const ResolvedApplications& resolved) const;
 
     // --- Search ----------------------------------------------------------------------------
 
@@ -443,7 +447,6 @@ private:
     void restoreHistory(DashboardDocument restored, bool preservesRecentApplications);
     bool applyHistoryEntry(bool isUndo);
 
-    DashboardBlockSnapshot resolve(const BlockRecord& block, const ResolvedApplications& resolved) const;
     // The first-launch and standard layouts in the system's languages.
     DashboardInitialStateBuilder initialStateBuilder() const;
 

@@ -293,6 +293,14 @@ int requestQuit(const std::vector<RunningApplication>& processes) {
     return signalled;
 }
 
+std::optional<RunningApplication> ofProcess(pid_t pid) {
+    if (pid <= 0) return std::nullopt;
+    auto executable = executableOf(pid);
+    auto state = readState(pid);
+    if (!executable || !state || state->state == 'Z' || state->state == 'X') return std::nullopt;
+    return RunningApplication{pid, state->startTime, *executable, enclosingBundle(*executable)};
+}
+
 std::vector<RunningApplication> inBundle(const std::string& bundlePath) {
     std::string folder = bundlePath;
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();

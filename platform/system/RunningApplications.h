@@ -25,6 +25,10 @@ struct RunningApplication {
 
 namespace RunningApplications {
 
+// Process `pid` as a running application: its executable and, when that lies inside a bundle,
+// the bundle folder. nullopt when the process is gone, a zombie, or not ours to inspect.
+std::optional<RunningApplication> ofProcess(pid_t pid);
+
 // Processes we may inspect whose executable lies inside the bundle folder `bundlePath`
 // (compared as given, without resolving links). Processes of other users that /proc does not
 // show us are left out.

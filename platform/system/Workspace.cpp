@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/GlobalQueue.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/MainQueue.h"
 #include "platform/system/DesktopEntries.h"
 
 extern char** environ;
@@ -33,6 +35,51 @@ std::optional<std::string> launch(const foundation::FileUrl& url) {
     auto executable = bundle->executablePath();
     if (!executable) return std::string("the bundle names no executable");
     return launchDetached(*executable, {});
+}
+
+// Only a bus that is already there: GIO would otherwise try to start one for this session.
+bool sessionBusExists() {
+    if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address) return true;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    struct stat info {};
+    return runtime && *runtime && ::stat((std::string(runtime) + "/bus").c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
+bool showItemsOverSessionBus(const foundation::FileUrl& url) {
+    if (!sessionBusExists()) return false;
+    GError* error = nullptr;
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    if (!bus) {
+        g_clear_error(&error);
+        return false;
+    }
+    GVariantBuilder uris;
+    g_variant_builder_init(&uris, G_VARIANT_TYPE("as"));
+    g_variant_builder_add(&uris, "s", url.absoluteString().c_str());
+    // A file manager that is not running is started by the bus first, which takes a while.
+    GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                                                  "org.freedesktop.FileManager1", "ShowItems",
+                                                  g_variant_new("(ass)", &uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE,
+                                                  10000, nullptr, &error);
+    const bool shown = reply != nullptr;
+    if (reply) g_variant_unref(reply);
+    g_clear_error(&error);
+    g_object_unref(bus);
+    return shown;
+}
+
+bool openContainingFolder(const foundation::FileUrl& url) {
+    std::string folder = url.path();
+    const auto slash = folder.find_last_of('/');
+    folder = slash == 0 || slash == std::string::npos ? std::string("/") : folder.substr(0, slash);
+    const std::string folderURL = foundation::FileUrl::fromPath(folder, true).absoluteString();
+    GError* error = nullptr;
+    const gboolean opened = g_app_info_launch_default_for_uri(folderURL.c_str(), nullptr, &error);
+    if (!opened)
+        foundation::log("Could not show " + url.path() + " in the file manager: " +
+                        (error && error->message ? error->message : "no handler for folders"));
+    g_clear_error(&error);
+    return opened;
 }
 
 }  // namespace
@@ -129,6 +176,13 @@ bool openURL(const std::string& url) {
     if (!opened) foundation::log("Could not open " + url + ": " + (error && error->message ? error->message : "no handler"));
     g_clear_error(&error);
     return opened;
+}
+
+void revealInFileManager(const foundation::FileUrl& url, std::function<void(bool revealed)> completion) {
+    foundation::GlobalQueue::async([url, completion = std::move(completion)] {
+        const bool revealed = showItemsOverSessionBus(url) || openContainingFolder(url);
+        if (completion) foundation::MainQueue::post([completion, revealed] { completion(revealed); });
+    });
 }
 
 }  // namespace vintrel::system::Workspace

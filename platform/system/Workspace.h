@@ -33,5 +33,12 @@ bool isOpenableLink(const std::string& url);
 // scheme or when nothing could open it.
 bool openURL(const std::string& url);
 
+// Shows the file at `url` selected in the file manager, which raises itself: through the
+// session bus's org.freedesktop.FileManager1 ShowItems, else by opening the folder that holds
+// it with the folder's default handler (never the file itself, which could start a program).
+// Runs off the main thread; `completion` (optional) runs there with whether either way worked.
+// A failure writes one log line.
+void revealInFileManager(const foundation::FileUrl& url, std::function<void(bool revealed)> completion = {});
+
 }  // namespace Workspace
 }  // namespace vintrel::system

@@ -342,6 +342,12 @@ void Window::invalidateCursorRectsForView(const View&) {
     setNeedsUpdate();
 }
 
+void Window::setCursor(const Cursor& cursor) {
+    if (cursor == cursor_) return;
+    cursor_ = cursor;
+    backend_->setCursor(cursor_);
+}
+
 Point Window::mouseLocationOutsideOfEventStream() const { return convertPointFromScreen(Event::mouseLocation()); }
 
 void Window::rebuildCursorRects() {

@@ -140,6 +140,10 @@ public:
     void invalidateCursorRectsForView(const View& view);
     // The cursor the pointer shows over the window now.
     const Cursor& currentCursor() const { return cursor_; }
+    // Shows `cursor` at once and keeps it until the window next evaluates its cursor rects: a
+    // pointer move, a release or a rebuild of the rects. Drags do not evaluate them, so a
+    // view that tracks a press sets its cursor here on every drag event.
+    void setCursor(const Cursor& cursor);
     // The pointer in window coordinates, from the last event seen.
     graphics::Point mouseLocationOutsideOfEventStream() const;
 

@@ -376,6 +376,25 @@ TEST_F(UiTest, CursorRectsSetThePointerShapeAndFollowInvalidation) {
     EXPECT_EQ(window->currentCursor(), Cursor::arrow());
 }
 
+TEST_F(UiTest, ASetCursorHoldsThroughDragsUntilTheNextEvaluation) {
+    auto harness = makeHarness();
+    auto v = std::shared_ptr<CursorView>(new CursorView(Rect{100, 100, 50, 50}));
+    window->contentView()->addSubview(v);
+    harness->drain();
+    harness->mouseMoved({200, 200});
+    harness->mouseDown({200, 200});
+    window->setCursor(Cursor::resizeLeftRight());
+    EXPECT_EQ(window->currentCursor(), Cursor::resizeLeftRight());
+    harness->mouseDragged({105, 105});  // over a cursor rect, but a held button evaluates nothing
+    EXPECT_EQ(window->currentCursor(), Cursor::resizeLeftRight());
+    harness->mouseUp({210, 210});
+    EXPECT_EQ(window->currentCursor(), Cursor::arrow());
+    window->setCursor(Cursor::iBeam());
+    window->invalidateCursorRectsForView(*v);
+    harness->drain();
+    EXPECT_EQ(window->currentCursor(), Cursor::arrow());
+}
+
 TEST_F(UiTest, PressRecogniserBeginsAfterTheHoldAndFailsOnMovement) {
     auto harness = makeHarness();
     auto v = RecordingView::create({0, 0, 400, 300});

@@ -1,0 +1,220 @@
+#include <algorithm>
+#include <cmath>
+
+#include "pager/ApplicationPagerView.h"
+#include "pager/BlockDrag.h"
+#include "pager/DashboardDragOverlayPanel.h"
+#include "pager/ExpandedApplicationDragSource.h"
+#include "platform/layers/Transaction.h"
+#include "platform/ui/Window.h"
+#include "shell/LaunchPanel.h"
+
+namespace vintrel {
+
+using graphics::Rect;
+
+// ---- Drag pages
+
+std::vector<DashboardPage> ApplicationPagerView::dragBaselinePages() const {
+    std::vector<DashboardPage> pages = dragOriginalPages_ ? *dragOriginalPages_
+                                       : renderedDocument_ ? renderedDocument_->pages
+                                                           : snapshot_.signature.document.pages;
+    for (const auto& id : dragAdditionalPageIDs_) pages.push_back(DashboardPage{id, {}});
+    return pages;
+}
+
+namespace {
+std::size_t originalPageCount(const std::optional<std::vector<DashboardPage>>& original,
+                              const std::optional<DashboardDocument>& rendered, const DashboardDocument& fallback) {
+    if (original) return original->size();
+    return rendered ? rendered->pages.size() : fallback.pages.size();
+}
+}  // namespace
+
+std::vector<PageID> ApplicationPagerView::committedDragPageIDs() const {
+    const std::size_t n = originalPageCount(dragOriginalPages_, renderedDocument_, snapshot_.signature.document);
+    const std::vector<DashboardPage> pages = dragPreviewPages_ ? *dragPreviewPages_ : dragBaselinePages();
+    std::vector<PageID> ids;
+    std::size_t kept = 0;
+    for (std::size_t i = n; i < pages.size(); ++i) {
+        ids.push_back(pages[i].id);
+        if (!pages[i].placements.empty()) kept = ids.size();
+    }
+    ids.resize(kept);  // trailing empty pages are not committed
+    return ids;
+}
+
+std::vector<PageID> ApplicationPagerView::dragPageIDs(std::int64_t pageIndex) const {
+    const std::size_t n = originalPageCount(dragOriginalPages_, renderedDocument_, snapshot_.signature.document);
+    const std::vector<DashboardPage> pages = dragPreviewPages_ ? *dragPreviewPages_ : dragBaselinePages();
+    const std::int64_t needed = std::max<std::int64_t>(
+        {pageIndex - static_cast<std::int64_t>(n) + 1, static_cast<std::int64_t>(committedDragPageIDs().size()), 0});
+    std::vector<PageID> ids;
+    for (std::size_t i = n; i < pages.size() && static_cast<std::int64_t>(ids.size()) < needed; ++i)
+        ids.push_back(pages[i].id);
+    return ids;
+}
+
+// ---- Drags at rest
+
+bool ApplicationPagerView::hasActiveItemDrag() const {
+    return blockDragState_ || incomingApplicationDrag_ || activeSearchDragPayload_ ||
+           activeExternalApplicationDragPayload_ || activeDropSettlements_ >= 1 ||
+           !expandedApplicationDragSource_.expired();
+}
+
+std::optional<ApplicationPagerInterface::DragTarget> ApplicationPagerView::blockDragTarget() const {
+    if (!blockDragState_) return std::nullopt;
+    return blockDragState_->candidate.hit.action.kind() == Action::Case::openBlock ? DragTarget::openBlock
+                                                                                    : DragTarget::application;
+}
+
+void ApplicationPagerView::cancelBlockDrag() {
+    if (auto panel = std::dynamic_pointer_cast<LaunchPanel>(window()); panel && panel->isApplicationDragDockVisible())
+        panel->setApplicationDragDockVisible(false);
+    cancelPreparedBlock();
+    if (!blockDragState_) {
+        blockDragCandidate_.reset();
+        return;
+    }
+    // Until drops settle with an animation, the preview is put back where it started.
+    const bool carriedPaletteBlock = blockDragState_->candidate.paletteBlock.has_value();
+    if (blockDragState_->usesSourceLayer) restoreDraggedApplicationLayer(*blockDragState_, 1);
+    clearBlockDragState(false);
+    if (carriedPaletteBlock)
+        if (auto bridge = paletteDragBridge_.lock(); bridge && bridge->onCancelled) bridge->onCancelled();
+}
+
+void ApplicationPagerView::clearBlockDragState(bool keepingLayout) {
+    layers::ScopedTransaction transaction(true);
+    if (!keepingLayout) {
+        dragPreviewPages_.reset();
+        pendingDragLayoutPages_.reset();
+        dragOriginalPages_.reset();
+        dragAdditionalPageIDs_.clear();
+    }
+    dropIndicatorLayer_->removeFromSuperlayer();
+    latestDragPoint_.reset();
+    edgeIndicatorLayer_->setOpacity(0);
+    edgeIndicatorLayer_->removeFromSuperlayer();
+    isEdgePagingArmed_ = true;
+    blockDragState_.reset();
+    blockDragCandidate_.reset();
+}
+
+void ApplicationPagerView::clearIncomingApplicationDrag(bool keepingLayout) {
+    if (!incomingApplicationDrag_) return;
+    layers::ScopedTransaction transaction(true);
+    if (!keepingLayout) {
+        dragPreviewPages_.reset();
+        pendingDragLayoutPages_.reset();
+        dragOriginalPages_.reset();
+        dragAdditionalPageIDs_.clear();
+    }
+    incomingApplicationDrag_.reset();
+    incomingApplicationPagerSource_.reset();
+    dropIndicatorLayer_->removeFromSuperlayer();
+    latestDragPoint_.reset();
+    edgeIndicatorLayer_->setOpacity(0);
+    edgeIndicatorLayer_->removeFromSuperlayer();
+    isEdgePagingArmed_ = true;
+}
+
+// ---- Drag overlays
+
+void ApplicationPagerView::updateDragOverlayGeometry() {
+    layers::ScopedTransaction transaction(true);
+    const bool windowLevel = usesWindowLevelDragOverlay_ && dragOverlayPanel_;
+    if (windowLevel) {
+        const Rect panel = dragOverlayPanel_->frame();
+        windowDragOverlayView_->setFrame({0, 0, panel.width(), panel.height()});
+        // One unit of the host is one pager point.
+        windowDragOverlayView_->setBoundsSize(
+            {panel.width() / dragOverlayCoordinateScale_, panel.height() / dragOverlayCoordinateScale_});
+    } else {
+        dragOverlayView_->setFrame(bounds());
+    }
+    const Rect host = (windowLevel ? windowDragOverlayView_ : dragOverlayView_)->bounds();
+    dragOverlayLayer_->setFrame(host);
+    dragOverlayLayer_->setSublayerTransform(
+        graphics::Transform3D::translation(dragOverlayCoordinateOffset_.x, dragOverlayCoordinateOffset_.y));
+}
+
+void ApplicationPagerView::prepareWindowLevelDragOverlay(bool aboveSystemChrome, bool compactForDock) {
+    auto w = window();
+    auto launchPanel = std::dynamic_pointer_cast<LaunchPanel>(w);
+    // Outside edit mode only a drag that must pass above the system chrome needs the panel.
+    if (launchPanel && !isEditing_ && !aboveSystemChrome) {
+        useLocalDragOverlay();
+        return;
+    }
+    const auto screen = w ? w->screen() : std::nullopt;
+    if (!w || !screen || w->contentView().get() == this) {
+        useLocalDragOverlay();
+        return;
+    }
+    if (!dragOverlayPanel_) dragOverlayPanel_ = DashboardDragOverlayPanel::create();
+
+    const Rect b = bounds();
+    const Rect screenRect = w->convertRectToScreen(convertRectTo(b, nullptr));
+    double scale = screenRect.width() / std::max(b.width(), 1.0);
+    if (!(scale > 0) || !std::isfinite(scale)) scale = 1;
+    dragOverlayCoordinateScale_ = scale;
+
+    Rect frame = screen->frame;
+    usesCompactApplicationDockOverlay_ = false;
+    if (aboveSystemChrome && compactForDock && blockDragState_ && blockDragState_->candidate.applicationPayload()) {
+        usesCompactApplicationDockOverlay_ = true;
+        // A strip along the bottom of the screen, up past the Dock's exit line.
+        if (const auto exitY = launchPanel ? launchPanel->applicationDragDockExitY() : std::nullopt) {
+            const double previewHeight = blockDragState_->previewLayer ? blockDragState_->previewLayer->bounds().height() : 0;
+            const double h = std::max(scale * previewHeight, 160.0) + *exitY;
+            const Rect s = screen->frame;
+            frame = Rect(s.minX(), s.minY(), s.width(), std::max(std::min(h, s.maxY()) - s.minY(), 1.0));
+        }
+    }
+    dragOverlayCoordinateOffset_ = {(screenRect.minX() - frame.minX()) / scale - b.minX(),
+                                    (screenRect.minY() - frame.minY()) / scale - b.minY()};
+    usesWindowLevelDragOverlay_ = true;
+    dragOverlayPanel_->setFrame(frame, false);
+    dragOverlayPanel_->setAlphaValue(w->alphaValue());
+    if (dragOverlayPanel_->contentView() != windowDragOverlayView_) dragOverlayPanel_->setContentView(windowDragOverlayView_);
+    {
+        layers::ScopedTransaction transaction(true);
+        if (dragOverlayLayer_->superlayer() != windowDragOverlayView_->layer()) {
+            dragOverlayLayer_->removeFromSuperlayer();
+            windowDragOverlayView_->layer()->addSublayer(dragOverlayLayer_);
+        }
+    }
+    updateDragOverlayGeometry();
+    windowDragOverlayView_->layoutSubtreeIfNeeded();
+}
+
+void ApplicationPagerView::useLocalDragOverlay() {
+    {
+        layers::ScopedTransaction transaction(true);
+        if (dragOverlayLayer_->superlayer() != dragOverlayView_->layer()) {
+            dragOverlayLayer_->removeFromSuperlayer();
+            dragOverlayView_->layer()->addSublayer(dragOverlayLayer_);
+        }
+        usesWindowLevelDragOverlay_ = false;
+        usesCompactApplicationDockOverlay_ = false;
+        dragOverlayCoordinateOffset_ = {0, 0};
+        dragOverlayCoordinateScale_ = 1;
+        updateDragOverlayGeometry();
+    }
+    if (dragOverlayPanel_) dragOverlayPanel_->orderOut();
+}
+
+void ApplicationPagerView::retireWindowLevelDragOverlay(bool force) {
+    if (!force && (!usesWindowLevelDragOverlay_ || hasActiveItemDrag())) return;
+    if (dragOverlayPanel_) dragOverlayPanel_->orderOut();
+    usesWindowLevelDragOverlay_ = false;
+    usesCompactApplicationDockOverlay_ = false;
+    dragOverlayCoordinateOffset_ = {0, 0};
+    dragOverlayCoordinateScale_ = 1;
+    // The overlay layer stays where it is; the next use of either host moves it.
+    updateDragOverlayGeometry();
+}
+
+}  // namespace vintrel

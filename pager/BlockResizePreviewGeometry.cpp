@@ -1,0 +1,80 @@
+#include "pager/BlockResizePreviewGeometry.h"
+
+#include <algorithm>
+
+namespace vintrel::BlockResizePreviewGeometry {
+
+using graphics::Rect;
+using graphics::Size;
+
+namespace {
+constexpr double kReferenceCell = 126;
+constexpr double kTileWidth = 112;
+constexpr double kTileHeight = 126;
+constexpr double kCaptionBand = 28;
+// The glass reaches the preview's edges at this much growth.
+constexpr double kFullGrowth = 0.4;
+}  // namespace
+
+double cellGrowth(Size preview, Size cell) {
+    return std::max(preview.width / std::max(1.0, cell.width) - 1, preview.height / std::max(1.0, cell.height) - 1);
+}
+
+Rect tileIconRect(Size cell, const TileIconMetrics& m) {
+    const double band = m.hidesApplicationTitles ? kTileHeight : kTileHeight - kCaptionBand - m.tileIconTitleSpacing;
+    const double available = band - 2 * std::max(0.0, m.tileContentInset);
+    const double side = m.applicationIconScale * std::max(1.0, available) / 100;
+    if (m.hidesApplicationTitles) {
+        const double scaled = side * std::min(cell.width, cell.height) / kReferenceCell;
+        return {(cell.width - scaled) / 2, (cell.height - scaled) / 2, scaled, scaled};
+    }
+    const double k = std::min(cell.height / kTileHeight, cell.width / kTileWidth);
+    const double tileX = (cell.width - kTileWidth * k) / 2;
+    const double tileY = (cell.height - kTileHeight * k) / 2;
+    const double gap = std::max(0.0, (kTileHeight - kCaptionBand - m.tileIconTitleSpacing - side) / 2);
+    const double iconX = (kTileWidth - side) / 2;
+    const double iconY = kTileHeight - gap - side;
+    return {tileX + iconX * k, tileY + iconY * k, side * k, side * k};
+}
+
+GlassGeometry glass(Size preview, Size cell, const TileIconMetrics& metrics) {
+    const Rect icon = tileIconRect(cell, metrics);
+    const double inset = std::min(icon.width(), icon.height()) * 3 / 88;
+    const Rect inner = icon.insetBy(inset, inset);
+    const double growth = cellGrowth(preview, cell);
+    const double f = growth <= 0 ? 0 : std::min(1.0, growth / kFullGrowth);
+    const double a = 1 - f;
+    const double left = a * inner.minX();
+    const double right = a * (cell.width - inner.maxX());
+    const double bottom = a * inner.minY();
+    const double top = a * (cell.height - inner.maxY());
+    GlassGeometry result;
+    result.frame = {left, bottom, std::max(1.0, preview.width - left - right), std::max(1.0, preview.height - bottom - top)};
+    const double unit = cell.width / kReferenceCell;
+    const double iconRadius =
+        std::min(inner.width() * 0.5, unit * 20 * inner.width() / std::max(1.0, icon.width()));
+    const double blockRadius = std::min(preview.height * 0.16, unit * 26);
+    result.cornerRadius = a * iconRadius + (1 - a) * blockRadius;
+    return result;
+}
+
+double captionOpacity(double growth) {
+    const double v = (std::max(0.0, growth) - 0.15) * 4;
+    return v <= 0 ? 1 : 1 - std::min(1.0, v);
+}
+
+double titleFade(double growth, const CellPitch& pitch) {
+    const double cw = pitch.cell.width;
+    const double ch = pitch.cell.height;
+    const double half = std::min((cw + pitch.columnSpacing) * 0.5 / std::max(1.0, cw),
+                                 (ch + pitch.rowSpacing) * 0.5 / std::max(1.0, ch));
+    return std::clamp((growth - half) * 4, 0.0, 1.0);
+}
+
+double titleMinY(const TitlePlacement& p) {
+    const double low = p.highestApplicationTop + 8 * p.scale;
+    const double high = std::min(p.glassTop, p.contentTop) - 10 * p.scale - p.titleHeight;
+    return std::max(low, high);
+}
+
+}  // namespace vintrel::BlockResizePreviewGeometry

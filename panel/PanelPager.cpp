@@ -1,0 +1,51 @@
+#include "panel/PanelPager.h"
+
+#include "pager/ApplicationPager.h"
+#include "pager/ApplicationPagerView.h"
+
+namespace vintrel {
+
+namespace {
+
+// The flows' view of the application pager. The pager does not take palette drags yet:
+// such a drag never starts, and a click still creates its block.
+class ApplicationPagerViewPanelPager : public PanelPager {
+public:
+    explicit ApplicationPagerViewPanelPager(std::shared_ptr<ApplicationPagerView> pager) : pager_(std::move(pager)) {}
+
+    bool animateApplicationHide(const PlacementID& placement, std::function<bool()> onHide) override {
+        return pager_->animateApplicationHide(placement, onHide);
+    }
+    bool animateBlockRemoval(const BlockID& block, std::function<bool()> onRemove) override {
+        return pager_->animateBlockRemoval(block, onRemove);
+    }
+    bool animateApplicationDeletion(const ApplicationID& application, std::function<bool()> onDelete) override {
+        return pager_->animateApplicationDeletion(application, onDelete);
+    }
+    void pinResizeHandles(const BlockID& block) override {
+        pager_->setPinnedResizeBlockID(block);
+        pager_->updateEditingHover(pager_->lastEditingHoverLocation(), false, true);
+    }
+    void completeBlockCollapse(const BlockID& block) override { pager_->completeBlockCollapse(block); }
+    void prepareClickedBlockCreation(const BlockID& block, graphics::Point point) override {
+        pager_->prepareClickedBlockCreation(block, point);
+    }
+    void startClickedBlockCreation(const BlockID& block) override { pager_->startClickedBlockCreation(block); }
+    bool beginPaletteBlockDrag(const DashboardBlockSnapshot&, const GridSpan&, graphics::Point) override { return false; }
+    void updatePaletteBlockDrag(graphics::Point) override {}
+    bool finishPaletteBlockDrag(graphics::Point) override { return false; }
+    void cancelPaletteBlockDrag() override {}
+
+private:
+    std::shared_ptr<ApplicationPagerView> pager_;
+};
+
+}  // namespace
+
+std::shared_ptr<PanelPager> panelPager(const BlockPaletteDragBridge& bridge) {
+    auto pager = bridge.pager.lock();
+    if (!pager) return nullptr;
+    return std::make_shared<ApplicationPagerViewPanelPager>(std::move(pager));
+}
+
+}  // namespace vintrel

@@ -1,0 +1,87 @@
+// The rename dialog: the 128-character limit counts what was typed, Save trims, Return in the
+// field submits unchecked, Escape cancels.
+#include <gtest/gtest.h>
+
+#include "panel/DashboardRenameOverlay.h"
+#include "ui-kit/KitTestSupport.h"
+
+namespace vintrel::test {
+namespace {
+
+std::string repeated(const std::string& piece, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += piece;
+    return text;
+}
+
+TEST(DashboardRenameName, SaveNeedsANameWithinTheLimitAsTyped) {
+    const std::string accented = "e\xCC\x81";  // one user-perceived character in two code points
+    struct Case {
+        std::string typed;
+        bool canSave;
+    };
+    const Case cases[] = {
+        {repeated("a", 128), true},
+        {repeated("a", 129), false},
+        {repeated(accented, 128), true},
+        {repeated(accented, 129), false},
+        {" " + repeated("a", 127) + " ", false},  // 129 as typed, though 127 after trimming
+        {"  Mail  ", true},
+        {"   ", false},
+        {"\n\t", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DashboardRenameName::canSave(c.typed), c.canSave) << c.typed.size();
+    EXPECT_EQ(DashboardRenameName::submitted("  Mail \n"), "Mail");
+}
+
+class DashboardRenameOverlayTest : public KitTest {
+protected:
+    void SetUp() override {
+        KitTest::SetUp();
+        dialog = DashboardRenameOverlay::create("Rename Block", "Tools", [this] { ++cancels; },
+                                                [this](const std::string& name) { saved.push_back(name); });
+        show(dialog, graphics::Rect{0, 0, 400, 200});
+    }
+
+    std::shared_ptr<DashboardRenameOverlay> dialog;
+    int cancels = 0;
+    std::vector<std::string> saved;
+};
+
+TEST_F(DashboardRenameOverlayTest, TheFieldStartsFocusedWithTheNameAndSaveTrims) {
+    EXPECT_EQ(dialog->frame().size.width, DashboardRenameOverlay::dialogWidth);
+    EXPECT_EQ(dialog->nameField()->stringValue(), "Tools");
+    EXPECT_EQ(window->firstResponder(), dialog->nameField());
+    dialog->setName("  Work  ");
+    click(*dialog->saveButton());
+    EXPECT_EQ(saved, std::vector<std::string>{"Work"});
+}
+
+TEST_F(DashboardRenameOverlayTest, ReturnInTheFieldSubmitsEvenWhatSaveRefuses) {
+    dialog->setName("   ");
+    EXPECT_FALSE(dialog->saveButton()->isEnabled());
+    click(*dialog->saveButton());
+    EXPECT_TRUE(saved.empty());
+    harness->pressKey(kReturn);
+    EXPECT_EQ(saved, std::vector<std::string>{""}) << "the store decides";
+    dialog->setName(repeated("b", 129));
+    harness->pressKey(kReturn);
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved.back(), repeated("b", 129));
+}
+
+TEST_F(DashboardRenameOverlayTest, EscapeCancelsAndTypingFollowsTheLimit) {
+    dialog->setName(repeated("c", 127));
+    harness->typeText("d");
+    EXPECT_EQ(dialog->name(), repeated("c", 127) + "d");
+    EXPECT_TRUE(dialog->saveButton()->isEnabled());
+    harness->typeText("e");
+    EXPECT_FALSE(dialog->saveButton()->isEnabled());
+    harness->pressKey(kEscape);
+    EXPECT_EQ(cancels, 1);
+    EXPECT_TRUE(saved.empty());
+}
+
+}  // namespace
+}  // namespace vintrel::test
