@@ -91,4 +91,19 @@ void setBuildNumberProvider(std::function<std::optional<std::string>()> provider
     buildNumberProvider() = std::move(provider);
 }
 
+AnalyticsConsentAccess consentAccess() {
+    using Access = AnalyticsConsentAccess;
+    AnalyticsConsentAccess access;
+    access.read = []() -> std::optional<Access::Consent> {
+        const auto stored = consent();
+        if (!stored) return std::nullopt;
+        return *stored == Consent::granted ? Access::Consent::granted : Access::Consent::denied;
+    };
+    access.write = [](Access::Consent answer) {
+        setConsent(answer == Access::Consent::granted ? Consent::granted : Consent::denied);
+    };
+    access.clear = [] { clearConsentForOnboarding(); };
+    return access;
+}
+
 }  // namespace vintrel::VintrelAnalytics

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "shell/AnalyticsConsentAccess.h"
+
 namespace vintrel {
 
 // The one way into usage analytics. Events carry a name and never any parameter, and go out
@@ -37,6 +39,10 @@ void setConsent(Consent consent);
 // Forgets the answer (the onboarding asks again) and switches a configured client off,
 // erasing what it collected.
 void clearConsentForOnboarding();
+
+// The consent as the views below the application reach it: read, set, and clear for the
+// onboarding, all through the calls above.
+AnalyticsConsentAccess consentAccess();
 
 // Where the running build number comes from (the application's "CFBundleVersion"). Tests and
 // the application install it; without one no update is ever reported.

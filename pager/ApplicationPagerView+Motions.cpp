@@ -117,6 +117,7 @@ void ApplicationPagerView::advanceGlassPlacementMotions(double now) {
             }
         }
         if (hasResizePreviewIconMotions()) advanceResizePreviewIconMotions(now);
+        if (!glassPlacementMotions_.empty()) positionGlassBackdrops();
     }
     for (const ui::View* key : finished) glassPlacementMotions_.erase(key);
     stopGlassAnimationTimerIfIdle();

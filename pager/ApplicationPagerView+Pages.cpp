@@ -3,6 +3,7 @@
 
 #include "blocks/BlockPresentationRegistry.h"
 #include "catalog/ApplicationIconRaster.h"
+#include "catalog/DynamicSystemApplicationIcon.h"
 #include "document/BlockKinds.h"
 #include "grid/BlockApplicationCaptionGeometry.h"
 #include "grid/GridLayoutEngine.h"
@@ -86,6 +87,11 @@ ApplicationPagerView::HitRect ApplicationPagerView::shiftedBlockHit(const HitRec
 }
 
 void ApplicationPagerView::rebuildPages() {
+    // A refused resize's preview is still gliding back: its completion builds.
+    if (deferRebuildForSettlingPreview()) {
+        needsPageRebuild_ = true;
+        return;
+    }
     const Rect b = bounds();
     const double W = b.width();
     const double H = b.height();
@@ -136,6 +142,8 @@ void ApplicationPagerView::rebuildPages() {
             reusable.emplace(id, hit);
         }
 
+    tileRasters_.beginBuild();
+    RebuildCapture capture = captureBeforeRebuild();
     // Running glass motions stop where they are; their completions never run.
     glassPlacementMotions_.clear();
     stopGlassAnimationTimerIfIdle();
@@ -210,8 +218,11 @@ void ApplicationPagerView::rebuildPages() {
         renderedApplicationSignatures_ = snapshot_.signature.resolvedApplications;
         renderedCatalogRevision_ = snapshot_.signature.catalogRevision;
         renderedIsEditing_ = isEditing_;
+        animateInsideRebuild(capture);
     }
     startPendingClickedBlockCreationIfReady();
+    animateAfterRebuild(capture);
+    refreshGlassBackdrop();
     reportPage();
     renderSearchPage(currentPage_);
     updateApplicationSelectionLayer();
@@ -376,10 +387,17 @@ std::optional<graphics::Image> ApplicationPagerView::tileImage(const AppItem& ap
     const TileMetrics metrics = tileMetrics(settings);
     // The catalog's caption is never shown on a page: the icon alone, the name drawn by the
     // caption layer at the page's width.
-    return settings.hidesApplicationTitles
-               ? ApplicationIconRaster::withoutTitle(*app.tileImage, metrics.iconSize)
-               : app.titledTileImage(settings.applicationTitleFontSize, settings.tileIconTitleSpacing, metrics.iconSize,
-                                     std::nullopt, false);
+    auto draw = [&] {
+        return settings.hidesApplicationTitles
+                   ? ApplicationIconRaster::withoutTitle(*app.tileImage, metrics.iconSize)
+                   : app.titledTileImage(settings.applicationTitleFontSize, settings.tileIconTitleSpacing,
+                                         metrics.iconSize, std::nullopt, false);
+    };
+    // Live icons (clock, calendar) draw the moment they show: never kept.
+    if (DynamicSystemApplicationIcon::kind(app.bundleIdentifier)) return draw();
+    const TileRasterCache::TileKey key{*app.tileImage, settings.hidesApplicationTitles, settings.applicationTitleFontSize,
+                                       settings.tileIconTitleSpacing, metrics.iconSize};
+    return tileRasters_.tile(key, draw);
 }
 
 void ApplicationPagerView::addApplicationTile(const DashboardGridItemSnapshot& item,
@@ -407,10 +425,15 @@ void ApplicationPagerView::addApplicationTile(const DashboardGridItemSnapshot& i
             caption->setName("pageApplicationCaption");
             caption->setFrame({(rect.width() - captionWidth) / 2, (rect.height() / 2 - 63 * s) + s * metrics.pad,
                                captionWidth, kCaptionBand * s});
-            if (s > 0)
-                if (auto raster = ApplicationIconRaster::titleImage(app.name, settings.applicationTitleFontSize,
-                                                                    {captionWidth / s, kCaptionBand}, pixelScale))
+            if (s > 0) {
+                const TileRasterCache::CaptionKey key{app.name, settings.applicationTitleFontSize, captionWidth / s,
+                                                      kCaptionBand, pixelScale};
+                if (auto raster = tileRasters_.caption(key, [&] {
+                        return ApplicationIconRaster::titleImage(app.name, settings.applicationTitleFontSize,
+                                                                 {captionWidth / s, kCaptionBand}, pixelScale);
+                    }))
                     caption->setContents(*raster);
+            }
             caption->setContentsGravity(layers::ContentsGravity::resize);
             caption->setContentsScale(contentsScale);
             tile->addSublayer(caption);

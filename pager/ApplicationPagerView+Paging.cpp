@@ -33,10 +33,12 @@ double ApplicationPagerView::currentPagesTranslation() const {
 
 void ApplicationPagerView::setPagesTranslation(double x) {
     layers::ScopedTransaction transaction(true);
-    if (isTrackingGesture_ || isAnimatingPage_ || hasActiveItemDrag())
+    if (isTrackingGesture_ || isAnimatingPage_ || hasActiveItemDrag()) {
         pagesView_->layer()->setTransform(graphics::Transform3D::translation(x - pagesView_->frame().minX(), 0));
-    else
+        positionGlassBackdrops();
+    } else {
         synchronizePagesView(x);
+    }
 }
 
 void ApplicationPagerView::setPagePagingSuppressed(bool suppressed) {
@@ -105,6 +107,7 @@ void ApplicationPagerView::scrollWheel(const ui::Event& event) {
 void ApplicationPagerView::beginGesture(double timestamp) {
     if (isPagePagingSuppressed_) return;
     cancelLegacyGestureEnd();
+    refreshGlassBackdrop();
     const double W = bounds().width();
     const double T = currentPagesTranslation();
     layers::ScopedTransaction transaction(true);
@@ -190,9 +193,11 @@ void ApplicationPagerView::startPageAnimation(double from, std::int64_t p) {
     spring->setValue("destinationPage", static_cast<double>(p));
     spring->setValue("pageAnimationGeneration", static_cast<double>(pageAnimationGeneration_));
     spring->setPreferredFrameRateRange(pagerFrameRate());
+    refreshGlassBackdrop();
     layers::ScopedTransaction transaction(true);
     pagesView_->layer()->setTransform(graphics::Transform3D::translation(target - frameX, 0));
     pagesView_->layer()->addAnimation(spring, kPageTransitionKey);
+    mirrorPageAnimation(*spring);
 }
 
 void ApplicationPagerView::pageAnimationDidStop(std::int64_t generation, std::int64_t destination, bool finished) {
@@ -230,6 +235,7 @@ void ApplicationPagerView::stopPageAnimation() {
     ++pageAnimationGeneration_;
     animatedDestinationPageID_.reset();
     pagesView_->layer()->removeAnimation(kPageTransitionKey);
+    positionGlassBackdrops();
     isTrackingGesture_ = false;
     isAnimatingPage_ = false;
     gestureAxis_ = GestureAxis::undetermined;

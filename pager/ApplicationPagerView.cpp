@@ -6,6 +6,7 @@
 #include "document/BlockKinds.h"
 #include "pager/ApplicationLaunchFeedback.h"
 #include "pager/BlockDrag.h"
+#include "pager/BlockResizeChrome.h"
 #include "pager/DashboardDragOverlayPanel.h"
 #include "pager/DashboardSettingsBlockContent.h"
 #include "pager/DragOverlayView.h"
@@ -61,6 +62,8 @@ ApplicationPagerView::ApplicationPagerView(const Rect& frame) : View(frame), sna
 
 ApplicationPagerView::~ApplicationPagerView() {
     if (legacyGestureEnd_) foundation::MainQueue::cancel(*legacyGestureEnd_);
+    if (glassAnimationTimer_) layers::FrameTicker::shared().remove(glassAnimationTimer_);
+    if (glassBackdropObserver_) layers::FrameTicker::shared().remove(glassBackdropObserver_);
 }
 
 void ApplicationPagerView::viewDidCreate() {
@@ -115,6 +118,7 @@ void ApplicationPagerView::viewDidCreate() {
     setAccessibilityRole("group");
     setAccessibilityLabel(L10n::tr("Applications"));
     animationDelegate_ = std::make_shared<PagerAnimationDelegate>(sharedAs<ApplicationPagerView>());
+    watchGlassBackdrop();
 }
 
 // ---- Owner state
@@ -146,6 +150,16 @@ void ApplicationPagerView::update(const DashboardRenderSnapshot& snapshot, bool 
         refreshDynamicArtwork(snapshot_);
     }
     if (!sameRendering || isEditing != isEditing_) {
+        // The setup block leaving the grid arms the grid's first reveal for the next build.
+        auto w = window();
+        if (snapshot.signature.document.initialSetupBlockID) {
+            initialGridRevealStartTime_.reset();
+            pendingInitialGridReveal_ = false;
+        } else if (snapshot_.signature.document.initialSetupBlockID && w && w->isVisible()) {
+            initialGridRevealStartTime_.reset();
+            pendingInitialGridReveal_ = true;
+        }
+        cancelBlockResize(false);
         if (isEditing_ && !isEditing) {
             pinnedResizeBlockID_.reset();
             cancelBlockDrag();
@@ -183,6 +197,7 @@ void ApplicationPagerView::update(const DashboardRenderSnapshot& snapshot, bool 
     updateApplicationSelectionLayer();
 
     if (hiddenBlockID != hiddenBlockID_) {
+        cancelBlockResize(false);
         hiddenBlockID_ = hiddenBlockID;
         updateHiddenBlock();
         updateEditingHover(std::nullopt, false, true);
@@ -219,6 +234,14 @@ void ApplicationPagerView::endPresentation() {
     retireWindowLevelDragOverlay(true);
     stopPageAnimation();
     discardsCurrentScrollGesture_ = false;
+    finishSettlingResize();
+    if (settlingResizePreview_) {
+        settlingResizePreview_->removeFromSuperview();
+        settlingResizePreview_.reset();
+    }
+    cancelBlockResize(false);
+    initialGridRevealStartTime_.reset();
+    pendingInitialGridReveal_ = false;
 
     // Drags still alive put what they lifted back where it was.
     std::unique_ptr<BlockDragState> state = std::move(blockDragState_);
@@ -228,6 +251,7 @@ void ApplicationPagerView::endPresentation() {
     activeSearchDragPayload_.reset();
     dockDragTargetScale_ = 1;
     glassPlacementMotions_.clear();
+    resizePreviewIconMotions_.clear();
     if (glassAnimationTimer_) {
         layers::FrameTicker::shared().remove(glassAnimationTimer_);
         glassAnimationTimer_ = 0;
@@ -253,6 +277,11 @@ void ApplicationPagerView::endPresentation() {
         }
         for (const auto& layer : std::vector<std::shared_ptr<layers::Layer>>(dragOverlayLayer_->sublayers()))
             layer->removeFromSuperlayer();
+        for (const auto& page : pageHitRects_)
+            for (const auto& hit : page) {
+                if (hit.glassView && hit.glassView->layer()) hit.glassView->layer()->removeAnimation("initialGridReveal");
+                if (hit.layer) hit.layer->removeAnimation("initialGridReveal");
+            }
     }
     pendingClickedBlockCreation_.reset();
     activeDropSettlements_ = 0;
@@ -269,8 +298,18 @@ void ApplicationPagerView::endPresentation() {
 
 void ApplicationPagerView::cancelOperation() {
     cancelPreparedBlock();
-    // A block resize would be cancelled here; with none, Escape goes on up the chain.
+    if (isResizingBlock()) {
+        cancelBlockResize(false);
+        return;
+    }
     View::cancelOperation();
+}
+
+void ApplicationPagerView::resetCursorRects() {
+    View::resetCursorRects();
+    // While a handle is held the whole pager shows its cursor, wherever the pointer goes.
+    if (blockResizeState_) addCursorRect(bounds(), BlockResizeChrome::cursor(blockResizeState_->candidate.handle));
+    else if (blockResizeCandidate_) addCursorRect(bounds(), BlockResizeChrome::cursor(blockResizeCandidate_->handle));
 }
 
 void ApplicationPagerView::viewWillMoveToWindow(const std::shared_ptr<ui::Window>& newWindow) {
@@ -324,6 +363,7 @@ void ApplicationPagerView::updatePagesViewSize() {
     pagesView_->setFrameSize(target);
     glassPagesView_->setFrame({0, 0, target.width, target.height});
     pagesView_->layer()->setTransform(transform);
+    positionGlassBackdrops();
 }
 
 void ApplicationPagerView::synchronizePagesView(double x) {
@@ -338,6 +378,7 @@ void ApplicationPagerView::synchronizePagesView(double x) {
                 for (const auto& hosted : content->contentView()->subviews())
                     if (auto settings = std::dynamic_pointer_cast<DashboardSettingsBlockContent>(hosted))
                         settings->finishPagePresentation();
+    positionGlassBackdrops();
 }
 
 // ---- Events
@@ -369,8 +410,10 @@ bool targetContains(const CompactBlockApplicationTarget& target, graphics::Point
 }  // namespace
 
 void ApplicationPagerView::mouseDown(const ui::Event& event) {
-    if (snapshot_.signature.document.initialSetupBlockID) return;
+    finishSettlingResize();
     cancelPreparedBlock();
+    cancelBlockResize(false);
+    if (snapshot_.signature.document.initialSetupBlockID) return;
     if (auto w = window()) w->makeFirstResponder(sharedAs<ui::Responder>());
     const graphics::Point point = convertPointFrom(event.locationInWindow(), nullptr);
     mouseDownLocation_ = lastMouseLocation_ = point;
@@ -390,6 +433,7 @@ void ApplicationPagerView::mouseDown(const ui::Event& event) {
         return;
     }
     if (!hit) return;
+    if (pressResizeHandle(*hit, point)) return;
 
     auto candidate = std::make_unique<BlockDragCandidate>();
     candidate->hit = *hit;
@@ -437,6 +481,13 @@ void ApplicationPagerView::mouseDragged(const ui::Event& event) {
     const double dx = point.x - mouseDownLocation_->x;
     const double dy = point.y - mouseDownLocation_->y;
     if (searchDragCandidate_) return;  // a result leaves the launcher as a system drag (drag and drop)
+    if (blockResizeCandidate_) {
+        if (!blockResizeState_ && std::hypot(dx, dy) > kDragThreshold) beginBlockResize(*blockResizeCandidate_);
+        if (blockResizeState_) updateBlockResize(point);
+        // The window evaluates no cursor rects while the button is held.
+        if (blockResizeCandidate_) setResizeCursor(blockResizeCandidate_->handle);
+        return;
+    }
     if (!blockDragCandidate_) {
         // A press on empty space pages by the mouse.
         if (!isPagePagingSuppressed_ && !isMousePaging_ && std::abs(dy) < std::abs(dx) && std::abs(dx) > kDragThreshold) {
@@ -473,6 +524,17 @@ void ApplicationPagerView::mouseUp(const ui::Event& event) {
         lastMouseLocation_.reset();
         searchDragCandidate_.reset();
     };
+    if (blockResizeCandidate_ || blockResizeState_) {
+        if (!blockResizeState_) {
+            cancelBlockResize(false);
+        } else {
+            updateBlockResize(point);
+            finishBlockResize();
+        }
+        clearPress();
+        retireWindowLevelDragOverlay(false);
+        return;
+    }
     if (blockDragCandidate_) {
         const auto candidate = std::move(blockDragCandidate_);
         clearPress();

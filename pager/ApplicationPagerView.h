@@ -8,13 +8,16 @@
 #include <unordered_map>
 #include <vector>
 
+#include "blocks/BlockResizeHandle.h"
 #include "blocks/BlockSurfaceHandoff.h"
 #include "blocks/CompactBlockRenderResult.h"
 #include "document/DashboardDocument.h"
 #include "grid/GridGeometry.h"
 #include "pager/ApplicationPager.h"
+#include "pager/TileRasterCache.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/layers/Animation.h"
+#include "platform/layers/BasicAnimation.h"
 #include "platform/layers/FrameTicker.h"
 #include "platform/layers/Layer.h"
 #include "platform/ui/Timer.h"
@@ -263,6 +266,103 @@ public:
     void animatePlacementLayer(layers::Layer& layer, const graphics::Rect& oldFrame);
     // Where the layer shows now, also while its move is not committed yet.
     static graphics::Point currentPlacementPosition(const layers::Layer& layer);
+
+    // ---- Drag layout
+    // Moves every rendered placement to its cell in `pages` (the document's own pages put
+    // everything back), adding and removing page canvases to match and keeping the current
+    // page in range. Deferred while a page turn animates during an item drag, unless
+    // `immediately`.
+    void applyDragLayout(const std::vector<DashboardPage>& pages, bool immediately);
+    const std::optional<std::vector<DashboardPage>>& pendingDragLayoutPages() const { return pendingDragLayoutPages_; }
+
+    // ---- Block resize (edit mode)
+    // A pressed handle, before the pointer has moved 4 points.
+    struct BlockResizeCandidate {
+        HitRect hit;
+        std::int64_t pageIndex = 0;
+        graphics::Point startPoint;  // pager coordinates
+        BlockResizeHandle handle = BlockResizeHandle::bottomRight;
+    };
+    // A running resize: the snapped proposal and the floating preview that shows it.
+    struct BlockResizeState {
+        BlockResizeCandidate candidate;
+        DashboardBlockSnapshot block;
+        GridPoint origin;
+        GridSpan span;
+        bool isValid = true;
+        std::optional<std::vector<DashboardPage>> previewPages;
+        std::shared_ptr<ui::View> previewView;
+        std::vector<CompactBlockApplicationTarget> previewApplicationTargets;
+        bool hasRenderedProposal = true;
+    };
+    // One icon of the preview gliding from its place in the last rendering to the new one.
+    struct ResizePreviewIconMotion {
+        std::shared_ptr<layers::Layer> icon;
+        std::shared_ptr<layers::Layer> item;  // null when the icon is the item itself
+        graphics::Rect startFrame;            // the item's superlayer coordinates
+        graphics::Rect targetFrame;
+        bool followsMiniatureCenter = false;
+        std::shared_ptr<layers::Layer> caption;
+        std::optional<graphics::Rect> captionStartFrame;  // none: the caption fades in
+        std::optional<graphics::Rect> captionTargetFrame;
+        double startTime = 0;
+        double duration = 0.28;
+    };
+    bool isResizingBlock() const { return blockResizeCandidate_.has_value() || blockResizeState_.has_value(); }
+    const std::optional<BlockResizeCandidate>& blockResizeCandidate() const { return blockResizeCandidate_; }
+    const std::optional<BlockResizeState>& blockResizeState() const { return blockResizeState_; }
+    // Builds the floating preview over the pressed block and hides the block on its page.
+    void beginBlockResize(const BlockResizeCandidate& candidate);
+    // Moves the preview with the pointer (pager coordinates); a new snapped proposal moves the
+    // other items aside and renders the preview's content again.
+    void updateBlockResize(graphics::Point point);
+    // Proposes the result to the owner, or glides the preview back.
+    void finishBlockResize();
+    void settleUncommittedBlockResize(const BlockResizeState& state);
+    // Ends a press or resize at once; keeping the preview leaves it and the hidden page block
+    // to a caller that takes them over.
+    void cancelBlockResize(bool keepingPreview);
+    // A preview gliding back or onto its rebuilt block, and the call that completes the glide.
+    const std::shared_ptr<ui::View>& settlingResizePreview() const { return settlingResizePreview_; }
+    void finishSettlingResize();
+    // The key window resigned: a resize and the tracked press end.
+    void draggedWindowDidResignKey();
+
+    // ---- Live resize preview
+    void updateLiveResizePreview(const std::shared_ptr<ui::View>& preview, const graphics::Rect& frame);
+    struct ResizePreviewGlassGeometry {
+        graphics::Rect frame;
+        double cornerRadius = 0;
+    };
+    ResizePreviewGlassGeometry resizePreviewGlassGeometry(const ui::View& preview) const;
+    // Each does nothing unless the view is a resize preview (or, for the content, its subview).
+    void synchronizeResizePreviewGlass(ui::View& view);
+    void updateResizePreviewChrome(ui::View& preview, double cornerRadius);
+    void updateResizePreviewContent(ui::View& view);
+    void configureResizePreviewMiniatures(const CompactBlockRenderResult& rendering);
+    void beginResizePreviewIconMotions(const CompactBlockRenderResult& rendering, const graphics::Rect& frame,
+                                       const std::unordered_map<PlacementID, graphics::Rect>& oldIconFrames,
+                                       const std::unordered_map<PlacementID, graphics::Rect>& oldCaptionFrames);
+    bool hasResizePreviewIconMotions() const { return !resizePreviewIconMotions_.empty(); }
+    const std::vector<ResizePreviewIconMotion>& resizePreviewIconMotions() const { return resizePreviewIconMotions_; }
+    // Steps the glides in the running resize's preview, else in the settling one.
+    void advanceResizePreviewIconMotions(double now);
+    graphics::Rect currentResizePreviewIconFrame(const CompactBlockApplicationTarget& target) const;
+    std::optional<graphics::Rect> currentResizePreviewCaptionFrame(const CompactBlockApplicationTarget& target) const;
+    // The empty label's position in a rendered layer, by name, for the text glide.
+    static std::unordered_map<std::string, graphics::Point> resizePreviewTextPositions(const layers::Layer* rendered);
+    void animateResizePreviewText(layers::Layer& rendered, const std::unordered_map<std::string, graphics::Point>& from);
+
+    // A drop took this placement's item away from its place: the next build shows it at its
+    // new place without a glide.
+    void insertPendingRemovalReveal(const PlacementID& id) { pendingRemovalRevealPlacementIDs_.insert(id); }
+
+    // ---- Grid reveals
+    // Applies the initial grid reveal to the current page while it is due; true when it did.
+    bool animateInitialGridReveal();
+    void animateInstalledApplicationReveal(layers::Layer& layer);
+    bool pendingInitialGridReveal() const { return pendingInitialGridReveal_; }
+    const std::optional<double>& initialGridRevealStartTime() const { return initialGridRevealStartTime_; }
     // Puts a dragged tile layer back into its page with its recorded frame.
     void restoreDraggedApplicationLayer(const BlockDragState& state, double opacity);
 
@@ -311,8 +411,8 @@ public:
     // ---- ApplicationPagerInterface
     bool isTrackingGesture() const override { return isTrackingGesture_; }
     bool isEditing() const override { return isEditing_; }
-    bool hasBlockResizeCandidate() const override { return false; }
-    bool hasBlockResizeState() const override { return false; }
+    bool hasBlockResizeCandidate() const override { return blockResizeCandidate_.has_value(); }
+    bool hasBlockResizeState() const override { return blockResizeState_.has_value(); }
     void setPagePagingSuppressed(bool suppressed) override;
     void refreshDynamicArtwork(DashboardStore& store) override;
     void endPresentation() override;
@@ -337,6 +437,7 @@ public:
     void mouseDown(const ui::Event& event) override;
     void mouseDragged(const ui::Event& event) override;
     void mouseUp(const ui::Event& event) override;
+    void resetCursorRects() override;
     void viewWillMoveToWindow(const std::shared_ptr<ui::Window>& window) override;
     void viewDidMoveToWindow() override;
 
@@ -403,15 +504,20 @@ private:
     static void setContentOpacity(const HitRect& hit, double opacity);
     void onGlassFrame();
 
+    // The block glass over the backdrop blurred once (see +GlassBackdrop).
+    std::optional<std::uint64_t> backdropSignature() const;
+    void renderSampledBackdrop();
+    void refreshGlassBackdrop();
+    void useLiveGlassBackdrop();
+    void positionGlassBackdrops();
+    void mirrorPageAnimation(const layers::BasicAnimation& turn);
+    void watchGlassBackdrop();
+
     // Seams the edit-mode and resize-preview code fill in; they do nothing until then.
     // Hides the removal badges of a hidden block at once, returning lifted ones to the block.
     void hideRemovalControls(const HitRect&) {}
     // Plays the removal of a block a drag left empty while it was open.
     void animatePendingEmptyBlockRemoval() {}
-    bool hasResizePreviewIconMotions() const { return false; }
-    void synchronizeResizePreviewGlass(ui::View&) {}
-    void updateResizePreviewContent(ui::View&) {}
-    void advanceResizePreviewIconMotions(double) {}
 
     // Structure
     std::shared_ptr<ui::View> pagesView_;
@@ -452,6 +558,8 @@ private:
     std::int64_t pageCanvasCapacity_ = 1;
     bool needsPageRebuild_ = true;
     std::map<std::int64_t, std::unordered_map<PlacementID, double>> pageCaptionWidths_;
+    // Tiles are rebuilt every build; their rasters are not.
+    mutable TileRasterCache tileRasters_;
 
     // Search results
     std::set<std::int64_t> renderedSearchPages_;
@@ -515,11 +623,64 @@ private:
     std::shared_ptr<layers::Layer> dropIndicatorLayer_;
     std::shared_ptr<layers::Layer> edgeIndicatorLayer_;
 
+    // The backdrop blurred once, for the block glass while it may be used.
+    graphics::Image sampledBackdrop_;
+    graphics::Rect sampledBackdropRootFrame_;
+    std::optional<std::uint64_t> sampledBackdropSignature_;
+    layers::FrameTicker::Token glassBackdropObserver_ = 0;
+
     // Glass motions
     std::unordered_map<const ui::View*, GlassPlacementMotion> glassPlacementMotions_;
     std::unordered_map<const ui::View*, graphics::Rect> glassPlacementTargets_;
     layers::FrameTicker::Token glassAnimationTimer_ = 0;
 
+    // Block resize and its preview
+    std::optional<BlockResizeCandidate> blockResizeCandidate_;
+    std::optional<BlockResizeState> blockResizeState_;
+    std::optional<PlacementID> pendingResizeCommitPlacementID_;
+    std::shared_ptr<ui::View> settlingResizePreview_;
+    std::function<void()> finishSettlingResizePreview_;
+    std::optional<foundation::Signal<>::Token> resizeResignKeyConnection_;
+    std::weak_ptr<ui::Window> resizeResignKeyWindow_;
+    std::optional<DashboardBlockSnapshot> resizePreviewSourceBlock_;
+    std::vector<std::pair<std::shared_ptr<layers::Layer>, graphics::Point>> resizePreviewMiniaturePositions_;
+    std::optional<graphics::Point> resizePreviewMiniatureCenter_;
+    std::weak_ptr<layers::Layer> resizePreviewCompactCaptionLayer_;
+    std::vector<ResizePreviewIconMotion> resizePreviewIconMotions_;
+    CompactBlockRenderResult renderResizePreview(const DashboardBlockSnapshot& block, const graphics::Rect& frame) const;
+    void restoreResizedPageBlock(const HitRect& hit);
+    void clearResizePreviewFields();
+    void stopObservingResignKey();
+    void setResizeCursor(BlockResizeHandle handle);
+    // A press on a resizable block's handle zone in edit mode; false when the press is not one.
+    bool pressResizeHandle(const HitRect& hit, graphics::Point point);
+    void updateResizePreviewContentIn(ui::View& preview);
+    void advanceResizePreviewIconMotions(double now, ui::View& glass);
+
+    // Reveals and rebuild animations
+    bool pendingInitialGridReveal_ = false;
+    std::optional<double> initialGridRevealStartTime_;
+    std::set<PlacementID> pendingRemovalRevealPlacementIDs_;
+    // What a rebuild keeps of the pages it replaces, to animate from.
+    struct RebuildCapture {
+        std::set<ApplicationID> newlyAppeared;
+        bool animationsOff = true;
+        std::shared_ptr<ui::View> keptPreview;
+        std::optional<PlacementID> commitPlacement;
+        std::unordered_map<PlacementID, graphics::Rect> previousFrames;
+        bool innerMovesAllowed = false;
+        std::unordered_map<BlockID, HitRect> oldBlockHits;
+        std::unordered_map<BlockID, BlockRecord> oldBlockRecords;
+        std::unordered_map<BlockID, double> oldEmptyOpacities;
+        std::shared_ptr<ui::View> commitGlass;
+        std::optional<HitRect> commitRecord;
+    };
+    // Returns false when the build must wait for a settling resize preview.
+    bool deferRebuildForSettlingPreview() const;
+    RebuildCapture captureBeforeRebuild();
+    void animateInsideRebuild(RebuildCapture& capture);
+    void animateAfterRebuild(RebuildCapture& capture);
+    std::unordered_map<PlacementID, graphics::Rect> presentedPlacementFrames() const;
     // Hidden block, clicked creation, edit mode
     std::optional<PendingClickedBlockCreation> pendingClickedBlockCreation_;
     struct PendingEmptyBlockRemoval {

@@ -7,25 +7,21 @@ namespace vintrel {
 
 void PanelFlows::presentBlockSettings(const BlockID& block) {
     state_.settingsBlockID = block;
-    state_.isBlockSettingsPresented = false;
-    changed();
-    nextTurn([block](PanelFlows& self) {
-        if (self.state_.settingsBlockID != block) return;
-        self.transition([&self] { self.state_.isBlockSettingsPresented = true; });
-    });
+    presentOnNextTurn(&PanelSessionState::isBlockSettingsPresented,
+                      [block](const PanelSessionState& state) { return state.settingsBlockID == block; });
 }
 
 void PanelFlows::dismissBlockSettings(const BlockID& block, std::function<void()> completion) {
     if (state_.settingsBlockID != block || !state_.isBlockSettingsPresented) return;
-    transition([this] { state_.isBlockSettingsPresented = false; },
-               [block, completion = std::move(completion)](PanelFlows& self) {
-                   // Opened again during the fade-out: the sheet stays and the chained work is dropped.
-                   if (self.state_.settingsBlockID != block || self.state_.isBlockSettingsPresented) return;
-                   self.state_.settingsBlockID.reset();
-                   self.state_.blockSettingsError.reset();
-                   self.changed();
-                   if (completion) completion();
-               });
+    dismissSurface(&PanelSessionState::isBlockSettingsPresented,
+                   [block, completion = std::move(completion)](PanelFlows& self) {
+                       // Opened for another block meanwhile: that sheet stays.
+                       if (self.state_.settingsBlockID != block) return;
+                       self.state_.settingsBlockID.reset();
+                       self.state_.blockSettingsError.reset();
+                       self.changed();
+                       if (completion) completion();
+                   });
 }
 
 void PanelFlows::applyBlockSettings(const BlockID& block, const BlockSettingsUpdate& update) {

@@ -28,25 +28,21 @@ void PanelFlows::presentBlockCreation() {
     state_.paletteDragBridge->onCancelled = [weak] {
         if (auto self = weak.lock()) self->paletteDragCancelled();
     };
-    changed();
-    nextTurn([](PanelFlows& self) {
-        if (!self.state_.isAddingBlock) return;
-        self.transition([&self] { self.state_.isBlockCreationPresented = true; });
-    });
+    presentOnNextTurn(&PanelSessionState::isBlockCreationPresented,
+                      [](const PanelSessionState& state) { return state.isAddingBlock; });
 }
 
 void PanelFlows::dismissBlockCreation(std::function<void()> completion) {
     if (!state_.isAddingBlock || !state_.isBlockCreationPresented) return;
-    transition([this] { state_.isBlockCreationPresented = false; },
-               [completion = std::move(completion)](PanelFlows& self) {
-                   if (self.state_.isBlockCreationPresented) return;
-                   self.state_.isAddingBlock = false;
-                   self.state_.isPaletteDragActive = false;
-                   self.state_.paletteDragBridge->onCancelled = nullptr;
-                   self.state_.blockCreationError.reset();
-                   self.changed();
-                   if (completion) completion();
-               });
+    dismissSurface(&PanelSessionState::isBlockCreationPresented,
+                   [completion = std::move(completion)](PanelFlows& self) {
+                       self.state_.isAddingBlock = false;
+                       self.state_.isPaletteDragActive = false;
+                       self.state_.paletteDragBridge->onCancelled = nullptr;
+                       self.state_.blockCreationError.reset();
+                       self.changed();
+                       if (completion) completion();
+                   });
 }
 
 std::optional<BlockID> PanelFlows::createBlock(const BlockPaletteTemplate& blockTemplate, BlockCreationContentChoice choice,

@@ -8,22 +8,14 @@ namespace vintrel {
 
 void PanelFlows::presentRename(const DashboardRenameTarget& target) {
     state_.contextRenameTarget = target;
-    state_.isRenamePresented = false;
-    changed();
-    nextTurn([](PanelFlows& self) {
-        if (!self.state_.contextRenameTarget) return;
-        self.transition([&self] { self.state_.isRenamePresented = true; });
-    });
+    presentOnNextTurn(&PanelSessionState::isRenamePresented,
+                      [](const PanelSessionState& state) { return state.contextRenameTarget.has_value(); });
 }
 
 void PanelFlows::dismissRename() {
     if (!state_.contextRenameTarget || !state_.isRenamePresented) return;
-    transition([this] { state_.isRenamePresented = false; },
-               [](PanelFlows& self) {
-                   if (self.state_.isRenamePresented) return;
-                   self.state_.contextRenameTarget.reset();
-                   self.changed();
-               });
+    dismissSurface(&PanelSessionState::isRenamePresented,
+                   [](PanelFlows& self) { self.state_.contextRenameTarget.reset(); });
 }
 
 void PanelFlows::saveContextRename(const DashboardRenameTarget& target, const std::string& name) {
@@ -41,60 +33,40 @@ void PanelFlows::saveContextRename(const DashboardRenameTarget& target, const st
 
 void PanelFlows::presentSettingsConfirmation(const DashboardSettingsConfirmation& confirmation) {
     state_.settingsConfirmation = confirmation;
-    state_.isSettingsConfirmationPresented = false;
-    changed();
-    nextTurn([](PanelFlows& self) {
-        if (!self.state_.settingsConfirmation) return;
-        self.transition([&self] { self.state_.isSettingsConfirmationPresented = true; });
-    });
+    presentOnNextTurn(&PanelSessionState::isSettingsConfirmationPresented,
+                      [](const PanelSessionState& state) { return state.settingsConfirmation.has_value(); });
 }
 
 void PanelFlows::cancelSettingsConfirmation() {
     if (!state_.settingsConfirmation || !state_.isSettingsConfirmationPresented) return;
-    transition([this] { state_.isSettingsConfirmationPresented = false; },
-               [](PanelFlows& self) {
-                   if (self.state_.isSettingsConfirmationPresented) return;
-                   self.state_.settingsConfirmation.reset();
-                   self.changed();
-               });
+    dismissSurface(&PanelSessionState::isSettingsConfirmationPresented,
+                   [](PanelFlows& self) { self.state_.settingsConfirmation.reset(); });
 }
 
 void PanelFlows::confirmSettingsConfirmation() {
     if (!state_.settingsConfirmation || !state_.isSettingsConfirmationPresented) return;
     const DashboardDocument document = state_.settingsConfirmation->document();
-    transition([this] { state_.isSettingsConfirmationPresented = false; },
-               [document](PanelFlows& self) {
-                   if (self.state_.isSettingsConfirmationPresented) return;
-                   self.state_.settingsConfirmation.reset();
-                   self.changed();
-                   // The import starts only once the confirmation has faded out.
-                   try {
-                       self.importDashboard(document);
-                   } catch (...) {
-                       self.state_.settingsError = localizedErrorDescription(std::current_exception());
-                       self.changed();
-                   }
-               });
+    dismissSurface(&PanelSessionState::isSettingsConfirmationPresented, [document](PanelFlows& self) {
+        self.state_.settingsConfirmation.reset();
+        // The import starts only once the confirmation has faded out.
+        try {
+            self.importDashboard(document);
+        } catch (...) {
+            self.state_.settingsError = localizedErrorDescription(std::current_exception());
+        }
+    });
 }
 
 void PanelFlows::presentImportResult() {
     state_.isShowingImportResult = true;
-    state_.isImportResultPresented = false;
-    changed();
-    nextTurn([](PanelFlows& self) {
-        if (!self.state_.isShowingImportResult) return;
-        self.transition([&self] { self.state_.isImportResultPresented = true; });
-    });
+    presentOnNextTurn(&PanelSessionState::isImportResultPresented,
+                      [](const PanelSessionState& state) { return state.isShowingImportResult; });
 }
 
 void PanelFlows::dismissImportResult() {
     if (!state_.isShowingImportResult || !state_.isImportResultPresented) return;
-    transition([this] { state_.isImportResultPresented = false; },
-               [](PanelFlows& self) {
-                   if (self.state_.isImportResultPresented) return;
-                   self.state_.isShowingImportResult = false;
-                   self.changed();
-               });
+    dismissSurface(&PanelSessionState::isImportResultPresented,
+                   [](PanelFlows& self) { self.state_.isShowingImportResult = false; });
 }
 
 void PanelFlows::dismissTopSystemModal() {

@@ -131,21 +131,23 @@ void PanelFlows::setCompactBlockVisible(bool isVisible) {
     changed();
 }
 
+void PanelFlows::forgetExpandedBlock() {
+    restoreHandoff(state_.expandedBlockSource);
+    restoreHandoff(state_.preparedBlockSource);
+    state_.expandedBlockID.reset();
+    state_.removedExpandedBlockSnapshot.reset();
+    state_.expandedBlockSource.reset();
+    state_.preparedBlockSource.reset();
+    state_.isExpandedBlockPresented = false;
+    state_.showsCompactBlock = false;
+}
+
 void PanelFlows::repairAfterHistoryRestoration() {
     state_.pageCount = renderedPageCount();
     state_.visiblePage = std::min(std::max<std::int64_t>(state_.pageCount - 1, 0), state_.visiblePage);
-    if (state_.expandedBlockID && !store().blockSnapshot(*state_.expandedBlockID)) {
-        restoreHandoff(state_.expandedBlockSource);
-        restoreHandoff(state_.preparedBlockSource);
-        state_.expandedBlockID.reset();
-        state_.removedExpandedBlockSnapshot.reset();
-        state_.expandedBlockSource.reset();
-        state_.preparedBlockSource.reset();
-        // Left up, these flags would keep the dimming over nothing, and a backdrop tap would
-        // find no surface to close until the launcher hides.
-        state_.isExpandedBlockPresented = false;
-        state_.showsCompactBlock = false;
-    }
+    // Left up, the flags of a vanished block would keep the dimming over nothing, and a
+    // backdrop tap would find no surface to close until the launcher hides.
+    if (state_.expandedBlockID && !store().blockSnapshot(*state_.expandedBlockID)) forgetExpandedBlock();
     if (state_.settingsBlockID && !store().blockSnapshot(*state_.settingsBlockID)) {
         state_.settingsBlockID.reset();
         state_.isBlockSettingsPresented = false;
@@ -159,13 +161,7 @@ void PanelFlows::resetTransientPresentation() {
     store().endSettingsSession();
     model_->isRenamingExpandedBlock.set(false);
     if (state_.deletionApplicationID) store().cancelApplicationDeletion(*state_.deletionApplicationID);
-    restoreHandoff(state_.expandedBlockSource);
-    restoreHandoff(state_.preparedBlockSource);
-
-    state_.expandedBlockID.reset();
-    state_.removedExpandedBlockSnapshot.reset();
-    state_.expandedBlockSource.reset();
-    state_.preparedBlockSource.reset();
+    forgetExpandedBlock();
     state_.expandedBlockOpenedAt = 0;
     state_.expandedBlockDismissCompletion = nullptr;  // dropped, never run
     state_.expandedBlockRemovalRequest.reset();
@@ -174,8 +170,6 @@ void PanelFlows::resetTransientPresentation() {
     state_.expandedApplicationToHide.reset();
     state_.expandedApplicationDeletionRequest.reset();
     state_.expandedApplicationToDelete.reset();
-    state_.isExpandedBlockPresented = false;
-    state_.showsCompactBlock = false;
 
     state_.settingsBlockID.reset();
     state_.isBlockSettingsPresented = false;

@@ -140,12 +140,8 @@ void PanelFlows::deleteBlock(const BlockID& block) {
 void PanelFlows::presentApplicationDeletion(const ApplicationID& application) {
     store().beginApplicationDeletion(application);
     state_.deletionApplicationID = application;
-    state_.isApplicationDeletionPresented = false;
-    changed();
-    nextTurn([application](PanelFlows& self) {
-        if (self.state_.deletionApplicationID != application) return;
-        self.transition([&self] { self.state_.isApplicationDeletionPresented = true; });
-    });
+    presentOnNextTurn(&PanelSessionState::isApplicationDeletionPresented,
+                      [application](const PanelSessionState& state) { return state.deletionApplicationID == application; });
 }
 
 void PanelFlows::dismissApplicationDeletion(const ApplicationID& application, bool bundleWasTrashed) {

@@ -23,12 +23,8 @@ void PanelFlows::presentSettings() {
     const std::uint32_t flags = environment_.modifierFlags ? environment_.modifierFlags() : 0;
     state_.showsDebugAppearance = (flags & optionKeyFlag) != 0;
     state_.isShowingSettings = true;
-    state_.isDashboardSettingsPresented = false;
-    changed();
-    nextTurn([](PanelFlows& self) {
-        if (!self.state_.isShowingSettings) return;
-        self.transition([&self] { self.state_.isDashboardSettingsPresented = true; });
-    });
+    presentOnNextTurn(&PanelSessionState::isDashboardSettingsPresented,
+                      [](const PanelSessionState& state) { return state.isShowingSettings; });
 }
 
 void PanelFlows::dismissSettings(std::function<void()> completion) {
@@ -38,14 +34,13 @@ void PanelFlows::dismissSettings(std::function<void()> completion) {
         const bool registered = services_.resolvedHotKey().configure(store().document().settings.shortcut);
         model_->shortcutRegistrationFailed.set(!registered);
     }
-    transition([this] { state_.isDashboardSettingsPresented = false; },
-               [completion = std::move(completion)](PanelFlows& self) {
-                   if (self.state_.isDashboardSettingsPresented) return;
-                   self.state_.isShowingSettings = false;
-                   self.state_.settingsError.reset();
-                   self.changed();
-                   if (completion) completion();
-               });
+    dismissSurface(&PanelSessionState::isDashboardSettingsPresented,
+                   [completion = std::move(completion)](PanelFlows& self) {
+                       self.state_.isShowingSettings = false;
+                       self.state_.settingsError.reset();
+                       self.changed();
+                       if (completion) completion();
+                   });
 }
 
 void PanelFlows::saveSettings(const DashboardSettings& settings) {

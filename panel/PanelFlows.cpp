@@ -96,6 +96,26 @@ void PanelFlows::transition(const std::function<void()>& changes, std::function<
     }
 }
 
+void PanelFlows::presentOnNextTurn(bool PanelSessionState::*flag,
+                                   std::function<bool(const PanelSessionState&)> stillWanted) {
+    state_.*flag = false;
+    changed();
+    nextTurn([flag, stillWanted = std::move(stillWanted)](PanelFlows& self) {
+        if (!stillWanted(self.state_)) return;
+        self.transition([&self, flag] { self.state_.*flag = true; });
+    });
+}
+
+void PanelFlows::dismissSurface(bool PanelSessionState::*flag, std::function<void(PanelFlows&)> whenGone) {
+    transition([this, flag] { state_.*flag = false; },
+               [flag, whenGone = std::move(whenGone)](PanelFlows& self) {
+                   // Presented again during the fade-out: the surface stays, the chained work is dropped.
+                   if (self.state_.*flag) return;
+                   whenGone(self);
+                   self.changed();
+               });
+}
+
 std::int64_t PanelFlows::renderedPageCount() const { return std::int64_t(store().renderSnapshot().pages.size()); }
 
 void PanelFlows::clampVisiblePage(std::int64_t pages) {

@@ -183,6 +183,13 @@ private:
     bool commitApplicationHide(const PlacementID& placement);
     void resizeFromContextMenu(const BlockID& block);
     void showResizeHandles(const BlockID& block);
+    // Gives the glass back and forgets the expanded and the prepared block with their flags.
+    void forgetExpandedBlock();
+    // The two steps of every surface: raises `flag` on the next turn, in the transition, while
+    // `stillWanted` holds; lowers it in the transition and, once that ended with the flag still
+    // down, runs `whenGone`.
+    void presentOnNextTurn(bool PanelSessionState::*flag, std::function<bool(const PanelSessionState&)> stillWanted);
+    void dismissSurface(bool PanelSessionState::*flag, std::function<void(PanelFlows&)> whenGone);
     // Runs `step` on the next main-queue turn while the flows live.
     void nextTurn(std::function<void(PanelFlows&)> step);
     // The modal transition with the views updated inside it; `completion` gets the flows.

@@ -6,6 +6,7 @@
 #include "platform/layers/GradientLayer.h"
 #include "platform/layers/Transaction.h"
 #include "platform/ui/ScreenCapture.h"
+#include "platform/ui/WindowAnimator.h"
 #include "shell/DashboardBackgroundView.h"
 #include "shell/LauncherWindowAttributes.h"
 
@@ -94,6 +95,15 @@ void DashboardChromePanel::configure(const Configuration& c) {
     applyAlpha();
     backgroundView_->layoutSubtreeIfNeeded();
     displayIfNeeded();
+}
+
+void DashboardChromePanel::setTransitionOpacity(double opacity, bool animated) {
+    transitionOpacity_ = clamped(opacity);
+    if (compositing_ && animated) {
+        ui::WindowAnimator(sharedAs<DashboardChromePanel>()).setAlphaValue(chromeAlpha());
+        return;
+    }
+    applyAlpha();
 }
 
 void DashboardChromePanel::applyAlpha() {

@@ -51,6 +51,9 @@ public:
     void setDashboardProgress(double progress);
     // Lays the desktop picture out for this panel's place on `screen`.
     void updateWallpaper(const graphics::Image& image, const ui::Screen& screen, const DashboardSettings& settings);
+    // The chrome transition's share of the alpha (0…1); `animated` fades to it with the
+    // current animation group (a cut without a compositing manager, as everywhere here).
+    void setTransitionOpacity(double opacity, bool animated);
     // Frame, progress, picture, both alpha shares and (glass style, faded edge) the mask.
     void configure(const Configuration& configuration);
 

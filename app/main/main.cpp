@@ -6,6 +6,7 @@
 #include "app/SystemServices.h"
 #include "app/VintrelAnalytics.h"
 #include "app/VintrelApp.h"
+#include "panel/PanelServices.h"
 #include "app/VintrelUninstallPreparation.h"
 #include "platform/foundation/Places.h"
 #include "platform/system/SingleInstance.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     }
 
     VintrelAnalytics::setBuildNumberProvider([] { return DashboardInfoDictionary::buildNumber(); });
+    PanelServices::shared().analyticsConsent = VintrelAnalytics::consentAccess();
     auto& application = ui::Application::shared();
     application.terminateOnSignals();
 

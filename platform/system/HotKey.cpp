@@ -3,17 +3,16 @@
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "platform/foundation/MainQueue.h"
 #include "platform/system/HotKeyPressFilter.h"
 #include "platform/system/HotKeyTranslation.h"
+#include "platform/system/XEventThread.h"
 #include "platform/system/XScreenConnection.h"
 
 namespace vintrel::system {
@@ -37,19 +36,7 @@ public:
     explicit X11HotKey(std::optional<std::string> displayName) : display_(std::move(displayName)) {}
 
     ~X11HotKey() override {
-        if (!connection_)
-            return;
-        stopping_ = true;
-        // Wake the event thread with a message to our own window, then wait for it.
-        xcb_client_message_event_t wake{};
-        wake.response_type = XCB_CLIENT_MESSAGE;
-        wake.format = 32;
-        wake.window = wakeWindow_;
-        wake.type = XCB_ATOM_NONE;
-        xcb_send_event(connection_, 0, wakeWindow_, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&wake));
-        xcb_flush(connection_);
-        if (thread_.joinable())
-            thread_.join();
+        events_.stop();
         if (symbols_)
             xcb_key_symbols_free(symbols_);
     }
@@ -123,11 +110,13 @@ private:
         root_ = display_.screen()->root;
         symbols_ = xcb_key_symbols_alloc(c);
         numLockMask_ = findNumLockMask();
-        wakeWindow_ = xcb_generate_id(c);
-        xcb_create_window(c, XCB_COPY_FROM_PARENT, wakeWindow_, root_, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                          XCB_COPY_FROM_PARENT, 0, nullptr);
-        xcb_flush(c);
-        thread_ = std::thread([this] { run(); });
+        events_.start(c, root_, [this](const xcb_generic_event_t& event) {
+            const std::uint8_t type = event.response_type & 0x7f;
+            if (type == XCB_KEY_PRESS)
+                keyPressed(reinterpret_cast<const xcb_key_press_event_t&>(event));
+            else if (type == XCB_KEY_RELEASE)
+                keyReleased(reinterpret_cast<const xcb_key_release_event_t&>(event));
+        });
         return true;
     }
 
@@ -168,19 +157,6 @@ private:
         return {0, T::lockMask, numLockMask_, static_cast<std::uint16_t>(T::lockMask | numLockMask_)};
     }
 
-    void run() {
-        while (xcb_generic_event_t* event = xcb_wait_for_event(connection_)) {
-            const std::uint8_t type = event->response_type & 0x7f;
-            if (type == XCB_KEY_PRESS)
-                keyPressed(*reinterpret_cast<xcb_key_press_event_t*>(event));
-            else if (type == XCB_KEY_RELEASE)
-                keyReleased(*reinterpret_cast<xcb_key_release_event_t*>(event));
-            std::free(event);
-            if (stopping_)
-                return;
-        }
-    }
-
     void keyPressed(const xcb_key_press_event_t& press) {
         const std::uint16_t ignored = T::lockMask | numLockMask_;
         std::uint64_t generation = 0;
@@ -219,13 +195,11 @@ private:
     XScreenConnection display_;  // closed last, once the event thread has stopped
     xcb_connection_t* connection_ = nullptr;
     xcb_window_t root_ = XCB_NONE;
-    xcb_window_t wakeWindow_ = XCB_NONE;
     xcb_key_symbols_t* symbols_ = nullptr;
     std::uint16_t numLockMask_ = T::mod2Mask;
-    std::atomic<bool> stopping_{false};
-    std::thread thread_;
     HotKeyPressFilter presses_;  // the event thread's own
     std::shared_ptr<Registration> registration_ = std::make_shared<Registration>();
+    XEventThread events_;
 };
 
 }  // namespace

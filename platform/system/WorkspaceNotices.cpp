@@ -2,11 +2,9 @@
 
 #include <xcb/xcb.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "platform/foundation/Bundle.h"
@@ -14,6 +12,7 @@
 #include "platform/foundation/MainQueue.h"
 #include "platform/system/DesktopEntries.h"
 #include "platform/system/RunningApplications.h"
+#include "platform/system/XEventThread.h"
 #include "platform/system/XScreenConnection.h"
 
 namespace vintrel::system {
@@ -54,21 +53,7 @@ class X11WorkspaceNotices final : public WorkspaceNotices {
 public:
     explicit X11WorkspaceNotices(std::optional<std::string> displayName) : display_(std::move(displayName)) {}
 
-    ~X11WorkspaceNotices() override {
-        if (!connection_)
-            return;
-        stopping_ = true;
-        // Wake the event thread with a message to our own window, then wait for it.
-        xcb_client_message_event_t wake{};
-        wake.response_type = XCB_CLIENT_MESSAGE;
-        wake.format = 32;
-        wake.window = wakeWindow_;
-        wake.type = XCB_ATOM_NONE;
-        xcb_send_event(connection_, 0, wakeWindow_, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&wake));
-        xcb_flush(connection_);
-        if (thread_.joinable())
-            thread_.join();
-    }
+    ~X11WorkspaceNotices() override { events_.stop(); }
 
     void setOnApplicationActivated(std::function<void(const ActivatedApplication&)> handler) override {
         {
@@ -108,16 +93,20 @@ private:
         // root; an X server lets every client select that alongside the others.
         const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_change_window_attributes(c, root_, XCB_CW_EVENT_MASK, &mask);
-        wakeWindow_ = xcb_generate_id(c);
-        xcb_create_window(c, XCB_COPY_FROM_PARENT, wakeWindow_, root_, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                          XCB_COPY_FROM_PARENT, 0, nullptr);
         // What holds now is where changes are measured from; it is no notice itself.
         lastDesktop_ = cardinal(c, root_, currentDesktopAtom_);
         if (auto window = cardinal(c, root_, activeWindowAtom_); window && *window)
             lastPid_ = cardinal(c, *window, pidAtom_).value_or(0);
-        xcb_flush(c);
         connection_ = c;
-        thread_ = std::thread([this] { run(); });
+        events_.start(c, root_, [this](const xcb_generic_event_t& event) {
+            if ((event.response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+                return;
+            const auto& change = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+            if (change.window == root_ && change.atom == activeWindowAtom_)
+                activeWindowChanged();
+            else if (change.window == root_ && change.atom == currentDesktopAtom_)
+                desktopChanged();
+        });
     }
 
     static xcb_atom_t atom(xcb_connection_t* c, const char* name) {
@@ -150,21 +139,6 @@ private:
         }
         std::free(reply);
         return normal;
-    }
-
-    void run() {
-        while (xcb_generic_event_t* event = xcb_wait_for_event(connection_)) {
-            if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
-                const auto& change = *reinterpret_cast<xcb_property_notify_event_t*>(event);
-                if (change.window == root_ && change.atom == activeWindowAtom_)
-                    activeWindowChanged();
-                else if (change.window == root_ && change.atom == currentDesktopAtom_)
-                    desktopChanged();
-            }
-            std::free(event);
-            if (stopping_)
-                return;
-        }
     }
 
     void activeWindowChanged() {
@@ -230,15 +204,13 @@ private:
     bool triedToStart_ = false;
     xcb_connection_t* connection_ = nullptr;
     xcb_window_t root_ = XCB_WINDOW_NONE;
-    xcb_window_t wakeWindow_ = XCB_WINDOW_NONE;
     xcb_atom_t activeWindowAtom_ = XCB_ATOM_NONE, currentDesktopAtom_ = XCB_ATOM_NONE, pidAtom_ = XCB_ATOM_NONE;
     xcb_atom_t windowTypeAtom_ = XCB_ATOM_NONE, normalTypeAtom_ = XCB_ATOM_NONE;
     // The event thread's own after start.
     std::uint32_t lastPid_ = 0;
     std::optional<std::uint32_t> lastDesktop_;
-    std::atomic<bool> stopping_{false};
-    std::thread thread_;
     std::shared_ptr<Handlers> handlers_ = std::make_shared<Handlers>();
+    XEventThread events_;
 };
 
 }  // namespace

@@ -16,6 +16,13 @@ std::shared_ptr<Timer> Timer::scheduled(double interval, bool repeats, Block blo
     return timer;
 }
 
+std::shared_ptr<Timer> Timer::scheduled(double interval, bool repeats, Block block, double firstDelay) {
+    std::shared_ptr<Timer> timer(new Timer(interval, repeats, std::move(block)));
+    const double delay = std::isfinite(firstDelay) && firstDelay > 0 ? firstDelay : 0;
+    timer->schedule(foundation::Clock::shared()->uptime() + delay);
+    return timer;
+}
+
 Timer::Timer(double interval, bool repeats, Block block)
     : interval_(std::isfinite(interval) && interval > minimumInterval ? interval : minimumInterval),
       repeats_(repeats),

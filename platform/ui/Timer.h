@@ -17,6 +17,8 @@ public:
 
     // Intervals below 0.1 ms are raised to it, and non-finite ones too, so nothing spins.
     static std::shared_ptr<Timer> scheduled(double interval, bool repeats, Block block);
+    // The same, first firing `firstDelay` seconds from now (then every `interval`).
+    static std::shared_ptr<Timer> scheduled(double interval, bool repeats, Block block, double firstDelay);
     Timer(const Timer&) = delete;
     Timer& operator=(const Timer&) = delete;
 

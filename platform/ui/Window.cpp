@@ -240,7 +240,8 @@ bool Window::isMainWindow() const { return WindowRegistry::shared().mainWindow()
 bool Window::hasActiveAppearance() const { return Application::shared().isActive(); }
 
 void Window::makeKeyWindow() {
-    if (!canBecomeKey()) return;
+    // Off screen there is no keyboard focus to take.
+    if (!canBecomeKey() || !visible_) return;
     WindowRegistry::shared().setKey(sharedAs<Window>());
     if (auto* panel = dynamic_cast<Panel*>(this); panel && panel->isNonactivating() && !focusToReturn_)
         focusToReturn_ = xwindow::foreignFocus(*this);

@@ -88,7 +88,8 @@ public:
     virtual bool canBecomeMain() const { return true; }
     bool isKeyWindow() const;
     bool isMainWindow() const;
-    // Does nothing when the window cannot become key.
+    // Takes the keyboard focus without activating the application (a non-activating panel).
+    // Does nothing when the window cannot become key or is not on screen.
     void makeKeyWindow();
     void makeMainWindow();
     void resignKeyWindow();

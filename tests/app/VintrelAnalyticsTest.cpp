@@ -87,5 +87,18 @@ TEST_F(Analytics, EventsBeforeStartAreDroppedAndDenyingErasesWhatWasCollected) {
     EXPECT_FALSE(client->isCollectionEnabled());
 }
 
+TEST_F(Analytics, TheViewsReachTheStoredConsentThroughTheAccessValue) {
+    const AnalyticsConsentAccess access = VintrelAnalytics::consentAccess();
+    EXPECT_EQ(access.consent(), std::nullopt);
+    access.setConsent(AnalyticsConsentAccess::Consent::granted);
+    EXPECT_EQ(VintrelAnalytics::consent(), Consent::granted);
+    EXPECT_EQ(access.consent(), AnalyticsConsentAccess::Consent::granted);
+    EXPECT_TRUE(client->isConfigured());
+    access.setConsent(AnalyticsConsentAccess::Consent::denied);
+    EXPECT_EQ(access.consent(), AnalyticsConsentAccess::Consent::denied);
+    access.clearConsentForOnboarding();
+    EXPECT_FALSE(defaults->contains(VintrelAnalytics::consentKey));
+}
+
 }  // namespace
 }  // namespace vintrel

@@ -407,3 +407,67 @@ TEST_F(PagerTest, TheSettingsBlockShowsAPictureWhileItsPageSlidesIn) {
 
 }  // namespace
 }  // namespace vintrel
+
+namespace vintrel {
+namespace {
+
+std::shared_ptr<layers::Layer> sampledBackdrop(const ApplicationPagerView::HitRect& hit) {
+    auto glass = ApplicationPagerView::glassOf(hit.glassView);
+    for (const auto& sub : glass->layer()->sublayers())
+        if (sub->name() == "glassSampledBackdrop") return sub;
+    return nullptr;
+}
+
+// Where a layer's origin shows in the root's space now (translations only).
+graphics::Point shownOrigin(const std::shared_ptr<layers::Layer>& layer) {
+    graphics::Point p{0, 0};
+    for (auto l = layer; l; l = l->superlayer()) {
+        const auto shown = l->presentationProperties();
+        p.x += shown.position.x - shown.anchorPoint.x * shown.bounds.width() - shown.bounds.minX() + shown.transform.m41;
+        p.y += shown.position.y - shown.anchorPoint.y * shown.bounds.height() - shown.bounds.minY() + shown.transform.m42;
+    }
+    return p;
+}
+
+TEST_F(PagerTest, BlockGlassShowsTheBackdropBlurredOnceAndHoldsItStillWhilePagesTurn) {
+    show(testing::threePages());
+    const auto& block = pager().pageHitRects()[0][0];
+    auto sampled = sampledBackdrop(block);
+    ASSERT_TRUE(sampled);
+    EXPECT_FALSE(ApplicationPagerView::glassOf(block.glassView)->layer()->backdropBlur());
+    EXPECT_NEAR(shownOrigin(sampled).x, 0, 1e-6);
+    EXPECT_NEAR(shownOrigin(sampled).y, 0, 1e-6);
+
+    pager().animateToPage(1);
+    harness->step(0.08);
+    ASSERT_TRUE(pager().isAnimatingPage());
+    EXPECT_NEAR(shownOrigin(sampled).x, 0, 1e-6);  // the glass slides, the picture stays
+    for (int i = 0; i < 20; ++i) harness->step(0.05);
+    EXPECT_EQ(pager().currentPage(), 1);
+    EXPECT_NEAR(shownOrigin(sampled).x, 0, 1e-6);
+
+    // In edit mode tiles may pass beneath the glass: it blurs live again.
+    show(testing::threePages(), true);
+    const auto& edited = pager().pageHitRects()[0][0];
+    EXPECT_FALSE(sampledBackdrop(edited));
+    EXPECT_TRUE(ApplicationPagerView::glassOf(edited.glassView)->layer()->backdropBlur());
+}
+
+TEST_F(PagerTest, ARebuildKeepsTheRastersOfUnchangedTiles) {
+    auto snapshot = testing::threePages();
+    show(snapshot);
+    const auto before = pager().pageHitRects()[1][0].layer;
+    const auto tile = before->contents();
+    const auto caption = before->firstLayer("pageApplicationCaption")->contents();
+    auto moved = snapshot;
+    moved.pages[1].items.pop_back();
+    moved.signature.document.pages[1].placements.pop_back();
+    show(moved);
+    const auto& after = pager().pageHitRects()[1][0];
+    ASSERT_NE(after.layer, before);
+    EXPECT_TRUE(after.layer->contents().isSameImage(tile));
+    EXPECT_TRUE(after.layer->firstLayer("pageApplicationCaption")->contents().isSameImage(caption));
+}
+
+}  // namespace
+}  // namespace vintrel

@@ -1,0 +1,14 @@
+#pragma once
+#include <memory>
+
+#include "app/LauncherControl.h"
+
+namespace vintrel {
+
+// The launcher controller of the desktop behind what the start-up asks of it. The grid
+// appears before its tiles exist: the model starts with placeholder tiles, which are rendered
+// on worker threads and handed to the store as they finish. The store's and the controller's
+// usage events go to the analytics.
+std::shared_ptr<LauncherControl> makeLaunchPanelControllerControl();
+
+}  // namespace vintrel

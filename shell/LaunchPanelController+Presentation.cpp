@@ -1,0 +1,278 @@
+// Showing and hiding with the spring, and the geometry the launcher is laid out by.
+#include <algorithm>
+#include <cmath>
+
+#include "catalog/ApplicationCatalog.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/MainQueue.h"
+#include "platform/layers/FrameTicker.h"
+#include "platform/layers/MediaTime.h"
+#include "platform/system/Screens.h"
+#include "platform/ui/Timer.h"
+#include "shell/DashboardBackgroundView.h"
+#include "shell/DashboardChromePanel.h"
+#include "shell/DashboardViewportView.h"
+#include "shell/LaunchPanel.h"
+#include "shell/LaunchPanelController.h"
+#include "shell/PanelModel.h"
+#include "shell/SystemSpaceSwipeMonitor.h"
+#include "store/DashboardStore.h"
+#include "ui-kit/BlockSurfaceBackdrop.h"
+
+namespace vintrel {
+
+// ---- The spring ------------------------------------------------------------------------------
+
+void LaunchPanelController::toggle() {
+    const double x = spring_ ? spring_->target : model_->progress.value();
+    stopSpring();
+    dropActionAfterDismiss();
+    animate(x > 0.5 ? 0 : 1, 0);
+}
+
+void LaunchPanelController::animate(double target, double velocity, std::function<void()> completion) {
+    stopSpring();
+    actionAfterDismiss_ = target == 0 ? std::move(completion) : nullptr;
+    spaceSwipeMonitor_.setDashboardIsDismissing(target == 0);
+    if (target != 0 && isDismissing_) {
+        isDismissing_ = false;
+        updateSystemChromeLayers(model_->dashboardStore().interactionMode() == DashboardInteractionMode::editing, nullptr);
+    } else if (target == 0 && !isDismissing_) {
+        isDismissing_ = true;
+        model_->beginDismissal();
+        updateChromeDimming(0, true);
+    }
+    if (target > 0) {
+        if (!isWindowVisible() || needsPresentationOnCurrentSpace_) present();
+        panel_->makeKeyWindow();
+    }
+    spring_ = Spring{model_->progress.value(), velocity, target, springResponse};
+    lastSpringStepTime_ = layers::currentMediaTime();
+    updatePagePagingSuppression();
+
+    std::weak_ptr<LaunchPanelController> weak = weak_from_this();
+    displayLink_ = layers::FrameTicker::shared().requestFrames([weak](double) {
+        if (auto self = weak.lock()) self->step();
+    });
+    if (target == 0) {
+        // Frames stop coming while nothing on screen changes; the hide must still end.
+        dismissalTimer_ = ui::Timer::scheduled(dismissalFallbackInterval, true, [weak](ui::Timer&) {
+            auto self = weak.lock();
+            if (!self) return;
+            const double now = layers::currentMediaTime();
+            if (now - self->lastSpringStepTime_ < dismissalFallbackGap) return;
+            const double dt = now - self->lastSpringStepTime_;
+            self->lastSpringStepTime_ = now;
+            self->advanceSpring(dt);
+        });
+    }
+}
+
+void LaunchPanelController::step() {
+    const double now = layers::currentMediaTime();
+    const double dt = now - lastSpringStepTime_;
+    lastSpringStepTime_ = now;
+    advanceSpring(dt);
+}
+
+void LaunchPanelController::advanceSpring(double dt) {
+    if (!spring_) return;
+    const bool settled = spring_->advance(dt);
+    const double target = spring_->target;
+    updateDashboardProgress(std::clamp(spring_->value, 0.0, 1.0));
+    if (!settled) return;
+    stopSpring();
+    if (target == 0) {
+        completeDismissal();
+        return;
+    }
+    std::weak_ptr<LaunchPanelController> weak = weak_from_this();
+    foundation::MainQueue::postAfter(catalogFlushDelay, [weak] {
+        if (auto self = weak.lock()) self->flushPendingCatalog();
+    });
+}
+
+void LaunchPanelController::stopSpring() {
+    if (dismissalTimer_) dismissalTimer_->invalidate();
+    dismissalTimer_.reset();
+    if (displayLink_) layers::FrameTicker::shared().remove(displayLink_);
+    displayLink_ = 0;
+    spring_.reset();
+}
+
+void LaunchPanelController::updateDashboardProgress(double x) {
+    model_->progress.set(x);
+    spaceSwipeMonitor_.setDashboardProgress(x);
+    if (viewport_) {
+        const double c = std::clamp(x, 0.0, 1.0);
+        auto& backdrop = *viewport_->backgroundView();
+        if (backdrop.dashboardProgress() != c) {
+            backdrop.setDashboardProgress(c);
+            backdrop.updateWindowBlur();
+        }
+        backdrop.setAlphaValue(c);
+    }
+    if (dockCurtain_->isVisible()) dockCurtain_->setDashboardProgress(x);
+    if (menuBarCover_->isVisible()) menuBarCover_->setDashboardProgress(x);
+    updatePagePagingSuppression();
+}
+
+// ---- Showing and hiding ----------------------------------------------------------------------
+
+void LaunchPanelController::present() {
+    const auto screen = screenUnderPointer();
+    if (!screen) return;
+    panel_->setOnFullscreenSpace(collaborators_.activeSpaceIsFullscreen && collaborators_.activeSpaceIsFullscreen(*screen));
+    needsPresentationOnCurrentSpace_ = false;
+    isDismissing_ = false;
+    spaceSwipeMonitor_.setDashboardIsDismissing(false);
+    auto& store = model_->dashboardStore();
+    if (store.interactionMode() != DashboardInteractionMode::browsing)
+        store.setInteractionMode(DashboardInteractionMode::browsing);
+    model_->searchQuery.set(std::string());
+    refreshSystemApplicationIconsIfNeeded();
+    refreshDynamicApplicationIconsIfNeeded();
+    model_->incrementPresentationID();
+    preparePresentation(*screen);
+    refreshWallpaperIfNeeded(*screen);
+    updateChromeDimming(0, false);
+    updateSystemChromeLayers(false, nullptr);
+    panel_->orderFrontRegardless();
+    if (collaborators_.logEvent) collaborators_.logEvent("panel_opened");
+}
+
+void LaunchPanelController::completeDismissal() {
+    if (!isDismissing_) {
+        isDismissing_ = true;
+        model_->beginDismissal();
+    }
+    ++layerTransitionGeneration_;
+    layerTransitionTargetIsEditing_ = false;
+    layerTransitionSettledIsEditing_ = false;
+    isLayerTransitionInFlight_ = false;
+    layerTransitionCompletion_ = nullptr;
+    panel_->orderOut();
+    needsPresentationOnCurrentSpace_ = false;
+    dockCurtain_->orderOut();
+    menuBarCover_->orderOut();
+    updateDashboardProgress(0);
+    isDismissing_ = false;
+    spaceSwipeMonitor_.setDashboardIsDismissing(false);
+    chromeDimmingOpacity_ = 0;
+    model_->incrementPresentationID();
+    auto action = std::move(actionAfterDismiss_);
+    actionAfterDismiss_ = nullptr;
+    if (action) action();
+    flushPendingCatalog();
+}
+
+// ---- Geometry --------------------------------------------------------------------------------
+
+LaunchPanelController::PresentationGeometry::PresentationGeometry(const ui::Screen& screen)
+    : screenNumber(screen.number != 0 ? std::optional<std::uint32_t>(screen.number) : std::nullopt),
+      frame(screen.frame),
+      visibleFrame(screen.visibleFrame),
+      scale(screen.backingScaleFactor),
+      safeAreaTop(screen.safeAreaInsets.top),
+      safeAreaBottom(screen.safeAreaInsets.bottom) {}
+
+void LaunchPanelController::preparePresentation(const ui::Screen& screen) {
+    const PresentationGeometry g(screen);
+    if (preparedGeometry_ == g && panel_->frame() == g.frame) return;
+
+    auto& store = model_->dashboardStore();
+    // Tiles dense enough for this screen: only the coarse ones are rendered anew.
+    const double scale = ApplicationCatalog::rasterScale({system::ScreenInfo{screen.backingScaleFactor, screen.frame}});
+    const auto& installed = store.installedApplications();
+    const bool coarse = std::any_of(installed.begin(), installed.end(), [scale](const AppItem& item) {
+        return item.tileImage && item.tileImage->pixelHeight() / 126.0 < scale;
+    });
+    if (coarse) {
+        std::vector<ApplicationCatalogDescriptor> descriptors;
+        descriptors.reserve(installed.size());
+        for (const auto& item : installed) descriptors.push_back({item.url, item.name, item.bundleIdentifier});
+        auto items = ApplicationCatalog::installedApplications(descriptors, installed, {}, scale,
+                                                               foundation::Clock::shared()->now());
+        store.refreshInstalledApplications(std::move(items), true);
+    }
+
+    // The picture behind everything, rendered here when not cached; an earlier background
+    // render is dropped when it arrives.
+    model_->wallpaper.set(blurredWallpaper(screen));
+    appliedWallpaperSignature_ = model_->wallpaper.value() ? collaborators_.wallpaperSignature(screen) : std::nullopt;
+    pendingWallpaperSignature_.reset();
+    ++wallpaperRenderGeneration_;
+
+    model_->safeAreaTop.set(screen.safeAreaInsets.top);
+    const double clearance =
+        std::max(screen.safeAreaInsets.bottom, screen.visibleFrame.minY() - screen.frame.minY());
+    model_->dockClearance.set(clearance);
+    model_->dockCurtainHeight.set(clearance > 1 ? clearance + 2 : LaunchPanel::hiddenDockClearance);
+
+    panel_->setFrame(screen.frame, false);
+    if (viewport_) viewport_->updateWallpaper(model_->wallpaper.value(), screen, store.document().settings);
+    preparedGeometry_ = g;
+}
+
+std::optional<ui::Screen> LaunchPanelController::screenUnderPointer() const {
+    const graphics::Point p = collaborators_.mouseLocation();
+    for (const auto& screen : ui::Screen::screens()) {
+        const auto& f = screen.frame;
+        // The screen's left and top edges are in, its right and bottom edges out.
+        if (p.x >= f.minX() && p.x < f.maxX() && p.y > f.minY() && p.y <= f.maxY()) return screen;
+    }
+    return ui::Screen::main();
+}
+
+bool LaunchPanelController::looksFullscreen(const graphics::Rect& w, const graphics::Rect& s) {
+    return std::abs(w.minX() - s.minX()) <= 3 && w.width() >= s.width() - 3 && w.minY() >= s.minY() - 3 &&
+           w.minY() <= s.minY() + 50 && w.maxY() >= s.maxY() - 3 && w.height() >= s.height() - 50;
+}
+
+// ---- Warming up ------------------------------------------------------------------------------
+
+void LaunchPanelController::warmUpBackdrops() {
+    for (const auto& screen : ui::Screen::screens())
+        if (const graphics::Image blurred = blurredWallpaper(screen)) BlockSurfaceBackdrop::frostedImage(blurred);
+}
+
+graphics::Image LaunchPanelController::blurredWallpaper(const ui::Screen& screen) const {
+    const auto signature = collaborators_.wallpaperSignature(screen);
+    if (!signature) return {};
+    if (graphics::Image image = Wallpaper::cached(*signature)) return image;
+    graphics::Image rendered = Wallpaper::render(*signature);
+    return rendered ? Wallpaper::store(rendered, *signature) : graphics::Image();
+}
+
+void LaunchPanelController::warmUpWindow() {
+    const auto screen = screenUnderPointer();
+    if (!screen) return;
+    const double earlier = model_->progress.value();
+    model_->progress.set(1);
+    preparePresentation(*screen);
+    // X shows a window ordered front even at alpha 0 without a compositing manager, so the
+    // tree is composited once off screen instead: the first show finds it built and drawn.
+    panel_->snapshot();
+    model_->progress.set(earlier);
+    if (viewport_) viewport_->layoutSubtreeIfNeeded();
+}
+
+void LaunchPanelController::startPreparationTimer() {
+    std::weak_ptr<LaunchPanelController> weak = weak_from_this();
+    // Just after each whole second of the wall clock, so the live Clock tile turns with it.
+    const double now = foundation::Clock::shared()->now().timeIntervalSince1970();
+    const double firstDelay = std::ceil(now) + preparationTickOffset - now;
+    preparationTimer_ = ui::Timer::scheduled(
+        preparationInterval, true,
+        [weak](ui::Timer& timer) {
+            auto self = weak.lock();
+            if (!self) {
+                timer.invalidate();
+                return;
+            }
+            self->tick();
+        },
+        firstDelay);
+}
+
+}  // namespace vintrel

@@ -1,0 +1,332 @@
+// What the one-second tick keeps current: the geometry and picture while hidden, the live
+// Clock and Calendar tiles and the icon style, and when folder changes reach the store.
+// Work that leaves the main thread comes back through the main queue and is dropped when a
+// generation or revision says it was overtaken.
+#include <algorithm>
+#include <unordered_set>
+
+#include "catalog/ApplicationCatalog.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/MainQueue.h"
+#include "platform/system/CalendarValues.h"
+#include "platform/system/Screens.h"
+#include "shell/ApplicationPagerInterface.h"
+#include "shell/DashboardChromePanel.h"
+#include "shell/DashboardViewportView.h"
+#include "shell/LaunchPanel.h"
+#include "shell/LaunchPanelController.h"
+#include "shell/PanelModel.h"
+#include "store/DashboardStore.h"
+#include "ui-kit/BlockSurfaceBackdrop.h"
+
+namespace vintrel {
+
+namespace {
+
+constexpr const char* calendarIdentifier = "com.apple.iCal";
+constexpr const char* clockIdentifier = "com.apple.clock";
+
+std::vector<ApplicationCatalogDescriptor> descriptorsOf(const std::vector<AppItem>& items) {
+    std::vector<ApplicationCatalogDescriptor> descriptors;
+    descriptors.reserve(items.size());
+    for (const auto& item : items) descriptors.push_back({item.url, item.name, item.bundleIdentifier});
+    return descriptors;
+}
+
+AppItem renderedItem(const ApplicationCatalogDescriptor& descriptor, double scale, foundation::Date at) {
+    auto items = ApplicationCatalog::installedApplications({descriptor}, {}, {}, scale, at);
+    if (!items.empty()) return std::move(items.front());
+    AppItem item;
+    item.url = descriptor.url;
+    item.name = descriptor.name;
+    item.bundleIdentifier = descriptor.bundleIdentifier;
+    return item;
+}
+
+foundation::Date now() { return foundation::Clock::shared()->now(); }
+
+}  // namespace
+
+// ---- The tick --------------------------------------------------------------------------------
+
+void LaunchPanelController::tick() {
+    const bool deferred = defersCatalogChanges();
+    if (!deferred) refreshSystemApplicationIconsIfNeeded();
+    if (isWindowVisible()) {
+        if (!deferred) refreshDynamicApplicationIconsIfNeeded();
+        if (auto screen = windowScreenOrPointerScreen()) refreshWallpaperIfNeeded(*screen);
+        return;
+    }
+    if (!recognizer_.isIdle()) return;
+    const auto screen = screenUnderPointer();
+    if (!screen) return;
+    preparePresentation(*screen);
+    refreshWallpaperIfNeeded(*screen);
+    if (viewport_) viewport_->layoutSubtreeIfNeeded();
+}
+
+bool LaunchPanelController::defersCatalogChanges() const {
+    if (recognizer_.ownsTouches()) return true;
+    if (!isWindowVisible()) return false;
+    if (model_->progress.value() < 1) return true;
+    if (spring_) return true;
+    return isDismissing_;
+}
+
+// ---- Folder changes --------------------------------------------------------------------------
+
+void LaunchPanelController::flushPendingCatalog() {
+    if (defersCatalogChanges()) return;
+    if (catalogWatcher_ && catalogWatcher_->isRefreshing()) return;
+    if (!pendingCatalogDescriptors_) return;
+    const std::vector<ApplicationCatalogDescriptor> scan = std::move(*pendingCatalogDescriptors_);
+    pendingCatalogDescriptors_.reset();
+
+    auto& store = model_->dashboardStore();
+    const std::vector<AppItem> installed = store.installedApplications();
+    std::unordered_set<foundation::FileUrl> known;
+    for (const auto& item : installed) known.insert(item.url.standardized());
+    const foundation::Date moment = now();
+
+    std::erase_if(recentlyInstalledCatalogURLs_,
+                  [&](const auto& entry) { return moment.timeIntervalSince(entry.second) >= recentInstallWindow; });
+    std::unordered_set<foundation::FileUrl> scanned;
+    for (const auto& descriptor : scan) scanned.insert(descriptor.url.standardized());
+    std::erase_if(recentlyInstalledCatalogURLs_, [&](const auto& entry) { return !scanned.contains(entry.first); });
+    for (const auto& url : scanned)
+        if (!known.contains(url)) recentlyInstalledCatalogURLs_[url] = moment;
+
+    std::unordered_set<foundation::FileUrl> recent;
+    for (const auto& entry : recentlyInstalledCatalogURLs_) recent.insert(entry.first);
+    auto items = ApplicationCatalog::installedApplications(scan, installed, recent, std::nullopt, moment);
+    store.refreshInstalledApplications(std::move(items), !recent.empty());
+}
+
+// ---- The icon style --------------------------------------------------------------------------
+
+void LaunchPanelController::refreshSystemApplicationIconsIfNeeded() {
+    if (systemIconSampleTask_) return;
+    systemIconSampleTask_ = std::make_shared<std::atomic<bool>>(false);
+    std::weak_ptr<LaunchPanelController> weak = weak_from_this();
+    collaborators_.runInBackground([weak, sample = collaborators_.currentIconAppearance] {
+        const auto signature = sample();
+        foundation::MainQueue::post([weak, signature] {
+            auto self = weak.lock();
+            if (!self) return;
+            self->systemIconSampleTask_.reset();
+            self->handleSystemIconAppearance(signature);
+        });
+    });
+}
+
+void LaunchPanelController::handleSystemIconAppearance(const std::optional<SystemIconAppearance::Signature>& sig) {
+    if (!sig) return;
+    if (sig == lastSystemIconAppearance_) {
+        discardSystemIconRefresh();
+        pendingSystemIconAppearance_.reset();
+        pendingSystemIconAppearanceSince_.reset();
+        return;
+    }
+    if (pendingSystemIconAppearance_ != sig) {
+        discardSystemIconRefresh();
+        pendingSystemIconAppearance_ = sig;
+        pendingSystemIconAppearanceSince_ = now();
+        return;
+    }
+    if (!pendingSystemIconAppearanceSince_ ||
+        now().timeIntervalSince(*pendingSystemIconAppearanceSince_) < iconStyleConfirmation)
+        return;
+
+    auto& store = model_->dashboardStore();
+    if (preparedSystemIconRefresh_) {
+        if (preparedSystemIconRefresh_->catalogStructureRevision != store.catalogStructureRevision()) {
+            preparedSystemIconRefresh_.reset();
+            return;
+        }
+        if (defersCatalogChanges() || !panel_->contentView() || pagersAreBusy()) return;
+        const auto& prepared = preparedSystemIconRefresh_->applications;
+        std::unordered_set<foundation::FileUrl> live;
+        for (const auto& item : prepared)
+            if (item.bundleIdentifier == calendarIdentifier || item.bundleIdentifier == clockIdentifier)
+                live.insert(item.url.standardized());
+        auto items = ApplicationCatalog::installedApplications(descriptorsOf(prepared), prepared, live, std::nullopt, now());
+        store.refreshInstalledApplications(std::move(items), true);
+        lastSystemIconAppearance_ = preparedSystemIconRefresh_->signature;
+        preparedSystemIconRefresh_.reset();
+        pendingSystemIconAppearance_.reset();
+        pendingSystemIconAppearanceSince_.reset();
+        return;
+    }
+    if (systemIconRefreshTask_) return;
+
+    const auto& installed = store.installedApplications();
+    if (installed.empty()) {
+        lastSystemIconAppearance_ = sig;
+        pendingSystemIconAppearance_.reset();
+        pendingSystemIconAppearanceSince_.reset();
+        return;
+    }
+    auto descriptors = descriptorsOf(installed);
+    const std::uint64_t revision = store.catalogStructureRevision();
+    const double scale = ApplicationCatalog::rasterScale(system::Screens::current());
+    const foundation::Date date = now();
+    const std::uint64_t g = ++systemIconRefreshGeneration_;
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    systemIconRefreshTask_ = cancelled;
+
+    std::weak_ptr<LaunchPanelController> weak = weak_from_this();
+    const SystemIconAppearance::Signature signature = *sig;
+    collaborators_.runInBackground([weak, cancelled, descriptors = std::move(descriptors), scale, date, g, signature,
+                                    revision] {
+        std::optional<std::vector<AppItem>> rendered = std::vector<AppItem>();
+        for (const auto& descriptor : descriptors) {
+            if (*cancelled) {
+                rendered.reset();
+                break;
+            }
+            rendered->push_back(renderedItem(descriptor, scale, date));
+        }
+        if (*cancelled) rendered.reset();
+        foundation::MainQueue::post([weak, rendered = std::move(rendered), g, signature, revision]() mutable {
+            auto self = weak.lock();
+            if (!self || self->systemIconRefreshGeneration_ != g) return;
+            self->systemIconRefreshTask_.reset();
+            if (!rendered || self->pendingSystemIconAppearance_ != signature) return;
+            self->preparedSystemIconRefresh_ = PreparedIconRefresh{signature, revision, std::move(*rendered)};
+            self->refreshSystemApplicationIconsIfNeeded();
+        });
+    });
+}
+
+void LaunchPanelController::discardSystemIconRefresh() {
+    if (!systemIconRefreshTask_ && !preparedSystemIconRefresh_) return;
+    if (systemIconRefreshTask_) *systemIconRefreshTask_ = true;
+    systemIconRefreshTask_.reset();
+    preparedSystemIconRefresh_.reset();
+    ++systemIconRefreshGeneration_;
+}
+
+bool LaunchPanelController::pagersAreBusy() const {
+    for (const auto& pager : applicationPagers())
+        if (pager->isTrackingGesture() || pager->hasActiveItemDrag() || pager->hasBlockResizeCandidate() ||
+            pager->hasBlockResizeState())
+            return true;
+    return false;
+}
+
+// ---- The live Clock and Calendar tiles -------------------------------------------------------
+
+void LaunchPanelController::refreshDynamicApplicationIconsIfNeeded() {
+    if (dynamicIconRenderInFlight_) return;
+    const foundation::Date moment = now();
+    const std::string zone = system::CalendarValues::timeZoneIdentifier();
+    const std::string locale = system::CalendarValues::localeIdentifier();
+    system::LocalDateComponents second = system::CalendarValues::components(moment, zone);
+    second.weekday = 0;
+    system::LocalDateComponents day = second;
+    day.hour = day.minute = day.second = 0;
+
+    const bool zoneChanged = lastDynamicIconTimeZone_ != zone;
+    const bool clockChanged = lastDynamicClockSecond_ != second || zoneChanged;
+    const bool calendarChanged = lastDynamicCalendarDay_ != day || zoneChanged || lastDynamicIconLocale_ != locale;
+    if (!clockChanged && !calendarChanged) return;
+
+    auto& store = model_->dashboardStore();
+    std::vector<ApplicationCatalogDescriptor> live;
+    for (const auto& item : store.installedApplications()) {
+        if (!item.bundleIdentifier) continue;
+        if ((*item.bundleIdentifier == calendarIdentifier && calendarChanged) ||
+            (*item.bundleIdentifier == clockIdentifier && clockChanged))
+            live.push_back({item.url, item.name, item.bundleIdentifier});
+    }
+    auto record = [this, second, day, zone, locale] {
+        lastDynamicClockSecond_ = second;
+        lastDynamicCalendarDay_ = day;
+        lastDynamicIconTimeZone_ = zone;
+        lastDynamicIconLocale_ = locale;
+    };
+    if (live.empty()) {
+        record();
+        return;
+    }
+    const std::uint64_t revision = store.catalogRevision();
+    const double scale = ApplicationCatalog::rasterScale(system::Screens::current());
+    dynamicIconRenderInFlight_ = true;
+
+    std::weak_ptr<LaunchPanelController> weak = weak_from_this();
+    collaborators_.runInBackground([weak, live = std::move(live), scale, moment, revision, second, day, zone, locale] {
+        std::vector<AppItem> items;
+        std::unordered_set<foundation::FileUrl> urls;
+        for (const auto& descriptor : live) {
+            items.push_back(renderedItem(descriptor, scale, moment));
+            urls.insert(descriptor.url.standardized());
+        }
+        foundation::MainQueue::post([weak, items = std::move(items), urls = std::move(urls), revision, second, day, zone,
+                                     locale] {
+            auto self = weak.lock();
+            if (!self) return;
+            self->dynamicIconRenderInFlight_ = false;
+            auto& store = self->model_->dashboardStore();
+            // Hidden meanwhile, or the catalog moved on: the next check renders again.
+            if (!self->isWindowVisible() || store.catalogRevision() != revision) return;
+            store.refreshDynamicApplicationArtwork(items, urls);
+            self->lastDynamicClockSecond_ = second;
+            self->lastDynamicCalendarDay_ = day;
+            self->lastDynamicIconTimeZone_ = zone;
+            self->lastDynamicIconLocale_ = locale;
+            if (self->panel_->contentView())
+                for (const auto& pager : self->applicationPagers()) pager->refreshDynamicArtwork(store);
+        });
+    });
+}
+
+// ---- The desktop picture ---------------------------------------------------------------------
+
+void LaunchPanelController::refreshWallpaperIfNeeded(const ui::Screen& screen) {
+    if (!preparedGeometry_ || !(*preparedGeometry_ == PresentationGeometry(screen))) return;
+    const auto current = collaborators_.wallpaperSignature(screen);
+    if (current == appliedWallpaperSignature_) return;
+    if (current) {
+        if (graphics::Image image = Wallpaper::cached(*current)) {
+            applyWallpaper(image, current, screen);
+            return;
+        }
+    } else {
+        applyWallpaper(graphics::Image(), std::nullopt, screen);
+        return;
+    }
+    if (pendingWallpaperSignature_ == current) return;
+    pendingWallpaperSignature_ = current;
+    const std::uint64_t g = ++wallpaperRenderGeneration_;
+    std::weak_ptr<LaunchPanelController> weak = weak_from_this();
+    const Wallpaper::Signature signature = *current;
+    collaborators_.runInBackground([weak, signature, g, screen] {
+        graphics::Image blurred = Wallpaper::render(signature);
+        graphics::Image frosted = blurred ? BlockSurfaceBackdrop::renderFrosted(blurred) : graphics::Image();
+        foundation::MainQueue::post([weak, signature, g, screen, blurred, frosted] {
+            auto self = weak.lock();
+            if (!self || self->wallpaperRenderGeneration_ != g) return;
+            self->pendingWallpaperSignature_.reset();
+            if (self->collaborators_.wallpaperSignature(screen) != signature || !blurred) return;
+            graphics::Image image = Wallpaper::store(blurred, signature);
+            if (frosted)
+                BlockSurfaceBackdrop::cache().setObject(image, BlockSurfaceBackdrop::Raster{frosted},
+                                                        BlockSurfaceBackdrop::cost(frosted));
+            self->applyWallpaper(image, signature, screen);
+        });
+    });
+}
+
+void LaunchPanelController::applyWallpaper(const graphics::Image& image,
+                                           const std::optional<Wallpaper::Signature>& signature,
+                                           const ui::Screen& screen) {
+    if (model_->wallpaper.value() == image && appliedWallpaperSignature_ == signature) return;
+    appliedWallpaperSignature_ = signature;
+    model_->wallpaper.set(image);
+    const DashboardSettings settings = model_->dashboardStore().document().settings;
+    if (viewport_) viewport_->updateWallpaper(image, screen, settings);
+    if (dockCurtain_->isVisible()) dockCurtain_->updateWallpaper(image, screen, settings);
+    if (menuBarCover_->isVisible()) menuBarCover_->updateWallpaper(image, screen, settings);
+}
+
+}  // namespace vintrel

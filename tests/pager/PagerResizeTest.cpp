@@ -1,0 +1,277 @@
+#include "PagerFixture.h"
+#include "blocks/BlockResizeHandle.h"
+#include "document/BlockKinds.h"
+#include "pager/BlockDrag.h"
+#include "platform/layers/ShapeLayer.h"
+#include "platform/ui/GlassEffectView.h"
+
+namespace vintrel {
+namespace {
+
+using graphics::Point;
+using graphics::Rect;
+using testing::PagerTest;
+using testing::threePages;
+
+// Block resize, pointer driven, on the fixture's first page in edit mode: the manual 2 × 2
+// block at (0, 0), a one-cell standard group at (2, 0), tiles from (3, 0) on.
+class PagerResizeTest : public PagerTest {
+protected:
+    void SetUp() override {
+        PagerTest::SetUp();
+        ui::Application::shared().setReduceMotionForTesting(false);
+        startWith(threePages());
+    }
+    void TearDown() override {
+        // The pager asks for the owner's snapshot as it leaves: while this fixture still has it.
+        window->setContentView(ui::View::create());
+        ui::Application::shared().setReduceMotionForTesting(std::nullopt);
+        PagerTest::TearDown();
+    }
+    void startWith(const DashboardRenderSnapshot& snapshot) {
+        current = snapshot;
+        ApplicationPager value = this->value(snapshot, true);
+        value.onResizeBlock = [this](const BlockID& id, const GridPoint& origin, const GridSpan& span) {
+            proposals.push_back({id, origin, span});
+            if (!accepts) return false;
+            for (auto& page : current.pages)
+                for (auto& item : page.items)
+                    if (item.content.blockValue() && item.content.blockValue()->id() == id) {
+                        item.placement.origin = origin;
+                        item.placement.span = span;
+                    }
+            for (auto& page : current.signature.document.pages)
+                for (auto& placement : page.placements)
+                    if (placement.item == DashboardItemReference::block(id)) {
+                        placement.origin = origin;
+                        placement.span = span;
+                    }
+            return true;
+        };
+        value.currentSnapshot = [this] { return current; };
+        host->setPager(value);
+        window->displayIfNeeded();
+        foundation::MainQueue::drain();
+    }
+    const ApplicationPagerView::HitRect& hit(std::size_t index) { return pager().pageHitRects()[0][index]; }
+    Point toWindow(Point p) { return pager().convertPointTo(p, nullptr); }
+    Point handlePoint(BlockResizeHandle handle) { return center(handle, hit(0).rect); }
+    double pitch() { return pager().gridGeometry()->itemSize.width + pager().gridGeometry()->columnSpacing; }
+    void press(BlockResizeHandle handle) {
+        at = handlePoint(handle);
+        harness->mouseDown(toWindow(at));
+    }
+    void drag(double dx, double dy) {
+        at = {at.x + dx, at.y + dy};
+        harness->mouseDragged(toWindow(at));
+    }
+    void release() { harness->mouseUp(toWindow(at)); }
+    std::shared_ptr<ui::View> preview() {
+        if (const auto& state = pager().blockResizeState()) return state->previewView;
+        return pager().settlingResizePreview();
+    }
+    // The rendering the preview shows now.
+    std::shared_ptr<layers::Layer> previewContent() {
+        auto view = preview();
+        if (!view) return nullptr;
+        for (const auto& sub : view->subviews())
+            if (auto glass = std::dynamic_pointer_cast<ui::GlassEffectView>(sub))
+                return glass->contentView()->layer()->sublayers().front();
+        return nullptr;
+    }
+    void settle(double seconds) {
+        for (double t = 0; t < seconds; t += 0.02) harness->step(0.02);
+    }
+    struct Proposal {
+        BlockID id;
+        GridPoint origin;
+        GridSpan span;
+    };
+    DashboardRenderSnapshot current;
+    std::vector<Proposal> proposals;
+    bool accepts = true;
+    Point at;
+};
+
+TEST_F(PagerResizeTest, APressReleasedWithinFourPointsChangesNothing) {
+    press(BlockResizeHandle::bottomRight);
+    ASSERT_TRUE(pager().blockResizeCandidate());
+    EXPECT_NE(window->currentCursor(), ui::Cursor::arrow());
+    drag(3, 0);
+    EXPECT_FALSE(pager().blockResizeState());
+    release();
+    EXPECT_FALSE(pager().isResizingBlock());
+    EXPECT_TRUE(proposals.empty());
+    EXPECT_EQ(hit(0).glassView->alphaValue(), 1);
+    EXPECT_EQ(hit(0).layer->opacity(), 1);
+    EXPECT_EQ(window->currentCursor(), ui::Cursor::arrow());
+}
+
+TEST_F(PagerResizeTest, ContentIsRenderedOnceForEachCellStepAndOtherItemsStepAside) {
+    press(BlockResizeHandle::right);
+    drag(10, 0);
+    ASSERT_TRUE(pager().blockResizeState());
+    EXPECT_EQ(hit(0).glassView->alphaValue(), 0);  // the page block hides under the preview
+    std::vector<layers::Layer*> renderings{previewContent().get()};
+    const Rect start = preview()->frame();
+    // Three cell steps in small moves: the content changes at each step and never between.
+    for (int i = 0; i < 30; ++i) {
+        drag(pitch() * 3 / 30, 0);
+        if (previewContent().get() != renderings.back()) renderings.push_back(previewContent().get());
+    }
+    EXPECT_EQ(renderings.size(), 4u);
+    EXPECT_GT(preview()->frame().width(), start.width() + 2.5 * pitch());
+    EXPECT_EQ(pager().blockResizeState()->span, (GridSpan{5, 2}));
+    // The standard group at column 2 was pushed aside.
+    const auto& group = hit(1);
+    ASSERT_TRUE(pager().glassPlacementTargets().contains(group.glassView.get()));
+    EXPECT_NE(pager().glassPlacementTargets().at(group.glassView.get()), group.glassView->frame());
+}
+
+TEST_F(PagerResizeTest, AProposalThatCannotBePlacedTurnsRedAndPutsTheOthersBack) {
+    // An item wider than the grid below the block cannot move anywhere once displaced.
+    auto snapshot = threePages();
+    snapshot.signature.document.pages[0].placements.push_back(
+        testing::blockTile(99, 99, {0, 4}, {10, 1}));
+    startWith(snapshot);
+    press(BlockResizeHandle::bottom);
+    drag(0, -pitch() * 0.6);
+    ASSERT_TRUE(pager().blockResizeState());
+    EXPECT_TRUE(pager().blockResizeState()->isValid);
+    drag(0, -pitch() * 2);  // four rows: reaches row 4
+    ASSERT_FALSE(pager().blockResizeState()->isValid);
+    bool outlined = false;
+    for (const auto& layer : previewContent()->sublayers())
+        if (auto outline = std::dynamic_pointer_cast<layers::ShapeLayer>(layer); outline && outline->name() == "editingOutline")
+            outlined = outline->strokeColor() == graphics::Color::systemRed().withAlpha(0.7);
+    EXPECT_TRUE(outlined);
+    // Everything is sent back to its own cell.
+    for (const auto& other : pager().pageHitRects()[0]) {
+        if (!other.glassView || other.glassView == hit(0).glassView) continue;
+        if (pager().glassPlacementTargets().contains(other.glassView.get())) {
+            const Rect target = pager().glassPlacementTargets().at(other.glassView.get());
+            EXPECT_NEAR(target.minX(), other.glassView->frame().minX(), 1e-9);
+            EXPECT_NEAR(target.minY(), other.glassView->frame().minY(), 1e-9);
+        }
+        EXPECT_FALSE(pager().glassPlacementMotions().contains(other.glassView.get()));
+    }
+    release();
+    EXPECT_TRUE(proposals.empty());
+    EXPECT_TRUE(pager().settlingResizePreview());
+}
+
+TEST_F(PagerResizeTest, ShrinkingAManualGroupToOneCellShowsAStandardGroup) {
+    press(BlockResizeHandle::topLeft);
+    drag(pitch(), -pitch());
+    ASSERT_TRUE(pager().blockResizeState());
+    EXPECT_EQ(pager().blockResizeState()->span, (GridSpan{1, 1}));
+    bool external = false;
+    for (const auto& sub : preview()->subviews()) external |= sub->layer()->name() == "dashboardBlockExternalContent";
+    EXPECT_TRUE(external);  // the caption under the glass
+}
+
+TEST_F(PagerResizeTest, ReleaseProposesToTheOwnerOrGlidesBack) {
+    struct Row {
+        const char* name;
+        double dx;
+        bool accepts;
+        bool reduceMotion;
+        std::size_t proposals;
+        double settles;  // seconds until the page block shows again
+    };
+    const Row rows[] = {
+        {"accepted: the preview glides onto the rebuilt block", 1, true, false, 1, 0.4},
+        {"refused: the preview glides back", 1, false, false, 1, 0.4},
+        {"unchanged: no proposal, a glide back", 0, true, false, 0, 0.4},
+        {"refused with reduced motion: restored at once", 1, false, true, 1, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        startWith(threePages());
+        proposals.clear();
+        accepts = row.accepts;
+        ui::Application::shared().setReduceMotionForTesting(row.reduceMotion);
+        press(BlockResizeHandle::right);
+        drag(pitch() * 0.6, 0);
+        drag(row.dx == 0 ? -pitch() * 0.6 : 0, 0);
+        release();
+        EXPECT_EQ(proposals.size(), row.proposals);
+        if (row.proposals) {
+            EXPECT_EQ(proposals[0].span, (GridSpan{3, 2}));
+            EXPECT_EQ(proposals[0].origin, (GridPoint{0, 0}));
+        }
+        EXPECT_FALSE(pager().isResizingBlock());
+        const auto& block = hit(0);
+        if (row.settles > 0) {
+            ASSERT_TRUE(pager().settlingResizePreview());
+            EXPECT_EQ(block.glassView->alphaValue(), 0);
+            settle(row.settles - 0.1);
+            EXPECT_TRUE(pager().settlingResizePreview());
+            settle(0.2);
+        }
+        EXPECT_FALSE(pager().settlingResizePreview());
+        EXPECT_EQ(hit(0).glassView->alphaValue(), 1);
+        EXPECT_FALSE(hit(0).glassView->isHidden());
+        EXPECT_EQ(hit(0).placement.span, (GridSpan{row.accepts && row.dx != 0 ? 3 : 2, 2}));
+        EXPECT_TRUE(pager().dragOverlayView()->subviews().empty());
+        ui::Application::shared().setReduceMotionForTesting(false);
+    }
+}
+
+TEST_F(PagerResizeTest, EscapeRestoresThePageBlockAtOnceAndAHiddenBlockStaysHidden) {
+    press(BlockResizeHandle::right);
+    drag(pitch(), 0);
+    ASSERT_TRUE(pager().blockResizeState());
+    pager().cancelOperation();
+    EXPECT_FALSE(pager().isResizingBlock());
+    EXPECT_FALSE(preview());
+    EXPECT_EQ(hit(0).glassView->alphaValue(), 1);
+    EXPECT_TRUE(proposals.empty());
+
+    // The block open in the expanded overlay comes back transparent.
+    pager().update(current, true, 0, hit(0).action.blockID(), std::nullopt);
+    window->displayIfNeeded();
+    press(BlockResizeHandle::right);
+    drag(pitch(), 0);
+    harness->step(0.01);
+    pager().cancelOperation();
+    EXPECT_EQ(hit(0).glassView->alphaValue(), 0);
+    EXPECT_EQ(hit(0).layer->opacity(), 0);
+}
+
+TEST_F(PagerResizeTest, IconsGlideToEachNewRenderingUnlessMotionIsReduced) {
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced);
+        startWith(threePages());
+        ui::Application::shared().setReduceMotionForTesting(reduced);
+        press(BlockResizeHandle::right);
+        drag(pitch() * 0.6, 0);
+        ASSERT_TRUE(pager().blockResizeState());
+        EXPECT_EQ(pager().resizePreviewIconMotions().empty(), reduced);
+        if (!reduced) {
+            // Every application shown before glides; the timer stops once they have landed.
+            EXPECT_EQ(pager().resizePreviewIconMotions().size(), 3u);
+            settle(0.32);
+            EXPECT_TRUE(pager().resizePreviewIconMotions().empty());
+            EXPECT_FALSE(pager().hasGlassAnimationTimer());
+        }
+        pager().cancelOperation();
+    }
+}
+
+TEST_F(PagerResizeTest, ANewPressFinishesASettleFirst) {
+    accepts = false;
+    press(BlockResizeHandle::right);
+    drag(pitch(), 0);
+    release();
+    ASSERT_TRUE(pager().settlingResizePreview());
+    harness->step(0.1);
+    press(BlockResizeHandle::left);
+    EXPECT_FALSE(pager().settlingResizePreview());
+    EXPECT_EQ(hit(0).glassView->alphaValue(), 1);
+    EXPECT_TRUE(pager().blockResizeCandidate());
+    release();
+}
+
+}  // namespace
+}  // namespace vintrel

@@ -1,0 +1,525 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/KeyCodes.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
+#include "shell/ControllerTestSupport.h"
+#include "shell/DashboardChromePanel.h"
+#include "shell/DashboardViewportView.h"
+
+namespace vintrel {
+namespace {
+
+using namespace vintrel::testing;
+using ui::KeyCode::escape;
+using ui::KeyCode::keypadEnter;
+using ui::KeyCode::returnKey;
+namespace mod = ui::ModifierFlag;
+
+DashboardDocument withShortcut(std::optional<DashboardShortcut> shortcut) {
+    auto d = document({reference(1, "Mail"), reference(2, "Notes")}, {});
+    d.settings.shortcut = std::move(shortcut);
+    return d;
+}
+
+DashboardShortcut chord(std::uint32_t keyCode, std::string key) {
+    return DashboardShortcut{keyCode, DashboardShortcut::command | DashboardShortcut::option, std::move(key)};
+}
+
+// ---- Construction and settings --------------------------------------------------------------
+
+TEST_F(ControllerTest, ConstructionLeavesEverythingOffScreenRegistersTheShortcutOnceAndTicksAfterWholeSeconds) {
+    clock->setNow(foundation::Date(7.0e8 + 0.4));
+    makeController(withShortcut(chord(49, "Space")));
+    EXPECT_FALSE(controller->isWindowVisible());
+    EXPECT_FALSE(controller->dockCurtain().isVisible());
+    EXPECT_FALSE(controller->menuBarCover().isVisible());
+    EXPECT_EQ(controller->dockCurtain().level(), 102);
+    EXPECT_EQ(controller->menuBarCover().level(), 102);
+    EXPECT_FALSE(controller->dockCurtain().fadesBottomEdge());
+    EXPECT_TRUE(controller->menuBarCover().fadesBottomEdge());
+    EXPECT_EQ(model->progress.value(), 0);
+    EXPECT_EQ(hotKeyBackend->calls, (std::vector<std::string>{"register 49/3"}));
+    EXPECT_FALSE(model->shortcutRegistrationFailed.value());
+    // The warm-up laid the window out for the screen under the pointer.
+    ASSERT_TRUE(controller->preparedGeometry());
+    EXPECT_EQ(controller->panel().frame(), fixtureScreen().frame);
+    EXPECT_EQ(controller->viewport(), controller->panel().contentView());
+    EXPECT_EQ(controller->rootView()->superview(), controller->hostingView());
+
+    // The first tick comes 0.03 s after the next whole second of the wall clock: a hidden
+    // tick prepares again, which the moved window shows.
+    controller->panel().setFrame({10, 10, 100, 100}, false);
+    frame(0.6 + 0.02);
+    EXPECT_EQ(controller->panel().frame(), (graphics::Rect{10, 10, 100, 100}));
+    frame(0.02);
+    EXPECT_EQ(controller->panel().frame(), fixtureScreen().frame);
+}
+
+TEST_F(ControllerTest, OnlyAShortcutChangeReachesTheHotKeyAndAFailureIsShown) {
+    makeController(withShortcut(chord(49, "Space")));
+    hotKeyBackend->calls.clear();
+    auto settings = model->dashboardStore().document().settings;
+
+    struct Case {
+        const char* name;
+        std::function<void(DashboardSettings&)> change;
+        int refuseWith;
+        std::vector<std::string> calls;
+        bool failed;
+    };
+    const Case cases[] = {
+        {"another setting", [](DashboardSettings& s) { s.hidesApplicationTitles = true; }, 0, {}, false},
+        {"the same shortcut again", [](DashboardSettings& s) { s.shortcut = chord(49, "Space"); }, 0, {}, false},
+        {"a refused shortcut", [](DashboardSettings& s) { s.shortcut = chord(0, "A"); }, 10, {"unregister", "register 0/3"}, true},
+        {"back to the refused one", [](DashboardSettings& s) { s.shortcut = chord(0, "A"); }, 0, {}, true},
+        {"cleared", [](DashboardSettings& s) { s.shortcut.reset(); }, 0, {}, false},
+        {"a new one", [](DashboardSettings& s) { s.shortcut = chord(1, "S"); }, 0, {"register 1/3"}, false},
+    };
+    for (const auto& c : cases) {
+        hotKeyBackend->calls.clear();
+        hotKeyBackend->refuseWith = c.refuseWith;
+        c.change(settings);
+        DashboardStoreTestAccess::commitSettings(model->dashboardStore(), settings);
+        EXPECT_EQ(hotKeyBackend->calls, c.calls) << c.name;
+        EXPECT_EQ(model->shortcutRegistrationFailed.value(), c.failed) << c.name;
+    }
+}
+
+TEST_F(ControllerTest, TheFirstLaunchLoginItemIsAskedForOnceAndItsFailureKept) {
+    int posted = 0;
+    auto token = foundation::NotificationCenter::defaultCenter().addObserver(
+        std::string(DashboardStore::initialLoginItemRegistrationDidFinish), [&] { ++posted; });
+    makeController();
+    auto& store = model->dashboardStore();
+    store.setShouldEnableLoginAtFirstLaunch(false);
+    controller->enableLoginAtFirstLaunchIfNeeded();
+    EXPECT_EQ(posted, 0);
+    EXPECT_EQ(loginItem.calls, 0);
+
+    store.setShouldEnableLoginAtFirstLaunch(true);
+    loginItem.refuses = true;
+    controller->enableLoginAtFirstLaunchIfNeeded();
+    EXPECT_EQ(posted, 1);
+    EXPECT_FALSE(store.shouldEnableLoginAtFirstLaunch());
+    EXPECT_TRUE(store.initialLoginItemError().has_value());
+    controller->enableLoginAtFirstLaunchIfNeeded();
+    EXPECT_EQ(posted, 1);
+    foundation::NotificationCenter::defaultCenter().removeObserver(token);
+}
+
+// ---- Showing and hiding ---------------------------------------------------------------------
+
+TEST_F(ControllerTest, ToggleDecidesByTheSpringsTargetOrTheProgress) {
+    makeController();
+    struct Case {
+        const char* name;
+        double progress;
+        std::optional<double> runningTarget;
+        double expectedTarget;
+    };
+    const Case cases[] = {
+        {"hidden", 0, std::nullopt, 1},
+        {"exactly half, no spring", 0.5, std::nullopt, 1},
+        {"just past half", 0.500001, std::nullopt, 0},
+        {"shown", 1, std::nullopt, 0},
+        {"opening", 0.2, 1, 0},
+        {"closing", 0.8, 0, 1},
+    };
+    for (const auto& c : cases) {
+        controller->stopSpring();
+        model->progress.set(c.progress);
+        if (c.runningTarget) {
+            controller->animate(*c.runningTarget, 0);
+            model->progress.set(c.progress);
+        }
+        controller->toggle();
+        ASSERT_TRUE(controller->spring()) << c.name;
+        EXPECT_EQ(controller->spring()->target, c.expectedTarget) << c.name;
+        EXPECT_EQ(controller->spring()->value, c.progress) << c.name;
+        EXPECT_EQ(controller->spring()->velocity, 0) << c.name;
+    }
+}
+
+TEST_F(ControllerTest, AShowPresentsOnceSettlesAtOneAndAHideOrdersEverythingOutThenRunsItsCompletion) {
+    makeController();
+    const auto presentations = model->presentationID.value();
+    controller->toggle();
+    EXPECT_TRUE(controller->isWindowVisible());
+    EXPECT_TRUE(controller->panel().isKeyWindow());
+    EXPECT_EQ(controller->panel().level(), LaunchPanel::launcherLevel);
+    EXPECT_EQ(model->presentationID.value(), presentations + 1);
+    EXPECT_EQ(loggedEvents, (std::vector<std::string>{"panel_opened"}));
+    EXPECT_TRUE(controller->hasDisplayLink());
+    EXPECT_FALSE(controller->hasDismissalTimer());
+    frame();
+    EXPECT_GT(model->progress.value(), 0);
+    EXPECT_LT(model->progress.value(), 1);
+    settle();
+    EXPECT_EQ(model->progress.value(), 1);
+    EXPECT_FALSE(controller->spring());
+    EXPECT_FALSE(controller->hasDisplayLink());
+
+    // A show of a shown launcher only restarts the spring; nothing is presented again.
+    controller->animate(1, 0);
+    settle();
+    EXPECT_EQ(model->presentationID.value(), presentations + 1);
+
+    std::vector<std::string> order;
+    const auto dismissals = model->dismissalID.value();
+    controller->animate(0, 0, [&] { order.push_back(controller->isWindowVisible() ? "ran while visible" : "ran"); });
+    EXPECT_TRUE(controller->isDismissing());
+    EXPECT_TRUE(controller->hasDismissalTimer());
+    EXPECT_EQ(model->dismissalID.value(), dismissals + 1);
+    // A second hide replaces the completion and counts no second dismissal.
+    controller->animate(0, 0, [&] { order.push_back("second"); });
+    EXPECT_EQ(model->dismissalID.value(), dismissals + 1);
+    settle();
+    EXPECT_EQ(order, (std::vector<std::string>{"second"}));
+    EXPECT_FALSE(controller->isWindowVisible());
+    EXPECT_EQ(model->progress.value(), 0);
+    EXPECT_FALSE(controller->isDismissing());
+    EXPECT_EQ(model->presentationID.value(), presentations + 2);
+}
+
+TEST_F(ControllerTest, AShowThatInterruptsAHideDropsItsCompletion) {
+    makeController();
+    show();
+    bool ran = false;
+    controller->animate(0, 0, [&] { ran = true; });
+    frame();
+    frame();
+    const double reached = model->progress.value();
+    controller->toggle();
+    EXPECT_EQ(controller->spring()->value, reached);
+    EXPECT_FALSE(controller->isDismissing());
+    EXPECT_FALSE(controller->hasActionAfterDismiss());
+    settle();
+    EXPECT_EQ(model->progress.value(), 1);
+    EXPECT_FALSE(ran);
+}
+
+TEST_F(ControllerTest, TheHideFallbackStepsOnlyAfterGapsOfAThirtiethWhenFramesStop) {
+    makeController();
+    show();
+    // Frames now come once a second: within that second only the 1/60 s timer can move the
+    // spring, and it acts on every second tick (a gap of 1/30 s).
+    auto& ticker = layers::FrameTicker::shared();
+    ticker.setRefreshRate(1);
+    bool completed = false;
+    controller->animate(0, 0, [&] { completed = true; });
+    std::vector<bool> moved;
+    for (int i = 0; i < 8; ++i) {
+        const double before = model->progress.value();
+        frame(1.0 / 60 + 1e-6);
+        moved.push_back(model->progress.value() != before);
+    }
+    ticker.setRefreshRate(60);
+    // The display link's first frame comes at once; after it, every second tick.
+    EXPECT_EQ(moved, (std::vector<bool>{true, false, true, false, true, false, true, false}));
+    settle();
+    EXPECT_TRUE(completed);
+    EXPECT_FALSE(controller->isWindowVisible());
+}
+
+TEST_F(ControllerTest, CompleteDismissalWhileShownCountsOneDismissalAndOrdersOutAtOnce) {
+    makeController();
+    show();
+    const auto dismissals = model->dismissalID.value();
+    controller->completeDismissal();
+    EXPECT_EQ(model->dismissalID.value(), dismissals + 1);
+    EXPECT_FALSE(controller->isWindowVisible());
+    EXPECT_EQ(model->progress.value(), 0);
+    EXPECT_FALSE(controller->isDismissing());
+}
+
+TEST_F(ControllerTest, WithoutAScreenTheShowPutsNothingOnScreenButTheSpringStillRuns) {
+    makeController();
+    setScreens({});
+    controller->toggle();
+    EXPECT_FALSE(controller->isWindowVisible());
+    settle();
+    EXPECT_EQ(model->progress.value(), 1);
+    controller->toggle();
+    EXPECT_EQ(controller->spring()->target, 0);
+}
+
+// ---- Launching and workspace notices --------------------------------------------------------
+
+TEST_F(ControllerTest, ALaunchOpensFirstThenHidesAndRecordsTheUseOnlyAfterSuccess) {
+    makeController();
+    const auto mail = appURL("Mail");
+    const auto notes = appURL("Notes");
+    auto& onLaunch = controller->panelCallbacks().onLaunch;
+
+    onLaunch(mail);  // hidden: dropped
+    EXPECT_TRUE(workspace->opens.empty());
+
+    show();
+    onLaunch(mail);
+    onLaunch(notes);  // a hide is running: dropped
+    ASSERT_EQ(workspace->opens.size(), 1u);
+    EXPECT_EQ(workspace->opens[0].url, mail);
+    EXPECT_EQ(controller->spring()->target, 0);
+
+    workspace->opens[0].completion(std::nullopt);
+    EXPECT_TRUE(model->dashboardStore().document().recentApplicationIDs.empty());
+    foundation::MainQueue::drain();
+    ASSERT_FALSE(model->dashboardStore().document().recentApplicationIDs.empty());
+    settle();
+
+    // A failure records nothing; a click while opening launches and reverses into a hide.
+    controller->animate(1, 0);
+    frame();
+    onLaunch(notes);
+    ASSERT_EQ(workspace->opens.size(), 2u);
+    EXPECT_EQ(controller->spring()->target, 0);
+    const auto recents = model->dashboardStore().document().recentApplicationIDs;
+    workspace->opens[1].completion(std::string("exec failed"));
+    foundation::MainQueue::drain();
+    EXPECT_EQ(model->dashboardStore().document().recentApplicationIDs, recents);
+}
+
+TEST_F(ControllerTest, ActivationsOfOrdinaryApplicationsAreRecordedAndASpaceChangeHidesForThatSpace) {
+    makeController();
+    struct Case {
+        const char* name;
+        LauncherWorkspace::ActivatedApplication application;
+        bool recorded;
+    };
+    LauncherWorkspace::ActivatedApplication regular{4242, true, appURL("Notes"), std::string("com.example.notes")};
+    auto own = regular;
+    own.processIdentifier = ::getpid();
+    auto accessory = regular;
+    accessory.isRegular = false;
+    auto withoutBundle = regular;
+    withoutBundle.bundleURL.reset();
+    const Case cases[] = {
+        {"own process", own, false},
+        {"accessory", accessory, false},
+        {"no bundle", withoutBundle, false},
+        {"ordinary", regular, true},
+    };
+    for (const auto& c : cases) {
+        const auto before = model->dashboardStore().document().recentApplicationIDs.size();
+        workspace->onActivated(c.application);
+        EXPECT_EQ(model->dashboardStore().document().recentApplicationIDs.size() > before, c.recorded) << c.name;
+    }
+
+    // Hidden and at rest: nothing but the pinch is cancelled.
+    workspace->onSpaceChanged();
+    EXPECT_FALSE(controller->spring());
+    EXPECT_FALSE(controller->needsPresentationOnCurrentSpace());
+
+    // During a hide that carries a reveal: the hide finishes, the reveal never happens.
+    show();
+    controller->panelCallbacks().onRevealInFinder(appURL("Mail"));
+    frame();
+    workspace->onSpaceChanged();
+    EXPECT_TRUE(controller->needsPresentationOnCurrentSpace());
+    settle();
+    EXPECT_FALSE(controller->isWindowVisible());
+    EXPECT_TRUE(workspace->reveals.empty());
+    EXPECT_FALSE(controller->needsPresentationOnCurrentSpace());
+}
+
+// ---- View-tree callbacks ---------------------------------------------------------------------
+
+TEST_F(ControllerTest, RevealsLinksAndTheSystemLauncherActOnlyOnceTheLauncherHasHidden) {
+    makeController();
+    const auto& callbacks = controller->panelCallbacks();
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        std::function<bool()> done;
+    };
+    const Case cases[] = {
+        {"reveal", [&] { callbacks.onRevealInFinder(appURL("Mail")); }, [&] { return workspace->reveals.size() == 1; }},
+        {"link", [&] { EXPECT_TRUE(callbacks.openURL("https://example.com/privacy")); },
+         [&] { return workspace->links == std::vector<std::string>{"https://example.com/privacy"}; }},
+        {"search without a system launcher beeps", [&] { callbacks.onSearch(); }, [&] { return workspace->beeps == 1; }},
+    };
+    for (const auto& c : cases) {
+        show();
+        c.act();
+        EXPECT_FALSE(c.done()) << c.name;
+        frame();
+        EXPECT_FALSE(c.done()) << c.name;
+        settle();
+        EXPECT_TRUE(c.done()) << c.name;
+    }
+
+    // Shown again before the hide ends: nothing opens.
+    show();
+    callbacks.onRevealInFinder(appURL("Notes"));
+    frame();
+    controller->toggle();
+    settle();
+    EXPECT_EQ(workspace->reveals.size(), 1u);
+
+    // A known system launcher is opened instead of the beep.
+    workspace->knownApplications["com.apple.launchpad.launcher"] = appURL("Launcher");
+    callbacks.onSearch();
+    settle();
+    ASSERT_FALSE(workspace->opens.empty());
+    EXPECT_EQ(workspace->opens.back().url, appURL("Launcher"));
+    EXPECT_EQ(workspace->beeps, 1);
+
+    // Without the controller the link is discarded.
+    auto openURL = callbacks.openURL;
+    controller.reset();
+    EXPECT_FALSE(openURL("https://example.com"));
+}
+
+TEST_F(ControllerTest, OpenSettingsShowsAndAsksForTheSettingsExceptDuringSetup) {
+    // A root that leaves the request standing, so the test can read it.
+    rootViewFactory = [](const std::shared_ptr<PanelModel>&, PanelViewCallbacks) { return ui::View::create(); };
+    for (bool setup : {false, true}) {
+        firstLaunch = setup;
+        makeController();
+        ASSERT_EQ(model->dashboardStore().isInitialSetup(), setup);
+        controller->openSettings();
+        EXPECT_EQ(controller->spring()->target, 1) << setup;
+        EXPECT_EQ(model->shouldOpenSettings.value(), !setup) << setup;
+        controller.reset();
+    }
+}
+
+TEST_F(ControllerTest, APlainClickOnThePlaceholderHidesTheLauncher) {
+    makeController();
+    show();
+    controller->panelCallbacks().onDismiss();
+    EXPECT_EQ(controller->spring()->target, 0);
+    settle();
+    EXPECT_FALSE(controller->isWindowVisible());
+}
+
+// ---- Keys --------------------------------------------------------------------------------------
+
+TEST_F(ControllerTest, KeyRulesDecideInOrder) {
+    makeController();
+    auto& store = model->dashboardStore();
+    show();
+    // One undoable edit.
+    auto settings = store.document().settings;
+    settings.hidesApplicationTitles = !settings.hidesApplicationTitles;
+    DashboardStoreTestAccess::commitSettings(store, settings);
+    ASSERT_FALSE(store.undoStack().empty());
+
+    struct Case {
+        const char* name;
+        std::uint16_t code;
+        std::string characters;
+        std::uint32_t modifiers;
+        bool consumed;
+    };
+    const Case history[] = {
+        {"Option-Command-Z does nothing here", ui::KeyCode::z, "z", mod::command | mod::option, false},
+        {"Command-Control-Z neither", ui::KeyCode::z, "z", mod::command | mod::control, false},
+        {"Command-Z undoes", ui::KeyCode::z, "z", mod::command, true},
+        {"Command-Z with nothing left passes on", ui::KeyCode::z, "z", mod::command, false},
+        {"Shift-Command-Z with Caps Lock redoes", ui::KeyCode::z, "Z", mod::command | mod::shift | mod::capsLock, true},
+        {"Control-Z undoes", ui::KeyCode::z, "z", mod::control, true},
+        {"Control-Shift-Z redoes", ui::KeyCode::z, "Z", mod::control | mod::shift, true},
+        {"Return outside edit mode passes on", returnKey, "\r", 0, false},
+    };
+    for (const auto& c : history) EXPECT_EQ(press(c.code, c.characters, c.modifiers), c.consumed) << c.name;
+
+    // Edit mode: each of the three keys ends it.
+    for (std::uint16_t code : {escape, returnKey, keypadEnter}) {
+        store.setInteractionMode(DashboardInteractionMode::editing);
+        EXPECT_TRUE(press(code, ""));
+        EXPECT_EQ(store.interactionMode(), DashboardInteractionMode::browsing);
+        EXPECT_TRUE(controller->isWindowVisible());
+    }
+
+    // Escape outside edit mode: the search first, then the hide.
+    model->searchQuery.set("ma");
+    EXPECT_TRUE(press(escape, ""));
+    EXPECT_TRUE(model->searchQuery.value().empty());
+    EXPECT_FALSE(controller->spring());
+    model->isRenamingExpandedBlock.set(true);
+    EXPECT_FALSE(press(escape, ""));
+    model->isRenamingExpandedBlock.set(false);
+    EXPECT_TRUE(press(escape, ""));
+    EXPECT_EQ(controller->spring()->target, 0);
+
+    // A press for another window, or while hidden, is never handled.
+    settle();
+    EXPECT_FALSE(press(escape, ""));
+}
+
+TEST_F(ControllerTest, AFocusedTextFieldKeepsItsUndoAndTakesEscapeToTheSearchRule) {
+    makeController();
+    auto& store = model->dashboardStore();
+    show();
+    auto settings = store.document().settings;
+    settings.hidesApplicationTitles = !settings.hidesApplicationTitles;
+    DashboardStoreTestAccess::commitSettings(store, settings);
+    auto field = ui::TextField::create({10, 10, 100, 20});
+    controller->rootView()->addSubview(field);
+    ASSERT_TRUE(controller->panel().makeFirstResponder(field));
+
+    EXPECT_FALSE(press(ui::KeyCode::z, "z", mod::command));
+    EXPECT_FALSE(store.undoStack().empty());
+    // In edit mode, Escape skips the edit-mode rule: a search is cleared, then it hides.
+    store.setInteractionMode(DashboardInteractionMode::editing);
+    model->searchQuery.set("ma");
+    EXPECT_TRUE(press(escape, ""));
+    EXPECT_TRUE(model->searchQuery.value().empty());
+    EXPECT_EQ(store.interactionMode(), DashboardInteractionMode::editing);
+    EXPECT_TRUE(press(escape, ""));
+    EXPECT_EQ(controller->spring()->target, 0);
+}
+
+// ---- Geometry ----------------------------------------------------------------------------------
+
+TEST_F(ControllerTest, PreparationMeasuresTheDockClearanceAndCurtainHeight) {
+    struct Case {
+        const char* name;
+        double dock;
+        double bottomInset;
+        double clearance;
+        double curtain;
+    };
+    const Case cases[] = {
+        {"Dock 70", 70, 0, 70, 72},
+        {"Dock hidden", 0, 0, 0, 96},
+        {"clearance 1", 1, 0, 1, 96},
+        {"bottom inset wins", 10, 30, 30, 32},
+    };
+    makeController();
+    for (const auto& c : cases) {
+        auto screen = fixtureScreen(c.dock, 7);
+        screen.safeAreaInsets.bottom = c.bottomInset;
+        setScreens({screen});
+        controller->tick();
+        EXPECT_EQ(model->dockClearance.value(), c.clearance) << c.name;
+        EXPECT_EQ(model->dockCurtainHeight.value(), c.curtain) << c.name;
+        EXPECT_EQ(model->safeAreaTop.value(), 24) << c.name;
+    }
+}
+
+TEST_F(ControllerTest, FullScreenWindowsAreToldByTheirEdges) {
+    const graphics::Rect screen{0, 0, 1512, 982};
+    struct Case {
+        const char* name;
+        graphics::Rect window;
+        bool fullscreen;
+    };
+    const Case cases[] = {
+        {"exact", screen, true},
+        {"3 points narrower", {0, 0, 1509, 982}, true},
+        {"4 points narrower", {0, 0, 1508, 982}, false},
+        {"top 50 below", {0, 50, 1512, 932}, true},
+        {"top 51 below", {0, 51, 1512, 931}, false},
+        {"left edge 4 off", {4, 0, 1512, 982}, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LaunchPanelController::looksFullscreen(c.window, screen), c.fullscreen) << c.name;
+}
+
+}  // namespace
+}  // namespace vintrel

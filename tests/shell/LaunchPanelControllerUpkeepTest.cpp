@@ -1,0 +1,341 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/foundation/FileSystem.h"
+#include "platform/graphics/ImageDecoding.h"
+#include "shell/ControllerTestSupport.h"
+#include "shell/TouchTestSupport.h"
+#include "ui-kit/BlockSurfaceBackdrop.h"
+
+namespace vintrel {
+namespace {
+
+using namespace vintrel::testing;
+
+ApplicationCatalogDescriptor descriptor(const std::string& name, std::optional<std::string> identifier = std::nullopt) {
+    return {appURL(name), name, std::move(identifier)};
+}
+
+std::vector<ApplicationCatalogDescriptor> scanOf(std::initializer_list<const char*> names) {
+    std::vector<ApplicationCatalogDescriptor> scan;
+    for (const char* name : names) scan.push_back(descriptor(name));
+    return scan;
+}
+
+std::vector<std::string> installedNames(const DashboardStore& store) {
+    std::vector<std::string> names;
+    for (const auto& item : store.installedApplications()) names.push_back(item.name);
+    return names;
+}
+
+// ---- Folder changes and the tick -------------------------------------------------------------
+
+TEST_F(ControllerTest, ScansWaitForTheLauncherToRestAndOnlyTheLatestIsApplied) {
+    makeController();
+    auto& store = model->dashboardStore();
+    // While hidden and idle a scan applies at once.
+    deliverScan(scanOf({"Mail", "Notes", "Maps"}));
+    EXPECT_EQ(installedNames(store), (std::vector<std::string>{"Mail", "Notes", "Maps"}));
+
+    // During the opening: held, then the latest applied 0.08 s after the spring came to rest.
+    controller->animate(1, 0);
+    frame();
+    deliverScan(scanOf({"Mail", "Notes", "Maps", "Books"}));
+    deliverScan(scanOf({"Mail", "Notes", "Calculator"}));
+    EXPECT_TRUE(controller->hasPendingCatalog());
+    EXPECT_EQ(installedNames(store).size(), 3u);
+    for (int i = 0; i < 60 && controller->spring(); ++i) frame(1.0 / 30);
+    EXPECT_TRUE(controller->hasPendingCatalog());
+    frame(0.05);
+    EXPECT_TRUE(controller->hasPendingCatalog());
+    frame(0.05);
+    EXPECT_EQ(installedNames(store), (std::vector<std::string>{"Mail", "Notes", "Calculator"}));
+
+    // During a hide: applied once the hide completes, unless a rescan is under way.
+    controller->toggle();
+    frame();
+    deliverScan(scanOf({"Mail", "Notes"}));
+    settle();
+    EXPECT_EQ(installedNames(store), (std::vector<std::string>{"Mail", "Notes"}));
+
+    show();
+    controller->toggle();
+    frame();
+    deliverScan(scanOf({"Mail"}));
+    controller->catalogWatcher()->requestRefresh();
+    settle();
+    EXPECT_TRUE(controller->hasPendingCatalog());
+    EXPECT_EQ(installedNames(store), (std::vector<std::string>{"Mail", "Notes"}));
+}
+
+TEST_F(ControllerTest, NewApplicationsAreRenderedAnewForTwentySecondsOrUntilTheyGo) {
+    makeController();
+    auto& store = model->dashboardStore();
+    deliverScan(scanOf({"Mail", "Notes", "Maps"}));
+    const auto maps = appURL("Maps").standardized();
+    ASSERT_TRUE(controller->recentlyInstalledCatalogURLs().contains(maps));
+    EXPECT_EQ(controller->recentlyInstalledCatalogURLs().size(), 1u);
+
+    struct Case {
+        const char* name;
+        double after;  // seconds since Maps was first seen
+        std::vector<ApplicationCatalogDescriptor> scan;
+        bool stillRecent;
+        bool rendersAgain;
+    };
+    const Case cases[] = {
+        {"19 s later", 19, scanOf({"Mail", "Notes", "Maps"}), true, true},
+        {"exactly 20 s", 20, scanOf({"Mail", "Notes", "Maps"}), false, false},
+    };
+    double elapsed = 0;
+    for (const auto& c : cases) {
+        clock->advance(c.after - elapsed);
+        elapsed = c.after;
+        const auto revision = store.catalogRevision();
+        deliverScan(c.scan);
+        EXPECT_EQ(controller->recentlyInstalledCatalogURLs().contains(maps), c.stillRecent) << c.name;
+        EXPECT_EQ(store.catalogRevision() != revision, c.rendersAgain) << c.name;
+    }
+
+    // Gone from a scan: forgotten at once.
+    deliverScan(scanOf({"Mail", "Notes", "Books"}));
+    deliverScan(scanOf({"Mail", "Notes"}));
+    EXPECT_TRUE(controller->recentlyInstalledCatalogURLs().empty());
+}
+
+TEST_F(ControllerTest, APinchHoldsScansAndRestingFingersStopTheHiddenPreparation) {
+    auto d = document({reference(1, "Mail"), reference(2, "Notes")}, {});
+    d.settings.opensWithTrackpadGesture = true;
+    makeController(d);
+    auto& store = model->dashboardStore();
+    // Fingers resting (watched, not tracking): scans apply, the hidden tick prepares nothing.
+    controller->handle(test::frame(test::hand(0.2), 0));
+    ASSERT_FALSE(controller->recognizer().isIdle());
+    ASSERT_FALSE(controller->recognizer().ownsTouches());
+    deliverScan(scanOf({"Mail", "Notes", "Maps"}));
+    EXPECT_EQ(installedNames(store).size(), 3u);
+    controller->panel().setFrame({5, 5, 50, 50}, false);
+    controller->tick();
+    EXPECT_EQ(controller->panel().frame(), (graphics::Rect{5, 5, 50, 50}));
+
+    // A pinch tracked while hidden: scans are held.
+    controller->handle(test::frame(test::hand(0.2 * std::pow(0.55, 0.3)), 1));
+    ASSERT_TRUE(controller->recognizer().ownsTouches());
+    deliverScan(scanOf({"Mail"}));
+    EXPECT_TRUE(controller->hasPendingCatalog());
+    EXPECT_EQ(installedNames(store).size(), 3u);
+}
+
+// ---- The icon style --------------------------------------------------------------------------
+
+class IconStyleTest : public ControllerTest {
+protected:
+    void SetUp() override {
+        ControllerTest::SetUp();
+        iconStyle = SystemIconAppearance::Signature{1};
+        makeController();
+    }
+    // One tick and the background work it starts, `seconds` after the last.
+    void tickAfter(double seconds) {
+        clock->advance(seconds);
+        controller->tick();
+        runBackground();
+    }
+    // One tick whose style sample is handled, leaving the work it starts undone.
+    void sampleAfter(double seconds) {
+        clock->advance(seconds);
+        controller->tick();
+        ASSERT_FALSE(background.empty());
+        auto sample = std::move(background.front());
+        background.pop_front();
+        sample();
+        foundation::MainQueue::drain();
+    }
+};
+
+TEST_F(IconStyleTest, ANewStyleSeenTwiceHalfASecondApartIsRenderedAndApplied) {
+    auto& store = model->dashboardStore();
+    ASSERT_EQ(controller->lastSystemIconAppearance(), iconStyle);
+    tickAfter(0);
+    EXPECT_FALSE(controller->pendingSystemIconAppearance());
+
+    iconStyle = SystemIconAppearance::Signature{2};
+    tickAfter(0);
+    EXPECT_EQ(controller->pendingSystemIconAppearance(), iconStyle);
+    tickAfter(0.4);  // too soon to confirm
+    EXPECT_FALSE(controller->isSystemIconRefreshRunning());
+    const auto revision = store.catalogRevision();
+    // Confirmed: the render runs, finishes, is prepared, and the next sample applies it.
+    sampleAfter(0.2);
+    EXPECT_TRUE(controller->isSystemIconRefreshRunning());
+    EXPECT_EQ(store.catalogRevision(), revision);
+    runBackground();
+    EXPECT_EQ(controller->lastSystemIconAppearance(), iconStyle);
+    EXPECT_FALSE(controller->hasPreparedSystemIconRefresh());
+    EXPECT_FALSE(controller->pendingSystemIconAppearance());
+    EXPECT_GT(store.catalogRevision(), revision);
+}
+
+TEST_F(IconStyleTest, AReturnOrAnotherStyleAbandonsTheRenderAndAChangedCatalogDropsItsResult) {
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;  // while the render of style 2 runs
+        bool applied;
+    };
+    const Case cases[] = {
+        {"the old style returns", [&] { iconStyle = SystemIconAppearance::Signature{1}; tickAfter(0); }, false},
+        {"a third style", [&] { iconStyle = SystemIconAppearance::Signature{3}; tickAfter(0); }, false},
+        {"the set of applications changes", [&] { deliverScan(scanOf({"Mail"})); }, false},
+        {"nothing", [] {}, true},
+    };
+    for (const auto& c : cases) {
+        controller.reset();
+        iconStyle = SystemIconAppearance::Signature{1};
+        makeController();
+        iconStyle = SystemIconAppearance::Signature{2};
+        tickAfter(0);
+        sampleAfter(0.6);
+        ASSERT_TRUE(controller->isSystemIconRefreshRunning()) << c.name;
+        // The render's own work runs after whatever happens meanwhile.
+        auto render = std::move(background);
+        background.clear();
+        c.meanwhile();
+        for (auto& task : render) task();
+        foundation::MainQueue::drain();
+        runBackground();
+        EXPECT_EQ(controller->lastSystemIconAppearance() == SystemIconAppearance::Signature{2}, c.applied) << c.name;
+    }
+}
+
+TEST_F(IconStyleTest, APreparedStyleWaitsWhileTheLauncherMoves) {
+    iconStyle = SystemIconAppearance::Signature{2};
+    tickAfter(0);
+    sampleAfter(0.6);
+    controller->animate(1, 0);
+    frame();
+    // The render finishes during the show: it is prepared, but not applied while it moves.
+    runBackground();
+    EXPECT_TRUE(controller->hasPreparedSystemIconRefresh());
+    EXPECT_NE(controller->lastSystemIconAppearance(), iconStyle);
+    settle();
+    tickAfter(1);
+    EXPECT_EQ(controller->lastSystemIconAppearance(), iconStyle);
+}
+
+// ---- Live tiles --------------------------------------------------------------------------------
+
+TEST_F(ControllerTest, TheClockTileIsRenderedEverySecondWhileShownAndALateRenderIsDropped) {
+    makeController(document({reference(1, "Mail"), reference(2, "Clock", "com.apple.clock")}, {}),
+                   {installed("Mail"), installed("Clock", "com.apple.clock")});
+    auto& store = model->dashboardStore();
+    const auto artwork = store.dynamicArtworkRevision();
+    show();  // the show checks once
+    EXPECT_TRUE(controller->isDynamicIconRenderInFlight());
+    runBackground();
+    EXPECT_FALSE(controller->isDynamicIconRenderInFlight());
+    EXPECT_EQ(store.dynamicArtworkRevision(), artwork + 1);
+
+    // The same second: nothing to draw; the next second: drawn again.
+    controller->tick();
+    EXPECT_FALSE(controller->isDynamicIconRenderInFlight());
+    clock->advance(1);
+    controller->tick();
+    EXPECT_TRUE(controller->isDynamicIconRenderInFlight());
+    runBackground();
+    EXPECT_EQ(store.dynamicArtworkRevision(), artwork + 2);
+
+    // Hidden before the render comes back: dropped, and the next check draws again.
+    clock->advance(1);
+    controller->tick();
+    controller->completeDismissal();
+    runBackground();
+    EXPECT_EQ(store.dynamicArtworkRevision(), artwork + 2);
+    show();
+    EXPECT_TRUE(controller->isDynamicIconRenderInFlight());
+}
+
+// ---- The desktop picture ---------------------------------------------------------------------
+
+class ControllerWallpaperTest : public ControllerTest {
+protected:
+    void SetUp() override {
+        ControllerTest::SetUp();
+        Wallpaper::emptyCache();
+        pictures = std::filesystem::path(filePath()).parent_path() / "pictures";
+        std::filesystem::create_directories(pictures);
+    }
+    void TearDown() override {
+        Wallpaper::emptyCache();
+        ControllerTest::TearDown();
+    }
+    std::string picture(const std::string& name, std::uint8_t shade) {
+        std::vector<std::uint8_t> bytes(16 * 16 * 4, shade);
+        for (std::size_t i = 3; i < bytes.size(); i += 4) bytes[i] = 255;
+        const auto image = graphics::Image::fromPremultipliedRGBA(16, 16, bytes.data(), 16 * 4);
+        const std::string path = (pictures / name).string();
+        foundation::fs::writeAtomically(path, graphics::encodePNG(image).toString());
+        return path;
+    }
+    void usePicture(const std::string& path) { desktopPicture = Wallpaper::signatureForPicture(path, false); }
+
+    std::filesystem::path pictures;
+};
+
+TEST_F(ControllerWallpaperTest, AChangedPictureIsRenderedInTheBackgroundOnceAndAppliedWhileStillCurrent) {
+    usePicture(picture("a.png", 40));
+    makeController();
+    // The warm-up rendered the picture synchronously.
+    ASSERT_FALSE(model->wallpaper.value().isNull());
+    EXPECT_EQ(controller->appliedWallpaperSignature(), desktopPicture);
+
+    usePicture(picture("b.png", 90));
+    controller->tick();
+    const auto started = background.size();
+    controller->tick();
+    EXPECT_EQ(background.size(), started);  // one render per new picture
+    EXPECT_EQ(controller->pendingWallpaperSignature(), desktopPicture);
+    const auto before = model->wallpaper.value();
+    runBackground();
+    EXPECT_FALSE(controller->pendingWallpaperSignature());
+    EXPECT_EQ(controller->appliedWallpaperSignature(), desktopPicture);
+    EXPECT_NE(model->wallpaper.value(), before);
+    EXPECT_TRUE(BlockSurfaceBackdrop::cache().object(model->wallpaper.value()).has_value());
+
+    // The picture changes again during the render: the result is dropped, the next tick renders.
+    usePicture(picture("c.png", 120));
+    controller->tick();
+    usePicture(picture("d.png", 160));
+    const auto kept = model->wallpaper.value();
+    runBackground();
+    EXPECT_EQ(model->wallpaper.value(), kept);
+    EXPECT_FALSE(controller->pendingWallpaperSignature());
+    controller->tick();
+    runBackground();
+    EXPECT_EQ(controller->appliedWallpaperSignature(), desktopPicture);
+
+    // No picture any more: the backdrop loses it.
+    desktopPicture.reset();
+    controller->tick();
+    EXPECT_TRUE(model->wallpaper.value().isNull());
+    EXPECT_FALSE(controller->appliedWallpaperSignature());
+}
+
+TEST_F(ControllerWallpaperTest, ARenderOvertakenByAPreparationForANewScreenIsDropped) {
+    usePicture(picture("a.png", 40));
+    makeController();
+    usePicture(picture("b.png", 200));
+    controller->tick();
+    ASSERT_TRUE(controller->pendingWallpaperSignature());
+    // The Dock moved: the next tick prepares anew and renders the picture on the spot.
+    setScreens({fixtureScreen(40)});
+    controller->tick();
+    const auto prepared = model->wallpaper.value();
+    EXPECT_EQ(prepared, Wallpaper::cached(*desktopPicture));
+    EXPECT_FALSE(controller->pendingWallpaperSignature());
+    runBackground();
+    EXPECT_EQ(model->wallpaper.value(), prepared);
+}
+
+}  // namespace
+}  // namespace vintrel
