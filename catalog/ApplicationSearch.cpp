@@ -253,7 +253,15 @@ Index::Index(std::vector<Candidate> candidates, std::string collationLanguage, c
         key.append(c.path);
         return key;
     };
-    if (previous) {
+    // Usually the candidates stand where they stood: those need no look-up at all.
+    auto samePlace = [&](std::size_t i) {
+        return previous && i < previous->candidates_.size() && previous->candidates_[i].name == candidates_[i].name &&
+               previous->candidates_[i].path == candidates_[i].path;
+    };
+    std::vector<bool> unmoved(n);
+    bool anyMoved = false;
+    for (std::size_t i = 0; i < n; ++i) anyMoved = !(unmoved[i] = samePlace(i)) || anyMoved;
+    if (previous && anyMoved) {
         previousByName.reserve(previous->candidates_.size());
         for (std::size_t i = 0; i < previous->candidates_.size(); ++i) {
             previousByName.emplace(previous->candidates_[i].name, i);
@@ -262,11 +270,15 @@ Index::Index(std::vector<Candidate> candidates, std::string collationLanguage, c
     }
 
     prepared_.reserve(n);
-    for (const Candidate& candidate : candidates_) {
-        const auto found = previousByName.find(candidate.name);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (unmoved[i]) {
+            prepared_.push_back(previous->prepared_[i]);
+            continue;
+        }
+        const auto found = previousByName.find(candidates_[i].name);
         prepared_.push_back(found != previousByName.end()
                                 ? previous->prepared_[found->second]
-                                : std::make_shared<const PreparedName>(detail::normalized(candidate.name)));
+                                : std::make_shared<const PreparedName>(detail::normalized(candidates_[i].name)));
     }
 
     // Name order once, so ties between matches compare two numbers instead of two collations.
@@ -280,7 +292,9 @@ Index::Index(std::vector<Candidate> candidates, std::string collationLanguage, c
     std::vector<std::size_t> previousPlace(n, unknown);
     std::vector<std::size_t> known, fresh;
     for (std::size_t i = 0; i < n; ++i) {
-        if (sameOrder) {
+        if (sameOrder && unmoved[i]) {
+            previousPlace[i] = previous->nameOrder_[i];
+        } else if (sameOrder) {
             const auto found = previousByNameAndPath.find(nameAndPath(candidates_[i]));
             if (found != previousByNameAndPath.end()) previousPlace[i] = previous->nameOrder_[found->second];
         }

@@ -142,6 +142,9 @@ TEST(ApplicationSearch, IndexMadeFromThePreviousOneMatchesAFreshOne) {
         for (const char* query : {"a", "twin", "app", "n"})
             EXPECT_EQ(ApplicationSearch::rankedIDs(query, incremental, {}), ApplicationSearch::rankedIDs(query, fresh, {}))
                 << query;
+        // Nothing changed: everything is taken over as it stands.
+        const ApplicationSearch::Index unchanged(before, language, &previous);
+        for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(unchanged.nameOrder(i), previous.nameOrder(i));
         // Another language orders afresh.
         const ApplicationSearch::Index otherLanguage(after, "", &previous);
         const ApplicationSearch::Index freshOther(after, "");
