@@ -14,6 +14,7 @@
 #include "platform/foundation/MainQueue.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/layers/Compositor.h"
+#include "platform/layers/MediaTime.h"
 #include "platform/layers/Transaction.h"
 #include "platform/ui/Application.h"
 
@@ -102,7 +103,7 @@ struct Scene {
     std::unique_ptr<graphics::BitmapContext> bitmap;
     layers::Compositor compositor;
 
-    explicit Scene(const DashboardRenderSnapshot& snapshot) {
+    explicit Scene(const DashboardRenderSnapshot& snapshot, bool editing = false) {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
         ui::Application::shared();
         root = layers::Layer::create();
@@ -114,7 +115,7 @@ struct Scene {
         root->setContents(picture.makeImage());
         pager = ApplicationPagerView::create({0, 0, kWidth, kHeight});
         root->addSublayer(pager->layer());
-        pager->update(snapshot, false, 0, std::nullopt, std::nullopt);
+        pager->update(snapshot, editing, 0, std::nullopt, std::nullopt);
         pager->layoutSubtreeIfNeeded();
         bitmap = std::make_unique<graphics::BitmapContext>(int(kWidth * kScale), int(kHeight * kScale), kScale);
     }
@@ -183,5 +184,90 @@ void BM_SearchTilesPerSlice(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 54);
 }
 BENCHMARK(BM_SearchTilesPerSlice)->Unit(benchmark::kMillisecond);
+
+// ---- Block resize in edit mode: the first block's right edge is dragged.
+
+double cellPitch(const ApplicationPagerView& pager) {
+    return pager.gridGeometry()->itemSize.width + pager.gridGeometry()->columnSpacing;
+}
+
+// Presses the right handle of page 0's first block and starts the resize.
+graphics::Point beginResize(Scene& scene) {
+    ui::Application::shared().setReduceMotionForTesting(false);
+    const auto& hit = scene.pager->pageHitRects()[0][0];
+    const graphics::Point start = center(BlockResizeHandle::right, hit.rect);
+    scene.pager->beginBlockResize({hit, 0, start, BlockResizeHandle::right});
+    scene.paint(true);
+    return start;
+}
+
+// A frame while the pointer moves inside one cell step: the live frame, glass and chrome move.
+void BM_ResizeFrameBetweenCellSteps(benchmark::State& state) {
+    Scene scene(standardPages(), true);
+    const graphics::Point start = beginResize(scene);
+    const double pitch = cellPitch(*scene.pager);
+    double offsets[] = {0.1, 0.2, 0.3, 0.2};
+    std::size_t i = 0;
+    for (auto _ : state) {
+        scene.pager->updateBlockResize({start.x + pitch * offsets[i++ % std::size(offsets)], start.y});
+        scene.paint(false);
+    }
+}
+BENCHMARK(BM_ResizeFrameBetweenCellSteps)->Unit(benchmark::kMillisecond);
+
+// A frame crossing a cell step: the content is rendered again, the grid placed, the others
+// pushed aside and the icon glides started.
+void BM_ResizeFrameCrossingCellStep(benchmark::State& state) {
+    Scene scene(standardPages(), true);
+    const graphics::Point start = beginResize(scene);
+    const double pitch = cellPitch(*scene.pager);
+    bool wide = false;
+    for (auto _ : state) {
+        wide = !wide;
+        scene.pager->updateBlockResize({start.x + pitch * (wide ? 1.1 : 0.1), start.y});
+        scene.paint(false);
+    }
+}
+BENCHMARK(BM_ResizeFrameCrossingCellStep)->Unit(benchmark::kMillisecond);
+
+// A frame of the 0.4 s glide back after a refused resize.
+void BM_ResizeSettleFrame(benchmark::State& state) {
+    Scene scene(standardPages(), true);
+    const graphics::Point start = beginResize(scene);
+    scene.pager->updateBlockResize({start.x + cellPitch(*scene.pager) * 1.1, start.y});
+    scene.pager->finishBlockResize();  // no owner: it glides back
+    const double begun = layers::currentMediaTime();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        scene.pager->advanceGlassPlacementMotions(begun + 0.02 + 0.35 * static_cast<double>(i++ % 16) / 16);
+        scene.paint(false);
+    }
+}
+BENCHMARK(BM_ResizeSettleFrame)->Unit(benchmark::kMillisecond);
+
+// An edit in edit mode that moves every tile of the page shown by one cell: the pages are
+// rebuilt and each tile springs from where it showed.
+void BM_EditRebuildWithFullPageGliding(benchmark::State& state) {
+    Builder a;
+    a.page();
+    for (int i = 0; i < 53; ++i) a.tile({i % 9, i / 9});
+    auto b = a.snapshot;
+    for (std::size_t i = 0; i < b.pages[0].items.size(); ++i) {
+        const GridPoint origin{static_cast<std::int64_t>((i + 1) % 9), static_cast<std::int64_t>((i + 1) / 9)};
+        b.pages[0].items[i].placement.origin = origin;
+        b.signature.document.pages[0].placements[i].origin = origin;
+    }
+    ui::Application::shared().setReduceMotionForTesting(false);
+    Scene scene(a.snapshot, true);
+    scene.paint(true);
+    bool flip = false;
+    for (auto _ : state) {
+        flip = !flip;
+        scene.pager->update(flip ? b : a.snapshot, true, 0, std::nullopt, std::nullopt);
+        scene.pager->layoutSubtreeIfNeeded();
+        scene.paint(false);
+    }
+}
+BENCHMARK(BM_EditRebuildWithFullPageGliding)->Unit(benchmark::kMillisecond);
 
 }  // namespace

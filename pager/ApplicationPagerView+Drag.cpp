@@ -85,8 +85,8 @@ void ApplicationPagerView::cancelBlockDrag() {
         if (auto bridge = paletteDragBridge_.lock(); bridge && bridge->onCancelled) bridge->onCancelled();
 }
 
-void ApplicationPagerView::clearBlockDragState(bool keepingLayout) {
-    layers::ScopedTransaction transaction(true);
+void ApplicationPagerView::endDragPreview(bool keepingLayout) {
+    // An accepted drop keeps its preview layout until the rebuilt page arrives.
     if (!keepingLayout) {
         dragPreviewPages_.reset();
         pendingDragLayoutPages_.reset();
@@ -98,6 +98,11 @@ void ApplicationPagerView::clearBlockDragState(bool keepingLayout) {
     edgeIndicatorLayer_->setOpacity(0);
     edgeIndicatorLayer_->removeFromSuperlayer();
     isEdgePagingArmed_ = true;
+}
+
+void ApplicationPagerView::clearBlockDragState(bool keepingLayout) {
+    layers::ScopedTransaction transaction(true);
+    endDragPreview(keepingLayout);
     blockDragState_.reset();
     blockDragCandidate_.reset();
 }
@@ -105,19 +110,9 @@ void ApplicationPagerView::clearBlockDragState(bool keepingLayout) {
 void ApplicationPagerView::clearIncomingApplicationDrag(bool keepingLayout) {
     if (!incomingApplicationDrag_) return;
     layers::ScopedTransaction transaction(true);
-    if (!keepingLayout) {
-        dragPreviewPages_.reset();
-        pendingDragLayoutPages_.reset();
-        dragOriginalPages_.reset();
-        dragAdditionalPageIDs_.clear();
-    }
+    endDragPreview(keepingLayout);
     incomingApplicationDrag_.reset();
     incomingApplicationPagerSource_.reset();
-    dropIndicatorLayer_->removeFromSuperlayer();
-    latestDragPoint_.reset();
-    edgeIndicatorLayer_->setOpacity(0);
-    edgeIndicatorLayer_->removeFromSuperlayer();
-    isEdgePagingArmed_ = true;
 }
 
 // ---- Drag overlays

@@ -260,33 +260,15 @@ void ApplicationPagerView::animateAfterRebuild(RebuildCapture& capture) {
     // A4: the preview glides onto the rebuilt block and gives way to it.
     if (capture.keptPreview && capture.commitGlass) {
         std::weak_ptr<ApplicationPagerView> weakPager = sharedAs<ApplicationPagerView>();
-        std::weak_ptr<ui::View> weakPreview = capture.keptPreview;
         std::weak_ptr<ui::View> weakGlass = capture.commitGlass;
         const HitRect record = *capture.commitRecord;
-        finishSettlingResizePreview_ = [weakPager, weakPreview, weakGlass, record] {
-            auto pager = weakPager.lock();
-            auto preview = weakPreview.lock();
-            if (!pager || !preview || preview != pager->settlingResizePreview_) return;
-            pager->finishSettlingResizePreview_ = nullptr;
-            pager->glassPlacementMotions_.erase(preview.get());
-            pager->stopGlassAnimationTimerIfIdle();
-            if (auto glass = glassOf(preview); glass && glass != preview) {
-                pager->glassPlacementMotions_.erase(glass.get());
-                pager->stopGlassAnimationTimerIfIdle();
+        finishSettlingResizePreview_ = settleCompletion(capture.keptPreview, [weakGlass, record](ApplicationPagerView&) {
+            if (auto glass = weakGlass.lock()) {
+                glass->setAlphaValue(1);
+                glass->setHidden(false);
             }
-            {
-                layers::ScopedTransaction transaction(true);
-                if (auto glass = weakGlass.lock()) {
-                    glass->setAlphaValue(1);
-                    glass->setHidden(false);
-                }
-                setContentOpacity(record, 1);
-                preview->removeFromSuperview();
-                pager->settlingResizePreview_.reset();
-                pager->clearResizePreviewFields();
-            }
-            if (pager->needsPageRebuild_) pager->rebuildPages();
-        };
+            setContentOpacity(record, 1);
+        });
         if (reduceMotion()) {
             finishSettlingResize();
         } else {

@@ -349,27 +349,9 @@ void ApplicationPagerView::settleUncommittedBlockResize(const BlockResizeState& 
     settlingResizePreview_ = preview;
 
     std::weak_ptr<ApplicationPagerView> weakPager = sharedAs<ApplicationPagerView>();
-    std::weak_ptr<ui::View> weakPreview = preview;
-    finishSettlingResizePreview_ = [weakPager, weakPreview, state] {
-        auto pager = weakPager.lock();
-        auto preview = weakPreview.lock();
-        if (!pager || !preview || preview != pager->settlingResizePreview_) return;
-        pager->finishSettlingResizePreview_ = nullptr;
-        pager->glassPlacementMotions_.erase(preview.get());
-        pager->stopGlassAnimationTimerIfIdle();
-        if (auto glass = firstGlassOf(*preview)) {
-            pager->glassPlacementMotions_.erase(glass.get());
-            pager->stopGlassAnimationTimerIfIdle();
-        }
-        {
-            layers::ScopedTransaction transaction(true);
-            pager->restoreResizedPageBlock(state.candidate.hit);
-            preview->removeFromSuperview();
-            pager->settlingResizePreview_.reset();
-            pager->clearResizePreviewFields();
-        }
-        if (pager->needsPageRebuild_) pager->rebuildPages();
-    };
+    const HitRect hit = state.candidate.hit;
+    finishSettlingResizePreview_ =
+        settleCompletion(preview, [hit](ApplicationPagerView& pager) { pager.restoreResizedPageBlock(hit); });
     if (reduceMotion()) {
         finishSettlingResize();
         return;
@@ -388,6 +370,34 @@ void ApplicationPagerView::settleUncommittedBlockResize(const BlockResizeState& 
     recordGlassPlacementMotion(std::move(motion));
 }
 
+void ApplicationPagerView::stopResizePreviewMotions(const ui::View& preview) {
+    glassPlacementMotions_.erase(&preview);
+    if (auto glass = firstGlassOf(preview)) glassPlacementMotions_.erase(glass.get());
+    stopGlassAnimationTimerIfIdle();
+}
+
+std::function<void()> ApplicationPagerView::settleCompletion(const std::shared_ptr<ui::View>& preview,
+                                                             std::function<void(ApplicationPagerView&)> restorePage) {
+    std::weak_ptr<ApplicationPagerView> weakPager = sharedAs<ApplicationPagerView>();
+    std::weak_ptr<ui::View> weakPreview = preview;
+    return [weakPager, weakPreview, restorePage = std::move(restorePage)] {
+        auto pager = weakPager.lock();
+        auto preview = weakPreview.lock();
+        // Only for the preview it was made for: a later settle or a rebuild has moved on.
+        if (!pager || !preview || preview != pager->settlingResizePreview_) return;
+        pager->finishSettlingResizePreview_ = nullptr;
+        pager->stopResizePreviewMotions(*preview);
+        {
+            layers::ScopedTransaction transaction(true);
+            restorePage(*pager);
+            preview->removeFromSuperview();
+            pager->settlingResizePreview_.reset();
+            pager->clearResizePreviewFields();
+        }
+        if (pager->needsPageRebuild_) pager->rebuildPages();
+    };
+}
+
 void ApplicationPagerView::finishSettlingResize() {
     if (!finishSettlingResizePreview_) return;
     const auto finish = finishSettlingResizePreview_;
@@ -403,12 +413,7 @@ void ApplicationPagerView::cancelBlockResize(bool keepingPreview) {
             if (!keepingPreview) {
                 restoreResizedPageBlock(blockResizeState_->candidate.hit);
                 if (const auto& preview = blockResizeState_->previewView) {
-                    glassPlacementMotions_.erase(preview.get());
-                    stopGlassAnimationTimerIfIdle();
-                    if (auto glass = firstGlassOf(*preview)) {
-                        glassPlacementMotions_.erase(glass.get());
-                        stopGlassAnimationTimerIfIdle();
-                    }
+                    stopResizePreviewMotions(*preview);
                     preview->removeFromSuperview();
                 }
             }

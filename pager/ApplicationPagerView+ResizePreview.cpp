@@ -87,12 +87,7 @@ void ApplicationPagerView::updateLiveResizePreview(const std::shared_ptr<ui::Vie
     if (!preview) return;
     layers::ScopedTransaction transaction(true);
     // The pointer takes over from any glide.
-    glassPlacementMotions_.erase(preview.get());
-    stopGlassAnimationTimerIfIdle();
-    if (auto glass = previewGlass(*preview)) {
-        glassPlacementMotions_.erase(glass.get());
-        stopGlassAnimationTimerIfIdle();
-    }
+    stopResizePreviewMotions(*preview);
     preview->setFrame(frame);
     synchronizeResizePreviewGlass(*preview);
     const auto glass = previewGlass(*preview);

@@ -504,6 +504,8 @@ private:
     static void setContentOpacity(const HitRect& hit, double opacity);
     void onGlassFrame();
 
+    // Ends what a drag shows (indicators, edge paging) and, unless kept, its layout.
+    void endDragPreview(bool keepingLayout);
     // The block glass over the backdrop blurred once (see +GlassBackdrop).
     std::optional<std::uint64_t> backdropSignature() const;
     void renderSampledBackdrop();
@@ -651,6 +653,12 @@ private:
     void restoreResizedPageBlock(const HitRect& hit);
     void clearResizePreviewFields();
     void stopObservingResignKey();
+    // Drops the glides of a preview and of its glass.
+    void stopResizePreviewMotions(const ui::View& preview);
+    // What completes a settle glide of `preview`: it gives way to the page block, which
+    // `restorePage` shows, and runs a build that waited for it.
+    std::function<void()> settleCompletion(const std::shared_ptr<ui::View>& preview,
+                                           std::function<void(ApplicationPagerView&)> restorePage);
     void setResizeCursor(BlockResizeHandle handle);
     // A press on a resizable block's handle zone in edit mode; false when the press is not one.
     bool pressResizeHandle(const HitRect& hit, graphics::Point point);

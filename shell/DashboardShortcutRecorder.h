@@ -29,12 +29,10 @@ public:
     // of those, when the button resigns first responder, when it moves to another window or out of
     // its window, and through endRecording() / endAllRecordings().
     //
-    // For the launcher's controller:
-    // - its key monitor lets key events through while `isRecording()` holds for the key window's
-    //   first responder (or while `isAnyRecording()` holds);
-    // - ordering the launcher window out must call `endAllRecordings()`: the window keeps its
-    //   views, so nothing else would end the recording, and the global shortcut would stay
-    //   suspended with the launcher hidden.
+    // The launcher's key monitor lets key events through while `isRecording()` holds for the
+    // launcher window's first responder; ordering the launcher window out calls
+    // `endAllRecordings()`: the window keeps its views, so nothing else would end the
+    // recording, and the global shortcut would stay suspended with the launcher hidden.
     // Main thread only.
     class RecorderButton : public ui::Button {
     public:

@@ -7,6 +7,7 @@
 #include "shell/ApplicationPagerInterface.h"
 #include "shell/BlockApplicationSlotInterface.h"
 #include "shell/DashboardBackgroundView.h"
+#include "shell/DashboardShortcutRecorder.h"
 #include "shell/LauncherWindowAttributes.h"
 #include "shell/DashboardViewportView.h"
 
@@ -63,6 +64,9 @@ std::vector<std::shared_ptr<ApplicationPagerInterface>> LaunchPanel::application
 }
 
 void LaunchPanel::orderOut() {
+    // The window keeps its views off screen, so a recorder still listening would keep the
+    // global shortcut suspended with the launcher gone: it ends as Escape would end it.
+    DashboardShortcutRecorder::RecorderButton::endAllRecordings();
     if (auto content = contentView()) retireDrags(content);
     cancelDockDropHold();
     if (dockVisible_) setApplicationDragDockVisible(false);

@@ -27,7 +27,8 @@ public:
 
     bool canBecomeKey() const override { return true; }
     bool canBecomeMain() const override { return false; }
-    // Retires running drags (pagers end their presentation; expanded cells complete or put
+    // Ends a running shortcut recording (as Escape does), retires running drags (pagers end
+    // their presentation; expanded cells complete or put
     // their lifted layer back), cancels the Dock hold, hides the revealed Dock and returns the
     // backdrop to progress 0 and alpha 0, then leaves the screen.
     void orderOut() override;

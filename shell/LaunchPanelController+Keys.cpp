@@ -6,6 +6,7 @@
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 #include "shell/ApplicationPagerInterface.h"
+#include "shell/DashboardShortcutRecorder.h"
 #include "shell/LaunchPanel.h"
 #include "shell/LaunchPanelController.h"
 #include "shell/PanelModel.h"
@@ -44,7 +45,10 @@ bool hasBlockResize(const ApplicationPagerInterface* pager) {
 }
 
 // The shortcut recorder takes every key while it listens.
-bool isRecordingShortcut(const std::shared_ptr<ui::Responder>&) { return false; }
+bool isRecordingShortcut(const std::shared_ptr<ui::Responder>& responder) {
+    const auto* recorder = dynamic_cast<const DashboardShortcutRecorder::RecorderButton*>(responder.get());
+    return recorder && recorder->isRecording();
+}
 
 }  // namespace
 

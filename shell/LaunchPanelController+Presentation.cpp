@@ -1,4 +1,6 @@
 // Showing and hiding with the spring, and the geometry the launcher is laid out by.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,6 +9,8 @@
 #include "platform/foundation/MainQueue.h"
 #include "platform/layers/FrameTicker.h"
 #include "platform/layers/MediaTime.h"
+#include "platform/system/ActiveWindow.h"
+#include "platform/system/DesktopWindowList.h"
 #include "platform/system/Screens.h"
 #include "platform/ui/Timer.h"
 #include "shell/DashboardBackgroundView.h"
@@ -227,6 +231,28 @@ std::optional<ui::Screen> LaunchPanelController::screenUnderPointer() const {
 bool LaunchPanelController::looksFullscreen(const graphics::Rect& w, const graphics::Rect& s) {
     return std::abs(w.minX() - s.minX()) <= 3 && w.width() >= s.width() - 3 && w.minY() >= s.minY() - 3 &&
            w.minY() <= s.minY() + 50 && w.maxY() >= s.maxY() - 3 && w.height() >= s.height() - 50;
+}
+
+bool LaunchPanelController::systemActiveSpaceIsFullscreen(const ui::Screen& screen) {
+    // The active window stands for the frontmost application and its focused window.
+    const auto active = system::readActiveWindow();
+    if (active && active->isFullscreen) return true;
+    const auto list = system::readDesktopWindowList();
+    if (!list) return false;
+    // The screen in the window list's space: origin at the primary screen's top-left.
+    const auto screens = ui::Screen::screens();
+    const double top = (screens.empty() ? screen.frame : screens.front().frame).maxY();
+    const graphics::Rect screenRect{screen.frame.minX(), top - screen.frame.maxY(), screen.frame.width(),
+                                    screen.frame.height()};
+    const std::int32_t own = ::getpid();
+    for (const auto& window : list->windows) {
+        if (window.ownerPID == 0 || window.ownerPID == own) continue;
+        if (active && active->ownerPID != 0 && window.ownerPID != active->ownerPID) continue;
+        if (window.layer != 0) continue;
+        const graphics::Rect bounds{window.bounds.x, window.bounds.y, window.bounds.width, window.bounds.height};
+        if (looksFullscreen(bounds, screenRect)) return true;
+    }
+    return false;
 }
 
 // ---- Warming up ------------------------------------------------------------------------------

@@ -83,6 +83,7 @@ LaunchPanelController::LaunchPanelController(Collaborators collaborators)
     if (!c.runInBackground) c.runInBackground = [](std::function<void()> task) { foundation::GlobalQueue::async(std::move(task)); };
     if (!c.mouseLocation) c.mouseLocation = [] { return ui::Event::mouseLocation(); };
     if (!c.currentIconAppearance) c.currentIconAppearance = [] { return SystemIconAppearance::currentSignature(); };
+    if (!c.activeSpaceIsFullscreen) c.activeSpaceIsFullscreen = systemActiveSpaceIsFullscreen;
     if (!c.wallpaperSignature) c.wallpaperSignature = [](const ui::Screen& screen) { return Wallpaper::signature(screen); };
     if (!c.makeCatalogWatcher)
         c.makeCatalogWatcher = [](ApplicationCatalogWatcher::OnChange onChange) {

@@ -204,6 +204,10 @@ public:
     // The window rectangle (global top-down points) covers the screen rectangle as a
     // full-screen window does: edges within 3 points, the top within 50 points below.
     static bool looksFullscreen(const graphics::Rect& window, const graphics::Rect& screen);
+    // The desktop's own test: the active window asks to be full screen, or a window of the
+    // active application (never of this process) covers the screen as a full-screen one does.
+    // There is no presentation option to ask here.
+    static bool systemActiveSpaceIsFullscreen(const ui::Screen& screen);
 
 private:
     explicit LaunchPanelController(Collaborators collaborators);

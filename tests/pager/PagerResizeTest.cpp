@@ -184,6 +184,7 @@ TEST_F(PagerResizeTest, ReleaseProposesToTheOwnerOrGlidesBack) {
         {"refused: the preview glides back", 1, false, false, 1, 0.4},
         {"unchanged: no proposal, a glide back", 0, true, false, 0, 0.4},
         {"refused with reduced motion: restored at once", 1, false, true, 1, 0},
+        {"accepted with reduced motion: the rebuilt block shows at once", 1, true, true, 1, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -257,6 +258,41 @@ TEST_F(PagerResizeTest, IconsGlideToEachNewRenderingUnlessMotionIsReduced) {
         }
         pager().cancelOperation();
     }
+}
+
+TEST_F(PagerResizeTest, ARebuildDuringTheGlideBackWaitsForIt) {
+    accepts = false;
+    press(BlockResizeHandle::right);
+    drag(pitch(), 0);
+    release();
+    ASSERT_TRUE(pager().settlingResizePreview());
+    // Another edit arrives while the preview glides: the pages stay until it has landed.
+    auto moved = current;
+    moved.pages[0].items.back().placement.origin = {8, 5};
+    moved.signature.document.pages[0].placements.back().origin = {8, 5};
+    host->setPager(value(moved, true));
+    window->displayIfNeeded();
+    EXPECT_TRUE(pager().settlingResizePreview());
+    EXPECT_EQ(pager().pageHitRects()[0].back().placement.origin, (GridPoint{8, 0}));
+    settle(0.5);
+    EXPECT_FALSE(pager().settlingResizePreview());
+    EXPECT_EQ(pager().pageHitRects()[0].back().placement.origin, (GridPoint{8, 5}));
+    EXPECT_EQ(hit(0).glassView->alphaValue(), 1);
+}
+
+TEST_F(PagerResizeTest, TheWindowResigningKeyEndsTheResize) {
+    window->makeKeyAndOrderFront();
+    press(BlockResizeHandle::right);
+    drag(pitch(), 0);
+    ASSERT_TRUE(pager().blockResizeState());
+    window->resignKeyWindow();
+    EXPECT_FALSE(pager().isResizingBlock());
+    EXPECT_FALSE(preview());
+    EXPECT_EQ(hit(0).glassView->alphaValue(), 1);
+    // The observation ended with the resize: a second resign finds nothing to do.
+    window->makeKeyWindow();
+    window->resignKeyWindow();
+    EXPECT_TRUE(proposals.empty());
 }
 
 TEST_F(PagerResizeTest, ANewPressFinishesASettleFirst) {

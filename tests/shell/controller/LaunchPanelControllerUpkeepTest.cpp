@@ -4,7 +4,7 @@
 
 #include "platform/foundation/FileSystem.h"
 #include "platform/graphics/ImageDecoding.h"
-#include "shell/ControllerTestSupport.h"
+#include "shell/controller/ControllerTestSupport.h"
 #include "shell/TouchTestSupport.h"
 #include "ui-kit/BlockSurfaceBackdrop.h"
 

@@ -6,7 +6,7 @@
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
-#include "shell/ControllerTestSupport.h"
+#include "shell/controller/ControllerTestSupport.h"
 #include "shell/DashboardChromePanel.h"
 #include "shell/DashboardViewportView.h"
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "shell/ControllerTestSupport.h"
+#include "shell/controller/ControllerTestSupport.h"
+#include "shell/LauncherTestSupport.h"
+#include "platform/ui/GestureRecognizer.h"
 #include "shell/DashboardChromePanel.h"
 #include "shell/DashboardViewportView.h"
 #include "shell/TouchTestSupport.h"
@@ -248,6 +250,76 @@ TEST_F(PinchTest, FramesAreIgnoredWithTheGestureOffAndSwitchingItOffEndsAPinch) 
     // The launcher stays where the pinch left it, at rest.
     EXPECT_NEAR(model->progress.value(), 0.3, 1e-9);
     EXPECT_FALSE(controller->spring());
+}
+
+}  // namespace
+}  // namespace vintrel
+
+namespace vintrel {
+namespace {
+
+using namespace vintrel::testing;
+
+// ---- Paging and the editing press ------------------------------------------------------------
+
+class RecordingPager : public StubPager {
+public:
+    static std::shared_ptr<RecordingPager> create() { return make<RecordingPager>(graphics::Rect{0, 0, 100, 100}); }
+    std::optional<bool> suppressed;
+    void setPagePagingSuppressed(bool value) override { suppressed = value; }
+
+protected:
+    using StubPager::StubPager;
+    friend class ui::View;
+};
+
+TEST_F(ControllerTest, PagesTurnOnlyWhileTheLauncherRestsFullyShown) {
+    makeController();
+    auto pager = RecordingPager::create();
+    controller->rootView()->addSubview(pager);
+    controller->animate(1, 0);
+    frame();
+    EXPECT_EQ(pager->suppressed, true);  // opening
+    settle();
+    EXPECT_EQ(pager->suppressed, false);
+    model->progress.set(0.99);
+    controller->animate(1, 0);
+    EXPECT_EQ(pager->suppressed, true);  // 0.99, still moving
+    settle();
+    controller->toggle();
+    EXPECT_EQ(pager->suppressed, true);  // a hide runs
+    settle();
+}
+
+TEST_F(ControllerTest, ALongPressEntersEditModeOnlyWhenTheLauncherRestsAndAcceptsIt) {
+    struct Case {
+        const char* name;
+        std::function<void()> before;
+        double movement;
+        bool enters;
+    };
+    const Case cases[] = {
+        {"a still press", [] {}, 0, true},
+        {"moving 4 points", [] {}, 4, true},
+        {"moving 5 points", [] {}, 5, false},
+        {"while hiding", [this] { controller->toggle(); }, 0, false},
+        {"blocked by a view", [this] { model->isEditingGestureBlocked.set(true); }, 0, false},
+        {"during the first-launch setup", [] {}, 0, false},
+    };
+    for (const auto& c : cases) {
+        firstLaunch = c.name == std::string("during the first-launch setup");
+        makeController();
+        show();
+        c.before();
+        auto& press = *controller->editingPress();
+        const double t = clock->uptime();
+        press.mouseDown(ui::Event::mouse(ui::EventType::leftMouseDown, {100, 100}, 0, t, panel));
+        press.mouseDragged(ui::Event::mouse(ui::EventType::leftMouseDragged, {100 + c.movement, 100}, 0, t, panel));
+        frame(0.56);
+        EXPECT_EQ(model->dashboardStore().interactionMode() == DashboardInteractionMode::editing, c.enters) << c.name;
+        press.mouseUp(ui::Event::mouse(ui::EventType::leftMouseUp, {100, 100}, 0, t, panel));
+        controller.reset();
+    }
 }
 
 }  // namespace
