@@ -9,7 +9,6 @@
 #include "platform/foundation/MainQueue.h"
 #include "platform/layers/FrameTicker.h"
 #include "platform/layers/MediaTime.h"
-#include "platform/system/ActiveWindow.h"
 #include "platform/system/DesktopWindowList.h"
 #include "platform/system/Screens.h"
 #include "platform/ui/Timer.h"

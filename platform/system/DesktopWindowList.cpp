@@ -106,4 +106,21 @@ std::optional<DesktopWindowList> readDesktopWindowList() {
     return list;
 }
 
+std::optional<ActiveWindow> readActiveWindow() {
+    XScreenConnection x;
+    if (!x.connect())
+        return std::nullopt;
+    xcb_connection_t* c = x.connection();
+    const auto active = cardinals(c, x.screen()->root, atom(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 1);
+    if (active.empty() || active[0] == XCB_WINDOW_NONE)
+        return std::nullopt;
+    ActiveWindow result;
+    if (auto pid = cardinals(c, active[0], atom(c, "_NET_WM_PID"), XCB_ATOM_CARDINAL, 1); !pid.empty())
+        result.ownerPID = static_cast<std::int32_t>(pid[0]);
+    const xcb_atom_t fullscreen = atom(c, "_NET_WM_STATE_FULLSCREEN");
+    for (uint32_t state : cardinals(c, active[0], atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32))
+        result.isFullscreen = result.isFullscreen || (fullscreen != XCB_ATOM_NONE && state == fullscreen);
+    return result;
+}
+
 }  // namespace vintrel::system

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdlib>
 
 #include "platform/foundation/MainQueue.h"
@@ -16,6 +17,19 @@ inline void bindApplicationTo(const XvfbServer& server) {
     unsetenv("QT_SCALE_FACTOR");
     ui::Application::shared();
     foundation::MainQueue::markMainThread();
+}
+
+// Runs the event loop (and the main queue) until `done` holds. The deadline only keeps a
+// broken server from hanging the run; the loop waits for events, not for time.
+template <typename Done>
+bool pumpUntil(Done done, double seconds = 20) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        ui::Application::shared().processEvents(0.05);
+        foundation::MainQueue::drain();
+    }
+    return true;
 }
 
 }  // namespace vintrel::test_support

@@ -25,6 +25,7 @@
 #include "shell/SystemGestureTap.h"
 #include "shell/SystemSpaceSwipeMonitor.h"
 #include "store/StoreTestSupport.h"
+#include "support/OtherXClient.h"
 #include "support/TemporaryFolder.h"
 #include "support/XvfbApplication.h"
 #include "support/XvfbServer.h"
@@ -34,69 +35,8 @@ namespace {
 
 using test_support::xdotool;
 
-template <typename Done>
-bool pumpUntil(Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        ui::Application::shared().processEvents(0.02);
-        foundation::MainQueue::drain();
-    }
-    return true;
-}
-
-// Another client of the server, made without any toolkit.
-class OtherClient {
-public:
-    explicit OtherClient(const std::string& display) : c_(xcb_connect(display.c_str(), nullptr)) {
-        screen_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
-    }
-    ~OtherClient() { xcb_disconnect(c_); }
-
-    xcb_window_t window(int x, int y, int w, int h, std::uint32_t rgb) {
-        const xcb_window_t id = xcb_generate_id(c_);
-        const std::uint32_t values[] = {rgb, 1};
-        xcb_create_window(c_, XCB_COPY_FROM_PARENT, id, screen_->root, std::int16_t(x), std::int16_t(y),
-                          std::uint16_t(w), std::uint16_t(h), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen_->root_visual,
-                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
-        xcb_map_window(c_, id);
-        xcb_clear_area(c_, 0, id, 0, 0, 0, 0);
-        xcb_flush(c_);
-        return id;
-    }
-    std::array<int, 3> pixel(int x, int y) {
-        auto* reply = xcb_get_image_reply(
-            c_, xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, screen_->root, std::int16_t(x), std::int16_t(y), 1, 1, ~0u),
-            nullptr);
-        std::array<int, 3> rgb{-1, -1, -1};
-        if (reply) {
-            const std::uint8_t* p = xcb_get_image_data(reply);
-            rgb = {p[2], p[1], p[0]};
-            std::free(reply);
-        }
-        return rgb;
-    }
-    // Plays a window manager that calls `window` active, owned by `pid`, full screen or not.
-    void makeActive(xcb_window_t window, std::uint32_t pid, bool fullscreen) {
-        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
-        const xcb_atom_t state = atom("_NET_WM_STATE_FULLSCREEN");
-        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
-                            fullscreen ? 1 : 0, &state);
-        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, screen_->root, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 32, 1,
-                            &window);
-        xcb_flush(c_);
-    }
-
-private:
-    xcb_atom_t atom(const char* name) {
-        auto* reply = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, std::uint16_t(std::strlen(name)), name), nullptr);
-        xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(reply);
-        return result;
-    }
-    xcb_connection_t* c_;
-    xcb_screen_t* screen_;
-};
+using test_support::OtherXClient;
+using test_support::pumpUntil;
 
 void write(const std::string& path, const std::string& text, mode_t mode) {
     foundation::fs::writeAtomically(path, text);
@@ -136,7 +76,7 @@ TEST(LaunchPanelControllerUnderXvfb, TheShortcutOpensTheLauncherOverTheScreenEsc
     auto model = std::make_shared<PanelModel>(DashboardStore::create(std::move(items), persistence, loginItem.service()));
 
     // Something of another client's under the launcher.
-    OtherClient other(server.display());
+    OtherXClient other(server.display());
     const xcb_window_t red = other.window(0, 0, 1280, 800, 0xff0000);
     ASSERT_TRUE(pumpUntil([&] { return other.pixel(640, 400) == (std::array<int, 3>{255, 0, 0}); }));
     ASSERT_TRUE(xdotool(server.display(), {"mousemove", "640", "400"}));

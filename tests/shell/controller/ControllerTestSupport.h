@@ -180,6 +180,13 @@ protected:
         controller->animate(1, 0);
         settle();
     }
+    // One undoable edit of the document.
+    void commitOneEdit() {
+        auto& store = model->dashboardStore();
+        auto settings = store.document().settings;
+        settings.hidesApplicationTitles = !settings.hidesApplicationTitles;
+        DashboardStoreTestAccess::commitSettings(store, settings);
+    }
     // Runs the background work handed out so far (and what it hands out itself).
     void runBackground() {
         do {

@@ -220,6 +220,22 @@ TEST_F(PinchTest, APinchDuringAHideFreezesItAndASpaceChangeCancelsItAndHides) {
     EXPECT_FALSE(ran);
 }
 
+TEST_F(PinchTest, AToggleDuringAPinchRunsUntilTheReleaseDecidesInstead) {
+    makeController(styled(DashboardBackgroundStyle::glass, true));
+    touch(0, 0);
+    touch(0.3, 1);
+    controller->toggle();
+    ASSERT_TRUE(controller->spring());
+    EXPECT_EQ(controller->spring()->target, 1);
+    touch(0.4, 2);  // the pinch keeps writing the progress
+    EXPECT_NEAR(model->progress.value(), 0.4, 1e-9);
+    lift(2.001);
+    ASSERT_TRUE(controller->spring());
+    EXPECT_EQ(controller->spring()->target, 0);  // slow, below half: the release hides
+    settle();
+    EXPECT_FALSE(controller->isWindowVisible());
+}
+
 TEST_F(PinchTest, APinchOverTheShownDesktopIsRejectedWithoutHiding) {
     desktopShown = true;
     makeController(styled(DashboardBackgroundStyle::glass, true));

@@ -403,10 +403,7 @@ TEST_F(ControllerTest, KeyRulesDecideInOrder) {
     makeController();
     auto& store = model->dashboardStore();
     show();
-    // One undoable edit.
-    auto settings = store.document().settings;
-    settings.hidesApplicationTitles = !settings.hidesApplicationTitles;
-    DashboardStoreTestAccess::commitSettings(store, settings);
+    commitOneEdit();
     ASSERT_FALSE(store.undoStack().empty());
 
     struct Case {
@@ -456,9 +453,7 @@ TEST_F(ControllerTest, AFocusedTextFieldKeepsItsUndoAndTakesEscapeToTheSearchRul
     makeController();
     auto& store = model->dashboardStore();
     show();
-    auto settings = store.document().settings;
-    settings.hidesApplicationTitles = !settings.hidesApplicationTitles;
-    DashboardStoreTestAccess::commitSettings(store, settings);
+    commitOneEdit();
     auto field = ui::TextField::create({10, 10, 100, 20});
     controller->rootView()->addSubview(field);
     ASSERT_TRUE(controller->panel().makeFirstResponder(field));

@@ -20,17 +20,7 @@ namespace {
 using test_support::XvfbServer;
 using test_support::xdotool;
 
-// Runs the event loop until `done` holds. The deadline only keeps a broken server from
-// hanging the run; the loop waits for events, not for time.
-template <typename Done>
-bool pumpUntil(Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        Application::shared().processEvents(0.05);
-    }
-    return true;
-}
+using test_support::pumpUntil;
 
 TEST(PanelUnderXvfb, AClickPressesTheButtonAndTypingFillsTheTextField) {
     XvfbServer server;
