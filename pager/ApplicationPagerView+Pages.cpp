@@ -150,6 +150,9 @@ void ApplicationPagerView::rebuildPages() {
 
     stopSearchRendering();
     stopPageAnimation();
+    restoreAllMountedRemovalControls();
+    hoveredEditingTarget_.reset();
+    hoveredEditingBlockID_.reset();
     lastLayoutSize_ = b.size;
     needsPageRebuild_ = false;
 
@@ -169,6 +172,7 @@ void ApplicationPagerView::rebuildPages() {
         std::vector<const ui::View*> kept;
         for (const auto& [id, hit] : reusable)
             if (hit.glassView) kept.push_back(hit.glassView.get());
+        if (pendingEmptyBlockRemoval_ && pendingEmptyBlockRemoval_->view) kept.push_back(pendingEmptyBlockRemoval_->view.get());
         for (const auto& view : std::vector<std::shared_ptr<ui::View>>(glassPagesView_->subviews()))
             if (std::find(kept.begin(), kept.end(), view.get()) == kept.end()) view->removeFromSuperview();
 
@@ -226,6 +230,8 @@ void ApplicationPagerView::rebuildPages() {
     reportPage();
     renderSearchPage(currentPage_);
     updateApplicationSelectionLayer();
+    if (auto w = window()) w->invalidateCursorRectsForView(*this);
+    updateEditingHover(lastEditingHoverLocation_, true, true);
 }
 
 // ---- Blocks
@@ -295,6 +301,7 @@ void ApplicationPagerView::addBlock(const DashboardGridItemSnapshot& item, const
     hit.glassView = view;
     if (rendering.externalLayer) hit.supplementaryContentLayers.push_back(rendering.externalLayer);
     hit.layer = rendering.layer;
+    if (isEditing_) addBlockEditDecorations(hit, block, rendering.surfaceFrame);
     pageHitRects_[static_cast<std::size_t>(pageIndex)].push_back(std::move(hit));
 }
 
@@ -458,6 +465,17 @@ void ApplicationPagerView::addApplicationTile(const DashboardGridItemSnapshot& i
     hit.placement = item.placement;
     hit.action = Action::application(resolved.id, app.url);
     hit.layer = tile;
+    if (isEditing_ && !searchResultIndex) {
+        // The icon as the tile's contents show it: the tile image aspect-fitted into the cell.
+        const double s = std::min(rect.width() / kTileWidth, rect.height() / kTileHeight);
+        const Rect icon = settings.hidesApplicationTitles
+                              ? Rect(rect.midX() - metrics.iconSize * s / 2, rect.midY() - metrics.iconSize * s / 2,
+                                     metrics.iconSize * s, metrics.iconSize * s)
+                              : Rect(rect.midX() + (metrics.icon.minX() - kTileWidth / 2) * s,
+                                     rect.midY() + (metrics.icon.minY() - kTileHeight / 2) * s, metrics.icon.width() * s,
+                                     metrics.icon.height() * s);
+        addTileEditDecorations(hit, resolved, icon, pageIndex);
+    }
     pageHitRects_[static_cast<std::size_t>(pageIndex)].push_back(std::move(hit));
 }
 

@@ -51,6 +51,7 @@ void ApplicationPagerView::setPagePagingSuppressed(bool suppressed) {
     stopPageAnimation();
     displayedOffset_ = gestureStartOffset_ = accumulatedX_ = accumulatedY_ = 0;
     setPagesTranslation(-static_cast<double>(currentPage_) * bounds().width());
+    updateEditingHover(std::nullopt, true, false);
 }
 
 void ApplicationPagerView::scrollWheel(const ui::Event& event) {
@@ -123,6 +124,7 @@ void ApplicationPagerView::beginGesture(double timestamp) {
     scrollVelocity_ = 0;
     lastScrollTimestamp_ = timestamp;
     setPagesTranslation(T);
+    updateEditingHover(std::nullopt, true, false);
 }
 
 double ApplicationPagerView::rubberBandedOffset(double x) const {
@@ -228,6 +230,7 @@ void ApplicationPagerView::finishPageAnimation(std::int64_t p) {
     }
     clearApplicationSelectionOutsideCurrentPage();
     if (callbacks_.onPageChanged) callbacks_.onPageChanged(currentPage_);
+    updateEditingHover(lastEditingHoverLocation_, true, false);
 }
 
 void ApplicationPagerView::stopPageAnimation() {

@@ -310,11 +310,13 @@ void ApplicationPagerView::resetCursorRects() {
     // While a handle is held the whole pager shows its cursor, wherever the pointer goes.
     if (blockResizeState_) addCursorRect(bounds(), BlockResizeChrome::cursor(blockResizeState_->candidate.handle));
     else if (blockResizeCandidate_) addCursorRect(bounds(), BlockResizeChrome::cursor(blockResizeCandidate_->handle));
+    else addEditModeCursorRects();
 }
 
 void ApplicationPagerView::viewWillMoveToWindow(const std::shared_ptr<ui::Window>& newWindow) {
     auto current = window();
     if (!current || current == newWindow) return;
+    restoreAllMountedRemovalControls();
     if (auto viewport = std::dynamic_pointer_cast<DashboardViewportView>(current->contentView()))
         viewport->unregisterOverflowPager(*this);
     endPresentation();
@@ -384,7 +386,11 @@ void ApplicationPagerView::synchronizePagesView(double x) {
 // ---- Events
 
 std::shared_ptr<ui::View> ApplicationPagerView::hitTest(graphics::Point point) {
-    if (isHidden() || !frame().standardized().contains(point)) return nullptr;
+    // A search result on its way out lets the whole pager be passed over.
+    if (isHidden() || activeSearchDragPayload_) return nullptr;
+    // A visible removal badge wins, also one that overhangs the pager.
+    if (auto badge = removalControlHit(convertPointFrom(point, superview().get()))) return *badge;
+    if (!frame().standardized().contains(point)) return nullptr;
     // Hosted live content (the settings block's controls) keeps its clicks; the rest of the
     // pages answer to the pager itself.
     if (auto hit = View::hitTest(point)) {
@@ -413,9 +419,10 @@ void ApplicationPagerView::mouseDown(const ui::Event& event) {
     finishSettlingResize();
     cancelPreparedBlock();
     cancelBlockResize(false);
-    if (snapshot_.signature.document.initialSetupBlockID) return;
+    if (!pendingRemovalTargets_.empty() || snapshot_.signature.document.initialSetupBlockID) return;
     if (auto w = window()) w->makeFirstResponder(sharedAs<ui::Responder>());
     const graphics::Point point = convertPointFrom(event.locationInWindow(), nullptr);
+    updateEditingHover(point, true, false);
     mouseDownLocation_ = lastMouseLocation_ = point;
     lastMouseTimestamp_ = event.timestamp();
     isMousePaging_ = false;

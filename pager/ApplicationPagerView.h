@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "blocks/BlockResizeHandle.h"
@@ -20,9 +21,11 @@
 #include "platform/layers/BasicAnimation.h"
 #include "platform/layers/FrameTicker.h"
 #include "platform/layers/Layer.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/Timer.h"
 #include "platform/ui/View.h"
 #include "shell/ApplicationPagerInterface.h"
+#include "store/DashboardRemovalTarget.h"
 #include "store/DashboardRenderSnapshot.h"
 #include "store/ResolvedApplicationSignature.h"
 
@@ -36,6 +39,7 @@ struct BlockDragCandidate;
 struct IncomingApplicationDrag;
 struct BlockDragState;
 class DashboardDragOverlayPanel;
+class DashboardRemovalButton;
 class ExpandedApplicationDragSource;
 
 
@@ -89,6 +93,8 @@ public:
         std::shared_ptr<ui::View> glassView;
         std::vector<std::shared_ptr<layers::Layer>> supplementaryContentLayers;
         std::shared_ptr<layers::Layer> layer;
+        // The placement's removal badge in edit mode (a tile's or a block's own).
+        std::shared_ptr<DashboardRemovalButton> removalButton;
     };
 
     // One application the keyboard can select.
@@ -195,11 +201,43 @@ public:
         return pendingClickedBlockCreation_;
     }
 
-    // ---- Edit-mode operations the panel calls (removal animations and resize handles fill
-    // them in; until then nothing is animated and the answer is false)
-    bool animateApplicationHide(const PlacementID&, const std::function<bool()>&) { return false; }
-    bool animateBlockRemoval(const BlockID&, const std::function<bool()>&) { return false; }
-    bool animateApplicationDeletion(const ApplicationID&, const std::function<bool()>&) { return false; }
+    // ---- Edit mode (ApplicationPagerView+EditMode.cpp, +Removal.cpp, +Handles.cpp, +ContextMenu.cpp)
+    const std::optional<DashboardRemovalTarget>& hoveredEditingTarget() const { return hoveredEditingTarget_; }
+    const std::optional<BlockID>& hoveredEditingBlockID() const { return hoveredEditingBlockID_; }
+    // Whether the hover shows the badge of `target` now.
+    bool editingHoverIncludes(const std::optional<DashboardRemovalTarget>& target) const;
+    // Every badge of a hit record: its own, those inside its block view, and those of its
+    // block view mounted into the window.
+    std::vector<std::shared_ptr<DashboardRemovalButton>> removalControls(const HitRect& hit) const;
+    static std::vector<std::shared_ptr<DashboardRemovalButton>> removalControls(const std::shared_ptr<ui::View>& view);
+    bool isMounted(const DashboardRemovalButton& button) const;
+    // Lifts a badge into the window's content view when its corner square leaves the pager
+    // (or always when forced), and puts it back.
+    void mountRemovalControlIfNeeded(const std::shared_ptr<DashboardRemovalButton>& button, bool forced);
+    void restoreMountedRemovalControl(const std::shared_ptr<DashboardRemovalButton>& button);
+    void restoreMountedRemovalControlAfterActionTransition(const std::shared_ptr<DashboardRemovalButton>& button,
+                                                           bool onlyIfHidden);
+    void restoreAllMountedRemovalControls();
+    graphics::Rect originalCornerFrame(const DashboardRemovalButton& button) const;
+    // How long a put-back waits for a running expand or collapse, and a little more.
+    static constexpr double kMountedRestoreDelay = 0.22 + 0.03;
+
+    // Removals that fade the item for 0.22 s before the callback changes the document. True:
+    // the callback runs once after the animation (or a running removal of the same item does
+    // the work); false: nothing animates and the callback never runs.
+    bool animateBlockRemoval(const BlockID& blockID, std::function<bool()> onRemove);
+    bool animateApplicationHide(const PlacementID& placementID, std::function<bool()> onHide);
+    bool animateApplicationDeletion(const ApplicationID& applicationID, std::function<bool()> onDelete);
+    const std::unordered_set<DashboardRemovalTarget>& pendingRemovalTargets() const { return pendingRemovalTargets_; }
+
+    // Fades one block's resize handles in or out (0.14 s when animated).
+    void setResizeHandlesVisible(bool visible, const HitRect& hit, bool animated);
+
+    std::shared_ptr<ui::Menu> menuForEvent(const ui::Event& event) override;
+    void updateTrackingAreas() override;
+    void mouseEntered(const ui::Event& event) override;
+    void mouseMoved(const ui::Event& event) override;
+    void mouseExited(const ui::Event& event) override;
     // Keeps one block's resize handles shown; cleared when edit mode ends.
     const std::optional<BlockID>& pinnedResizeBlockID() const { return pinnedResizeBlockID_; }
     void setPinnedResizeBlockID(std::optional<BlockID> blockID) { pinnedResizeBlockID_ = std::move(blockID); }
@@ -416,9 +454,9 @@ public:
     void setPagePagingSuppressed(bool suppressed) override;
     void refreshDynamicArtwork(DashboardStore& store) override;
     void endPresentation() override;
-    bool ownsMountedRemovalControl(const ui::View&) const override { return false; }
-    void updateOverflowRemovalHover(graphics::Point) override {}
-    void updateEditingHover(std::optional<graphics::Point>, bool, bool) override {}
+    bool ownsMountedRemovalControl(const ui::View& view) const override;
+    void updateOverflowRemovalHover(graphics::Point windowPoint) override;
+    void updateEditingHover(std::optional<graphics::Point> location, bool animated, bool force) override;
     void cancelOperation() override;
     bool hasActiveItemDrag() const override;
     bool usesWindowLevelDragOverlay() const override { return usesWindowLevelDragOverlay_; }
@@ -517,9 +555,35 @@ private:
 
     // Seams the edit-mode and resize-preview code fill in; they do nothing until then.
     // Hides the removal badges of a hidden block at once, returning lifted ones to the block.
-    void hideRemovalControls(const HitRect&) {}
+    void hideRemovalControls(const HitRect& hit);
     // Plays the removal of a block a drag left empty while it was open.
-    void animatePendingEmptyBlockRemoval() {}
+    void animatePendingEmptyBlockRemoval();
+
+    // Edit mode
+    std::optional<DashboardRemovalTarget> editingTarget(graphics::Point point) const;
+    std::optional<BlockID> editingBlock(graphics::Point point) const;
+    // The badge step of hit testing (point in the pager's space): set when a badge decides.
+    std::optional<std::shared_ptr<ui::View>> removalControlHit(graphics::Point point);
+    std::shared_ptr<DashboardRemovalButton> makeRemovalButton(const DashboardRemovalTarget& target,
+                                                              const std::optional<ApplicationID>& applicationID,
+                                                              const std::string& label, const graphics::Rect& frame,
+                                                              const std::shared_ptr<ui::View>& parent,
+                                                              std::shared_ptr<layers::Layer> removalLayer);
+    void pressRemovalButton(const std::shared_ptr<DashboardRemovalButton>& button, const DashboardRemovalTarget& target,
+                            const std::shared_ptr<layers::Layer>& removalLayer);
+    // Badges and handles of a tile and of a block, made hidden by page building.
+    void addTileEditDecorations(HitRect& hit, const ResolvedDashboardApplication& resolved,
+                                const graphics::Rect& iconFrame, std::int64_t pageIndex);
+    void addBlockEditDecorations(HitRect& hit, const DashboardBlockSnapshot& block,
+                                 const std::optional<graphics::Rect>& surfaceFrame);
+    // Edits are refused while the pages move or an item is held.
+    bool isEditingInteractionBusy() const;
+    bool animateRemoval(const DashboardRemovalTarget& target, const std::vector<std::shared_ptr<layers::Layer>>& layers,
+                        const std::shared_ptr<DashboardRemovalButton>& button, std::function<bool()> onRemove);
+    bool animateApplicationLayers(std::vector<std::shared_ptr<layers::Layer>> layers, const std::string& request,
+                                  std::function<bool()> onDone);
+    // Edit mode's cursor rectangles: arrows over the items, each handle's cursor over its zone.
+    void addEditModeCursorRects();
 
     // Structure
     std::shared_ptr<ui::View> pagesView_;
@@ -698,6 +762,18 @@ private:
     std::optional<PendingEmptyBlockRemoval> pendingEmptyBlockRemoval_;
     std::optional<BlockID> pinnedResizeBlockID_;
     std::optional<graphics::Point> lastEditingHoverLocation_;
+    struct MountedRemovalControl {
+        std::shared_ptr<DashboardRemovalButton> button;
+        std::shared_ptr<ui::View> originalParent;
+        foundation::Uuid token;
+    };
+    std::shared_ptr<ui::TrackingArea> hoverTrackingArea_;
+    std::optional<DashboardRemovalTarget> hoveredEditingTarget_;
+    std::optional<BlockID> hoveredEditingBlockID_;
+    std::weak_ptr<DashboardRemovalButton> expandedRemovalControl_;
+    // In mounting order.
+    std::vector<MountedRemovalControl> mountedRemovalControls_;
+    std::unordered_set<DashboardRemovalTarget> pendingRemovalTargets_;
 };
 
 }  // namespace vintrel

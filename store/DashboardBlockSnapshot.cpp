@@ -1,5 +1,6 @@
 #include "store/DashboardBlockSnapshot.h"
 
+#include "document/BlockContentKind.h"
 #include "document/BlockKinds.h"
 #include "ui-kit/l10n/L10n.h"
 
@@ -45,6 +46,22 @@ std::string DashboardBlockSnapshot::displayTitle() const {
         if (L10n::isKnownTranslation(record.title, "All Applications")) return L10n::tr("All Applications");
     }
     return record.title;
+}
+
+}  // namespace vintrel
+
+namespace vintrel {
+
+std::optional<DashboardRemovalTarget> DashboardBlockSnapshot::removalTarget(const ResolvedBlockApplication& application) const {
+    const auto kind = blockContentKind(record.content.source.kind);
+    if (!kind) return std::nullopt;
+    switch (*kind) {
+        case BlockContentKind::manual: return DashboardRemovalTarget::applicationPlacement(application.placement.id);
+        case BlockContentKind::recentApplications: return DashboardRemovalTarget::recentApplication(application.resolved.id);
+        case BlockContentKind::allApplications:
+            return DashboardRemovalTarget::automaticBlockApplication(record.id, application.resolved.id);
+    }
+    return std::nullopt;
 }
 
 }  // namespace vintrel

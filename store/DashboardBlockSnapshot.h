@@ -1,9 +1,11 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "document/BlockRecord.h"
 #include "document/DashboardSettings.h"
+#include "store/DashboardRemovalTarget.h"
 #include "store/ResolvedBlockApplication.h"
 
 namespace vintrel {
@@ -54,6 +56,12 @@ struct DashboardBlockSnapshot {
     // The title to show: "Launch Settings" for the settings block; the default titles of
     // automatic blocks in the chosen language; any other title as stored.
     std::string displayTitle() const;
+
+    // What a removal badge on one of this block's applications takes away, by the block's
+    // content source: the application's placement in a manual block, the application in a
+    // block of recent ones, block and application in a block of all applications; none for
+    // any other source.
+    std::optional<DashboardRemovalTarget> removalTarget(const ResolvedBlockApplication& application) const;
 };
 
 }  // namespace vintrel

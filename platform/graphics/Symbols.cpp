@@ -118,6 +118,66 @@ std::map<std::string, Definition, std::less<>> builtIns() {
         p.stroke(polyline({{0.4, 0.92}, {0.4, 0.1}}), ink, rounded(s));
         p.stroke(polyline({{0.1, 0.4}, {0.4, 0.1}, {0.7, 0.4}}), ink, rounded(s));
     }};
+    // A sheet with a pencil across its upper-right corner.
+    m["square.and.pencil"] = {{1.05, 1}, [](Painter& p, double s) {
+        p.stroke(Path::roundedRect({0.08, 0.06, 0.78, 0.78}, 0.14), ink, rounded(s));
+        knockOut(p, [&] { p.fill(Path::rect({0.46, 0.4, 0.6, 0.6}), Color::clear()); });
+        p.stroke(polyline({{0.46, 0.84}, {0.2, 0.84}}), ink, rounded(s));
+        p.stroke(polyline({{0.86, 0.5}, {0.86, 0.2}}), ink, rounded(s));
+        p.stroke(polyline({{0.38, 0.36}, {0.92, 0.9}}), ink, rounded(s * 1.6));
+        p.stroke(polyline({{0.36, 0.34}, {0.33, 0.25}, {0.42, 0.28}}), ink, rounded(s * 0.9));
+    }};
+    // An open eye struck through.
+    m["eye.slash"] = {{1.15, 0.85}, [](Painter& p, double s) {
+        Path eye;
+        eye.moveTo({0.06, 0.42});
+        eye.quadCurveTo({0.575, 1.02}, {1.09, 0.42});
+        eye.quadCurveTo({0.575, -0.18}, {0.06, 0.42});
+        eye.closeSubpath();
+        p.stroke(eye, ink, rounded(s));
+        p.fill(Path::ellipse({0.455, 0.3, 0.24, 0.24}), ink);
+        knockOut(p, [&] { p.stroke(polyline({{0.16, 0.9}, {0.99, -0.06}}), Color::clear(), rounded(s * 2.6)); });
+        p.stroke(polyline({{0.18, 0.8}, {0.97, 0.04}}), ink, rounded(s));
+    }};
+    // A bin with a lid and three ribs.
+    m["trash"] = {{0.9, 1}, [](Painter& p, double s) {
+        p.stroke(polyline({{0.06, 0.8}, {0.84, 0.8}}), ink, rounded(s));
+        p.stroke(polyline({{0.32, 0.8}, {0.34, 0.94}, {0.56, 0.94}, {0.58, 0.8}}), ink, rounded(s));
+        Path bin;
+        bin.moveTo({0.14, 0.8});
+        bin.lineTo({0.2, 0.1});
+        bin.quadCurveTo({0.21, 0.04}, {0.27, 0.04});
+        bin.lineTo({0.63, 0.04});
+        bin.quadCurveTo({0.69, 0.04}, {0.7, 0.1});
+        bin.lineTo({0.76, 0.8});
+        p.stroke(bin, ink, rounded(s));
+        for (double x : {0.33, 0.45, 0.57}) {
+            const double lean = (x - 0.45) * 0.15;
+            p.stroke(polyline({{x + lean, 0.66}, {x, 0.18}}), ink, rounded(s * 0.8));
+        }
+    }};
+    // A cog of eight teeth around a hole.
+    m["gearshape"] = {{1, 1}, [](Painter& p, double s) {
+        constexpr int teeth = 8;
+        const Point c{0.5, 0.5};
+        Path gear;
+        for (int i = 0; i < teeth * 4; ++i) {
+            const double angle = 2 * std::numbers::pi * (i - 0.5) / (teeth * 4);
+            const double r = (i % 4 == 0 || i % 4 == 1) ? 0.46 : 0.36;
+            const Point pt{c.x + r * std::cos(angle), c.y + r * std::sin(angle)};
+            if (i == 0) gear.moveTo(pt); else gear.lineTo(pt);
+        }
+        gear.closeSubpath();
+        p.stroke(gear, ink, rounded(s));
+        p.stroke(Path::ellipse({0.36, 0.36, 0.28, 0.28}), ink, rounded(s));
+    }};
+    // Two arrows pointing away from each other along the rising diagonal.
+    m["arrow.up.left.and.arrow.down.right"] = {{1, 1}, [](Painter& p, double s) {
+        p.stroke(polyline({{0.1, 0.9}, {0.42, 0.58}}), ink, rounded(s));
+        p.stroke(polyline({{0.1, 0.56}, {0.1, 0.9}, {0.44, 0.9}}), ink, rounded(s));
+        p.stroke(polyline({{0.9, 0.1}, {0.58, 0.42}}), ink, rounded(s));
+        p.stroke(polyline({{0.9, 0.44}, {0.9, 0.1}, {0.56, 0.1}}), ink, rounded(s));
+    }};
     return m;
 }
 

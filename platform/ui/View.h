@@ -229,6 +229,10 @@ public:
     // Left out of what an accessibility reader hears (decoration, dividers).
     bool isAccessibilityHidden() const { return axHidden_; }
     void setAccessibilityHidden(bool hidden) { axHidden_ = hidden; }
+    // Whether a reader meets this view as one element of its own; a view that is not one is
+    // a container its reader walks through (its role then names the group it forms).
+    bool isAccessibilityElement() const { return axElement_; }
+    void setAccessibilityElement(bool element) { axElement_ = element; }
     // The trait "selected" (a chosen segment or tab).
     bool isAccessibilitySelected() const { return axSelected_; }
     void setAccessibilitySelected(bool selected) { axSelected_ = selected; }
@@ -319,6 +323,7 @@ private:
     std::vector<std::shared_ptr<GestureRecognizer>> recognizers_;
     std::string toolTip_, axLabel_, axRole_, axIdentifier_, axValue_, axHelp_;
     bool axHidden_ = false;
+    bool axElement_ = true;
     bool axSelected_ = false;
     std::optional<Appearance> appearance_;
     bool subtreeEnabled_ = true;

@@ -1,4 +1,5 @@
 #include "PagerFixture.h"
+#include "pager/BlockResizeChrome.h"
 #include "blocks/BlockResizeHandle.h"
 #include "document/BlockKinds.h"
 #include "pager/BlockDrag.h"
@@ -104,6 +105,10 @@ TEST_F(PagerResizeTest, APressReleasedWithinFourPointsChangesNothing) {
     EXPECT_TRUE(proposals.empty());
     EXPECT_EQ(hit(0).glassView->alphaValue(), 1);
     EXPECT_EQ(hit(0).layer->opacity(), 1);
+    // The pointer still rests on the handle's zone, whose cursor edit mode shows; elsewhere
+    // the arrow is back.
+    EXPECT_EQ(window->currentCursor(), BlockResizeChrome::cursor(BlockResizeHandle::bottomRight));
+    harness->mouseMoved({2, 2});
     EXPECT_EQ(window->currentCursor(), ui::Cursor::arrow());
 }
 
