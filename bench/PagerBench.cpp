@@ -11,6 +11,8 @@
 
 #include "document/BlockKinds.h"
 #include "pager/ApplicationPagerView.h"
+#include "pager/DashboardEditingGrid.h"
+#include "pager/DashboardRemovalButton.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/layers/Compositor.h"
@@ -132,8 +134,8 @@ void BM_FullFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_FullFrame)->Unit(benchmark::kMillisecond);
 
-void BM_PageTurnFrame(benchmark::State& state) {
-    Scene scene(standardPages());
+// Frames of a page turn: the strip at points along the way, only what moved repainted.
+void paintPageTurn(benchmark::State& state, Scene& scene) {
     scene.paint(true);
     const double positions[] = {0.03, 0.12, 0.27, 0.45, 0.61, 0.78, 0.9, 0.97};
     std::size_t i = 0;
@@ -142,6 +144,11 @@ void BM_PageTurnFrame(benchmark::State& state) {
             graphics::Transform3D::translation(-kWidth * positions[i++ % std::size(positions)], 0));
         scene.paint(false);
     }
+}
+
+void BM_PageTurnFrame(benchmark::State& state) {
+    Scene scene(standardPages());
+    paintPageTurn(state, scene);
 }
 BENCHMARK(BM_PageTurnFrame)->Unit(benchmark::kMillisecond);
 
@@ -269,5 +276,69 @@ void BM_EditRebuildWithFullPageGliding(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_EditRebuildWithFullPageGliding)->Unit(benchmark::kMillisecond);
+
+// ---- Edit mode: the editing grid behind the pager, every badge and handle made but hidden.
+
+struct EditScene : Scene {
+    std::shared_ptr<DashboardEditingGrid> grid;
+
+    explicit EditScene(const DashboardRenderSnapshot& snapshot) : Scene(snapshot, false) {
+        ApplicationPager owner;
+        owner.onRemove = [](const DashboardRemovalTarget&) { return true; };
+        owner.onContextAction = [](const DashboardContextAction&) {};
+        pager->setOwnerValues(owner);
+        pager->update(snapshot, true, 0, std::nullopt, std::nullopt);
+        pager->layoutSubtreeIfNeeded();
+        grid = DashboardEditingGrid::create({0, 0, kWidth, kHeight});
+        grid->setGridSize(snapshot.gridSize);
+        grid->setViewportFrame({0, 0, kWidth, kHeight});
+        root->insertSublayerBelow(grid->layer(), pager->layer());
+        grid->displayIfNeeded();
+    }
+};
+
+void BM_EditModeFullFrame(benchmark::State& state) {
+    EditScene scene(standardPages());
+    scene.paint(true);
+    for (auto _ : state) scene.paint(true);
+}
+BENCHMARK(BM_EditModeFullFrame)->Unit(benchmark::kMillisecond);
+
+void BM_EditModePageTurnFrame(benchmark::State& state) {
+    EditScene scene(standardPages());
+    paintPageTurn(state, scene);
+}
+BENCHMARK(BM_EditModePageTurnFrame)->Unit(benchmark::kMillisecond);
+
+// A frame in the middle of a badge's 0.22 s expansion into Delete and Hide.
+void BM_BadgeExpandingFrame(benchmark::State& state) {
+    ui::Application::shared().setReduceMotionForTesting(false);
+    EditScene scene(standardPages());
+    const auto& tile = scene.pager->pageHitRects()[0].back();
+    const auto badge = tile.removalButton;
+    badge->setDragVisible(true, false, false);
+    scene.paint(true);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        badge->setActionsExpanded(i % 2 == 0, true);
+        const double t = layers::currentMediaTime() + 0.11;
+        scene.compositor.paint(*scene.root, scene.bitmap->painter(), {0, 0, kWidth, kHeight}, t);
+        ++i;
+    }
+}
+BENCHMARK(BM_BadgeExpandingFrame)->Unit(benchmark::kMillisecond);
+
+// One recomputation of the hover on a page of 54 tiles, the pointer moving between two tiles.
+void BM_HoverRecomputation54(benchmark::State& state) {
+    Builder b;
+    b.page();
+    for (int i = 0; i < 54; ++i) b.tile({i % 9, i / 9});
+    EditScene scene(b.snapshot);
+    const auto& page = scene.pager->pageHitRects()[0];
+    const graphics::Point points[] = {page[10].rect.center(), page[11].rect.center()};
+    std::size_t i = 0;
+    for (auto _ : state) scene.pager->updateEditingHover(points[i++ % 2], false, false);
+}
+BENCHMARK(BM_HoverRecomputation54)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "pager/ApplicationPagerView.h"
 #include "pager/DashboardInitialGridAnimation.h"
+#include "pager/DashboardRemovalButton.h"
 #include "platform/layers/BasicAnimation.h"
 #include "platform/layers/MediaTime.h"
 #include "platform/layers/Transaction.h"
@@ -173,19 +174,26 @@ void ApplicationPagerView::animateInsideRebuild(RebuildCapture& capture) {
             if (old == capture.previousFrames.end()) continue;
             if (!hit.glassView) {
                 if (hit.layer) animatePlacementLayer(*hit.layer, old->second.offsetBy(-W * static_cast<double>(i), 0));
-                continue;
+            } else {
+                const auto known = glassPlacementTargets_.find(hit.glassView.get());
+                const Rect target = known != glassPlacementTargets_.end() ? known->second : hit.glassView->frame();
+                // Frames read back from layer positions carry rounding noise: that is no move,
+                // and the badge stays too.
+                if (nearlySame(old->second, target)) continue;
+                {
+                    layers::ScopedTransaction transaction(true);
+                    hit.glassView->setFrame(old->second);
+                }
+                GlassMotionOptions glide;
+                glide.duration = kPlacementGlide;
+                animateGlassPlacementView(hit.glassView, target, std::move(glide));
             }
-            const auto known = glassPlacementTargets_.find(hit.glassView.get());
-            const Rect target = known != glassPlacementTargets_.end() ? known->second : hit.glassView->frame();
-            // Frames read back from layer positions carry rounding noise: that is no move.
-            if (nearlySame(old->second, target)) continue;
-            {
-                layers::ScopedTransaction transaction(true);
-                hit.glassView->setFrame(old->second);
-            }
-            GlassMotionOptions glide;
-            glide.duration = kPlacementGlide;
-            animateGlassPlacementView(hit.glassView, target, std::move(glide));
+            // The badge comes along from where the item was.
+            if (hit.removalButton && hit.removalButton->layer())
+                animatePlacementLayer(*hit.removalButton->layer(),
+                                      hit.removalButton->frame().offsetBy(
+                                          old->second.minX() - (hit.rect.minX() + W * static_cast<double>(i)),
+                                          old->second.minY() - hit.rect.minY()));
         }
 
     auto w = window();

@@ -12,6 +12,7 @@
 #include "pager/ApplicationPagerView.h"
 #include "pager/BlockDrag.h"
 #include "pager/BlockResizeChrome.h"
+#include "pager/DashboardRemovalButton.h"
 #include "platform/layers/BasicAnimation.h"
 #include "platform/layers/MediaTime.h"
 #include "platform/layers/Transaction.h"
@@ -471,6 +472,9 @@ void ApplicationPagerView::applyDragLayout(const std::vector<DashboardPage>& pag
                 const Rect local = target.offsetBy(-W * static_cast<double>(i), 0);
                 const Rect current = hit.layer->frame();
                 if (current == local) continue;
+                if (hit.removalButton)
+                    moveRemovalControl(hit.removalButton, originalCornerFrame(*hit.removalButton)
+                                                              .offsetBy(local.minX() - current.minX(), local.minY() - current.minY()));
                 const auto near = [](double a, double c) { return std::abs(a - c) <= 0.00001; };
                 if (near(current.minX(), local.minX()) && near(current.minY(), local.minY()) &&
                     near(current.width(), local.width()) && near(current.height(), local.height()))

@@ -219,6 +219,9 @@ public:
                                                            bool onlyIfHidden);
     void restoreAllMountedRemovalControls();
     graphics::Rect originalCornerFrame(const DashboardRemovalButton& button) const;
+    // Moves a badge with its item to `frame` (its collapsed corner frame), springing from
+    // where it shows; a badge lifted into the window is first collapsed and put back.
+    void moveRemovalControl(const std::shared_ptr<DashboardRemovalButton>& control, const graphics::Rect& frame);
     // How long a put-back waits for a running expand or collapse, and a little more.
     static constexpr double kMountedRestoreDelay = 0.22 + 0.03;
 

@@ -49,6 +49,15 @@ std::optional<graphics::Image> actionIcon(std::string_view symbol) {
     return context->makeImage();
 }
 
+// Entering and leaving the bounds, whatever window is key.
+void replaceHoverTrackingArea(ui::View& view, std::shared_ptr<ui::TrackingArea>& area) {
+    if (area) view.removeTrackingArea(area);
+    area = ui::TrackingArea::create(
+        view.bounds(), ui::TrackingArea::mouseEnteredAndExited | ui::TrackingArea::activeAlways | ui::TrackingArea::inVisibleRect,
+        view.shared_from_this());
+    view.addTrackingArea(area);
+}
+
 }  // namespace
 
 // ---- Action
@@ -94,11 +103,7 @@ std::shared_ptr<ui::View> DashboardRemovalActionButton::hitTest(graphics::Point 
 }
 
 void DashboardRemovalActionButton::updateTrackingAreas() {
-    if (hoverTrackingArea_) removeTrackingArea(hoverTrackingArea_);
-    hoverTrackingArea_ = ui::TrackingArea::create(
-        bounds(), ui::TrackingArea::mouseEnteredAndExited | ui::TrackingArea::activeAlways | ui::TrackingArea::inVisibleRect,
-        sharedAs<ui::Responder>());
-    addTrackingArea(hoverTrackingArea_);
+    replaceHoverTrackingArea(*this, hoverTrackingArea_);
     Button::updateTrackingAreas();
 }
 
@@ -464,11 +469,7 @@ std::shared_ptr<ui::View> DashboardRemovalButton::hitTest(graphics::Point point)
 void DashboardRemovalButton::resetCursorRects() { addCursorRect(bounds(), ui::Cursor::arrow()); }
 
 void DashboardRemovalButton::updateTrackingAreas() {
-    if (hoverTrackingArea_) removeTrackingArea(hoverTrackingArea_);
-    hoverTrackingArea_ = ui::TrackingArea::create(
-        bounds(), ui::TrackingArea::mouseEnteredAndExited | ui::TrackingArea::activeAlways | ui::TrackingArea::inVisibleRect,
-        sharedAs<ui::Responder>());
-    addTrackingArea(hoverTrackingArea_);
+    replaceHoverTrackingArea(*this, hoverTrackingArea_);
     Button::updateTrackingAreas();
 }
 

@@ -1,4 +1,5 @@
 #include "PagerFixture.h"
+#include "pager/DashboardRemovalButton.h"
 #include "platform/layers/AnimationGroup.h"
 #include "platform/layers/BasicAnimation.h"
 #include "platform/layers/MediaTime.h"
@@ -46,7 +47,10 @@ protected:
 // ---- Drag layout
 
 TEST_F(PagerRebuildAnimationTest, DragLayoutMovesOnlyWhatChangedAndFollowsThePageCount) {
-    show(threePages(), true);
+    auto owner = value(threePages(), true);
+    owner.onRemove = [](const DashboardRemovalTarget&) { return false; };
+    host->setPager(owner);
+    window->displayIfNeeded();
     auto pages = threePages().signature.document.pages;
     pager().applyDragLayout(pages, false);
     EXPECT_TRUE(pager().glassPlacementMotions().empty());
@@ -54,12 +58,18 @@ TEST_F(PagerRebuildAnimationTest, DragLayoutMovesOnlyWhatChangedAndFollowsThePag
 
     // A tile springs from where it was; a block glides toward its new cell.
     const Point tileWas = find(10)->layer->position();
+    const auto badge = find(10)->removalButton;
+    ASSERT_TRUE(badge);
+    const Rect badgeWas = badge->collapsedCornerFrame;
     for (auto& p : pages[0].placements) {
         if (p.id == testing::placementID(10)) p.origin = {3, 1};
         if (p.id == testing::placementID(2)) p.origin = {2, 2};
     }
     pager().applyDragLayout(pages, false);
     EXPECT_EQ(moveStart(*find(10)->layer), tileWas);
+    // The tile's badge comes along by the same offset.
+    EXPECT_NEAR(badge->collapsedCornerFrame.minY() - badgeWas.minY(), find(10)->layer->position().y - tileWas.y, 1e-9);
+    EXPECT_TRUE(badge->layer()->animation("placementMove"));
     EXPECT_LT(find(10)->layer->position().y, tileWas.y);
     const auto& group = find(2)->glassView;
     ASSERT_TRUE(pager().glassPlacementMotions().contains(group.get()));
