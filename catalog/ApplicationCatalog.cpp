@@ -130,31 +130,29 @@ private:
 };
 
 // Everything below the root except hidden entries and the insides of packages. Links are
-// neither offered nor walked through here: only links at the top of a root count (below).
+// neither offered nor walked through here: only the root's own links named like applications
+// count, and they are returned (every one, hidden ones too) from the root's one listing.
 // The root is resolved once, so every path the walk reaches is resolved already. Bundles
 // are read relative to the folder being listed: one path look-up per bundle.
-void walk(const std::string& resolvedRoot, Collector& collector) {
+std::vector<std::string> walk(const std::string& resolvedRoot, Collector& collector) {
+    std::vector<std::string> topLevelLinks;
     std::vector<std::string> folders{resolvedRoot};
+    bool atRoot = true;
     while (!folders.empty()) {
         const std::string folder = std::move(folders.back());
         folders.pop_back();
         const Listing listing(folder);
         for (const auto& entry : listing.entries()) {
+            if (atRoot && entry.isLink && extensionOf(entry.name) == "app") topLevelLinks.push_back(entry.name);
             if (entry.name.front() == '.' || entry.isLink) continue;
             const std::string child = (folder == "/" ? "" : folder) + "/" + entry.name;
             const std::string extension = extensionOf(entry.name);
             if (extension == "app") collector.offerIn(listing.descriptor(), folder, entry.name, child);
             if (entry.isFolder && !isPackageExtension(extension)) folders.push_back(child);
         }
+        atRoot = false;
     }
-}
-
-// The root's own links named like applications: how an application kept elsewhere is
-// installed. This listing takes every entry, hidden ones too.
-void offerTopLevelLinks(const std::string& root, Collector& collector) {
-    const Listing listing(root);
-    for (const auto& entry : listing.entries())
-        if (entry.isLink && extensionOf(entry.name) == "app") collector.offer(root + "/" + entry.name);
+    return topLevelLinks;
 }
 
 std::string rootWithoutTrailingSlash(std::string root) {
@@ -193,8 +191,9 @@ std::vector<ApplicationCatalogDescriptor> bundleDescriptors(const std::vector<st
     for (const auto& given : roots) {
         const std::string root = rootWithoutTrailingSlash(given);
         if (root.empty() || !foundation::fs::exists(root)) continue;
-        walk(Collector::resolved(root), collector);
-        offerTopLevelLinks(root, collector);
+        // The root's own links named like applications: how an application kept elsewhere
+        // is installed. Offered after the walk, so a bundle reached both ways keeps its order.
+        for (const auto& link : walk(Collector::resolved(root), collector)) collector.offer(root + "/" + link);
     }
     std::vector<ApplicationCatalogDescriptor> descriptors;
     descriptors.reserve(collector.accepted.size());

@@ -237,21 +237,87 @@ std::optional<Match> match(std::string_view name, std::string_view query) {
 Index::Index(std::vector<Candidate> candidates) : Index(std::move(candidates), CollationLanguage::current()) {}
 
 Index::Index(std::vector<Candidate> candidates, std::string collationLanguage)
+    : Index(std::move(candidates), std::move(collationLanguage), nullptr) {}
+
+Index::Index(std::vector<Candidate> candidates, std::string collationLanguage, const Index* previous)
     : candidates_(std::move(candidates)), collationLanguage_(std::move(collationLanguage)) {
-    prepared_.reserve(candidates_.size());
-    for (const Candidate& candidate : candidates_)
-        prepared_.push_back(std::make_unique<PreparedName>(detail::normalized(candidate.name)));
+    const std::size_t n = candidates_.size();
+    // What `previous` knows, by name and by name and path.
+    std::unordered_map<std::string_view, std::size_t> previousByName;
+    std::unordered_map<std::string, std::size_t> previousByNameAndPath;
+    const bool sameOrder = previous && previous->collationLanguage_ == collationLanguage_;
+    auto nameAndPath = [](const Candidate& c) {
+        std::string key;
+        key.reserve(c.name.size() + c.path.size() + 1);
+        key.append(c.name).push_back('\0');
+        key.append(c.path);
+        return key;
+    };
+    // Usually the candidates stand where they stood: those need no look-up at all.
+    auto samePlace = [&](std::size_t i) {
+        return previous && i < previous->candidates_.size() && previous->candidates_[i].name == candidates_[i].name &&
+               previous->candidates_[i].path == candidates_[i].path;
+    };
+    std::vector<bool> unmoved(n);
+    bool anyMoved = false;
+    for (std::size_t i = 0; i < n; ++i) anyMoved = !(unmoved[i] = samePlace(i)) || anyMoved;
+    if (previous && anyMoved) {
+        previousByName.reserve(previous->candidates_.size());
+        for (std::size_t i = 0; i < previous->candidates_.size(); ++i) {
+            previousByName.emplace(previous->candidates_[i].name, i);
+            if (sameOrder) previousByNameAndPath.emplace(nameAndPath(previous->candidates_[i]), i);
+        }
+    }
+
+    prepared_.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (unmoved[i]) {
+            prepared_.push_back(previous->prepared_[i]);
+            continue;
+        }
+        const auto found = previousByName.find(candidates_[i].name);
+        prepared_.push_back(found != previousByName.end()
+                                ? previous->prepared_[found->second]
+                                : std::make_shared<const PreparedName>(detail::normalized(candidates_[i].name)));
+    }
 
     // Name order once, so ties between matches compare two numbers instead of two collations.
-    std::vector<std::size_t> order(candidates_.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    auto before = [&](std::size_t a, std::size_t b) {
+    auto collated = [&](std::size_t a, std::size_t b) {
         const auto byName = TextServices::localizedStandardCompare(candidates_[a].name, candidates_[b].name, collationLanguage_);
         if (byName != 0) return byName < 0;
         return TextServices::canonicalCompare(candidates_[a].path, candidates_[b].path) < 0;
     };
-    std::stable_sort(order.begin(), order.end(), before);
-    nameOrder_.assign(candidates_.size(), 0);
+    // The previous place of each candidate it ordered; the others are collated.
+    constexpr std::size_t unknown = std::numeric_limits<std::size_t>::max();
+    std::vector<std::size_t> previousPlace(n, unknown);
+    std::vector<std::size_t> known, fresh;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (sameOrder && unmoved[i]) {
+            previousPlace[i] = previous->nameOrder_[i];
+        } else if (sameOrder) {
+            const auto found = previousByNameAndPath.find(nameAndPath(candidates_[i]));
+            if (found != previousByNameAndPath.end()) previousPlace[i] = previous->nameOrder_[found->second];
+        }
+        (previousPlace[i] == unknown ? fresh : known).push_back(i);
+    }
+    auto before = [&](std::size_t a, std::size_t b) {
+        if (previousPlace[a] != unknown && previousPlace[b] != unknown) return previousPlace[a] < previousPlace[b];
+        return collated(a, b);
+    };
+    std::stable_sort(known.begin(), known.end(), before);
+    std::stable_sort(fresh.begin(), fresh.end(), before);
+    // Each new candidate goes after the known ones not after it: a binary search each.
+    std::vector<std::size_t> order;
+    order.reserve(n);
+    auto next = known.begin();
+    for (std::size_t candidate : fresh) {
+        const auto place = std::upper_bound(next, known.end(), candidate, before);
+        order.insert(order.end(), next, place);
+        order.push_back(candidate);
+        next = place;
+    }
+    order.insert(order.end(), next, known.end());
+    nameOrder_.assign(n, 0);
     for (std::size_t place = 0, rank = 0; place < order.size(); ++place) {
         if (place > 0 && before(order[place - 1], order[place])) rank = place;
         nameOrder_[order[place]] = rank;
@@ -308,8 +374,13 @@ std::shared_ptr<const Index> IndexCache::index(std::uint64_t catalogRevision, co
         std::lock_guard lock(mutex_);
         if (index_ && revision_ == catalogRevision && index_->collationLanguage() == language) return index_;
     }
+    std::shared_ptr<const Index> previous;
+    {
+        std::lock_guard lock(mutex_);
+        previous = index_;
+    }
     // Made outside the lock: a ranking that still holds the old index is not held up by this.
-    auto made = std::make_shared<const Index>(candidates, language);
+    auto made = std::make_shared<const Index>(candidates, language, previous.get());
     std::lock_guard lock(mutex_);
     revision_ = catalogRevision;
     index_ = made;

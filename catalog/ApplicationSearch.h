@@ -33,6 +33,10 @@ public:
     // `collationLanguage` orders the names (CollationLanguage::current() by default).
     explicit Index(std::vector<Candidate> candidates);
     Index(std::vector<Candidate> candidates, std::string collationLanguage);
+    // The same index, made from `previous` where it can (a catalog change leaves most names as
+    // they were): a name it prepared is shared, not prepared again, and the candidates it
+    // ordered keep their order when the language is the same, so only new ones are collated.
+    Index(std::vector<Candidate> candidates, std::string collationLanguage, const Index* previous);
     ~Index();
     Index(const Index&) = delete;
     Index& operator=(const Index&) = delete;
@@ -47,7 +51,7 @@ public:
 private:
     std::vector<Candidate> candidates_;
     std::string collationLanguage_;
-    std::vector<std::unique_ptr<PreparedName>> prepared_;
+    std::vector<std::shared_ptr<const PreparedName>> prepared_;
     std::vector<std::size_t> nameOrder_;  // equal names and paths share a place
 };
 

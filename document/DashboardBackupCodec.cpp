@@ -60,15 +60,21 @@ void validate(const DashboardDocument& document) {
 
 Data encode(const DashboardDocument& document) {
     validate(document);
-    Json archive = Json::object();
-    archive["document"] = DocumentJson::encode(document, archiveCoding());
-    archive["format"] = std::string(format);
-    archive["version"] = version;
     foundation::JsonWriteOptions options;
     options.prettyPrinted = true;
     options.sortedKeys = true;
     options.withoutEscapingSlashes = true;
-    std::string bytes = foundation::writeJson(archive, options);
+    // Straight to text, members in sorted order, as the archive's value would be written.
+    foundation::JsonTextWriter writer(options);
+    writer.beginObject();
+    writer.key("document");
+    DocumentJson::write(writer, document, archiveCoding());
+    writer.key("format");
+    writer.value(format);
+    writer.key("version");
+    writer.value(version);
+    writer.endObject();
+    std::string bytes = writer.finish();
     if (bytes.size() > maximumSize) throw Error(Case::tooLarge);
     return Data::fromString(bytes);
 }

@@ -455,6 +455,10 @@ template <> BlockRecord decode<BlockRecord>(const Json& v, const DataCoding& c) 
 template <> DashboardSettings decode<DashboardSettings>(const Json& v, const DataCoding&) { return decodeSettings(v, Path{}); }
 template <> DashboardDocument decode<DashboardDocument>(const Json& v, const DataCoding& c) { return readDocument(v, Path{}, c); }
 
+void write(foundation::JsonTextWriter& writer, const DashboardDocument& document, const DataCoding& coding) {
+    vintrel::write(writer, document, coding);
+}
+
 std::string encodeFile(const DashboardDocument& document) {
     foundation::JsonWriteOptions options;
     options.prettyPrinted = true;

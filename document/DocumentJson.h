@@ -75,6 +75,10 @@ template <> DashboardShortcut decode<DashboardShortcut>(const Json&, const DataC
 template <> DashboardSettings decode<DashboardSettings>(const Json&, const DataCoding&);
 template <> DashboardDocument decode<DashboardDocument>(const Json&, const DataCoding&);
 
+// Writes the document as one value at the writer's place, with `coding` for the payloads:
+// the bytes encode() would give, without the value built first.
+void write(foundation::JsonTextWriter& writer, const DashboardDocument& document, const DataCoding& coding);
+
 // The document file: pretty-printed, keys sorted, slashes escaped. Throws what the JSON
 // writer throws (a non-finite number).
 std::string encodeFile(const DashboardDocument& document);

@@ -628,7 +628,10 @@ Json& JsonBuilder::place(Json value) {
         elements.push_back(std::move(value));
         return elements.back();
     }
-    return container.get_ref<Json::object_t&>().insert_or_assign(std::move(key_), std::move(value)).first->second;
+    // Members come in sorted order (as the text writer takes them), so each goes at the end:
+    // with that hint the map places it without a search.
+    auto& members = container.get_ref<Json::object_t&>();
+    return members.insert_or_assign(members.end(), std::move(key_), std::move(value))->second;
 }
 
 void JsonBuilder::open(Json container) { stack_.push_back(&place(std::move(container))); }

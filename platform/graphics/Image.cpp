@@ -68,6 +68,20 @@ const QImage& ImageStorage::rgbaPixels() const {
     return rgba_;
 }
 
+bool ImageStorage::isOpaque() const {
+    std::call_once(opaqueOnce_, [this] {
+        bool opaque = !pixels.isNull();
+        for (int y = 0; y < pixels.height() && opaque; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(pixels.constScanLine(y));
+            std::uint32_t all = 0xff000000u;
+            for (int x = 0; x < pixels.width(); ++x) all &= row[x];
+            opaque = (all >> 24) == 0xff;
+        }
+        opaque_ = opaque;
+    });
+    return opaque_;
+}
+
 Image::Image(std::shared_ptr<const ImageStorage> storage, double scale)
     : storage_(std::move(storage)), scale_(sanitisedScale(scale)) {}
 
@@ -78,6 +92,8 @@ Image Image::fromPremultipliedRGBA(int w, int h, const std::uint8_t* bytes, std:
 Image Image::fromRGBA(int w, int h, const std::uint8_t* bytes, std::size_t bytesPerRow, double scale) {
     return copyStraightRows(w, h, bytes, bytesPerRow, scale);
 }
+
+bool Image::isOpaque() const { return storage_ && storage_->isOpaque(); }
 
 int Image::pixelWidth() const { return storage_ ? storage_->pixels.width() : 0; }
 int Image::pixelHeight() const { return storage_ ? storage_->pixels.height() : 0; }

@@ -43,6 +43,8 @@ public:
     std::size_t bytesPerRow() const;
     // First byte of the top row; rows are `bytesPerRow()` apart. Null for a null image.
     const std::uint8_t* bytes() const;
+    // Whether every pixel is fully opaque (false for a null image); scanned once per image.
+    bool isOpaque() const;
     // Transparent black outside the image.
     PremultipliedPixel pixel(int x, int y) const;
 

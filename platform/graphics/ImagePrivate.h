@@ -18,10 +18,13 @@ struct ImageStorage {
     QImage pixels;
 
     const QImage& rgbaPixels() const;
+    bool isOpaque() const;
 
 private:
     mutable std::once_flag rgbaOnce_;
     mutable QImage rgba_;
+    mutable std::once_flag opaqueOnce_;
+    mutable bool opaque_ = false;
 };
 
 // A native pixel (0xAARRGGBB, premultiplied) split into its components.

@@ -1,6 +1,7 @@
 #include "platform/graphics/Painter.h"
 
 #include <QSysInfo>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -80,16 +81,48 @@ std::optional<QRect> wholePixelRect(const QTransform& t, const QRectF& rect) {
     return QRect(QPoint(*left, *top), QPoint(*right - 1, *bottom - 1));
 }
 
+// Qt's raster engine hands any blend of more than 96 spans to its GUI thread pool, one task
+// per 64 spans, and waits for the last; an antialiased edge makes up to three spans a row. On
+// a busy machine the wake-ups and that wait cost more than the pixels (a page-turn frame
+// spent most of its time there), so a tall draw is made in bands of 20 rows, each of which
+// stays on this thread. Each pixel is computed exactly as before: a band only limits where
+// the same draw lands.
+constexpr int bandRows = 20;
+
+void drawInBands(QPainter& p, std::optional<QRectF> userBounds, const std::function<void(QPainter&)>& draw) {
+    const QTransform t = p.transform();
+    QRectF reach = userBounds ? t.mapRect(*userBounds) : QRectF(p.viewport());
+    if (p.hasClipping()) reach &= t.mapRect(p.clipBoundingRect());
+    const QRect area = reach.toAlignedRect().adjusted(-1, -1, 1, 1);
+    if (area.height() <= bandRows || area.width() <= 0) {
+        draw(p);
+        return;
+    }
+    for (int top = area.top(); top <= area.bottom(); top += bandRows) {
+        p.save();
+        p.resetTransform();
+        p.setClipRect(QRect(area.left(), top, area.width(), std::min(bandRows, area.bottom() + 1 - top)), Qt::IntersectClip);
+        p.setTransform(t);
+        draw(p);
+        p.restore();
+    }
+}
+
 // Draws `source` stretched over `rect` under the painter's transform, upright. When that
 // puts each image pixel on exactly one device pixel it is a plain blit: Qt's direct path,
 // which filtering would otherwise refuse, and the very same pixels.
-void drawUpright(QPainter& p, const QRectF& rect, const QImage& source) {
+void drawUpright(QPainter& p, const QRectF& rect, const QImage& source, const Image* image) {
     const QTransform t = uprightImageTransform(p.transform(), rect);
     if (t.m11() > 0 && t.m22() > 0) {
         const auto pixels = wholePixelRect(t, rect);
         if (pixels && pixels->size() == source.size()) {
             p.resetTransform();
             p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+            // Over an opaque image nothing beneath shows, so blending it is copying it: told
+            // so, Qt copies whole rows instead of blending every pixel.
+            if (image && p.compositionMode() == QPainter::CompositionMode_SourceOver && p.opacity() >= 1 &&
+                image->isOpaque())
+                p.setCompositionMode(QPainter::CompositionMode_Source);
             p.drawImage(pixels->topLeft(), source);
             return;
         }
@@ -141,7 +174,7 @@ void Painter::Impl::paint(std::optional<QRectF> userBounds, const std::function<
     // Draw routines may set their own transform or clip; neither may leak into the state.
     auto drawDirectly = [&] {
         p.save();
-        draw(p);
+        drawInBands(p, userBounds, draw);
         p.restore();
     };
     if (!hasVisibleShadow()) {
@@ -330,14 +363,14 @@ void Painter::drawImage(const Image& image, const Rect& rect) {
     if (image.isNull() || rect.isEmpty()) return;
     const QImage source = qImageOf(image);
     const QRectF r = toQRectF(rect);
-    impl_->paint(r, [&](QPainter& p) { drawUpright(p, r, source); });
+    impl_->paint(r, [&](QPainter& p) { drawUpright(p, r, source, &image); });
 }
 
 void Painter::drawTemplateImage(const Image& image, const Rect& rect, const Color& tint) {
     if (image.isNull() || rect.isEmpty()) return;
     const QImage source = tinted(qImageOf(image), tint);
     const QRectF r = toQRectF(rect);
-    impl_->paint(r, [&](QPainter& p) { drawUpright(p, r, source); });
+    impl_->paint(r, [&](QPainter& p) { drawUpright(p, r, source, nullptr); });
 }
 
 void Painter::beginTransparencyLayer() {

@@ -347,8 +347,13 @@ std::optional<Compositor::Node> buildNode(const Layer& layer, const AffineTransf
 
 namespace {
 
+// Backdrops blurred in this frame, by layer and density: a glass layer that meets several
+// damaged areas is blurred once.
+using BackdropsOfFrame = std::map<std::pair<const Layer*, double>, std::pair<Image, Rect>>;
+
 struct PaintContext {
     Compositor::Caches* caches = nullptr;
+    BackdropsOfFrame* backdrops = nullptr;
     double pixelScale = 1;            // device pixels per canvas point
     Rect region = Rect::infinite();   // canvas space: only what touches it is painted
     const Compositor::Node* root = nullptr;
@@ -506,16 +511,30 @@ void drawBackdrop(const Compositor::Node& node, Painter& painter, PaintContext& 
     while (sigma * context.pixelScale / (reduction * 2) >= 4 && reduction < 8) reduction *= 2;
     double density = context.pixelScale / reduction;
     Rect source = pixelAligned(area.insetBy(-margin, -margin), density);
-    Image beneath = offscreen(source, density, [&](Painter& offscreenPainter) {
-        PaintContext below = context;
-        below.skipUntil = nullptr;
-        below.pixelScale = density;
-        below.region = source;
-        below.stopAt = node.layer;
-        below.stopped = false;
-        paintNode(*context.root, offscreenPainter, below, 1);
-    });
-    Image blurred = gaussianBlur(beneath, sigma * density);
+    // What lies beneath is painted for the layer's whole area, whatever part of it is being
+    // painted: one blur serves every damaged area of the frame it meets.
+    const bool atTop = context.root && !context.rasterizing && !context.stopAt;
+    std::pair<Image, Rect>* known = nullptr;
+    if (atTop && context.backdrops) {
+        auto found = context.backdrops->find({node.layer, density});
+        if (found != context.backdrops->end() && found->second.second == source) known = &found->second;
+    }
+    Image blurred;
+    if (known) {
+        blurred = known->first;
+    } else {
+        Image beneath = offscreen(source, density, [&](Painter& offscreenPainter) {
+            PaintContext below = context;
+            below.skipUntil = nullptr;
+            below.pixelScale = density;
+            below.region = source;
+            below.stopAt = node.layer;
+            below.stopped = false;
+            paintNode(*context.root, offscreenPainter, below, 1);
+        });
+        blurred = gaussianBlur(beneath, sigma * density);
+        if (atTop && context.backdrops) (*context.backdrops)[{node.layer, density}] = {blurred, source};
+    }
     painter.save();
     painter.clip(roundedBounds(p).transformed(node.toCanvas));
     painter.setAlpha(alpha);
@@ -772,7 +791,73 @@ void Compositor::invalidate() { everythingDamaged_ = true; }
 struct Compositor::Prepared {
     std::optional<Node> root;
     Rect damage;
+    std::vector<Rect> areas;  // within `damage`, whole device pixels
 };
+
+namespace {
+
+// The damage of a frame as a few rectangles. Each piece walks the tree and sets up its draws
+// again, which costs about as much as painting `piecePixels` device pixels: rectangles that
+// overlap, or whose union would paint fewer needless pixels than that, become one, and the
+// bounds replace the pieces when they would.
+class DamageList {
+public:
+    DamageList(const Rect& canvas, double pixelScale) : canvas_(canvas), pixelScale_(pixelScale) {}
+
+    void add(const Rect& damaged) {
+        Rect r = pixelAligned(intersect(damaged, canvas_), pixelScale_);
+        if (r.isNull()) return;
+        // Whatever it joins may now reach others: join until nothing more does.
+        for (bool joined = true; joined;) {
+            joined = false;
+            for (std::size_t i = 0; i < rects_.size(); ++i) {
+                const Rect u = rects_[i].unionWith(r);
+                if (rects_[i].intersects(r) || pixels(area(u) - area(rects_[i]) - area(r)) <= piecePixels) {
+                    r = u;
+                    rects_[i] = rects_.back();
+                    rects_.pop_back();
+                    joined = true;
+                    break;
+                }
+            }
+        }
+        rects_.push_back(r);
+        // Past that many pieces the bounds win anyway; keep adding cheap.
+        if (rects_.size() > maximumPieces) {
+            Rect bounds = Rect::null();
+            for (const Rect& piece : rects_) bounds = bounds.unionWith(piece);
+            rects_ = {bounds};
+        }
+    }
+
+    bool intersects(const Rect& other) const {
+        return std::any_of(rects_.begin(), rects_.end(), [&](const Rect& r) { return r.intersects(other); });
+    }
+
+    std::vector<Rect> finish() {
+        if (rects_.size() <= 1) return std::move(rects_);
+        Rect bounds = Rect::null();
+        double covered = 0;
+        for (const Rect& r : rects_) {
+            bounds = bounds.unionWith(r);
+            covered += area(r);
+        }
+        if (rects_.size() > maximumPieces || pixels(area(bounds) - covered) <= piecePixels * double(rects_.size() - 1))
+            return {bounds};
+        return std::move(rects_);
+    }
+
+private:
+    static constexpr std::size_t maximumPieces = 96;
+    static constexpr double piecePixels = 32768;
+    static double area(const Rect& r) { return r.width() * r.height(); }
+    double pixels(double points) const { return points * pixelScale_ * pixelScale_; }
+    Rect canvas_;
+    double pixelScale_;
+    std::vector<Rect> rects_;
+};
+
+}  // namespace
 
 Rect Compositor::paint(const Layer& root, Painter& painter, const Rect& canvas, double time) {
     const Rect damage = prepare(root, canvas, time, painter.pixelScale() * lengthScale(painter.transform()));
@@ -797,62 +882,74 @@ Rect Compositor::prepare(const Layer& root, const Rect& canvas, double time, dou
     std::vector<const Node*> backdrops;
     if (rootNode) collectPainted(*rootNode, time, now, backdrops);
 
-    Rect damage = Rect::null();
+    DamageList damage(canvas, pixelScale);
     if (everythingDamaged_) {
-        damage = canvas;
+        damage.add(canvas);
     } else {
         for (const auto& [id, entry] : now) {
             auto before = painted_.find(id);
             if (before == painted_.end() || before->second.signature != entry.signature) {
-                damage = damage.unionWith(entry.area);
-                if (before != painted_.end()) damage = damage.unionWith(before->second.area);
+                // Where it was and where it is, as one rectangle when they overlap.
+                if (before != painted_.end() && before->second.area.intersects(entry.area)) {
+                    damage.add(entry.area.unionWith(before->second.area));
+                } else {
+                    damage.add(entry.area);
+                    if (before != painted_.end()) damage.add(before->second.area);
+                }
             }
         }
         for (const auto& [id, entry] : painted_)
-            if (!now.count(id)) damage = damage.unionWith(entry.area);
+            if (!now.count(id)) damage.add(entry.area);
         // A backdrop shows what lies beneath it blurred: a change under it changes it.
         for (const Node* node : backdrops) {
             double margin = 3 * node->p.backdropBlur->inputRadius * lengthScale(node->toCanvas);
             Rect area = now[node->layer->identifier()].area;
-            if (!damage.isNull() && !area.isNull() && damage.intersects(area.insetBy(-margin, -margin)))
-                damage = damage.unionWith(area);
+            if (!area.isNull() && damage.intersects(area.insetBy(-margin, -margin))) damage.add(area);
         }
-        damage = intersect(damage, canvas);
     }
     everythingDamaged_ = false;
     painted_ = std::move(now);
-    if (damage.isNull()) return damage;
-    damage = pixelAligned(damage, pixelScale);
-    prepared_ = std::make_unique<Prepared>(Prepared{std::move(rootNode), damage});
-    return damage;
+    std::vector<Rect> areas = damage.finish();
+    if (areas.empty()) return Rect::null();
+    Rect bounds = Rect::null();
+    for (const Rect& area : areas) bounds = bounds.unionWith(area);
+    prepared_ = std::make_unique<Prepared>(Prepared{std::move(rootNode), bounds, std::move(areas)});
+    return bounds;
 }
+
+std::vector<Rect> Compositor::preparedAreas() const { return prepared_ ? prepared_->areas : std::vector<Rect>(); }
 
 void Compositor::paintPrepared(Painter& painter) {
     if (!prepared_) return;
     const auto prepared = std::move(prepared_);
     const auto& rootNode = prepared->root;
-    const Rect damage = prepared->damage;
-    PaintContext context = paintContext(*caches_, painter, rootNode);
-    context.region = damage;
 
     for (auto& [id, raster] : caches_->rasters) raster.used = false;
     for (auto& [id, entry] : caches_->resampled) entry.used = false;
     for (auto& [id, crop] : caches_->crops) crop.used = false;
     for (auto& [id, opacity] : caches_->opacities) opacity.used = false;
-    // An opaque picture over all of the damage: what lies beneath it, and the clearing, can go.
-    std::vector<const Node*> path;
-    const bool covered =
-        rootNode && findCover(*rootNode, damage, *caches_, path, context.skipUntil, context.coverAncestors);
-    painter.save();
-    painter.clip(damage);
-    if (!covered) {
+    BackdropsOfFrame backdrops;
+    // Each area is painted whole, as if it were the only damage: pixels in two of them come
+    // out the same either time.
+    for (const Rect& damage : prepared->areas) {
+        PaintContext context = paintContext(*caches_, painter, rootNode);
+        context.region = damage;
+        context.backdrops = &backdrops;
+        // An opaque picture over all of the area: what lies beneath it, and the clearing, can go.
+        std::vector<const Node*> path;
+        const bool covered =
+            rootNode && findCover(*rootNode, damage, *caches_, path, context.skipUntil, context.coverAncestors);
         painter.save();
-        painter.setBlendMode(BlendMode::copy);
-        painter.fill(damage, Color::clear());
+        painter.clip(damage);
+        if (!covered) {
+            painter.save();
+            painter.setBlendMode(BlendMode::copy);
+            painter.fill(damage, Color::clear());
+            painter.restore();
+        }
+        if (rootNode) paintNode(*rootNode, painter, context, 1);
         painter.restore();
     }
-    if (rootNode) paintNode(*rootNode, painter, context, 1);
-    painter.restore();
     std::erase_if(caches_->rasters, [](const auto& entry) { return !entry.second.used; });
     std::erase_if(caches_->resampled, [](const auto& entry) { return !entry.second.used; });
     std::erase_if(caches_->crops, [](const auto& entry) { return !entry.second.used; });

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/Image.h"
@@ -35,6 +36,10 @@ public:
     // and returns the area paintPrepared() will paint (null: nothing); the tree must not
     // change in between.
     graphics::Rect prepare(const Layer& root, const graphics::Rect& canvas, double time, double pixelScale);
+    // The rectangles, within the area prepare() returned, that paintPrepared() will paint:
+    // what moved and what it left, kept apart where they lie apart, so the pixels between
+    // them are neither painted nor put on screen. Empty when nothing is prepared.
+    std::vector<graphics::Rect> preparedAreas() const;
     void paintPrepared(graphics::Painter& painter);
     // The next paint paints everything.
     void invalidate();

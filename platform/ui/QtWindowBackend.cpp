@@ -331,15 +331,17 @@ private:
         const Rect damage =
             compositor_.prepare(root, Rect(0, 0, size.width, size.height), layers::currentMediaTime(), dpr);
         if (damage.isNull() || damage.isEmpty()) return inStore_;
-        const Rect d = damage.standardized();
-        const QRect logical =
-            QRect(detail::clampedInt(std::floor(d.minX())), detail::clampedInt(std::floor(size.height - d.maxY())),
-                  detail::clampedInt(std::ceil(d.width()) + 2, 0, maximumSide),
-                  detail::clampedInt(std::ceil(d.height()) + 2, 0, maximumSide)) &
-            QRect(QPoint(0, 0), window_.size());
         // Only the damage is painted, and only it is given to the store (which may clear it
-        // first, and puts only it on screen).
-        store_.beginPaint(QRegion(logical));
+        // first, and puts only it on screen): the compositor's areas, not their bounds.
+        QRegion logical;
+        for (const Rect& area : compositor_.preparedAreas()) {
+            const Rect d = area.standardized();
+            logical += QRect(detail::clampedInt(std::floor(d.minX())), detail::clampedInt(std::floor(size.height - d.maxY())),
+                             detail::clampedInt(std::ceil(d.width()) + 2, 0, maximumSide),
+                             detail::clampedInt(std::ceil(d.height()) + 2, 0, maximumSide)) &
+                       QRect(QPoint(0, 0), window_.size());
+        }
+        store_.beginPaint(logical);
         auto* image = dynamic_cast<QImage*>(store_.paintDevice());
         if (!image || image->isNull() || image->size() != pixels || image->format() != graphics::nativeImageFormat) {
             store_.endPaint();
@@ -358,7 +360,7 @@ private:
             compositor_.paintPrepared(*painter);
         }
         store_.endPaint();
-        store_.flush(QRegion(logical));
+        store_.flush(logical);
         return true;
     }
 

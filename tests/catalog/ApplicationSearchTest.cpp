@@ -116,6 +116,42 @@ TEST(ApplicationSearch, IndexIsKeptUntilTheCatalogOrLanguageChanges) {
     EXPECT_EQ(ApplicationSearch::rankedIDs("n", *newer, {}), (std::vector{searchID(1)}));
 }
 
+// An index made from the previous one after a catalog change (names shared, known order
+// kept, only new candidates collated) orders exactly as one made afresh.
+TEST(ApplicationSearch, IndexMadeFromThePreviousOneMatchesAFreshOne) {
+    std::vector<Candidate> before;
+    const char* names[] = {"App 10", "App 2", "Twin", "Twin", "Café", "cafe", "Zeta", "\u042f\u043d\u0434\u0435\u043a\u0441",
+                           "Mapper", "Snapp", "App 2"};
+    for (int i = 0; i < int(std::size(names)); ++i)
+        before.push_back({searchID(i), names[i], "/Applications/" + std::to_string(i % 9) + ".app"});
+    std::vector<Candidate> after(before.begin() + 2, before.end());  // two gone
+    after.push_back({searchID(20), "App 1", "/Applications/new.app"});   // new ones, in between
+    after.push_back({searchID(21), "Twin", "/Applications/0.app"});      // same name, new path
+    after.push_back({searchID(22), "Aardvark", "/Applications/a.app"});
+    after.push_back({searchID(23), "Zulu", "/Applications/z.app"});
+    after[3].name = "Renamed";  // same path, new name
+    std::swap(after[0], after[5]);
+    for (const char* language : {"en", "ru"}) {
+        SCOPED_TRACE(language);
+        const ApplicationSearch::Index previous(before, language);
+        const ApplicationSearch::Index incremental(after, language, &previous);
+        const ApplicationSearch::Index fresh(after, language);
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            EXPECT_EQ(incremental.nameOrder(i), fresh.nameOrder(i)) << after[i].name << " " << after[i].path;
+        }
+        for (const char* query : {"a", "twin", "app", "n"})
+            EXPECT_EQ(ApplicationSearch::rankedIDs(query, incremental, {}), ApplicationSearch::rankedIDs(query, fresh, {}))
+                << query;
+        // Nothing changed: everything is taken over as it stands.
+        const ApplicationSearch::Index unchanged(before, language, &previous);
+        for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(unchanged.nameOrder(i), previous.nameOrder(i));
+        // Another language orders afresh.
+        const ApplicationSearch::Index otherLanguage(after, "", &previous);
+        const ApplicationSearch::Index freshOther(after, "");
+        for (std::size_t i = 0; i < after.size(); ++i) EXPECT_EQ(otherLanguage.nameOrder(i), freshOther.nameOrder(i));
+    }
+}
+
 TEST(ApplicationSearch, ResultPagesFillRowByRowWithStablePageIdentifiers) {
     std::vector<ApplicationID> ids;
     for (int i = 0; i < 60; ++i) ids.push_back(searchID(i));

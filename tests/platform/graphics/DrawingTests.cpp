@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Painter.h"
 #include "platform/graphics/Path.h"
@@ -204,4 +207,93 @@ TEST(BitmapContext, UnusableSizesGiveAnInvalidContextThatStillAcceptsDrawing) {
     }
     EXPECT_FALSE(BitmapContext::forSize({1e300, 10}, 2)->isValid());
     EXPECT_EQ(BitmapContext::forSize({10.2, 3}, 2)->pixelWidth(), 21);
+}
+
+namespace {
+// A picture with structure in both directions; `hole` leaves one pixel clear.
+Image sample(int w, int h, bool hole) {
+    std::vector<std::uint8_t> bytes(std::size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = &bytes[(std::size_t(y) * w + x) * 4];
+            p[0] = std::uint8_t(x * 7 + y);
+            p[1] = std::uint8_t(y * 5);
+            p[2] = std::uint8_t((x ^ y) * 3);
+            p[3] = 255;
+        }
+    if (hole) bytes[(std::size_t(h / 2) * w + w / 2) * 4 + 3] = 0;
+    return Image::fromRGBA(w, h, bytes.data(), std::size_t(w) * 4);
+}
+
+bool samePixels(const BitmapContext& a, const BitmapContext& b) {
+    for (int y = 0; y < a.pixelHeight(); ++y)
+        for (int x = 0; x < a.pixelWidth(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                ADD_FAILURE() << "first difference at " << x << ", " << y;
+                return false;
+            }
+    return true;
+}
+}  // namespace
+
+TEST(Image, OpaqueOnlyWhenEveryPixelIs) {
+    EXPECT_FALSE(Image().isOpaque());
+    EXPECT_TRUE(sample(9, 7, false).isOpaque());
+    EXPECT_FALSE(sample(9, 7, true).isOpaque());
+}
+
+// A tall draw is made in bands so that it stays on the painting thread; drawn whole, or piece
+// by piece through clips too short to be banded, it gives the same pixels, seams included.
+// An opaque image drawn pixel for pixel is copied rather than blended: the same pixels.
+TEST(Painter, BandedAndCopiedDrawsGiveThePixelsOfPlainOnes) {
+    const Image picture = sample(90, 150, false);
+    const Path rounded = Path::roundedRect({3.3, 4.6, 80, 150}, 17, CornerStyle::continuous);
+    auto background = [](Painter& p) { p.fill(Path::rect({0, 0, 100, 170}), Color::sRGB(0.2, 0.4, 0.9, 0.6)); };
+    struct Draw {
+        const char* what;
+        std::function<void(Painter&)> draw;
+    };
+    const std::vector<Draw> draws{
+        {"image at a fractional offset", [&](Painter& p) { p.drawImage(picture, {4.4, 7.7, 90, 150}); }},
+        {"image scaled", [&](Painter& p) { p.drawImage(picture, {1, 2, 97, 163}); }},
+        {"rounded fill", [&](Painter& p) { p.fill(rounded, Color::sRGB(1, 0.5, 0, 0.7)); }},
+        {"image under a rounded clip", [&](Painter& p) {
+             p.clip(rounded);
+             p.drawImage(picture, {2.5, 3.5, 90, 150});
+         }},
+    };
+    for (const auto& d : draws) {
+        SCOPED_TRACE(d.what);
+        BitmapContext whole(100, 170), pieces(100, 170);
+        background(whole.painter());
+        background(pieces.painter());
+        whole.painter().save();
+        d.draw(whole.painter());
+        whole.painter().restore();
+        for (int top = 0; top < 170; top += 7) {
+            pieces.painter().save();
+            pieces.painter().clip(Rect(0, top, 100, 7));
+            d.draw(pieces.painter());
+            pieces.painter().restore();
+        }
+        EXPECT_TRUE(samePixels(whole, pieces));
+    }
+
+    // Opaque, one device pixel per image pixel: the image's own pixels over anything.
+    for (bool hole : {false, true}) {
+        SCOPED_TRACE(hole ? "one clear pixel: blended" : "opaque: copied");
+        const Image image = sample(90, 150, hole);
+        BitmapContext c(100, 170);
+        background(c.painter());
+        c.painter().drawImage(image, {5, 10, 90, 150});
+        // Image row y lands on device row 10 + y (the rect's top is 10 pixels below the top).
+        if (hole) {
+            EXPECT_NE(c.pixel(5 + 45, 10 + 75).a, 0) << "the background shows through the clear pixel";
+        }
+        for (int y = 0; y < 150; y += 13)
+            for (int x = 0; x < 90; x += 11) {
+                if (hole && x == 45 && y == 75) continue;
+                ASSERT_EQ(c.pixel(5 + x, 10 + y), image.pixel(x, y)) << x << ", " << y;
+            }
+    }
 }

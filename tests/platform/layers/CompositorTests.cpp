@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <vector>
@@ -399,6 +400,73 @@ TEST_F(CompositorTest, FramesPaintedFromTheLastOneMatchTheTreeDrawnAfresh) {
     advance(1);
     paint();
     EXPECT_TRUE(paint().isNull()) << "the fade is over, nothing changes";
+}
+
+// Damage far apart is painted as separate areas, and only they are touched; painted so, with
+// an opaque picture beneath and a glass bar that meets several areas, every frame still
+// matches the tree drawn afresh.
+class CompositorAreasTest : public testing::ManualTimeTest {
+protected:
+    const Rect extent{0, 0, 600, 400};
+    BitmapContext canvas{600, 400, 1};
+    Compositor compositor;
+    std::shared_ptr<Layer> root = box(extent, Color::clear());
+
+    // Paints the next frame; the areas it painted.
+    std::vector<Rect> paint() {
+        compositor.prepare(*root, extent, now(), 1);
+        const auto areas = compositor.preparedAreas();
+        compositor.paintPrepared(canvas.painter());
+        return areas;
+    }
+    int differingFromAfresh() const {
+        BitmapContext fresh(600, 400, 1);
+        Compositor::renderTree(*root->presentation(), fresh.painter());
+        int differing = 0;
+        for (int y = 0; y < 400; ++y)
+            for (int x = 0; x < 600; ++x) differing += !(canvas.pixel(x, y) == fresh.pixel(x, y));
+        return differing;
+    }
+};
+
+TEST_F(CompositorAreasTest, SeparateDamageIsPaintedAsSeparateAreasThatMatchTheTreeDrawnAfresh) {
+    auto picture = box(extent, Color::clear());
+    picture->setContents(solid(60, 40, Color::sRGB(0.2, 0.4, 0.6)));
+    root->addSublayer(picture);
+    auto strip = box({0, 0, 1200, 400}, Color::clear());
+    root->addSublayer(strip);
+    std::vector<std::shared_ptr<Layer>> tiles;
+    for (int i = 0; i < 8; ++i) {
+        auto tile = box({40.0 + (i % 4) * 150, 40.0 + (i / 4) * 200, 50, 60}, i % 2 ? green : red);
+        tile->setCornerRadius(8);
+        strip->addSublayer(tile);
+        tiles.push_back(tile);
+    }
+    auto glass = box({20, 320, 560, 40}, Color::white(1, 0.2));
+    glass->setBackdropBlur(BlurFilter{"gaussianBlur", 4});
+    root->addSublayer(glass);
+    EXPECT_EQ(paint(), std::vector<Rect>{extent});
+
+    // Two tiles far apart change: two areas, and a pixel between them is left alone.
+    canvas.painter().fill(Path::rect({290, 190, 2, 2}), blue);
+    tiles[0]->setBackgroundColor(blue);
+    tiles[7]->setBackgroundColor(blue);
+    auto areas = paint();
+    std::sort(areas.begin(), areas.end(), [](const Rect& a, const Rect& b) { return a.minX() < b.minX(); });
+    EXPECT_EQ(areas, (std::vector<Rect>{{40, 40, 50, 60}, {490, 240, 50, 60}}));
+    EXPECT_EQ(canvas.pixel(291, 400 - 191), (PremultipliedPixel{0, 0, 255, 255}));
+    EXPECT_EQ(differingFromAfresh(), 4) << "only the mark differs";
+    compositor.invalidate();
+    paint();
+
+    // The page moves under the glass, by whole and by half points.
+    for (double offset : {-30.0, -75.5, -150.0, -151.25}) {
+        SCOPED_TRACE(offset);
+        strip->setTransform(Transform3D::translation(offset, 0));
+        const auto areas = paint();
+        EXPECT_GT(areas.size(), 1u);
+        EXPECT_EQ(differingFromAfresh(), 0);
+    }
 }
 
 TEST_F(CompositorTest, TextLayerTruncatesAtItsEndToTheBounds) {
