@@ -6,6 +6,7 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/Window.h"
+#include "shell/DashboardShortcutRecorder.h"
 #include "ui-kit/l10n/L10n.h"
 
 namespace vintrel {
@@ -114,11 +115,6 @@ void DashboardSearchTextField::restoreEditorAppearance() {
 
 // ---- The coordinator ------------------------------------------------------------------------
 
-std::function<bool(const ui::Responder&)>& DashboardSearchField::isRecordingShortcut() {
-    static std::function<bool(const ui::Responder&)> test;
-    return test;
-}
-
 void DashboardSearchField::Coordinator::startMonitoring(const std::shared_ptr<Coordinator>& coordinator) {
     std::weak_ptr<Coordinator> weak = coordinator;
     coordinator->monitor_ = ui::EventMonitor::addLocalMonitor(
@@ -147,8 +143,8 @@ std::shared_ptr<ui::Window> DashboardSearchField::Coordinator::eligibleWindow(co
 
 namespace {
 bool isRecording(const std::shared_ptr<ui::Responder>& responder) {
-    const auto& test = DashboardSearchField::isRecordingShortcut();
-    return responder && test && test(*responder);
+    const auto* recorder = dynamic_cast<const DashboardShortcutRecorder::RecorderButton*>(responder.get());
+    return recorder && recorder->isRecording();
 }
 }  // namespace
 

@@ -96,9 +96,6 @@ public:
         ui::EventMonitor::Token monitor_ = 0;
     };
 
-    // Whether a responder is a shortcut recorder that is recording now; none answers no.
-    static std::function<bool(const ui::Responder&)>& isRecordingShortcut();
-
     static std::shared_ptr<DashboardSearchField> create(const Inputs& inputs);
     ~DashboardSearchField() override;
 

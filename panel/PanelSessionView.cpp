@@ -5,7 +5,10 @@
 #include "panel/PanelFlows.h"
 #include "panel/PanelServices.h"
 #include "panel/PanelSessionDerived.h"
+#include "panel/PanelSurfaceHost.h"
 #include "panel/PanelSurfaces.h"
+#include "platform/ui/AnimationContext.h"
+#include "platform/ui/ViewAnimator.h"
 #include "pager/ApplicationPagerView.h"
 #include "platform/foundation/Languages.h"
 #include "platform/foundation/MainQueue.h"
@@ -110,6 +113,13 @@ void PanelSessionView::viewDidCreate() {
         dialogLayer_->addSubview(slot);
         dialogSlots_.push_back(std::move(slot));
     }
+    PanelSurfaceHost::Holders holders;
+    for (std::size_t i = 0; i < holders.dialogs.size(); ++i) holders.dialogs[i] = dialogSlots_[i];
+    holders.expandedBlock = expandedBlockLayer_;
+    holders.pickerDimmer = pickerDimmerLayer_;
+    holders.picker = pickerLayer_;
+    holders.canvas = canvas_;
+    surfaces_ = std::make_unique<PanelSurfaceHost>(std::move(holders));
     observe();
     setNeedsUpdate();
 }
@@ -242,6 +252,7 @@ void PanelSessionView::updateNow() {
     editingGridLayer_->setHidden(!showsEditingGrid);
 
     backdrop_->setPresented(hasPresentedSystemModal());
+    updateSurfaces(editing);
     runHandlers(false);
     applyProgress();
 }
@@ -349,6 +360,35 @@ DashboardContent::Inputs PanelSessionView::contentInputs() {
     return in;
 }
 
+void PanelSessionView::updateSurfaces(bool editing) {
+    const DashboardSettings& settings = model_->dashboardStore().document().settings;
+    std::weak_ptr<PanelSessionView> weak = sharedAs<PanelSessionView>();
+    PanelSurfaceHost::Pass pass;
+    pass.settings = settings;
+    pass.gridSize = snapshot_.gridSize;
+    pass.backdrops = PanelSurfaces::backdrops(settings, model_->wallpaper.value());
+    pass.mainGrid = PanelSurfaces::mainGridGeometry(settings, state_.mainGridViewportSize);
+    pass.isEditing = editing;
+    pass.hasPresentedSystemModal = hasPresentedSystemModal();
+    pass.galleryApplicationTitleFontSize = galleryApplicationTitleFontSize();
+    pass.dialogAreaHeight = bounds().size.height;
+    pass.editing.onMoveApplication = [weak](const ApplicationDragPayload& payload, const ApplicationDropDestination& destination) {
+        auto self = weak.lock();
+        return self && self->moveApplication(payload, destination);
+    };
+    pass.editing.onRemove = [weak](const DashboardRemovalTarget& target) {
+        auto self = weak.lock();
+        return self && self->removeDashboardItem(target);
+    };
+    pass.editing.finishEditing = [weak] {
+        if (auto self = weak.lock()) self->finishEditing();
+    };
+    pass.onLaunch = callbacks_.onLaunch;
+    pass.onRevealInFinder = callbacks_.onRevealInFinder;
+    pass.openURL = callbacks_.openURL;
+    surfaces_->update(*flows_, pass);
+}
+
 void PanelSessionView::viewportReported(const MainGridViewport& viewport) {
     // Every value the grids report is kept, a lone unusable one included.
     if (state_.mainGridViewportSize == viewport.size && state_.mainGridViewportFrame == viewport.frame) return;
@@ -444,6 +484,15 @@ void PanelSessionView::disappear() {
 
 // ---- Progress and layout --------------------------------------------------------------------
 
+namespace {
+// Inside an animation group (a surface presenting) the change animates; a progress tick sets it.
+void setAlpha(ui::View& view, double alpha) {
+    if (view.alphaValue() == alpha) return;
+    if (ui::AnimationContext::isInGroup() && ui::AnimationContext::current().animates()) view.animator().setAlphaValue(alpha);
+    else view.setAlphaValue(alpha);
+}
+}  // namespace
+
 void PanelSessionView::applyProgress() {
     const double progress = model_->progress.value();
     if (content_) {
@@ -456,12 +505,20 @@ void PanelSessionView::applyProgress() {
         content_->setBounds({0, 0, canvas.width, canvas.height});
     }
     editingGridLayer_->setAlphaValue(progress);
-    expandedBlockLayer_->setAlphaValue(state_.expandedBlockID ? progress : 0);
+    setAlpha(*expandedBlockLayer_, state_.expandedBlockID ? progress : 0);
     const bool picker = state_.isBlockCreationPresented;
-    pickerDimmerLayer_->setAlphaValue(picker ? progress : 0);
+    setAlpha(*pickerDimmerLayer_, picker ? progress : 0);
     pickerDimmerLayer_->setAllowsHitTesting(picker);
-    pickerLayer_->setAlphaValue(picker ? progress : 0);
+    setAlpha(*pickerLayer_, picker ? progress : 0);
     pickerLayer_->setAllowsHitTesting(picker || state_.isPaletteDragActive);
+    // The picker grows from 96 % as it presents, about its centre.
+    auto& pickerLayer = *pickerLayer_->layer();
+    const auto scale = graphics::Transform3D::scale(picker ? 1 : 0.96, picker ? 1 : 0.96);
+    if (pickerLayer.transform() != scale) {
+        if (ui::AnimationContext::isInGroup() && ui::AnimationContext::current().animates())
+            ui::ViewAnimator::animateLayerChange(pickerLayer, "transform", [&] { pickerLayer.setTransform(scale); });
+        else pickerLayer.setTransform(scale);
+    }
     backdropLayer_->setAlphaValue(progress);
     dialogLayer_->setAlphaValue(progress);
 }

@@ -19,6 +19,7 @@ namespace vintrel {
 
 class PanelModel;
 class PanelFlows;
+class PanelSurfaceHost;
 class DashboardSystemBackdrop;
 class ApplicationPagerView;
 namespace foundation {
@@ -110,6 +111,7 @@ public:
 
     // ---- Flows of the overlays and dialogs
     PanelFlows& flows() const { return *flows_; }
+    PanelSurfaceHost& surfaces() const { return *surfaces_; }
     void resetTransientPresentation();
     void repairAfterHistoryRestoration();
     void presentExpandedBlock(const BlockID& id, std::shared_ptr<const BlockExpansionSource> source);
@@ -162,6 +164,8 @@ private:
     void routeError(const std::string& message);
     void disappear();
     DashboardContent::Inputs contentInputs();
+    // Hands the dialogs, the expanded block and the picker their values.
+    void updateSurfaces(bool editing);
     void viewportReported(const MainGridViewport& viewport);
     std::string effectiveLanguage() const;
     void layoutCanvas();
@@ -171,6 +175,7 @@ private:
     Options options_;
     PanelSessionState state_;
     std::shared_ptr<PanelFlows> flows_;
+    std::unique_ptr<PanelSurfaceHost> surfaces_;
 
     DashboardRenderSnapshot snapshot_;
     bool snapshotDirty_ = true;

@@ -1,5 +1,6 @@
 #include "LaunchPanelControllerControl.h"
 
+#include "app/LauncherRootView.h"
 #include "app/PanelModelAwaitingTiles.h"
 #include "app/VintrelAnalytics.h"
 #include "catalog/ApplicationCatalog.h"
@@ -42,6 +43,7 @@ std::shared_ptr<LauncherControl> makeLaunchPanelControllerControl() {
     model.usageEventLogger = [](std::string_view name) { VintrelAnalytics::log(name); };
     auto collaborators = LaunchPanelController::Collaborators::system(makePanelModelAwaitingTiles(std::move(model)));
     collaborators.logEvent = [](std::string_view name) { VintrelAnalytics::log(name); };
+    collaborators.rootViewFactory = launcherRootViewFactory();
     return std::make_shared<LaunchPanelControllerControl>(LaunchPanelController::create(std::move(collaborators)));
 }
 

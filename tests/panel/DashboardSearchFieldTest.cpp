@@ -12,6 +12,9 @@
 #include "platform/ui/Panel.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/WindowTestHarness.h"
+#include "shell/DashboardShortcutRecorder.h"
+#include "platform/system/HotKey.h"
+#include "shell/DashboardHotKey.h"
 
 namespace vintrel {
 namespace {
@@ -24,6 +27,13 @@ public:
 protected:
     using ui::Button::Button;
     friend class ui::View;
+};
+
+// The system's hot key as the recorder sees it: every chord is taken.
+class AcceptingHotKey final : public system::HotKey {
+public:
+    int registerChord(std::uint32_t, std::uint32_t, PressHandler) override { return 0; }
+    void unregisterChord() override {}
 };
 
 constexpr std::uint32_t kShift = 1u << 17, kControl = 1u << 18, kOption = 1u << 19, kCommand = 1u << 20;
@@ -45,16 +55,13 @@ protected:
         root->addSubview(other);
         button = ui::View::make<FocusableButton>(graphics::Rect{20, 50, 80, 24});
         root->addSubview(button);
-        recorder = ui::View::make<FocusableButton>(graphics::Rect{120, 50, 80, 24});
+        recorder = DashboardShortcutRecorder::RecorderButton::create({120, 50, 160, 24}, &hotKey);
         root->addSubview(recorder);
-        DashboardSearchField::isRecordingShortcut() = [this](const ui::Responder& r) {
-            return recording && &r == recorder.get();
-        };
         harness = std::make_unique<ui::WindowTestHarness>(window);
         window->makeKeyAndOrderFront();
     }
     void TearDown() override {
-        DashboardSearchField::isRecordingShortcut() = nullptr;
+        if (recorder->isRecording()) recorder->endRecording();
         harness.reset();
         field.reset();
         window->orderOut();
@@ -80,11 +87,12 @@ protected:
     std::shared_ptr<ui::Panel> window;
     std::shared_ptr<DashboardSearchField> field;
     std::shared_ptr<ui::TextField> other;
-    std::shared_ptr<ui::Button> button, recorder;
+    DashboardHotKey hotKey{std::make_shared<AcceptingHotKey>()};
+    std::shared_ptr<ui::Button> button;
+    std::shared_ptr<DashboardShortcutRecorder::RecorderButton> recorder;
     std::unique_ptr<ui::WindowTestHarness> harness;
     std::string query;
     bool acceptsTyping = true;
-    bool recording = false;
     std::int64_t focusRequest = 0;
     std::vector<std::uint16_t> routed;
 };
@@ -134,14 +142,17 @@ TEST_F(SearchFieldTest, RoutingAndRedirectionFollowTheOrderedTests) {
         routed.clear();
         query = c.query;
         acceptsTyping = c.acceptsTyping;
-        recording = c.responder == Responder::recorder;
+        if (recorder->isRecording()) recorder->endRecording();
         field->update(inputs());
         switch (c.responder) {
         case Responder::none: break;
         case Responder::searchField: ASSERT_TRUE(field->field()->focusForInput()); break;
         case Responder::otherField: ASSERT_TRUE(window->makeFirstResponder(other)); break;
         case Responder::button: ASSERT_TRUE(window->makeFirstResponder(button)); break;
-        case Responder::recorder: ASSERT_TRUE(window->makeFirstResponder(recorder)); break;
+        case Responder::recorder:
+            recorder->beginRecording();
+            ASSERT_TRUE(recorder->isRecording());
+            break;
         }
         const std::string before = query;
         const bool routedKey = field->coordinator()->handleApplicationKeyDown(key(c.code, c.text, c.modifiers));
