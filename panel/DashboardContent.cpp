@@ -129,6 +129,7 @@ void DashboardContent::appeared() {
 }
 
 void DashboardContent::disappear() {
+    toolbar_->stopObservingNotice();
     if (searchTimer_) searchTimer_->invalidate();
     searchTimer_.reset();
     ++searchGeneration_;

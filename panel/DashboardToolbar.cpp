@@ -45,8 +45,14 @@ std::shared_ptr<ui::Button> symbolButton(const std::string& symbolName, double i
 }
 }  // namespace
 
-DashboardToolbar::~DashboardToolbar() {
+DashboardToolbar::~DashboardToolbar() { stopObservingNotice(); }
+
+void DashboardToolbar::stopObservingNotice() {
     if (observedNotice_) observedNotice_->versionProperty().removeObserver(noticeToken_);
+    observedNotice_ = nullptr;
+    // The banner observes the notice too; the next inputs make a new one.
+    if (updateBanner_) updateBanner_->removeFromSuperview();
+    updateBanner_.reset();
 }
 
 double DashboardToolbar::searchFieldHeight(double searchFontSize, double toolbarHeight) {

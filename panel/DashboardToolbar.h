@@ -55,6 +55,8 @@ public:
     ~DashboardToolbar() override;
 
     void setInputs(const Inputs& inputs);
+    // Lets go of the update notice (its owner may go first).
+    void stopObservingNotice();
 
     // The search field's height for a font size and a toolbar height.
     static double searchFieldHeight(double searchFontSize, double toolbarHeight);

@@ -64,6 +64,8 @@ PanelSessionView::PanelSessionView(std::shared_ptr<PanelModel> model, PanelViewC
 
 PanelSessionView::~PanelSessionView() {
     stopObserving();
+    // The content lets go of the model's update notice now: the view base releases the
+    // subviews only after the model.
     if (content_) content_->disappear();
 }
 

@@ -168,3 +168,25 @@ TEST_F(PanelTest, AnotherLanguageMakesAFreshContentAndTheSearchTextSurvives) {
 
 }  // namespace
 }  // namespace vintrel::testing
+
+namespace vintrel::testing {
+namespace {
+
+// The root holds the last reference to the model: its views still observing the model's update
+// notice must let go of it before the model goes.
+TEST_F(PanelTest, TheRootOutlivesNothingItObserves) {
+    showPanel();
+    model->updateNotice().present("2.0", [] {}, [] {});
+    settle();
+    harness.reset();
+    window->orderOut();
+    model.reset();
+    store.reset();
+    view.reset();
+    window.reset();
+    foundation::MainQueue::drain();
+    SUCCEED();
+}
+
+}  // namespace
+}  // namespace vintrel::testing
