@@ -86,7 +86,9 @@ std::optional<QRect> wholePixelRect(const QTransform& t, const QRectF& rect) {
 // a busy machine the wake-ups and that wait cost more than the pixels (a page-turn frame
 // spent most of its time there), so a tall draw is made in bands of 20 rows, each of which
 // stays on this thread. Each pixel is computed exactly as before: a band only limits where
-// the same draw lands.
+// the same draw lands. Only image draws are banded: Qt scan-converts a path again for every
+// band, which made the large rounded fills and shadow shapes of a cold frame cost many times
+// over.
 constexpr int bandRows = 20;
 
 void drawInBands(QPainter& p, std::optional<QRectF> userBounds, const std::function<void(QPainter&)>& draw) {
@@ -168,13 +170,17 @@ void Painter::Impl::applyState() {
     p.setTransform(deviceTransform());
 }
 
-void Painter::Impl::paint(std::optional<QRectF> userBounds, const std::function<void(QPainter&)>& draw) {
+void Painter::Impl::paint(std::optional<QRectF> userBounds, const std::function<void(QPainter&)>& draw,
+                          Banding banding) {
     applyState();
     QPainter& p = current();
     // Draw routines may set their own transform or clip; neither may leak into the state.
     auto drawDirectly = [&] {
         p.save();
-        drawInBands(p, userBounds, draw);
+        if (banding == Banding::rows)
+            drawInBands(p, userBounds, draw);
+        else
+            draw(p);
         p.restore();
     };
     if (!hasVisibleShadow()) {
@@ -363,14 +369,14 @@ void Painter::drawImage(const Image& image, const Rect& rect) {
     if (image.isNull() || rect.isEmpty()) return;
     const QImage source = qImageOf(image);
     const QRectF r = toQRectF(rect);
-    impl_->paint(r, [&](QPainter& p) { drawUpright(p, r, source, &image); });
+    impl_->paint(r, [&](QPainter& p) { drawUpright(p, r, source, &image); }, Impl::Banding::rows);
 }
 
 void Painter::drawTemplateImage(const Image& image, const Rect& rect, const Color& tint) {
     if (image.isNull() || rect.isEmpty()) return;
     const QImage source = tinted(qImageOf(image), tint);
     const QRectF r = toQRectF(rect);
-    impl_->paint(r, [&](QPainter& p) { drawUpright(p, r, source, nullptr); });
+    impl_->paint(r, [&](QPainter& p) { drawUpright(p, r, source, nullptr); }, Impl::Banding::rows);
 }
 
 void Painter::beginTransparencyLayer() {

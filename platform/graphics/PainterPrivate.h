@@ -52,7 +52,10 @@ struct Painter::Impl {
     void applyState();
     // Runs `draw` (with the device transform already set) under the current shadow, if any.
     // `userBounds`, when known, limits the offscreen work.
-    void paint(std::optional<QRectF> userBounds, const std::function<void(QPainter&)>& draw);
+    // Whether a draw is split into row bands (see drawInBands in Painter.cpp).
+    enum class Banding { none, rows };
+    void paint(std::optional<QRectF> userBounds, const std::function<void(QPainter&)>& draw,
+               Banding banding = Banding::none);
 
     QPainter* target;
     QSize devicePixels;
