@@ -8,6 +8,7 @@
 #include "grid/BlockApplicationCaptionGeometry.h"
 #include "grid/GridLayoutEngine.h"
 #include "pager/ApplicationPagerView.h"
+#include "pager/BlockResizePreviewGeometry.h"
 #include "pager/DashboardSettingsBlockContent.h"
 #include "platform/layers/BasicAnimation.h"
 #include "platform/layers/MediaTime.h"
@@ -28,23 +29,13 @@ constexpr double kCaptionBand = 28;
 constexpr double kBlockZPosition = 100;
 
 // The icon and caption of a tile in tile units (112 × 126, y up), from the settings.
-struct TileMetrics {
-    double iconSize = 0;
-    double pad = 0;
-    Rect icon;
-    Rect caption;
-};
+using TileMetrics = BlockResizePreviewGeometry::TileLayout;
 
 TileMetrics tileMetrics(const DashboardSettings& s) {
-    TileMetrics m;
-    const double base = s.hidesApplicationTitles ? kTileHeight : kTileHeight - kCaptionBand - s.tileIconTitleSpacing;
-    const double available = base - 2 * std::max(s.tileContentInset, 0.0);
-    m.iconSize = s.applicationIconScale * std::max(available, 1.0) / 100;
-    m.pad = std::max(0.0, (kTileHeight - kCaptionBand - s.tileIconTitleSpacing - m.iconSize) / 2);
-    m.icon = Rect((kTileWidth - m.iconSize) / 2, kTileHeight - m.pad - m.iconSize, m.iconSize, m.iconSize);
-    const double captionWidth = std::min(kTileHeight - 2 * m.pad, kTileWidth);
-    m.caption = Rect((kTileWidth - captionWidth) / 2, m.pad, captionWidth, kCaptionBand);
-    return m;
+    return BlockResizePreviewGeometry::tileLayout({.tileContentInset = s.tileContentInset,
+                                                   .tileIconTitleSpacing = s.tileIconTitleSpacing,
+                                                   .applicationIconScale = s.applicationIconScale,
+                                                   .hidesApplicationTitles = s.hidesApplicationTitles});
 }
 
 bool insideGrid(const GridPlacement& p, const GridSize& size) {

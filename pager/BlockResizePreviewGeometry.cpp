@@ -20,21 +20,28 @@ double cellGrowth(Size preview, Size cell) {
     return std::max(preview.width / std::max(1.0, cell.width) - 1, preview.height / std::max(1.0, cell.height) - 1);
 }
 
-Rect tileIconRect(Size cell, const TileIconMetrics& m) {
+TileLayout tileLayout(const TileIconMetrics& m) {
+    TileLayout t;
     const double band = m.hidesApplicationTitles ? kTileHeight : kTileHeight - kCaptionBand - m.tileIconTitleSpacing;
     const double available = band - 2 * std::max(0.0, m.tileContentInset);
-    const double side = m.applicationIconScale * std::max(1.0, available) / 100;
+    t.iconSize = m.applicationIconScale * std::max(1.0, available) / 100;
+    t.pad = std::max(0.0, (kTileHeight - kCaptionBand - m.tileIconTitleSpacing - t.iconSize) / 2);
+    t.icon = Rect((kTileWidth - t.iconSize) / 2, kTileHeight - t.pad - t.iconSize, t.iconSize, t.iconSize);
+    const double captionWidth = std::min(kTileHeight - 2 * t.pad, kTileWidth);
+    t.caption = Rect((kTileWidth - captionWidth) / 2, t.pad, captionWidth, kCaptionBand);
+    return t;
+}
+
+Rect tileIconRect(Size cell, const TileIconMetrics& m) {
+    const TileLayout t = tileLayout(m);
     if (m.hidesApplicationTitles) {
-        const double scaled = side * std::min(cell.width, cell.height) / kReferenceCell;
+        const double scaled = t.iconSize * std::min(cell.width, cell.height) / kReferenceCell;
         return {(cell.width - scaled) / 2, (cell.height - scaled) / 2, scaled, scaled};
     }
     const double k = std::min(cell.height / kTileHeight, cell.width / kTileWidth);
     const double tileX = (cell.width - kTileWidth * k) / 2;
     const double tileY = (cell.height - kTileHeight * k) / 2;
-    const double gap = std::max(0.0, (kTileHeight - kCaptionBand - m.tileIconTitleSpacing - side) / 2);
-    const double iconX = (kTileWidth - side) / 2;
-    const double iconY = kTileHeight - gap - side;
-    return {tileX + iconX * k, tileY + iconY * k, side * k, side * k};
+    return {tileX + t.icon.minX() * k, tileY + t.icon.minY() * k, t.iconSize * k, t.iconSize * k};
 }
 
 GlassGeometry glass(Size preview, Size cell, const TileIconMetrics& metrics) {

@@ -27,6 +27,17 @@ struct GlassGeometry {
 // How many cells beyond one the preview has grown, along its larger relative direction.
 double cellGrowth(graphics::Size preview, graphics::Size cell);
 
+// A tile in tile units (112 × 126, y up): the icon's side, the margin above and below the icon
+// and caption, and their rectangles. Pages lay tiles out by it too, so the preview's glass
+// starts exactly on the icon it grows from.
+struct TileLayout {
+    double iconSize = 0;
+    double pad = 0;
+    graphics::Rect icon;
+    graphics::Rect caption;
+};
+TileLayout tileLayout(const TileIconMetrics& metrics);
+
 // The icon of a tile in the cell (0, 0, cell), before the inset that makes the glass.
 graphics::Rect tileIconRect(graphics::Size cell, const TileIconMetrics& metrics);
 
