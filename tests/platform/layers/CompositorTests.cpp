@@ -470,10 +470,11 @@ TEST_F(CompositorAreasTest, SeparateDamageIsPaintedAsSeparateAreasThatMatchTheTr
 }
 
 // Large rounded translucent fills drawn again at a sub-pixel phase they had before are
-// blitted from the image of their first drawing; every frame must still give the pixels of
-// the fills drawn afresh: at scale 2, moved by whole and by fractional pixels, coming back
-// to earlier phases, with layer and group opacity, and inside a rounded clip (which keeps
-// the plain fill).
+// blitted from the image of their first drawing, and a glass blur is cut to its shape by the
+// shape's kept coverage; every frame must still give the pixels of the fills and the clipped
+// blur drawn afresh: at scale 2, moved by whole and by fractional pixels, coming back to
+// earlier phases, with layer and group opacity, and inside a rounded clip (which keeps the
+// plain fill).
 TEST_F(CompositorAreasTest, FillsDrawnAgainAtAKnownPhaseGiveThePixelsOfFreshFills) {
     BitmapContext sharp(1200, 800, 2);
     auto picture = box(extent, Color::clear());
@@ -502,6 +503,11 @@ TEST_F(CompositorAreasTest, FillsDrawnAgainAtAKnownPhaseGiveThePixelsOfFreshFill
     group->setOpacity(0.6);
     group->addSublayer(box({10, 10, 40, 40}, red));
     clipper->addSublayer(group);
+    // A glass bar over the moving page: its blur is cut to its rounded shape.
+    auto glass = box({40.5, 300, 520, 60}, Color::white(1, 0.12));
+    glass->setCornerRadius(22);
+    glass->setBackdropBlur(BlurFilter{"gaussianBlur", 10});
+    root->addSublayer(glass);
 
     Compositor sharpCompositor;
     auto frame = [&] {
