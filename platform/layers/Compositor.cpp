@@ -964,28 +964,7 @@ public:
 
     void add(const Rect& damaged) {
         Rect r = pixelAligned(intersect(damaged, canvas_), pixelScale_);
-        if (r.isNull()) return;
-        // Whatever it joins may now reach others: join until nothing more does.
-        for (bool joined = true; joined;) {
-            joined = false;
-            for (std::size_t i = 0; i < rects_.size(); ++i) {
-                const Rect u = rects_[i].unionWith(r);
-                if (rects_[i].intersects(r) || pixels(area(u) - area(rects_[i]) - area(r)) <= piecePixels) {
-                    r = u;
-                    rects_[i] = rects_.back();
-                    rects_.pop_back();
-                    joined = true;
-                    break;
-                }
-            }
-        }
-        rects_.push_back(r);
-        // Past that many pieces the bounds win anyway; keep adding cheap.
-        if (rects_.size() > maximumPieces) {
-            Rect bounds = Rect::null();
-            for (const Rect& piece : rects_) bounds = bounds.unionWith(piece);
-            rects_ = {bounds};
-        }
+        if (!r.isNull()) addAligned(r);
     }
 
     bool intersects(const Rect& other) const {
@@ -1006,6 +985,35 @@ public:
     }
 
 private:
+    void addAligned(Rect r) {
+        // Whatever it joins may now reach others: join until nothing more does. Rectangles that
+        // overlap stay apart when their bounds would paint much that neither needs (a row of
+        // tiles reaching into the blocks beside it): the overlap is painted twice, the same.
+        for (bool joined = true; joined;) {
+            joined = false;
+            for (std::size_t i = 0; i < rects_.size(); ++i) {
+                if (rects_[i].contains(r)) return;
+                const Rect u = rects_[i].unionWith(r);
+                const Rect overlap = intersect(rects_[i], r);
+                const double needless = area(u) - area(rects_[i]) - area(r) + (overlap.isNull() ? 0 : area(overlap));
+                if (pixels(needless) <= piecePixels) {
+                    r = u;
+                    rects_[i] = rects_.back();
+                    rects_.pop_back();
+                    joined = true;
+                    break;
+                }
+            }
+        }
+        rects_.push_back(r);
+        // Past that many pieces the bounds win anyway; keep adding cheap.
+        if (rects_.size() > maximumPieces) {
+            Rect bounds = Rect::null();
+            for (const Rect& piece : rects_) bounds = bounds.unionWith(piece);
+            rects_ = {bounds};
+        }
+    }
+
     static constexpr std::size_t maximumPieces = 96;
     static constexpr double piecePixels = 32768;
     static double area(const Rect& r) { return r.width() * r.height(); }

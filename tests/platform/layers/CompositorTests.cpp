@@ -469,6 +469,27 @@ TEST_F(CompositorAreasTest, SeparateDamageIsPaintedAsSeparateAreasThatMatchTheTr
     }
 }
 
+// Damage that overlaps but whose bounds would be mostly needless (a row of tiles reaching
+// into a tall block beside it) stays as two areas; the overlap is painted in both, alike.
+TEST_F(CompositorAreasTest, OverlappingDamageWithMostlyNeedlessBoundsStaysApart) {
+    auto picture = box(extent, Color::clear());
+    picture->setContents(solid(60, 40, Color::sRGB(0.2, 0.4, 0.6)));
+    root->addSublayer(picture);
+    auto column = box({20, 20, 60, 360}, Color::white(1, 0.3));
+    column->setCornerRadius(10);
+    auto row = box({60, 300, 500, 50}, Color::sRGB(0.9, 0.3, 0.1, 0.7));
+    row->setCornerRadius(10);
+    root->addSublayer(column);
+    root->addSublayer(row);
+    paint();
+    column->setBackgroundColor(Color::white(1, 0.5));
+    row->setBackgroundColor(Color::sRGB(0.1, 0.3, 0.9, 0.7));
+    auto areas = paint();
+    std::sort(areas.begin(), areas.end(), [](const Rect& a, const Rect& b) { return a.minX() < b.minX(); });
+    EXPECT_EQ(areas, (std::vector<Rect>{{20, 20, 60, 360}, {60, 300, 500, 50}}));
+    EXPECT_EQ(differingFromAfresh(), 0);
+}
+
 // Large rounded translucent fills drawn again at a sub-pixel phase they had before are
 // blitted from the image of their first drawing, and a glass blur is cut to its shape by the
 // shape's kept coverage; every frame must still give the pixels of the fills and the clipped
