@@ -144,7 +144,51 @@ FileUrl FileUrl::appendingPathComponent(std::string_view component, bool isDirec
 
 bool FileUrl::hasDirectoryPath() const { return !text_.empty() && text_.back() == '/'; }
 
+namespace {
+
+int upperHexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// True when the clean-up would give `path` (a URL's path part) back unchanged: every escape is
+// the one fromPath() writes (upper-case, for a byte it must encode), every other character one
+// it keeps, and no segment is empty (but a trailing one), "." or "..". One pass, no copies.
+bool isStandardPath(std::string_view path) {
+    if (path.empty() || path.front() != '/') return false;
+    std::size_t segmentStart = 1;
+    for (std::size_t i = 1; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '/') {
+            const std::string_view segment = path.substr(segmentStart, i - segmentStart);
+            if (segment.empty() ? i != path.size() : (segment == "." || segment == "..")) return false;
+            segmentStart = i + 1;
+            continue;
+        }
+        const auto c = static_cast<unsigned char>(path[i]);
+        if (c == '%') {
+            if (i + 2 >= path.size()) return false;
+            const int high = upperHexValue(path[i + 1]);
+            const int low = upperHexValue(path[i + 2]);
+            if (high < 0 || low < 0 || isPathCharacter(static_cast<unsigned char>(high << 4 | low))) return false;
+            i += 2;
+        } else if (!isPathCharacter(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 FileUrl FileUrl::standardized() const {
+    if (text_.empty()) return {};
+    // Most URLs are clean already (fromPath() of a clean path); those are their own result.
+    if (isStandardPath(std::string_view(text_).substr(kScheme.size()))) return *this;
+    return standardizedAfresh();
+}
+
+FileUrl FileUrl::standardizedAfresh() const {
     if (text_.empty()) return {};
     std::string p = percentDecode(std::string_view(text_).substr(kScheme.size()));
     std::vector<std::string_view> segments;

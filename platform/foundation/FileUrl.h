@@ -26,6 +26,9 @@ public:
 
     // Removes "." and ".." segments and repeated slashes, without touching the file system.
     FileUrl standardized() const;
+    // The same, always worked out in full (standardized() returns a URL that is clean already
+    // as it is); kept beside it so the two can be compared.
+    FileUrl standardizedAfresh() const;
 
     friend bool operator==(const FileUrl&, const FileUrl&) = default;
     friend auto operator<=>(const FileUrl&, const FileUrl&) = default;

@@ -86,6 +86,27 @@ TEST(FileUrl, StandardizesLexically) {
     EXPECT_EQ(a->standardized(), b.standardized());
 }
 
+// A URL that is clean already is returned as it is; that shortcut must agree with the full
+// clean-up on clean and unclean texts alike.
+TEST(FileUrl, TheShortcutForCleanUrlsAgreesWithTheFullCleanUp) {
+    const char* const texts[] = {
+        "file:///", "file:///a", "file:///a/", "file:///Applications/My%20App.app/", "file:///x/%C3%A9t%C3%A9.app",
+        "file:///a//b", "file:////a", "file:///a/./b", "file:///a/.", "file:///a/..", "file:///../a", "file:///a/b/../",
+        "file:///a/%2E%2E/b", "file:///a/%2e/b", "file:///a%2Fb", "file:///a%2fb", "file:///%41pp", "file:///a%c3%a9",
+        "file:///a%20b%7E", "file:///a%7E", "file:///a[1]", "file:///a%5B1%5D", "file:///a\"b", "file:///..app/...",
+        "file:///a/.hidden/", "file:///a/b.", "file:///a%25", "file:///a%2", "file:///%FF%FE/x/"};
+    for (const char* text : texts) {
+        const auto url = FileUrl::parse(text);
+        if (!url) continue;  // what parse() refuses never reaches either
+        EXPECT_EQ(url->standardized(), url->standardizedAfresh()) << text;
+    }
+    for (const char* path : {"/Applications/Café 2.app", "/a b/c#d?e", "/tmp/x%y", "/", "/a/./b", "/a//b/"})
+        for (bool directory : {false, true}) {
+            const FileUrl url = FileUrl::fromPath(path, directory);
+            EXPECT_EQ(url.standardized(), url.standardizedAfresh()) << path;
+        }
+}
+
 TEST(FileUrl, Components) {
     FileUrl app = FileUrl::fromPath("/Applications/My App.app", true);
     EXPECT_EQ(app.lastPathComponent(), "My App.app");
