@@ -183,11 +183,21 @@ namespace {
 
 void sortByName(std::vector<ApplicationCatalogDescriptor>& descriptors) {
     const std::string language = CollationLanguage::current();
-    std::stable_sort(descriptors.begin(), descriptors.end(), [&](const auto& a, const auto& b) {
-        const auto byName = foundation::TextServices::localizedStandardCompare(a.name, b.name, language);
-        if (byName != 0) return byName < 0;
-        return foundation::TextServices::localizedStandardCompare(a.url.path(), b.url.path(), language) < 0;
+    // One collation key per name instead of two collations per comparison; the path decides
+    // only between equal names, which is rare.
+    struct Keyed {
+        std::string key;
+        ApplicationCatalogDescriptor descriptor;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(descriptors.size());
+    for (auto& descriptor : descriptors)
+        keyed.push_back({foundation::TextServices::localizedStandardSortKey(descriptor.name, language), std::move(descriptor)});
+    std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+        if (const int byName = a.key.compare(b.key); byName != 0) return byName < 0;
+        return foundation::TextServices::localizedStandardCompare(a.descriptor.url.path(), b.descriptor.url.path(), language) < 0;
     });
+    for (std::size_t i = 0; i < keyed.size(); ++i) descriptors[i] = std::move(keyed[i].descriptor);
 }
 
 std::vector<ApplicationCatalogDescriptor> bundleDescriptors(const std::vector<std::string>& roots, BundleScanMemo& memo) {
