@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "catalog/ApplicationIconRaster.h"
 #include "catalog/BundleScanMemo.h"
@@ -213,15 +214,26 @@ std::vector<ApplicationCatalogDescriptor> bundleDescriptors(const std::vector<st
     return std::move(collector.accepted);
 }
 
-// True when the entry's program lies inside one of the bundles (paths resolved, as theirs are).
-bool launchesBundle(const system::DesktopEntry& entry, const std::vector<ApplicationCatalogDescriptor>& bundles) {
-    if (!entry.programPath || bundles.empty()) return false;
-    const std::string program = Collector::resolved(*entry.programPath);
-    return std::any_of(bundles.begin(), bundles.end(), [&](const auto& bundle) {
-        const std::string folder = bundle.url.path() + "/";
-        return program.compare(0, folder.size(), folder) == 0;
-    });
-}
+// The bundles' folders, to tell whether a desktop entry launches one of them.
+class BundleFolders {
+public:
+    explicit BundleFolders(const std::vector<ApplicationCatalogDescriptor>& bundles) {
+        folders_.reserve(bundles.size());
+        for (const auto& bundle : bundles) folders_.insert(bundle.url.path());
+    }
+    // True when the entry's program lies inside one of the bundles (paths resolved, as theirs
+    // are): some folder above the program is a bundle's. One look-up per folder above it.
+    bool launchedBy(const system::DesktopEntry& entry) const {
+        if (!entry.programPath || folders_.empty()) return false;
+        const std::string program = Collector::resolved(*entry.programPath);
+        for (std::size_t slash = program.find('/', 1); slash != std::string::npos; slash = program.find('/', slash + 1))
+            if (folders_.contains(program.substr(0, slash))) return true;
+        return false;
+    }
+
+private:
+    std::unordered_set<std::string> folders_;
+};
 
 }  // namespace
 
@@ -239,9 +251,10 @@ std::vector<ApplicationCatalogDescriptor> installedApplicationDescriptors(const 
 std::vector<ApplicationCatalogDescriptor> installedApplicationDescriptors(const std::vector<std::string>& roots,
                                                                           const std::vector<std::string>& dataDirectories) {
     const auto bundles = bundleDescriptors(roots, BundleScanMemo::shared());
+    const BundleFolders bundleFolders(bundles);
     auto descriptors = bundles;
     for (const auto& entry : system::DesktopEntries::scan(dataDirectories)) {
-        if (launchesBundle(entry, bundles)) continue;
+        if (bundleFolders.launchedBy(entry)) continue;
         descriptors.push_back({FileUrl::fromPath(entry.path, false), entry.name, entry.desktopID});
     }
     sortByName(descriptors);
