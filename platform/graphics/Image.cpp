@@ -55,10 +55,12 @@ const QImage& ImageStorage::rgbaPixels() const {
     std::call_once(rgbaOnce_, [this] {
         QImage rgba(pixels.size(), QImage::Format_RGBA8888_Premultiplied);
         if (rgba.isNull()) return;
-        for (int y = 0; y < pixels.height(); ++y) {
+        // QImage's accessors are calls into the library: asked once, not per pixel.
+        const int width = pixels.width(), height = pixels.height();
+        for (int y = 0; y < height; ++y) {
             const auto* in = reinterpret_cast<const std::uint32_t*>(pixels.constScanLine(y));
             std::uint8_t* out = rgba.scanLine(y);
-            for (int x = 0; x < pixels.width(); ++x, out += 4) {
+            for (int x = 0; x < width; ++x, out += 4) {
                 const PremultipliedPixel p = premultipliedPixelOf(in[x]);
                 out[0] = p.r; out[1] = p.g; out[2] = p.b; out[3] = p.a;
             }
@@ -71,10 +73,11 @@ const QImage& ImageStorage::rgbaPixels() const {
 bool ImageStorage::isOpaque() const {
     std::call_once(opaqueOnce_, [this] {
         bool opaque = !pixels.isNull();
-        for (int y = 0; y < pixels.height() && opaque; ++y) {
+        const int width = pixels.width(), height = pixels.height();
+        for (int y = 0; y < height && opaque; ++y) {
             const auto* row = reinterpret_cast<const std::uint32_t*>(pixels.constScanLine(y));
             std::uint32_t all = 0xff000000u;
-            for (int x = 0; x < pixels.width(); ++x) all &= row[x];
+            for (int x = 0; x < width; ++x) all &= row[x];
             opaque = (all >> 24) == 0xff;
         }
         opaque_ = opaque;

@@ -40,9 +40,11 @@ void tintInPlace(QImage& image, const Color& tint) {
     const std::uint32_t channels[4] = {alpha, std::uint32_t(std::lround(c.redF() * alpha)),
                                        std::uint32_t(std::lround(c.greenF() * alpha)),
                                        std::uint32_t(std::lround(c.blueF() * alpha))};
-    for (int y = 0; y < image.height(); ++y) {
+    // QImage's accessors are calls into the library: asked once, not per pixel.
+    const int width = image.width(), height = image.height();
+    for (int y = 0; y < height; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
+        for (int x = 0; x < width; ++x) {
             const std::uint32_t a = row[x] >> 24;
             auto times = [a](std::uint32_t v) {
                 const std::uint32_t t = v * a + 128;
