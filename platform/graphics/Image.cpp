@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/graphics/ImagePrivate.h"
+#include "platform/graphics/ImageScalingPrivate.h"
 
 namespace vintrel::graphics {
 
@@ -83,6 +84,10 @@ bool ImageStorage::isOpaque() const {
         opaque_ = opaque;
     });
     return opaque_;
+}
+
+void ImageStorage::setKnownOpacity(bool opaque) {
+    std::call_once(opaqueOnce_, [this, opaque] { opaque_ = opaque; });
 }
 
 Image::Image(std::shared_ptr<const ImageStorage> storage, double scale)
@@ -185,6 +190,16 @@ Rect Image::visiblePixelBounds() const {
 Image Image::resized(int w, int h) const {
     if (!storage_ || !validSize(w, h)) return {};
     if (w == pixelWidth() && h == pixelHeight()) return *this;
+    if (w >= pixelWidth() && h >= pixelHeight()) {
+        bool opaque = false;
+        QImage enlarged = detail::smoothlyEnlarged(storage_->pixels, w, h, opaque);
+        if (!enlarged.isNull()) {
+            auto storage = std::make_shared<ImageStorage>();
+            storage->pixels = std::move(enlarged);
+            storage->setKnownOpacity(opaque);
+            return Image(std::move(storage), scale_);
+        }
+    }
     return imageFromQImage(storage_->pixels.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), scale_);
 }
 

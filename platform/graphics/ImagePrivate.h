@@ -19,6 +19,9 @@ struct ImageStorage {
 
     const QImage& rgbaPixels() const;
     bool isOpaque() const;
+    // Records what isOpaque() answers, for pixels whose maker already knows, so that no scan
+    // is made; call before the image is shared.
+    void setKnownOpacity(bool opaque);
 
 private:
     mutable std::once_flag rgbaOnce_;
