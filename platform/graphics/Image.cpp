@@ -7,6 +7,7 @@
 
 #include "platform/graphics/ImagePrivate.h"
 #include "platform/graphics/ImageScalingPrivate.h"
+#include "platform/graphics/QtConversionsPrivate.h"
 
 namespace vintrel::graphics {
 
@@ -39,6 +40,29 @@ Image copyStraightRows(int w, int h, const std::uint8_t* bytes, std::size_t byte
 
 double sanitisedScale(double scale) { return std::isfinite(scale) && scale > 0 ? scale : 1; }
 }  // namespace
+
+void tintAlpha(const QImage& source, QImage& target, const Color& tint) {
+    const QColor c = toQColor(tint);
+    // The premultiplied tint per channel, so a pixel costs four multiplies.
+    const std::uint32_t alpha = std::uint32_t(std::lround(c.alphaF() * 255));
+    const std::uint32_t channels[4] = {alpha, std::uint32_t(std::lround(c.redF() * alpha)),
+                                       std::uint32_t(std::lround(c.greenF() * alpha)),
+                                       std::uint32_t(std::lround(c.blueF() * alpha))};
+    // QImage's accessors are calls into the library: asked once, not per pixel.
+    const int width = std::min(source.width(), target.width()), height = std::min(source.height(), target.height());
+    for (int y = 0; y < height; ++y) {
+        const auto* in = reinterpret_cast<const std::uint32_t*>(source.constScanLine(y));
+        auto* out = reinterpret_cast<std::uint32_t*>(target.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t a = in[x] >> 24;
+            auto times = [a](std::uint32_t v) {
+                const std::uint32_t t = v * a + 128;
+                return (t + (t >> 8)) >> 8;  // v × a ÷ 255, rounded
+            };
+            out[x] = times(channels[0]) << 24 | times(channels[1]) << 16 | times(channels[2]) << 8 | times(channels[3]);
+        }
+    }
+}
 
 Image imageFromQImage(QImage image, double scale) {
     if (image.isNull()) return {};
@@ -185,6 +209,14 @@ Rect Image::visiblePixelBounds() const {
     }
     if (maxX < 0) return Rect::null();
     return {double(minX), double(minY), double(maxX - minX + 1), double(maxY - minY + 1)};
+}
+
+Image Image::tinted(const Color& tint) const {
+    if (!storage_) return {};
+    QImage result(storage_->pixels.size(), nativeImageFormat);
+    if (result.isNull()) return {};
+    tintAlpha(storage_->pixels, result, tint);
+    return imageFromQImage(std::move(result), scale_);
 }
 
 Image Image::resized(int w, int h) const {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "platform/graphics/Color.h"
 #include "platform/graphics/Image.h"
 
 namespace vintrel::graphics {
@@ -38,6 +39,11 @@ inline PremultipliedPixel premultipliedPixelOf(std::uint32_t argb) {
 inline PremultipliedPixel nativePixelAt(const QImage& image, int x, int y) {
     return premultipliedPixelOf(reinterpret_cast<const std::uint32_t*>(image.constScanLine(y))[x]);
 }
+
+// Writes into `target` (native format, the size of `source`; it may be `source` itself) every
+// pixel of `source` replaced by `tint` times its alpha, premultiplied: a template image or a
+// shadow's coverage in its colour.
+void tintAlpha(const QImage& source, QImage& target, const Color& tint);
 
 // Wraps a QImage without copying when it is already in the native format; null for a null
 // QImage.
