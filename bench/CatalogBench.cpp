@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <thread>
 
 #include "catalog/ApplicationCatalog.h"
 #include "platform/graphics/BitmapContext.h"
@@ -83,8 +84,15 @@ public:
             std::ofstream(bundle + "/Resources/AppIcon.icns", std::ios::binary) << icon;
             infoFiles_.push_back(bundle + "/Info.plist");
         }
+        made_ = std::chrono::steady_clock::now();
     }
     const std::string& root() const { return root_; }
+    // Installed applications are old files; a description changed moments ago is read again
+    // by every rescan until it settles (see BundleScanMemo), so rescans wait for that first.
+    void waitUntilSettled() const {
+        const auto settled = made_ + std::chrono::duration<double>(BundleScanMemo::Options{}.settleSeconds + 0.1);
+        std::this_thread::sleep_until(settled);
+    }
     // Drops the bundles' Info.plist contents from the page cache (without privileges, file by
     // file); directory entries stay cached.
     void evictInfoFiles() const {
@@ -100,6 +108,7 @@ private:
     test_support::TemporaryFolder folder_{"vintrel-bench"};
     std::string root_;
     std::vector<std::string> infoFiles_;
+    std::chrono::steady_clock::time_point made_;
 };
 
 const Tree& tree(int count = kBundles) {
@@ -126,11 +135,13 @@ std::size_t heapInUse() {
     return info.uordblks + info.hblkhd;
 }
 
+// The first scan: every description read and parsed (a memo of its own that knows nothing).
 void BM_ScanBundles(benchmark::State& state) {
     const std::vector<std::string> roots{tree(int(state.range(0))).root()};
     std::size_t found = 0;
     for (auto _ : state) {
-        auto descriptors = ApplicationCatalog::installedApplicationDescriptors(roots);
+        BundleScanMemo first;
+        auto descriptors = ApplicationCatalog::installedApplicationDescriptors(roots, first);
         found = descriptors.size();
         benchmark::DoNotOptimize(descriptors);
     }
@@ -146,8 +157,9 @@ void BM_ScanBundlesColdFileContents(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         bundles.evictInfoFiles();
+        BundleScanMemo first;
         state.ResumeTiming();
-        benchmark::DoNotOptimize(ApplicationCatalog::installedApplicationDescriptors(roots));
+        benchmark::DoNotOptimize(ApplicationCatalog::installedApplicationDescriptors(roots, first));
     }
 }
 BENCHMARK(BM_ScanBundlesColdFileContents)->Arg(500)->Unit(benchmark::kMillisecond);
@@ -196,10 +208,12 @@ void BM_DecodeOneRealisticIcon(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeOneRealisticIcon)->Unit(benchmark::kMillisecond);
 
-// What a folder change costs once the tiles exist: the scan plus the reuse of every tile.
+// What a folder change costs once the tiles exist: the scan plus the reuse of every tile, with
+// what the previous scan learned (the process's own memo) and bundles that have settled.
 void BM_RescanReusingEveryTile(benchmark::State& state) {
     graphics::ensureGuiApplication();
-    const std::vector<std::string> roots{tree(int(state.range(0))).root()};
+    const Tree& bundles = tree(int(state.range(0)));
+    const std::vector<std::string> roots{bundles.root()};
     const double scale = catalogScale();
     // Rendered once per size for the whole run; the rescan is what is measured.
     static std::map<std::int64_t, std::vector<AppItem>> rendered;
@@ -207,11 +221,19 @@ void BM_RescanReusingEveryTile(benchmark::State& state) {
     if (prior.empty())
         prior = ApplicationCatalog::installedApplications(ApplicationCatalog::installedApplicationDescriptors(roots), {}, {},
                                                           scale, foundation::Date::now());
+    bundles.waitUntilSettled();
+    ApplicationCatalog::installedApplicationDescriptors(roots);  // the scan before the change
+    double cpu = 0;
     for (auto _ : state) {
+        const double cpuBefore = processCpuSeconds();
         auto items = ApplicationCatalog::installedApplications(ApplicationCatalog::installedApplicationDescriptors(roots),
                                                                prior, {}, scale, foundation::Date::now());
+        cpu += processCpuSeconds() - cpuBefore;
         benchmark::DoNotOptimize(items);
     }
+    state.counters["cpu_all_threads_ms"] = cpu / double(state.iterations()) * 1e3;
+    state.counters["prior_without_tile"] =
+        double(std::count_if(prior.begin(), prior.end(), [](const AppItem& item) { return !item.tileImage; }));
 }
 BENCHMARK(BM_RescanReusingEveryTile)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
 

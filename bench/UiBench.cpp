@@ -7,6 +7,7 @@
 #include "platform/foundation/MainQueue.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Painter.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Dragging.h"
 #include "platform/ui/GlassEffectView.h"
@@ -266,6 +267,10 @@ void BM_PresentedPageTurn(benchmark::State& state) {
     bench::PageScene scene;
     window->contentView()->layer()->addSublayer(scene.root);
     harness.render();
+    // A real window system shows the window a little later: until it says so (an expose
+    // event, which only the event loop takes in) nothing is put on screen, and a frame would
+    // leave out the present step.
+    for (int i = 0; i < 10; ++i) Application::shared().processEvents(0.02);
     double offset = 0;
     for (auto _ : state) {
         offset = offset < -600 ? 0 : offset - 37.5;

@@ -14,9 +14,9 @@
 #include <unordered_map>
 
 #include "catalog/ApplicationIconRaster.h"
+#include "catalog/BundleScanMemo.h"
 #include "catalog/CollationLanguage.h"
 #include "catalog/DynamicSystemApplicationIcon.h"
-#include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/Languages.h"
 #include "platform/foundation/Places.h"
@@ -52,10 +52,14 @@ bool isPackageExtension(const std::string& extension) {
     return std::any_of(packages.begin(), packages.end(), [&](const char* p) { return extension == p; });
 }
 
-// Collects bundles in the order found, once per resolved path.
+// Collects bundles in the order found, once per resolved path, through a pass of the memo so
+// that unchanged descriptions are not read again.
 struct Collector {
+    explicit Collector(BundleScanMemo& memo) : pass(memo.begin()) {}
+
+    BundleScanMemo::Pass pass;
     std::unordered_map<std::string, bool> seen;  // resolved path → accepted
-    std::vector<std::pair<std::string, foundation::Bundle>> accepted;
+    std::vector<ApplicationCatalogDescriptor> accepted;
 
     // `path` standardised and resolved through links.
     static std::string resolved(const std::string& path) {
@@ -72,18 +76,18 @@ struct Collector {
     void offerResolved(const std::string& resolvedPath) {
         // A path that failed the bundle test stays seen: a second route to it fails the same way.
         if (!seen.emplace(resolvedPath, false).second) return;
-        if (auto bundle = foundation::Bundle::open(resolvedPath)) {
+        if (auto bundle = pass.bundleAt(resolvedPath)) {
             seen[resolvedPath] = true;
-            accepted.emplace_back(resolvedPath, std::move(*bundle));
+            accepted.push_back(std::move(*bundle));
         }
     }
     void offer(const std::string& path) { offerResolved(resolved(path)); }
     // `name` inside the open, resolved `folder`; `child` is their joined path.
     void offerIn(int folderDescriptor, const std::string& folder, const std::string& name, const std::string& child) {
         if (!seen.emplace(child, false).second) return;
-        if (auto bundle = foundation::Bundle::openIn(folderDescriptor, folder, name)) {
+        if (auto bundle = pass.bundleIn(folderDescriptor, folder, name, child)) {
             seen[child] = true;
-            accepted.emplace_back(child, std::move(*bundle));
+            accepted.push_back(std::move(*bundle));
         }
     }
 };
@@ -186,8 +190,8 @@ void sortByName(std::vector<ApplicationCatalogDescriptor>& descriptors) {
     });
 }
 
-std::vector<ApplicationCatalogDescriptor> bundleDescriptors(const std::vector<std::string>& roots) {
-    Collector collector;
+std::vector<ApplicationCatalogDescriptor> bundleDescriptors(const std::vector<std::string>& roots, BundleScanMemo& memo) {
+    Collector collector(memo);
     for (const auto& given : roots) {
         const std::string root = rootWithoutTrailingSlash(given);
         if (root.empty() || !foundation::fs::exists(root)) continue;
@@ -195,11 +199,8 @@ std::vector<ApplicationCatalogDescriptor> bundleDescriptors(const std::vector<st
         // is installed. Offered after the walk, so a bundle reached both ways keeps its order.
         for (const auto& link : walk(Collector::resolved(root), collector)) collector.offer(root + "/" + link);
     }
-    std::vector<ApplicationCatalogDescriptor> descriptors;
-    descriptors.reserve(collector.accepted.size());
-    for (const auto& [path, bundle] : collector.accepted)
-        descriptors.push_back({FileUrl::fromPath(path, true), bundle.displayName(), bundle.bundleIdentifier()});
-    return descriptors;
+    collector.pass.finish();
+    return std::move(collector.accepted);
 }
 
 // True when the entry's program lies inside one of the bundles (paths resolved, as theirs are).
@@ -215,14 +216,19 @@ bool launchesBundle(const system::DesktopEntry& entry, const std::vector<Applica
 }  // namespace
 
 std::vector<ApplicationCatalogDescriptor> installedApplicationDescriptors(const std::vector<std::string>& roots) {
-    auto descriptors = bundleDescriptors(roots);
+    return installedApplicationDescriptors(roots, BundleScanMemo::shared());
+}
+
+std::vector<ApplicationCatalogDescriptor> installedApplicationDescriptors(const std::vector<std::string>& roots,
+                                                                          BundleScanMemo& memo) {
+    auto descriptors = bundleDescriptors(roots, memo);
     sortByName(descriptors);
     return descriptors;
 }
 
 std::vector<ApplicationCatalogDescriptor> installedApplicationDescriptors(const std::vector<std::string>& roots,
                                                                           const std::vector<std::string>& dataDirectories) {
-    const auto bundles = bundleDescriptors(roots);
+    const auto bundles = bundleDescriptors(roots, BundleScanMemo::shared());
     auto descriptors = bundles;
     for (const auto& entry : system::DesktopEntries::scan(dataDirectories)) {
         if (launchesBundle(entry, bundles)) continue;

@@ -8,6 +8,7 @@
 
 #include "catalog/AppItem.h"
 #include "catalog/ApplicationCatalogDescriptor.h"
+#include "catalog/BundleScanMemo.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/FileUrl.h"
 #include "platform/graphics/Geometry.h"
@@ -18,8 +19,10 @@ namespace vintrel {
 
 // The installed applications: finding the bundles in the application folders, choosing the
 // pixel density of their tiles, and turning scan results into items while keeping the tiles
-// that are still good. Keeps no state between calls; every routine may run on any thread
-// (rasterScale() of the live screens only on the main thread, see Screens).
+// that are still good. Keeps no state between calls beyond the bundle descriptions a scan
+// learned (BundleScanMemo), which a later scan reuses only while their files are unchanged;
+// every routine may run on any thread (rasterScale() of the live screens only on the main
+// thread, see Screens).
 namespace ApplicationCatalog {
 
 // "/Applications" and "/System/Applications" under the system root, then ~/Applications
@@ -32,6 +35,9 @@ std::vector<ApplicationCatalogDescriptor> installedApplicationDescriptors();
 // The bundles in the given roots, in the given order: de-duplicated on the resolved path and
 // sorted by name (file-browser order, then by path).
 std::vector<ApplicationCatalogDescriptor> installedApplicationDescriptors(const std::vector<std::string>& roots);
+// The same, reusing and updating `memo` (the other overloads use BundleScanMemo::shared()).
+std::vector<ApplicationCatalogDescriptor> installedApplicationDescriptors(const std::vector<std::string>& roots,
+                                                                          BundleScanMemo& memo);
 // The bundles in `roots` beside the desktop entries shown from `dataDirectories` (in
 // precedence order), sorted together. An entry has its file as URL (links kept) and its
 // desktop ID as identifier, so it never matches a bundle's; an entry whose program lies

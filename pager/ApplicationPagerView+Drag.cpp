@@ -77,34 +77,33 @@ void ApplicationPagerView::cancelBlockDrag() {
         blockDragCandidate_.reset();
         return;
     }
-    // Until drops settle with an animation, the preview is put back where it started.
-    const bool carriedPaletteBlock = blockDragState_->candidate.paletteBlock.has_value();
-    if (blockDragState_->usesSourceLayer) restoreDraggedApplicationLayer(*blockDragState_, 1);
+    const BlockDragState state = *blockDragState_;
+    settleDraggedPreview(state, state.originalFrame, 1, false);
     clearBlockDragState(false);
-    if (carriedPaletteBlock)
-        if (auto bridge = paletteDragBridge_.lock(); bridge && bridge->onCancelled) bridge->onCancelled();
+    if (state.candidate.paletteBlock)
+        if (auto bridge = paletteDragBridge_.lock(); bridge && bridge->onCancelled) {
+            // A copy: the palette may drop its handler while it runs.
+            const auto onCancelled = bridge->onCancelled;
+            onCancelled();
+        }
 }
 
 void ApplicationPagerView::endDragPreview(bool keepingLayout) {
     // An accepted drop keeps its preview layout until the rebuilt page arrives.
-    if (!keepingLayout) {
-        dragPreviewPages_.reset();
-        pendingDragLayoutPages_.reset();
-        dragOriginalPages_.reset();
-        dragAdditionalPageIDs_.clear();
-    }
+    if (!keepingLayout) restoreDragLayout(true);
     dropIndicatorLayer_->removeFromSuperlayer();
-    latestDragPoint_.reset();
-    edgeIndicatorLayer_->setOpacity(0);
-    edgeIndicatorLayer_->removeFromSuperlayer();
-    isEdgePagingArmed_ = true;
+    resetDragEdgePaging(true);
 }
 
 void ApplicationPagerView::clearBlockDragState(bool keepingLayout) {
-    layers::ScopedTransaction transaction(true);
-    endDragPreview(keepingLayout);
-    blockDragState_.reset();
-    blockDragCandidate_.reset();
+    {
+        layers::ScopedTransaction transaction(true);
+        endDragPreview(keepingLayout);
+        if (!blockResizeState_) stopObservingResignKey();
+        blockDragState_.reset();
+        blockDragCandidate_.reset();
+    }
+    if (auto w = window()) w->setCursor(ui::Cursor::arrow());
 }
 
 void ApplicationPagerView::clearIncomingApplicationDrag(bool keepingLayout) {

@@ -152,6 +152,22 @@ void ApplicationPagerView::addTileEditDecorations(HitRect& hit, const ResolvedDa
                                           glassPagesView_, hit.layer);
 }
 
+std::shared_ptr<DashboardRemovalButton> ApplicationPagerView::makeBlockRemovalButton(
+    const DashboardBlockSnapshot& block, const std::shared_ptr<ui::View>& view, const std::optional<Rect>& surfaceFrame) {
+    if (!view) return nullptr;
+    const Rect bounds = view->bounds();
+    // A standard group's badge sits over its surface's corner, any other block's 48 points in
+    // from the right, reaching 12 points above.
+    Rect frame;
+    if (block.record.isStandardGroup() && surfaceFrame)
+        frame = {surfaceFrame->maxX() - 14, surfaceFrame->maxY() + 10 - kBadgeSize, kBadgeSize, kBadgeSize};
+    else
+        frame = {std::min(std::max(bounds.maxX() - 48, 0.0), bounds.width() - kBadgeSize), bounds.maxY() + 12 - kBadgeSize,
+                 kBadgeSize, kBadgeSize};
+    return makeRemovalButton(DashboardRemovalTarget::block(block.id()), std::nullopt,
+                             L10n::tr("Remove block %@ from Vintrel", {block.displayTitle()}), frame, view, view->layer());
+}
+
 void ApplicationPagerView::addBlockEditDecorations(HitRect& hit, const DashboardBlockSnapshot& block,
                                                    const std::optional<Rect>& surfaceFrame) {
     const auto& view = hit.glassView;
@@ -159,17 +175,7 @@ void ApplicationPagerView::addBlockEditDecorations(HitRect& hit, const Dashboard
     const Rect bounds = view->bounds();
     if (hit.blockIsResizable) BlockResizeChrome::addResizeHandles(*view->layer(), bounds, graphics::Color::white());
 
-    // The block's own badge: a standard group's over its surface's corner, any other block's
-    // 48 points in from the right, reaching 12 points above.
-    Rect frame;
-    if (block.record.isStandardGroup() && surfaceFrame)
-        frame = {surfaceFrame->maxX() - 14, surfaceFrame->maxY() + 10 - kBadgeSize, kBadgeSize, kBadgeSize};
-    else
-        frame = {std::min(std::max(bounds.maxX() - 48, 0.0), bounds.width() - kBadgeSize), bounds.maxY() + 12 - kBadgeSize,
-                 kBadgeSize, kBadgeSize};
-    hit.removalButton = makeRemovalButton(DashboardRemovalTarget::block(block.id()), std::nullopt,
-                                          L10n::tr("Remove block %@ from Vintrel", {block.displayTitle()}), frame, view,
-                                          view->layer());
+    hit.removalButton = makeBlockRemovalButton(block, view, surfaceFrame);
 
     for (const auto& target : hit.blockApplicationTargets) {
         const auto removal = block.removalTarget(target.application);

@@ -110,28 +110,43 @@ void ApplicationPagerView::rebuildPages() {
                 blockSpans[block->id()] = item.placement.span;
             }
 
-    std::unordered_map<BlockID, HitRect> reusable;
+    // A block just dropped from the palette counts as rendered before: the build takes its
+    // preview over.
+    std::vector<HitRect> oldBlockHits;
     for (const auto& page : pageHitRects_)
-        for (const auto& hit : page) {
-            if (hit.action.kind() != Action::Case::openBlock || !hit.action.blockID()) continue;
-            const BlockID& id = *hit.action.blockID();
-            auto fresh = newRecords.find(id);
-            auto old = oldRecords.find(id);
-            if (fresh == newRecords.end() || old == oldRecords.end()) continue;
-            const bool settingsStable = fresh->second.isSettings() && b.size == lastLayoutSize_ &&
-                                        renderedIsEditing_ == isEditing_ &&
-                                        renderedCatalogRevision_ == snapshot_.signature.catalogRevision;
-            if (!layoutHolds && !settingsStable) continue;
-            if (!(old->second == fresh->second)) continue;
-            auto renderedIDs = renderedBlockApplicationIDs_.find(id);
-            auto newIDs = blockApplications.find(id);
-            const bool renderedAbsent = renderedIDs == renderedBlockApplicationIDs_.end();
-            const bool newAbsent = newIDs == blockApplications.end();
-            if (renderedAbsent != newAbsent || (!renderedAbsent && renderedIDs->second != newIDs->second)) continue;
-            auto span = blockSpans.find(id);
-            if (span == blockSpans.end() || !(span->second == hit.placement.span)) continue;
-            reusable.emplace(id, hit);
-        }
+        for (const auto& hit : page)
+            if (hit.action.kind() == Action::Case::openBlock && hit.action.blockID()) oldBlockHits.push_back(hit);
+    std::unordered_map<BlockID, std::vector<ApplicationID>> oldBlockApplications = renderedBlockApplicationIDs_;
+    if (paletteBlockHandoff_) {
+        const BlockRecord& block = paletteBlockHandoff_->block;
+        oldRecords.insert_or_assign(block.id, block);
+        oldBlockHits.push_back(paletteBlockHandoff_->hit);
+        auto& ids = oldBlockApplications[block.id];
+        ids.clear();
+        for (const auto& target : paletteBlockHandoff_->hit.blockApplicationTargets)
+            ids.push_back(target.application.resolved.id);
+    }
+    std::unordered_map<BlockID, HitRect> reusable;
+    for (const auto& hit : oldBlockHits) {
+        const BlockID& id = *hit.action.blockID();
+        auto fresh = newRecords.find(id);
+        auto old = oldRecords.find(id);
+        if (fresh == newRecords.end() || old == oldRecords.end()) continue;
+        const bool settingsStable = fresh->second.isSettings() && b.size == lastLayoutSize_ &&
+                                    renderedIsEditing_ == isEditing_ &&
+                                    renderedCatalogRevision_ == snapshot_.signature.catalogRevision;
+        if (!layoutHolds && !settingsStable) continue;
+        if (!(old->second == fresh->second)) continue;
+        auto renderedIDs = oldBlockApplications.find(id);
+        auto newIDs = blockApplications.find(id);
+        const bool renderedAbsent = renderedIDs == oldBlockApplications.end();
+        const bool newAbsent = newIDs == blockApplications.end();
+        if (renderedAbsent != newAbsent || (!renderedAbsent && renderedIDs->second != newIDs->second)) continue;
+        auto span = blockSpans.find(id);
+        if (span == blockSpans.end() || !(span->second == hit.placement.span)) continue;
+        reusable.insert_or_assign(id, hit);
+    }
+    paletteBlockHandoff_.reset();
 
     tileRasters_.beginBuild();
     RebuildCapture capture = captureBeforeRebuild();
@@ -140,6 +155,13 @@ void ApplicationPagerView::rebuildPages() {
     stopGlassAnimationTimerIfIdle();
 
     stopSearchRendering();
+    // What is left of a drag's layout: the build shows the document's own.
+    cancelBlockDrag();
+    clearIncomingApplicationDrag(false);
+    dragOriginalPages_.reset();
+    dragPreviewPages_.reset();
+    pendingDragLayoutPages_.reset();
+    dragAdditionalPageIDs_.clear();
     stopPageAnimation();
     restoreAllMountedRemovalControls();
     hoveredEditingTarget_.reset();

@@ -230,6 +230,17 @@ void ApplicationPagerView::finishPageAnimation(std::int64_t p) {
     }
     clearApplicationSelectionOutsideCurrentPage();
     if (callbacks_.onPageChanged) callbacks_.onPageChanged(currentPage_);
+    if (hasActiveItemDrag()) {
+        // What the drag asked for while the strip moved, then its targeting on the new page.
+        if (auto pending = std::move(pendingDragLayoutPages_)) {
+            pendingDragLayoutPages_.reset();
+            applyDragLayout(*pending, true);
+        }
+        if (const auto point = latestDragPoint_) {
+            updateBlockDrag(*point);
+            updateDragEdgePaging(*point);
+        }
+    }
     updateEditingHover(lastEditingHoverLocation_, true, false);
 }
 

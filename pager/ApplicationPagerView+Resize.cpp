@@ -137,14 +137,18 @@ void ApplicationPagerView::beginBlockResize(const BlockResizeCandidate& candidat
             candidate.hit.glassView->setHidden(true);
         }
     }
-    if (auto w = window(); w && !resizeResignKeyConnection_) {
-        std::weak_ptr<ApplicationPagerView> weak = sharedAs<ApplicationPagerView>();
-        resizeResignKeyConnection_ = w->didResignKey().connect([weak] {
-            if (auto pager = weak.lock()) pager->draggedWindowDidResignKey();
-        });
-        resizeResignKeyWindow_ = w;
-    }
+    observeResignKey();
     setResizeCursor(candidate.handle);
+}
+
+void ApplicationPagerView::observeResignKey() {
+    auto w = window();
+    if (!w || resizeResignKeyConnection_) return;
+    std::weak_ptr<ApplicationPagerView> weak = sharedAs<ApplicationPagerView>();
+    resizeResignKeyConnection_ = w->didResignKey().connect([weak] {
+        if (auto pager = weak.lock()) pager->draggedWindowDidResignKey();
+    });
+    resizeResignKeyWindow_ = w;
 }
 
 void ApplicationPagerView::draggedWindowDidResignKey() {

@@ -125,6 +125,7 @@ void ApplicationPagerView::viewDidCreate() {
 
 void ApplicationPagerView::setOwnerValues(const ApplicationPager& pager) {
     onRemove_ = pager.onRemove;
+    onCreateBlock_ = pager.onCreateBlock;
     onContextAction_ = pager.onContextAction;
     currentSnapshot_ = pager.currentSnapshot;
     settingsBlockContent_ = pager.settingsBlockContent;
@@ -284,6 +285,7 @@ void ApplicationPagerView::endPresentation() {
             }
     }
     pendingClickedBlockCreation_.reset();
+    paletteBlockHandoff_.reset();
     activeDropSettlements_ = 0;
     mouseDownLocation_.reset();
     lastMouseLocation_.reset();
@@ -518,10 +520,6 @@ void ApplicationPagerView::mouseDragged(const ui::Event& event) {
         cancelPreparedBlock();
         beginBlockDrag(std::move(blockDragCandidate_));
     }
-}
-
-void ApplicationPagerView::beginBlockDrag(std::unique_ptr<BlockDragCandidate>) {
-    // Item drags arrive with drag and drop; until then a press that moved is forgotten.
 }
 
 void ApplicationPagerView::mouseUp(const ui::Event& event) {

@@ -201,6 +201,29 @@ public:
         return pendingClickedBlockCreation_;
     }
 
+    // ---- Block palette drags (ApplicationPagerView+PaletteDrag.cpp)
+    // A template dragged from the block picker onto the pages: an in-grid block drag whose
+    // block does not exist yet, previewed by a glass tile centred on the pointer. Points are
+    // the pager's own. Begin answers whether a drag now runs: it refuses while another drag,
+    // a press or a resize runs, without geometry or a current page, or when the span does not
+    // fit the grid. Update, finish and cancel act only on a running palette drag; finish
+    // proposes the block to the owner's onCreateBlock and answers whether it was created,
+    // cancel flies the preview back and tells the bridge's onCancelled.
+    bool beginPaletteBlockDrag(const DashboardBlockSnapshot& block, const GridSpan& span, graphics::Point point);
+    void updatePaletteBlockDrag(graphics::Point point);
+    bool finishPaletteBlockDrag(graphics::Point point);
+    void cancelPaletteBlockDrag();
+    bool isPaletteBlockDragActive() const;
+    // The answer of the last palette drop: false from the moment a drop starts.
+    bool paletteDropCommitted() const { return paletteDropCommitted_; }
+    // A created palette block and its preview's record: the next page build gives the
+    // preview's glass to the new block instead of drawing it anew.
+    struct PaletteBlockHandoff {
+        BlockRecord block;
+        HitRect hit;
+    };
+    const std::optional<PaletteBlockHandoff>& paletteBlockHandoff() const { return paletteBlockHandoff_; }
+
     // ---- Edit mode (ApplicationPagerView+EditMode.cpp, +Removal.cpp, +Handles.cpp, +ContextMenu.cpp)
     const std::optional<DashboardRemovalTarget>& hoveredEditingTarget() const { return hoveredEditingTarget_; }
     const std::optional<BlockID>& hoveredEditingBlockID() const { return hoveredEditingBlockID_; }
@@ -428,8 +451,39 @@ public:
     void setExpandedApplicationDragSource(std::weak_ptr<ExpandedApplicationDragSource> source) {
         expandedApplicationDragSource_ = std::move(source);
     }
-    // Abandons the running drag (none yet) or forgets the pressed candidate.
+    // Abandons the running drag, flying its preview back, or forgets the pressed candidate;
+    // a palette drag tells the bridge's onCancelled.
     void cancelBlockDrag();
+    // One step of the running drag (pager points): the preview follows the pointer and the
+    // target cell is chosen, the other items moving aside at once for a block.
+    void updateBlockDrag(graphics::Point point);
+    // Proposes the running drag's target to the owner and settles the preview.
+    void finishBlockDrag();
+    // Shows the layout with `placement` at `origin` on the page `pageID` and whatever it
+    // covers moved aside; false (and the baseline shown) when it does not fit there.
+    bool previewGridPlacement(const GridPlacement& placement, const PageID& pageID, const GridPoint& origin);
+    // Returns the pages to the baseline; finishing also forgets the drag's added pages.
+    void restoreDragLayout(bool finishing);
+    // The red outline, shown only over an invalid target.
+    void updateDropIndicator(const graphics::Rect& frame, double cornerRadius, bool isValid);
+    // Flies a released drag's preview to `target` (pager points) and ends one settlement.
+    void settleDraggedPreview(const BlockDragState& state, const graphics::Rect& target, double targetOpacity,
+                              bool didCommitMove);
+    void finishDropSettlement();
+    std::int64_t interactionGeneration() const { return interactionGeneration_; }
+
+    // ---- Edge paging during a drag (ApplicationPagerView+EdgePaging.cpp)
+    enum class DragEdge { left, right };
+    // Held in an edge zone for 0.45 s the pages turn once, past the last page onto a new
+    // empty one; leaving the zones arms the next turn.
+    void updateDragEdgePaging(graphics::Point point);
+    void resetDragEdgePaging(bool removingIndicator);
+    void showEdgeIndicator(DragEdge edge);
+    void setEdgeIndicatorVisible(bool visible, bool removingWhenHidden);
+    void transitionDraggedItem(std::int64_t pageIndex);
+    const std::optional<DragEdge>& activeDragEdge() const { return activeDragEdge_; }
+    bool isEdgePagingArmed() const { return isEdgePagingArmed_; }
+    static constexpr double kEdgeDwell = 0.45;
     void clearBlockDragState(bool keepingLayout);
     void clearIncomingApplicationDrag(bool keepingLayout);
 
@@ -536,8 +590,17 @@ private:
     // Acts on a click that landed inside what was pressed.
     void clickBlock(const HitRect& block, graphics::Point point);
     void launchApplication(const foundation::FileUrl& url, layers::Layer& layer);
-    // Where dragging starts; until drag and drop exists the candidate is forgotten here.
+    // Lifts the candidate into a running drag. Only a block on its glass is lifted so far
+    // (the palette's); a tile's candidate starts nothing.
     void beginBlockDrag(std::unique_ptr<BlockDragCandidate> candidate);
+    void settleDraggedGlassView(const std::shared_ptr<ui::View>& view, const BlockDragState& state,
+                                const graphics::Rect& target, bool didCommitMove);
+    // The block's badge of edit mode on its view, where page blocks and the palette's preview
+    // show it; null without a removal callback.
+    std::shared_ptr<DashboardRemovalButton> makeBlockRemovalButton(const DashboardBlockSnapshot& block,
+                                                                   const std::shared_ptr<ui::View>& view,
+                                                                   const std::optional<graphics::Rect>& surfaceFrame);
+    void observeResignKey();
     // Makes the settings views of a page show their cached pictures before the strip moves.
     void prepareSettingsPage(std::int64_t pageIndex);
     void startPendingClickedBlockCreationIfReady();
@@ -601,6 +664,9 @@ private:
     Callbacks callbacks_;
     std::function<void()> onSearchDragBegan_, onSearchDragEnded_;
     std::function<bool(const DashboardRemovalTarget&)> onRemove_;
+    std::function<bool(const BlockRecord&, const PlacementID&, const GridSpan&, const PageID&, const GridPoint&,
+                       const std::vector<PageID>&)>
+        onCreateBlock_;
     std::function<void(const DashboardContextAction&)> onContextAction_;
     std::function<DashboardRenderSnapshot()> currentSnapshot_;
     std::function<std::shared_ptr<DashboardSettingsBlockContent>(const BlockID&)> settingsBlockContent_;
@@ -681,6 +747,11 @@ private:
     std::weak_ptr<ExpandedApplicationDragSource> expandedApplicationDragSource_;
     double dockDragTargetScale_ = 1;
     bool isEdgePagingArmed_ = true;
+    std::optional<DragEdge> activeDragEdge_;
+    foundation::MainQueue::Token edgeHoverWorkItem_ = 0;
+    std::int64_t edgeIndicatorVisibilityGeneration_ = 0;
+    bool paletteDropCommitted_ = false;
+    std::optional<PaletteBlockHandoff> paletteBlockHandoff_;
 
     // Drag overlays
     std::shared_ptr<ui::View> windowDragOverlayView_;

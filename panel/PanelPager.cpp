@@ -7,8 +7,7 @@ namespace vintrel {
 
 namespace {
 
-// The flows' view of the application pager. The pager does not take palette drags yet:
-// such a drag never starts, and a click still creates its block.
+// The flows' view of the application pager.
 class ApplicationPagerViewPanelPager : public PanelPager {
 public:
     explicit ApplicationPagerViewPanelPager(std::shared_ptr<ApplicationPagerView> pager) : pager_(std::move(pager)) {}
@@ -31,10 +30,12 @@ public:
         pager_->prepareClickedBlockCreation(block, point);
     }
     void startClickedBlockCreation(const BlockID& block) override { pager_->startClickedBlockCreation(block); }
-    bool beginPaletteBlockDrag(const DashboardBlockSnapshot&, const GridSpan&, graphics::Point) override { return false; }
-    void updatePaletteBlockDrag(graphics::Point) override {}
-    bool finishPaletteBlockDrag(graphics::Point) override { return false; }
-    void cancelPaletteBlockDrag() override {}
+    bool beginPaletteBlockDrag(const DashboardBlockSnapshot& block, const GridSpan& span, graphics::Point point) override {
+        return pager_->beginPaletteBlockDrag(block, span, point);
+    }
+    void updatePaletteBlockDrag(graphics::Point point) override { pager_->updatePaletteBlockDrag(point); }
+    bool finishPaletteBlockDrag(graphics::Point point) override { return pager_->finishPaletteBlockDrag(point); }
+    void cancelPaletteBlockDrag() override { pager_->cancelPaletteBlockDrag(); }
 
 private:
     std::shared_ptr<ApplicationPagerView> pager_;

@@ -188,6 +188,48 @@ struct Compositor::Caches {
         bool used = false;
     };
     std::unordered_map<std::uint64_t, Extent> extents;
+
+    // A layer's background fill as the painter left it on a clear image, by shape, colour,
+    // alpha, device scale and the sub-pixel phase of its position: Qt hands a tall
+    // translucent fill to its worker threads and waits for them, and scan-converts it again
+    // every frame, while blitting the same pixels stays on this thread. Over a plain clip,
+    // blending those pixels gives what the fill gives (the same source-over arithmetic).
+    struct FillKey {
+        Path path;
+        Color color;
+        double alpha = 1;
+        double scaleX = 1, scaleY = 1;  // device pixels per bounds unit
+        double phaseX = 0, phaseY = 0;  // of the bounds origin, in device pixels
+        bool operator==(const FillKey&) const = default;
+    };
+    struct FillKeyHash {
+        std::size_t operator()(const FillKey& k) const {
+            std::size_t h = hashCombine(std::hash<Path>()(k.path), double(std::hash<Color>()(k.color)));
+            h = hashCombine(hashCombine(hashCombine(h, k.alpha), k.scaleX), k.scaleY);
+            return hashCombine(hashCombine(h, k.phaseX), k.phaseY);
+        }
+    };
+    struct FillImage {
+        Image image;  // null until the shape is asked for a second time at this phase
+        // The image's lower-left corner, in device pixels from the whole pixel at or below
+        // the bounds origin.
+        int left = 0, bottom = 0;
+    };
+    std::unordered_map<FillKey, FillImage, FillKeyHash> fills;
+    std::list<FillKey> fillOrder;  // oldest first
+    std::size_t fillBytes = 0;
+    static constexpr std::size_t maximumFills = 64;
+    static constexpr std::size_t maximumFillBytes = std::size_t(48) << 20;
+    static std::size_t bytes(const Image& image) { return std::size_t(image.pixelWidth()) * image.pixelHeight() * 4; }
+    // Drops the oldest fills past either bound; the newest always stays.
+    void trimFills() {
+        while (fillOrder.size() > 1 && (fillOrder.size() > maximumFills || fillBytes > maximumFillBytes)) {
+            auto oldest = fills.find(fillOrder.front());
+            fillBytes -= bytes(oldest->second.image);
+            fills.erase(oldest);
+            fillOrder.pop_front();
+        }
+    }
 };
 
 // ---- The frame plan: one node per visible layer, with presentation values and placement
@@ -355,6 +397,7 @@ struct PaintContext {
     // it shows, so painting starts there.
     const Compositor::Node* skipUntil = nullptr;
     std::vector<const Compositor::Node*> coverAncestors;
+    bool pathClipped = false;  // a clip other than rectangles is in force
 };
 
 void paintNode(const Compositor::Node& node, Painter& painter, PaintContext& context, double alpha);
@@ -522,6 +565,76 @@ void drawBackdrop(const Compositor::Node& node, Painter& painter, PaintContext& 
     painter.restore();
 }
 
+// Fills the layer's background; the painter is in the layer's bounds space. A large fill
+// that is drawn again at the same sub-pixel phase is blitted from the image of its first
+// drawing instead (see Caches::FillKey), where that gives the very same pixels: an
+// axis-aligned transform, the plain blend mode, and a clip made of rectangles only.
+void fillBackground(const Compositor::Node& node, Painter& painter, PaintContext& context, bool pathClipped) {
+    const LayerProperties& p = node.p;
+    const Path shape = roundedBounds(p);
+    const AffineTransform t = painter.transform();
+    const double s = painter.pixelScale();
+    const Rect bounds = t.apply(p.bounds.standardized());
+    const double deviceWidth = bounds.width() * s, deviceHeight = bounds.height() * s;
+    // Below this a fill stays on the painting thread and costs little to scan-convert.
+    constexpr double smallest = 48;
+    constexpr double largest = 2048.0 * 2048.0;
+    const bool cacheable = !pathClipped && !context.rasterizing && t.b == 0 && t.c == 0 && t.a != 0 && t.d != 0 &&
+                           painter.blendMode() == BlendMode::normal && std::isfinite(deviceWidth) &&
+                           std::isfinite(deviceHeight) && deviceWidth >= smallest && deviceHeight >= smallest &&
+                           deviceWidth * deviceHeight <= largest;
+    if (!cacheable) {
+        painter.fill(shape, p.backgroundColor);
+        return;
+    }
+    auto& caches = *context.caches;
+    const double originX = t.tx * s, originY = t.ty * s;
+    const double wholeX = std::floor(originX), wholeY = std::floor(originY);
+    Compositor::Caches::FillKey key{shape, p.backgroundColor, painter.alpha(), t.a * s, t.d * s, originX - wholeX,
+                                    originY - wholeY};
+    auto found = caches.fills.find(key);
+    if (found == caches.fills.end()) {
+        // Seen once: a fill that moves by fractions of a pixel never comes back to a phase.
+        caches.fills.emplace(key, Compositor::Caches::FillImage{});
+        caches.fillOrder.push_back(key);
+        caches.trimFills();
+        painter.fill(shape, p.backgroundColor);
+        return;
+    }
+    auto& fill = found->second;
+    if (fill.image.isNull()) {
+        // The device pixels the fill reaches, with one to spare on each side for antialiasing.
+        const int left = int(std::floor(bounds.minX() * s)) - 1, bottom = int(std::floor(bounds.minY() * s)) - 1;
+        const int right = int(std::ceil(bounds.maxX() * s)) + 1, top = int(std::ceil(bounds.maxY() * s)) + 1;
+        BitmapContext bitmap(right - left, top - bottom, s);
+        if (!bitmap.isValid()) {
+            painter.fill(shape, p.backgroundColor);
+            return;
+        }
+        Painter& offscreen = bitmap.painter();
+        // Whole device pixels away from where the painter would put it: the same phase.
+        offscreen.translate(-left / s, -bottom / s);
+        offscreen.concatenate(t);
+        offscreen.setAlpha(painter.alpha());
+        offscreen.fill(shape, p.backgroundColor);
+        fill.image = bitmap.takeImage();
+        fill.left = left - int(wholeX);
+        fill.bottom = bottom - int(wholeY);
+        caches.fillBytes += Compositor::Caches::bytes(fill.image);
+        // Now the newest, which trimming keeps.
+        caches.fillOrder.erase(std::find(caches.fillOrder.begin(), caches.fillOrder.end(), key));
+        caches.fillOrder.push_back(key);
+        caches.trimFills();
+    }
+    painter.save();
+    painter.concatenate(t.inverted());  // base space, where whole device pixels are whole multiples of 1 / s
+    painter.setAlpha(1);
+    painter.setInterpolation(InterpolationQuality::none);
+    painter.drawImage(fill.image, Rect((wholeX + fill.left) / s, (wholeY + fill.bottom) / s, fill.image.pixelWidth() / s,
+                                       fill.image.pixelHeight() / s));
+    painter.restore();
+}
+
 void drawContents(const Compositor::Node& node, Painter& painter, PaintContext& context) {
     const LayerProperties& p = node.p;
     Image image = p.contents;
@@ -585,9 +698,14 @@ void paintContent(const Compositor::Node& node, Painter& painter, PaintContext& 
     painter.save();
     painter.concatenate(node.toCanvas);
     painter.setAlpha(alpha);
-    if (p.masksToBounds) painter.clip(roundedBounds(p));
+    const bool pathClipped = context.pathClipped;
+    if (p.masksToBounds) {
+        painter.clip(roundedBounds(p));
+        const AffineTransform t = painter.transform();
+        if (finiteOr(p.cornerRadius, 0) > 0 || t.b != 0 || t.c != 0) context.pathClipped = true;
+    }
     if (!hidden) {
-        if (!p.backgroundColor.isClear()) painter.fill(roundedBounds(p), p.backgroundColor);
+        if (!p.backgroundColor.isClear()) fillBackground(node, painter, context, context.pathClipped);
         drawContents(node, painter, context);
         node.layer->drawOwnContent(painter, p);
     }
@@ -597,6 +715,7 @@ void paintContent(const Compositor::Node& node, Painter& painter, PaintContext& 
         paintNode(child, painter, context, alpha);
         if (context.stopped) break;
     }
+    context.pathClipped = pathClipped;
     painter.restore();
     if (context.stopped) return;
 

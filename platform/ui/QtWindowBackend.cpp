@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/foundation/Clock.h"
@@ -293,11 +294,7 @@ public:
             damage = compositor_.paint(root, *painter, Rect(0, 0, size.width, size.height), layers::currentMediaTime());
         }
         if (damage.isNull() || damage.isEmpty()) return;
-        const Rect d = damage.standardized();
-        const QRect logical(detail::clampedInt(std::floor(d.minX())), detail::clampedInt(std::floor(size.height - d.maxY())),
-                            detail::clampedInt(std::ceil(d.width()) + 2, 0, maximumSide),
-                            detail::clampedInt(std::ceil(d.height()) + 2, 0, maximumSide));
-        flush(logical);
+        flush(logicalRect(damage, size));
     }
 
     graphics::Image snapshot() const override {
@@ -314,6 +311,17 @@ public:
     void* nativeHandle() override { return &window_; }
 
 private:
+    // The window's whole points (top-down) that hold `area` (bottom-up points); the store and
+    // the window system count in them. The compositor's areas lie on whole device pixels, so
+    // this reaches at most a point beyond them.
+    static QRect logicalRect(const Rect& area, graphics::Size size) {
+        const Rect d = area.standardized();
+        const int left = detail::clampedInt(std::floor(d.minX())), right = detail::clampedInt(std::ceil(d.maxX()));
+        const int top = detail::clampedInt(std::floor(size.height - d.maxY()));
+        const int bottom = detail::clampedInt(std::ceil(size.height - d.minY()));
+        return QRect(left, top, std::clamp(right - left, 0, maximumSide), std::clamp(bottom - top, 0, maximumSide));
+    }
+
     // The backing store's own pixels, when they are an image in memory (the raster stores).
     const QImage* storedImage() const {
         auto* device = const_cast<QBackingStore&>(store_).paintDevice();
@@ -334,13 +342,8 @@ private:
         // Only the damage is painted, and only it is given to the store (which may clear it
         // first, and puts only it on screen): the compositor's areas, not their bounds.
         QRegion logical;
-        for (const Rect& area : compositor_.preparedAreas()) {
-            const Rect d = area.standardized();
-            logical += QRect(detail::clampedInt(std::floor(d.minX())), detail::clampedInt(std::floor(size.height - d.maxY())),
-                             detail::clampedInt(std::ceil(d.width()) + 2, 0, maximumSide),
-                             detail::clampedInt(std::ceil(d.height()) + 2, 0, maximumSide)) &
-                       QRect(QPoint(0, 0), window_.size());
-        }
+        for (const Rect& area : compositor_.preparedAreas())
+            logical += logicalRect(area, size) & QRect(QPoint(0, 0), window_.size());
         store_.beginPaint(logical);
         auto* image = dynamic_cast<QImage*>(store_.paintDevice());
         if (!image || image->isNull() || image->size() != pixels || image->format() != graphics::nativeImageFormat) {

@@ -14,7 +14,8 @@ using namespace vintrel;
 
 namespace {
 
-// An application bundle (com.example.sleeper) whose executable, a copy of sleep(1), runs.
+// An application bundle (com.example.catalog-sleeper) whose executable, a copy of sleep(1), runs.
+// The identifier is its own: the system tests run a sleeper of theirs at the same time.
 class ApplicationRunningStateTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -24,7 +25,7 @@ protected:
         foundation::MainQueue::drain();
 
         const std::string bundle = folder_ / "Sleeper.app";
-        catalog_test::writeFile(bundle + "/Contents/Info.plist", catalog_test::infoPlist("com.example.sleeper"));
+        catalog_test::writeFile(bundle + "/Contents/Info.plist", catalog_test::infoPlist("com.example.catalog-sleeper"));
         const std::string executable = bundle + "/Contents/MacOS/sleeper";
         catalog_test::makeFolder(bundle + "/Contents/MacOS");
         ASSERT_NO_FATAL_FAILURE(test_support::startSleeper(executable, child_));
@@ -40,7 +41,7 @@ protected:
 };
 
 TEST_F(ApplicationRunningStateTest, OnlyAnApplicationWithAnIdentifierCountsAsRunning) {
-    EXPECT_TRUE(ApplicationRunningState::isRunning("com.example.sleeper"));
+    EXPECT_TRUE(ApplicationRunningState::isRunning("com.example.catalog-sleeper"));
     EXPECT_FALSE(ApplicationRunningState::isRunning("com.example.other"));
     EXPECT_FALSE(ApplicationRunningState::isRunning(std::string()));
     EXPECT_FALSE(ApplicationRunningState::isRunning(std::nullopt));
@@ -48,7 +49,7 @@ TEST_F(ApplicationRunningStateTest, OnlyAnApplicationWithAnIdentifierCountsAsRun
 
 TEST_F(ApplicationRunningStateTest, TheQuitOfferAsksPolitelyAndChecksAgainLater) {
     std::vector<bool> answers;
-    ApplicationRunningState::offerToQuit("com.example.sleeper", [&](bool running) { answers.push_back(running); });
+    ApplicationRunningState::offerToQuit("com.example.catalog-sleeper", [&](bool running) { answers.push_back(running); });
 
     // The request is SIGTERM: the process ends by that signal, not by a forced kill.
     siginfo_t info{};
@@ -70,7 +71,7 @@ TEST_F(ApplicationRunningStateTest, WithoutAnIdentifierTheOfferOnlyReports) {
     clock_->advance(ApplicationRunningState::kRecheckDelay);
     foundation::MainQueue::drain();
     EXPECT_EQ(answers, std::vector<bool>{false});
-    EXPECT_TRUE(ApplicationRunningState::isRunning("com.example.sleeper"));  // nothing was signalled
+    EXPECT_TRUE(ApplicationRunningState::isRunning("com.example.catalog-sleeper"));  // nothing was signalled
 }
 
 }  // namespace

@@ -469,6 +469,58 @@ TEST_F(CompositorAreasTest, SeparateDamageIsPaintedAsSeparateAreasThatMatchTheTr
     }
 }
 
+// Large rounded translucent fills drawn again at a sub-pixel phase they had before are
+// blitted from the image of their first drawing; every frame must still give the pixels of
+// the fills drawn afresh: at scale 2, moved by whole and by fractional pixels, coming back
+// to earlier phases, with layer and group opacity, and inside a rounded clip (which keeps
+// the plain fill).
+TEST_F(CompositorAreasTest, FillsDrawnAgainAtAKnownPhaseGiveThePixelsOfFreshFills) {
+    BitmapContext sharp(1200, 800, 2);
+    auto picture = box(extent, Color::clear());
+    picture->setContents(solid(60, 40, Color::sRGB(0.2, 0.4, 0.6)));
+    root->addSublayer(picture);
+    auto strip = box({0, 0, 1200, 400}, Color::clear());
+    root->addSublayer(strip);
+    const Color tints[] = {Color::white(1, 0.22), Color::sRGB(0.9, 0.3, 0.1, 0.6), Color::white(1, 1)};
+    for (int i = 0; i < 6; ++i) {
+        auto block = box({30.0 + (i % 3) * 170, 30.0 + (i / 3) * 170, 140, 150}, tints[i % 3]);
+        block->setCornerRadius(i == 4 ? 0 : 26);
+        block->setCornerCurve(i % 2 ? CornerStyle::continuous : CornerStyle::circular);
+        if (i == 1) block->setOpacity(0.7);
+        strip->addSublayer(block);
+    }
+    // A rounded clip over two more, one of them in a group with its own opacity.
+    auto clipper = box({540, 40, 200, 300}, Color::clear());
+    clipper->setCornerRadius(30);
+    clipper->setMasksToBounds(true);
+    strip->addSublayer(clipper);
+    auto clipped = box({-20, 20, 120, 140}, Color::sRGB(0.1, 0.8, 0.3, 0.5));
+    clipped->setCornerRadius(20);
+    clipper->addSublayer(clipped);
+    auto group = box({20, 170, 150, 110}, Color::white(1, 0.3));
+    group->setCornerRadius(18);
+    group->setOpacity(0.6);
+    group->addSublayer(box({10, 10, 40, 40}, red));
+    clipper->addSublayer(group);
+
+    Compositor sharpCompositor;
+    auto frame = [&] {
+        sharpCompositor.paint(*root, sharp.painter(), extent, now());
+        BitmapContext fresh(1200, 800, 2);
+        Compositor::renderTree(*root->presentation(), fresh.painter());
+        int differing = 0;
+        for (int y = 0; y < 800; ++y)
+            for (int x = 0; x < 1200; ++x) differing += !(sharp.pixel(x, y) == fresh.pixel(x, y));
+        return differing;
+    };
+    EXPECT_EQ(frame(), 0);
+    for (double offset : {-37.5, -75.0, -37.5, 0.0, -37.5, -12.25, -49.75, -12.25, -0.3, -12.25, -49.75, 0.0}) {
+        SCOPED_TRACE(offset);
+        strip->setTransform(Transform3D::translation(offset, offset / 3));
+        EXPECT_EQ(frame(), 0);
+    }
+}
+
 TEST_F(CompositorTest, TextLayerTruncatesAtItsEndToTheBounds) {
     auto text = TextLayer::create();
     text->setFrame({10, 40, 60, 30});
