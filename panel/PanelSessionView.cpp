@@ -1,5 +1,7 @@
 #include "panel/PanelSessionView.h"
 
+#include "pager/DashboardEditingGrid.h"
+
 #include <cmath>
 
 #include "panel/PanelFlows.h"
@@ -10,6 +12,7 @@
 #include "platform/ui/AnimationContext.h"
 #include "platform/ui/ViewAnimator.h"
 #include "pager/ApplicationPagerView.h"
+#include "pager/DashboardEditingGrid.h"
 #include "platform/foundation/Languages.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/UserDefaults.h"
@@ -93,6 +96,8 @@ void PanelSessionView::viewDidCreate() {
     editingGridLayer_->setAllowsHitTesting(false);
     editingGridLayer_->setAccessibilityHidden(true);
     canvas_->addSubview(editingGridLayer_);
+    editingGrid_ = DashboardEditingGrid::create();
+    editingGridLayer_->addSubview(editingGrid_);
     // The content (layer 3) is made by the first pass, for the language then in effect.
     expandedBlockLayer_ = PanelContainerView::create();
     canvas_->addSubview(expandedBlockLayer_);
@@ -250,13 +255,26 @@ void PanelSessionView::updateNow() {
     content_->setInputs(contentInputs());
 
     const bool editing = store.interactionMode() == DashboardInteractionMode::editing;
-    const bool showsEditingGrid = editing && !store.isInitialSetup() && !state_.mainGridViewportFrame.isEmpty();
-    editingGridLayer_->setHidden(!showsEditingGrid);
+    updateEditingGrid(editing);
 
     backdrop_->setPresented(hasPresentedSystemModal());
     updateSurfaces(editing);
     runHandlers(false);
     applyProgress();
+}
+
+// The lattice shows where the main grid's cells are, so it waits for the grid to report where
+// it lies, and it has nothing to show during the first-launch setup.
+void PanelSessionView::updateEditingGrid(bool editing) {
+    const DashboardStore& store = model_->dashboardStore();
+    const bool shows = editing && !store.isInitialSetup() && !state_.mainGridViewportFrame.isEmpty();
+    editingGridLayer_->setHidden(!shows);
+    if (!shows) return;
+    const DashboardSettings& settings = store.document().settings;
+    editingGrid_->setGridSize(snapshot_.gridSize);
+    editingGrid_->setViewportFrame(state_.mainGridViewportFrame);
+    editingGrid_->setTopInset(settings.pageGridTopInset);
+    editingGrid_->setBottomInset(settings.pageGridBottomInset);
 }
 
 DashboardContent::Inputs PanelSessionView::contentInputs() {

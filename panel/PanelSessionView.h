@@ -22,6 +22,7 @@ class PanelFlows;
 class PanelSurfaceHost;
 class DashboardSystemBackdrop;
 class ApplicationPagerView;
+class DashboardEditingGrid;
 namespace foundation {
 class UserDefaults;
 }
@@ -124,6 +125,8 @@ public:
     const std::shared_ptr<PanelContainerView>& canvas() const { return canvas_; }
     const std::shared_ptr<ui::View>& tapCatcher() const { return tapCatcher_; }
     const std::shared_ptr<PanelContainerView>& editingGridLayer() const { return editingGridLayer_; }
+    // The edit-mode lattice in layer 2, drawn over the main grid's reported viewport.
+    const std::shared_ptr<DashboardEditingGrid>& editingGrid() const { return editingGrid_; }
     const std::shared_ptr<DashboardContent>& content() const { return content_; }
     const std::string& contentLanguage() const { return contentLanguage_; }
     const std::shared_ptr<PanelContainerView>& expandedBlockLayer() const { return expandedBlockLayer_; }
@@ -169,6 +172,7 @@ private:
     void viewportReported(const MainGridViewport& viewport);
     std::string effectiveLanguage() const;
     void layoutCanvas();
+    void updateEditingGrid(bool editing);
 
     std::shared_ptr<PanelModel> model_;
     PanelViewCallbacks callbacks_;
@@ -189,6 +193,7 @@ private:
     std::shared_ptr<PanelContainerView> canvas_;
     std::shared_ptr<ui::View> tapCatcher_;
     std::shared_ptr<PanelContainerView> editingGridLayer_;
+    std::shared_ptr<DashboardEditingGrid> editingGrid_;
     std::shared_ptr<DashboardContent> content_;
     std::string contentLanguage_;
     std::shared_ptr<PanelContainerView> expandedBlockLayer_;

@@ -519,6 +519,78 @@ bool findCover(const Compositor::Node& node, const Rect& region,
     return found;
 }
 
+// A fill of `shape` (user space of `painter`) as the painter would make it with its alpha,
+// blitted instead from the image of an earlier drawing at the same sub-pixel phase (see
+// Caches::FillKey). Null, leaving the painter alone, when the shape is too small or too
+// large to keep, when it is seen at this phase for the first time, or when blitting would
+// not give the very same pixels: a transform that rotates or shears, a blend mode other than
+// the plain one, or a clip other than rectangles.
+struct CachedFill {
+    Image image;
+    Rect placement;  // base space of the painter, on whole device pixels
+};
+std::optional<CachedFill> cachedFill(const Path& shape, const Color& color, Painter& painter,
+                                     const PaintContext& context) {
+    const AffineTransform t = painter.transform();
+    const double s = painter.pixelScale();
+    const Rect bounds = t.apply(shape.controlPointBounds());
+    const double deviceWidth = bounds.width() * s, deviceHeight = bounds.height() * s;
+    // Below this a fill stays on the painting thread and costs little to scan-convert.
+    constexpr double smallest = 48;
+    constexpr double largest = 2048.0 * 2048.0;
+    const bool cacheable = !context.pathClipped && !context.rasterizing && t.b == 0 && t.c == 0 && t.a != 0 &&
+                           t.d != 0 && painter.blendMode() == BlendMode::normal && std::isfinite(deviceWidth) &&
+                           std::isfinite(deviceHeight) && deviceWidth >= smallest && deviceHeight >= smallest &&
+                           deviceWidth * deviceHeight <= largest;
+    if (!cacheable) return std::nullopt;
+    auto& caches = *context.caches;
+    const double originX = t.tx * s, originY = t.ty * s;
+    const double wholeX = std::floor(originX), wholeY = std::floor(originY);
+    Compositor::Caches::FillKey key{shape, color, painter.alpha(), t.a * s, t.d * s, originX - wholeX, originY - wholeY};
+    auto found = caches.fills.find(key);
+    if (found == caches.fills.end()) {
+        // Seen once: a fill that moves by fractions of a pixel never comes back to a phase.
+        caches.fills.emplace(key, Compositor::Caches::FillImage{});
+        caches.fillOrder.push_back(key);
+        caches.trimFills();
+        return std::nullopt;
+    }
+    auto& fill = found->second;
+    if (fill.image.isNull()) {
+        // The device pixels the fill reaches, with one to spare on each side for antialiasing.
+        const int left = int(std::floor(bounds.minX() * s)) - 1, bottom = int(std::floor(bounds.minY() * s)) - 1;
+        const int right = int(std::ceil(bounds.maxX() * s)) + 1, top = int(std::ceil(bounds.maxY() * s)) + 1;
+        BitmapContext bitmap(right - left, top - bottom, s);
+        if (!bitmap.isValid()) return std::nullopt;
+        Painter& offscreen = bitmap.painter();
+        // Whole device pixels away from where the painter would put it: the same phase.
+        offscreen.translate(-left / s, -bottom / s);
+        offscreen.concatenate(t);
+        offscreen.setAlpha(painter.alpha());
+        offscreen.fill(shape, color);
+        fill.image = bitmap.takeImage();
+        fill.left = left - int(wholeX);
+        fill.bottom = bottom - int(wholeY);
+        caches.fillBytes += Compositor::Caches::bytes(fill.image);
+        // Now the newest, which trimming keeps.
+        caches.fillOrder.erase(std::find(caches.fillOrder.begin(), caches.fillOrder.end(), key));
+        caches.fillOrder.push_back(key);
+        caches.trimFills();
+    }
+    return CachedFill{fill.image, Rect((wholeX + fill.left) / s, (wholeY + fill.bottom) / s,
+                                       fill.image.pixelWidth() / s, fill.image.pixelHeight() / s)};
+}
+
+// Draws `image` on whole device pixels at `placement` (the painter's base space), 1:1.
+void blit(Painter& painter, const Image& image, const Rect& placement) {
+    painter.save();
+    painter.concatenate(painter.transform().inverted());
+    painter.setAlpha(1);
+    painter.setInterpolation(InterpolationQuality::none);
+    painter.drawImage(image, placement);
+    painter.restore();
+}
+
 void drawBackdrop(const Compositor::Node& node, Painter& painter, PaintContext& context, double alpha) {
     const LayerProperties& p = node.p;
     if (!p.backdropBlur || !context.root) return;
@@ -557,82 +629,49 @@ void drawBackdrop(const Compositor::Node& node, Painter& painter, PaintContext& 
         blurred = gaussianBlur(beneath, sigma * density);
         if (atTop && context.backdrops) (*context.backdrops)[{node.layer, density}] = {blurred, source};
     }
+    const Path shape = roundedBounds(p).transformed(node.toCanvas);
+    // Drawn scaled under a rounded clip, the blur goes to Qt's worker threads band after band
+    // (a clipped edge makes many spans a row). The same pixels: the blur scaled onto a clear
+    // image on this thread, cut by the shape's own coverage, and blitted. The coverage is
+    // the shape filled in white, kept while the shape stays where it is.
+    if (alpha >= 1) {
+        painter.save();
+        painter.setAlpha(1);
+        auto mask = cachedFill(shape, Color::white(), painter, context);
+        painter.restore();
+        const double s = painter.pixelScale();
+        std::unique_ptr<BitmapContext> cut;
+        if (mask) cut = std::make_unique<BitmapContext>(mask->image.pixelWidth(), mask->image.pixelHeight(), s);
+        if (cut && cut->isValid()) {
+            Painter& cutPainter = cut->painter();
+            cutPainter.save();
+            cutPainter.translate(-mask->placement.minX(), -mask->placement.minY());
+            cutPainter.concatenate(painter.transform());
+            cutPainter.setInterpolation(InterpolationQuality::medium);
+            cutPainter.drawImage(blurred, source);
+            cutPainter.restore();
+            cutPainter.setBlendMode(BlendMode::destinationIn);
+            cutPainter.setInterpolation(InterpolationQuality::none);
+            cutPainter.drawImage(mask->image, Rect(0, 0, mask->placement.width(), mask->placement.height()));
+            blit(painter, cut->takeImage(), mask->placement);
+            return;
+        }
+    }
     painter.save();
-    painter.clip(roundedBounds(p).transformed(node.toCanvas));
+    painter.clip(shape);
     painter.setAlpha(alpha);
     painter.setInterpolation(InterpolationQuality::medium);
     painter.drawImage(blurred, source);
     painter.restore();
 }
 
-// Fills the layer's background; the painter is in the layer's bounds space. A large fill
-// that is drawn again at the same sub-pixel phase is blitted from the image of its first
-// drawing instead (see Caches::FillKey), where that gives the very same pixels: an
-// axis-aligned transform, the plain blend mode, and a clip made of rectangles only.
-void fillBackground(const Compositor::Node& node, Painter& painter, PaintContext& context, bool pathClipped) {
-    const LayerProperties& p = node.p;
-    const Path shape = roundedBounds(p);
-    const AffineTransform t = painter.transform();
-    const double s = painter.pixelScale();
-    const Rect bounds = t.apply(p.bounds.standardized());
-    const double deviceWidth = bounds.width() * s, deviceHeight = bounds.height() * s;
-    // Below this a fill stays on the painting thread and costs little to scan-convert.
-    constexpr double smallest = 48;
-    constexpr double largest = 2048.0 * 2048.0;
-    const bool cacheable = !pathClipped && !context.rasterizing && t.b == 0 && t.c == 0 && t.a != 0 && t.d != 0 &&
-                           painter.blendMode() == BlendMode::normal && std::isfinite(deviceWidth) &&
-                           std::isfinite(deviceHeight) && deviceWidth >= smallest && deviceHeight >= smallest &&
-                           deviceWidth * deviceHeight <= largest;
-    if (!cacheable) {
-        painter.fill(shape, p.backgroundColor);
-        return;
-    }
-    auto& caches = *context.caches;
-    const double originX = t.tx * s, originY = t.ty * s;
-    const double wholeX = std::floor(originX), wholeY = std::floor(originY);
-    Compositor::Caches::FillKey key{shape, p.backgroundColor, painter.alpha(), t.a * s, t.d * s, originX - wholeX,
-                                    originY - wholeY};
-    auto found = caches.fills.find(key);
-    if (found == caches.fills.end()) {
-        // Seen once: a fill that moves by fractions of a pixel never comes back to a phase.
-        caches.fills.emplace(key, Compositor::Caches::FillImage{});
-        caches.fillOrder.push_back(key);
-        caches.trimFills();
-        painter.fill(shape, p.backgroundColor);
-        return;
-    }
-    auto& fill = found->second;
-    if (fill.image.isNull()) {
-        // The device pixels the fill reaches, with one to spare on each side for antialiasing.
-        const int left = int(std::floor(bounds.minX() * s)) - 1, bottom = int(std::floor(bounds.minY() * s)) - 1;
-        const int right = int(std::ceil(bounds.maxX() * s)) + 1, top = int(std::ceil(bounds.maxY() * s)) + 1;
-        BitmapContext bitmap(right - left, top - bottom, s);
-        if (!bitmap.isValid()) {
-            painter.fill(shape, p.backgroundColor);
-            return;
-        }
-        Painter& offscreen = bitmap.painter();
-        // Whole device pixels away from where the painter would put it: the same phase.
-        offscreen.translate(-left / s, -bottom / s);
-        offscreen.concatenate(t);
-        offscreen.setAlpha(painter.alpha());
-        offscreen.fill(shape, p.backgroundColor);
-        fill.image = bitmap.takeImage();
-        fill.left = left - int(wholeX);
-        fill.bottom = bottom - int(wholeY);
-        caches.fillBytes += Compositor::Caches::bytes(fill.image);
-        // Now the newest, which trimming keeps.
-        caches.fillOrder.erase(std::find(caches.fillOrder.begin(), caches.fillOrder.end(), key));
-        caches.fillOrder.push_back(key);
-        caches.trimFills();
-    }
-    painter.save();
-    painter.concatenate(t.inverted());  // base space, where whole device pixels are whole multiples of 1 / s
-    painter.setAlpha(1);
-    painter.setInterpolation(InterpolationQuality::none);
-    painter.drawImage(fill.image, Rect((wholeX + fill.left) / s, (wholeY + fill.bottom) / s, fill.image.pixelWidth() / s,
-                                       fill.image.pixelHeight() / s));
-    painter.restore();
+// Fills the layer's background; the painter is in the layer's bounds space.
+void fillBackground(const Compositor::Node& node, Painter& painter, PaintContext& context) {
+    const Path shape = roundedBounds(node.p);
+    if (auto cached = cachedFill(shape, node.p.backgroundColor, painter, context))
+        blit(painter, cached->image, cached->placement);
+    else
+        painter.fill(shape, node.p.backgroundColor);
 }
 
 void drawContents(const Compositor::Node& node, Painter& painter, PaintContext& context) {
@@ -705,7 +744,7 @@ void paintContent(const Compositor::Node& node, Painter& painter, PaintContext& 
         if (finiteOr(p.cornerRadius, 0) > 0 || t.b != 0 || t.c != 0) context.pathClipped = true;
     }
     if (!hidden) {
-        if (!p.backgroundColor.isClear()) fillBackground(node, painter, context, context.pathClipped);
+        if (!p.backgroundColor.isClear()) fillBackground(node, painter, context);
         drawContents(node, painter, context);
         node.layer->drawOwnContent(painter, p);
     }
@@ -904,28 +943,7 @@ public:
 
     void add(const Rect& damaged) {
         Rect r = pixelAligned(intersect(damaged, canvas_), pixelScale_);
-        if (r.isNull()) return;
-        // Whatever it joins may now reach others: join until nothing more does.
-        for (bool joined = true; joined;) {
-            joined = false;
-            for (std::size_t i = 0; i < rects_.size(); ++i) {
-                const Rect u = rects_[i].unionWith(r);
-                if (rects_[i].intersects(r) || pixels(area(u) - area(rects_[i]) - area(r)) <= piecePixels) {
-                    r = u;
-                    rects_[i] = rects_.back();
-                    rects_.pop_back();
-                    joined = true;
-                    break;
-                }
-            }
-        }
-        rects_.push_back(r);
-        // Past that many pieces the bounds win anyway; keep adding cheap.
-        if (rects_.size() > maximumPieces) {
-            Rect bounds = Rect::null();
-            for (const Rect& piece : rects_) bounds = bounds.unionWith(piece);
-            rects_ = {bounds};
-        }
+        if (!r.isNull()) addAligned(r);
     }
 
     bool intersects(const Rect& other) const {
@@ -946,6 +964,35 @@ public:
     }
 
 private:
+    void addAligned(Rect r) {
+        // Whatever it joins may now reach others: join until nothing more does. Rectangles that
+        // overlap stay apart when their bounds would paint much that neither needs (a row of
+        // tiles reaching into the blocks beside it): the overlap is painted twice, the same.
+        for (bool joined = true; joined;) {
+            joined = false;
+            for (std::size_t i = 0; i < rects_.size(); ++i) {
+                if (rects_[i].contains(r)) return;
+                const Rect u = rects_[i].unionWith(r);
+                const Rect overlap = intersect(rects_[i], r);
+                const double needless = area(u) - area(rects_[i]) - area(r) + (overlap.isNull() ? 0 : area(overlap));
+                if (pixels(needless) <= piecePixels) {
+                    r = u;
+                    rects_[i] = rects_.back();
+                    rects_.pop_back();
+                    joined = true;
+                    break;
+                }
+            }
+        }
+        rects_.push_back(r);
+        // Past that many pieces the bounds win anyway; keep adding cheap.
+        if (rects_.size() > maximumPieces) {
+            Rect bounds = Rect::null();
+            for (const Rect& piece : rects_) bounds = bounds.unionWith(piece);
+            rects_ = {bounds};
+        }
+    }
+
     static constexpr std::size_t maximumPieces = 96;
     static constexpr double piecePixels = 32768;
     static double area(const Rect& r) { return r.width() * r.height(); }

@@ -103,6 +103,36 @@ AffineTransform View::boundsToLayer() const {
     return {sx, 0, 0, -sy, -bounds_.origin.x * sx, layerSize.height + bounds_.origin.y * sy};
 }
 
+AffineTransform View::boundsToSublayers() const {
+    if (!isFlipped()) return AffineTransform::translation(-bounds_.origin.x, -bounds_.origin.y);
+    return {1, 0, 0, -1, -bounds_.origin.x, bounds_.size.height + bounds_.origin.y};
+}
+
+void View::updateSublayerScale() {
+    const Size layerSize = layer_->bounds().size;
+    const double sx = ratio(layerSize.width, bounds_.size.width);
+    const double sy = ratio(layerSize.height, bounds_.size.height);
+    if (sx == 1 && sy == 1) {
+        if (!layer_->sublayerTransform().isIdentity()) layer_->setSublayerTransform(graphics::Transform3D::identity());
+        return;
+    }
+    // The layer applies its sublayer transform about its anchor; this one scales about the
+    // layer's origin, so bounds units become layer units.
+    const Point anchor{layer_->bounds().origin.x + layer_->anchorPoint().x * layerSize.width,
+                       layer_->bounds().origin.y + layer_->anchorPoint().y * layerSize.height};
+    layer_->setSublayerTransform(graphics::Transform3D::scale(sx, sy).concatenating(
+        graphics::Transform3D::translation((sx - 1) * anchor.x, (sy - 1) * anchor.y)));
+}
+
+double View::ancestorsLayerScale() const {
+    double scale = 1;
+    for (auto parent = superview(); parent; parent = parent->superview()) {
+        const AffineTransform t = parent->boundsToLayer();
+        scale *= std::max(std::abs(t.a), std::abs(t.d));
+    }
+    return scale;
+}
+
 AffineTransform View::transformToWindow() const {
     AffineTransform t = boundsToSuperview();
     for (auto parent = superview(); parent; parent = parent->superview()) t = t.concatenating(parent->boundsToSuperview());
@@ -112,9 +142,10 @@ AffineTransform View::transformToWindow() const {
 void View::updateLayerGeometry() {
     if (!layer_) return;
     const auto parent = superview();
-    Rect layerFrame = parent ? parent->boundsToLayer().apply(frame_) : frame_.standardized();
+    Rect layerFrame = parent ? parent->boundsToSublayers().apply(frame_) : frame_.standardized();
     if (!std::isfinite(layerFrame.origin.x) || !std::isfinite(layerFrame.origin.y)) layerFrame = {};
     layer_->setFrame(layerFrame);
+    updateSublayerScale();
     for (auto& child : subviews_) child->updateLayerGeometry();
 }
 
@@ -359,7 +390,8 @@ void View::displayIfNeeded() {
         // construction has no shared pointer to give yet.
         if (layer_->delegate().expired())
             layer_->setDelegate(std::dynamic_pointer_cast<layers::LayerDelegate>(sharedAs<View>()));
-        layer_->setContentsScale(backingScaleFactor());
+        // Drawn at the pixels it covers, also under an ancestor whose bounds scale it.
+        layer_->setContentsScale(backingScaleFactor() * ancestorsLayerScale());
         layer_->display();
     }
     bool remaining = needsDisplay_;

@@ -295,6 +295,13 @@ private:
     void placeSublayerOf(std::size_t index);
     // Bounds space → this view's layer space.
     graphics::AffineTransform boundsToLayer() const;
+    // Bounds space → the space of this view's sublayers: bounds units, so a layer a view adds
+    // itself lines up with its subviews when the bounds are scaled against the frame.
+    graphics::AffineTransform boundsToSublayers() const;
+    // Sets the layer's sublayer transform that takes sublayer space to layer space.
+    void updateSublayerScale();
+    // Layer points per bounds point that the ancestors' scaled bounds add.
+    double ancestorsLayerScale() const;
     // Bounds space → superview bounds space (window base space for the root).
     graphics::AffineTransform boundsToSuperview() const;
     void markWindowNeedsUpdate();

@@ -1,7 +1,10 @@
 #include <filesystem>
 
 #include "PanelFixture.h"
+#include "grid/GridLayoutEngine.h"
+#include "grid/GridLayoutStyle.h"
 #include "pager/ApplicationPagerView.h"
+#include "pager/DashboardEditingGrid.h"
 #include "panel/DashboardToolbar.h"
 #include "ui-kit/l10n/DashboardLocalization.h"
 
@@ -37,6 +40,59 @@ TEST_F(PanelTest, AFreshPanelReportsItsFirstValuesAndServesAPendingSettingsReque
     EXPECT_EQ(editingReports, (std::vector<bool>{false, true}));
     EXPECT_FALSE(session().editingGridLayer()->isHidden());
     EXPECT_FALSE(session().editingGridLayer()->allowsHitTesting());
+}
+
+// The lattice is drawn by its own grid computation over the viewport the main grid reports, so
+// it is checked against where the pager really put its tiles, in edit mode and after a change
+// of the grid's size.
+TEST_F(PanelTest, TheEditModeLatticeLiesOnTheMainGridsCellsOnlyWhileEditing) {
+    showPanel(twelveApplications(), {1600, 1800});
+    auto& layer = *session().editingGridLayer();
+    EXPECT_TRUE(layer.isHidden());
+    store->setEditing(true);
+    settle();
+    ASSERT_FALSE(layer.isHidden());
+    const auto& grid = *session().editingGrid();
+    EXPECT_EQ(grid.superview().get(), &layer);
+    EXPECT_EQ(grid.frame(), session().canvas()->bounds());
+    EXPECT_EQ(grid.viewportFrame(), session().state().mainGridViewportFrame);
+
+    auto expectTilesInTheirCells = [&](GridSize size) {
+        SCOPED_TRACE(std::to_string(size.columns) + " x " + std::to_string(size.rows));
+        const DashboardSettings& settings = store->document().settings;
+        EXPECT_EQ(grid.gridSize(), size);
+        EXPECT_EQ(grid.topInset(), settings.pageGridTopInset);
+        EXPECT_EQ(grid.bottomInset(), settings.pageGridBottomInset);
+        const GridGeometry geometry = GridLayoutEngine{size}.geometry(
+            grid.viewportFrame().size, GridLayoutStyle::pageGrid(settings.pageGridTopInset, settings.pageGridBottomInset));
+        const DashboardEditingGridLayout lattice(geometry, grid.viewportFrame());
+        auto pager = session().mainPager();
+        ASSERT_TRUE(pager);
+        ASSERT_FALSE(pager->pageHitRects().empty());
+        ASSERT_FALSE(pager->pageHitRects()[0].empty());
+        for (const auto& hit : pager->pageHitRects()[0]) {
+            const graphics::Rect tile = pager->convertRectTo(hit.rect, &grid);
+            const graphics::Rect cell{lattice.gridRect.minX() + lattice.cellWidth * double(hit.placement.origin.column),
+                                      lattice.gridRect.minY() + lattice.cellHeight * double(hit.placement.origin.row),
+                                      lattice.cellWidth, lattice.cellHeight};
+            EXPECT_NEAR(tile.midX(), cell.midX(), 0.5) << hit.placement.origin.column;
+            EXPECT_NEAR(tile.midY(), cell.midY(), 0.5) << hit.placement.origin.row;
+            EXPECT_TRUE(cell.contains(tile)) << hit.placement.origin.column << "," << hit.placement.origin.row;
+        }
+    };
+    expectTilesInTheirCells({9, 6});
+    DashboardSettings settings = store->document().settings;
+    settings.gridSize = {5, 4};
+    DashboardStoreTestAccess::commitSettings(*store, settings);
+    settle();
+    expectTilesInTheirCells({5, 4});
+
+    // It fades with the panel and leaves with edit mode.
+    model->progress.set(0.25);
+    EXPECT_DOUBLE_EQ(layer.alphaValue(), 0.25);
+    store->setEditing(false);
+    settle();
+    EXPECT_TRUE(layer.isHidden());
 }
 
 TEST_F(PanelTest, TheCanvasScalesToTheWindowAndAProgressTickOnlyScalesAndFades) {

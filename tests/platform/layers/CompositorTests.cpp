@@ -469,11 +469,33 @@ TEST_F(CompositorAreasTest, SeparateDamageIsPaintedAsSeparateAreasThatMatchTheTr
     }
 }
 
+// Damage that overlaps but whose bounds would be mostly needless (a row of tiles reaching
+// into a tall block beside it) stays as two areas; the overlap is painted in both, alike.
+TEST_F(CompositorAreasTest, OverlappingDamageWithMostlyNeedlessBoundsStaysApart) {
+    auto picture = box(extent, Color::clear());
+    picture->setContents(solid(60, 40, Color::sRGB(0.2, 0.4, 0.6)));
+    root->addSublayer(picture);
+    auto column = box({20, 20, 60, 360}, Color::white(1, 0.3));
+    column->setCornerRadius(10);
+    auto row = box({60, 300, 500, 50}, Color::sRGB(0.9, 0.3, 0.1, 0.7));
+    row->setCornerRadius(10);
+    root->addSublayer(column);
+    root->addSublayer(row);
+    paint();
+    column->setBackgroundColor(Color::white(1, 0.5));
+    row->setBackgroundColor(Color::sRGB(0.1, 0.3, 0.9, 0.7));
+    auto areas = paint();
+    std::sort(areas.begin(), areas.end(), [](const Rect& a, const Rect& b) { return a.minX() < b.minX(); });
+    EXPECT_EQ(areas, (std::vector<Rect>{{20, 20, 60, 360}, {60, 300, 500, 50}}));
+    EXPECT_EQ(differingFromAfresh(), 0);
+}
+
 // Large rounded translucent fills drawn again at a sub-pixel phase they had before are
-// blitted from the image of their first drawing; every frame must still give the pixels of
-// the fills drawn afresh: at scale 2, moved by whole and by fractional pixels, coming back
-// to earlier phases, with layer and group opacity, and inside a rounded clip (which keeps
-// the plain fill).
+// blitted from the image of their first drawing, and a glass blur is cut to its shape by the
+// shape's kept coverage; every frame must still give the pixels of the fills and the clipped
+// blur drawn afresh: at scale 2, moved by whole and by fractional pixels, coming back to
+// earlier phases, with layer and group opacity, and inside a rounded clip (which keeps the
+// plain fill).
 TEST_F(CompositorAreasTest, FillsDrawnAgainAtAKnownPhaseGiveThePixelsOfFreshFills) {
     BitmapContext sharp(1200, 800, 2);
     auto picture = box(extent, Color::clear());
@@ -502,6 +524,11 @@ TEST_F(CompositorAreasTest, FillsDrawnAgainAtAKnownPhaseGiveThePixelsOfFreshFill
     group->setOpacity(0.6);
     group->addSublayer(box({10, 10, 40, 40}, red));
     clipper->addSublayer(group);
+    // A glass bar over the moving page: its blur is cut to its rounded shape.
+    auto glass = box({40.5, 300, 520, 60}, Color::white(1, 0.12));
+    glass->setCornerRadius(22);
+    glass->setBackdropBlur(BlurFilter{"gaussianBlur", 10});
+    root->addSublayer(glass);
 
     Compositor sharpCompositor;
     auto frame = [&] {

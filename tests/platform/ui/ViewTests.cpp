@@ -68,6 +68,49 @@ TEST_F(UiTest, PointsConvertThroughFlippedAndBoundsScaledViews) {
     EXPECT_EQ(scaled->layer()->convertRectTo(scaled->layer()->bounds(), root->layer().get()), (Rect{60, 60, 100, 50}));
 }
 
+// A view that draws something, so it gets a backing image.
+class DrawingView : public View {
+public:
+    void draw(graphics::Painter&, const Rect&) override {}
+
+protected:
+    using View::View;
+    friend class View;
+    bool drawsOwnContent() const override { return true; }
+};
+
+// A view that adds layers of its own places them in its bounds space, as it places subviews:
+// under a bounds-scaled ancestor both must land on the same spot, and what a subview draws is
+// rasterised at the pixels it covers.
+TEST_F(UiTest, OwnSublayersAndSubviewsLineUpUnderScaledBoundsAndDrawAtTheirShownSize) {
+    auto root = View::create({0, 0, 400, 300});
+    auto flipped = View::make<FlippedView>(Rect{50, 20, 200, 100});
+    auto scaled = View::make<FlippedView>(Rect{10, 10, 100, 50});
+    scaled->setBoundsSize({50, 25});  // content at twice its size, top-left origin
+    root->addSubview(flipped);
+    flipped->addSubview(scaled);
+    auto child = View::make<DrawingView>(Rect{5, 5, 20, 10});
+    scaled->addSubview(child);
+    auto holder = View::create({0, 0, 50, 25});  // bottom-up, as raw layers are
+    scaled->addSubview(holder);
+    auto own = layers::Layer::create();
+    own->setFrame({5, 10, 20, 10});  // the child's rectangle in the holder's bottom-up space
+    holder->layer()->addSublayer(own);
+
+    const Rect shown = child->convertRectTo(child->bounds(), root.get());
+    EXPECT_EQ(shown, (Rect{70, 80, 40, 20}));
+    EXPECT_EQ(child->layer()->convertRectTo(child->layer()->bounds(), root->layer().get()), shown);
+    EXPECT_EQ(own->convertRectTo(own->bounds(), root->layer().get()), shown);
+
+    child->setNeedsDisplay();
+    root->displayIfNeeded();
+    EXPECT_DOUBLE_EQ(child->layer()->contentsScale(), 2 * child->backingScaleFactor());
+    // Back to unscaled bounds: nothing is left of the scale.
+    scaled->setBoundsSize({100, 50});
+    EXPECT_TRUE(scaled->layer()->sublayerTransform().isIdentity());
+    EXPECT_EQ(own->convertRectTo(own->bounds(), root->layer().get()), (Rect{65, 95, 20, 10}));
+}
+
 TEST_F(UiTest, HitTestingFollowsSubviewOrderAndRespectsOverrides) {
     auto root = View::create({0, 0, 300, 300});
     auto below = View::create({0, 0, 200, 200});
