@@ -161,6 +161,24 @@ void BM_FirstKeystrokeAfterCatalogChange(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstKeystrokeAfterCatalogChange)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
+// The same after a real change: one application installed (in the middle of the list) or
+// removed again, so the index takes the rest over and prepares and places the new one.
+void BM_FirstKeystrokeAfterOneApplicationInstalled(benchmark::State& state) {
+    const auto without = searchCandidates(int(state.range(0)));
+    auto with = without;
+    with.insert(with.begin() + std::ptrdiff_t(with.size() / 2),
+                {ApplicationID::random(), "Newly Installed Organiser", "/Applications/Newly Installed Organiser.app"});
+    std::uint64_t revision = 0;
+    ApplicationSearch::IndexCache cache;
+    cache.index(++revision, without);
+    for (auto _ : state) {
+        const auto& candidates = revision % 2 == 1 ? with : without;
+        auto ranked = ApplicationSearch::rankedIDs("o", *cache.index(++revision, candidates), {});
+        benchmark::DoNotOptimize(ranked);
+    }
+}
+BENCHMARK(BM_FirstKeystrokeAfterOneApplicationInstalled)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+
 // The same one letter with every name prepared again, as each keystroke did before the index.
 void BM_KeystrokeWithoutIndex(benchmark::State& state) {
     const auto candidates = searchCandidates(int(state.range(0)));

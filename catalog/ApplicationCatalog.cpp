@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "catalog/ApplicationIconRaster.h"
 #include "catalog/BundleScanMemo.h"
@@ -183,11 +184,21 @@ namespace {
 
 void sortByName(std::vector<ApplicationCatalogDescriptor>& descriptors) {
     const std::string language = CollationLanguage::current();
-    std::stable_sort(descriptors.begin(), descriptors.end(), [&](const auto& a, const auto& b) {
-        const auto byName = foundation::TextServices::localizedStandardCompare(a.name, b.name, language);
-        if (byName != 0) return byName < 0;
-        return foundation::TextServices::localizedStandardCompare(a.url.path(), b.url.path(), language) < 0;
+    // One collation key per name instead of two collations per comparison; the path decides
+    // only between equal names, which is rare.
+    struct Keyed {
+        std::string key;
+        ApplicationCatalogDescriptor descriptor;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(descriptors.size());
+    for (auto& descriptor : descriptors)
+        keyed.push_back({foundation::TextServices::localizedStandardSortKey(descriptor.name, language), std::move(descriptor)});
+    std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+        if (const int byName = a.key.compare(b.key); byName != 0) return byName < 0;
+        return foundation::TextServices::localizedStandardCompare(a.descriptor.url.path(), b.descriptor.url.path(), language) < 0;
     });
+    for (std::size_t i = 0; i < keyed.size(); ++i) descriptors[i] = std::move(keyed[i].descriptor);
 }
 
 std::vector<ApplicationCatalogDescriptor> bundleDescriptors(const std::vector<std::string>& roots, BundleScanMemo& memo) {
@@ -203,15 +214,26 @@ std::vector<ApplicationCatalogDescriptor> bundleDescriptors(const std::vector<st
     return std::move(collector.accepted);
 }
 
-// True when the entry's program lies inside one of the bundles (paths resolved, as theirs are).
-bool launchesBundle(const system::DesktopEntry& entry, const std::vector<ApplicationCatalogDescriptor>& bundles) {
-    if (!entry.programPath || bundles.empty()) return false;
-    const std::string program = Collector::resolved(*entry.programPath);
-    return std::any_of(bundles.begin(), bundles.end(), [&](const auto& bundle) {
-        const std::string folder = bundle.url.path() + "/";
-        return program.compare(0, folder.size(), folder) == 0;
-    });
-}
+// The bundles' folders, to tell whether a desktop entry launches one of them.
+class BundleFolders {
+public:
+    explicit BundleFolders(const std::vector<ApplicationCatalogDescriptor>& bundles) {
+        folders_.reserve(bundles.size());
+        for (const auto& bundle : bundles) folders_.insert(bundle.url.path());
+    }
+    // True when the entry's program lies inside one of the bundles (paths resolved, as theirs
+    // are): some folder above the program is a bundle's. One look-up per folder above it.
+    bool launchedBy(const system::DesktopEntry& entry) const {
+        if (!entry.programPath || folders_.empty()) return false;
+        const std::string program = Collector::resolved(*entry.programPath);
+        for (std::size_t slash = program.find('/', 1); slash != std::string::npos; slash = program.find('/', slash + 1))
+            if (folders_.contains(program.substr(0, slash))) return true;
+        return false;
+    }
+
+private:
+    std::unordered_set<std::string> folders_;
+};
 
 }  // namespace
 
@@ -229,9 +251,10 @@ std::vector<ApplicationCatalogDescriptor> installedApplicationDescriptors(const 
 std::vector<ApplicationCatalogDescriptor> installedApplicationDescriptors(const std::vector<std::string>& roots,
                                                                           const std::vector<std::string>& dataDirectories) {
     const auto bundles = bundleDescriptors(roots, BundleScanMemo::shared());
+    const BundleFolders bundleFolders(bundles);
     auto descriptors = bundles;
     for (const auto& entry : system::DesktopEntries::scan(dataDirectories)) {
-        if (launchesBundle(entry, bundles)) continue;
+        if (bundleFolders.launchedBy(entry)) continue;
         descriptors.push_back({FileUrl::fromPath(entry.path, false), entry.name, entry.desktopID});
     }
     sortByName(descriptors);

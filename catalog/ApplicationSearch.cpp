@@ -242,10 +242,25 @@ Index::Index(std::vector<Candidate> candidates, std::string collationLanguage)
 Index::Index(std::vector<Candidate> candidates, std::string collationLanguage, const Index* previous)
     : candidates_(std::move(candidates)), collationLanguage_(std::move(collationLanguage)) {
     const std::size_t n = candidates_.size();
-    // What `previous` knows, by name and by name and path.
+    const std::size_t m = previous ? previous->candidates_.size() : 0;
+    const bool sameOrder = previous && previous->collationLanguage_ == collationLanguage_;
+    constexpr std::size_t unknown = std::numeric_limits<std::size_t>::max();
+
+    // Where each candidate stood in `previous` (the same name and path), if it did. A catalog
+    // change usually adds or removes a few applications: the runs before and after the change
+    // line up without a look-up, and only the candidates between them are looked for.
+    auto same = [&](std::size_t i, std::size_t j) {
+        return previous->candidates_[j].name == candidates_[i].name && previous->candidates_[j].path == candidates_[i].path;
+    };
+    std::vector<std::size_t> previousIndex(n, unknown);
+    std::size_t head = 0, tail = 0;
+    if (previous) {
+        while (head < std::min(n, m) && same(head, head)) previousIndex[head] = head, ++head;
+        while (tail < std::min(n, m) - head && same(n - 1 - tail, m - 1 - tail))
+            previousIndex[n - 1 - tail] = m - 1 - tail, ++tail;
+    }
     std::unordered_map<std::string_view, std::size_t> previousByName;
     std::unordered_map<std::string, std::size_t> previousByNameAndPath;
-    const bool sameOrder = previous && previous->collationLanguage_ == collationLanguage_;
     auto nameAndPath = [](const Candidate& c) {
         std::string key;
         key.reserve(c.name.size() + c.path.size() + 1);
@@ -253,26 +268,25 @@ Index::Index(std::vector<Candidate> candidates, std::string collationLanguage, c
         key.append(c.path);
         return key;
     };
-    // Usually the candidates stand where they stood: those need no look-up at all.
-    auto samePlace = [&](std::size_t i) {
-        return previous && i < previous->candidates_.size() && previous->candidates_[i].name == candidates_[i].name &&
-               previous->candidates_[i].path == candidates_[i].path;
-    };
-    std::vector<bool> unmoved(n);
-    bool anyMoved = false;
-    for (std::size_t i = 0; i < n; ++i) anyMoved = !(unmoved[i] = samePlace(i)) || anyMoved;
-    if (previous && anyMoved) {
-        previousByName.reserve(previous->candidates_.size());
-        for (std::size_t i = 0; i < previous->candidates_.size(); ++i) {
-            previousByName.emplace(previous->candidates_[i].name, i);
-            if (sameOrder) previousByNameAndPath.emplace(nameAndPath(previous->candidates_[i]), i);
+    if (previous && head + tail < n) {
+        // Only the previous candidates between the runs are looked through: the runs' own are
+        // taken already, and a name or a place missed that way is merely prepared or collated
+        // again, with the same result.
+        previousByName.reserve(m - head - tail);
+        previousByNameAndPath.reserve(m - head - tail);
+        for (std::size_t j = head; j < m - tail; ++j) {
+            previousByName.emplace(previous->candidates_[j].name, j);
+            previousByNameAndPath.emplace(nameAndPath(previous->candidates_[j]), j);
         }
+        for (std::size_t i = head; i < n - tail; ++i)
+            if (const auto found = previousByNameAndPath.find(nameAndPath(candidates_[i])); found != previousByNameAndPath.end())
+                previousIndex[i] = found->second;
     }
 
     prepared_.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
-        if (unmoved[i]) {
-            prepared_.push_back(previous->prepared_[i]);
+        if (previousIndex[i] != unknown) {
+            prepared_.push_back(previous->prepared_[previousIndex[i]]);
             continue;
         }
         const auto found = previousByName.find(candidates_[i].name);
@@ -288,23 +302,25 @@ Index::Index(std::vector<Candidate> candidates, std::string collationLanguage, c
         return TextServices::canonicalCompare(candidates_[a].path, candidates_[b].path) < 0;
     };
     // The previous place of each candidate it ordered; the others are collated.
-    constexpr std::size_t unknown = std::numeric_limits<std::size_t>::max();
     std::vector<std::size_t> previousPlace(n, unknown);
     std::vector<std::size_t> known, fresh;
     for (std::size_t i = 0; i < n; ++i) {
-        if (sameOrder && unmoved[i]) {
-            previousPlace[i] = previous->nameOrder_[i];
-        } else if (sameOrder) {
-            const auto found = previousByNameAndPath.find(nameAndPath(candidates_[i]));
-            if (found != previousByNameAndPath.end()) previousPlace[i] = previous->nameOrder_[found->second];
-        }
+        if (sameOrder && previousIndex[i] != unknown) previousPlace[i] = previous->nameOrder_[previousIndex[i]];
         (previousPlace[i] == unknown ? fresh : known).push_back(i);
     }
     auto before = [&](std::size_t a, std::size_t b) {
         if (previousPlace[a] != unknown && previousPlace[b] != unknown) return previousPlace[a] < previousPlace[b];
         return collated(a, b);
     };
-    std::stable_sort(known.begin(), known.end(), before);
+    // Known candidates by their previous places (each below m): a stable counting sort.
+    if (!known.empty()) {
+        std::vector<std::size_t> start(m + 1, 0);
+        for (std::size_t i : known) ++start[previousPlace[i] + 1];
+        for (std::size_t place = 0; place < m; ++place) start[place + 1] += start[place];
+        std::vector<std::size_t> sorted(known.size());
+        for (std::size_t i : known) sorted[start[previousPlace[i]]++] = i;
+        known = std::move(sorted);
+    }
     std::stable_sort(fresh.begin(), fresh.end(), before);
     // Each new candidate goes after the known ones not after it: a binary search each.
     std::vector<std::size_t> order;

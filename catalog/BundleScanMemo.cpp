@@ -31,7 +31,9 @@ BundleScanMemo::Pass BundleScanMemo::begin() {
         std::lock_guard lock(mutex_);
         entries = entries_;
     }
-    return Pass(*this, std::move(entries), options_.now());
+    Pass pass(*this, std::move(entries), options_.now());
+    pass.learned_.reserve(pass.previous_->size());
+    return pass;
 }
 
 void BundleScanMemo::Pass::finish() {
@@ -59,16 +61,16 @@ std::optional<ApplicationCatalogDescriptor> BundleScanMemo::Pass::describe(int f
         return read();
     }
     const Signature signature{info.st_dev, info.st_ino, info.st_size, nanoseconds(info.st_mtim), nanoseconds(info.st_ctim)};
-    if (auto found = previous_->find(path); found != previous_->end() && found->second.signature == signature) {
+    if (auto found = previous_->find(path); found != previous_->end() && found->second->signature == signature) {
         learned_.insert(*found);
-        return found->second.bundle;
+        return found->second->bundle;
     }
     ++read_;
     auto bundle = read();
     // Taken before the read: a change made after it shows as another signature next time.
     const double changed = double(signature.changedNanoseconds) / 1e9;
     const bool settled = changed < began_.timeIntervalSince1970() - memo_.options_.settleSeconds;
-    if (bundle && settled) learned_.insert_or_assign(path, Remembered{signature, *bundle});
+    if (bundle && settled) learned_.insert_or_assign(path, std::make_shared<const Remembered>(Remembered{signature, *bundle}));
     return bundle;
 }
 

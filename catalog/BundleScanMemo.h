@@ -55,7 +55,8 @@ public:
         Signature signature;
         ApplicationCatalogDescriptor bundle;
     };
-    using Entries = std::unordered_map<std::string, Remembered>;  // by the bundle's resolved path
+    // By the bundle's resolved path; shared, so that a scan carries an entry over without copying it.
+    using Entries = std::unordered_map<std::string, std::shared_ptr<const Remembered>>;
 
     // One scan: reuses what the memo held when it began and collects what it learns, which
     // finish() hands to the memo for the next scan (a pass never finished changes nothing).

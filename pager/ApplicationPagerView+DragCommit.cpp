@@ -2,7 +2,6 @@
 // the preview lands on its cell or flies back, and the preview settling there.
 #include "pager/ApplicationPagerView.h"
 #include "pager/BlockDrag.h"
-#include "platform/layers/MediaTime.h"
 #include "platform/layers/Transaction.h"
 
 namespace vintrel {
@@ -80,13 +79,9 @@ void ApplicationPagerView::settleDraggedGlassView(const std::shared_ptr<ui::View
 
     std::weak_ptr<ApplicationPagerView> weakPager = sharedAs<ApplicationPagerView>();
     std::weak_ptr<ui::View> weakView = view;
-    GlassPlacementMotion motion;
-    motion.view = view;
-    motion.startFrame = view->frame();
-    motion.targetFrame = onPage;
-    motion.startTime = layers::currentMediaTime();
-    motion.duration = kSettleDuration;
-    motion.completion = [weakPager, weakView, generation, isPaletteBlock, didCommitMove] {
+    GlassMotionOptions settle;
+    settle.duration = kSettleDuration;
+    settle.completion = [weakPager, weakView, generation, isPaletteBlock, didCommitMove] {
         auto pager = weakPager.lock();
         if (!pager || pager->interactionGeneration_ != generation) return;
         {
@@ -100,7 +95,7 @@ void ApplicationPagerView::settleDraggedGlassView(const std::shared_ptr<ui::View
         pager->finishDropSettlement();
         pager->updateEditingHover(pager->lastEditingHoverLocation_, true, true);
     };
-    recordGlassPlacementMotion(std::move(motion));
+    animateGlassPlacementView(view, onPage, std::move(settle));
 }
 
 void ApplicationPagerView::finishDropSettlement() {

@@ -298,9 +298,18 @@ void ApplicationPagerView::addBlock(const DashboardGridItemSnapshot& item, const
         else view->setAlphaValue(0);
     }
 
+    HitRect hit = blockHit(item.placement, rect, block, rendering, view);
+    if (isEditing_) addBlockEditDecorations(hit, block, rendering.surfaceFrame);
+    pageHitRects_[static_cast<std::size_t>(pageIndex)].push_back(std::move(hit));
+}
+
+ApplicationPagerView::HitRect ApplicationPagerView::blockHit(const GridPlacement& placement, const Rect& rect,
+                                                             const DashboardBlockSnapshot& block,
+                                                             const CompactBlockRenderResult& rendering,
+                                                             std::shared_ptr<ui::View> view) {
     HitRect hit;
     hit.rect = rect;
-    hit.placement = item.placement;
+    hit.placement = placement;
     hit.action = Action::openBlock(block.id());
     hit.blockTitleTarget = rendering.titleTarget;
     hit.blockShowsTitle = rendering.showsTitle;
@@ -311,11 +320,10 @@ void ApplicationPagerView::addBlock(const DashboardGridItemSnapshot& item, const
     hit.blockApplicationsAreInteractive = rendering.launchesApplications;
     hit.blockIsResizable = block.record.isResizable();
     hit.blockApplicationTargets = rendering.applicationTargets;
-    hit.glassView = view;
+    hit.glassView = std::move(view);
     if (rendering.externalLayer) hit.supplementaryContentLayers.push_back(rendering.externalLayer);
     hit.layer = rendering.layer;
-    if (isEditing_) addBlockEditDecorations(hit, block, rendering.surfaceFrame);
-    pageHitRects_[static_cast<std::size_t>(pageIndex)].push_back(std::move(hit));
+    return hit;
 }
 
 std::shared_ptr<ui::View> ApplicationPagerView::makeBlockView(const Rect& frame, const CompactBlockRenderResult& rendering) {

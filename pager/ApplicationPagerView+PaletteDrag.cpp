@@ -13,10 +13,6 @@ namespace vintrel {
 using graphics::Point;
 using graphics::Rect;
 
-namespace {
-constexpr double kPreviewDepth = 1000;
-}  // namespace
-
 bool ApplicationPagerView::isPaletteBlockDragActive() const {
     return blockDragState_ && blockDragState_->candidate.paletteBlock.has_value();
 }
@@ -36,23 +32,10 @@ bool ApplicationPagerView::beginPaletteBlockDrag(const DashboardBlockSnapshot& b
     auto view = makeBlockView(frame.offsetBy(pageOffset, 0), rendering);
     if (block.record.isSettings()) installSettingsContent(*view, block.id());
 
-    HitRect hit;
-    hit.rect = frame;
-    hit.placement = GridPlacement{PlacementID(foundation::Uuid::random()), DashboardItemReference::block(block.id()),
+    const GridPlacement placement{PlacementID(foundation::Uuid::random()), DashboardItemReference::block(block.id()),
                                   {0, 0}, span};
-    hit.action = Action::openBlock(block.id());
-    hit.blockTitleTarget = rendering.titleTarget;
-    hit.blockShowsTitle = rendering.showsTitle;
-    hit.blockCountTarget = rendering.countTarget;
-    hit.blockEmptyLabelTarget = rendering.emptyLabelTarget;
-    hit.blockDisclosureTarget = rendering.disclosureTarget;
+    HitRect hit = blockHit(placement, frame, block, rendering, view);
     hit.blockTransitionRect = frame;
-    hit.blockApplicationsAreInteractive = rendering.launchesApplications;
-    hit.blockIsResizable = !block.record.isSettings();
-    hit.blockApplicationTargets = rendering.applicationTargets;
-    hit.glassView = view;
-    if (rendering.externalLayer) hit.supplementaryContentLayers.push_back(rendering.externalLayer);
-    hit.layer = rendering.layer;
     if (isEditing_ && view->layer()) {
         // Dressed like a block on a page in edit mode, its badge hidden while it is held.
         if (hit.blockIsResizable)
@@ -70,7 +53,6 @@ bool ApplicationPagerView::beginPaletteBlockDrag(const DashboardBlockSnapshot& b
     candidate->paletteBlock = block.record;
     {
         layers::ScopedTransaction transaction(true);
-        view->layer()->setZPosition(kPreviewDepth);
         glassPagesView_->addSubview(view);
         beginBlockDrag(std::move(candidate));
         updateBlockDrag(point);

@@ -567,6 +567,9 @@ private:
     void addBlock(const DashboardGridItemSnapshot& item, const DashboardBlockSnapshot& block, const graphics::Rect& rect,
                   std::int64_t pageIndex, std::unordered_map<BlockID, HitRect>& reusable);
     std::shared_ptr<ui::View> makeBlockView(const graphics::Rect& frame, const CompactBlockRenderResult& rendering);
+    // The record of a block drawn by `rendering` at `rect` (page coordinates) on `view`.
+    static HitRect blockHit(const GridPlacement& placement, const graphics::Rect& rect, const DashboardBlockSnapshot& block,
+                            const CompactBlockRenderResult& rendering, std::shared_ptr<ui::View> view);
     void installSettingsContent(ui::View& blockView, const BlockID& blockID);
     void updateSettingsContent(ui::View& blockView);
     double layoutScale() const;

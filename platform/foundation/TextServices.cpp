@@ -1,5 +1,6 @@
 #include "platform/foundation/TextServices.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <map>
@@ -163,6 +164,23 @@ std::weak_ordering localizedStandardCompare(std::string_view a, std::string_view
     const UCollationResult r = collator->compareUTF8(piece(a), piece(b), status);
     if (U_FAILURE(status)) return byteOrder(a, b);
     return static_cast<int>(r) <=> 0;
+}
+
+std::string localizedStandardSortKey(std::string_view text, std::string_view language) {
+    icu::Collator* collator = collatorFor(language);
+    if (collator == nullptr) return std::string(text);  // byte order, as the comparison falls back to
+    const icu::UnicodeString unicode = fromUtf8(text);
+    std::uint8_t buffer[256];
+    int32_t length = collator->getSortKey(unicode, buffer, static_cast<int32_t>(sizeof buffer));
+    std::string key;
+    if (length <= static_cast<int32_t>(sizeof buffer)) {
+        key.assign(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(std::max(length, 0)));
+    } else {
+        key.resize(static_cast<std::size_t>(length));
+        collator->getSortKey(unicode, reinterpret_cast<std::uint8_t*>(key.data()), length);
+    }
+    if (!key.empty() && key.back() == '\0') key.pop_back();  // the key's own terminator
+    return key;
 }
 
 std::string folded(std::string_view text, const FoldingOptions& options) {

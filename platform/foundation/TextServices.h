@@ -39,6 +39,9 @@ std::strong_ordering canonicalCompare(std::string_view a, std::string_view b);
 // compare `equivalent`, even when their bytes differ.
 std::weak_ordering localizedStandardCompare(std::string_view a, std::string_view b,
                                             std::string_view language = {});
+// A key whose plain byte order is localizedStandardCompare's order for the same language
+// (equal keys for texts it finds equivalent): for sorting many texts, each key made once.
+std::string localizedStandardSortKey(std::string_view text, std::string_view language = {});
 
 struct FoldingOptions {
     bool caseInsensitive = true;

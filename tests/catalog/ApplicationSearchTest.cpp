@@ -150,6 +150,41 @@ TEST(ApplicationSearch, IndexMadeFromThePreviousOneMatchesAFreshOne) {
         const ApplicationSearch::Index freshOther(after, "");
         for (std::size_t i = 0; i < after.size(); ++i) EXPECT_EQ(otherLanguage.nameOrder(i), freshOther.nameOrder(i));
     }
+
+    // The usual change, a few applications in or out with the rest in line before and after
+    // them, including twins of candidates on either side of the change.
+    auto inserting = [&](std::size_t at, Candidate candidate) {
+        auto list = before;
+        list.insert(list.begin() + std::ptrdiff_t(at), std::move(candidate));
+        return list;
+    };
+    auto removing = [&](std::size_t at, std::size_t count) {
+        auto list = before;
+        list.erase(list.begin() + std::ptrdiff_t(at), list.begin() + std::ptrdiff_t(at + count));
+        return list;
+    };
+    const std::vector<std::vector<Candidate>> changes{
+        inserting(5, {searchID(30), "Newcomer", "/Applications/n.app"}),
+        inserting(0, {searchID(31), "Aaa", "/Applications/aaa.app"}),
+        inserting(before.size(), {searchID(32), "Zzz", "/Applications/zzz.app"}),
+        inserting(6, before[2]),   // a twin of one before the change
+        inserting(3, before[10]),  // a twin of one after it
+        removing(4, 1),
+        removing(0, 3),
+        removing(8, 3),
+        {},
+    };
+    for (std::size_t c = 0; c < changes.size(); ++c) {
+        SCOPED_TRACE(c);
+        const auto& changed = changes[c];
+        const ApplicationSearch::Index previous(before, "en");
+        const ApplicationSearch::Index incremental(changed, "en", &previous);
+        const ApplicationSearch::Index fresh(changed, "en");
+        for (std::size_t i = 0; i < changed.size(); ++i) EXPECT_EQ(incremental.nameOrder(i), fresh.nameOrder(i)) << i;
+        for (const char* query : {"a", "twin", "app", "n", "z"})
+            EXPECT_EQ(ApplicationSearch::rankedIDs(query, incremental, {}), ApplicationSearch::rankedIDs(query, fresh, {}))
+                << query;
+    }
 }
 
 TEST(ApplicationSearch, ResultPagesFillRowByRowWithStablePageIdentifiers) {

@@ -1,5 +1,7 @@
 #include "PagerFixture.h"
 #include "blocks/BlockResizeHandle.h"
+#include "pager/BlockResizeChrome.h"
+#include "pager/DashboardRemovalButton.h"
 #include "pager/BlockDrag.h"
 
 namespace vintrel {
@@ -40,6 +42,7 @@ protected:
             return accepts;
         };
         value.currentSnapshot = [this] { return current; };
+        if (removes) value.onRemove = [](const DashboardRemovalTarget&) { return true; };
         host->setPager(value);
         window->displayIfNeeded();
         foundation::MainQueue::drain();
@@ -110,6 +113,7 @@ protected:
     std::shared_ptr<BlockPaletteDragBridge> bridge = std::make_shared<BlockPaletteDragBridge>();
     DashboardRenderSnapshot current;
     bool isEditing = false;
+    bool removes = false;
     std::vector<Creation> creations;
     bool accepts = true;
     int cancellations = 0;
@@ -251,6 +255,29 @@ TEST_F(PagerPaletteDragTest, ADragIsRefusedWhileAnotherInteractionRunsOrWhenTheS
         EXPECT_EQ(pager().glassPagesView()->subviews().size(), views);
         EXPECT_EQ(pager().blockDragState(), running);
         harness->mouseUp({2, 2});
+        pager().cancelPaletteBlockDrag();
+        settle(0.4);
+    }
+}
+
+TEST_F(PagerPaletteDragTest, InEditModeThePreviewIsDressedLikeAPageBlockWithItsBadgeHidden) {
+    struct Row {
+        bool editing, removes;
+        bool handles, badge;
+    };
+    for (const Row& row : {Row{false, true, false, false}, Row{true, false, true, false}, Row{true, true, true, true}}) {
+        SCOPED_TRACE(::testing::Message() << "editing " << row.editing << ", removal " << row.removes);
+        removes = row.removes;
+        start(threePages(), row.editing);
+        ASSERT_TRUE(begin({700, 500}));
+        const auto& hit = pager().blockDragState()->candidate.hit;
+        EXPECT_EQ(!BlockResizeChrome::resizeHandleLayers(hit.glassView->layer()).empty(), row.handles);
+        EXPECT_EQ(static_cast<bool>(hit.removalButton), row.badge);
+        if (hit.removalButton) {
+            EXPECT_EQ(hit.removalButton->superview(), hit.glassView);
+            EXPECT_EQ(hit.removalButton->layer()->opacity(), 0);
+            EXPECT_FALSE(hit.removalButton->isEnabled());
+        }
         pager().cancelPaletteBlockDrag();
         settle(0.4);
     }

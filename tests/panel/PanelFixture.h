@@ -38,6 +38,17 @@ inline AppItem drawnApplication(int n, const std::string& name) {
     return AppItem::make(appURL(name), name, std::nullopt, context.makeImage());
 }
 
+// The names of the applications the search results show, in order.
+inline std::vector<std::string> searchResultNames(const DashboardContent& content) {
+    std::vector<std::string> names;
+    const auto& snapshot = content.searchSnapshot();
+    if (!snapshot) return names;
+    for (const auto& page : snapshot->pages)
+        for (const auto& item : page.items)
+            if (const auto* app = item.content.applicationValue()) names.push_back(app->application.name);
+    return names;
+}
+
 // A dusky gradient standing for the blurred desktop picture.
 inline graphics::Image desktopPicture(graphics::Size size) {
     graphics::BitmapContext context(int(size.width / 4), int(size.height / 4), 1);

@@ -11,15 +11,7 @@ protected:
         model->searchQuery.set(query);
         settle();
     }
-    std::vector<std::string> resultNames() const {
-        std::vector<std::string> names;
-        const auto& snapshot = view->session()->content()->searchSnapshot();
-        if (!snapshot) return names;
-        for (const auto& page : snapshot->pages)
-            for (const auto& item : page.items)
-                if (const auto* app = item.content.applicationValue()) names.push_back(app->application.name);
-        return names;
-    }
+    std::vector<std::string> resultNames() const { return searchResultNames(*view->session()->content()); }
 };
 
 TEST_F(PanelSearchTest, QuickKeystrokesRankOnceForTheLastQuery) {

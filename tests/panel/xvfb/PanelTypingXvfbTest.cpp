@@ -73,16 +73,6 @@ protected:
         window->makeKeyAndOrderFront();
     }
 
-    std::vector<std::string> resultNames() const {
-        std::vector<std::string> names;
-        const auto& snapshot = view->session()->content()->searchSnapshot();
-        if (!snapshot) return names;
-        for (const auto& page : snapshot->pages)
-            for (const auto& item : page.items)
-                if (const auto* app = item.content.applicationValue()) names.push_back(app->application.name);
-        return names;
-    }
-
     static test_support::XvfbServer* server;
     test_support::TemporaryFolder folder{"vintrel-panel-xvfb"};
     FakeLoginItem loginItem;
@@ -109,7 +99,7 @@ TEST_F(PanelTypingXvfb, TypingWithoutAClickFocusesTheFieldAndShowsTheMatchFirst)
     // the main queue; the results grid then replaces the main grid.
     auto& content = *view->session()->content();
     ASSERT_TRUE(pumpUntil([&] { return content.searchSnapshotQuery() == "cal" && !content.isStale(); }));
-    const auto names = resultNames();
+    const auto names = searchResultNames(content);
     EXPECT_EQ(names, (std::vector<std::string>{"Calendar", "Vocal Booth"}));
     EXPECT_TRUE(content.resultsGrid());
     EXPECT_EQ(content.mainLayer()->alphaValue(), 0);

@@ -76,6 +76,20 @@ TEST(TextServicesTest, LocalizedStandardCompareOrdersNumbersByValueAndIgnoresCas
     (void)localizedStandardCompare("\xFF\xFE", "a", "ru");
 }
 
+// Sorting by keys must give exactly the comparison's order, every pair, in every language.
+TEST(TextServicesTest, SortKeysOrderTextsAsTheComparisonDoes) {
+    const std::vector<std::string> texts{
+        "File 2", "file 10", "Item 010", "Item 9", "abc", "ABC", "abd", "e", "\xC3\xA9", "cafe\xCC\x81", "caf\xC3\xA9", "",
+        "\xD0\xB0", "\xD1\x8F", "\xD0\x81lka", "\xD0\x95lka", "\xFF\xFE", "a\xFF", "a\xC3", "\xEF\xBC\xA1pp",  // Ａpp
+        "App 2.0", "App 2.10", "App  2", "Ärger", "Zoo", "zoo 007", "zoo 7", "日本", "-dash", "_under", "x\x01y"};
+    for (const char* language : {"", "en", "ru", "de", "sv"})
+        for (const auto& a : texts)
+            for (const auto& b : texts)
+                EXPECT_EQ(localizedStandardSortKey(a, language).compare(localizedStandardSortKey(b, language)) <=> 0,
+                          localizedStandardCompare(a, b, language))
+                    << language << ": " << a << " vs " << b;
+}
+
 TEST(TextServicesTest, FoldingRemovesCaseDiacriticsAndWidth) {
     const struct {
         std::string_view text;
