@@ -95,18 +95,11 @@ void ApplicationPagerView::updateBlockDrag(Point p) {
     const HitRect& hit = state.candidate.hit;
     const Point start = state.candidate.startPoint;
     const Rect dragged = state.originalFrame.offsetBy(p.x - start.x, p.y - start.y);
-
-    {
-        layers::ScopedTransaction transaction(true);
-        if (state.previewView) {
-            glassPlacementMotions_.erase(state.previewView.get());
-            stopGlassAnimationTimerIfIdle();
-            // The view stays among the pages, which are translated while they turn.
-            state.previewView->setFrame(dragged.offsetBy(-currentPagesTranslation(), 0));
-        } else if (state.previewLayer) {
-            state.previewLayer->setFrame(dragged);
-        }
+    if (state.previewView) {
+        glassPlacementMotions_.erase(state.previewView.get());
+        stopGlassAnimationTimerIfIdle();
     }
+    placeDraggedPreview(p);
 
     if (!bounds().contains(p)) {
         if (dragPreviewPages_ || !dragAdditionalPageIDs_.empty()) {
@@ -139,6 +132,24 @@ void ApplicationPagerView::updateBlockDrag(Point p) {
     const Rect outline = hit.blockTransitionRect.value_or(hit.rect);
     updateDropIndicator(outline.offsetBy(cell->minX() - hit.rect.minX(), cell->minY() - hit.rect.minY()),
                         hit.layer ? hit.layer->cornerRadius() : 12, valid);
+}
+
+void ApplicationPagerView::placeDraggedPreview(Point p) {
+    if (!blockDragState_) return;
+    const BlockDragState& state = *blockDragState_;
+    const Point start = state.candidate.startPoint;
+    const Rect dragged = state.originalFrame.offsetBy(p.x - start.x, p.y - start.y);
+    layers::ScopedTransaction transaction(true);
+    if (state.previewView) {
+        // The view stays among the pages, which are translated while they turn.
+        state.previewView->setFrame(dragged.offsetBy(-currentPagesTranslation(), 0));
+    } else if (state.previewLayer) {
+        state.previewLayer->setFrame(dragged);
+    }
+}
+
+bool ApplicationPagerView::holdsPreviewThroughPageTurn() const {
+    return isAnimatingPage_ && blockDragState_ && blockDragState_->previewView && latestDragPoint_;
 }
 
 bool ApplicationPagerView::previewGridPlacement(const GridPlacement& placement, const PageID& pageID,

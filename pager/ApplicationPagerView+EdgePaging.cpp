@@ -158,6 +158,7 @@ void ApplicationPagerView::transitionDraggedItem(std::int64_t pageIndex) {
     currentPage_ = pageIndex;
     startPageAnimation(from, pageIndex);
     if (latestDragPoint_) updateBlockDrag(*latestDragPoint_);
+    if (holdsPreviewThroughPageTurn()) ensureGlassAnimationTimer();
     if (auto w = window()) w->invalidateCursorRectsForView(*this);
 }
 

@@ -69,10 +69,16 @@ void ApplicationPagerView::ensureGlassAnimationTimer() {
     });
 }
 
-void ApplicationPagerView::onGlassFrame() { advanceGlassPlacementMotions(layers::currentMediaTime()); }
+void ApplicationPagerView::onGlassFrame() {
+    advanceGlassPlacementMotions(layers::currentMediaTime());
+    // A held block lives among the pages: while they turn it is kept under the pointer.
+    if (holdsPreviewThroughPageTurn()) placeDraggedPreview(*latestDragPoint_);
+}
 
 void ApplicationPagerView::stopGlassAnimationTimerIfIdle() {
-    if (!glassPlacementMotions_.empty() || hasResizePreviewIconMotions() || !glassAnimationTimer_) return;
+    if (!glassPlacementMotions_.empty() || hasResizePreviewIconMotions() || holdsPreviewThroughPageTurn() ||
+        !glassAnimationTimer_)
+        return;
     layers::FrameTicker::shared().remove(glassAnimationTimer_);
     glassAnimationTimer_ = 0;
 }

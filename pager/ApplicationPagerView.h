@@ -604,6 +604,9 @@ private:
                                                                    const std::shared_ptr<ui::View>& view,
                                                                    const std::optional<graphics::Rect>& surfaceFrame);
     void observeResignKey();
+    // Puts the drag's preview under the pointer `p` (pager points), wherever the pages stand.
+    void placeDraggedPreview(graphics::Point p);
+    bool holdsPreviewThroughPageTurn() const;
     // Makes the settings views of a page show their cached pictures before the strip moves.
     void prepareSettingsPage(std::int64_t pageIndex);
     void startPendingClickedBlockCreationIfReady();

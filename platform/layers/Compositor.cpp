@@ -189,6 +189,15 @@ struct Compositor::Caches {
     };
     std::unordered_map<std::uint64_t, Extent> extents;
 
+    // The blurred picture beneath a glass layer, by layer and density, while nothing beneath
+    // it changes within its reach (prepare() drops it when something does).
+    struct Blur {
+        Image blurred;
+        Rect source;
+        double sigma = 0;
+    };
+    std::map<std::pair<std::uint64_t, double>, Blur> blurs;
+
     // A layer's background fill as the painter left it on a clear image, by shape, colour,
     // alpha, device scale and the sub-pixel phase of its position: Qt hands a tall
     // translucent fill to its worker threads and waits for them, and scan-converts it again
@@ -380,13 +389,8 @@ std::optional<Compositor::Node> buildNode(const Layer& layer, const AffineTransf
 
 namespace {
 
-// Backdrops blurred in this frame, by layer and density: a glass layer that meets several
-// damaged areas is blurred once.
-using BackdropsOfFrame = std::map<std::pair<const Layer*, double>, std::pair<Image, Rect>>;
-
 struct PaintContext {
     Compositor::Caches* caches = nullptr;
-    BackdropsOfFrame* backdrops = nullptr;
     double pixelScale = 1;            // device pixels per canvas point
     Rect region = Rect::infinite();   // canvas space: only what touches it is painted
     const Compositor::Node* root = nullptr;
@@ -591,31 +595,43 @@ void blit(Painter& painter, const Image& image, const Rect& placement) {
     painter.restore();
 }
 
-void drawBackdrop(const Compositor::Node& node, Painter& painter, PaintContext& context, double alpha) {
+// What a glass layer blurs: the canvas area beneath it with the blur's reach, painted at a
+// density that suits the blur; null area when it shows nothing.
+struct BackdropSource {
+    Rect source;         // canvas space, on whole pixels of `density`
+    double density = 1;  // pixels per canvas point
+    double sigma = 0;    // canvas points
+};
+BackdropSource backdropSource(const Compositor::Node& node, double pixelScale) {
     const LayerProperties& p = node.p;
-    if (!p.backdropBlur || !context.root) return;
-    double scale = lengthScale(node.toCanvas);
-    double sigma = std::max(finiteOr(p.backdropBlur->inputRadius, 0), 0.0) * scale;  // canvas points
-    Rect area = intersect(node.toCanvas.apply(p.bounds.standardized()), node.clip);
-    if (area.isNull()) return;
-    double margin = std::ceil(3 * sigma);
+    BackdropSource result;
+    result.sigma = std::max(finiteOr(p.backdropBlur->inputRadius, 0), 0.0) * lengthScale(node.toCanvas);
+    const Rect area = intersect(node.toCanvas.apply(p.bounds.standardized()), node.clip);
+    if (area.isNull()) return {Rect::null(), 1, result.sigma};
+    const double margin = std::ceil(3 * result.sigma);
     // A wide blur keeps no fine detail, so what lies beneath is drawn and blurred at a lower
     // density: a quarter of the pixels per halving, for the same look.
     double reduction = 1;
-    while (sigma * context.pixelScale / (reduction * 2) >= 4 && reduction < 8) reduction *= 2;
-    double density = context.pixelScale / reduction;
-    Rect source = pixelAligned(area.insetBy(-margin, -margin), density);
+    while (result.sigma * pixelScale / (reduction * 2) >= 4 && reduction < 8) reduction *= 2;
+    result.density = pixelScale / reduction;
+    result.source = pixelAligned(area.insetBy(-margin, -margin), result.density);
+    return result;
+}
+
+void drawBackdrop(const Compositor::Node& node, Painter& painter, PaintContext& context, double alpha) {
+    const LayerProperties& p = node.p;
+    if (!p.backdropBlur || !context.root) return;
+    const auto [source, density, sigma] = backdropSource(node, context.pixelScale);
+    if (source.isNull()) return;
     // What lies beneath is painted for the layer's whole area, whatever part of it is being
-    // painted: one blur serves every damaged area of the frame it meets.
+    // painted, and its blur is kept until something beneath changes there (the compositor
+    // drops it then): one blur serves every damaged area of the frame, and every later frame
+    // in which only what lies above, or the layer itself, changed.
     const bool atTop = context.root && !context.rasterizing && !context.stopAt;
-    std::pair<Image, Rect>* known = nullptr;
-    if (atTop && context.backdrops) {
-        auto found = context.backdrops->find({node.layer, density});
-        if (found != context.backdrops->end() && found->second.second == source) known = &found->second;
-    }
     Image blurred;
-    if (known) {
-        blurred = known->first;
+    auto& kept = context.caches->blurs[{node.layer->identifier(), density}];
+    if (atTop && kept.source == source && kept.sigma == sigma && !kept.blurred.isNull()) {
+        blurred = kept.blurred;
     } else {
         Image beneath = offscreen(source, density, [&](Painter& offscreenPainter) {
             PaintContext below = context;
@@ -627,7 +643,7 @@ void drawBackdrop(const Compositor::Node& node, Painter& painter, PaintContext& 
             paintNode(*context.root, offscreenPainter, below, 1);
         });
         blurred = gaussianBlur(beneath, sigma * density);
-        if (atTop && context.backdrops) (*context.backdrops)[{node.layer, density}] = {blurred, source};
+        if (atTop) kept = {blurred, source, sigma};
     }
     const Path shape = roundedBounds(p).transformed(node.toCanvas);
     // Drawn scaled under a rounded clip, the blur goes to Qt's worker threads band after band
@@ -891,6 +907,7 @@ void paintNode(const Compositor::Node& node, Painter& painter, PaintContext& con
 void collectPainted(const Compositor::Node& node, double time,
                     std::unordered_map<std::uint64_t, Compositor::Painted>& out,
                     std::vector<const Compositor::Node*>& backdrops) {
+    const std::size_t order = out.size();
     if (node.culled) return;
     bool rasterized = node.p.shouldRasterize && !node.animating;
     std::size_t h = hashCombine(17, double(rasterized ? node.layer->subtreeChangeCount() : node.layer->changeCount()));
@@ -902,7 +919,7 @@ void collectPainted(const Compositor::Node& node, double time,
     // moves beneath it has signatures of its own.
     if (node.changing) h = hashCombine(h, time);
     Rect extent = rasterized || node.needsGroup() ? node.subtreeExtent : node.ownExtent;
-    out[node.layer->identifier()] = {h, intersect(node.toCanvas.apply(extent), node.clip)};
+    out[node.layer->identifier()] = {h, intersect(node.toCanvas.apply(extent), node.clip), order};
     if (node.p.backdropBlur) backdrops.push_back(&node);
     if (rasterized) return;
     for (const auto& child : node.children) collectPainted(child, time, out, backdrops);
@@ -1028,9 +1045,23 @@ Rect Compositor::prepare(const Layer& root, const Rect& canvas, double time, dou
     if (rootNode) collectPainted(*rootNode, time, now, backdrops);
 
     DamageList damage(canvas, pixelScale);
+    // Blurs kept for glass layers still in the tree; each goes when something beneath it
+    // changes within its reach.
+    std::erase_if(caches_->blurs, [&](const auto& entry) {
+        return everythingDamaged_ || std::none_of(backdrops.begin(), backdrops.end(), [&](const Node* node) {
+                   return node->layer->identifier() == entry.first.first;
+               });
+    });
     if (everythingDamaged_) {
         damage.add(canvas);
     } else {
+        // What changed, and where in the painting order it is now (a layer gone counts as
+        // beneath everything).
+        struct Change {
+            Rect area;
+            std::size_t order;
+        };
+        std::vector<Change> changes;
         for (const auto& [id, entry] : now) {
             auto before = painted_.find(id);
             if (before == painted_.end() || before->second.signature != entry.signature) {
@@ -1041,15 +1072,28 @@ Rect Compositor::prepare(const Layer& root, const Rect& canvas, double time, dou
                     damage.add(entry.area);
                     if (before != painted_.end()) damage.add(before->second.area);
                 }
+                changes.push_back({entry.area, entry.order});
+                if (before != painted_.end()) changes.push_back({before->second.area, entry.order});
             }
         }
         for (const auto& [id, entry] : painted_)
-            if (!now.count(id)) damage.add(entry.area);
-        // A backdrop shows what lies beneath it blurred: a change under it changes it.
+            if (!now.count(id)) {
+                damage.add(entry.area);
+                changes.push_back({entry.area, 0});
+            }
+        // A backdrop shows what lies beneath it blurred: a change under it, within the blur's
+        // reach, changes it; one above it or in the layer itself leaves the blur as it was.
         for (const Node* node : backdrops) {
-            double margin = 3 * node->p.backdropBlur->inputRadius * lengthScale(node->toCanvas);
-            Rect area = now[node->layer->identifier()].area;
-            if (!area.isNull() && damage.intersects(area.insetBy(-margin, -margin))) damage.add(area);
+            const auto& painted = now[node->layer->identifier()];
+            const Rect reach = backdropSource(*node, pixelScale).source;
+            if (painted.area.isNull() || reach.isNull()) continue;
+            const bool beneathChanged = std::any_of(changes.begin(), changes.end(), [&](const Change& change) {
+                return change.order < painted.order && !change.area.isNull() && change.area.intersects(reach);
+            });
+            if (!beneathChanged) continue;
+            damage.add(painted.area);
+            std::erase_if(caches_->blurs,
+                          [&](const auto& entry) { return entry.first.first == node->layer->identifier(); });
         }
     }
     everythingDamaged_ = false;
@@ -1072,13 +1116,11 @@ void Compositor::paintPrepared(Painter& painter) {
     for (auto& [id, raster] : caches_->rasters) raster.used = false;
     for (auto& [id, entry] : caches_->resampled) entry.used = false;
     for (auto& [id, crop] : caches_->crops) crop.used = false;
-    BackdropsOfFrame backdrops;
     // Each area is painted whole, as if it were the only damage: pixels in two of them come
     // out the same either time.
     for (const Rect& damage : prepared->areas) {
         PaintContext context = paintContext(*caches_, painter, rootNode);
         context.region = damage;
-        context.backdrops = &backdrops;
         // An opaque picture over all of the area: what lies beneath it, and the clearing, can go.
         std::vector<const Node*> path;
         const bool covered =

@@ -55,6 +55,7 @@ public:
     struct Painted {
         std::uint64_t signature;
         graphics::Rect area;
+        std::size_t order;  // in painting order, from 0
     };
 
 private:

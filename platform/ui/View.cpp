@@ -422,8 +422,9 @@ graphics::Image View::cacheDisplay(const Rect& rect) {
     const double scale = backingScaleFactor();
     auto context = graphics::BitmapContext::forSize(r.size, scale);
     if (!context || !context->isValid()) return {};
-    // Superlayer space → bounds space → the image (upright for flipped views too).
-    const AffineTransform toSuperlayer = boundsToLayer().concatenating(layer_->transformToSuperlayer());
+    // The tree paints in its superlayer's sublayer space (a scaled superview's scale left out)
+    // → bounds space → the image (upright for flipped views too).
+    const AffineTransform toSuperlayer = boundsToLayer().concatenating(layer_->model().ownTransform());
     const AffineTransform toImage = isFlipped() ? AffineTransform{1, 0, 0, -1, -r.origin.x, r.origin.y + r.size.height}
                                                 : AffineTransform::translation(-r.origin.x, -r.origin.y);
     auto& painter = context->painter();

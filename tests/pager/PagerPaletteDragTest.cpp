@@ -293,7 +293,17 @@ TEST_F(PagerPaletteDragTest, HoldingAtTheLastPagesRightEdgeTurnsOnceOntoANewPage
     settle(0.3);
     EXPECT_EQ(pager().edgeIndicatorLayer()->opacity(), 1);
     EXPECT_EQ(pager().currentPage(), 2);
-    // The dwell turns onto a page the drag adds; resting on does not turn again.
+    // The dwell turns onto a page the drag adds; while the pages slide, the held block stays
+    // under the pointer.
+    while (!pager().isAnimatingPage() && pager().currentPage() == 2) harness->step(0.02);
+    const auto preview = pager().blockDragState()->previewView;
+    const double pointerX = at.x;
+    for (int i = 0; i < 3; ++i) {
+        harness->step(0.04);
+        ASSERT_TRUE(pager().isAnimatingPage());
+        EXPECT_NEAR(preview->frame().midX() + pager().currentPagesTranslation(), pointerX, 0.5);
+    }
+    // Resting on does not turn again.
     settle(1.2);
     ASSERT_EQ(pager().dragAdditionalPageIDs().size(), 1u);
     EXPECT_EQ(pager().currentPage(), 3);

@@ -469,6 +469,44 @@ TEST_F(CompositorAreasTest, SeparateDamageIsPaintedAsSeparateAreasThatMatchTheTr
     }
 }
 
+// A glass keeps its blur while only what lies above it, or the glass itself, changes, and
+// blurs again when something beneath it changes within the blur's reach, however far from
+// the glass itself: every frame matches the tree drawn afresh.
+TEST_F(CompositorAreasTest, GlassBlursAgainOnlyWhenWhatLiesBeneathChanges) {
+    auto picture = box(extent, Color::clear());
+    picture->setContents(solid(60, 40, Color::sRGB(0.2, 0.4, 0.6)));
+    root->addSublayer(picture);
+    auto beneath = box({100, 250, 80, 40}, red);
+    root->addSublayer(beneath);
+    auto glass = box({60, 300, 400, 60}, Color::white(1, 0.2));
+    glass->setCornerRadius(12);
+    glass->setBackdropBlur(BlurFilter{"gaussianBlur", 6});
+    root->addSublayer(glass);
+    auto caret = box({200, 310, 2, 40}, Color::black());
+    root->addSublayer(caret);
+    auto inside = box({300, 10, 30, 30}, green);
+    glass->addSublayer(inside);
+    paint();
+    const std::vector<std::function<void()>> steps{
+        [&] { caret->setHidden(true); },                               // above
+        [&] { caret->setHidden(false); },
+        [&] { inside->setBackgroundColor(blue); },                     // in the glass
+        [&] { glass->setBackgroundColor(Color::white(1, 0.4)); },      // the glass itself
+        [&] { beneath->setBackgroundColor(blue); },                    // beneath, reaching in
+        [&] { caret->setFrame({240, 310, 2, 40}); },
+        [&] { beneath->setFrame({100, 200, 80, 40}); },                // beneath, out of reach
+        [&] { beneath->setFrame({100, 262, 80, 40}); },                // beneath, back in reach
+        [&] { glass->setFrame({70, 300, 400, 60}); },
+        [&] { caret->setHidden(true); },
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        steps[i]();
+        paint();
+        EXPECT_EQ(differingFromAfresh(), 0);
+    }
+}
+
 // Damage that overlaps but whose bounds would be mostly needless (a row of tiles reaching
 // into a tall block beside it) stays as two areas; the overlap is painted in both, alike.
 TEST_F(CompositorAreasTest, OverlappingDamageWithMostlyNeedlessBoundsStaysApart) {

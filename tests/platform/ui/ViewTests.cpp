@@ -312,12 +312,20 @@ TEST_F(UiTest, CacheDisplayDrawsTheViewUprightAtTheBackingScale) {
     auto top = View::create({0, 0, 40, 10});  // the top half of a flipped view
     top->layer()->setBackgroundColor(graphics::Color::sRGB(1, 0, 0));
     root->addSubview(top);
-    auto image = root->cacheDisplay(root->bounds());
-    ASSERT_FALSE(image.isNull());
-    EXPECT_EQ(image.pixelWidth(), 40);
-    EXPECT_EQ(image.pixel(20, 2).r, 255);  // top rows red
-    EXPECT_EQ(image.pixel(20, 17).a, 0);   // bottom rows empty
+    auto expectTopHalfRed = [&](const char* where) {
+        auto image = root->cacheDisplay(root->bounds());
+        ASSERT_FALSE(image.isNull()) << where;
+        EXPECT_EQ(image.pixelWidth(), 40) << where;
+        EXPECT_EQ(image.pixel(20, 2).r, 255) << where;  // top rows red
+        EXPECT_EQ(image.pixel(20, 17).a, 0) << where;   // bottom rows empty
+    };
+    expectTopHalfRed("alone");
     EXPECT_TRUE(root->cacheDisplay({}).isNull());
+    // The same picture of the view inside an ancestor whose bounds draw it twice as large.
+    auto scaled = View::create({0, 0, 80, 40});
+    scaled->setBoundsSize({40, 20});
+    scaled->addSubview(root);
+    expectTopHalfRed("under scaled bounds");
 }
 
 }  // namespace
