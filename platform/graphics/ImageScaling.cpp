@@ -59,6 +59,7 @@ std::uint32_t interpolateAcross(const std::uint32_t* in, const Samples& columns,
     // Four pixels at a time in 16-bit lanes: the arithmetic of the scalar loop below.
     const __m128i zero = _mm_setzero_si128(), whole = _mm_set1_epi16(256);
     __m128i allLanes = _mm_set1_epi32(-1);
+    const bool aligned = reinterpret_cast<std::uintptr_t>(out) % 16 == 0;
     for (; x + 4 <= width; x += 4) {
         const int f0 = first[x], f1 = first[x + 1], f2 = first[x + 2], f3 = first[x + 3];
         const __m128i a = _mm_setr_epi32(int(in[f0]), int(in[f1]), int(in[f2]), int(in[f3]));
@@ -73,7 +74,10 @@ std::uint32_t interpolateAcross(const std::uint32_t* in, const Samples& columns,
                                             8);
         const __m128i pixels = _mm_packus_epi16(low, high);
         allLanes = _mm_and_si128(allLanes, pixels);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), pixels);
+        // The output is written once and read much later: past the caches, so that writing
+        // it does not first read it in (most of the time went there).
+        if (aligned) _mm_stream_si128(reinterpret_cast<__m128i*>(out + x), pixels);
+        else _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), pixels);
     }
     alignas(16) std::uint32_t lanes[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(lanes), allLanes);
@@ -121,6 +125,9 @@ QImage smoothlyEnlarged(const QImage& source, int width, int height, bool& opaqu
         all &= interpolateAcross(down.data(), columns, weights.data(),
                                  reinterpret_cast<std::uint32_t*>(result.scanLine(y)), width);
     }
+#if defined(__SSE2__)
+    _mm_sfence();  // the streamed rows are in memory before anyone reads them
+#endif
     opaque = (all >> 24) == 0xff;
     return result;
 }
