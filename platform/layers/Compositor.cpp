@@ -1086,12 +1086,14 @@ Rect Compositor::prepare(const Layer& root, const Rect& canvas, double time, dou
         for (const Node* node : backdrops) {
             const auto& painted = now[node->layer->identifier()];
             const Rect reach = backdropSource(*node, pixelScale).source;
-            if (painted.area.isNull() || reach.isNull()) continue;
-            const bool beneathChanged = std::any_of(changes.begin(), changes.end(), [&](const Change& change) {
-                return change.order < painted.order && !change.area.isNull() && change.area.intersects(reach);
-            });
+            // A glass that shows nothing now cannot tell what changes beneath it meanwhile.
+            const bool beneathChanged =
+                painted.area.isNull() || reach.isNull() ||
+                std::any_of(changes.begin(), changes.end(), [&](const Change& change) {
+                    return change.order < painted.order && !change.area.isNull() && change.area.intersects(reach);
+                });
             if (!beneathChanged) continue;
-            damage.add(painted.area);
+            if (!painted.area.isNull()) damage.add(painted.area);
             std::erase_if(caches_->blurs,
                           [&](const auto& entry) { return entry.first.first == node->layer->identifier(); });
         }

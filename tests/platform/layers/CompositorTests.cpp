@@ -40,6 +40,17 @@ Image solid(int w, int h, Color color) {
     return Image::fromRGBA(w, h, bytes.data(), std::size_t(w) * 4);
 }
 
+// The pixels of `target` that differ from the tree drawn afresh into a bitmap like it: every
+// layer in order, nothing cached, culled or skipped.
+int differingFromAfresh(const BitmapContext& target, const Layer& root) {
+    BitmapContext fresh(target.pixelWidth(), target.pixelHeight(), target.scale());
+    Compositor::renderTree(*root.presentation(), fresh.painter());
+    int differing = 0;
+    for (int y = 0; y < target.pixelHeight(); ++y)
+        for (int x = 0; x < target.pixelWidth(); ++x) differing += !(target.pixel(x, y) == fresh.pixel(x, y));
+    return differing;
+}
+
 // A 100 × 100 point canvas; pixels are read top-down, as images store them.
 class CompositorTest : public testing::ManualTimeTest {
 protected:
@@ -389,13 +400,7 @@ TEST_F(CompositorTest, FramesPaintedFromTheLastOneMatchTheTreeDrawnAfresh) {
         steps[i]();
         clock_->advance(0.1);
         paint();
-        // The plain way: everything drawn in order, nothing cached, culled or skipped.
-        BitmapContext fresh(100, 100, 1);
-        Compositor::renderTree(*root->presentation(), fresh.painter());
-        int differing = 0;
-        for (int y = 0; y < 100; ++y)
-            for (int x = 0; x < 100; ++x) differing += !(canvas.pixel(x, y) == fresh.pixel(x, y));
-        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(differingFromAfresh(canvas, *root), 0);
     }
     advance(1);
     paint();
@@ -419,14 +424,7 @@ protected:
         compositor.paintPrepared(canvas.painter());
         return areas;
     }
-    int differingFromAfresh() const {
-        BitmapContext fresh(600, 400, 1);
-        Compositor::renderTree(*root->presentation(), fresh.painter());
-        int differing = 0;
-        for (int y = 0; y < 400; ++y)
-            for (int x = 0; x < 600; ++x) differing += !(canvas.pixel(x, y) == fresh.pixel(x, y));
-        return differing;
-    }
+    int differingFromAfresh() const { return layers::differingFromAfresh(canvas, *root); }
 };
 
 TEST_F(CompositorAreasTest, SeparateDamageIsPaintedAsSeparateAreasThatMatchTheTreeDrawnAfresh) {
@@ -481,7 +479,10 @@ TEST_F(CompositorAreasTest, GlassBlursAgainOnlyWhenWhatLiesBeneathChanges) {
     auto glass = box({60, 300, 400, 60}, Color::white(1, 0.2));
     glass->setCornerRadius(12);
     glass->setBackdropBlur(BlurFilter{"gaussianBlur", 6});
-    root->addSublayer(glass);
+    auto holder = box(extent, Color::clear());
+    holder->setMasksToBounds(true);
+    holder->addSublayer(glass);
+    root->addSublayer(holder);
     auto caret = box({200, 310, 2, 40}, Color::black());
     root->addSublayer(caret);
     auto inside = box({300, 10, 30, 30}, green);
@@ -498,6 +499,9 @@ TEST_F(CompositorAreasTest, GlassBlursAgainOnlyWhenWhatLiesBeneathChanges) {
         [&] { beneath->setFrame({100, 262, 80, 40}); },                // beneath, back in reach
         [&] { glass->setFrame({70, 300, 400, 60}); },
         [&] { caret->setHidden(true); },
+        [&] { holder->setFrame({0, 0, 600, 100}); },                   // the glass clipped away
+        [&] { beneath->setBackgroundColor(green); },                   // meanwhile, beneath
+        [&] { holder->setFrame(extent); },
     };
     for (std::size_t i = 0; i < steps.size(); ++i) {
         SCOPED_TRACE(i);
@@ -571,12 +575,7 @@ TEST_F(CompositorAreasTest, FillsDrawnAgainAtAKnownPhaseGiveThePixelsOfFreshFill
     Compositor sharpCompositor;
     auto frame = [&] {
         sharpCompositor.paint(*root, sharp.painter(), extent, now());
-        BitmapContext fresh(1200, 800, 2);
-        Compositor::renderTree(*root->presentation(), fresh.painter());
-        int differing = 0;
-        for (int y = 0; y < 800; ++y)
-            for (int x = 0; x < 1200; ++x) differing += !(sharp.pixel(x, y) == fresh.pixel(x, y));
-        return differing;
+        return layers::differingFromAfresh(sharp, *root);
     };
     EXPECT_EQ(frame(), 0);
     for (double offset : {-37.5, -75.0, -37.5, 0.0, -37.5, -12.25, -49.75, -12.25, -0.3, -12.25, -49.75, 0.0}) {
