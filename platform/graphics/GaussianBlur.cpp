@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics/GaussianBlurPrivate.h"
@@ -236,10 +237,98 @@ void blurPlane(const Plane& plane, double sigma, BlurEdges edges) {
     else boxBlur<C>(plane, sigma, edges);
 }
 
+// How far, in pixels, a pixel's value reaches each way through all of blurPlane's passes in
+// one direction.
+int blurReach(double sigma) {
+    if (sigma < exactBelowSigma) return int(gaussianKernel(sigma).size() / 2);
+    int reach = 0;
+    for (int radius : boxRadii(sigma)) reach += std::max(radius, 0);
+    return reach;
+}
+
+// The longest run of identical lines among `count`, where `same(i)` tells whether line i
+// equals line i − 1: its first line and its length (0 when no two neighbours are equal).
+template <class Same>
+std::pair<int, int> longestRun(int count, Same same) {
+    std::pair<int, int> best{0, 0};
+    int start = 0;
+    for (int i = 1; i <= count; ++i)
+        if (i == count || !same(i)) {
+            if (i - start > best.second && i - start > 1) best = {start, i - start};
+            start = i;
+        }
+    return best;
+}
+
+// Where each of `count` lines of the full plane finds its value in the collapsed one, when a
+// run of `length` lines from `start` keeps only `kept` of them: before the run's middle the
+// same line, after it the line as many lines earlier as were dropped, and in between the one
+// middle line, whose blurred value every line of the run's middle shares.
+std::vector<int> collapsedIndex(int count, int start, int length, int kept, int reach) {
+    std::vector<int> index(static_cast<std::size_t>(count));
+    const int dropped = length - kept;
+    for (int i = 0; i < count; ++i) {
+        if (dropped <= 0 || i <= start + reach) index[std::size_t(i)] = i;
+        else if (i <= start + reach + dropped) index[std::size_t(i)] = start + reach;
+        else index[std::size_t(i)] = i - dropped;
+    }
+    return index;
+}
+
+// The lines of the full plane that make up the collapsed one: all but the dropped middle of
+// the run.
+std::vector<int> keptLines(int count, int start, int length, int kept) {
+    std::vector<int> lines;
+    for (int i = 0; i < count; ++i)
+        if (i < start + kept || i >= start + length) lines.push_back(i);
+    return lines;
+}
+
+// Blurs a one-byte plane whose long runs of identical rows and columns (a rounded rectangle's
+// straight sides) are first cut down to as many lines as the blur needs to reach a constant
+// middle, and widened again afterwards. Exact: each pass of the blur sees, at every pixel it
+// keeps, the same neighbourhood as in the full plane, so the bytes are the same.
+void blurCollapsingRepeats(const Plane& alpha, double sigma, BlurEdges edges) {
+    const int reach = blurReach(sigma);
+    const int kept = 2 * reach + 1;
+    const int width = alpha.width, height = alpha.height;
+    const auto rows = longestRun(height, [&](int y) {
+        return std::equal(alpha.row(y), alpha.row(y) + width, alpha.row(y - 1));
+    });
+    std::vector<std::uint8_t> sameColumn(std::size_t(width), 1);
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* line = alpha.row(y);
+        for (int x = 1; x < width; ++x) sameColumn[std::size_t(x)] &= std::uint8_t(line[x] == line[x - 1]);
+    }
+    const auto columns = longestRun(width, [&](int x) { return sameColumn[std::size_t(x)] != 0; });
+    if (rows.second <= kept && columns.second <= kept) {
+        blurPlane<1>(alpha, sigma, edges);
+        return;
+    }
+    const std::vector<int> keptRows = keptLines(height, rows.first, rows.second, kept);
+    const std::vector<int> keptColumns = keptLines(width, columns.first, columns.second, kept);
+    const int smallWidth = int(keptColumns.size()), smallHeight = int(keptRows.size());
+    std::vector<std::uint8_t> smallBytes(std::size_t(smallWidth) * std::size_t(smallHeight));
+    const Plane small{smallBytes.data(), smallWidth, smallHeight, std::size_t(smallWidth)};
+    for (int y = 0; y < smallHeight; ++y) {
+        const std::uint8_t* in = alpha.row(keptRows[std::size_t(y)]);
+        std::uint8_t* out = small.row(y);
+        for (int x = 0; x < smallWidth; ++x) out[x] = in[keptColumns[std::size_t(x)]];
+    }
+    blurPlane<1>(small, sigma, edges);
+    const std::vector<int> rowIndex = collapsedIndex(height, rows.first, rows.second, kept, reach);
+    const std::vector<int> columnIndex = collapsedIndex(width, columns.first, columns.second, kept, reach);
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* in = small.row(rowIndex[std::size_t(y)]);
+        std::uint8_t* out = alpha.row(y);
+        for (int x = 0; x < width; ++x) out[x] = in[columnIndex[std::size_t(x)]];
+    }
+}
+
 }  // namespace
 
 void blurInPlace(std::uint8_t* bits, int width, int height, std::size_t bytesPerRow, double sigma, BlurEdges edges,
-                 bool lastByteOnly) {
+                 bool lastByteOnly, RepeatedLines repeated) {
     if (bits == nullptr || width <= 0 || height <= 0 || !(sigma > 0) || !std::isfinite(sigma)) return;
     // Beyond a few image sizes more blur changes nothing visible; this keeps buffers bounded.
     sigma = std::min(sigma, 4.0 * std::max(width, height) + 4);
@@ -256,7 +345,8 @@ void blurInPlace(std::uint8_t* bits, int width, int height, std::size_t bytesPer
         std::uint8_t* out = alpha.row(y);
         for (int x = 0; x < width; ++x) out[x] = in[std::size_t(x) * 4];
     }
-    blurPlane<1>(alpha, sigma, edges);
+    if (repeated == RepeatedLines::collapse) blurCollapsingRepeats(alpha, sigma, edges);
+    else blurPlane<1>(alpha, sigma, edges);
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* in = alpha.row(y);
         std::uint8_t* out = pixels.row(y) + 3;

@@ -6,6 +6,8 @@
 #include <optional>
 
 #include "platform/graphics/ImagePrivate.h"
+#include "platform/graphics/ImageScalingPrivate.h"
+#include "platform/graphics/QtConversionsPrivate.h"
 
 namespace vintrel::graphics {
 
@@ -39,6 +41,29 @@ Image copyStraightRows(int w, int h, const std::uint8_t* bytes, std::size_t byte
 double sanitisedScale(double scale) { return std::isfinite(scale) && scale > 0 ? scale : 1; }
 }  // namespace
 
+void tintAlpha(const QImage& source, QImage& target, const Color& tint) {
+    const QColor c = toQColor(tint);
+    // The premultiplied tint per channel, so a pixel costs four multiplies.
+    const std::uint32_t alpha = std::uint32_t(std::lround(c.alphaF() * 255));
+    const std::uint32_t channels[4] = {alpha, std::uint32_t(std::lround(c.redF() * alpha)),
+                                       std::uint32_t(std::lround(c.greenF() * alpha)),
+                                       std::uint32_t(std::lround(c.blueF() * alpha))};
+    // QImage's accessors are calls into the library: asked once, not per pixel.
+    const int width = std::min(source.width(), target.width()), height = std::min(source.height(), target.height());
+    for (int y = 0; y < height; ++y) {
+        const auto* in = reinterpret_cast<const std::uint32_t*>(source.constScanLine(y));
+        auto* out = reinterpret_cast<std::uint32_t*>(target.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t a = in[x] >> 24;
+            auto times = [a](std::uint32_t v) {
+                const std::uint32_t t = v * a + 128;
+                return (t + (t >> 8)) >> 8;  // v × a ÷ 255, rounded
+            };
+            out[x] = times(channels[0]) << 24 | times(channels[1]) << 16 | times(channels[2]) << 8 | times(channels[3]);
+        }
+    }
+}
+
 Image imageFromQImage(QImage image, double scale) {
     if (image.isNull()) return {};
     if (image.format() != nativeImageFormat) image = image.convertToFormat(nativeImageFormat);
@@ -55,10 +80,12 @@ const QImage& ImageStorage::rgbaPixels() const {
     std::call_once(rgbaOnce_, [this] {
         QImage rgba(pixels.size(), QImage::Format_RGBA8888_Premultiplied);
         if (rgba.isNull()) return;
-        for (int y = 0; y < pixels.height(); ++y) {
+        // QImage's accessors are calls into the library: asked once, not per pixel.
+        const int width = pixels.width(), height = pixels.height();
+        for (int y = 0; y < height; ++y) {
             const auto* in = reinterpret_cast<const std::uint32_t*>(pixels.constScanLine(y));
             std::uint8_t* out = rgba.scanLine(y);
-            for (int x = 0; x < pixels.width(); ++x, out += 4) {
+            for (int x = 0; x < width; ++x, out += 4) {
                 const PremultipliedPixel p = premultipliedPixelOf(in[x]);
                 out[0] = p.r; out[1] = p.g; out[2] = p.b; out[3] = p.a;
             }
@@ -71,15 +98,20 @@ const QImage& ImageStorage::rgbaPixels() const {
 bool ImageStorage::isOpaque() const {
     std::call_once(opaqueOnce_, [this] {
         bool opaque = !pixels.isNull();
-        for (int y = 0; y < pixels.height() && opaque; ++y) {
+        const int width = pixels.width(), height = pixels.height();
+        for (int y = 0; y < height && opaque; ++y) {
             const auto* row = reinterpret_cast<const std::uint32_t*>(pixels.constScanLine(y));
             std::uint32_t all = 0xff000000u;
-            for (int x = 0; x < pixels.width(); ++x) all &= row[x];
+            for (int x = 0; x < width; ++x) all &= row[x];
             opaque = (all >> 24) == 0xff;
         }
         opaque_ = opaque;
     });
     return opaque_;
+}
+
+void ImageStorage::setKnownOpacity(bool opaque) {
+    std::call_once(opaqueOnce_, [this, opaque] { opaque_ = opaque; });
 }
 
 Image::Image(std::shared_ptr<const ImageStorage> storage, double scale)
@@ -179,9 +211,27 @@ Rect Image::visiblePixelBounds() const {
     return {double(minX), double(minY), double(maxX - minX + 1), double(maxY - minY + 1)};
 }
 
+Image Image::tinted(const Color& tint) const {
+    if (!storage_) return {};
+    QImage result(storage_->pixels.size(), nativeImageFormat);
+    if (result.isNull()) return {};
+    tintAlpha(storage_->pixels, result, tint);
+    return imageFromQImage(std::move(result), scale_);
+}
+
 Image Image::resized(int w, int h) const {
     if (!storage_ || !validSize(w, h)) return {};
     if (w == pixelWidth() && h == pixelHeight()) return *this;
+    if (w >= pixelWidth() && h >= pixelHeight()) {
+        bool opaque = false;
+        QImage enlarged = detail::smoothlyEnlarged(storage_->pixels, w, h, opaque);
+        if (!enlarged.isNull()) {
+            auto storage = std::make_shared<ImageStorage>();
+            storage->pixels = std::move(enlarged);
+            storage->setKnownOpacity(opaque);
+            return Image(std::move(storage), scale_);
+        }
+    }
     return imageFromQImage(storage_->pixels.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), scale_);
 }
 

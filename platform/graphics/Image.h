@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/graphics/Color.h"
 #include "platform/graphics/Geometry.h"
 
 namespace vintrel::graphics {
@@ -59,6 +60,9 @@ public:
     // The smallest pixel rectangle (top-down) holding every pixel whose alpha is not zero;
     // null when there is none. Reads the pixels as stored, without a converted copy.
     Rect visiblePixelBounds() const;
+    // The image's alpha filled with `tint` (premultiplied), the colour bytes ignored: what
+    // drawing it as a template draws, made once (scale kept; null for a null image).
+    Image tinted(const Color& tint) const;
     // Resampled to the given pixel size with smooth interpolation (scale kept).
     Image resized(int pixelWidth, int pixelHeight) const;
 

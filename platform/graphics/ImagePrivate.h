@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "platform/graphics/Color.h"
 #include "platform/graphics/Image.h"
 
 namespace vintrel::graphics {
@@ -19,6 +20,9 @@ struct ImageStorage {
 
     const QImage& rgbaPixels() const;
     bool isOpaque() const;
+    // Records what isOpaque() answers, for pixels whose maker already knows, so that no scan
+    // is made; call before the image is shared.
+    void setKnownOpacity(bool opaque);
 
 private:
     mutable std::once_flag rgbaOnce_;
@@ -35,6 +39,11 @@ inline PremultipliedPixel premultipliedPixelOf(std::uint32_t argb) {
 inline PremultipliedPixel nativePixelAt(const QImage& image, int x, int y) {
     return premultipliedPixelOf(reinterpret_cast<const std::uint32_t*>(image.constScanLine(y))[x]);
 }
+
+// Writes into `target` (native format, the size of `source`; it may be `source` itself) every
+// pixel of `source` replaced by `tint` times its alpha, premultiplied: a template image or a
+// shadow's coverage in its colour.
+void tintAlpha(const QImage& source, QImage& target, const Color& tint);
 
 // Wraps a QImage without copying when it is already in the native format; null for a null
 // QImage.

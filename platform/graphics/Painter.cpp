@@ -32,33 +32,13 @@ bool finiteTransform(const AffineTransform& t) {
            std::isfinite(t.tx) && std::isfinite(t.ty);
 }
 
-// Replaces every pixel of a native-format image by `tint` times its alpha, premultiplied.
-void tintInPlace(QImage& image, const Color& tint) {
-    const QColor c = toQColor(tint);
-    // The premultiplied tint per channel, so a pixel costs four multiplies.
-    const std::uint32_t alpha = std::uint32_t(std::lround(c.alphaF() * 255));
-    const std::uint32_t channels[4] = {alpha, std::uint32_t(std::lround(c.redF() * alpha)),
-                                       std::uint32_t(std::lround(c.greenF() * alpha)),
-                                       std::uint32_t(std::lround(c.blueF() * alpha))};
-    for (int y = 0; y < image.height(); ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const std::uint32_t a = row[x] >> 24;
-            auto times = [a](std::uint32_t v) {
-                const std::uint32_t t = v * a + 128;
-                return (t + (t >> 8)) >> 8;  // v × a ÷ 255, rounded
-            };
-            row[x] = times(channels[0]) << 24 | times(channels[1]) << 16 | times(channels[2]) << 8 | times(channels[3]);
-        }
-    }
-}
-
 // The image's alpha filled with `tint`.
 QImage tinted(const QImage& source, const Color& tint) {
-    QImage result = source.convertToFormat(nativeImageFormat);
+    const QImage native = source.convertToFormat(nativeImageFormat);
+    if (native.isNull()) return native;
+    QImage result(native.size(), nativeImageFormat);
     if (result.isNull()) return result;
-    result.detach();  // conversion to the same format shares the source's pixels
-    tintInPlace(result, tint);
+    tintAlpha(native, result, tint);
     return result;
 }
 
@@ -220,7 +200,7 @@ void Painter::Impl::paint(std::optional<QRectF> userBounds, const std::function<
     combined.fill(Qt::transparent);
     {
         QPainter cp(&combined);
-        tintInPlace(shadowImage, shadow.color);
+        tintAlpha(shadowImage, shadowImage, shadow.color);
         cp.drawImage(offset, shadowImage);
         cp.drawImage(0, 0, shapeImage);
     }

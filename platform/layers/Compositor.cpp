@@ -1,7 +1,6 @@
 #include "platform/layers/Compositor.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <list>
 #include <map>
@@ -189,14 +188,6 @@ struct Compositor::Caches {
         bool used = false;
     };
     std::unordered_map<std::uint64_t, Extent> extents;
-
-    // Whether an image has no pixel that lets anything through, by image.
-    struct Opacity {
-        Image image;
-        bool opaque = false;
-        bool used = false;
-    };
-    std::unordered_map<const void*, Opacity> opacities;
 
     // The blurred picture beneath a glass layer, by layer and density, while nothing beneath
     // it changes within its reach (prepare() drops it when something does).
@@ -481,9 +472,18 @@ void drawShadow(const Compositor::Node& node, Painter& painter, PaintContext& co
     auto& shadow = found->second;
     if (shadow.tinted.isNull() || shadow.tint != tint) {
         shadow.tint = tint;
-        shadow.tinted = offscreen(shadow.rect, shadow.density, [&](Painter& offscreenPainter) {
-            offscreenPainter.drawTemplateImage(shadow.image, shadow.rect, tint);
-        });
+        // On whole pixels drawing the alpha as a template into a like image only tints it:
+        // tinting it directly gives those very pixels in one pass.
+        const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+        const double width = shadow.rect.width() * shadow.density, height = shadow.rect.height() * shadow.density;
+        if (whole(width) && whole(height) && std::lround(width) == shadow.image.pixelWidth() &&
+            std::lround(height) == shadow.image.pixelHeight()) {
+            shadow.tinted = shadow.image.tinted(tint);
+        } else {
+            shadow.tinted = offscreen(shadow.rect, shadow.density, [&](Painter& offscreenPainter) {
+                offscreenPainter.drawTemplateImage(shadow.image, shadow.rect, tint);
+            });
+        }
     }
     const Rect placed = shadow.rect.offsetBy(p.shadowOffset.width, p.shadowOffset.height);
     if (!shadow.tinted.isNull()) painter.drawImage(shadow.tinted, placed);
@@ -491,30 +491,9 @@ void drawShadow(const Compositor::Node& node, Painter& painter, PaintContext& co
     painter.restore();
 }
 
-// Whether an image lets nothing through anywhere; scanned once per image.
-bool isOpaque(Compositor::Caches& caches, const Image& image) {
-    auto& entry = caches.opacities[image.identity()];
-    entry.used = true;
-    if (!entry.image.isSameImage(image)) {
-        entry.image = image;
-        entry.opaque = true;
-        const std::size_t alphaByte = std::endian::native == std::endian::little ? 3 : 0;
-        const std::uint8_t* row = image.bytes();
-        const int width = image.pixelWidth(), height = image.pixelHeight();
-        const std::size_t stride = image.bytesPerRow();
-        for (int y = 0; y < height && entry.opaque && row; ++y, row += stride)
-            for (int x = 0; x < width; ++x)
-                if (row[std::size_t(x) * 4 + alphaByte] != 255) {
-                    entry.opaque = false;
-                    break;
-                }
-    }
-    return entry.opaque;
-}
-
 // Whether what the layer itself paints (its background or its contents) hides all of
 // `region` (canvas space) at full opacity.
-bool ownContentCovers(const Compositor::Node& node, const Rect& region, Compositor::Caches& caches) {
+bool ownContentCovers(const Compositor::Node& node, const Rect& region) {
     const LayerProperties& p = node.p;
     const AffineTransform& t = node.toCanvas;
     if (t.b != 0 || t.c != 0 || !(node.alpha >= 1) || p.backdropBlur) return false;
@@ -524,24 +503,24 @@ bool ownContentCovers(const Compositor::Node& node, const Rect& region, Composit
     if (p.masksToBounds && (rounded || !bounds.contains(region))) return false;
     if (p.backgroundColor.alpha >= 1 && !rounded && bounds.contains(region)) return true;
     return !p.contents.isNull() && p.contentsRect.standardized() == Rect(0, 0, 1, 1) &&
-           t.apply(contentsPlacement(p, p.contents)).contains(region) && isOpaque(caches, p.contents);
+           t.apply(contentsPlacement(p, p.contents)).contains(region) && p.contents.isOpaque();
 }
 
 // The last layer in painting order whose own content hides all of `region`, with its
 // ancestors; false when none does. Groups, rasters and rounded clips are not looked into.
-bool findCover(const Compositor::Node& node, const Rect& region, Compositor::Caches& caches,
+bool findCover(const Compositor::Node& node, const Rect& region,
                std::vector<const Compositor::Node*>& path, const Compositor::Node*& cover,
                std::vector<const Compositor::Node*>& coverPath) {
     if (node.culled || node.needsGroup() || node.p.shouldRasterize) return false;
     bool found = false;
-    if (ownContentCovers(node, region, caches)) {
+    if (ownContentCovers(node, region)) {
         cover = &node;
         coverPath = path;
         found = true;
     }
     if (node.p.masksToBounds && finiteOr(node.p.cornerRadius, 0) > 0) return found;
     path.push_back(&node);
-    for (const auto& child : node.children) found = findCover(child, region, caches, path, cover, coverPath) || found;
+    for (const auto& child : node.children) found = findCover(child, region, path, cover, coverPath) || found;
     path.pop_back();
     return found;
 }
@@ -1141,7 +1120,6 @@ void Compositor::paintPrepared(Painter& painter) {
     for (auto& [id, raster] : caches_->rasters) raster.used = false;
     for (auto& [id, entry] : caches_->resampled) entry.used = false;
     for (auto& [id, crop] : caches_->crops) crop.used = false;
-    for (auto& [id, opacity] : caches_->opacities) opacity.used = false;
     // Each area is painted whole, as if it were the only damage: pixels in two of them come
     // out the same either time.
     for (const Rect& damage : prepared->areas) {
@@ -1150,7 +1128,7 @@ void Compositor::paintPrepared(Painter& painter) {
         // An opaque picture over all of the area: what lies beneath it, and the clearing, can go.
         std::vector<const Node*> path;
         const bool covered =
-            rootNode && findCover(*rootNode, damage, *caches_, path, context.skipUntil, context.coverAncestors);
+            rootNode && findCover(*rootNode, damage, path, context.skipUntil, context.coverAncestors);
         painter.save();
         painter.clip(damage);
         if (!covered) {
@@ -1165,7 +1143,6 @@ void Compositor::paintPrepared(Painter& painter) {
     std::erase_if(caches_->rasters, [](const auto& entry) { return !entry.second.used; });
     std::erase_if(caches_->resampled, [](const auto& entry) { return !entry.second.used; });
     std::erase_if(caches_->crops, [](const auto& entry) { return !entry.second.used; });
-    std::erase_if(caches_->opacities, [](const auto& entry) { return !entry.second.used; });
 }
 
 void Compositor::renderTree(const Layer& root, Painter& painter) {

@@ -8,6 +8,7 @@
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/GaussianBlur.h"
 #include "platform/graphics/GaussianBlurPrivate.h"
+#include "platform/graphics/Path.h"
 #include "support/ReferenceBlur.h"
 
 using namespace vintrel::graphics;
@@ -87,6 +88,49 @@ TEST(GaussianBlur, MatchesThePlainSeparableBlur) {
                     << c.width << "x" << c.height << " sigma " << c.sigma << (alphaOnly ? " alpha" : " all")
                     << (edges == detail::BlurEdges::clamp ? " clamp" : " transparent");
             }
+}
+
+// A shadow's straight sides are blurred once and repeated: the same bytes as blurring every
+// row and column, for rounded rectangles of both corner styles at fractional positions, a
+// stadium (straight in one direction only), a bar running off two edges, shapes touching
+// the image's edges, blurs from the exact kernel to wider than the straight part, both edge
+// rules; and noise, where nothing repeats.
+TEST(GaussianBlur, RepeatedRowsAndColumnsBlurredOnceGiveTheSameBytes) {
+    struct ShapeCase {
+        int width, height;
+        Path shape;
+        double sigma;
+    };
+    const std::vector<ShapeCase> cases{
+        {120, 140, Path::roundedRect(Rect(20, 25, 80, 90), 12, CornerStyle::continuous), 6},
+        {120, 140, Path::roundedRect(Rect(20.3, 25.6, 80.2, 90.7), 12), 1.5},
+        {688, 808, Path::roundedRect(Rect(74, 74, 540, 660), 52, CornerStyle::continuous), 24},
+        {200, 90, Path::roundedRect(Rect(10, 10, 180, 70), 35), 9},
+        {150, 60, Path::roundedRect(Rect(-10, 20, 170, 20), 4), 3.2},
+        {90, 90, Path::roundedRect(Rect(0, 0, 90, 90), 20), 5},
+        {100, 100, Path::roundedRect(Rect(30, 30, 40, 40), 8), 40},
+        {64, 64, Path::ellipse(Rect(8, 8, 48, 48)), 4},
+    };
+    for (const auto& c : cases)
+        for (const auto edges : {detail::BlurEdges::transparent, detail::BlurEdges::clamp}) {
+            BitmapContext context(c.width, c.height);
+            context.painter().fill(c.shape, Color::sRGB(0.2, 0.4, 0.6, 0.9));
+            const Image image = context.makeImage();
+            std::vector<std::uint8_t> collapsed(image.bytes(), image.bytes() + image.bytesPerRow() * c.height);
+            std::vector<std::uint8_t> plain = collapsed;
+            detail::blurInPlace(collapsed.data(), c.width, c.height, image.bytesPerRow(), c.sigma, edges, true,
+                                detail::RepeatedLines::collapse);
+            detail::blurInPlace(plain.data(), c.width, c.height, image.bytesPerRow(), c.sigma, edges, true,
+                                detail::RepeatedLines::blurEach);
+            EXPECT_TRUE(collapsed == plain) << c.width << "x" << c.height << " sigma " << c.sigma
+                                            << (edges == detail::BlurEdges::clamp ? " clamp" : " transparent");
+        }
+    auto noise = samplePixels(97, 61, Pattern::noise);
+    auto plainNoise = noise;
+    detail::blurInPlace(noise.data(), 97, 61, 97 * 4, 7, detail::BlurEdges::transparent, true);
+    detail::blurInPlace(plainNoise.data(), 97, 61, 97 * 4, 7, detail::BlurEdges::transparent, true,
+                        detail::RepeatedLines::blurEach);
+    EXPECT_TRUE(noise == plainNoise);
 }
 
 TEST(GaussianBlur, BlurredAlphaIsTheShapesCoverageOnly) {

@@ -11,6 +11,7 @@
 #include "platform/graphics/CostCache.h"
 #include "platform/graphics/GaussianBlur.h"
 #include "platform/graphics/ImageDecoding.h"
+#include "platform/graphics/Path.h"
 #include "platform/graphics/Symbols.h"
 #include "support/IcnsFile.h"
 
@@ -78,6 +79,29 @@ TEST(Image, SharedPixelsCroppingAndIdentity) {
     EXPECT_TRUE(Image::fromRGBA(0, 2, straight, 4).isNull());
     EXPECT_EQ(image.withScale(2).size(), (Size{2, 2}));
     EXPECT_EQ(image.resized(8, 2).pixelWidth(), 8);
+}
+
+// A tinted image is what drawing the image as a template into a like bitmap gives, pixel for
+// pixel: a soft coverage (a blurred shape whose colour bytes must be ignored) in several
+// tints, at two scales.
+TEST(Image, TintedIsTheTemplateDrawnOnWholePixels) {
+    for (const double scale : {1.0, 2.0}) {
+        BitmapContext shape(90, 70, scale);
+        shape.painter().fill(Path::roundedRect(Rect(8, 6, 70 / scale, 50 / scale), 9), Color::sRGB(0.9, 0.3, 0.1, 0.7));
+        const Image coverage = gaussianBlur(shape.makeImage(), 3);
+        for (const Color& tint : {Color::black(0.28), Color::sRGB(0.2, 0.5, 0.9, 0.6), Color::white()}) {
+            BitmapContext drawn(90, 70, scale);
+            drawn.painter().drawTemplateImage(coverage, Rect(0, 0, 90 / scale, 70 / scale), tint);
+            const Image expected = drawn.makeImage(), tinted = coverage.tinted(tint);
+            ASSERT_EQ(tinted.pixelWidth(), 90);
+            EXPECT_EQ(tinted.scale(), scale);
+            int differing = 0;
+            for (int y = 0; y < 70; ++y)
+                for (int x = 0; x < 90; ++x) differing += tinted.pixel(x, y) != expected.pixel(x, y);
+            EXPECT_EQ(differing, 0) << "scale " << scale;
+        }
+    }
+    EXPECT_TRUE(Image().tinted(Color::black()).isNull());
 }
 
 TEST(ImageDecoding, ReadsPngJpegAndIcnsAndRejectsDamagedFiles) {

@@ -1,0 +1,135 @@
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "platform/graphics/ImagePrivate.h"
+#include "platform/graphics/ImageScalingPrivate.h"
+
+namespace vintrel::graphics::detail {
+
+namespace {
+
+// Where each output pixel of an enlargement from `from` to `to` pixels samples the source:
+// the first of the two source pixels it blends and the weight (0–255, in 256ths) of the
+// second. Positions are 16.16 fixed point from the centres of the pixels; at and beyond the
+// last source pixel the weight is zero, so nothing past the edge is read. The arithmetic is
+// Qt's own for this case, step for step, so the samples and weights are the same.
+struct Samples {
+    std::vector<int> first;
+    std::vector<std::uint16_t> weight;
+};
+
+Samples samplesFor(int from, int to) {
+    Samples samples;
+    samples.first.resize(std::size_t(to));
+    samples.weight.resize(std::size_t(to));
+    std::int64_t position = std::int64_t(0x8000 * from / to) - 0x8000;
+    const std::int64_t step = (std::int64_t(from) << 16) / to;
+    for (int i = 0; i < to; ++i, position += step) {
+        const std::int64_t whole = position >> 16;
+        samples.first[std::size_t(i)] = int(std::max<std::int64_t>(whole, 0));
+        samples.weight[std::size_t(i)] = whole < 0 || whole >= from - 1 ? 0 : std::uint16_t((position >> 8) & 0xff);
+    }
+    return samples;
+}
+
+// Two rows blended byte by byte: (a × (256 − w) + b × w) ÷ 256, truncated, which never
+// leaves 16 bits, so the compiler does many bytes at once.
+void blendRows(const std::uint8_t* upper, const std::uint8_t* lower, std::uint16_t w, std::uint8_t* out,
+               std::size_t bytes) {
+    const std::uint16_t keep = std::uint16_t(256 - w);
+    for (std::size_t i = 0; i < bytes; ++i)
+        out[i] = std::uint8_t(std::uint16_t(upper[i] * keep + lower[i] * w) >> 8);
+}
+
+// A row interpolated across to the output width: each output pixel blends the source pixel
+// its sample names with the next, channel by channel, truncated. `in` holds one pixel more
+// than the source row (never weighted) so the last sample may read it. Returns the AND of
+// the output pixels.
+std::uint32_t interpolateAcross(const std::uint32_t* in, const Samples& columns, const std::uint16_t* weights,
+                                std::uint32_t* out, int width) {
+    const int* first = columns.first.data();
+    int x = 0;
+    std::uint32_t all = 0xffffffffu;
+#if defined(__SSE2__)
+    // Four pixels at a time in 16-bit lanes: the arithmetic of the scalar loop below.
+    const __m128i zero = _mm_setzero_si128(), whole = _mm_set1_epi16(256);
+    __m128i allLanes = _mm_set1_epi32(-1);
+    const bool aligned = reinterpret_cast<std::uintptr_t>(out) % 16 == 0;
+    for (; x + 4 <= width; x += 4) {
+        const int f0 = first[x], f1 = first[x + 1], f2 = first[x + 2], f3 = first[x + 3];
+        const __m128i a = _mm_setr_epi32(int(in[f0]), int(in[f1]), int(in[f2]), int(in[f3]));
+        const __m128i b = _mm_setr_epi32(int(in[f0 + 1]), int(in[f1 + 1]), int(in[f2 + 1]), int(in[f3 + 1]));
+        const __m128i wLow = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + std::size_t(x) * 4));
+        const __m128i wHigh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + std::size_t(x) * 4 + 8));
+        const __m128i low = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), _mm_sub_epi16(whole, wLow)),
+                                                         _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), wLow)),
+                                           8);
+        const __m128i high = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), _mm_sub_epi16(whole, wHigh)),
+                                                          _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), wHigh)),
+                                            8);
+        const __m128i pixels = _mm_packus_epi16(low, high);
+        allLanes = _mm_and_si128(allLanes, pixels);
+        // The output is written once and read much later: past the caches, so that writing
+        // it does not first read it in (most of the time went there).
+        if (aligned) _mm_stream_si128(reinterpret_cast<__m128i*>(out + x), pixels);
+        else _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), pixels);
+    }
+    alignas(16) std::uint32_t lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), allLanes);
+    all = lanes[0] & lanes[1] & lanes[2] & lanes[3];
+#endif
+    for (; x < width; ++x) {
+        const std::uint32_t a = in[first[x]], b = in[first[x] + 1], w = weights[std::size_t(x) * 4], keep = 256 - w;
+        std::uint32_t pixel = 0;
+        for (int shift = 0; shift < 32; shift += 8)
+            pixel |= ((((a >> shift) & 0xff) * keep + ((b >> shift) & 0xff) * w) >> 8) << shift;
+        out[x] = pixel;
+        all &= pixel;
+    }
+    return all;
+}
+
+}  // namespace
+
+QImage smoothlyEnlarged(const QImage& source, int width, int height, bool& opaque) {
+    opaque = false;
+    const int sourceWidth = source.width(), sourceHeight = source.height();
+    if (source.isNull() || source.format() != nativeImageFormat || width < sourceWidth || height < sourceHeight)
+        return {};
+    QImage result(width, height, nativeImageFormat);
+    if (result.isNull()) return {};
+    const Samples columns = samplesFor(sourceWidth, width);
+    const Samples rows = samplesFor(sourceHeight, height);
+    // Each column's weight four times over, one per channel.
+    std::vector<std::uint16_t> weights(std::size_t(width) * 4);
+    for (std::size_t x = 0; x < std::size_t(width); ++x)
+        std::fill_n(weights.begin() + std::ptrdiff_t(x * 4), 4, columns.weight[x]);
+
+    // Qt blends each pixel down first and then across, truncating after each: so does this,
+    // a whole source row down at a time, then across.
+    std::vector<std::uint32_t> down(std::size_t(sourceWidth) + 1);
+    const std::size_t sourceBytes = std::size_t(sourceWidth) * 4;
+    std::uint32_t all = 0xffffffffu;
+    for (int y = 0; y < height; ++y) {
+        const int row = rows.first[std::size_t(y)];
+        const std::uint16_t w = rows.weight[std::size_t(y)];
+        const auto* upper = source.constScanLine(row);
+        auto* blended = reinterpret_cast<std::uint8_t*>(down.data());
+        if (w == 0) std::copy_n(upper, sourceBytes, blended);
+        else blendRows(upper, source.constScanLine(row + 1), w, blended, sourceBytes);
+        all &= interpolateAcross(down.data(), columns, weights.data(),
+                                 reinterpret_cast<std::uint32_t*>(result.scanLine(y)), width);
+    }
+#if defined(__SSE2__)
+    _mm_sfence();  // the streamed rows are in memory before anyone reads them
+#endif
+    opaque = (all >> 24) == 0xff;
+    return result;
+}
+
+}  // namespace vintrel::graphics::detail
