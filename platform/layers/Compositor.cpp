@@ -223,11 +223,13 @@ struct Compositor::Caches {
         // The image's lower-left corner, in device pixels from the whole pixel at or below
         // the bounds origin.
         int left = 0, bottom = 0;
+        std::list<FillKey>::iterator use;  // its place in `fillOrder`
     };
     std::unordered_map<FillKey, FillImage, FillKeyHash> fills;
-    std::list<FillKey> fillOrder;  // oldest first
+    std::list<FillKey> fillOrder;  // least recently used first
     std::size_t fillBytes = 0;
-    static constexpr std::size_t maximumFills = 64;
+    // Shapes seen once cost little to remember; a busy frame sees many.
+    static constexpr std::size_t maximumFills = 256;
     static constexpr std::size_t maximumFillBytes = std::size_t(48) << 20;
     static std::size_t bytes(const Image& image) { return std::size_t(image.pixelWidth()) * image.pixelHeight() * 4; }
     // Drops the oldest fills past either bound; the newest always stays.
@@ -554,12 +556,13 @@ std::optional<CachedFill> cachedFill(const Path& shape, const Color& color, Pain
     auto found = caches.fills.find(key);
     if (found == caches.fills.end()) {
         // Seen once: a fill that moves by fractions of a pixel never comes back to a phase.
-        caches.fills.emplace(key, Compositor::Caches::FillImage{});
         caches.fillOrder.push_back(key);
+        caches.fills.emplace(key, Compositor::Caches::FillImage{Image(), 0, 0, std::prev(caches.fillOrder.end())});
         caches.trimFills();
         return std::nullopt;
     }
     auto& fill = found->second;
+    caches.fillOrder.splice(caches.fillOrder.end(), caches.fillOrder, fill.use);
     if (fill.image.isNull()) {
         // The device pixels the fill reaches, with one to spare on each side for antialiasing.
         const int left = int(std::floor(bounds.minX() * s)) - 1, bottom = int(std::floor(bounds.minY() * s)) - 1;
@@ -576,10 +579,7 @@ std::optional<CachedFill> cachedFill(const Path& shape, const Color& color, Pain
         fill.left = left - int(wholeX);
         fill.bottom = bottom - int(wholeY);
         caches.fillBytes += Compositor::Caches::bytes(fill.image);
-        // Now the newest, which trimming keeps.
-        caches.fillOrder.erase(std::find(caches.fillOrder.begin(), caches.fillOrder.end(), key));
-        caches.fillOrder.push_back(key);
-        caches.trimFills();
+        caches.trimFills();  // keeps this one, the most recently used
     }
     return CachedFill{fill.image, Rect((wholeX + fill.left) / s, (wholeY + fill.bottom) / s,
                                        fill.image.pixelWidth() / s, fill.image.pixelHeight() / s)};
@@ -651,9 +651,11 @@ void drawBackdrop(const Compositor::Node& node, Painter& painter, PaintContext& 
     // image on this thread, cut by the shape's own coverage, and blitted. The coverage is
     // the shape filled in white, kept while the shape stays where it is.
     if (alpha >= 1) {
+        // In the layer's own space, so that a glass moving by whole pixels keeps its coverage.
         painter.save();
+        painter.concatenate(node.toCanvas);
         painter.setAlpha(1);
-        auto mask = cachedFill(shape, Color::white(), painter, context);
+        auto mask = cachedFill(roundedBounds(p), Color::white(), painter, context);
         painter.restore();
         const double s = painter.pixelScale();
         std::unique_ptr<BitmapContext> cut;
