@@ -43,24 +43,27 @@ double sanitisedScale(double scale) { return std::isfinite(scale) && scale > 0 ?
 
 void tintAlpha(const QImage& source, QImage& target, const Color& tint) {
     const QColor c = toQColor(tint);
-    // The premultiplied tint per channel, so a pixel costs four multiplies.
+    // The premultiplied tint per channel.
     const std::uint32_t alpha = std::uint32_t(std::lround(c.alphaF() * 255));
     const std::uint32_t channels[4] = {alpha, std::uint32_t(std::lround(c.redF() * alpha)),
                                        std::uint32_t(std::lround(c.greenF() * alpha)),
                                        std::uint32_t(std::lround(c.blueF() * alpha))};
+    // A pixel depends on its alpha alone: its 256 possible results, made once, make the pass
+    // a look-up per pixel.
+    std::uint32_t byAlpha[256];
+    for (std::uint32_t a = 0; a < 256; ++a) {
+        auto times = [a](std::uint32_t v) {
+            const std::uint32_t t = v * a + 128;
+            return (t + (t >> 8)) >> 8;  // v × a ÷ 255, rounded
+        };
+        byAlpha[a] = times(channels[0]) << 24 | times(channels[1]) << 16 | times(channels[2]) << 8 | times(channels[3]);
+    }
     // QImage's accessors are calls into the library: asked once, not per pixel.
     const int width = std::min(source.width(), target.width()), height = std::min(source.height(), target.height());
     for (int y = 0; y < height; ++y) {
         const auto* in = reinterpret_cast<const std::uint32_t*>(source.constScanLine(y));
         auto* out = reinterpret_cast<std::uint32_t*>(target.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const std::uint32_t a = in[x] >> 24;
-            auto times = [a](std::uint32_t v) {
-                const std::uint32_t t = v * a + 128;
-                return (t + (t >> 8)) >> 8;  // v × a ÷ 255, rounded
-            };
-            out[x] = times(channels[0]) << 24 | times(channels[1]) << 16 | times(channels[2]) << 8 | times(channels[3]);
-        }
+        for (int x = 0; x < width; ++x) out[x] = byAlpha[in[x] >> 24];
     }
 }
 
