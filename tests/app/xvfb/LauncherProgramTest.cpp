@@ -86,10 +86,12 @@ public:
     }
 
     // Reads the screen's middle until `holds` is true of its colour (the launcher draws its
-    // first frames while it fades in); the last colour read.
+    // first frames while it fades in); the last colour read. A debug build on a busy machine
+    // can take seconds over its fade: the deadline, like the others here, only keeps a broken
+    // program from hanging the run.
     template <typename Holds>
     std::array<double, 3> awaitMiddleColour(Holds holds) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         auto colour = middleColour();
         while (!holds(colour) && std::chrono::steady_clock::now() < deadline) colour = middleColour();
         return colour;
