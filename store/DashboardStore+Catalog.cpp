@@ -123,7 +123,13 @@ void DashboardStore::receiveRenderedTiles(const std::vector<AppItem>& items) {
     if (lastObservedApplications_)
         for (auto& item : *lastObservedApplications_) finish(item);
     for (auto& [id, item] : resolvedApplications_) finish(item);
-    if (changed) dynamicArtworkRevision_.set(dynamicArtworkRevision_.value() + 1);
+    if (!changed) return;
+    // A new generation of tile artwork: the render signature must differ, or a grid that
+    // keeps the blocks it drew while the signature holds would show their placeholders on;
+    // and search results ranked before carry the placeholders too.
+    ++catalogRevision_;
+    searchRevision_.set(searchRevision_.value() + 1);
+    dynamicArtworkRevision_.set(dynamicArtworkRevision_.value() + 1);
 }
 
 }  // namespace vintrel

@@ -124,8 +124,9 @@ TEST_F(Catalog, LiveIconsReplaceArtworkButKeepNames) {
 }
 
 // Applications arrive with placeholder tiles and their own tiles follow as they finish: each
-// lands where it is pending, keeps a custom name, moves the artwork revision, and needs no
-// reconciliation; a late tile for an application that is no longer pending changes nothing.
+// lands where it is pending, keeps a custom name, and needs no reconciliation, but the render
+// signature and the search revision move, so grids and results draw the new artwork; a late
+// tile for an application that is no longer pending changes nothing.
 TEST_F(Catalog, RenderedTilesReplacePlaceholdersWithoutReconciling) {
     const std::uint8_t grey[4] = {90, 90, 90, 90};
     const auto placeholder = graphics::Image::fromRGBA(1, 1, grey, 4);
@@ -137,7 +138,9 @@ TEST_F(Catalog, RenderedTilesReplacePlaceholdersWithoutReconciling) {
     store->refreshInstalledApplications(arriving, /*refreshArtwork=*/true);
     const auto catalogRevision = store->catalogRevision();
     const auto artwork = store->dynamicArtworkRevision();
+    const auto search = store->searchRevision();
     const DashboardDocument before = store->document();
+    const auto signature = store->renderSnapshot().signature;
     EXPECT_TRUE(store->application(appID(2))->isTilePending);
 
     const std::uint8_t red[4] = {255, 0, 0, 255};
@@ -155,11 +158,14 @@ TEST_F(Catalog, RenderedTilesReplacePlaceholdersWithoutReconciling) {
     EXPECT_TRUE(store->application(appID(3))->isTilePending);
     EXPECT_TRUE(store->application(appID(1))->tileImage->isSameImage(placeholder));
     EXPECT_EQ(store->dynamicArtworkRevision(), artwork + 1);
-    EXPECT_EQ(store->catalogRevision(), catalogRevision);
+    EXPECT_EQ(store->catalogRevision(), catalogRevision + 1);
+    EXPECT_EQ(store->searchRevision(), search + 1);
+    EXPECT_FALSE(store->renderSnapshot().signature == signature);
     EXPECT_EQ(store->document(), before);
 
     store->receiveRenderedTiles({beta});  // already finished
     EXPECT_EQ(store->dynamicArtworkRevision(), artwork + 1);
+    EXPECT_EQ(store->catalogRevision(), catalogRevision + 1);
 }
 
 }  // namespace
