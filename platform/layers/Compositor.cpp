@@ -626,11 +626,15 @@ void drawBackdrop(const Compositor::Node& node, Painter& painter, PaintContext& 
     // What lies beneath is painted for the layer's whole area, whatever part of it is being
     // painted, and its blur is kept until something beneath changes there (the compositor
     // drops it then): one blur serves every damaged area of the frame, and every later frame
-    // in which only what lies above, or the layer itself, changed.
-    const bool atTop = context.root && !context.rasterizing && !context.stopAt;
+    // in which only what lies above, or the layer itself, changed. What lies beneath a glass
+    // is the same whether the glass is painted for the screen or for the backdrop of a glass
+    // above it (which stops painting further up the order), so a glass under other glass is
+    // blurred once, not once more for each glass above it. A rasterised subtree paints
+    // only itself beneath: its blurs are its own.
+    const bool keeps = context.root && !context.rasterizing;
     Image blurred;
     auto& kept = context.caches->blurs[{node.layer->identifier(), density}];
-    if (atTop && kept.source == source && kept.sigma == sigma && !kept.blurred.isNull()) {
+    if (keeps && kept.source == source && kept.sigma == sigma && !kept.blurred.isNull()) {
         blurred = kept.blurred;
     } else {
         Image beneath = offscreen(source, density, [&](Painter& offscreenPainter) {
@@ -643,7 +647,7 @@ void drawBackdrop(const Compositor::Node& node, Painter& painter, PaintContext& 
             paintNode(*context.root, offscreenPainter, below, 1);
         });
         blurred = gaussianBlur(beneath, sigma * density);
-        if (atTop) kept = {blurred, source, sigma};
+        if (keeps) kept = {blurred, source, sigma};
     }
     const Path shape = roundedBounds(p).transformed(node.toCanvas);
     // Drawn scaled under a rounded clip, the blur goes to Qt's worker threads band after band

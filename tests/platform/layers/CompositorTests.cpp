@@ -42,12 +42,17 @@ Image solid(int w, int h, Color color) {
 
 // The pixels of `target` that differ from the tree drawn afresh into a bitmap like it: every
 // layer in order, nothing cached, culled or skipped.
-int differingFromAfresh(const BitmapContext& target, const Layer& root) {
+// Pixels differing from the tree drawn afresh by more than `tolerance` in some channel.
+int differingFromAfresh(const BitmapContext& target, const Layer& root, int tolerance = 0) {
     BitmapContext fresh(target.pixelWidth(), target.pixelHeight(), target.scale());
     Compositor::renderTree(*root.presentation(), fresh.painter());
+    auto near = [tolerance](const PremultipliedPixel& a, const PremultipliedPixel& b) {
+        return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance &&
+               std::abs(a.a - b.a) <= tolerance;
+    };
     int differing = 0;
     for (int y = 0; y < target.pixelHeight(); ++y)
-        for (int x = 0; x < target.pixelWidth(); ++x) differing += !(target.pixel(x, y) == fresh.pixel(x, y));
+        for (int x = 0; x < target.pixelWidth(); ++x) differing += !near(target.pixel(x, y), fresh.pixel(x, y));
     return differing;
 }
 
@@ -424,7 +429,7 @@ protected:
         compositor.paintPrepared(canvas.painter());
         return areas;
     }
-    int differingFromAfresh() const { return layers::differingFromAfresh(canvas, *root); }
+    int differingFromAfresh(int tolerance = 0) const { return layers::differingFromAfresh(canvas, *root, tolerance); }
 };
 
 TEST_F(CompositorAreasTest, SeparateDamageIsPaintedAsSeparateAreasThatMatchTheTreeDrawnAfresh) {
@@ -508,6 +513,44 @@ TEST_F(CompositorAreasTest, GlassBlursAgainOnlyWhenWhatLiesBeneathChanges) {
         steps[i]();
         paint();
         EXPECT_EQ(differingFromAfresh(), 0);
+    }
+}
+
+// A glass under other glass (the launcher's full-screen glass beneath its blocks) is blurred
+// once, and its blur serves both the screen and the backdrop of each glass above it: while
+// the upper glass moves, and after changes beneath both and in the lower glass, every frame is
+// the tree drawn afresh. Within one unit: a glass's rounded edge is cut by its kept coverage
+// on the screen but clipped inside another glass's backdrop, which round apart by one.
+TEST_F(CompositorAreasTest, GlassUnderMovingGlassGivesThePixelsOfAFreshDrawing) {
+    auto picture = box(extent, Color::clear());
+    picture->setContents(solid(60, 40, Color::sRGB(0.2, 0.4, 0.6)));
+    root->addSublayer(picture);
+    auto beneath = box({100, 250, 80, 40}, red);
+    root->addSublayer(beneath);
+    auto lower = box(extent, Color::white(1, 0.1));
+    lower->setBackdropBlur(BlurFilter{"gaussianBlur", 20});
+    root->addSublayer(lower);
+    auto upper = box({60, 300, 200, 60}, Color::white(1, 0.2));
+    upper->setCornerRadius(12);
+    upper->setBackdropBlur(BlurFilter{"gaussianBlur", 6});
+    auto other = box({300, 100, 120, 120}, Color::white(1, 0.3));
+    other->setBackdropBlur(BlurFilter{"gaussianBlur", 6});
+    root->addSublayer(upper);
+    root->addSublayer(other);
+    paint();
+    EXPECT_EQ(differingFromAfresh(), 0);
+    const std::vector<std::function<void()>> steps{
+        [&] { upper->setFrame({64, 296, 200, 60}); },
+        [&] { upper->setFrame({70.5, 290.25, 210, 63}); },
+        [&] { beneath->setBackgroundColor(blue); },
+        [&] { upper->setFrame({90, 280, 220, 66}); },
+        [&] { lower->setBackgroundColor(Color::white(1, 0.2)); },
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        steps[i]();
+        paint();
+        EXPECT_EQ(differingFromAfresh(1), 0);
     }
 }
 
