@@ -912,7 +912,9 @@ void paintNode(const Compositor::Node& node, Painter& painter, PaintContext& con
 
 void collectPainted(const Compositor::Node& node, double time,
                     std::unordered_map<std::uint64_t, Compositor::Painted>& out,
-                    std::vector<const Compositor::Node*>& backdrops) {
+                    std::vector<const Compositor::Node*>& backdrops,
+                    std::unordered_map<std::uint64_t, std::vector<std::uint64_t>>& glassAncestors,
+                    std::vector<std::uint64_t>& path) {
     const std::size_t order = out.size();
     if (node.culled) return;
     bool rasterized = node.p.shouldRasterize && !node.animating;
@@ -925,11 +927,18 @@ void collectPainted(const Compositor::Node& node, double time,
     // moves beneath it has signatures of its own.
     if (node.changing) h = hashCombine(h, time);
     Rect extent = rasterized || node.needsGroup() ? node.subtreeExtent : node.ownExtent;
-    out[node.layer->identifier()] = {h, intersect(node.toCanvas.apply(extent), node.clip), order};
-    if (node.p.backdropBlur) backdrops.push_back(&node);
+    const Rect area = intersect(node.toCanvas.apply(extent), node.clip);
+    out[node.layer->identifier()] = {h, area, order,
+                                     rasterized ? area : intersect(node.toCanvas.apply(node.ownExtent), node.clip)};
+    if (node.p.backdropBlur) {
+        backdrops.push_back(&node);
+        glassAncestors[node.layer->identifier()] = path;
+    }
     if (rasterized) return;
-    for (const auto& child : node.children) collectPainted(child, time, out, backdrops);
-    if (node.mask) collectPainted(*node.mask, time, out, backdrops);
+    path.push_back(node.layer->identifier());
+    for (const auto& child : node.children) collectPainted(child, time, out, backdrops, glassAncestors, path);
+    if (node.mask) collectPainted(*node.mask, time, out, backdrops, glassAncestors, path);
+    path.pop_back();
 }
 
 PaintContext paintContext(Compositor::Caches& caches, const Painter& painter,
@@ -1048,7 +1057,9 @@ Rect Compositor::prepare(const Layer& root, const Rect& canvas, double time, dou
 
     std::unordered_map<std::uint64_t, Painted> now;
     std::vector<const Node*> backdrops;
-    if (rootNode) collectPainted(*rootNode, time, now, backdrops);
+    std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> glassAncestors;
+    std::vector<std::uint64_t> path;
+    if (rootNode) collectPainted(*rootNode, time, now, backdrops, glassAncestors, path);
 
     DamageList damage(canvas, pixelScale);
     // Blurs kept for glass layers still in the tree; each goes when something beneath it
@@ -1066,6 +1077,8 @@ Rect Compositor::prepare(const Layer& root, const Rect& canvas, double time, dou
         struct Change {
             Rect area;
             std::size_t order;
+            Rect ownArea;
+            std::uint64_t id;
         };
         std::vector<Change> changes;
         for (const auto& [id, entry] : now) {
@@ -1078,25 +1091,36 @@ Rect Compositor::prepare(const Layer& root, const Rect& canvas, double time, dou
                     damage.add(entry.area);
                     if (before != painted_.end()) damage.add(before->second.area);
                 }
-                changes.push_back({entry.area, entry.order});
-                if (before != painted_.end()) changes.push_back({before->second.area, entry.order});
+                changes.push_back({entry.area, entry.order, entry.ownArea, id});
+                if (before != painted_.end())
+                    changes.push_back({before->second.area, entry.order, before->second.ownArea, id});
             }
         }
         for (const auto& [id, entry] : painted_)
             if (!now.count(id)) {
                 damage.add(entry.area);
-                changes.push_back({entry.area, 0});
+                changes.push_back({entry.area, 0, entry.area, id});
             }
         // A backdrop shows what lies beneath it blurred: a change under it, within the blur's
         // reach, changes it; one above it or in the layer itself leaves the blur as it was.
+        // A layer the glass lies in comes before it in the order, but of what it changes only
+        // its own painting lies beneath the glass: its sublayers painted before the glass carry
+        // its opacity, transform and clip in their own signatures (a panel fading in over a
+        // still picture leaves the glass in it on the blur it has).
         for (const Node* node : backdrops) {
             const auto& painted = now[node->layer->identifier()];
             const Rect reach = backdropSource(*node, pixelScale).source;
+            const auto& ancestors = glassAncestors[node->layer->identifier()];
+            auto changedArea = [&](const Change& change) {
+                return std::find(ancestors.begin(), ancestors.end(), change.id) != ancestors.end() ? change.ownArea
+                                                                                                   : change.area;
+            };
             // A glass that shows nothing now cannot tell what changes beneath it meanwhile.
             const bool beneathChanged =
                 painted.area.isNull() || reach.isNull() ||
                 std::any_of(changes.begin(), changes.end(), [&](const Change& change) {
-                    return change.order < painted.order && !change.area.isNull() && change.area.intersects(reach);
+                    const Rect area = changedArea(change);
+                    return change.order < painted.order && !area.isNull() && area.intersects(reach);
                 });
             if (!beneathChanged) continue;
             if (!painted.area.isNull()) damage.add(painted.area);

@@ -56,6 +56,7 @@ public:
         std::uint64_t signature;
         graphics::Rect area;
         std::size_t order;  // in painting order, from 0
+        graphics::Rect ownArea;  // what the layer itself paints, without its sublayers
     };
 
 private:

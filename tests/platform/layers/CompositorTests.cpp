@@ -554,6 +554,42 @@ TEST_F(CompositorAreasTest, GlassUnderMovingGlassGivesThePixelsOfAFreshDrawing) 
     }
 }
 
+// A glass inside a panel that fades and scales over a still picture: the panel's own change
+// reaches the glass's blur only where the panel itself paints, and what it holds beneath the
+// glass carries the change itself; every frame is the tree drawn afresh, the panel given a
+// background of its own, moved sideways, or holding a tile beneath the glass that changes.
+TEST_F(CompositorAreasTest, GlassInAFadingPanelGivesThePixelsOfAFreshDrawing) {
+    auto picture = box(extent, Color::clear());
+    picture->setContents(solid(60, 40, Color::sRGB(0.2, 0.4, 0.6)));
+    root->addSublayer(picture);
+    auto panel = box(extent, Color::clear());
+    root->addSublayer(panel);
+    auto tile = box({80, 290, 60, 60}, red);
+    tile->setCornerRadius(10);
+    panel->addSublayer(tile);
+    auto glass = box({60, 280, 220, 80}, Color::white(1, 0.2));
+    glass->setCornerRadius(12);
+    glass->setBackdropBlur(BlurFilter{"gaussianBlur", 6});
+    panel->addSublayer(glass);
+    paint();
+    const std::vector<std::function<void()>> steps{
+        [&] { panel->setOpacity(0.5); },
+        [&] { panel->setOpacity(0.8); },
+        [&] { panel->setTransform(Transform3D::scale(1.05, 1.05)); },
+        [&] { panel->setBackgroundColor(Color::white(1, 0.1)); },  // the panel paints beneath the glass
+        [&] { panel->setOpacity(0.6); },
+        [&] { tile->setBackgroundColor(green); },                  // beneath, in the panel
+        [&] { panel->setFrame({10, 0, 600, 400}); },
+        [&] { panel->setOpacity(1); },
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        steps[i]();
+        paint();
+        EXPECT_EQ(differingFromAfresh(1), 0);
+    }
+}
+
 // Damage that overlaps but whose bounds would be mostly needless (a row of tiles reaching
 // into a tall block beside it) stays as two areas; the overlap is painted in both, alike.
 TEST_F(CompositorAreasTest, OverlappingDamageWithMostlyNeedlessBoundsStaysApart) {
