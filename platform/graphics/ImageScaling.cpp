@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cstdint>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -12,6 +14,9 @@
 namespace vintrel::graphics::detail {
 
 namespace {
+
+// Enlargements to at least this many pixels are made in bands on several threads.
+constexpr std::size_t parallelPixels = 1 << 20;
 
 // Where each output pixel of an enlargement from `from` to `to` pixels samples the source:
 // the first of the two source pixels it blends and the weight (0–255, in 256ths) of the
@@ -112,22 +117,47 @@ QImage smoothlyEnlarged(const QImage& source, int width, int height, bool& opaqu
 
     // Qt blends each pixel down first and then across, truncating after each: so does this,
     // a whole source row down at a time, then across.
-    std::vector<std::uint32_t> down(std::size_t(sourceWidth) + 1);
     const std::size_t sourceBytes = std::size_t(sourceWidth) * 4;
-    std::uint32_t all = 0xffffffffu;
-    for (int y = 0; y < height; ++y) {
-        const int row = rows.first[std::size_t(y)];
-        const std::uint16_t w = rows.weight[std::size_t(y)];
-        const auto* upper = source.constScanLine(row);
-        auto* blended = reinterpret_cast<std::uint8_t*>(down.data());
-        if (w == 0) std::copy_n(upper, sourceBytes, blended);
-        else blendRows(upper, source.constScanLine(row + 1), w, blended, sourceBytes);
-        all &= interpolateAcross(down.data(), columns, weights.data(),
-                                 reinterpret_cast<std::uint32_t*>(result.scanLine(y)), width);
-    }
+    const auto* sourceBits = source.constBits();
+    const std::size_t sourceStride = std::size_t(source.bytesPerLine());
+    auto* resultBits = result.bits();
+    const std::size_t resultStride = std::size_t(result.bytesPerLine());
+    auto enlargeRows = [&](int fromRow, int toRow) {
+        std::vector<std::uint32_t> down(std::size_t(sourceWidth) + 1);
+        std::uint32_t all = 0xffffffffu;
+        for (int y = fromRow; y < toRow; ++y) {
+            const int row = rows.first[std::size_t(y)];
+            const std::uint16_t w = rows.weight[std::size_t(y)];
+            const auto* upper = sourceBits + std::size_t(row) * sourceStride;
+            auto* blended = reinterpret_cast<std::uint8_t*>(down.data());
+            if (w == 0) std::copy_n(upper, sourceBytes, blended);
+            else blendRows(upper, upper + sourceStride, w, blended, sourceBytes);
+            all &= interpolateAcross(down.data(), columns, weights.data(),
+                                     reinterpret_cast<std::uint32_t*>(resultBits + std::size_t(y) * resultStride), width);
+        }
 #if defined(__SSE2__)
-    _mm_sfence();  // the streamed rows are in memory before anyone reads them
+        _mm_sfence();  // the streamed rows are in memory before anyone reads them
 #endif
+        return all;
+    };
+    // A screen-sized picture is a few milliseconds of memory writes on the frame that first
+    // shows it: bands of rows go to threads of their own, each row computed as alone.
+    const std::size_t pixels = std::size_t(width) * std::size_t(height);
+    const int bands = pixels >= parallelPixels ? int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)) : 1;
+    std::vector<std::uint32_t> alls(std::size_t(bands), 0xffffffffu);
+    std::vector<std::thread> workers;
+    for (int band = 1; band < bands; ++band) {
+        const int from = int(std::int64_t(height) * band / bands), to = int(std::int64_t(height) * (band + 1) / bands);
+        try {
+            workers.emplace_back([&, band, from, to] { alls[std::size_t(band)] = enlargeRows(from, to); });
+        } catch (const std::system_error&) {
+            alls[std::size_t(band)] = enlargeRows(from, to);  // no thread to be had: this one does it
+        }
+    }
+    alls[0] = enlargeRows(0, int(std::int64_t(height) / bands));
+    for (auto& worker : workers) worker.join();
+    std::uint32_t all = 0xffffffffu;
+    for (const std::uint32_t a : alls) all &= a;
     opaque = (all >> 24) == 0xff;
     return result;
 }
