@@ -122,8 +122,7 @@ QImage smoothlyEnlarged(const QImage& source, int width, int height, bool& opaqu
     const std::size_t sourceStride = std::size_t(source.bytesPerLine());
     auto* resultBits = result.bits();
     const std::size_t resultStride = std::size_t(result.bytesPerLine());
-    auto enlargeRows = [&](int fromRow, int toRow) {
-        std::vector<std::uint32_t> down(std::size_t(sourceWidth) + 1);
+    auto enlargeRows = [&](int fromRow, int toRow, std::vector<std::uint32_t>& down) {
         std::uint32_t all = 0xffffffffu;
         for (int y = fromRow; y < toRow; ++y) {
             const int row = rows.first[std::size_t(y)];
@@ -145,16 +144,20 @@ QImage smoothlyEnlarged(const QImage& source, int width, int height, bool& opaqu
     const std::size_t pixels = std::size_t(width) * std::size_t(height);
     const int bands = pixels >= parallelPixels ? int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)) : 1;
     std::vector<std::uint32_t> alls(std::size_t(bands), 0xffffffffu);
+    // Every allocation is made here, so that nothing on a band's thread can throw.
+    std::vector<std::vector<std::uint32_t>> downs(std::size_t(bands), std::vector<std::uint32_t>(std::size_t(sourceWidth) + 1));
     std::vector<std::thread> workers;
+    workers.reserve(std::size_t(bands));
     for (int band = 1; band < bands; ++band) {
         const int from = int(std::int64_t(height) * band / bands), to = int(std::int64_t(height) * (band + 1) / bands);
+        auto run = [&, band, from, to] { alls[std::size_t(band)] = enlargeRows(from, to, downs[std::size_t(band)]); };
         try {
-            workers.emplace_back([&, band, from, to] { alls[std::size_t(band)] = enlargeRows(from, to); });
+            workers.emplace_back(run);
         } catch (const std::system_error&) {
-            alls[std::size_t(band)] = enlargeRows(from, to);  // no thread to be had: this one does it
+            run();  // no thread to be had: this one does the band
         }
     }
-    alls[0] = enlargeRows(0, int(std::int64_t(height) / bands));
+    alls[0] = enlargeRows(0, int(std::int64_t(height) / bands), downs[0]);
     for (auto& worker : workers) worker.join();
     std::uint32_t all = 0xffffffffu;
     for (const std::uint32_t a : alls) all &= a;
