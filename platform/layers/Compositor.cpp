@@ -631,11 +631,10 @@ void drawBackdrop(const Compositor::Node& node, Painter& painter, PaintContext& 
     // above it (which stops painting further up the order), so a glass under other glass is
     // blurred once, not once more for each glass above it. A rasterised subtree paints
     // only itself beneath: its blurs are its own.
-    const bool keeps = context.root && !context.rasterizing;
+    auto* kept = context.rasterizing ? nullptr : &context.caches->blurs[{node.layer->identifier(), density}];
     Image blurred;
-    auto& kept = context.caches->blurs[{node.layer->identifier(), density}];
-    if (keeps && kept.source == source && kept.sigma == sigma && !kept.blurred.isNull()) {
-        blurred = kept.blurred;
+    if (kept && kept->source == source && kept->sigma == sigma && !kept->blurred.isNull()) {
+        blurred = kept->blurred;
     } else {
         Image beneath = offscreen(source, density, [&](Painter& offscreenPainter) {
             PaintContext below = context;
@@ -647,9 +646,8 @@ void drawBackdrop(const Compositor::Node& node, Painter& painter, PaintContext& 
             paintNode(*context.root, offscreenPainter, below, 1);
         });
         blurred = gaussianBlur(beneath, sigma * density);
-        if (keeps) kept = {blurred, source, sigma};
+        if (kept) *kept = {blurred, source, sigma};
     }
-    const Path shape = roundedBounds(p).transformed(node.toCanvas);
     // Drawn scaled under a rounded clip, the blur goes to Qt's worker threads band after band
     // (a clipped edge makes many spans a row). The same pixels: the blur scaled onto a clear
     // image on this thread, cut by the shape's own coverage, and blitted. The coverage is
@@ -680,7 +678,7 @@ void drawBackdrop(const Compositor::Node& node, Painter& painter, PaintContext& 
         }
     }
     painter.save();
-    painter.clip(shape);
+    painter.clip(roundedBounds(p).transformed(node.toCanvas));
     painter.setAlpha(alpha);
     painter.setInterpolation(InterpolationQuality::medium);
     painter.drawImage(blurred, source);
@@ -976,10 +974,6 @@ public:
     void add(const Rect& damaged) {
         Rect r = pixelAligned(intersect(damaged, canvas_), pixelScale_);
         if (!r.isNull()) addAligned(r);
-    }
-
-    bool intersects(const Rect& other) const {
-        return std::any_of(rects_.begin(), rects_.end(), [&](const Rect& r) { return r.intersects(other); });
     }
 
     std::vector<Rect> finish() {
