@@ -8,12 +8,10 @@
 namespace vintrel {
 
 std::shared_ptr<ui::Menu> ApplicationPagerView::menuForEvent(const ui::Event& event) {
-    if (!onContextAction_ || currentPage_ < 0 || currentPage_ >= static_cast<std::int64_t>(pageHitRects_.size()))
-        return nullptr;
+    if (!onContextAction_) return nullptr;
     const graphics::Point point = convertPointFrom(event.locationInWindow(), nullptr);
-    const auto& page = pageHitRects_[static_cast<std::size_t>(currentPage_)];
-    const auto hit = std::find_if(page.begin(), page.end(), [&](const HitRect& h) { return h.rect.contains(point); });
-    if (hit == page.end()) return nullptr;
+    const HitRect* hit = hitAt(point);
+    if (!hit) return nullptr;
 
     if (hit->action.kind() == Action::Case::application)
         return DashboardContextMenu::application(*hit->action.applicationID(),
@@ -23,16 +21,11 @@ std::shared_ptr<ui::Menu> ApplicationPagerView::menuForEvent(const ui::Event& ev
     const BlockID& blockID = *hit->action.blockID();
     if (hit->blockApplicationsAreInteractive)
         for (const auto& target : hit->blockApplicationTargets) {
-            const bool inside = target.rect.contains(point) ||
-                                (target.transitionNameTarget && target.transitionNameTarget->rect.contains(point));
-            if (!inside) continue;
+            if (!applicationTargetContains(target, point)) continue;
             std::optional<DashboardRemovalTarget> removal;
-            if (onRemove_ && static_cast<std::size_t>(currentPage_) < snapshot_.pages.size())
-                for (const auto& item : snapshot_.pages[static_cast<std::size_t>(currentPage_)].items)
-                    if (item.placement.id == hit->placement.id) {
-                        if (const auto* block = item.content.blockValue()) removal = block->removalTarget(target.application);
-                        break;
-                    }
+            if (onRemove_)
+                if (const auto* block = blockAt(currentPage_, hit->placement.id))
+                    removal = block->removalTarget(target.application);
             std::optional<PlacementID> placement;
             std::optional<BlockID> automaticBlock;
             if (removal && removal->kind() == DashboardRemovalTarget::Case::applicationPlacement)

@@ -25,10 +25,6 @@ bool contains(const std::vector<std::shared_ptr<DashboardRemovalButton>>& list, 
     return std::any_of(list.begin(), list.end(), [&](const auto& b) { return b.get() == button; });
 }
 
-bool areaContains(const CompactBlockApplicationTarget& target, Point point) {
-    return target.rect.contains(point) || (target.transitionNameTarget && target.transitionNameTarget->rect.contains(point));
-}
-
 }  // namespace
 
 // ---- Badges of a hit record
@@ -204,17 +200,14 @@ std::optional<DashboardRemovalTarget> ApplicationPagerView::editingTarget(Point 
         for (const auto& badge : removalControls(hit))
             if (!badge->isHidden() && convertRectFrom(badge->bounds(), badge.get()).contains(p)) return badge->removalTarget;
     if (!bounds().contains(p)) return std::nullopt;
-    const auto record = std::find_if(page.begin(), page.end(), [&](const HitRect& hit) { return hit.rect.contains(p); });
-    if (record == page.end()) return std::nullopt;
+    const HitRect* record = hitAt(p);
+    if (!record) return std::nullopt;
     if (record->action.kind() == Action::Case::openBlock) {
         if (record->blockApplicationsAreInteractive)
             for (const auto& target : record->blockApplicationTargets) {
-                if (!areaContains(target, p)) continue;
-                if (static_cast<std::size_t>(currentPage_) < snapshot_.pages.size())
-                    for (const auto& item : snapshot_.pages[static_cast<std::size_t>(currentPage_)].items)
-                        if (item.placement.id == record->placement.id)
-                            if (const auto* block = item.content.blockValue())
-                                if (auto removal = block->removalTarget(target.application)) return removal;
+                if (!applicationTargetContains(target, p)) continue;
+                if (const auto* block = blockAt(currentPage_, record->placement.id))
+                    if (auto removal = block->removalTarget(target.application)) return removal;
                 break;
             }
         return DashboardRemovalTarget::block(*record->action.blockID());

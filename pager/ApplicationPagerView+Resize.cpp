@@ -99,12 +99,7 @@ void ApplicationPagerView::beginBlockResize(const BlockResizeCandidate& candidat
     if (isAnimatingPage_ || candidate.pageIndex < 0 ||
         candidate.pageIndex >= static_cast<std::int64_t>(snapshot_.pages.size()))
         return;
-    const DashboardBlockSnapshot* block = nullptr;
-    for (const auto& item : snapshot_.pages[static_cast<std::size_t>(candidate.pageIndex)].items)
-        if (item.placement.id == candidate.hit.placement.id) {
-            block = item.content.blockValue();
-            break;
-        }
+    const DashboardBlockSnapshot* block = blockAt(candidate.pageIndex, candidate.hit.placement.id);
     if (!block || block->record.kind == BlockKinds::settings) return;
 
     const CompactBlockRenderResult rendering = renderResizePreview(*block, candidate.hit.rect);

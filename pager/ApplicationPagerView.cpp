@@ -409,13 +409,17 @@ const ApplicationPagerView::HitRect* ApplicationPagerView::hitAt(graphics::Point
     return nullptr;
 }
 
-namespace {
-// An application drawn in a compact block answers for its cell and its caption.
-bool targetContains(const CompactBlockApplicationTarget& target, graphics::Point point) {
+const DashboardBlockSnapshot* ApplicationPagerView::blockAt(std::int64_t pageIndex, const PlacementID& placement) const {
+    if (pageIndex < 0 || pageIndex >= static_cast<std::int64_t>(snapshot_.pages.size())) return nullptr;
+    for (const auto& item : snapshot_.pages[static_cast<std::size_t>(pageIndex)].items)
+        if (item.placement.id == placement) return item.content.blockValue();
+    return nullptr;
+}
+
+bool ApplicationPagerView::applicationTargetContains(const CompactBlockApplicationTarget& target, graphics::Point point) {
     if (target.rect.contains(point)) return true;
     return target.transitionNameTarget && target.transitionNameTarget->rect.contains(point);
 }
-}  // namespace
 
 void ApplicationPagerView::mouseDown(const ui::Event& event) {
     finishSettlingResize();
@@ -455,7 +459,7 @@ void ApplicationPagerView::mouseDown(const ui::Event& event) {
         const CompactBlockApplicationTarget* picked = nullptr;
         if (record != blocks.end() && !record->isSettings() && !record->isStandardGroup())
             for (const auto& target : hit->blockApplicationTargets)
-                if (targetContains(target, point)) {
+                if (applicationTargetContains(target, point)) {
                     picked = &target;
                     break;
                 }
@@ -581,7 +585,7 @@ void ApplicationPagerView::mouseUp(const ui::Event& event) {
 void ApplicationPagerView::clickBlock(const HitRect& block, graphics::Point point) {
     if (block.blockApplicationsAreInteractive)
         for (const auto& target : block.blockApplicationTargets)
-            if (targetContains(target, point) && target.layer) {
+            if (applicationTargetContains(target, point) && target.layer) {
                 cancelPreparedBlock();
                 launchApplication(target.application.resolved.application.url, *target.layer);
                 return;

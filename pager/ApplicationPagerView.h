@@ -226,7 +226,6 @@ public:
 
     // ---- Edit mode (ApplicationPagerView+EditMode.cpp, +Removal.cpp, +Handles.cpp, +ContextMenu.cpp)
     const std::optional<DashboardRemovalTarget>& hoveredEditingTarget() const { return hoveredEditingTarget_; }
-    const std::optional<BlockID>& hoveredEditingBlockID() const { return hoveredEditingBlockID_; }
     // Whether the hover shows the badge of `target` now.
     bool editingHoverIncludes(const std::optional<DashboardRemovalTarget>& target) const;
     // Every badge of a hit record: its own, those inside its block view, and those of its
@@ -590,6 +589,10 @@ private:
     // Joins the launcher window's viewport, which routes overhanging badges to the pager.
     void registerWithViewport();
     const HitRect* hitAt(graphics::Point pagePoint) const;
+    // The block placed as `placement` on page `pageIndex` of the snapshot, if any.
+    const DashboardBlockSnapshot* blockAt(std::int64_t pageIndex, const PlacementID& placement) const;
+    // An application drawn in a compact block answers for its cell and its caption.
+    static bool applicationTargetContains(const CompactBlockApplicationTarget& target, graphics::Point point);
     // Acts on a click that landed inside what was pressed.
     void clickBlock(const HitRect& block, graphics::Point point);
     void launchApplication(const foundation::FileUrl& url, layers::Layer& layer);
