@@ -386,13 +386,10 @@ std::vector<ApplicationID> rankedIDs(std::string_view query, const std::vector<C
 
 std::shared_ptr<const Index> IndexCache::index(std::uint64_t catalogRevision, const std::vector<Candidate>& candidates) {
     const std::string language = CollationLanguage::current();
-    {
-        std::lock_guard lock(mutex_);
-        if (index_ && revision_ == catalogRevision && index_->collationLanguage() == language) return index_;
-    }
     std::shared_ptr<const Index> previous;
     {
         std::lock_guard lock(mutex_);
+        if (index_ && revision_ == catalogRevision && index_->collationLanguage() == language) return index_;
         previous = index_;
     }
     // Made outside the lock: a ranking that still holds the old index is not held up by this.

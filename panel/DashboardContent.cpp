@@ -186,8 +186,9 @@ void DashboardContent::searchTimerFired(std::uint64_t generation, const std::str
     auto recents = store().document().recentApplicationIDs;
     std::weak_ptr<DashboardContent> weak = sharedAs<DashboardContent>();
     // The ranking sees only plain values; the store and the view stay on the main thread.
-    executor_([weak, query, revision, generation, candidates = std::move(candidates), recents = std::move(recents)] {
-        auto ids = ApplicationSearch::rankedIDs(query, candidates, recents);
+    executor_([weak, query, revision, generation, index = searchIndex_, candidates = std::move(candidates),
+               recents = std::move(recents)] {
+        auto ids = ApplicationSearch::rankedIDs(query, *index->index(revision, candidates), recents);
         foundation::MainQueue::post([weak, query, revision, generation, ids = std::move(ids)] {
             if (auto self = weak.lock()) self->applySearchResults(query, revision, generation, ids);
         });

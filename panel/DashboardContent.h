@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "catalog/ApplicationSearch.h"
 #include "pager/ApplicationPager.h"
 #include "panel/DashboardSearchRequest.h"
 #include "panel/MainGridViewport.h"
@@ -161,6 +162,10 @@ private:
     void combineViewports();
 
     Executor executor_;
+    // The candidates' prepared names, kept from one ranking to the next until the search
+    // revision or the language moves: a keystroke then only matches. Shared with the
+    // rankings in flight on the executor.
+    std::shared_ptr<ApplicationSearch::IndexCache> searchIndex_ = std::make_shared<ApplicationSearch::IndexCache>();
     Inputs inputs_;
     bool hasAppeared_ = false;
     bool isInitialSetup_ = false;
