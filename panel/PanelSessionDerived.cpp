@@ -28,10 +28,12 @@ double chromeDimmingTarget(const PanelSessionState& s) {
 
 double galleryApplicationTitleFontSize(const DashboardSettings& settings, graphics::Size viewport) {
     if (!(viewport.width > 0 && viewport.height > 0)) return settings.applicationTitleFontSize;
-    const GridLayoutEngine engine{settings.gridSize};
-    const GridGeometry geometry =
-        engine.geometry(viewport, GridLayoutStyle::pageGrid(settings.pageGridTopInset, settings.pageGridBottomInset));
-    return settings.applicationTitleFontSize * geometry.itemSize.width / 126;
+    return settings.applicationTitleFontSize * mainGridGeometry(settings, viewport).itemSize.width / 126;
+}
+
+GridGeometry mainGridGeometry(const DashboardSettings& settings, graphics::Size viewport) {
+    return GridLayoutEngine{settings.gridSize}.geometry(
+        viewport, GridLayoutStyle::pageGrid(settings.pageGridTopInset, settings.pageGridBottomInset));
 }
 
 double layoutScale(double windowHeight) {

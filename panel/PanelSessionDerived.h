@@ -1,5 +1,6 @@
 #pragma once
 #include "document/DashboardSettings.h"
+#include "grid/GridGeometry.h"
 #include "panel/PanelSessionState.h"
 #include "platform/graphics/Geometry.h"
 
@@ -19,6 +20,8 @@ double chromeDimmingTarget(const PanelSessionState& state);
 bool hasPresentedSystemModal(const PanelSessionState& state);
 // The title size the picker's previews draw with, matched to the main grid's tile scale.
 double galleryApplicationTitleFontSize(const DashboardSettings& settings, graphics::Size mainGridViewportSize);
+// The main grid's geometry in a viewport of that size, with the settings' grid and insets.
+GridGeometry mainGridGeometry(const DashboardSettings& settings, graphics::Size viewport);
 
 // The canvas is laid out 900 points high: window points per canvas point (1 for a height that
 // is not positive and finite).

@@ -12,7 +12,6 @@
 #include "platform/ui/AnimationContext.h"
 #include "platform/ui/ViewAnimator.h"
 #include "pager/ApplicationPagerView.h"
-#include "pager/DashboardEditingGrid.h"
 #include "platform/foundation/Languages.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/UserDefaults.h"
@@ -50,11 +49,6 @@ private:
     double pressTime_ = -1;
     graphics::Point pressLocation_;
 };
-
-template <class T>
-void unobserve(foundation::Observable<T>& property, typename foundation::Observable<T>::Token token) {
-    property.removeObserver(token);
-}
 }  // namespace
 
 std::shared_ptr<PanelSessionView> PanelSessionView::create(std::shared_ptr<PanelModel> model, PanelViewCallbacks callbacks,
@@ -201,11 +195,6 @@ bool PanelSessionView::hasPresentedSystemModal() const { return PanelSessionDeri
 double PanelSessionView::galleryApplicationTitleFontSize() const {
     return PanelSessionDerived::galleryApplicationTitleFontSize(model_->dashboardStore().document().settings,
                                                                 state_.mainGridViewportSize);
-}
-
-bool PanelSessionView::slowsBlockAnimations() const {
-    const auto defaults = options_.defaults ? options_.defaults : foundation::UserDefaults::standard();
-    return defaults && defaults->boolean("SlowBlockAnimations").value_or(false);
 }
 
 double PanelSessionView::layoutScale() const { return PanelSessionDerived::layoutScale(bounds().size.height); }
@@ -387,7 +376,7 @@ void PanelSessionView::updateSurfaces(bool editing) {
     pass.settings = settings;
     pass.gridSize = snapshot_.gridSize;
     pass.backdrops = PanelSurfaces::backdrops(settings, model_->wallpaper.value());
-    pass.mainGrid = PanelSurfaces::mainGridGeometry(settings, state_.mainGridViewportSize);
+    pass.mainGrid = PanelSessionDerived::mainGridGeometry(settings, state_.mainGridViewportSize);
     pass.isEditing = editing;
     pass.hasPresentedSystemModal = hasPresentedSystemModal();
     pass.galleryApplicationTitleFontSize = galleryApplicationTitleFontSize();

@@ -31,8 +31,6 @@ class UserDefaults;
 struct PanelSessionOptions {
     // Where the search ranks; the global queue unless a test holds the work back.
     DashboardContent::Executor searchExecutor = DashboardContent::globalExecutor();
-    // Where "SlowBlockAnimations" is read; null: the standard defaults at each read.
-    std::shared_ptr<foundation::UserDefaults> defaults;
 };
 
 // The panel's root: owns the session state (the main grid's page, every overlay's and dialog's
@@ -48,9 +46,6 @@ class PanelSessionView : public ui::View {
 public:
     using Options = PanelSessionOptions;
 
-    static constexpr double dialogDimming = 0.44;
-    static constexpr double pickerDimming = 0.34;
-    static constexpr double expandedBlockDimming = 0.36;
     // A press held this long on empty space is the shell's long press, not a click.
     static constexpr double longPressDuration = 0.5;
 
@@ -73,8 +68,6 @@ public:
     double chromeDimmingTarget() const;
     bool hasPresentedSystemModal() const;
     double galleryApplicationTitleFontSize() const;
-    // Read from the defaults at each call: they have no observers.
-    bool slowsBlockAnimations() const;
     // Window points per canvas point.
     double layoutScale() const;
     // The store's render snapshot as of the last pass (read again only after the document,

@@ -28,11 +28,6 @@ Backdrops backdrops(const DashboardSettings& settings, const graphics::Image& wa
     return {BlockSurfaceBackdrop::frostedImage(wallpaper), std::nullopt};
 }
 
-GridGeometry mainGridGeometry(const DashboardSettings& settings, graphics::Size viewport) {
-    return GridLayoutEngine{settings.gridSize}.geometry(
-        viewport, GridLayoutStyle::pageGrid(settings.pageGridTopInset, settings.pageGridBottomInset));
-}
-
 std::shared_ptr<BlockSettingsOverlay> blockSettingsSheet(PanelFlows& flows, const BlockID& block) {
     auto snapshot = flows.store().blockSnapshot(block);
     auto placement = flows.store().blockPlacement(block);

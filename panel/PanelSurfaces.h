@@ -36,9 +36,6 @@ struct Backdrops {
 };
 Backdrops backdrops(const DashboardSettings& settings, const graphics::Image& wallpaper);
 
-// The main grid's geometry in its reported viewport, with the page grid's style.
-GridGeometry mainGridGeometry(const DashboardSettings& settings, graphics::Size viewport);
-
 // ---- The dialog slots; each null while its content cannot be built.
 
 // The sheet of a block the store still has on a page.
