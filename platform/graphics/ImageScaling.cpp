@@ -1,13 +1,12 @@
 #include <algorithm>
 #include <cstdint>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "platform/graphics/BandsPrivate.h"
 #include "platform/graphics/ImagePrivate.h"
 #include "platform/graphics/ImageScalingPrivate.h"
 
@@ -141,24 +140,13 @@ QImage smoothlyEnlarged(const QImage& source, int width, int height, bool& opaqu
     };
     // A screen-sized picture is a few milliseconds of memory writes on the frame that first
     // shows it: bands of rows go to threads of their own, each row computed as alone.
-    const std::size_t pixels = std::size_t(width) * std::size_t(height);
-    const int bands = pixels >= parallelPixels ? int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)) : 1;
+    const int bands = bandsFor(std::size_t(width) * std::size_t(height), parallelPixels);
     std::vector<std::uint32_t> alls(std::size_t(bands), 0xffffffffu);
     // Every allocation is made here, so that nothing on a band's thread can throw.
     std::vector<std::vector<std::uint32_t>> downs(std::size_t(bands), std::vector<std::uint32_t>(std::size_t(sourceWidth) + 1));
-    std::vector<std::thread> workers;
-    workers.reserve(std::size_t(bands));
-    for (int band = 1; band < bands; ++band) {
-        const int from = int(std::int64_t(height) * band / bands), to = int(std::int64_t(height) * (band + 1) / bands);
-        auto run = [&, band, from, to] { alls[std::size_t(band)] = enlargeRows(from, to, downs[std::size_t(band)]); };
-        try {
-            workers.emplace_back(run);
-        } catch (const std::system_error&) {
-            run();  // no thread to be had: this one does the band
-        }
-    }
-    alls[0] = enlargeRows(0, int(std::int64_t(height) / bands), downs[0]);
-    for (auto& worker : workers) worker.join();
+    runInBands(height, bands, [&](int band, int from, int to) {
+        alls[std::size_t(band)] = enlargeRows(from, to, downs[std::size_t(band)]);
+    });
     std::uint32_t all = 0xffffffffu;
     for (const std::uint32_t a : alls) all &= a;
     opaque = (all >> 24) == 0xff;
