@@ -1,14 +1,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "platform/graphics/BandsPrivate.h"
 #include "platform/graphics/ImagePrivate.h"
 #include "platform/graphics/ImageScalingPrivate.h"
 
@@ -151,23 +150,13 @@ bool enlarge(const QImage& source, const Enlargement& into, bool& opaque) {
     // shows it: bands of rows go to threads of their own, each row computed as alone.
     const int areaHeight = into.area.height();
     const std::size_t pixels = std::size_t(areaWidth) * std::size_t(areaHeight);
-    const int bands = pixels >= parallelPixels ? std::clamp(into.threads, 1, int(std::max(std::thread::hardware_concurrency(), 1u))) : 1;
+    const int bands = std::min(bandsFor(pixels, parallelPixels), std::max(into.threads, 1));
     std::vector<std::uint32_t> alls(std::size_t(bands), 0xffffffffu);
     // Every allocation is made here, so that nothing on a band's thread can throw.
     std::vector<std::vector<std::uint32_t>> downs(std::size_t(bands), std::vector<std::uint32_t>(std::size_t(sourceWidth) + 1));
-    std::vector<std::thread> workers;
-    workers.reserve(std::size_t(bands));
-    const auto bandStart = [&](int band) { return top + int(std::int64_t(areaHeight) * band / bands); };
-    for (int band = 1; band < bands; ++band) {
-        auto run = [&, band] { alls[std::size_t(band)] = enlargeRows(bandStart(band), bandStart(band + 1), downs[std::size_t(band)]); };
-        try {
-            workers.emplace_back(run);
-        } catch (const std::system_error&) {
-            run();  // no thread to be had: this one does the band
-        }
-    }
-    alls[0] = enlargeRows(top, bandStart(1), downs[0]);
-    for (auto& worker : workers) worker.join();
+    runInBands(areaHeight, bands, [&](int band, int from, int to) {
+        alls[std::size_t(band)] = enlargeRows(top + from, top + to, downs[std::size_t(band)]);
+    });
     if (stopped) return false;
     std::uint32_t all = 0xffffffffu;
     for (const std::uint32_t a : alls) all &= a;
