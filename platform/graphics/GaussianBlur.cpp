@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/GaussianBlurPrivate.h"
 #include "platform/graphics/ImagePrivate.h"
 
@@ -284,73 +288,117 @@ std::vector<int> keptLines(int count, int start, int length, int kept) {
     return lines;
 }
 
-// Blurs a one-byte plane whose long runs of identical rows and columns (a rounded rectangle's
-// straight sides) are first cut down to as many lines as the blur needs to reach a constant
-// middle, and widened again afterwards. Exact: each pass of the blur sees, at every pixel it
-// keeps, the same neighbourhood as in the full plane, so the bytes are the same.
-void blurCollapsingRepeats(const Plane& alpha, double sigma, BlurEdges edges) {
+std::vector<int> everyLine(int count) {
+    std::vector<int> lines(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) lines[std::size_t(i)] = i;
+    return lines;
+}
+
+// One byte of every `Step` along a plane's rows: the fourth byte of four-byte pixels (their
+// alpha), or every byte of a one-byte plane.
+template <int Step>
+struct ByteView {
+    const std::uint8_t* bits = nullptr;
+    int width = 0, height = 0;
+    std::size_t stride = 0;
+
+    const std::uint8_t* row(int y) const { return bits + std::size_t(y) * stride; }
+    static std::uint8_t at(const std::uint8_t* row, int x) { return row[std::size_t(x) * Step + (Step - 1)]; }
+    // The pixel with everything but that byte masked off: compared a whole word at a time,
+    // which the compiler does several pixels at once.
+    static std::uint32_t masked(const std::uint8_t* row, int x) {
+        if constexpr (Step == 1) {
+            return row[x];
+        } else {
+            std::uint32_t word;
+            std::memcpy(&word, row + std::size_t(x) * 4, 4);
+            return word & (std::endian::native == std::endian::little ? 0xff000000u : 0x000000ffu);
+        }
+    }
+};
+
+// A plane's longest runs of identical rows and columns (a rounded rectangle's straight
+// sides) cut down to as many lines as the blur needs to reach a constant middle: the lines
+// kept, and for every line of the full plane the kept line that holds its blurred value.
+// Exact: each pass of the blur sees, at every pixel it keeps, the same neighbourhood as in
+// the full plane, so the bytes are the same.
+struct Collapse {
+    std::vector<int> keptRows, keptColumns, rowOf, columnOf;
+};
+
+Collapse noCollapse(int width, int height) {
+    return {everyLine(height), everyLine(width), everyLine(height), everyLine(width)};
+}
+
+template <int Step>
+Collapse repeatsToCollapse(const ByteView<Step>& plane, double sigma) {
     const int reach = blurReach(sigma);
     const int kept = 2 * reach + 1;
-    const int width = alpha.width, height = alpha.height;
+    const int width = plane.width, height = plane.height;
     const auto rows = longestRun(height, [&](int y) {
-        return std::equal(alpha.row(y), alpha.row(y) + width, alpha.row(y - 1));
+        const std::uint8_t *line = plane.row(y), *above = plane.row(y - 1);
+        std::uint32_t differ = 0;
+        for (int x = 0; x < width; ++x) differ |= plane.masked(line, x) ^ plane.masked(above, x);
+        return differ == 0;
     });
     std::vector<std::uint8_t> sameColumn(std::size_t(width), 1);
     for (int y = 0; y < height; ++y) {
-        const std::uint8_t* line = alpha.row(y);
-        for (int x = 1; x < width; ++x) sameColumn[std::size_t(x)] &= std::uint8_t(line[x] == line[x - 1]);
+        const std::uint8_t* line = plane.row(y);
+        for (int x = 1; x < width; ++x)
+            sameColumn[std::size_t(x)] &= std::uint8_t(plane.masked(line, x) == plane.masked(line, x - 1));
     }
     const auto columns = longestRun(width, [&](int x) { return sameColumn[std::size_t(x)] != 0; });
-    if (rows.second <= kept && columns.second <= kept) {
-        blurPlane<1>(alpha, sigma, edges);
-        return;
-    }
-    const std::vector<int> keptRows = keptLines(height, rows.first, rows.second, kept);
-    const std::vector<int> keptColumns = keptLines(width, columns.first, columns.second, kept);
-    const int smallWidth = int(keptColumns.size()), smallHeight = int(keptRows.size());
-    std::vector<std::uint8_t> smallBytes(std::size_t(smallWidth) * std::size_t(smallHeight));
-    const Plane small{smallBytes.data(), smallWidth, smallHeight, std::size_t(smallWidth)};
-    for (int y = 0; y < smallHeight; ++y) {
-        const std::uint8_t* in = alpha.row(keptRows[std::size_t(y)]);
-        std::uint8_t* out = small.row(y);
-        for (int x = 0; x < smallWidth; ++x) out[x] = in[keptColumns[std::size_t(x)]];
-    }
-    blurPlane<1>(small, sigma, edges);
-    const std::vector<int> rowIndex = collapsedIndex(height, rows.first, rows.second, kept, reach);
-    const std::vector<int> columnIndex = collapsedIndex(width, columns.first, columns.second, kept, reach);
+    if (rows.second <= kept && columns.second <= kept) return noCollapse(width, height);
+    return Collapse{keptLines(height, rows.first, rows.second, kept), keptLines(width, columns.first, columns.second, kept),
+                    collapsedIndex(height, rows.first, rows.second, kept, reach),
+                    collapsedIndex(width, columns.first, columns.second, kept, reach)};
+}
+
+template <int Step>
+BlurredPlane blurredBytes(const ByteView<Step>& source, double sigma, BlurEdges edges, RepeatedLines repeated) {
+    const bool blurring = sigma > 0 && std::isfinite(sigma);
+    // Beyond a few image sizes more blur changes nothing visible; this keeps buffers bounded.
+    if (blurring) sigma = std::min(sigma, 4.0 * std::max(source.width, source.height) + 4);
+    Collapse collapse = blurring && repeated == RepeatedLines::collapse ? repeatsToCollapse(source, sigma)
+                                                                       : noCollapse(source.width, source.height);
+    // The kept lines, copied into a plane of their own: the blur's working copy.
+    const int width = int(collapse.keptColumns.size()), height = int(collapse.keptRows.size());
+    BlurredPlane result{std::vector<std::uint8_t>(std::size_t(width) * std::size_t(height)), width, height,
+                        std::size_t(width), std::move(collapse.rowOf), std::move(collapse.columnOf)};
+    const Plane plane{result.bytes.data(), width, height, std::size_t(width)};
     for (int y = 0; y < height; ++y) {
-        const std::uint8_t* in = small.row(rowIndex[std::size_t(y)]);
-        std::uint8_t* out = alpha.row(y);
-        for (int x = 0; x < width; ++x) out[x] = in[columnIndex[std::size_t(x)]];
+        const std::uint8_t* in = source.row(collapse.keptRows[std::size_t(y)]);
+        std::uint8_t* out = plane.row(y);
+        for (int x = 0; x < width; ++x) out[x] = source.at(in, collapse.keptColumns[std::size_t(x)]);
     }
+    if (blurring) blurPlane<1>(plane, sigma, edges);
+    return result;
 }
 
 }  // namespace
 
+BlurredPlane blurredAlpha(const std::uint8_t* bits, int width, int height, std::size_t bytesPerRow, int bytesPerPixel,
+                          double sigma, BlurEdges edges, RepeatedLines repeated) {
+    if (bits == nullptr || width <= 0 || height <= 0) return {};
+    if (bytesPerPixel == 4) return blurredBytes(ByteView<4>{bits, width, height, bytesPerRow}, sigma, edges, repeated);
+    return blurredBytes(ByteView<1>{bits, width, height, bytesPerRow}, sigma, edges, repeated);
+}
+
 void blurInPlace(std::uint8_t* bits, int width, int height, std::size_t bytesPerRow, double sigma, BlurEdges edges,
                  bool lastByteOnly, RepeatedLines repeated) {
     if (bits == nullptr || width <= 0 || height <= 0 || !(sigma > 0) || !std::isfinite(sigma)) return;
-    // Beyond a few image sizes more blur changes nothing visible; this keeps buffers bounded.
-    sigma = std::min(sigma, 4.0 * std::max(width, height) + 4);
-    const Plane pixels{bits, width, height, bytesPerRow};
     if (!lastByteOnly) {
-        blurPlane<4>(pixels, sigma, edges);
+        // Beyond a few image sizes more blur changes nothing visible; this keeps buffers bounded.
+        sigma = std::min(sigma, 4.0 * std::max(width, height) + 4);
+        blurPlane<4>(Plane{bits, width, height, bytesPerRow}, sigma, edges);
         return;
     }
     // One byte per pixel is a quarter of the work and of the memory traffic.
-    std::vector<std::uint8_t> alphaBytes(std::size_t(width) * std::size_t(height));
-    const Plane alpha{alphaBytes.data(), width, height, std::size_t(width)};
+    const BlurredPlane blurred = blurredAlpha(bits, width, height, bytesPerRow, 4, sigma, edges, repeated);
     for (int y = 0; y < height; ++y) {
-        const std::uint8_t* in = pixels.row(y) + 3;
-        std::uint8_t* out = alpha.row(y);
-        for (int x = 0; x < width; ++x) out[x] = in[std::size_t(x) * 4];
-    }
-    if (repeated == RepeatedLines::collapse) blurCollapsingRepeats(alpha, sigma, edges);
-    else blurPlane<1>(alpha, sigma, edges);
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* in = alpha.row(y);
-        std::uint8_t* out = pixels.row(y) + 3;
-        for (int x = 0; x < width; ++x) out[std::size_t(x) * 4] = in[x];
+        const std::uint8_t* in = blurred.row(y);
+        std::uint8_t* out = bits + std::size_t(y) * bytesPerRow + 3;
+        for (int x = 0; x < width; ++x) out[std::size_t(x) * 4] = in[blurred.columnOf[std::size_t(x)]];
     }
 }
 
@@ -366,21 +414,97 @@ Image gaussianBlur(const Image& image, double sigma) {
 }
 
 Image gaussianBlurredAlpha(const Image& image, double sigma) {
-    if (image.isNull()) return {};
-    const QImage& source = qImageOf(image);
-    QImage pixels(source.size(), nativeImageFormat);
-    if (pixels.isNull()) return {};
     // Black with the image's coverage: colour is the tint's business, not the blur's.
-    const int width = source.width(), height = source.height();
+    return blurredCoverage(image, sigma).tinted(Color::black());
+}
+
+struct BlurredCoverage::Storage {
+    detail::BlurredPlane plane;
+    double scale = 1;
+};
+
+int BlurredCoverage::pixelWidth() const { return storage_ ? int(storage_->plane.columnOf.size()) : 0; }
+int BlurredCoverage::pixelHeight() const { return storage_ ? int(storage_->plane.rowOf.size()) : 0; }
+double BlurredCoverage::scale() const { return storage_ ? storage_->scale : 1; }
+
+std::uint8_t BlurredCoverage::alpha(int x, int y) const {
+    if (x < 0 || y < 0 || x >= pixelWidth() || y >= pixelHeight()) return 0;
+    return storage_->plane.row(y)[storage_->plane.columnOf[std::size_t(x)]];
+}
+
+namespace {
+// Writes `tint` times the coverage into `target` (native format, the coverage's size).
+void tintInto(const detail::BlurredPlane& plane, const Color& tint, QImage& target) {
+    const TintTable byAlpha = tintTable(tint);
+    const int width = target.width(), height = target.height();
+    const std::size_t stride = std::size_t(target.bytesPerLine());
+    std::uint8_t* bits = target.bits();  // asked once: each call into QImage checks for sharing
+    const int* columnOf = plane.columnOf.data();
     for (int y = 0; y < height; ++y) {
-        const auto* in = reinterpret_cast<const std::uint32_t*>(source.constScanLine(y));
-        auto* out = reinterpret_cast<std::uint32_t*>(pixels.scanLine(y));
-        for (int x = 0; x < width; ++x) out[x] = in[x] & 0xff000000u;
+        auto* out = reinterpret_cast<std::uint32_t*>(bits + std::size_t(y) * stride);
+        // The rows of a straight side are one row: tinted once, then copied.
+        if (y > 0 && plane.rowOf[std::size_t(y)] == plane.rowOf[std::size_t(y) - 1]) {
+            std::memcpy(out, bits + std::size_t(y - 1) * stride, std::size_t(width) * 4);
+            continue;
+        }
+        const std::uint8_t* in = plane.row(y);
+        for (int x = 0; x < width; ++x) out[x] = byAlpha[in[columnOf[x]]];
     }
-    if (sigma > 0 && std::isfinite(sigma))
-        detail::blurInPlace(pixels.bits(), pixels.width(), pixels.height(), std::size_t(pixels.bytesPerLine()), sigma,
-                            detail::BlurEdges::transparent, QSysInfo::ByteOrder == QSysInfo::LittleEndian);
-    return imageFromQImage(std::move(pixels), image.scale());
+}
+
+BlurredCoverage coverageOf(detail::BlurredPlane plane, double scale) {
+    if (plane.rowOf.empty()) return {};
+    auto storage = std::make_shared<BlurredCoverage::Storage>();
+    storage->plane = std::move(plane);
+    storage->scale = scale;
+    return BlurredCoverage(std::move(storage));
+}
+
+// The alpha of native pixels, blurred.
+detail::BlurredPlane blurredAlphaOf(const QImage& pixels, double sigma) {
+    if constexpr (std::endian::native == std::endian::little) {
+        // Alpha is the fourth byte of each pixel: read in place.
+        return detail::blurredAlpha(pixels.constBits(), pixels.width(), pixels.height(),
+                                    std::size_t(pixels.bytesPerLine()), 4, sigma, detail::BlurEdges::transparent);
+    } else {
+        const int width = pixels.width(), height = pixels.height();
+        std::vector<std::uint8_t> alpha(std::size_t(width) * std::size_t(height));
+        for (int y = 0; y < height; ++y) {
+            const auto* in = reinterpret_cast<const std::uint32_t*>(pixels.constScanLine(y));
+            for (int x = 0; x < width; ++x) alpha[std::size_t(y) * std::size_t(width) + std::size_t(x)] = std::uint8_t(in[x] >> 24);
+        }
+        return detail::blurredAlpha(alpha.data(), width, height, std::size_t(width), 1, sigma,
+                                    detail::BlurEdges::transparent);
+    }
+}
+}  // namespace
+
+Image BlurredCoverage::tinted(const Color& tint) const {
+    if (!storage_) return {};
+    QImage result(pixelWidth(), pixelHeight(), nativeImageFormat);
+    if (result.isNull()) return {};
+    tintInto(storage_->plane, tint, result);
+    return imageFromQImage(std::move(result), storage_->scale);
+}
+
+BlurredCoverage blurredCoverage(const Image& image, double sigma) {
+    if (image.isNull()) return {};
+    return coverageOf(blurredAlphaOf(qImageOf(image), sigma), image.scale());
+}
+
+BlurredShadow blurredShadow(const Path& shape, const Rect& area, double scale, double sigma, const Color& tint) {
+    // The raster engine fills four-byte pixels several times faster than one-byte ones; the
+    // blur reads only their alpha bytes, and the tinted shadow is written back into the very
+    // same pixels, so that the shadow's first drawing touches one image's worth of new memory.
+    auto bitmap = BitmapContext::forSize(area.size, scale);
+    if (!bitmap->isValid() || !std::isfinite(area.origin.x) || !std::isfinite(area.origin.y)) return {};
+    bitmap->painter().translate(-area.origin.x, -area.origin.y);
+    bitmap->painter().fill(shape, Color::black());
+    QImage pixels = qImageOf(bitmap->takeImage());  // the only holder now: written without a copy
+    detail::BlurredPlane plane = blurredAlphaOf(pixels, sigma);
+    if (plane.rowOf.empty()) return {};
+    tintInto(plane, tint, pixels);
+    return {coverageOf(std::move(plane), bitmap->scale()), imageFromQImage(std::move(pixels), bitmap->scale())};
 }
 
 }  // namespace vintrel::graphics
