@@ -9,6 +9,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/GaussianBlurPrivate.h"
 #include "platform/graphics/ImagePrivate.h"
@@ -164,6 +168,154 @@ void boxBlur(const Plane& plane, double sigma, BlurEdges edges) {
     }
 }
 
+// round(sum / width) in 16-bit lanes, for box widths up to 127, whose window sums (at most
+// 255 × width, plus half the width) fit in 16 bits: the high half of a 16-bit product, shifted.
+// With 2^(16 + shift) ≥ 256 × width² and the multiplier rounded up, the error of the product
+// stays below what could move any such sum across a multiple of the width, so the quotient
+// is exact.
+struct HalfWordDivision {
+    static constexpr int widest = 127;
+    std::uint16_t half, multiplier;
+    int shift = 0;
+
+    explicit HalfWordDivision(std::uint32_t width) : half(std::uint16_t(width / 2)) {
+        int bits = 16;
+        while ((std::uint64_t(1) << bits) < std::uint64_t(256) * width * width) ++bits;
+        multiplier = std::uint16_t(((std::uint64_t(1) << bits) + width - 1) / width);
+        shift = bits - 16;
+    }
+    std::uint8_t operator()(std::uint16_t sum) const {
+        return std::uint8_t(((std::uint32_t(std::uint16_t(sum + half)) * multiplier) >> 16) >> shift);
+    }
+};
+
+// The byte at (x, y) of a 16-row block goes to (y, x) of `target`: `rows` rows of `width`
+// bytes, `stride` apart, written into columns `firstColumn`… of `target`'s first `width` rows.
+void transposeBlock(const std::uint8_t* block, std::size_t stride, int rows, int width, const Plane& target,
+                    int firstColumn) {
+    int x = 0;
+#if defined(__SSE2__)
+    if (rows == 16)
+        for (; x + 16 <= width; x += 16) {
+            // Sixteen rows of sixteen bytes turned in four rounds of interleaving: bytes of row
+            // pairs, then pairs of pairs, and so on, until each register holds one column.
+            __m128i r[16], t[16], u[16];
+            for (int i = 0; i < 16; ++i)
+                r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + std::size_t(i) * stride + std::size_t(x)));
+            for (int k = 0; k < 8; ++k) {
+                t[k] = _mm_unpacklo_epi8(r[2 * k], r[2 * k + 1]);      // rows 2k, 2k+1; columns 0–7
+                t[k + 8] = _mm_unpackhi_epi8(r[2 * k], r[2 * k + 1]);  // columns 8–15
+            }
+            for (int h = 0; h < 2; ++h)
+                for (int k = 0; k < 4; ++k) {
+                    // rows 4k…4k+3 of columns 8h…8h+3, and of 8h+4…8h+7
+                    u[h * 8 + k] = _mm_unpacklo_epi16(t[h * 8 + 2 * k], t[h * 8 + 2 * k + 1]);
+                    u[h * 8 + 4 + k] = _mm_unpackhi_epi16(t[h * 8 + 2 * k], t[h * 8 + 2 * k + 1]);
+                }
+            for (int q = 0; q < 4; ++q) {
+                const __m128i* g = u + q * 4;  // rows 4k…4k+3 (k = 0…3) of columns 4q…4q+3
+                const __m128i upperNear = _mm_unpacklo_epi32(g[0], g[1]), upperFar = _mm_unpackhi_epi32(g[0], g[1]);
+                const __m128i lowerNear = _mm_unpacklo_epi32(g[2], g[3]), lowerFar = _mm_unpackhi_epi32(g[2], g[3]);
+                auto out = [&](int column) {
+                    return reinterpret_cast<__m128i*>(target.row(x + column) + firstColumn);
+                };
+                _mm_storeu_si128(out(4 * q), _mm_unpacklo_epi64(upperNear, lowerNear));
+                _mm_storeu_si128(out(4 * q + 1), _mm_unpackhi_epi64(upperNear, lowerNear));
+                _mm_storeu_si128(out(4 * q + 2), _mm_unpacklo_epi64(upperFar, lowerFar));
+                _mm_storeu_si128(out(4 * q + 3), _mm_unpackhi_epi64(upperFar, lowerFar));
+            }
+        }
+#endif
+    for (; x < width; ++x) {
+        std::uint8_t* out = target.row(x) + firstColumn;
+        for (int y = 0; y < rows; ++y) out[y] = block[std::size_t(y) * stride + std::size_t(x)];
+    }
+}
+
+// `source` turned on its diagonal into `target` (target.width == source.height).
+void transpose(const Plane& source, const Plane& target) {
+    for (int y = 0; y < source.height; y += 16)
+        transposeBlock(source.row(y), source.stride, std::min(16, source.height - y), source.width, target, y);
+}
+
+// Buffers for boxDownTransposed, made once per blur.
+struct DownScratch {
+    std::vector<std::uint16_t> sums;
+    std::vector<std::uint8_t> zeros, block;
+};
+
+// A box pass down the columns of a one-byte plane, a whole row of 16-bit sums at a time,
+// written transposed into `target` (target.width == source.height): a horizontal pass over
+// the transposed plane, which is how the horizontal passes are made too, since a pass along
+// a row cannot work on many pixels at once.
+void boxDownTransposed(const Plane& source, const Plane& target, int radius, BlurEdges edges, DownScratch& scratch) {
+    const int width = source.width, last = source.height - 1;
+    const std::size_t bytes = std::size_t(width);
+    scratch.sums.assign(bytes, 0);
+    scratch.zeros.assign(bytes, 0);
+    scratch.block.resize(bytes * 16);
+    auto rowAt = [&](int y) -> const std::uint8_t* {
+        if (y >= 0 && y <= last) return source.row(y);
+        return edges == BlurEdges::transparent ? scratch.zeros.data() : source.row(std::clamp(y, 0, last));
+    };
+    std::uint16_t* sums = scratch.sums.data();
+    for (int y = -radius; y <= radius; ++y) {
+        const std::uint8_t* in = rowAt(y);
+        for (std::size_t i = 0; i < bytes; ++i) sums[i] = std::uint16_t(sums[i] + in[i]);
+    }
+    const HalfWordDivision divide(std::uint32_t(2 * radius + 1));
+    for (int y = 0; y <= last; ++y) {
+        std::uint8_t* out = scratch.block.data() + std::size_t(y % 16) * bytes;
+        const std::uint8_t *entering = rowAt(y + radius + 1), *leaving = rowAt(y - radius);
+        std::size_t i = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(short(divide.half));
+        const __m128i multiplier = _mm_set1_epi16(short(divide.multiplier)), shift = _mm_cvtsi32_si128(divide.shift);
+        for (; i + 16 <= bytes; i += 16) {
+            __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + i));
+            __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + i + 8));
+            const __m128i lowQuotient = _mm_srl_epi16(_mm_mulhi_epu16(_mm_add_epi16(low, half), multiplier), shift);
+            const __m128i highQuotient = _mm_srl_epi16(_mm_mulhi_epu16(_mm_add_epi16(high, half), multiplier), shift);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lowQuotient, highQuotient));
+            const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entering + i));
+            const __m128i away = _mm_loadu_si128(reinterpret_cast<const __m128i*>(leaving + i));
+            low = _mm_add_epi16(low, _mm_sub_epi16(_mm_unpacklo_epi8(in, zero), _mm_unpacklo_epi8(away, zero)));
+            high = _mm_add_epi16(high, _mm_sub_epi16(_mm_unpackhi_epi8(in, zero), _mm_unpackhi_epi8(away, zero)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + i), low);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + i + 8), high);
+        }
+#endif
+        for (; i < bytes; ++i) {
+            out[i] = divide(sums[i]);
+            sums[i] = std::uint16_t(sums[i] + entering[i] - leaving[i]);
+        }
+        if (y % 16 == 15 || y == last)
+            transposeBlock(scratch.block.data(), bytes, y % 16 + 1, width, target, y - y % 16);
+    }
+}
+
+// Three boxes each way over one byte a pixel, every pass a pass down (see boxDownTransposed),
+// the plane turned once before and once after. The same sums and the same rounding as
+// boxBlur, so the same bytes. Only for radii whose boxes fit HalfWordDivision.
+void boxBlurBytes(const Plane& plane, double sigma, BlurEdges edges) {
+    std::vector<std::uint8_t> turnedBytes(std::size_t(plane.width) * std::size_t(plane.height));
+    const Plane turned{turnedBytes.data(), plane.height, plane.width, std::size_t(plane.height)};
+    DownScratch scratch;
+    transpose(plane, turned);
+    for (int radius : boxRadii(sigma)) {
+        if (radius <= 0) continue;
+        boxDownTransposed(turned, plane, radius, edges, scratch);  // along the rows
+        boxDownTransposed(plane, turned, radius, edges, scratch);  // down the columns
+    }
+    transpose(turned, plane);
+}
+
+bool boxesFitHalfWords(double sigma) {
+    for (int radius : boxRadii(sigma))
+        if (2 * radius + 1 > HalfWordDivision::widest) return false;
+    return true;
+}
+
 std::vector<std::uint32_t> gaussianKernel(double sigma) {
     const int radius = std::max(1, int(std::ceil(3.5 * sigma)));
     std::vector<double> weights;
@@ -238,6 +390,7 @@ constexpr double exactBelowSigma = 3;
 template <int C>
 void blurPlane(const Plane& plane, double sigma, BlurEdges edges) {
     if (sigma < exactBelowSigma) exactBlur<C>(plane, sigma, edges);
+    else if (C == 1 && boxesFitHalfWords(sigma)) boxBlurBytes(plane, sigma, edges);
     else boxBlur<C>(plane, sigma, edges);
 }
 
@@ -335,18 +488,22 @@ Collapse repeatsToCollapse(const ByteView<Step>& plane, double sigma) {
     const int reach = blurReach(sigma);
     const int kept = 2 * reach + 1;
     const int width = plane.width, height = plane.height;
-    const auto rows = longestRun(height, [&](int y) {
-        const std::uint8_t *line = plane.row(y), *above = plane.row(y - 1);
-        std::uint32_t differ = 0;
-        for (int x = 0; x < width; ++x) differ |= plane.masked(line, x) ^ plane.masked(above, x);
-        return differ == 0;
-    });
-    std::vector<std::uint8_t> sameColumn(std::size_t(width), 1);
+    // One walk down the plane: a row is compared with the one above, and only a row unlike it
+    // is compared along itself, since a repeated row repeats its neighbours' comparisons.
+    std::vector<std::uint8_t> sameAsAbove(std::size_t(height), 0), sameColumn(std::size_t(width), 1);
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* line = plane.row(y);
+        if (y > 0) {
+            const std::uint8_t* above = plane.row(y - 1);
+            std::uint32_t differ = 0;
+            for (int x = 0; x < width; ++x) differ |= plane.masked(line, x) ^ plane.masked(above, x);
+            sameAsAbove[std::size_t(y)] = differ == 0;
+            if (differ == 0) continue;
+        }
         for (int x = 1; x < width; ++x)
             sameColumn[std::size_t(x)] &= std::uint8_t(plane.masked(line, x) == plane.masked(line, x - 1));
     }
+    const auto rows = longestRun(height, [&](int y) { return sameAsAbove[std::size_t(y)] != 0; });
     const auto columns = longestRun(width, [&](int x) { return sameColumn[std::size_t(x)] != 0; });
     if (rows.second <= kept && columns.second <= kept) return noCollapse(width, height);
     return Collapse{keptLines(height, rows.first, rows.second, kept), keptLines(width, columns.first, columns.second, kept),
