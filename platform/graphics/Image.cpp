@@ -227,18 +227,25 @@ Image Image::tinted(const Color& tint) const {
     return imageFromQImage(std::move(result), scale_);
 }
 
-Image Image::resized(int w, int h) const {
-    if (!storage_ || !validSize(w, h)) return {};
+Image Image::resized(int w, int h) const { return resizedWith(w, h, {}); }
+
+Image Image::resizedInBackground(int w, int h, std::stop_token stop) const {
+    return resizedWith(w, h, {1, std::move(stop)});
+}
+
+Image Image::resizedWith(int w, int h, const detail::EnlargementOptions& options) const {
+    if (!storage_ || !validSize(w, h) || options.stop.stop_requested()) return {};
     if (w == pixelWidth() && h == pixelHeight()) return *this;
     if (w >= pixelWidth() && h >= pixelHeight()) {
         bool opaque = false;
-        QImage enlarged = detail::smoothlyEnlarged(storage_->pixels, w, h, opaque);
+        QImage enlarged = detail::smoothlyEnlarged(storage_->pixels, w, h, opaque, options);
         if (!enlarged.isNull()) {
             auto storage = std::make_shared<ImageStorage>();
             storage->pixels = std::move(enlarged);
             storage->setKnownOpacity(opaque);
             return Image(std::move(storage), scale_);
         }
+        if (options.stop.stop_requested()) return {};
     }
     return imageFromQImage(storage_->pixels.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), scale_);
 }

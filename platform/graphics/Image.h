@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <vector>
 
 #include "platform/graphics/Color.h"
@@ -11,6 +12,9 @@
 namespace vintrel::graphics {
 
 struct ImageStorage;
+namespace detail {
+struct EnlargementOptions;
+}
 
 // One pixel as stored: premultiplied alpha, 8 bits per component.
 struct PremultipliedPixel {
@@ -65,6 +69,9 @@ public:
     Image tinted(const Color& tint) const;
     // Resampled to the given pixel size with smooth interpolation (scale kept).
     Image resized(int pixelWidth, int pixelHeight) const;
+    // For work off the painting thread: the pixels of resized(), made on the calling thread
+    // alone; null once `stop` is requested.
+    Image resizedInBackground(int pixelWidth, int pixelHeight, std::stop_token stop) const;
 
     // Identity: copies of one image are equal, two decodes of the same file are not.
     bool isSameImage(const Image& other) const { return storage_ == other.storage_; }
@@ -76,6 +83,7 @@ public:
     const std::shared_ptr<const ImageStorage>& storage() const { return storage_; }
 
 private:
+    Image resizedWith(int pixelWidth, int pixelHeight, const detail::EnlargementOptions& options) const;
     std::shared_ptr<const ImageStorage> storage_;
     double scale_ = 1;
 };

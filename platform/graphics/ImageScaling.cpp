@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -100,38 +101,45 @@ std::uint32_t interpolateAcross(const std::uint32_t* in, const Samples& columns,
 
 }  // namespace
 
-QImage smoothlyEnlarged(const QImage& source, int width, int height, bool& opaque) {
+bool enlarge(const QImage& source, const Enlargement& into, bool& opaque) {
     opaque = false;
     const int sourceWidth = source.width(), sourceHeight = source.height();
-    if (source.isNull() || source.format() != nativeImageFormat || width < sourceWidth || height < sourceHeight)
-        return {};
-    QImage result(width, height, nativeImageFormat);
-    if (result.isNull()) return {};
+    const int width = into.size.width(), height = into.size.height();
+    if (source.isNull() || source.format() != nativeImageFormat || width < sourceWidth || height < sourceHeight ||
+        !QRect(QPoint(0, 0), into.size).contains(into.area) || into.area.isEmpty() || !into.pixels)
+        return false;
     const Samples columns = samplesFor(sourceWidth, width);
     const Samples rows = samplesFor(sourceHeight, height);
-    // Each column's weight four times over, one per channel.
-    std::vector<std::uint16_t> weights(std::size_t(width) * 4);
-    for (std::size_t x = 0; x < std::size_t(width); ++x)
-        std::fill_n(weights.begin() + std::ptrdiff_t(x * 4), 4, columns.weight[x]);
+    // Each column's weight four times over, one per channel, for the columns computed.
+    const int left = into.area.left(), areaWidth = into.area.width();
+    std::vector<std::uint16_t> weights(std::size_t(areaWidth) * 4);
+    for (std::size_t x = 0; x < std::size_t(areaWidth); ++x)
+        std::fill_n(weights.begin() + std::ptrdiff_t(x * 4), 4, columns.weight[std::size_t(left) + x]);
+    Samples across;
+    across.first.assign(columns.first.begin() + left, columns.first.begin() + left + areaWidth);
 
     // Qt blends each pixel down first and then across, truncating after each: so does this,
     // a whole source row down at a time, then across.
     const std::size_t sourceBytes = std::size_t(sourceWidth) * 4;
     const auto* sourceBits = source.constBits();
     const std::size_t sourceStride = std::size_t(source.bytesPerLine());
-    auto* resultBits = result.bits();
-    const std::size_t resultStride = std::size_t(result.bytesPerLine());
+    const int top = into.area.top();
+    std::atomic<bool> stopped = false;
     auto enlargeRows = [&](int fromRow, int toRow, std::vector<std::uint32_t>& down) {
         std::uint32_t all = 0xffffffffu;
         for (int y = fromRow; y < toRow; ++y) {
+            if (into.stop.stop_requested()) {
+                stopped = true;
+                break;
+            }
             const int row = rows.first[std::size_t(y)];
             const std::uint16_t w = rows.weight[std::size_t(y)];
             const auto* upper = sourceBits + std::size_t(row) * sourceStride;
             auto* blended = reinterpret_cast<std::uint8_t*>(down.data());
             if (w == 0) std::copy_n(upper, sourceBytes, blended);
             else blendRows(upper, upper + sourceStride, w, blended, sourceBytes);
-            all &= interpolateAcross(down.data(), columns, weights.data(),
-                                     reinterpret_cast<std::uint32_t*>(resultBits + std::size_t(y) * resultStride), width);
+            auto* out = into.pixels + std::size_t(y - top) * into.bytesPerLine;
+            all &= interpolateAcross(down.data(), across, weights.data(), reinterpret_cast<std::uint32_t*>(out), areaWidth);
         }
 #if defined(__SSE2__)
         _mm_sfence();  // the streamed rows are in memory before anyone reads them
@@ -140,16 +148,35 @@ QImage smoothlyEnlarged(const QImage& source, int width, int height, bool& opaqu
     };
     // A screen-sized picture is a few milliseconds of memory writes on the frame that first
     // shows it: bands of rows go to threads of their own, each row computed as alone.
-    const int bands = bandsFor(std::size_t(width) * std::size_t(height), parallelPixels);
+    const int areaHeight = into.area.height();
+    const std::size_t pixels = std::size_t(areaWidth) * std::size_t(areaHeight);
+    const int bands = std::min(bandsFor(pixels, parallelPixels), std::max(into.threads, 1));
     std::vector<std::uint32_t> alls(std::size_t(bands), 0xffffffffu);
     // Every allocation is made here, so that nothing on a band's thread can throw.
     std::vector<std::vector<std::uint32_t>> downs(std::size_t(bands), std::vector<std::uint32_t>(std::size_t(sourceWidth) + 1));
-    runInBands(height, bands, [&](int band, int from, int to) {
-        alls[std::size_t(band)] = enlargeRows(from, to, downs[std::size_t(band)]);
+    runInBands(areaHeight, bands, [&](int band, int from, int to) {
+        alls[std::size_t(band)] = enlargeRows(top + from, top + to, downs[std::size_t(band)]);
     });
+    if (stopped) return false;
     std::uint32_t all = 0xffffffffu;
     for (const std::uint32_t a : alls) all &= a;
     opaque = (all >> 24) == 0xff;
+    return true;
+}
+
+QImage smoothlyEnlarged(const QImage& source, int width, int height, bool& opaque, const EnlargementOptions& options) {
+    opaque = false;
+    if (source.isNull() || width < source.width() || height < source.height()) return {};
+    QImage result(width, height, nativeImageFormat);
+    if (result.isNull()) return {};
+    Enlargement into;
+    into.size = result.size();
+    into.area = result.rect();
+    into.pixels = result.bits();
+    into.bytesPerLine = std::size_t(result.bytesPerLine());
+    into.threads = options.threads;
+    into.stop = options.stop;
+    if (!enlarge(source, into, opaque)) return {};
     return result;
 }
 

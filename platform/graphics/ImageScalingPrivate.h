@@ -1,6 +1,9 @@
 #pragma once
 // Backend side of Image::resized: for platform/**/*.cpp only (it brings in Qt).
 #include <QImage>
+#include <cstddef>
+#include <cstdint>
+#include <stop_token>
 
 namespace vintrel::graphics::detail {
 
@@ -12,6 +15,27 @@ namespace vintrel::graphics::detail {
 // (not once per output row) and blends whole rows, so it costs less in all than Qt's threads
 // do together. `opaque` is set to whether every pixel of the result is opaque. Null when the
 // sizes do not enlarge or the result cannot be allocated.
-QImage smoothlyEnlarged(const QImage& source, int width, int height, bool& opaque);
+struct EnlargementOptions {
+    int threads = 4;        // at most, for a screen-sized enlargement
+    std::stop_token stop;   // looked at between rows: the work ends unfinished
+};
+QImage smoothlyEnlarged(const QImage& source, int width, int height, bool& opaque,
+                        const EnlargementOptions& options = {});
+
+// Where an enlargement is written: `area`, a part of the `size` enlargement, lands at
+// `pixels` (its top-left pixel), rows `bytesPerLine` apart, in the native format.
+struct Enlargement {
+    QSize size;
+    QRect area;
+    std::uint8_t* pixels = nullptr;
+    std::size_t bytesPerLine = 0;
+    int threads = 4;
+    std::stop_token stop;
+};
+// The pixels of `area` exactly as in smoothlyEnlarged(source, size), computed for that area
+// alone and written in place. False, with the area left unfinished, when the sizes do not
+// enlarge, the area is not inside the enlargement or a stop was requested; else `opaque`
+// tells whether every pixel written is.
+bool enlarge(const QImage& source, const Enlargement& into, bool& opaque);
 
 }  // namespace vintrel::graphics::detail

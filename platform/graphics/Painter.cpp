@@ -8,6 +8,7 @@
 
 #include "platform/graphics/GaussianBlurPrivate.h"
 #include "platform/graphics/ImagePrivate.h"
+#include "platform/graphics/ImageScalingPrivate.h"
 #include "platform/graphics/PainterPrivate.h"
 #include "platform/graphics/PathPrivate.h"
 #include "platform/graphics/QtConversionsPrivate.h"
@@ -254,6 +255,7 @@ void Painter::setShadow(const Shadow& shadow) { impl_->state.shadow = shadow; }
 void Painter::clearShadow() { impl_->state.shadow.reset(); }
 
 void Painter::clip(const Path& path, FillRule rule) {
+    impl_->state.clippedToPath = true;
     impl_->applyState();
     impl_->current().setClipPath(toQPainterPath(path, rule), Qt::IntersectClip);
 }
@@ -350,6 +352,44 @@ void Painter::drawImage(const Image& image, const Rect& rect) {
     const QImage source = qImageOf(image);
     const QRectF r = toQRectF(rect);
     impl_->paint(r, [&](QPainter& p) { drawUpright(p, r, source, &image); }, Impl::Banding::rows);
+}
+
+bool Painter::drawEnlargedInPlace(const Image& image, const Rect& rect) {
+    const Impl::State& state = impl_->state;
+    if (image.isNull() || rect.isEmpty() || state.clippedToPath || state.alpha < 1 ||
+        state.blendMode != BlendMode::normal || impl_->hasVisibleShadow())
+        return false;
+    QPainter& p = impl_->current();
+    QPaintDevice* device = p.device();
+    if (!device || device->devType() != QInternal::Image) return false;
+    auto* target = static_cast<QImage*>(device);
+    if (target->format() != nativeImageFormat) return false;
+    const QRectF r = toQRectF(rect);
+    const QTransform t = uprightImageTransform(impl_->deviceTransform(), r);
+    if (!(t.m11() > 0 && t.m22() > 0)) return false;
+    const auto pixels = wholePixelRect(t, r);
+    if (!pixels || pixels->width() < image.pixelWidth() || pixels->height() < image.pixelHeight()) return false;
+    // Opaque, the enlargement replaces what lies beneath: drawn or written, the same pixels.
+    if (!image.isOpaque()) return false;
+    impl_->applyState();
+    QRect area = *pixels & target->rect();
+    if (p.hasClipping()) {
+        // Only whole-pixel rectangles clip here, so the clip's bounds are the clip.
+        const QRectF clip = p.transform().mapRect(p.clipBoundingRect());
+        area &= QRect(QPoint(qRound(clip.left()), qRound(clip.top())), QPoint(qRound(clip.right()) - 1, qRound(clip.bottom()) - 1));
+    }
+    if (area.isEmpty()) return true;
+    // The engine writes into these very bytes as it paints; asking for writable bits could
+    // make the image copy them away from it.
+    auto* bits = const_cast<std::uint8_t*>(target->constBits());
+    const std::size_t stride = std::size_t(target->bytesPerLine());
+    detail::Enlargement into;
+    into.size = pixels->size();
+    into.area = area.translated(-pixels->topLeft());
+    into.pixels = bits + std::size_t(area.top()) * stride + std::size_t(area.left()) * 4;
+    into.bytesPerLine = stride;
+    bool opaque = false;
+    return detail::enlarge(qImageOf(image), into, opaque);
 }
 
 void Painter::drawTemplateImage(const Image& image, const Rect& rect, const Color& tint) {

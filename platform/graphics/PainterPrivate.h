@@ -25,6 +25,7 @@ struct Painter::Impl {
         BlendMode blendMode = BlendMode::normal;
         InterpolationQuality interpolation = InterpolationQuality::high;
         std::optional<Shadow> shadow;
+        bool clippedToPath = false;  // a clip other than whole-pixel rectangles is in force
     };
     struct Group {
         std::unique_ptr<QImage> image;  // stays put while its painter is active

@@ -4,11 +4,14 @@
 #include <cmath>
 #include <list>
 #include <map>
+#include <mutex>
 #include <tuple>
 #include <optional>
+#include <stop_token>
 #include <typeinfo>
 #include <vector>
 
+#include "platform/foundation/GlobalQueue.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/GaussianBlur.h"
 #include "platform/graphics/Painter.h"
@@ -112,6 +115,39 @@ std::optional<Path> shadowShape(const LayerProperties& p) {
 
 // ---- Caches kept between frames
 
+// An image resized on a worker of the global queue. Dropping it asks the work to stop; the
+// worker holds only the shared slot it reports to.
+class BackgroundResize {
+public:
+    BackgroundResize(const Image& source, int width, int height) : slot_(std::make_shared<Slot>()) {
+        foundation::GlobalQueue::async([slot = slot_, source, width, height, stop = stop_.get_token()] {
+            Image resized = source.resizedInBackground(width, height, stop);
+            const std::lock_guard<std::mutex> lock(slot->mutex);
+            slot->image = std::move(resized);
+            slot->finished = true;
+        });
+    }
+    ~BackgroundResize() { stop_.request_stop(); }
+    BackgroundResize(const BackgroundResize&) = delete;
+    BackgroundResize& operator=(const BackgroundResize&) = delete;
+
+    // The result once the work has finished (null if it failed), else nothing yet.
+    std::optional<Image> result() const {
+        const std::lock_guard<std::mutex> lock(slot_->mutex);
+        if (!slot_->finished) return std::nullopt;
+        return slot_->image;
+    }
+
+private:
+    struct Slot {
+        std::mutex mutex;
+        bool finished = false;
+        Image image;
+    };
+    std::shared_ptr<Slot> slot_;
+    std::stop_source stop_;
+};
+
 struct Compositor::Caches {
     // Blurred alpha of a shape; tinted with colour and opacity when drawn, so only a new shape
     // or radius costs a blur.
@@ -174,6 +210,9 @@ struct Compositor::Caches {
         const void* image = nullptr;
         int width = 0, height = 0;
         Image resampled;
+        // An enlargement is first drawn in place, with no copy, so the first frame does not
+        // wait for one: the copy later frames blit is made meanwhile on a worker.
+        std::shared_ptr<BackgroundResize> making;
         bool used = false;
     };
     // By layer and drawn size: a backdrop draws the same layer at a lower density.
@@ -404,6 +443,7 @@ struct PaintContext {
     const Compositor::Node* skipUntil = nullptr;
     std::vector<const Compositor::Node*> coverAncestors;
     bool pathClipped = false;  // a clip other than rectangles is in force
+    bool keepsCaches = true;   // false for a one-off rendering: its caches go with it
 };
 
 void paintNode(const Compositor::Node& node, Painter& painter, PaintContext& context, double alpha);
@@ -733,21 +773,37 @@ void drawContents(const Compositor::Node& node, Painter& painter, PaintContext& 
         w > 0 && h > 0 && double(w) * h <= 64e6) {
         auto& entry = context.caches->resampled[{node.layer->identifier(), w, h}];
         if (entry.image != image.identity()) {
+            entry = {};
             entry.source = image;
             entry.image = image.identity();
             entry.width = w;
             entry.height = h;
-            entry.resampled = image.resized(w, h);
         }
         entry.used = true;
+        // Resampled to the drawn size, it lands on whole device pixels so that drawing it is
+        // a copy; a fractional edge would resample it once more, every frame.
+        const double s = context.pixelScale;
+        const Rect snapped(std::round(device.minX() * s) / s, std::round(device.minY() * s) / s, w / s, h / s);
+        const Rect local = t.inverted().apply(snapped);
+        const bool placed = !local.isNull() && std::isfinite(local.width()) && std::isfinite(local.height());
+        if (entry.resampled.isNull() && entry.making) {
+            if (auto made = entry.making->result()) {
+                entry.resampled = *made;
+                entry.making.reset();
+            }
+        }
+        if (entry.resampled.isNull() && placed && w >= image.pixelWidth() && h >= image.pixelHeight() &&
+            painter.drawEnlargedInPlace(image, local)) {
+            if (!entry.making && context.keepsCaches) entry.making = std::make_shared<BackgroundResize>(image, w, h);
+            return;
+        }
+        if (entry.resampled.isNull()) {
+            entry.making.reset();
+            entry.resampled = image.resized(w, h);
+        }
         if (!entry.resampled.isNull()) {
             image = entry.resampled;
-            // Resampled to the drawn size, it lands on whole device pixels so that drawing it
-            // is a copy; a fractional edge would resample it once more, every frame.
-            const double s = context.pixelScale;
-            Rect snapped(std::round(device.minX() * s) / s, std::round(device.minY() * s) / s, w / s, h / s);
-            Rect local = t.inverted().apply(snapped);
-            if (!local.isNull() && std::isfinite(local.width()) && std::isfinite(local.height())) placement = local;
+            if (placed) placement = local;
         }
     }
     painter.setInterpolation(quality(filter));
@@ -1184,6 +1240,7 @@ void Compositor::renderTree(const Layer& root, Painter& painter) {
     if (!rootNode) return;
     Caches caches;
     PaintContext context = paintContext(caches, painter, rootNode);
+    context.keepsCaches = false;
     paintNode(*rootNode, painter, context, 1);
 }
 

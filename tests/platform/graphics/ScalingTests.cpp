@@ -4,12 +4,17 @@
 
 #include <QImage>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImagePrivate.h"
 #include "platform/graphics/ImageScalingPrivate.h"
+#include "platform/graphics/Painter.h"
+#include "platform/graphics/Path.h"
 
 using namespace vintrel::graphics;
 
@@ -76,4 +81,70 @@ TEST(ImageScaling, EnlargementGivesTheSamePixelsAsQtsSmoothScaling) {
     bool opaque = true;
     EXPECT_TRUE(detail::smoothlyEnlarged(noise(20, 20, true, 1), 10, 30, opaque).isNull());  // not an enlargement
     EXPECT_FALSE(opaque);
+}
+
+// Drawn in place, an enlargement gives the pixels of its enlarged copy drawn the usual way,
+// and writes nothing the clip keeps out: whole targets, rectangles clipped, reaching past the
+// edge, in both orientations and inside a transparency layer. Where the draw cannot be made
+// so (the pixels beneath would show, or the edges are not whole pixels) it declines and
+// draws nothing.
+TEST(ImageScaling, AnEnlargementDrawnInPlaceGivesThePixelsOfItsEnlargedCopy) {
+    using Orientation = BitmapContext::Orientation;
+    struct Case {
+        const char* what;
+        Orientation orientation;
+        Rect rect;  // points, at scale 2
+        std::optional<Rect> clip;
+        bool inGroup = false;
+        bool opaque = true;
+        double alpha = 1;
+        bool pathClip = false;
+        bool drawn = true;
+    };
+    const Case cases[] = {
+        {"the whole target, bottom-up", Orientation::bottomUp, {0, 0, 60, 40}, std::nullopt},
+        {"the whole target, top-down", Orientation::topDown, {0, 0, 60, 40}, std::nullopt},
+        {"clipped to a rectangle", Orientation::bottomUp, {5, 3, 50, 33}, Rect{12.5, 7, 20, 11.5}},
+        {"clipped, top-down", Orientation::topDown, {5, 3, 50, 33}, Rect{12.5, 7, 20, 11.5}},
+        {"reaching past the edges", Orientation::bottomUp, {-10, -6, 80, 52}, Rect{30, 0, 40, 40}},
+        {"inside a transparency layer", Orientation::bottomUp, {5, 3, 50, 33}, Rect{10, 10, 30, 20}, true},
+        {"a picture that is not opaque", Orientation::bottomUp, {5, 3, 50, 33}, std::nullopt, false, false, 1, false, false},
+        {"at half alpha", Orientation::bottomUp, {5, 3, 50, 33}, std::nullopt, false, true, 0.5, false, false},
+        {"under a rounded clip", Orientation::bottomUp, {5, 3, 50, 33}, Rect{10, 10, 30, 20}, false, true, 1, true, false},
+        {"edges between pixels", Orientation::bottomUp, {5.25, 3, 50, 33}, std::nullopt, false, true, 1, false, false},
+        {"made smaller", Orientation::bottomUp, {5, 3, 10, 10}, std::nullopt, false, true, 1, false, false},
+    };
+    std::uint32_t seed = 7;
+    for (const Case& c : cases) {
+        const Image picture = imageFromQImage(noise(37, 23, c.opaque, ++seed), 2);
+        const Image beneath = imageFromQImage(noise(120, 80, false, ++seed), 2);
+        auto draw = [&](bool inPlace, bool& drawn) {
+            auto context = std::make_unique<BitmapContext>(120, 80, 2, c.orientation);
+            Painter& painter = context->painter();
+            painter.drawImage(beneath, {0, 0, 60, 40});
+            painter.save();
+            if (c.clip) {
+                if (c.pathClip) painter.clip(Path::roundedRect(*c.clip, 4));
+                else painter.clip(*c.clip);
+            }
+            if (c.inGroup) painter.beginTransparencyLayer();
+            painter.setAlpha(c.alpha);
+            drawn = true;
+            if (inPlace) drawn = painter.drawEnlargedInPlace(picture, c.rect);
+            else painter.drawImage(picture.resized(int(c.rect.width() * 2), int(c.rect.height() * 2)), c.rect);
+            if (c.inGroup) painter.endTransparencyLayer();
+            painter.restore();
+            return qImageOf(context->makeImage());
+        };
+        bool drawn = false, unused = false;
+        const QImage inPlace = draw(true, drawn);
+        EXPECT_EQ(drawn, c.drawn) << c.what;
+        if (c.drawn) {
+            EXPECT_EQ(firstDifference(inPlace, draw(false, unused)), "") << c.what;
+        } else {
+            BitmapContext untouched(120, 80, 2, c.orientation);
+            untouched.painter().drawImage(beneath, {0, 0, 60, 40});
+            EXPECT_EQ(firstDifference(inPlace, qImageOf(untouched.makeImage())), "") << c.what << ": drew something";
+        }
+    }
 }

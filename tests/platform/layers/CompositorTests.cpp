@@ -40,8 +40,15 @@ Image solid(int w, int h, Color color) {
     return Image::fromRGBA(w, h, bytes.data(), std::size_t(w) * 4);
 }
 
-// The pixels of `target` that differ from the tree drawn afresh into a bitmap like it: every
-// layer in order, nothing cached, culled or skipped.
+// Opaque, with every pixel unlike its neighbours, so that a picture drawn a pixel off shows.
+Image opaqueNoise(int w, int h) {
+    std::vector<std::uint8_t> bytes(std::size_t(w) * h * 4);
+    std::uint32_t seed = 17;
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = i % 4 == 3 ? 255 : std::uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+    return Image::fromRGBA(w, h, bytes.data(), std::size_t(w) * 4);
+}
+
 // Pixels differing from the tree drawn afresh by more than `tolerance` in some channel.
 int differingFromAfresh(const BitmapContext& target, const Layer& root, int tolerance = 0) {
     BitmapContext fresh(target.pixelWidth(), target.pixelHeight(), target.scale());
@@ -358,11 +365,12 @@ TEST_F(CompositorTest, AnAnimationDamagesOnlyTheLayerThatRunsIt) {
 }
 
 // Every frame painted from the last one shows what drawing the whole tree afresh shows:
-// pages turning in and out of the canvas, a picture behind them, a fading tile, a page that
-// changes while off screen, a shadow, a glass.
+// pages turning in and out of the canvas, a picture behind them (enlarged in place at
+// first, then copied from its enlargement once made), a fading tile, a page that changes
+// while off screen, a shadow, a glass.
 TEST_F(CompositorTest, FramesPaintedFromTheLastOneMatchTheTreeDrawnAfresh) {
     auto picture = box({0, 0, 100, 100}, Color::clear());
-    picture->setContents(solid(50, 50, Color::sRGB(0.2, 0.4, 0.6)));
+    picture->setContents(opaqueNoise(37, 23));
     root->addSublayer(picture);
     auto strip = box({0, 0, 300, 100}, Color::clear());
     root->addSublayer(strip);
