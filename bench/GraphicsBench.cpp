@@ -86,6 +86,32 @@ static void BM_BlockShadowBlurReference(benchmark::State& state) {
 }
 BENCHMARK(BM_BlockShadowBlurReference)->Unit(benchmark::kMillisecond);
 
+// A launcher block's shadow as the cold first frame makes it: a 270 × 330-point block with
+// 26-point continuous corners at scale 2, blurred 12 points, tinted black at 0.28. Through a
+// bitmap of four bytes a pixel (fill, blurred alpha image, tinted copy), and straight from the
+// one bitmap, its alpha blurred a byte a pixel and the tint written back.
+namespace {
+const Path blockPath = Path::roundedRect(Rect(0, 0, 270, 330), 26, CornerStyle::continuous);
+const Rect blockShadowArea(-37, -37, 344, 404);
+constexpr Color blockShadowTint = Color::black(0.28);
+}  // namespace
+
+static void BM_BlockShadowThroughBitmap(benchmark::State& state) {
+    for (auto _ : state) {
+        auto bitmap = BitmapContext::forSize(blockShadowArea.size, 2);
+        bitmap->painter().translate(-blockShadowArea.origin.x, -blockShadowArea.origin.y);
+        bitmap->painter().fill(blockPath, Color::black());
+        benchmark::DoNotOptimize(gaussianBlurredAlpha(bitmap->takeImage(), 24).tinted(blockShadowTint));
+    }
+}
+BENCHMARK(BM_BlockShadowThroughBitmap)->Unit(benchmark::kMillisecond);
+
+static void BM_BlockShadowFromShape(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(blurredShadow(blockPath, blockShadowArea, 2, 24, blockShadowTint));
+}
+BENCHMARK(BM_BlockShadowFromShape)->Unit(benchmark::kMillisecond);
+
 // A grid's worth of captions: measure, truncate to the tile, raster at scale 2 with the
 // caption shadow. Timed per 500 captions.
 static void BM_Captions500(benchmark::State& state) {

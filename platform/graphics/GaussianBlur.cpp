@@ -2,10 +2,18 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/GaussianBlurPrivate.h"
 #include "platform/graphics/ImagePrivate.h"
 
@@ -160,6 +168,154 @@ void boxBlur(const Plane& plane, double sigma, BlurEdges edges) {
     }
 }
 
+// round(sum / width) in 16-bit lanes, for box widths up to 127, whose window sums (at most
+// 255 × width, plus half the width) fit in 16 bits: the high half of a 16-bit product, shifted.
+// With 2^(16 + shift) ≥ 256 × width² and the multiplier rounded up, the error of the product
+// stays below what could move any such sum across a multiple of the width, so the quotient
+// is exact.
+struct HalfWordDivision {
+    static constexpr int widest = 127;
+    std::uint16_t half, multiplier;
+    int shift = 0;
+
+    explicit HalfWordDivision(std::uint32_t width) : half(std::uint16_t(width / 2)) {
+        int bits = 16;
+        while ((std::uint64_t(1) << bits) < std::uint64_t(256) * width * width) ++bits;
+        multiplier = std::uint16_t(((std::uint64_t(1) << bits) + width - 1) / width);
+        shift = bits - 16;
+    }
+    std::uint8_t operator()(std::uint16_t sum) const {
+        return std::uint8_t(((std::uint32_t(std::uint16_t(sum + half)) * multiplier) >> 16) >> shift);
+    }
+};
+
+// The byte at (x, y) of a 16-row block goes to (y, x) of `target`: `rows` rows of `width`
+// bytes, `stride` apart, written into columns `firstColumn`… of `target`'s first `width` rows.
+void transposeBlock(const std::uint8_t* block, std::size_t stride, int rows, int width, const Plane& target,
+                    int firstColumn) {
+    int x = 0;
+#if defined(__SSE2__)
+    if (rows == 16)
+        for (; x + 16 <= width; x += 16) {
+            // Sixteen rows of sixteen bytes turned in four rounds of interleaving: bytes of row
+            // pairs, then pairs of pairs, and so on, until each register holds one column.
+            __m128i r[16], t[16], u[16];
+            for (int i = 0; i < 16; ++i)
+                r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + std::size_t(i) * stride + std::size_t(x)));
+            for (int k = 0; k < 8; ++k) {
+                t[k] = _mm_unpacklo_epi8(r[2 * k], r[2 * k + 1]);      // rows 2k, 2k+1; columns 0–7
+                t[k + 8] = _mm_unpackhi_epi8(r[2 * k], r[2 * k + 1]);  // columns 8–15
+            }
+            for (int h = 0; h < 2; ++h)
+                for (int k = 0; k < 4; ++k) {
+                    // rows 4k…4k+3 of columns 8h…8h+3, and of 8h+4…8h+7
+                    u[h * 8 + k] = _mm_unpacklo_epi16(t[h * 8 + 2 * k], t[h * 8 + 2 * k + 1]);
+                    u[h * 8 + 4 + k] = _mm_unpackhi_epi16(t[h * 8 + 2 * k], t[h * 8 + 2 * k + 1]);
+                }
+            for (int q = 0; q < 4; ++q) {
+                const __m128i* g = u + q * 4;  // rows 4k…4k+3 (k = 0…3) of columns 4q…4q+3
+                const __m128i upperNear = _mm_unpacklo_epi32(g[0], g[1]), upperFar = _mm_unpackhi_epi32(g[0], g[1]);
+                const __m128i lowerNear = _mm_unpacklo_epi32(g[2], g[3]), lowerFar = _mm_unpackhi_epi32(g[2], g[3]);
+                auto out = [&](int column) {
+                    return reinterpret_cast<__m128i*>(target.row(x + column) + firstColumn);
+                };
+                _mm_storeu_si128(out(4 * q), _mm_unpacklo_epi64(upperNear, lowerNear));
+                _mm_storeu_si128(out(4 * q + 1), _mm_unpackhi_epi64(upperNear, lowerNear));
+                _mm_storeu_si128(out(4 * q + 2), _mm_unpacklo_epi64(upperFar, lowerFar));
+                _mm_storeu_si128(out(4 * q + 3), _mm_unpackhi_epi64(upperFar, lowerFar));
+            }
+        }
+#endif
+    for (; x < width; ++x) {
+        std::uint8_t* out = target.row(x) + firstColumn;
+        for (int y = 0; y < rows; ++y) out[y] = block[std::size_t(y) * stride + std::size_t(x)];
+    }
+}
+
+// `source` turned on its diagonal into `target` (target.width == source.height).
+void transpose(const Plane& source, const Plane& target) {
+    for (int y = 0; y < source.height; y += 16)
+        transposeBlock(source.row(y), source.stride, std::min(16, source.height - y), source.width, target, y);
+}
+
+// Buffers for boxDownTransposed, made once per blur.
+struct DownScratch {
+    std::vector<std::uint16_t> sums;
+    std::vector<std::uint8_t> zeros, block;
+};
+
+// A box pass down the columns of a one-byte plane, a whole row of 16-bit sums at a time,
+// written transposed into `target` (target.width == source.height): a horizontal pass over
+// the transposed plane, which is how the horizontal passes are made too, since a pass along
+// a row cannot work on many pixels at once.
+void boxDownTransposed(const Plane& source, const Plane& target, int radius, BlurEdges edges, DownScratch& scratch) {
+    const int width = source.width, last = source.height - 1;
+    const std::size_t bytes = std::size_t(width);
+    scratch.sums.assign(bytes, 0);
+    scratch.zeros.assign(bytes, 0);
+    scratch.block.resize(bytes * 16);
+    auto rowAt = [&](int y) -> const std::uint8_t* {
+        if (y >= 0 && y <= last) return source.row(y);
+        return edges == BlurEdges::transparent ? scratch.zeros.data() : source.row(std::clamp(y, 0, last));
+    };
+    std::uint16_t* sums = scratch.sums.data();
+    for (int y = -radius; y <= radius; ++y) {
+        const std::uint8_t* in = rowAt(y);
+        for (std::size_t i = 0; i < bytes; ++i) sums[i] = std::uint16_t(sums[i] + in[i]);
+    }
+    const HalfWordDivision divide(std::uint32_t(2 * radius + 1));
+    for (int y = 0; y <= last; ++y) {
+        std::uint8_t* out = scratch.block.data() + std::size_t(y % 16) * bytes;
+        const std::uint8_t *entering = rowAt(y + radius + 1), *leaving = rowAt(y - radius);
+        std::size_t i = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(short(divide.half));
+        const __m128i multiplier = _mm_set1_epi16(short(divide.multiplier)), shift = _mm_cvtsi32_si128(divide.shift);
+        for (; i + 16 <= bytes; i += 16) {
+            __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + i));
+            __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + i + 8));
+            const __m128i lowQuotient = _mm_srl_epi16(_mm_mulhi_epu16(_mm_add_epi16(low, half), multiplier), shift);
+            const __m128i highQuotient = _mm_srl_epi16(_mm_mulhi_epu16(_mm_add_epi16(high, half), multiplier), shift);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lowQuotient, highQuotient));
+            const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entering + i));
+            const __m128i away = _mm_loadu_si128(reinterpret_cast<const __m128i*>(leaving + i));
+            low = _mm_add_epi16(low, _mm_sub_epi16(_mm_unpacklo_epi8(in, zero), _mm_unpacklo_epi8(away, zero)));
+            high = _mm_add_epi16(high, _mm_sub_epi16(_mm_unpackhi_epi8(in, zero), _mm_unpackhi_epi8(away, zero)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + i), low);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + i + 8), high);
+        }
+#endif
+        for (; i < bytes; ++i) {
+            out[i] = divide(sums[i]);
+            sums[i] = std::uint16_t(sums[i] + entering[i] - leaving[i]);
+        }
+        if (y % 16 == 15 || y == last)
+            transposeBlock(scratch.block.data(), bytes, y % 16 + 1, width, target, y - y % 16);
+    }
+}
+
+// Three boxes each way over one byte a pixel, every pass a pass down (see boxDownTransposed),
+// the plane turned once before and once after. The same sums and the same rounding as
+// boxBlur, so the same bytes. Only for radii whose boxes fit HalfWordDivision.
+void boxBlurBytes(const Plane& plane, double sigma, BlurEdges edges) {
+    std::vector<std::uint8_t> turnedBytes(std::size_t(plane.width) * std::size_t(plane.height));
+    const Plane turned{turnedBytes.data(), plane.height, plane.width, std::size_t(plane.height)};
+    DownScratch scratch;
+    transpose(plane, turned);
+    for (int radius : boxRadii(sigma)) {
+        if (radius <= 0) continue;
+        boxDownTransposed(turned, plane, radius, edges, scratch);  // along the rows
+        boxDownTransposed(plane, turned, radius, edges, scratch);  // down the columns
+    }
+    transpose(turned, plane);
+}
+
+bool boxesFitHalfWords(double sigma) {
+    for (int radius : boxRadii(sigma))
+        if (2 * radius + 1 > HalfWordDivision::widest) return false;
+    return true;
+}
+
 std::vector<std::uint32_t> gaussianKernel(double sigma) {
     const int radius = std::max(1, int(std::ceil(3.5 * sigma)));
     std::vector<double> weights;
@@ -234,6 +390,7 @@ constexpr double exactBelowSigma = 3;
 template <int C>
 void blurPlane(const Plane& plane, double sigma, BlurEdges edges) {
     if (sigma < exactBelowSigma) exactBlur<C>(plane, sigma, edges);
+    else if (C == 1 && boxesFitHalfWords(sigma)) boxBlurBytes(plane, sigma, edges);
     else boxBlur<C>(plane, sigma, edges);
 }
 
@@ -284,73 +441,121 @@ std::vector<int> keptLines(int count, int start, int length, int kept) {
     return lines;
 }
 
-// Blurs a one-byte plane whose long runs of identical rows and columns (a rounded rectangle's
-// straight sides) are first cut down to as many lines as the blur needs to reach a constant
-// middle, and widened again afterwards. Exact: each pass of the blur sees, at every pixel it
-// keeps, the same neighbourhood as in the full plane, so the bytes are the same.
-void blurCollapsingRepeats(const Plane& alpha, double sigma, BlurEdges edges) {
+std::vector<int> everyLine(int count) {
+    std::vector<int> lines(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) lines[std::size_t(i)] = i;
+    return lines;
+}
+
+// One byte of every `Step` along a plane's rows: the fourth byte of four-byte pixels (their
+// alpha), or every byte of a one-byte plane.
+template <int Step>
+struct ByteView {
+    const std::uint8_t* bits = nullptr;
+    int width = 0, height = 0;
+    std::size_t stride = 0;
+
+    const std::uint8_t* row(int y) const { return bits + std::size_t(y) * stride; }
+    static std::uint8_t at(const std::uint8_t* row, int x) { return row[std::size_t(x) * Step + (Step - 1)]; }
+    // The pixel with everything but that byte masked off: compared a whole word at a time,
+    // which the compiler does several pixels at once.
+    static std::uint32_t masked(const std::uint8_t* row, int x) {
+        if constexpr (Step == 1) {
+            return row[x];
+        } else {
+            std::uint32_t word;
+            std::memcpy(&word, row + std::size_t(x) * 4, 4);
+            return word & (std::endian::native == std::endian::little ? 0xff000000u : 0x000000ffu);
+        }
+    }
+};
+
+// A plane's longest runs of identical rows and columns (a rounded rectangle's straight
+// sides) cut down to as many lines as the blur needs to reach a constant middle: the lines
+// kept, and for every line of the full plane the kept line that holds its blurred value.
+// Exact: each pass of the blur sees, at every pixel it keeps, the same neighbourhood as in
+// the full plane, so the bytes are the same.
+struct Collapse {
+    std::vector<int> keptRows, keptColumns, rowOf, columnOf;
+};
+
+Collapse noCollapse(int width, int height) {
+    return {everyLine(height), everyLine(width), everyLine(height), everyLine(width)};
+}
+
+template <int Step>
+Collapse repeatsToCollapse(const ByteView<Step>& plane, double sigma) {
     const int reach = blurReach(sigma);
     const int kept = 2 * reach + 1;
-    const int width = alpha.width, height = alpha.height;
-    const auto rows = longestRun(height, [&](int y) {
-        return std::equal(alpha.row(y), alpha.row(y) + width, alpha.row(y - 1));
-    });
-    std::vector<std::uint8_t> sameColumn(std::size_t(width), 1);
+    const int width = plane.width, height = plane.height;
+    // One walk down the plane: a row is compared with the one above, and only a row unlike it
+    // is compared along itself, since a repeated row repeats its neighbours' comparisons.
+    std::vector<std::uint8_t> sameAsAbove(std::size_t(height), 0), sameColumn(std::size_t(width), 1);
     for (int y = 0; y < height; ++y) {
-        const std::uint8_t* line = alpha.row(y);
-        for (int x = 1; x < width; ++x) sameColumn[std::size_t(x)] &= std::uint8_t(line[x] == line[x - 1]);
+        const std::uint8_t* line = plane.row(y);
+        if (y > 0) {
+            const std::uint8_t* above = plane.row(y - 1);
+            std::uint32_t differ = 0;
+            for (int x = 0; x < width; ++x) differ |= plane.masked(line, x) ^ plane.masked(above, x);
+            sameAsAbove[std::size_t(y)] = differ == 0;
+            if (differ == 0) continue;
+        }
+        for (int x = 1; x < width; ++x)
+            sameColumn[std::size_t(x)] &= std::uint8_t(plane.masked(line, x) == plane.masked(line, x - 1));
     }
+    const auto rows = longestRun(height, [&](int y) { return sameAsAbove[std::size_t(y)] != 0; });
     const auto columns = longestRun(width, [&](int x) { return sameColumn[std::size_t(x)] != 0; });
-    if (rows.second <= kept && columns.second <= kept) {
-        blurPlane<1>(alpha, sigma, edges);
-        return;
-    }
-    const std::vector<int> keptRows = keptLines(height, rows.first, rows.second, kept);
-    const std::vector<int> keptColumns = keptLines(width, columns.first, columns.second, kept);
-    const int smallWidth = int(keptColumns.size()), smallHeight = int(keptRows.size());
-    std::vector<std::uint8_t> smallBytes(std::size_t(smallWidth) * std::size_t(smallHeight));
-    const Plane small{smallBytes.data(), smallWidth, smallHeight, std::size_t(smallWidth)};
-    for (int y = 0; y < smallHeight; ++y) {
-        const std::uint8_t* in = alpha.row(keptRows[std::size_t(y)]);
-        std::uint8_t* out = small.row(y);
-        for (int x = 0; x < smallWidth; ++x) out[x] = in[keptColumns[std::size_t(x)]];
-    }
-    blurPlane<1>(small, sigma, edges);
-    const std::vector<int> rowIndex = collapsedIndex(height, rows.first, rows.second, kept, reach);
-    const std::vector<int> columnIndex = collapsedIndex(width, columns.first, columns.second, kept, reach);
+    if (rows.second <= kept && columns.second <= kept) return noCollapse(width, height);
+    return Collapse{keptLines(height, rows.first, rows.second, kept), keptLines(width, columns.first, columns.second, kept),
+                    collapsedIndex(height, rows.first, rows.second, kept, reach),
+                    collapsedIndex(width, columns.first, columns.second, kept, reach)};
+}
+
+template <int Step>
+BlurredPlane blurredBytes(const ByteView<Step>& source, double sigma, BlurEdges edges, RepeatedLines repeated) {
+    const bool blurring = sigma > 0 && std::isfinite(sigma);
+    // Beyond a few image sizes more blur changes nothing visible; this keeps buffers bounded.
+    if (blurring) sigma = std::min(sigma, 4.0 * std::max(source.width, source.height) + 4);
+    Collapse collapse = blurring && repeated == RepeatedLines::collapse ? repeatsToCollapse(source, sigma)
+                                                                       : noCollapse(source.width, source.height);
+    // The kept lines, copied into a plane of their own: the blur's working copy.
+    const int width = int(collapse.keptColumns.size()), height = int(collapse.keptRows.size());
+    BlurredPlane result{std::vector<std::uint8_t>(std::size_t(width) * std::size_t(height)), width, height,
+                        std::size_t(width), std::move(collapse.rowOf), std::move(collapse.columnOf)};
+    const Plane plane{result.bytes.data(), width, height, std::size_t(width)};
     for (int y = 0; y < height; ++y) {
-        const std::uint8_t* in = small.row(rowIndex[std::size_t(y)]);
-        std::uint8_t* out = alpha.row(y);
-        for (int x = 0; x < width; ++x) out[x] = in[columnIndex[std::size_t(x)]];
+        const std::uint8_t* in = source.row(collapse.keptRows[std::size_t(y)]);
+        std::uint8_t* out = plane.row(y);
+        for (int x = 0; x < width; ++x) out[x] = source.at(in, collapse.keptColumns[std::size_t(x)]);
     }
+    if (blurring) blurPlane<1>(plane, sigma, edges);
+    return result;
 }
 
 }  // namespace
 
+BlurredPlane blurredAlpha(const std::uint8_t* bits, int width, int height, std::size_t bytesPerRow, int bytesPerPixel,
+                          double sigma, BlurEdges edges, RepeatedLines repeated) {
+    if (bits == nullptr || width <= 0 || height <= 0) return {};
+    if (bytesPerPixel == 4) return blurredBytes(ByteView<4>{bits, width, height, bytesPerRow}, sigma, edges, repeated);
+    return blurredBytes(ByteView<1>{bits, width, height, bytesPerRow}, sigma, edges, repeated);
+}
+
 void blurInPlace(std::uint8_t* bits, int width, int height, std::size_t bytesPerRow, double sigma, BlurEdges edges,
                  bool lastByteOnly, RepeatedLines repeated) {
     if (bits == nullptr || width <= 0 || height <= 0 || !(sigma > 0) || !std::isfinite(sigma)) return;
-    // Beyond a few image sizes more blur changes nothing visible; this keeps buffers bounded.
-    sigma = std::min(sigma, 4.0 * std::max(width, height) + 4);
-    const Plane pixels{bits, width, height, bytesPerRow};
     if (!lastByteOnly) {
-        blurPlane<4>(pixels, sigma, edges);
+        // Beyond a few image sizes more blur changes nothing visible; this keeps buffers bounded.
+        sigma = std::min(sigma, 4.0 * std::max(width, height) + 4);
+        blurPlane<4>(Plane{bits, width, height, bytesPerRow}, sigma, edges);
         return;
     }
     // One byte per pixel is a quarter of the work and of the memory traffic.
-    std::vector<std::uint8_t> alphaBytes(std::size_t(width) * std::size_t(height));
-    const Plane alpha{alphaBytes.data(), width, height, std::size_t(width)};
+    const BlurredPlane blurred = blurredAlpha(bits, width, height, bytesPerRow, 4, sigma, edges, repeated);
     for (int y = 0; y < height; ++y) {
-        const std::uint8_t* in = pixels.row(y) + 3;
-        std::uint8_t* out = alpha.row(y);
-        for (int x = 0; x < width; ++x) out[x] = in[std::size_t(x) * 4];
-    }
-    if (repeated == RepeatedLines::collapse) blurCollapsingRepeats(alpha, sigma, edges);
-    else blurPlane<1>(alpha, sigma, edges);
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* in = alpha.row(y);
-        std::uint8_t* out = pixels.row(y) + 3;
-        for (int x = 0; x < width; ++x) out[std::size_t(x) * 4] = in[x];
+        const std::uint8_t* in = blurred.row(y);
+        std::uint8_t* out = bits + std::size_t(y) * bytesPerRow + 3;
+        for (int x = 0; x < width; ++x) out[std::size_t(x) * 4] = in[blurred.columnOf[std::size_t(x)]];
     }
 }
 
@@ -366,21 +571,97 @@ Image gaussianBlur(const Image& image, double sigma) {
 }
 
 Image gaussianBlurredAlpha(const Image& image, double sigma) {
-    if (image.isNull()) return {};
-    const QImage& source = qImageOf(image);
-    QImage pixels(source.size(), nativeImageFormat);
-    if (pixels.isNull()) return {};
     // Black with the image's coverage: colour is the tint's business, not the blur's.
-    const int width = source.width(), height = source.height();
+    return blurredCoverage(image, sigma).tinted(Color::black());
+}
+
+struct BlurredCoverage::Storage {
+    detail::BlurredPlane plane;
+    double scale = 1;
+};
+
+int BlurredCoverage::pixelWidth() const { return storage_ ? int(storage_->plane.columnOf.size()) : 0; }
+int BlurredCoverage::pixelHeight() const { return storage_ ? int(storage_->plane.rowOf.size()) : 0; }
+double BlurredCoverage::scale() const { return storage_ ? storage_->scale : 1; }
+
+std::uint8_t BlurredCoverage::alpha(int x, int y) const {
+    if (x < 0 || y < 0 || x >= pixelWidth() || y >= pixelHeight()) return 0;
+    return storage_->plane.row(y)[storage_->plane.columnOf[std::size_t(x)]];
+}
+
+namespace {
+// Writes `tint` times the coverage into `target` (native format, the coverage's size).
+void tintInto(const detail::BlurredPlane& plane, const Color& tint, QImage& target) {
+    const TintTable byAlpha = tintTable(tint);
+    const int width = target.width(), height = target.height();
+    const std::size_t stride = std::size_t(target.bytesPerLine());
+    std::uint8_t* bits = target.bits();  // asked once: each call into QImage checks for sharing
+    const int* columnOf = plane.columnOf.data();
     for (int y = 0; y < height; ++y) {
-        const auto* in = reinterpret_cast<const std::uint32_t*>(source.constScanLine(y));
-        auto* out = reinterpret_cast<std::uint32_t*>(pixels.scanLine(y));
-        for (int x = 0; x < width; ++x) out[x] = in[x] & 0xff000000u;
+        auto* out = reinterpret_cast<std::uint32_t*>(bits + std::size_t(y) * stride);
+        // The rows of a straight side are one row: tinted once, then copied.
+        if (y > 0 && plane.rowOf[std::size_t(y)] == plane.rowOf[std::size_t(y) - 1]) {
+            std::memcpy(out, bits + std::size_t(y - 1) * stride, std::size_t(width) * 4);
+            continue;
+        }
+        const std::uint8_t* in = plane.row(y);
+        for (int x = 0; x < width; ++x) out[x] = byAlpha[in[columnOf[x]]];
     }
-    if (sigma > 0 && std::isfinite(sigma))
-        detail::blurInPlace(pixels.bits(), pixels.width(), pixels.height(), std::size_t(pixels.bytesPerLine()), sigma,
-                            detail::BlurEdges::transparent, QSysInfo::ByteOrder == QSysInfo::LittleEndian);
-    return imageFromQImage(std::move(pixels), image.scale());
+}
+
+BlurredCoverage coverageOf(detail::BlurredPlane plane, double scale) {
+    if (plane.rowOf.empty()) return {};
+    auto storage = std::make_shared<BlurredCoverage::Storage>();
+    storage->plane = std::move(plane);
+    storage->scale = scale;
+    return BlurredCoverage(std::move(storage));
+}
+
+// The alpha of native pixels, blurred.
+detail::BlurredPlane blurredAlphaOf(const QImage& pixels, double sigma) {
+    if constexpr (std::endian::native == std::endian::little) {
+        // Alpha is the fourth byte of each pixel: read in place.
+        return detail::blurredAlpha(pixels.constBits(), pixels.width(), pixels.height(),
+                                    std::size_t(pixels.bytesPerLine()), 4, sigma, detail::BlurEdges::transparent);
+    } else {
+        const int width = pixels.width(), height = pixels.height();
+        std::vector<std::uint8_t> alpha(std::size_t(width) * std::size_t(height));
+        for (int y = 0; y < height; ++y) {
+            const auto* in = reinterpret_cast<const std::uint32_t*>(pixels.constScanLine(y));
+            for (int x = 0; x < width; ++x) alpha[std::size_t(y) * std::size_t(width) + std::size_t(x)] = std::uint8_t(in[x] >> 24);
+        }
+        return detail::blurredAlpha(alpha.data(), width, height, std::size_t(width), 1, sigma,
+                                    detail::BlurEdges::transparent);
+    }
+}
+}  // namespace
+
+Image BlurredCoverage::tinted(const Color& tint) const {
+    if (!storage_) return {};
+    QImage result(pixelWidth(), pixelHeight(), nativeImageFormat);
+    if (result.isNull()) return {};
+    tintInto(storage_->plane, tint, result);
+    return imageFromQImage(std::move(result), storage_->scale);
+}
+
+BlurredCoverage blurredCoverage(const Image& image, double sigma) {
+    if (image.isNull()) return {};
+    return coverageOf(blurredAlphaOf(qImageOf(image), sigma), image.scale());
+}
+
+BlurredShadow blurredShadow(const Path& shape, const Rect& area, double scale, double sigma, const Color& tint) {
+    // The raster engine fills four-byte pixels several times faster than one-byte ones; the
+    // blur reads only their alpha bytes, and the tinted shadow is written back into the very
+    // same pixels, so that the shadow's first drawing touches one image's worth of new memory.
+    auto bitmap = BitmapContext::forSize(area.size, scale);
+    if (!bitmap->isValid() || !std::isfinite(area.origin.x) || !std::isfinite(area.origin.y)) return {};
+    bitmap->painter().translate(-area.origin.x, -area.origin.y);
+    bitmap->painter().fill(shape, Color::black());
+    QImage pixels = qImageOf(bitmap->takeImage());  // the only holder now: written without a copy
+    detail::BlurredPlane plane = blurredAlphaOf(pixels, sigma);
+    if (plane.rowOf.empty()) return {};
+    tintInto(plane, tint, pixels);
+    return {coverageOf(std::move(plane), bitmap->scale()), imageFromQImage(std::move(pixels), bitmap->scale())};
 }
 
 }  // namespace vintrel::graphics

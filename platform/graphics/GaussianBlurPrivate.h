@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace vintrel::graphics::detail {
 
@@ -25,5 +26,24 @@ enum class RepeatedLines {
 // ARGB32 on little-endian machines), which is all a shadow needs; `repeated` applies to it.
 void blurInPlace(std::uint8_t* bits, int width, int height, std::size_t bytesPerRow, double sigma, BlurEdges edges,
                  bool lastByteOnly = false, RepeatedLines repeated = RepeatedLines::collapse);
+
+// A blurred plane of one byte a pixel, its repeated lines perhaps kept once: row y of the
+// whole plane is row rowOf[y] of `bytes`, and its pixel x that row's byte columnOf[x].
+struct BlurredPlane {
+    std::vector<std::uint8_t> bytes;
+    int width = 0, height = 0;  // of `bytes`
+    std::size_t stride = 0;
+    std::vector<int> rowOf, columnOf;
+
+    // Row y of the whole plane, read through columnOf.
+    const std::uint8_t* row(int y) const { return bytes.data() + std::size_t(rowOf[std::size_t(y)]) * stride; }
+};
+
+// Blurs the alpha of a plane, as blurInPlace blurs the fourth byte: the fourth byte of each
+// pixel for `bytesPerPixel` 4, every byte for 1 (rows `bytesPerRow` apart; the plane is only
+// read). Long runs of identical rows and columns are blurred and kept once (unless `repeated`
+// says otherwise), so that a caller widens them again as it reads the result.
+BlurredPlane blurredAlpha(const std::uint8_t* bits, int width, int height, std::size_t bytesPerRow, int bytesPerPixel,
+                          double sigma, BlurEdges edges, RepeatedLines repeated = RepeatedLines::collapse);
 
 }  // namespace vintrel::graphics::detail

@@ -41,16 +41,14 @@ Image copyStraightRows(int w, int h, const std::uint8_t* bytes, std::size_t byte
 double sanitisedScale(double scale) { return std::isfinite(scale) && scale > 0 ? scale : 1; }
 }  // namespace
 
-void tintAlpha(const QImage& source, QImage& target, const Color& tint) {
+TintTable tintTable(const Color& tint) {
     const QColor c = toQColor(tint);
     // The premultiplied tint per channel.
     const std::uint32_t alpha = std::uint32_t(std::lround(c.alphaF() * 255));
     const std::uint32_t channels[4] = {alpha, std::uint32_t(std::lround(c.redF() * alpha)),
                                        std::uint32_t(std::lround(c.greenF() * alpha)),
                                        std::uint32_t(std::lround(c.blueF() * alpha))};
-    // A pixel depends on its alpha alone: its 256 possible results, made once, make the pass
-    // a look-up per pixel.
-    std::uint32_t byAlpha[256];
+    TintTable byAlpha;
     for (std::uint32_t a = 0; a < 256; ++a) {
         auto times = [a](std::uint32_t v) {
             const std::uint32_t t = v * a + 128;
@@ -58,6 +56,13 @@ void tintAlpha(const QImage& source, QImage& target, const Color& tint) {
         };
         byAlpha[a] = times(channels[0]) << 24 | times(channels[1]) << 16 | times(channels[2]) << 8 | times(channels[3]);
     }
+    return byAlpha;
+}
+
+void tintAlpha(const QImage& source, QImage& target, const Color& tint) {
+    // A pixel depends on its alpha alone: its 256 possible results, made once, make the pass
+    // a look-up per pixel.
+    const TintTable byAlpha = tintTable(tint);
     // QImage's accessors are calls into the library: asked once, not per pixel.
     const int width = std::min(source.width(), target.width()), height = std::min(source.height(), target.height());
     for (int y = 0; y < height; ++y) {

@@ -1,6 +1,7 @@
 #pragma once
 // Backend side of Image: for platform/**/*.cpp only (it brings in Qt).
 #include <QImage>
+#include <array>
 #include <cstdint>
 #include <mutex>
 
@@ -39,6 +40,11 @@ inline PremultipliedPixel premultipliedPixelOf(std::uint32_t argb) {
 inline PremultipliedPixel nativePixelAt(const QImage& image, int x, int y) {
     return premultipliedPixelOf(reinterpret_cast<const std::uint32_t*>(image.constScanLine(y))[x]);
 }
+
+// The native pixel `tint` (premultiplied) gives at each of the 256 alphas: tinting a coverage
+// is then a look-up per pixel.
+using TintTable = std::array<std::uint32_t, 256>;
+TintTable tintTable(const Color& tint);
 
 // Writes into `target` (native format, the size of `source`; it may be `source` itself) every
 // pixel of `source` replaced by `tint` times its alpha, premultiplied: a template image or a

@@ -171,7 +171,7 @@ struct Compositor::Caches {
         // The contents image the key names by address, held so that the address cannot be
         // reused by another image while this entry stands for it.
         Image source;
-        Image image;
+        BlurredCoverage coverage;  // one byte a pixel, straight sides kept once
         Rect rect;  // in bounds space, before the offset
         double density = 1;
         // The blurred alpha in the last tint drawn: a frame then costs one plain blit.
@@ -490,18 +490,35 @@ void drawShadow(const Compositor::Node& node, Painter& painter, PaintContext& co
     }
     if (shape.isNull() || shape.isEmpty()) return;
 
+    const Color tint = p.shadowColor.withAlpha(std::clamp(p.shadowColor.alpha * p.shadowOpacity, 0.0, 1.0));
+    // On whole pixels, drawing the blurred alpha as a template into a like image only tints
+    // it: tinting it directly gives those very pixels in one pass.
+    const auto onWholePixels = [](const Compositor::Caches::ShadowImage& shadow) {
+        const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+        const double width = shadow.rect.width() * shadow.density, height = shadow.rect.height() * shadow.density;
+        return whole(width) && whole(height) && std::lround(width) == shadow.coverage.pixelWidth() &&
+               std::lround(height) == shadow.coverage.pixelHeight();
+    };
     auto& cache = context.caches->shadows;
     auto found = cache.find(key);
     if (found == cache.end()) {
         double margin = std::ceil(3 * key.sigma) + 1;
         Rect area = shape.insetBy(-margin, -margin);
-        Image alphaImage = offscreen(area, density, [&](Painter& offscreenPainter) {
-            if (key.path) offscreenPainter.fill(*key.path, Color::black());
-            else offscreenPainter.drawImage(p.contents, shape);
-        });
-        Compositor::Caches::ShadowImage entry{key.image ? p.contents : Image(),
-                                              gaussianBlurredAlpha(alphaImage, key.sigma * density), area, density, Color(),
-                                              Image()};
+        Compositor::Caches::ShadowImage entry{key.image ? p.contents : Image(), {}, area, density, Color(), Image()};
+        if (key.path) {
+            // The shape's coverage and its tinted image are made in one bitmap's memory.
+            BlurredShadow made = blurredShadow(*key.path, area, density, key.sigma * density, tint);
+            entry.coverage = std::move(made.coverage);
+            if (onWholePixels(entry)) {
+                entry.tint = tint;
+                entry.tinted = std::move(made.image);
+            }
+        } else {
+            const Image alphaImage = offscreen(area, density, [&](Painter& offscreenPainter) {
+                offscreenPainter.drawImage(p.contents, shape);
+            });
+            entry.coverage = blurredCoverage(alphaImage, key.sigma * density);
+        }
         context.caches->shadowOrder.push_back(key);
         if (context.caches->shadowOrder.size() > Compositor::Caches::maximumShadows) {
             cache.erase(context.caches->shadowOrder.front());
@@ -512,26 +529,20 @@ void drawShadow(const Compositor::Node& node, Painter& painter, PaintContext& co
     painter.save();
     painter.concatenate(node.toCanvas);
     painter.setAlpha(alpha);
-    Color tint = p.shadowColor.withAlpha(std::clamp(p.shadowColor.alpha * p.shadowOpacity, 0.0, 1.0));
     auto& shadow = found->second;
     if (shadow.tinted.isNull() || shadow.tint != tint) {
         shadow.tint = tint;
-        // On whole pixels drawing the alpha as a template into a like image only tints it:
-        // tinting it directly gives those very pixels in one pass.
-        const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
-        const double width = shadow.rect.width() * shadow.density, height = shadow.rect.height() * shadow.density;
-        if (whole(width) && whole(height) && std::lround(width) == shadow.image.pixelWidth() &&
-            std::lround(height) == shadow.image.pixelHeight()) {
-            shadow.tinted = shadow.image.tinted(tint);
+        if (onWholePixels(shadow)) {
+            shadow.tinted = shadow.coverage.tinted(tint);
         } else {
+            const Image alphaImage = shadow.coverage.tinted(Color::black());
             shadow.tinted = offscreen(shadow.rect, shadow.density, [&](Painter& offscreenPainter) {
-                offscreenPainter.drawTemplateImage(shadow.image, shadow.rect, tint);
+                offscreenPainter.drawTemplateImage(alphaImage, shadow.rect, tint);
             });
         }
     }
     const Rect placed = shadow.rect.offsetBy(p.shadowOffset.width, p.shadowOffset.height);
-    if (!shadow.tinted.isNull()) painter.drawImage(shadow.tinted, placed);
-    else painter.drawTemplateImage(shadow.image, placed, tint);
+    painter.drawImage(shadow.tinted, placed);
     painter.restore();
 }
 

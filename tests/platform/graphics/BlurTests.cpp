@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -62,14 +64,16 @@ struct BlurCase {
 
 // The running-sum blur against the plain one it replaced: same pixels, give or take one unit,
 // on every edge rule, on all four bytes and on the alpha byte alone. Covers the exact kernel
-// (sigma below 3), box widths on both sides of the 32-bit reciprocal's range, strips one
-// pixel wide, and a sigma far beyond the image.
+// (sigma below 3), box widths on both sides of the 32-bit reciprocal's range and of the
+// 16-bit one's, sizes that are not multiples of 16, strips one pixel wide, and a sigma far
+// beyond the image.
 TEST(GaussianBlur, MatchesThePlainSeparableBlur) {
     const std::vector<BlurCase> cases{
         {64, 48, Pattern::noise, 1.5},    {64, 48, Pattern::noise, 2.9},     {97, 61, Pattern::noise, 3},
         {97, 61, Pattern::gradient, 6},   {120, 90, Pattern::shape, 17.3},   {200, 150, Pattern::noise, 30},
         {300, 40, Pattern::shape, 110},   {1, 50, Pattern::noise, 8},        {50, 1, Pattern::noise, 8},
-        {3, 2, Pattern::noise, 1000},     {33, 33, Pattern::gradient, 0.4},
+        {3, 2, Pattern::noise, 1000},     {33, 33, Pattern::gradient, 0.4},  {170, 140, Pattern::noise, 63.5},
+        {170, 140, Pattern::noise, 64},
     };
     for (const auto& c : cases)
         for (const bool alphaOnly : {false, true})
@@ -84,7 +88,10 @@ TEST(GaussianBlur, MatchesThePlainSeparableBlur) {
                 reference::blurInPlace(slow.data(), c.width, c.height, stride, c.sigma,
                                        edges == detail::BlurEdges::clamp ? reference::Edges::clamp : reference::Edges::transparent,
                                        alphaOnly);
-                EXPECT_LE(largestDifference(fast, slow), 1)
+                // Box passes over the alpha alone (done down the columns of a turned plane)
+                // sum and round exactly as the plain ones do.
+                const bool exact = alphaOnly && c.sigma >= 3;
+                EXPECT_LE(largestDifference(fast, slow), exact ? 0 : 1)
                     << c.width << "x" << c.height << " sigma " << c.sigma << (alphaOnly ? " alpha" : " all")
                     << (edges == detail::BlurEdges::clamp ? " clamp" : " transparent");
             }
@@ -165,4 +172,69 @@ TEST(GaussianBlur, BlurredAlphaIsTheShapesCoverageOnly) {
     EXPECT_EQ(gaussianBlurredAlpha(shape, 0).pixel(40, 30).a, shape.pixel(40, 30).a);
     EXPECT_EQ(gaussianBlurredAlpha(shape.withScale(2), 4).scale(), 2);
     EXPECT_TRUE(gaussianBlurredAlpha(Image(), 5).isNull());
+}
+
+// A shadow made in one bitmap's memory (its alpha read in place, straight sides blurred once,
+// the tint written back) against the plain way: the shape filled into a bitmap, every line of
+// its alpha blurred, the result tinted into another image. Byte for byte, the coverage, the
+// tinted image and a second tint of the kept coverage, for rounded rectangles of both corner styles (a block's shadow among
+// them), an area at fractional points, a shape past the area's edge, an ellipse (nothing
+// repeats), an unblurred one and two overlapping subpaths, at scales 1, 2 and 3.
+TEST(GaussianBlur, ShadowMadeInOneBitmapIsThePlainBlurTinted) {
+    struct CoverageCase {
+        Path shape;
+        Rect area;
+        double scale, sigma;
+    };
+    const Path twoParts = [] {
+        Path path = Path::ellipse(Rect(10, 10, 60, 50));
+        path.addPath(Path::roundedRect(Rect(25, 22, 50, 24), 5));
+        return path;
+    }();
+    const std::vector<CoverageCase> cases{
+        {Path::roundedRect(Rect(0, 0, 270, 330), 26, CornerStyle::continuous), Rect(-37, -37, 344, 404), 2, 24},
+        {Path::roundedRect(Rect(12.3, 7.6, 80.2, 40.9), 9), Rect(0.4, -3.3, 101.5, 60.2), 2, 6},
+        {Path::roundedRect(Rect(-20, 5, 140, 30), 15, CornerStyle::continuous), Rect(0, 0, 100, 40), 3, 4.5},
+        {Path::ellipse(Rect(5, 5, 50, 40)), Rect(0, 0, 60, 50), 1, 2.5},
+        {Path::roundedRect(Rect(4, 4, 40, 40), 8), Rect(0, 0, 48, 48), 2, 0},
+        {twoParts, Rect(0, 0, 80, 70), 1, 3},
+    };
+    for (const auto& c : cases) {
+        auto bitmap = BitmapContext::forSize(c.area.size, c.scale);
+        bitmap->painter().translate(-c.area.origin.x, -c.area.origin.y);
+        bitmap->painter().fill(c.shape, Color::black());
+        const Image filled = bitmap->makeImage();
+        const int width = filled.pixelWidth(), height = filled.pixelHeight();
+        std::vector<std::uint8_t> plain(filled.bytes(), filled.bytes() + filled.bytesPerRow() * std::size_t(height));
+        detail::blurInPlace(plain.data(), width, height, filled.bytesPerRow(), c.sigma * c.scale,
+                            detail::BlurEdges::transparent, true, detail::RepeatedLines::blurEach);
+        const Image before = Image::fromPremultipliedRGBA(width, height, plain.data(), filled.bytesPerRow(), c.scale);
+        const Color tint = Color::sRGB(0.1, 0.2, 0.3, 0.28);
+        const BlurredShadow shadow = blurredShadow(c.shape, c.area, c.scale, c.sigma * c.scale, tint);
+        const BlurredCoverage& coverage = shadow.coverage;
+        ASSERT_EQ(coverage.pixelWidth(), before.pixelWidth());
+        ASSERT_EQ(coverage.pixelHeight(), before.pixelHeight());
+        EXPECT_EQ(coverage.scale(), c.scale);
+        int differing = 0, covered = 0;
+        for (int y = 0; y < before.pixelHeight(); ++y)
+            for (int x = 0; x < before.pixelWidth(); ++x) {
+                differing += coverage.alpha(x, y) != before.pixel(x, y).a;
+                covered += coverage.alpha(x, y) > 0;
+            }
+        EXPECT_EQ(differing, 0) << c.area.size.width << " sigma " << c.sigma << " scale " << c.scale;
+        EXPECT_GT(covered, 0);
+        for (const auto& [tinted, tintBefore] : {std::pair{shadow.image, tint}, std::pair{coverage.tinted(Color::white()), Color::white()}}) {
+            const Image tintedBefore = before.tinted(tintBefore);
+            ASSERT_EQ(tinted.pixelHeight(), tintedBefore.pixelHeight());
+            EXPECT_TRUE(std::equal(tinted.bytes(), tinted.bytes() + tinted.bytesPerRow() * std::size_t(tinted.pixelHeight()),
+                                   tintedBefore.bytes()));
+            EXPECT_EQ(tinted.scale(), c.scale);
+        }
+    }
+    for (const Rect& unusable : {Rect(0, 0, 0, 4), Rect(0, 0, 1e9, 4), Rect(std::numeric_limits<double>::quiet_NaN(), 0, 4, 4)}) {
+        const BlurredShadow none = blurredShadow(Path::rect(Rect(0, 0, 4, 4)), unusable, 2, 3, Color::black());
+        EXPECT_TRUE(none.coverage.isNull() && none.image.isNull());
+    }
+    EXPECT_TRUE(BlurredCoverage().tinted(Color::black()).isNull());
+    EXPECT_EQ(blurredShadow(Path(), Rect(0, 0, 3, 3), 1, 2, Color::black()).coverage.alpha(1, 1), 0);
 }
