@@ -9,6 +9,7 @@
 #include "platform/layers/MediaTime.h"
 #include "platform/layers/Transaction.h"
 #include "platform/ui/GlassEffectView.h"
+#include "platform/ui/Window.h"
 
 // Moving glass would blur what lies beneath it again on every frame of a page turn. While
 // only the launcher's backdrop lies beneath the pager and nothing there changes, the block
@@ -155,6 +156,32 @@ void ApplicationPagerView::refreshGlassBackdrop() {
         l.setBackgroundColor(graphics::Color::clear());
     }
     positionGlassBackdrops();
+}
+
+// A rebuild may be one frame of the launcher opening or closing, when everything beneath
+// the pager changes on every frame: drawing all of it again and blurring it there would make
+// that frame many times late, for a picture the next frame throws away. After a rebuild a
+// stale picture gives way to the live blur, and is made again once things have stayed still
+// for a moment (or at once when pages start to turn).
+void ApplicationPagerView::refreshGlassBackdropOnceStill() {
+    constexpr double stillSeconds = 0.25;
+    foundation::MainQueue::cancel(stillBackdropToken_);
+    stillBackdropToken_ = 0;
+    const auto signature = backdropSignature();
+    if (signature && signature == sampledBackdropSignature_ && !sampledBackdrop_.isNull()) {
+        refreshGlassBackdrop();  // the picture holds: the rebuilt glass shows it
+        return;
+    }
+    useLiveGlassBackdrop();
+    if (!signature) return;
+    std::weak_ptr<ApplicationPagerView> weak = sharedAs<ApplicationPagerView>();
+    stillBackdropToken_ = foundation::MainQueue::postAfter(stillSeconds, [weak] {
+        auto pager = weak.lock();
+        if (!pager) return;
+        pager->stillBackdropToken_ = 0;
+        const auto window = pager->window();
+        if (window && window->isVisible()) pager->refreshGlassBackdrop();
+    });
 }
 
 void ApplicationPagerView::useLiveGlassBackdrop() {

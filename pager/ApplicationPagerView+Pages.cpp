@@ -239,7 +239,7 @@ void ApplicationPagerView::rebuildPages() {
     }
     startPendingClickedBlockCreationIfReady();
     animateAfterRebuild(capture);
-    refreshGlassBackdrop();
+    refreshGlassBackdropOnceStill();
     reportPage();
     renderSearchPage(currentPage_);
     updateApplicationSelectionLayer();

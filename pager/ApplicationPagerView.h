@@ -623,6 +623,7 @@ private:
     std::optional<std::uint64_t> backdropSignature() const;
     void renderSampledBackdrop();
     void refreshGlassBackdrop();
+    void refreshGlassBackdropOnceStill();
     void useLiveGlassBackdrop();
     void positionGlassBackdrops();
     void mirrorPageAnimation(const layers::BasicAnimation& turn);
@@ -777,6 +778,7 @@ private:
     graphics::Rect sampledBackdropRootFrame_;
     std::optional<std::uint64_t> sampledBackdropSignature_;
     layers::FrameTicker::Token glassBackdropObserver_ = 0;
+    foundation::MainQueue::Token stillBackdropToken_ = 0;
 
     // Glass motions
     std::unordered_map<const ui::View*, GlassPlacementMotion> glassPlacementMotions_;

@@ -432,6 +432,10 @@ graphics::Point shownOrigin(const std::shared_ptr<layers::Layer>& layer) {
 TEST_F(PagerTest, BlockGlassShowsTheBackdropBlurredOnceAndHoldsItStillWhilePagesTurn) {
     show(testing::threePages());
     const auto& block = pager().pageHitRects()[0][0];
+    // Right after a rebuild the glass blurs live; the picture comes once things stay still.
+    EXPECT_FALSE(sampledBackdrop(block));
+    EXPECT_TRUE(ApplicationPagerView::glassOf(block.glassView)->layer()->backdropBlur());
+    harness->step(0.3);
     auto sampled = sampledBackdrop(block);
     ASSERT_TRUE(sampled);
     EXPECT_FALSE(ApplicationPagerView::glassOf(block.glassView)->layer()->backdropBlur());
