@@ -211,10 +211,12 @@ struct Compositor::Caches {
         int width = 0, height = 0;
         Image resampled;
         // An enlargement is drawn in place, with no copy, until a copy exists: the first frame
-        // does not wait for one. A size drawn again in a later paint is worth a copy, made
-        // on a worker meanwhile; a picture drawn at a new size every frame (scaling with an
-        // animation) never waits for one.
-        std::uint64_t firstDrawnInPlace = 0;  // the paint, counted from 1
+        // does not wait for one. Contents drawn at the same size through a few paints are
+        // worth a copy, made on a worker meanwhile; a picture drawn at a new size every frame
+        // (scaling with an animation), or whose contents change every few frames, never waits
+        // for one.
+        std::uint64_t lastDrawnInPlace = 0;  // the paint, counted from 1
+        int paintsDrawnInPlace = 0;
         std::shared_ptr<BackgroundResize> making;
         bool used = false;
     };
@@ -798,9 +800,13 @@ void drawContents(const Compositor::Node& node, Painter& painter, PaintContext& 
         }
         if (entry.resampled.isNull() && placed && w >= image.pixelWidth() && h >= image.pixelHeight() &&
             painter.drawEnlargedInPlace(image, local)) {
+            constexpr int paintsBeforeACopy = 3;
             const std::uint64_t paint = context.caches->paints;
-            if (entry.firstDrawnInPlace == 0) entry.firstDrawnInPlace = paint;
-            else if (entry.firstDrawnInPlace != paint && !entry.making && context.keepsCaches)
+            if (entry.lastDrawnInPlace != paint) {
+                entry.lastDrawnInPlace = paint;
+                ++entry.paintsDrawnInPlace;
+            }
+            if (entry.paintsDrawnInPlace >= paintsBeforeACopy && !entry.making && context.keepsCaches)
                 entry.making = std::make_shared<BackgroundResize>(image, w, h);
             return;
         }
