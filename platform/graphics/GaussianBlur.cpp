@@ -456,7 +456,6 @@ struct ByteView {
     std::size_t stride = 0;
 
     const std::uint8_t* row(int y) const { return bits + std::size_t(y) * stride; }
-    static std::uint8_t at(const std::uint8_t* row, int x) { return row[std::size_t(x) * Step + (Step - 1)]; }
     // The pixel with everything but that byte masked off: compared a whole word at a time,
     // which the compiler does several pixels at once.
     static std::uint32_t masked(const std::uint8_t* row, int x) {
@@ -468,7 +467,46 @@ struct ByteView {
             return word & (std::endian::native == std::endian::little ? 0xff000000u : 0x000000ffu);
         }
     }
+    // Whether two rows hold the same bytes where it matters. Rows identical in every byte
+    // (a shadow's shape is black) are told by the library's comparison, many times faster.
+    bool sameRows(const std::uint8_t* a, const std::uint8_t* b) const {
+        if (std::memcmp(a, b, std::size_t(width) * Step) == 0) return true;
+        if constexpr (Step == 1) return false;
+        std::uint32_t differ = 0;
+        for (int x = 0; x < width; ++x) differ |= masked(a, x) ^ masked(b, x);
+        return differ == 0;
+    }
+    // `count` of the bytes, from pixel `first` of a row, into `out`.
+    static void copy(const std::uint8_t* row, int first, int count, std::uint8_t* out) {
+        const std::uint8_t* in = row + std::size_t(first) * Step;
+        if constexpr (Step == 1) {
+            std::memcpy(out, in, std::size_t(count));
+        } else {
+            int x = 0;
+#if defined(__SSE2__)
+            // Sixteen pixels at a time: each alpha shifted to the bottom of its word, the words
+            // packed to bytes (x86 is little-endian: the fourth byte is the word's top).
+            for (; x + 16 <= count; x += 16) {
+                __m128i words[4];
+                for (int i = 0; i < 4; ++i)
+                    words[i] = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + std::size_t(x + 4 * i) * 4)), 24);
+                const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(words[0], words[1]), _mm_packs_epi32(words[2], words[3]));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), bytes);
+            }
+#endif
+            for (; x < count; ++x) out[x] = in[std::size_t(x) * 4 + 3];
+        }
+    }
 };
+
+// The runs of consecutive numbers in an ascending list, as (first, count).
+std::vector<std::pair<int, int>> runsOf(const std::vector<int>& lines) {
+    std::vector<std::pair<int, int>> runs;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (i > 0 && lines[i] == lines[i - 1] + 1) ++runs.back().second;
+        else runs.emplace_back(lines[i], 1);
+    return runs;
+}
 
 // A plane's longest runs of identical rows and columns (a rounded rectangle's straight
 // sides) cut down to as many lines as the blur needs to reach a constant middle: the lines
@@ -493,12 +531,9 @@ Collapse repeatsToCollapse(const ByteView<Step>& plane, double sigma) {
     std::vector<std::uint8_t> sameAsAbove(std::size_t(height), 0), sameColumn(std::size_t(width), 1);
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* line = plane.row(y);
-        if (y > 0) {
-            const std::uint8_t* above = plane.row(y - 1);
-            std::uint32_t differ = 0;
-            for (int x = 0; x < width; ++x) differ |= plane.masked(line, x) ^ plane.masked(above, x);
-            sameAsAbove[std::size_t(y)] = differ == 0;
-            if (differ == 0) continue;
+        if (y > 0 && plane.sameRows(line, plane.row(y - 1))) {
+            sameAsAbove[std::size_t(y)] = 1;
+            continue;
         }
         for (int x = 1; x < width; ++x)
             sameColumn[std::size_t(x)] &= std::uint8_t(plane.masked(line, x) == plane.masked(line, x - 1));
@@ -523,10 +558,14 @@ BlurredPlane blurredBytes(const ByteView<Step>& source, double sigma, BlurEdges 
     BlurredPlane result{std::vector<std::uint8_t>(std::size_t(width) * std::size_t(height)), width, height,
                         std::size_t(width), std::move(collapse.rowOf), std::move(collapse.columnOf)};
     const Plane plane{result.bytes.data(), width, height, std::size_t(width)};
+    const auto columnRuns = runsOf(collapse.keptColumns);
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* in = source.row(collapse.keptRows[std::size_t(y)]);
         std::uint8_t* out = plane.row(y);
-        for (int x = 0; x < width; ++x) out[x] = source.at(in, collapse.keptColumns[std::size_t(x)]);
+        for (const auto& [first, count] : columnRuns) {
+            source.copy(in, first, count, out);
+            out += count;
+        }
     }
     if (blurring) blurPlane<1>(plane, sigma, edges);
     return result;
