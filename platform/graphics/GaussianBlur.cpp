@@ -13,6 +13,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/graphics/BandsPrivate.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/GaussianBlurPrivate.h"
 #include "platform/graphics/ImagePrivate.h"
@@ -232,14 +233,18 @@ void transposeBlock(const std::uint8_t* block, std::size_t stride, int rows, int
     }
 }
 
-// `source` turned on its diagonal into `target` (target.width == source.height).
-void transpose(const Plane& source, const Plane& target) {
-    for (int y = 0; y < source.height; y += 16)
-        transposeBlock(source.row(y), source.stride, std::min(16, source.height - y), source.width, target, y);
+// Rows `first`… up to `end` of `source` turned on its diagonal into the same columns of
+// `target` (target.width == source.height).
+void transposeRows(const Plane& source, const Plane& target, int first, int end) {
+    for (int y = first; y < end; y += 16)
+        transposeBlock(source.row(y), source.stride, std::min(16, end - y), source.width, target, y);
 }
 
-// Buffers for boxDownTransposed, made once per blur.
+// Buffers for boxDownTransposed over planes up to `width` wide, made before any pass, so that
+// a pass allocates nothing.
 struct DownScratch {
+    explicit DownScratch(int width)
+        : sums(std::size_t(width)), zeros(std::size_t(width)), block(std::size_t(width) * 16) {}
     std::vector<std::uint16_t> sums;
     std::vector<std::uint8_t> zeros, block;
 };
@@ -251,9 +256,7 @@ struct DownScratch {
 void boxDownTransposed(const Plane& source, const Plane& target, int radius, BlurEdges edges, DownScratch& scratch) {
     const int width = source.width, last = source.height - 1;
     const std::size_t bytes = std::size_t(width);
-    scratch.sums.assign(bytes, 0);
-    scratch.zeros.assign(bytes, 0);
-    scratch.block.resize(bytes * 16);
+    std::fill_n(scratch.sums.begin(), bytes, 0);
     auto rowAt = [&](int y) -> const std::uint8_t* {
         if (y >= 0 && y <= last) return source.row(y);
         return edges == BlurEdges::transparent ? scratch.zeros.data() : source.row(std::clamp(y, 0, last));
@@ -294,20 +297,41 @@ void boxDownTransposed(const Plane& source, const Plane& target, int radius, Blu
     }
 }
 
+// Planes of at least this many bytes are blurred in bands on several threads. Below it
+// (a block's shadow, its straight sides kept once, is a fifth of it) starting the threads for
+// every pass costs more than they save, and far more when the machine is busy.
+constexpr std::size_t parallelBytes = 1 << 20;
+
 // Three boxes each way over one byte a pixel, every pass a pass down (see boxDownTransposed),
 // the plane turned once before and once after. The same sums and the same rounding as
-// boxBlur, so the same bytes. Only for radii whose boxes fit HalfWordDivision.
+// boxBlur, so the same bytes. Only for radii whose boxes fit HalfWordDivision. A large plane's
+// passes go in bands of columns (its turns in bands of rows) to threads of their own, each
+// pass finished before the next starts.
 void boxBlurBytes(const Plane& plane, double sigma, BlurEdges edges) {
     std::vector<std::uint8_t> turnedBytes(std::size_t(plane.width) * std::size_t(plane.height));
     const Plane turned{turnedBytes.data(), plane.height, plane.width, std::size_t(plane.height)};
-    DownScratch scratch;
-    transpose(plane, turned);
+    const int bands = bandsFor(turnedBytes.size(), parallelBytes);
+    // Every allocation is made here, so that nothing on a band's thread can throw.
+    std::vector<DownScratch> scratch(std::size_t(bands), DownScratch(std::max(plane.width, plane.height)));
+    auto turn = [&](const Plane& from, const Plane& to) {
+        runInBands((from.height + 15) / 16, bands, [&](int, int first, int end) {
+            transposeRows(from, to, first * 16, std::min(end * 16, from.height));
+        });
+    };
+    auto passDown = [&](const Plane& from, const Plane& to, int radius) {
+        runInBands(from.width, bands, [&](int band, int first, int end) {
+            boxDownTransposed(Plane{from.bits + first, end - first, from.height, from.stride},
+                              Plane{to.row(first), to.width, end - first, to.stride}, radius, edges,
+                              scratch[std::size_t(band)]);
+        });
+    };
+    turn(plane, turned);
     for (int radius : boxRadii(sigma)) {
         if (radius <= 0) continue;
-        boxDownTransposed(turned, plane, radius, edges, scratch);  // along the rows
-        boxDownTransposed(plane, turned, radius, edges, scratch);  // down the columns
+        passDown(turned, plane, radius);  // along the rows
+        passDown(plane, turned, radius);  // down the columns
     }
-    transpose(turned, plane);
+    turn(turned, plane);
 }
 
 bool boxesFitHalfWords(double sigma) {
@@ -472,9 +496,12 @@ struct ByteView {
     bool sameRows(const std::uint8_t* a, const std::uint8_t* b) const {
         if (std::memcmp(a, b, std::size_t(width) * Step) == 0) return true;
         if constexpr (Step == 1) return false;
-        std::uint32_t differ = 0;
-        for (int x = 0; x < width; ++x) differ |= masked(a, x) ^ masked(b, x);
-        return differ == 0;
+        for (int start = 0; start < width; start += 64) {
+            std::uint32_t differ = 0;
+            for (int x = start, end = std::min(width, start + 64); x < end; ++x) differ |= masked(a, x) ^ masked(b, x);
+            if (differ != 0) return false;
+        }
+        return true;
     }
     // `count` of the bytes, from pixel `first` of a row, into `out`.
     static void copy(const std::uint8_t* row, int first, int count, std::uint8_t* out) {
@@ -528,18 +555,23 @@ Collapse repeatsToCollapse(const ByteView<Step>& plane, double sigma) {
     const int width = plane.width, height = plane.height;
     // One walk down the plane: a row is compared with the one above, and only a row unlike it
     // is compared along itself, since a repeated row repeats its neighbours' comparisons.
+    // Columns stop being compared once no run of them long enough to keep once is left.
     std::vector<std::uint8_t> sameAsAbove(std::size_t(height), 0), sameColumn(std::size_t(width), 1);
-    for (int y = 0; y < height; ++y) {
+    const auto columnRun = [&] { return longestRun(width, [&](int x) { return sameColumn[std::size_t(x)] != 0; }); };
+    bool columnsMayRepeat = true;
+    for (int y = 0, compared = 0; y < height; ++y) {
         const std::uint8_t* line = plane.row(y);
         if (y > 0 && plane.sameRows(line, plane.row(y - 1))) {
             sameAsAbove[std::size_t(y)] = 1;
             continue;
         }
+        if (!columnsMayRepeat) continue;
         for (int x = 1; x < width; ++x)
             sameColumn[std::size_t(x)] &= std::uint8_t(plane.masked(line, x) == plane.masked(line, x - 1));
+        if (++compared % 16 == 0 && columnRun().second <= kept) columnsMayRepeat = false;
     }
     const auto rows = longestRun(height, [&](int y) { return sameAsAbove[std::size_t(y)] != 0; });
-    const auto columns = longestRun(width, [&](int x) { return sameColumn[std::size_t(x)] != 0; });
+    const auto columns = columnsMayRepeat ? columnRun() : std::pair<int, int>{0, 0};
     if (rows.second <= kept && columns.second <= kept) return noCollapse(width, height);
     return Collapse{keptLines(height, rows.first, rows.second, kept), keptLines(width, columns.first, columns.second, kept),
                     collapsedIndex(height, rows.first, rows.second, kept, reach),
