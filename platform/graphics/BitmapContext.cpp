@@ -1,6 +1,7 @@
 #include "platform/graphics/BitmapContext.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/graphics/ImagePrivate.h"
 #include "platform/graphics/PainterPrivate.h"
@@ -19,6 +20,20 @@ struct BitmapContext::Storage {
 };
 
 namespace {
+// A transparent image of that size, its pixels zeroed by the allocator: memory fresh from the
+// system is zero already and is only touched where something is drawn, while clearing it
+// would touch every page of it at once, for each of the many large images a frame makes and
+// drops (groups, what lies beneath a glass, shadows).
+QImage clearImage(int width, int height) {
+    const std::size_t bytesPerLine = std::size_t(width) * 4;
+    void* pixels = std::calloc(std::size_t(height), bytesPerLine);
+    if (!pixels) return {};
+    QImage image(static_cast<uchar*>(pixels), width, height, qsizetype(bytesPerLine), nativeImageFormat,
+                 [](void* bytes) { std::free(bytes); }, pixels);
+    if (image.isNull()) std::free(pixels);
+    return image;
+}
+
 // Drawing still needs somewhere to go; a 1 × 1 scratch keeps every call harmless.
 void beginOnScratch(BitmapContext::Storage& storage) {
     storage.image = QImage(1, 1, nativeImageFormat);
@@ -33,11 +48,8 @@ BitmapContext::BitmapContext(int pixelWidth, int pixelHeight, double scale, Orie
     const bool sizeOK = pixelWidth > 0 && pixelHeight > 0 && pixelWidth <= maxDimension &&
                         pixelHeight <= maxDimension && (long long)pixelWidth * pixelHeight <= maxPixels;
     if (sizeOK) {
-        storage_->image = QImage(pixelWidth, pixelHeight, nativeImageFormat);
-        if (!storage_->image.isNull()) {
-            storage_->image.fill(Qt::transparent);
-            storage_->qpainter.begin(&storage_->image);
-        }
+        storage_->image = clearImage(pixelWidth, pixelHeight);
+        if (!storage_->image.isNull()) storage_->qpainter.begin(&storage_->image);
     }
     if (storage_->image.isNull()) {
         pixelWidth_ = pixelHeight_ = 0;

@@ -210,13 +210,17 @@ struct Compositor::Caches {
         const void* image = nullptr;
         int width = 0, height = 0;
         Image resampled;
-        // An enlargement is first drawn in place, with no copy, so the first frame does not
-        // wait for one: the copy later frames blit is made meanwhile on a worker.
+        // An enlargement is drawn in place, with no copy, until a copy exists: the first frame
+        // does not wait for one. A size drawn again in a later paint is worth a copy, made
+        // on a worker meanwhile; a picture drawn at a new size every frame (scaling with an
+        // animation) never waits for one.
+        std::uint64_t firstDrawnInPlace = 0;  // the paint, counted from 1
         std::shared_ptr<BackgroundResize> making;
         bool used = false;
     };
     // By layer and drawn size: a backdrop draws the same layer at a lower density.
     std::map<std::tuple<std::uint64_t, int, int>, Resampled> resampled;
+    std::uint64_t paints = 0;
 
     // What a subtree covered when it was last planned, in its bounds space: while nothing in
     // it changes and nothing in it animates, a subtree wholly outside the canvas is skipped
@@ -794,7 +798,10 @@ void drawContents(const Compositor::Node& node, Painter& painter, PaintContext& 
         }
         if (entry.resampled.isNull() && placed && w >= image.pixelWidth() && h >= image.pixelHeight() &&
             painter.drawEnlargedInPlace(image, local)) {
-            if (!entry.making && context.keepsCaches) entry.making = std::make_shared<BackgroundResize>(image, w, h);
+            const std::uint64_t paint = context.caches->paints;
+            if (entry.firstDrawnInPlace == 0) entry.firstDrawnInPlace = paint;
+            else if (entry.firstDrawnInPlace != paint && !entry.making && context.keepsCaches)
+                entry.making = std::make_shared<BackgroundResize>(image, w, h);
             return;
         }
         if (entry.resampled.isNull()) {
@@ -1207,6 +1214,7 @@ void Compositor::paintPrepared(Painter& painter) {
     const auto& rootNode = prepared->root;
 
     for (auto& [id, raster] : caches_->rasters) raster.used = false;
+    ++caches_->paints;
     for (auto& [id, entry] : caches_->resampled) entry.used = false;
     for (auto& [id, crop] : caches_->crops) crop.used = false;
     // Each area is painted whole, as if it were the only damage: pixels in two of them come
