@@ -10,7 +10,7 @@
 #include <vector>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "platform/graphics/BandsPrivate.h"
@@ -240,6 +240,74 @@ void transposeRows(const Plane& source, const Plane& target, int first, int end)
         transposeBlock(source.row(y), source.stride, std::min(16, end - y), source.width, target, y);
 }
 
+// One row of a pass down, as many bytes at a time as the processor takes: each sum's quotient
+// into `out`, then each sum moved a row on (`entering` added, `leaving` taken away). Returns
+// how many of the `bytes` it did; the caller does the rest one by one.
+#if defined(__SSE2__)
+std::size_t downRowSSE2(const HalfWordDivision& divide, std::uint16_t* sums, std::uint8_t* out,
+                        const std::uint8_t* entering, const std::uint8_t* leaving, std::size_t bytes) {
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(short(divide.half));
+    const __m128i multiplier = _mm_set1_epi16(short(divide.multiplier)), shift = _mm_cvtsi32_si128(divide.shift);
+    std::size_t i = 0;
+    for (; i + 16 <= bytes; i += 16) {
+        __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + i));
+        __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + i + 8));
+        const __m128i lowQuotient = _mm_srl_epi16(_mm_mulhi_epu16(_mm_add_epi16(low, half), multiplier), shift);
+        const __m128i highQuotient = _mm_srl_epi16(_mm_mulhi_epu16(_mm_add_epi16(high, half), multiplier), shift);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lowQuotient, highQuotient));
+        const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entering + i));
+        const __m128i away = _mm_loadu_si128(reinterpret_cast<const __m128i*>(leaving + i));
+        low = _mm_add_epi16(low, _mm_sub_epi16(_mm_unpacklo_epi8(in, zero), _mm_unpacklo_epi8(away, zero)));
+        high = _mm_add_epi16(high, _mm_sub_epi16(_mm_unpackhi_epi8(in, zero), _mm_unpackhi_epi8(away, zero)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + i), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + i + 8), high);
+    }
+    return i;
+}
+#endif
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// The same, thirty-two bytes at a time, on processors that have the wider registers.
+__attribute__((target("avx2"))) std::size_t downRowAVX2(const HalfWordDivision& divide, std::uint16_t* sums,
+                                                        std::uint8_t* out, const std::uint8_t* entering,
+                                                        const std::uint8_t* leaving, std::size_t bytes) {
+    const __m256i half = _mm256_set1_epi16(short(divide.half)), multiplier = _mm256_set1_epi16(short(divide.multiplier));
+    const __m128i shift = _mm_cvtsi32_si128(divide.shift);
+    std::size_t i = 0;
+    for (; i + 32 <= bytes; i += 32) {
+        __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums + i));
+        __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums + i + 16));
+        const __m256i lowQuotient = _mm256_srl_epi16(_mm256_mulhi_epu16(_mm256_add_epi16(low, half), multiplier), shift);
+        const __m256i highQuotient = _mm256_srl_epi16(_mm256_mulhi_epu16(_mm256_add_epi16(high, half), multiplier), shift);
+        // Packing works within each half of the register: put the quarters back in order.
+        const __m256i quotients = _mm256_permute4x64_epi64(_mm256_packus_epi16(lowQuotient, highQuotient), 0xd8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), quotients);
+        const __m128i inLow = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entering + i));
+        const __m128i inHigh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entering + i + 16));
+        const __m128i awayLow = _mm_loadu_si128(reinterpret_cast<const __m128i*>(leaving + i));
+        const __m128i awayHigh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(leaving + i + 16));
+        low = _mm256_add_epi16(low, _mm256_sub_epi16(_mm256_cvtepu8_epi16(inLow), _mm256_cvtepu8_epi16(awayLow)));
+        high = _mm256_add_epi16(high, _mm256_sub_epi16(_mm256_cvtepu8_epi16(inHigh), _mm256_cvtepu8_epi16(awayHigh)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + i), low);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + i + 16), high);
+    }
+    return i + downRowSSE2(divide, sums + i, out + i, entering + i, leaving + i, bytes - i);
+}
+#endif
+
+std::size_t wideDownRow(const HalfWordDivision& divide, std::uint16_t* sums, std::uint8_t* out,
+                        const std::uint8_t* entering, const std::uint8_t* leaving, std::size_t bytes) {
+#if defined(__GNUC__) && defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) return downRowAVX2(divide, sums, out, entering, leaving, bytes);
+#endif
+#if defined(__SSE2__)
+    return downRowSSE2(divide, sums, out, entering, leaving, bytes);
+#else
+    return 0;
+#endif
+}
+
 // Buffers for boxDownTransposed over planes up to `width` wide, made before any pass, so that
 // a pass allocates nothing.
 struct DownScratch {
@@ -270,24 +338,7 @@ void boxDownTransposed(const Plane& source, const Plane& target, int radius, Blu
     for (int y = 0; y <= last; ++y) {
         std::uint8_t* out = scratch.block.data() + std::size_t(y % 16) * bytes;
         const std::uint8_t *entering = rowAt(y + radius + 1), *leaving = rowAt(y - radius);
-        std::size_t i = 0;
-#if defined(__SSE2__)
-        const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(short(divide.half));
-        const __m128i multiplier = _mm_set1_epi16(short(divide.multiplier)), shift = _mm_cvtsi32_si128(divide.shift);
-        for (; i + 16 <= bytes; i += 16) {
-            __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + i));
-            __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + i + 8));
-            const __m128i lowQuotient = _mm_srl_epi16(_mm_mulhi_epu16(_mm_add_epi16(low, half), multiplier), shift);
-            const __m128i highQuotient = _mm_srl_epi16(_mm_mulhi_epu16(_mm_add_epi16(high, half), multiplier), shift);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lowQuotient, highQuotient));
-            const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entering + i));
-            const __m128i away = _mm_loadu_si128(reinterpret_cast<const __m128i*>(leaving + i));
-            low = _mm_add_epi16(low, _mm_sub_epi16(_mm_unpacklo_epi8(in, zero), _mm_unpacklo_epi8(away, zero)));
-            high = _mm_add_epi16(high, _mm_sub_epi16(_mm_unpackhi_epi8(in, zero), _mm_unpackhi_epi8(away, zero)));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + i), low);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + i + 8), high);
-        }
-#endif
+        std::size_t i = wideDownRow(divide, sums, out, entering, leaving, bytes);
         for (; i < bytes; ++i) {
             out[i] = divide(sums[i]);
             sums[i] = std::uint16_t(sums[i] + entering[i] - leaving[i]);
