@@ -298,7 +298,7 @@ __attribute__((target("avx2"))) std::size_t downRowAVX2(const HalfWordDivision& 
 std::size_t wideDownRow(const HalfWordDivision& divide, std::uint16_t* sums, std::uint8_t* out,
                         const std::uint8_t* entering, const std::uint8_t* leaving, std::size_t bytes) {
 #if defined(__GNUC__) && defined(__x86_64__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
+    static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
     if (avx2) return downRowAVX2(divide, sums, out, entering, leaving, bytes);
 #endif
 #if defined(__SSE2__)
