@@ -113,7 +113,7 @@ static void BM_BlockShadowFromShape(benchmark::State& state) {
 BENCHMARK(BM_BlockShadowFromShape)->Unit(benchmark::kMillisecond);
 
 // A large shadow with no straight side to keep once: a 480 × 460-point ellipse at scale 2,
-// over a million pixels, whose passes go to several threads. Wall time.
+// over a million pixels, every one blurred. Wall time.
 static void BM_LargeEllipseShadowFromShape(benchmark::State& state) {
     const Path ellipse = Path::ellipse(Rect(0, 0, 480, 460));
     for (auto _ : state)

@@ -13,7 +13,6 @@
 #include <immintrin.h>
 #endif
 
-#include "platform/graphics/BandsPrivate.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/GaussianBlurPrivate.h"
 #include "platform/graphics/ImagePrivate.h"
@@ -233,11 +232,10 @@ void transposeBlock(const std::uint8_t* block, std::size_t stride, int rows, int
     }
 }
 
-// Rows `first`… up to `end` of `source` turned on its diagonal into the same columns of
-// `target` (target.width == source.height).
-void transposeRows(const Plane& source, const Plane& target, int first, int end) {
-    for (int y = first; y < end; y += 16)
-        transposeBlock(source.row(y), source.stride, std::min(16, end - y), source.width, target, y);
+// `source` turned on its diagonal into `target` (target.width == source.height).
+void transpose(const Plane& source, const Plane& target) {
+    for (int y = 0; y < source.height; y += 16)
+        transposeBlock(source.row(y), source.stride, std::min(16, source.height - y), source.width, target, y);
 }
 
 // One row of a pass down, as many bytes at a time as the processor takes: each sum's quotient
@@ -308,8 +306,7 @@ std::size_t wideDownRow(const HalfWordDivision& divide, std::uint16_t* sums, std
 #endif
 }
 
-// Buffers for boxDownTransposed over planes up to `width` wide, made before any pass, so that
-// a pass allocates nothing.
+// Buffers for boxDownTransposed over planes up to `width` wide, made once per blur.
 struct DownScratch {
     explicit DownScratch(int width)
         : sums(std::size_t(width)), zeros(std::size_t(width)), block(std::size_t(width) * 16) {}
@@ -348,41 +345,22 @@ void boxDownTransposed(const Plane& source, const Plane& target, int radius, Blu
     }
 }
 
-// Planes of at least this many bytes are blurred in bands on several threads. Below it
-// (a block's shadow, its straight sides kept once, is a fifth of it) starting the threads for
-// every pass costs more than they save, and far more when the machine is busy.
-constexpr std::size_t parallelBytes = 1 << 20;
-
 // Three boxes each way over one byte a pixel, every pass a pass down (see boxDownTransposed),
 // the plane turned once before and once after. The same sums and the same rounding as
-// boxBlur, so the same bytes. Only for radii whose boxes fit HalfWordDivision. A large plane's
-// passes go in bands of columns (its turns in bands of rows) to threads of their own, each
-// pass finished before the next starts.
+// boxBlur, so the same bytes. Only for radii whose boxes fit HalfWordDivision. All on the
+// calling thread: passes this fast cost less than starting threads for them (a shadow of a
+// million pixels took twice as long with its passes in bands on four threads).
 void boxBlurBytes(const Plane& plane, double sigma, BlurEdges edges) {
     std::vector<std::uint8_t> turnedBytes(std::size_t(plane.width) * std::size_t(plane.height));
     const Plane turned{turnedBytes.data(), plane.height, plane.width, std::size_t(plane.height)};
-    const int bands = bandsFor(turnedBytes.size(), parallelBytes);
-    // Every allocation is made here, so that nothing on a band's thread can throw.
-    std::vector<DownScratch> scratch(std::size_t(bands), DownScratch(std::max(plane.width, plane.height)));
-    auto turn = [&](const Plane& from, const Plane& to) {
-        runInBands((from.height + 15) / 16, bands, [&](int, int first, int end) {
-            transposeRows(from, to, first * 16, std::min(end * 16, from.height));
-        });
-    };
-    auto passDown = [&](const Plane& from, const Plane& to, int radius) {
-        runInBands(from.width, bands, [&](int band, int first, int end) {
-            boxDownTransposed(Plane{from.bits + first, end - first, from.height, from.stride},
-                              Plane{to.row(first), to.width, end - first, to.stride}, radius, edges,
-                              scratch[std::size_t(band)]);
-        });
-    };
-    turn(plane, turned);
+    DownScratch scratch(std::max(plane.width, plane.height));
+    transpose(plane, turned);
     for (int radius : boxRadii(sigma)) {
         if (radius <= 0) continue;
-        passDown(turned, plane, radius);  // along the rows
-        passDown(plane, turned, radius);  // down the columns
+        boxDownTransposed(turned, plane, radius, edges, scratch);  // along the rows
+        boxDownTransposed(plane, turned, radius, edges, scratch);  // down the columns
     }
-    turn(turned, plane);
+    transpose(turned, plane);
 }
 
 bool boxesFitHalfWords(double sigma) {
@@ -718,7 +696,32 @@ void tintInto(const detail::BlurredPlane& plane, const Color& tint, QImage& targ
     const int width = target.width(), height = target.height();
     const std::size_t stride = std::size_t(target.bytesPerLine());
     std::uint8_t* bits = target.bits();  // asked once: each call into QImage checks for sharing
-    const int* columnOf = plane.columnOf.data();
+    // The columns in runs that read the plane's columns one after another, and runs (a
+    // straight side) that repeat one column, which is then one value filled across.
+    struct Run {
+        int first, count, column;
+        bool repeats;
+    };
+    std::vector<Run> runs;
+    const std::vector<int>& columnOf = plane.columnOf;
+    for (int x = 0; x < width; ++x) {
+        const int column = columnOf[std::size_t(x)];
+        if (!runs.empty()) {
+            Run& run = runs.back();
+            const int previous = columnOf[std::size_t(x - 1)];
+            if ((run.count == 1 || !run.repeats) && column == previous + 1) {
+                run.repeats = false;
+                ++run.count;
+                continue;
+            }
+            if ((run.count == 1 || run.repeats) && column == previous) {
+                run.repeats = true;
+                ++run.count;
+                continue;
+            }
+        }
+        runs.push_back({x, 1, column, false});
+    }
     for (int y = 0; y < height; ++y) {
         auto* out = reinterpret_cast<std::uint32_t*>(bits + std::size_t(y) * stride);
         // The rows of a straight side are one row: tinted once, then copied.
@@ -727,7 +730,13 @@ void tintInto(const detail::BlurredPlane& plane, const Color& tint, QImage& targ
             continue;
         }
         const std::uint8_t* in = plane.row(y);
-        for (int x = 0; x < width; ++x) out[x] = byAlpha[in[columnOf[x]]];
+        for (const Run& run : runs) {
+            std::uint32_t* into = out + run.first;
+            const std::uint8_t* from = in + run.column;
+            if (run.repeats) std::fill_n(into, run.count, byAlpha[*from]);
+            else
+                for (int i = 0; i < run.count; ++i) into[i] = byAlpha[from[i]];
+        }
     }
 }
 

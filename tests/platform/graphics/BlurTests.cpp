@@ -97,21 +97,6 @@ TEST(GaussianBlur, MatchesThePlainSeparableBlur) {
             }
 }
 
-// A plane large enough to be blurred in bands on several threads gives the plain blur's
-// bytes, band edges included.
-TEST(GaussianBlur, LargePlanesBlurredInBandsMatchThePlainBlur) {
-    constexpr int width = 1030, height = 1024;
-    const auto pixels = samplePixels(width, height, Pattern::noise);
-    for (const auto edges : {detail::BlurEdges::clamp, detail::BlurEdges::transparent}) {
-        auto banded = pixels, plain = pixels;
-        detail::blurInPlace(banded.data(), width, height, width * 4, 9, edges, true);
-        reference::blurInPlace(plain.data(), width, height, width * 4, 9,
-                               edges == detail::BlurEdges::clamp ? reference::Edges::clamp : reference::Edges::transparent,
-                               true);
-        EXPECT_TRUE(banded == plain);
-    }
-}
-
 // A shadow's straight sides are blurred once and repeated: the same bytes as blurring every
 // row and column, for rounded rectangles of both corner styles at fractional positions, a
 // stadium (straight in one direction only), a bar running off two edges, shapes touching
