@@ -112,6 +112,15 @@ static void BM_BlockShadowFromShape(benchmark::State& state) {
 }
 BENCHMARK(BM_BlockShadowFromShape)->Unit(benchmark::kMillisecond);
 
+// A large shadow with no straight side to keep once: a 480 × 460-point ellipse at scale 2,
+// over a million pixels, every one blurred. Wall time.
+static void BM_LargeEllipseShadowFromShape(benchmark::State& state) {
+    const Path ellipse = Path::ellipse(Rect(0, 0, 480, 460));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(blurredShadow(ellipse, Rect(-37, -37, 554, 534), 2, 24, blockShadowTint));
+}
+BENCHMARK(BM_LargeEllipseShadowFromShape)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // A grid's worth of captions: measure, truncate to the tile, raster at scale 2 with the
 // caption shadow. Timed per 500 captions.
 static void BM_Captions500(benchmark::State& state) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "platform/graphics/BitmapContext.h"
@@ -238,8 +238,78 @@ void transpose(const Plane& source, const Plane& target) {
         transposeBlock(source.row(y), source.stride, std::min(16, source.height - y), source.width, target, y);
 }
 
-// Buffers for boxDownTransposed, made once per blur.
+// One row of a pass down, as many bytes at a time as the processor takes: each sum's quotient
+// into `out`, then each sum moved a row on (`entering` added, `leaving` taken away). Returns
+// how many of the `bytes` it did; the caller does the rest one by one.
+#if defined(__SSE2__)
+std::size_t downRowSSE2(const HalfWordDivision& divide, std::uint16_t* sums, std::uint8_t* out,
+                        const std::uint8_t* entering, const std::uint8_t* leaving, std::size_t bytes) {
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(short(divide.half));
+    const __m128i multiplier = _mm_set1_epi16(short(divide.multiplier)), shift = _mm_cvtsi32_si128(divide.shift);
+    std::size_t i = 0;
+    for (; i + 16 <= bytes; i += 16) {
+        __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + i));
+        __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + i + 8));
+        const __m128i lowQuotient = _mm_srl_epi16(_mm_mulhi_epu16(_mm_add_epi16(low, half), multiplier), shift);
+        const __m128i highQuotient = _mm_srl_epi16(_mm_mulhi_epu16(_mm_add_epi16(high, half), multiplier), shift);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lowQuotient, highQuotient));
+        const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entering + i));
+        const __m128i away = _mm_loadu_si128(reinterpret_cast<const __m128i*>(leaving + i));
+        low = _mm_add_epi16(low, _mm_sub_epi16(_mm_unpacklo_epi8(in, zero), _mm_unpacklo_epi8(away, zero)));
+        high = _mm_add_epi16(high, _mm_sub_epi16(_mm_unpackhi_epi8(in, zero), _mm_unpackhi_epi8(away, zero)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + i), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + i + 8), high);
+    }
+    return i;
+}
+#endif
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// The same, thirty-two bytes at a time, on processors that have the wider registers.
+__attribute__((target("avx2"))) std::size_t downRowAVX2(const HalfWordDivision& divide, std::uint16_t* sums,
+                                                        std::uint8_t* out, const std::uint8_t* entering,
+                                                        const std::uint8_t* leaving, std::size_t bytes) {
+    const __m256i half = _mm256_set1_epi16(short(divide.half)), multiplier = _mm256_set1_epi16(short(divide.multiplier));
+    const __m128i shift = _mm_cvtsi32_si128(divide.shift);
+    std::size_t i = 0;
+    for (; i + 32 <= bytes; i += 32) {
+        __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums + i));
+        __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums + i + 16));
+        const __m256i lowQuotient = _mm256_srl_epi16(_mm256_mulhi_epu16(_mm256_add_epi16(low, half), multiplier), shift);
+        const __m256i highQuotient = _mm256_srl_epi16(_mm256_mulhi_epu16(_mm256_add_epi16(high, half), multiplier), shift);
+        // Packing works within each half of the register: put the quarters back in order.
+        const __m256i quotients = _mm256_permute4x64_epi64(_mm256_packus_epi16(lowQuotient, highQuotient), 0xd8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), quotients);
+        const __m128i inLow = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entering + i));
+        const __m128i inHigh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entering + i + 16));
+        const __m128i awayLow = _mm_loadu_si128(reinterpret_cast<const __m128i*>(leaving + i));
+        const __m128i awayHigh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(leaving + i + 16));
+        low = _mm256_add_epi16(low, _mm256_sub_epi16(_mm256_cvtepu8_epi16(inLow), _mm256_cvtepu8_epi16(awayLow)));
+        high = _mm256_add_epi16(high, _mm256_sub_epi16(_mm256_cvtepu8_epi16(inHigh), _mm256_cvtepu8_epi16(awayHigh)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + i), low);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + i + 16), high);
+    }
+    return i + downRowSSE2(divide, sums + i, out + i, entering + i, leaving + i, bytes - i);
+}
+#endif
+
+std::size_t wideDownRow(const HalfWordDivision& divide, std::uint16_t* sums, std::uint8_t* out,
+                        const std::uint8_t* entering, const std::uint8_t* leaving, std::size_t bytes) {
+#if defined(__GNUC__) && defined(__x86_64__)
+    static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    if (avx2) return downRowAVX2(divide, sums, out, entering, leaving, bytes);
+#endif
+#if defined(__SSE2__)
+    return downRowSSE2(divide, sums, out, entering, leaving, bytes);
+#else
+    return 0;
+#endif
+}
+
+// Buffers for boxDownTransposed over planes up to `width` wide, made once per blur.
 struct DownScratch {
+    explicit DownScratch(int width)
+        : sums(std::size_t(width)), zeros(std::size_t(width)), block(std::size_t(width) * 16) {}
     std::vector<std::uint16_t> sums;
     std::vector<std::uint8_t> zeros, block;
 };
@@ -251,9 +321,7 @@ struct DownScratch {
 void boxDownTransposed(const Plane& source, const Plane& target, int radius, BlurEdges edges, DownScratch& scratch) {
     const int width = source.width, last = source.height - 1;
     const std::size_t bytes = std::size_t(width);
-    scratch.sums.assign(bytes, 0);
-    scratch.zeros.assign(bytes, 0);
-    scratch.block.resize(bytes * 16);
+    std::fill_n(scratch.sums.begin(), bytes, 0);
     auto rowAt = [&](int y) -> const std::uint8_t* {
         if (y >= 0 && y <= last) return source.row(y);
         return edges == BlurEdges::transparent ? scratch.zeros.data() : source.row(std::clamp(y, 0, last));
@@ -267,24 +335,7 @@ void boxDownTransposed(const Plane& source, const Plane& target, int radius, Blu
     for (int y = 0; y <= last; ++y) {
         std::uint8_t* out = scratch.block.data() + std::size_t(y % 16) * bytes;
         const std::uint8_t *entering = rowAt(y + radius + 1), *leaving = rowAt(y - radius);
-        std::size_t i = 0;
-#if defined(__SSE2__)
-        const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(short(divide.half));
-        const __m128i multiplier = _mm_set1_epi16(short(divide.multiplier)), shift = _mm_cvtsi32_si128(divide.shift);
-        for (; i + 16 <= bytes; i += 16) {
-            __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + i));
-            __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + i + 8));
-            const __m128i lowQuotient = _mm_srl_epi16(_mm_mulhi_epu16(_mm_add_epi16(low, half), multiplier), shift);
-            const __m128i highQuotient = _mm_srl_epi16(_mm_mulhi_epu16(_mm_add_epi16(high, half), multiplier), shift);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lowQuotient, highQuotient));
-            const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entering + i));
-            const __m128i away = _mm_loadu_si128(reinterpret_cast<const __m128i*>(leaving + i));
-            low = _mm_add_epi16(low, _mm_sub_epi16(_mm_unpacklo_epi8(in, zero), _mm_unpacklo_epi8(away, zero)));
-            high = _mm_add_epi16(high, _mm_sub_epi16(_mm_unpackhi_epi8(in, zero), _mm_unpackhi_epi8(away, zero)));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + i), low);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + i + 8), high);
-        }
-#endif
+        std::size_t i = wideDownRow(divide, sums, out, entering, leaving, bytes);
         for (; i < bytes; ++i) {
             out[i] = divide(sums[i]);
             sums[i] = std::uint16_t(sums[i] + entering[i] - leaving[i]);
@@ -296,11 +347,13 @@ void boxDownTransposed(const Plane& source, const Plane& target, int radius, Blu
 
 // Three boxes each way over one byte a pixel, every pass a pass down (see boxDownTransposed),
 // the plane turned once before and once after. The same sums and the same rounding as
-// boxBlur, so the same bytes. Only for radii whose boxes fit HalfWordDivision.
+// boxBlur, so the same bytes. Only for radii whose boxes fit HalfWordDivision. All on the
+// calling thread: passes this fast cost less than starting threads for them (a shadow of a
+// million pixels took twice as long with its passes in bands on four threads).
 void boxBlurBytes(const Plane& plane, double sigma, BlurEdges edges) {
     std::vector<std::uint8_t> turnedBytes(std::size_t(plane.width) * std::size_t(plane.height));
     const Plane turned{turnedBytes.data(), plane.height, plane.width, std::size_t(plane.height)};
-    DownScratch scratch;
+    DownScratch scratch(std::max(plane.width, plane.height));
     transpose(plane, turned);
     for (int radius : boxRadii(sigma)) {
         if (radius <= 0) continue;
@@ -456,7 +509,6 @@ struct ByteView {
     std::size_t stride = 0;
 
     const std::uint8_t* row(int y) const { return bits + std::size_t(y) * stride; }
-    static std::uint8_t at(const std::uint8_t* row, int x) { return row[std::size_t(x) * Step + (Step - 1)]; }
     // The pixel with everything but that byte masked off: compared a whole word at a time,
     // which the compiler does several pixels at once.
     static std::uint32_t masked(const std::uint8_t* row, int x) {
@@ -468,7 +520,49 @@ struct ByteView {
             return word & (std::endian::native == std::endian::little ? 0xff000000u : 0x000000ffu);
         }
     }
+    // Whether two rows hold the same bytes where it matters. Rows identical in every byte
+    // (a shadow's shape is black) are told by the library's comparison, many times faster.
+    bool sameRows(const std::uint8_t* a, const std::uint8_t* b) const {
+        if (std::memcmp(a, b, std::size_t(width) * Step) == 0) return true;
+        if constexpr (Step == 1) return false;
+        for (int start = 0; start < width; start += 64) {
+            std::uint32_t differ = 0;
+            for (int x = start, end = std::min(width, start + 64); x < end; ++x) differ |= masked(a, x) ^ masked(b, x);
+            if (differ != 0) return false;
+        }
+        return true;
+    }
+    // `count` of the bytes, from pixel `first` of a row, into `out`.
+    static void copy(const std::uint8_t* row, int first, int count, std::uint8_t* out) {
+        const std::uint8_t* in = row + std::size_t(first) * Step;
+        if constexpr (Step == 1) {
+            std::memcpy(out, in, std::size_t(count));
+        } else {
+            int x = 0;
+#if defined(__SSE2__)
+            // Sixteen pixels at a time: each alpha shifted to the bottom of its word, the words
+            // packed to bytes (x86 is little-endian: the fourth byte is the word's top).
+            for (; x + 16 <= count; x += 16) {
+                __m128i words[4];
+                for (int i = 0; i < 4; ++i)
+                    words[i] = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + std::size_t(x + 4 * i) * 4)), 24);
+                const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(words[0], words[1]), _mm_packs_epi32(words[2], words[3]));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), bytes);
+            }
+#endif
+            for (; x < count; ++x) out[x] = in[std::size_t(x) * 4 + 3];
+        }
+    }
 };
+
+// The runs of consecutive numbers in an ascending list, as (first, count).
+std::vector<std::pair<int, int>> runsOf(const std::vector<int>& lines) {
+    std::vector<std::pair<int, int>> runs;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (i > 0 && lines[i] == lines[i - 1] + 1) ++runs.back().second;
+        else runs.emplace_back(lines[i], 1);
+    return runs;
+}
 
 // A plane's longest runs of identical rows and columns (a rounded rectangle's straight
 // sides) cut down to as many lines as the blur needs to reach a constant middle: the lines
@@ -490,21 +584,23 @@ Collapse repeatsToCollapse(const ByteView<Step>& plane, double sigma) {
     const int width = plane.width, height = plane.height;
     // One walk down the plane: a row is compared with the one above, and only a row unlike it
     // is compared along itself, since a repeated row repeats its neighbours' comparisons.
+    // Columns stop being compared once no run of them long enough to keep once is left.
     std::vector<std::uint8_t> sameAsAbove(std::size_t(height), 0), sameColumn(std::size_t(width), 1);
-    for (int y = 0; y < height; ++y) {
+    const auto columnRun = [&] { return longestRun(width, [&](int x) { return sameColumn[std::size_t(x)] != 0; }); };
+    bool columnsMayRepeat = true;
+    for (int y = 0, compared = 0; y < height; ++y) {
         const std::uint8_t* line = plane.row(y);
-        if (y > 0) {
-            const std::uint8_t* above = plane.row(y - 1);
-            std::uint32_t differ = 0;
-            for (int x = 0; x < width; ++x) differ |= plane.masked(line, x) ^ plane.masked(above, x);
-            sameAsAbove[std::size_t(y)] = differ == 0;
-            if (differ == 0) continue;
+        if (y > 0 && plane.sameRows(line, plane.row(y - 1))) {
+            sameAsAbove[std::size_t(y)] = 1;
+            continue;
         }
+        if (!columnsMayRepeat) continue;
         for (int x = 1; x < width; ++x)
             sameColumn[std::size_t(x)] &= std::uint8_t(plane.masked(line, x) == plane.masked(line, x - 1));
+        if (++compared % 16 == 0 && columnRun().second <= kept) columnsMayRepeat = false;
     }
     const auto rows = longestRun(height, [&](int y) { return sameAsAbove[std::size_t(y)] != 0; });
-    const auto columns = longestRun(width, [&](int x) { return sameColumn[std::size_t(x)] != 0; });
+    const auto columns = columnsMayRepeat ? columnRun() : std::pair<int, int>{0, 0};
     if (rows.second <= kept && columns.second <= kept) return noCollapse(width, height);
     return Collapse{keptLines(height, rows.first, rows.second, kept), keptLines(width, columns.first, columns.second, kept),
                     collapsedIndex(height, rows.first, rows.second, kept, reach),
@@ -523,10 +619,14 @@ BlurredPlane blurredBytes(const ByteView<Step>& source, double sigma, BlurEdges 
     BlurredPlane result{std::vector<std::uint8_t>(std::size_t(width) * std::size_t(height)), width, height,
                         std::size_t(width), std::move(collapse.rowOf), std::move(collapse.columnOf)};
     const Plane plane{result.bytes.data(), width, height, std::size_t(width)};
+    const auto columnRuns = runsOf(collapse.keptColumns);
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* in = source.row(collapse.keptRows[std::size_t(y)]);
         std::uint8_t* out = plane.row(y);
-        for (int x = 0; x < width; ++x) out[x] = source.at(in, collapse.keptColumns[std::size_t(x)]);
+        for (const auto& [first, count] : columnRuns) {
+            source.copy(in, first, count, out);
+            out += count;
+        }
     }
     if (blurring) blurPlane<1>(plane, sigma, edges);
     return result;
@@ -596,7 +696,32 @@ void tintInto(const detail::BlurredPlane& plane, const Color& tint, QImage& targ
     const int width = target.width(), height = target.height();
     const std::size_t stride = std::size_t(target.bytesPerLine());
     std::uint8_t* bits = target.bits();  // asked once: each call into QImage checks for sharing
-    const int* columnOf = plane.columnOf.data();
+    // The columns in runs that read the plane's columns one after another, and runs (a
+    // straight side) that repeat one column, which is then one value filled across.
+    struct Run {
+        int first, count, column;
+        bool repeats;
+    };
+    std::vector<Run> runs;
+    const std::vector<int>& columnOf = plane.columnOf;
+    for (int x = 0; x < width; ++x) {
+        const int column = columnOf[std::size_t(x)];
+        if (!runs.empty()) {
+            Run& run = runs.back();
+            const int previous = columnOf[std::size_t(x - 1)];
+            if ((run.count == 1 || !run.repeats) && column == previous + 1) {
+                run.repeats = false;
+                ++run.count;
+                continue;
+            }
+            if ((run.count == 1 || run.repeats) && column == previous) {
+                run.repeats = true;
+                ++run.count;
+                continue;
+            }
+        }
+        runs.push_back({x, 1, column, false});
+    }
     for (int y = 0; y < height; ++y) {
         auto* out = reinterpret_cast<std::uint32_t*>(bits + std::size_t(y) * stride);
         // The rows of a straight side are one row: tinted once, then copied.
@@ -605,7 +730,13 @@ void tintInto(const detail::BlurredPlane& plane, const Color& tint, QImage& targ
             continue;
         }
         const std::uint8_t* in = plane.row(y);
-        for (int x = 0; x < width; ++x) out[x] = byAlpha[in[columnOf[x]]];
+        for (const Run& run : runs) {
+            std::uint32_t* into = out + run.first;
+            const std::uint8_t* from = in + run.column;
+            if (run.repeats) std::fill_n(into, run.count, byAlpha[*from]);
+            else
+                for (int i = 0; i < run.count; ++i) into[i] = byAlpha[from[i]];
+        }
     }
 }
 
