@@ -99,6 +99,24 @@ std::uint32_t interpolateAcross(const std::uint32_t* in, const Samples& columns,
     return all;
 }
 
+// x × a ÷ 255 per byte, rounded.
+inline std::uint32_t byteMultiplied(std::uint32_t x, std::uint32_t a) {
+    std::uint32_t t = (x & 0xff00ff) * a;
+    t = ((t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    x = ((x >> 8) & 0xff00ff) * a;
+    x = (x + ((x >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return x | t;
+}
+
+// `row` laid over `out` with `alpha` (0–255), premultiplied source over: the source scaled by
+// the alpha, the destination by what the scaled source leaves showing.
+void blendOver(const std::uint32_t* row, std::uint32_t* out, int width, std::uint32_t alpha) {
+    for (int x = 0; x < width; ++x) {
+        const std::uint32_t s = byteMultiplied(row[x], alpha);
+        out[x] = s + byteMultiplied(out[x], 255 - (s >> 24));
+    }
+}
+
 }  // namespace
 
 bool enlarge(const QImage& source, const Enlargement& into, bool& opaque) {
@@ -125,7 +143,9 @@ bool enlarge(const QImage& source, const Enlargement& into, bool& opaque) {
     const std::size_t sourceStride = std::size_t(source.bytesPerLine());
     const int top = into.area.top();
     std::atomic<bool> stopped = false;
-    auto enlargeRows = [&](int fromRow, int toRow, std::vector<std::uint32_t>& down) {
+    const bool blends = into.blendAlpha.has_value();
+    const std::uint32_t blendAlpha = blends ? std::uint32_t(std::clamp(*into.blendAlpha, 0, 255)) : 255;
+    auto enlargeRows = [&](int fromRow, int toRow, std::vector<std::uint32_t>& down, std::vector<std::uint32_t>& acrossRow) {
         std::uint32_t all = 0xffffffffu;
         for (int y = fromRow; y < toRow; ++y) {
             if (into.stop.stop_requested()) {
@@ -138,8 +158,13 @@ bool enlarge(const QImage& source, const Enlargement& into, bool& opaque) {
             auto* blended = reinterpret_cast<std::uint8_t*>(down.data());
             if (w == 0) std::copy_n(upper, sourceBytes, blended);
             else blendRows(upper, upper + sourceStride, w, blended, sourceBytes);
-            auto* out = into.pixels + std::size_t(y - top) * into.bytesPerLine;
-            all &= interpolateAcross(down.data(), across, weights.data(), reinterpret_cast<std::uint32_t*>(out), areaWidth);
+            auto* out = reinterpret_cast<std::uint32_t*>(into.pixels + std::size_t(y - top) * into.bytesPerLine);
+            if (blends) {
+                all &= interpolateAcross(down.data(), across, weights.data(), acrossRow.data(), areaWidth);
+                blendOver(acrossRow.data(), out, areaWidth, blendAlpha);
+            } else {
+                all &= interpolateAcross(down.data(), across, weights.data(), out, areaWidth);
+            }
         }
 #if defined(__SSE2__)
         _mm_sfence();  // the streamed rows are in memory before anyone reads them
@@ -154,8 +179,10 @@ bool enlarge(const QImage& source, const Enlargement& into, bool& opaque) {
     std::vector<std::uint32_t> alls(std::size_t(bands), 0xffffffffu);
     // Every allocation is made here, so that nothing on a band's thread can throw.
     std::vector<std::vector<std::uint32_t>> downs(std::size_t(bands), std::vector<std::uint32_t>(std::size_t(sourceWidth) + 1));
+    std::vector<std::vector<std::uint32_t>> acrossRows(std::size_t(bands),
+                                                       std::vector<std::uint32_t>(blends ? std::size_t(areaWidth) : 0));
     runInBands(areaHeight, bands, [&](int band, int from, int to) {
-        alls[std::size_t(band)] = enlargeRows(top + from, top + to, downs[std::size_t(band)]);
+        alls[std::size_t(band)] = enlargeRows(top + from, top + to, downs[std::size_t(band)], acrossRows[std::size_t(band)]);
     });
     if (stopped) return false;
     std::uint32_t all = 0xffffffffu;

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stop_token>
 
 namespace vintrel::graphics::detail {
@@ -31,11 +32,14 @@ struct Enlargement {
     std::size_t bytesPerLine = 0;
     int threads = 4;
     std::stop_token stop;
+    // Unset, the enlargement replaces what is there; set (0–255), it is laid over it with
+    // that alpha (premultiplied source over).
+    std::optional<int> blendAlpha;
 };
 // The pixels of `area` exactly as in smoothlyEnlarged(source, size), computed for that area
 // alone and written in place. False, with the area left unfinished, when the sizes do not
 // enlarge, the area is not inside the enlargement or a stop was requested; else `opaque`
-// tells whether every pixel written is.
+// tells whether every pixel of the enlargement is (before any blending).
 bool enlarge(const QImage& source, const Enlargement& into, bool& opaque);
 
 }  // namespace vintrel::graphics::detail

@@ -356,8 +356,8 @@ void Painter::drawImage(const Image& image, const Rect& rect) {
 
 bool Painter::drawEnlargedInPlace(const Image& image, const Rect& rect) {
     const Impl::State& state = impl_->state;
-    if (image.isNull() || rect.isEmpty() || state.clippedToPath || state.alpha < 1 ||
-        state.blendMode != BlendMode::normal || impl_->hasVisibleShadow())
+    if (image.isNull() || rect.isEmpty() || state.clippedToPath || state.blendMode != BlendMode::normal ||
+        impl_->hasVisibleShadow())
         return false;
     QPainter& p = impl_->current();
     QPaintDevice* device = p.device();
@@ -369,8 +369,6 @@ bool Painter::drawEnlargedInPlace(const Image& image, const Rect& rect) {
     if (!(t.m11() > 0 && t.m22() > 0)) return false;
     const auto pixels = wholePixelRect(t, r);
     if (!pixels || pixels->width() < image.pixelWidth() || pixels->height() < image.pixelHeight()) return false;
-    // Opaque, the enlargement replaces what lies beneath: drawn or written, the same pixels.
-    if (!image.isOpaque()) return false;
     impl_->applyState();
     QRect area = *pixels & target->rect();
     if (p.hasClipping()) {
@@ -378,7 +376,8 @@ bool Painter::drawEnlargedInPlace(const Image& image, const Rect& rect) {
         const QRectF clip = p.transform().mapRect(p.clipBoundingRect());
         area &= QRect(QPoint(qRound(clip.left()), qRound(clip.top())), QPoint(qRound(clip.right()) - 1, qRound(clip.bottom()) - 1));
     }
-    if (area.isEmpty()) return true;
+    const int alpha = int(std::lround(state.alpha * 255));
+    if (area.isEmpty() || alpha <= 0) return true;
     // The engine writes into these very bytes as it paints; asking for writable bits could
     // make the image copy them away from it.
     auto* bits = const_cast<std::uint8_t*>(target->constBits());
@@ -388,6 +387,8 @@ bool Painter::drawEnlargedInPlace(const Image& image, const Rect& rect) {
     into.area = area.translated(-pixels->topLeft());
     into.pixels = bits + std::size_t(area.top()) * stride + std::size_t(area.left()) * 4;
     into.bytesPerLine = stride;
+    // Opaque at full alpha it replaces what lies beneath; else it is laid over it.
+    if (alpha < 255 || !image.isOpaque()) into.blendAlpha = alpha;
     bool opaque = false;
     return detail::enlarge(qImageOf(image), into, opaque);
 }

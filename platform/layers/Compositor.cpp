@@ -709,6 +709,18 @@ void drawBackdrop(const Compositor::Node& node, Painter& painter, PaintContext& 
     // (a clipped edge makes many spans a row). The same pixels: the blur scaled onto a clear
     // image on this thread, cut by the shape's own coverage, and blitted. The coverage is
     // the shape filled in white, kept while the shape stays where it is.
+    // The blur is widened to the screen's density as pictures are, straight into the target
+    // where nothing needs cutting: a square-cornered glass upright on the canvas is clipped by
+    // its bounds alone (a glass filling the screen while it fades in and out, every frame).
+    const AffineTransform& toCanvas = node.toCanvas;
+    if (finiteOr(p.cornerRadius, 0) <= 0 && toCanvas.b == 0 && toCanvas.c == 0) {
+        painter.save();
+        painter.clip(toCanvas.apply(p.bounds.standardized()));
+        painter.setAlpha(alpha);
+        const bool drawn = painter.drawEnlargedInPlace(blurred, source);
+        painter.restore();
+        if (drawn) return;
+    }
     if (alpha >= 1) {
         // In the layer's own space, so that a glass moving by whole pixels keeps its coverage.
         painter.save();
@@ -725,7 +737,7 @@ void drawBackdrop(const Compositor::Node& node, Painter& painter, PaintContext& 
             cutPainter.translate(-mask->placement.minX(), -mask->placement.minY());
             cutPainter.concatenate(painter.transform());
             cutPainter.setInterpolation(InterpolationQuality::medium);
-            cutPainter.drawImage(blurred, source);
+            if (!cutPainter.drawEnlargedInPlace(blurred, source)) cutPainter.drawImage(blurred, source);
             cutPainter.restore();
             cutPainter.setBlendMode(BlendMode::destinationIn);
             cutPainter.setInterpolation(InterpolationQuality::none);
@@ -734,11 +746,15 @@ void drawBackdrop(const Compositor::Node& node, Painter& painter, PaintContext& 
             return;
         }
     }
+    // Widened the same way as above, so that every path shows the same pixels.
+    const Rect device = painter.transform().apply(source);
+    const double s = painter.pixelScale();
+    const Image widened = blurred.resized(int(std::lround(device.width() * s)), int(std::lround(device.height() * s)));
     painter.save();
     painter.clip(roundedBounds(p).transformed(node.toCanvas));
     painter.setAlpha(alpha);
     painter.setInterpolation(InterpolationQuality::medium);
-    painter.drawImage(blurred, source);
+    painter.drawImage(widened.isNull() ? blurred : widened, source);
     painter.restore();
 }
 

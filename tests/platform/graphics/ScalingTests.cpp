@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,13 +36,15 @@ QImage noise(int w, int h, bool opaque, std::uint32_t seed) {
     return image;
 }
 
-std::string firstDifference(const QImage& a, const QImage& b) {
+std::string firstDifference(const QImage& a, const QImage& b, int tolerance = 0) {
     if (a.size() != b.size())
         return "size " + std::to_string(a.width()) + "x" + std::to_string(a.height()) + " against " +
                std::to_string(b.width()) + "x" + std::to_string(b.height());
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y)) return "pixel " + std::to_string(x) + "," + std::to_string(y);
+            for (int shift = 0; shift < 32; shift += 8)
+                if (std::abs(int((a.pixel(x, y) >> shift) & 0xff) - int((b.pixel(x, y) >> shift) & 0xff)) > tolerance)
+                    return "pixel " + std::to_string(x) + "," + std::to_string(y);
     return {};
 }
 
@@ -85,9 +88,10 @@ TEST(ImageScaling, EnlargementGivesTheSamePixelsAsQtsSmoothScaling) {
 
 // Drawn in place, an enlargement gives the pixels of its enlarged copy drawn the usual way,
 // and writes nothing the clip keeps out: whole targets, rectangles clipped, reaching past the
-// edge, in both orientations and inside a transparency layer. Where the draw cannot be made
-// so (the pixels beneath would show, or the edges are not whole pixels) it declines and
-// draws nothing.
+// edge, in both orientations and inside a transparency layer; laid over what is there (not
+// opaque, or at part alpha) within a unit, since Qt rounds its opacity its own way. Where the
+// draw cannot be made so (a rounded clip, edges between pixels, a smaller size) it declines
+// and draws nothing.
 TEST(ImageScaling, AnEnlargementDrawnInPlaceGivesThePixelsOfItsEnlargedCopy) {
     using Orientation = BitmapContext::Orientation;
     struct Case {
@@ -108,8 +112,10 @@ TEST(ImageScaling, AnEnlargementDrawnInPlaceGivesThePixelsOfItsEnlargedCopy) {
         {"clipped, top-down", Orientation::topDown, {5, 3, 50, 33}, Rect{12.5, 7, 20, 11.5}},
         {"reaching past the edges", Orientation::bottomUp, {-10, -6, 80, 52}, Rect{30, 0, 40, 40}},
         {"inside a transparency layer", Orientation::bottomUp, {5, 3, 50, 33}, Rect{10, 10, 30, 20}, true},
-        {"a picture that is not opaque", Orientation::bottomUp, {5, 3, 50, 33}, std::nullopt, false, false, 1, false, false},
-        {"at half alpha", Orientation::bottomUp, {5, 3, 50, 33}, std::nullopt, false, true, 0.5, false, false},
+        {"not opaque, laid over what is there", Orientation::bottomUp, {5, 3, 50, 33}, Rect{10, 10, 30, 20}, false, false},
+        {"at part alpha", Orientation::bottomUp, {5, 3, 50, 33}, Rect{10, 10, 30, 20}, false, true, 0.37},
+        {"not opaque, at part alpha, top-down", Orientation::topDown, {5, 3, 50, 33}, std::nullopt, false, false, 0.71},
+        {"at no alpha", Orientation::bottomUp, {5, 3, 50, 33}, std::nullopt, false, true, 0},
         {"under a rounded clip", Orientation::bottomUp, {5, 3, 50, 33}, Rect{10, 10, 30, 20}, false, true, 1, true, false},
         {"edges between pixels", Orientation::bottomUp, {5.25, 3, 50, 33}, std::nullopt, false, true, 1, false, false},
         {"made smaller", Orientation::bottomUp, {5, 3, 10, 10}, std::nullopt, false, true, 1, false, false},
@@ -140,7 +146,8 @@ TEST(ImageScaling, AnEnlargementDrawnInPlaceGivesThePixelsOfItsEnlargedCopy) {
         const QImage inPlace = draw(true, drawn);
         EXPECT_EQ(drawn, c.drawn) << c.what;
         if (c.drawn) {
-            EXPECT_EQ(firstDifference(inPlace, draw(false, unused)), "") << c.what;
+            const bool laidOver = !c.opaque || c.alpha < 1;
+            EXPECT_EQ(firstDifference(inPlace, draw(false, unused), laidOver ? 1 : 0), "") << c.what;
         } else {
             BitmapContext untouched(120, 80, 2, c.orientation);
             untouched.painter().drawImage(beneath, {0, 0, 60, 40});
