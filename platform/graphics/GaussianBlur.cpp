@@ -197,8 +197,12 @@ template <int P>
 void transposeBlock(const std::uint8_t* block, std::size_t stride, int rows, int width, const Plane& target,
                     int firstColumn) {
     static_assert(P == 1 || P == 4);
-    auto into = [&](int x, int y) { return target.row(x) + std::size_t(firstColumn + y) * P; };
-    auto from = [&](int x, int y) { return block + std::size_t(y) * stride + std::size_t(x) * P; };
+    // Held in locals: every byte stored could otherwise alias the plane's fields, and they
+    // would be read from memory again after each store.
+    std::uint8_t* const targetBits = target.bits + std::size_t(firstColumn) * P;
+    const std::size_t targetStride = target.stride;
+    auto into = [=](int x, int y) { return targetBits + std::size_t(x) * targetStride + std::size_t(y) * P; };
+    auto from = [=](int x, int y) { return block + std::size_t(y) * stride + std::size_t(x) * P; };
     int x = 0;
 #if defined(__SSE2__)
     if constexpr (P == 1) {
