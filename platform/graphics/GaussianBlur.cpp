@@ -360,16 +360,19 @@ void boxDownTransposed(const Plane& source, const Plane& target, int radius, Blu
         for (std::size_t i = 0; i < bytes; ++i) sums[i] = std::uint16_t(sums[i] + in[i]);
     }
     const HalfWordDivision divide(std::uint32_t(2 * radius + 1));
+    // Rows gathered before they are turned: sixteen one-byte rows make whole 16 × 16 turns;
+    // four-byte rows are four times as long, and eight of them stay in the nearest cache.
+    constexpr int blockRows = P == 1 ? 16 : 8;
     for (int y = 0; y <= last; ++y) {
-        std::uint8_t* out = scratch.block.data() + std::size_t(y % 16) * bytes;
+        std::uint8_t* out = scratch.block.data() + std::size_t(y % blockRows) * bytes;
         const std::uint8_t *entering = rowAt(y + radius + 1), *leaving = rowAt(y - radius);
         std::size_t i = wideDownRow(divide, sums, out, entering, leaving, bytes);
         for (; i < bytes; ++i) {
             out[i] = divide(sums[i]);
             sums[i] = std::uint16_t(sums[i] + entering[i] - leaving[i]);
         }
-        if (y % 16 == 15 || y == last)
-            transposeBlock<P>(scratch.block.data(), bytes, y % 16 + 1, source.width, target, y - y % 16);
+        if (y % blockRows == blockRows - 1 || y == last)
+            transposeBlock<P>(scratch.block.data(), bytes, y % blockRows + 1, source.width, target, y - y % blockRows);
     }
 }
 
