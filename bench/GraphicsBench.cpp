@@ -50,6 +50,15 @@ static void BM_GaussianBlurDesktopPictureReference(benchmark::State& state) {
 }
 BENCHMARK(BM_GaussianBlurDesktopPictureReference)->Unit(benchmark::kMillisecond);
 
+// Glass backdrops as the compositor re-blurs them every frame while the launcher opens and
+// closes: a large one (506 × 507 pixels, sigma 6.5) and a small one (408 × 276, sigma 5).
+static void BM_GaussianBlurGlassBackdrop(benchmark::State& state) {
+    const int width = int(state.range(0)), height = int(state.range(1));
+    const Image input = picture(width, height);
+    for (auto _ : state) benchmark::DoNotOptimize(gaussianBlur(input, double(state.range(2)) / 10));
+}
+BENCHMARK(BM_GaussianBlurGlassBackdrop)->Args({506, 507, 65})->Args({408, 276, 50})->Unit(benchmark::kMicrosecond);
+
 // A block's shadow as the first frame draws it: a 340-point rounded square at scale 2 with a
 // 20-point blur, margins of three sigmas around it. The shadow needs only the coverage.
 static Image blockShape() {

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -22,7 +23,7 @@ namespace vintrel::graphics {
 namespace detail {
 namespace {
 
-// A plane of `channels`-byte pixels. Rows are `stride` bytes apart.
+// A plane of pixels of one or four bytes. Rows are `stride` bytes apart.
 struct Plane {
     std::uint8_t* bits = nullptr;
     int width = 0;
@@ -189,53 +190,79 @@ struct HalfWordDivision {
     }
 };
 
-// The byte at (x, y) of a 16-row block goes to (y, x) of `target`: `rows` rows of `width`
-// bytes, `stride` apart, written into columns `firstColumn`… of `target`'s first `width` rows.
+// The pixel (of `P` bytes) at (x, y) of a block of up to 16 rows goes to (y, x) of `target`:
+// `rows` rows of `width` pixels, `stride` bytes apart, written into columns `firstColumn`… of
+// `target`'s first `width` rows.
+template <int P>
 void transposeBlock(const std::uint8_t* block, std::size_t stride, int rows, int width, const Plane& target,
                     int firstColumn) {
+    static_assert(P == 1 || P == 4);
+    // Held in locals: every byte stored could otherwise alias the plane's fields, and they
+    // would be read from memory again after each store.
+    std::uint8_t* const targetBits = target.bits + std::size_t(firstColumn) * P;
+    const std::size_t targetStride = target.stride;
+    auto into = [=](int x, int y) { return targetBits + std::size_t(x) * targetStride + std::size_t(y) * P; };
+    auto from = [=](int x, int y) { return block + std::size_t(y) * stride + std::size_t(x) * P; };
     int x = 0;
 #if defined(__SSE2__)
-    if (rows == 16)
-        for (; x + 16 <= width; x += 16) {
-            // Sixteen rows of sixteen bytes turned in four rounds of interleaving: bytes of row
-            // pairs, then pairs of pairs, and so on, until each register holds one column.
-            __m128i r[16], t[16], u[16];
-            for (int i = 0; i < 16; ++i)
-                r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + std::size_t(i) * stride + std::size_t(x)));
-            for (int k = 0; k < 8; ++k) {
-                t[k] = _mm_unpacklo_epi8(r[2 * k], r[2 * k + 1]);      // rows 2k, 2k+1; columns 0–7
-                t[k + 8] = _mm_unpackhi_epi8(r[2 * k], r[2 * k + 1]);  // columns 8–15
-            }
-            for (int h = 0; h < 2; ++h)
-                for (int k = 0; k < 4; ++k) {
-                    // rows 4k…4k+3 of columns 8h…8h+3, and of 8h+4…8h+7
-                    u[h * 8 + k] = _mm_unpacklo_epi16(t[h * 8 + 2 * k], t[h * 8 + 2 * k + 1]);
-                    u[h * 8 + 4 + k] = _mm_unpackhi_epi16(t[h * 8 + 2 * k], t[h * 8 + 2 * k + 1]);
+    if constexpr (P == 1) {
+        if (rows == 16)
+            for (; x + 16 <= width; x += 16) {
+                // Sixteen rows of sixteen bytes turned in four rounds of interleaving: bytes of
+                // row pairs, then pairs of pairs, and so on, until each register holds one column.
+                __m128i r[16], t[16], u[16];
+                for (int i = 0; i < 16; ++i) r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from(x, i)));
+                for (int k = 0; k < 8; ++k) {
+                    t[k] = _mm_unpacklo_epi8(r[2 * k], r[2 * k + 1]);      // rows 2k, 2k+1; columns 0–7
+                    t[k + 8] = _mm_unpackhi_epi8(r[2 * k], r[2 * k + 1]);  // columns 8–15
                 }
-            for (int q = 0; q < 4; ++q) {
-                const __m128i* g = u + q * 4;  // rows 4k…4k+3 (k = 0…3) of columns 4q…4q+3
-                const __m128i upperNear = _mm_unpacklo_epi32(g[0], g[1]), upperFar = _mm_unpackhi_epi32(g[0], g[1]);
-                const __m128i lowerNear = _mm_unpacklo_epi32(g[2], g[3]), lowerFar = _mm_unpackhi_epi32(g[2], g[3]);
-                auto out = [&](int column) {
-                    return reinterpret_cast<__m128i*>(target.row(x + column) + firstColumn);
-                };
-                _mm_storeu_si128(out(4 * q), _mm_unpacklo_epi64(upperNear, lowerNear));
-                _mm_storeu_si128(out(4 * q + 1), _mm_unpackhi_epi64(upperNear, lowerNear));
-                _mm_storeu_si128(out(4 * q + 2), _mm_unpacklo_epi64(upperFar, lowerFar));
-                _mm_storeu_si128(out(4 * q + 3), _mm_unpackhi_epi64(upperFar, lowerFar));
+                for (int h = 0; h < 2; ++h)
+                    for (int k = 0; k < 4; ++k) {
+                        // rows 4k…4k+3 of columns 8h…8h+3, and of 8h+4…8h+7
+                        u[h * 8 + k] = _mm_unpacklo_epi16(t[h * 8 + 2 * k], t[h * 8 + 2 * k + 1]);
+                        u[h * 8 + 4 + k] = _mm_unpackhi_epi16(t[h * 8 + 2 * k], t[h * 8 + 2 * k + 1]);
+                    }
+                for (int q = 0; q < 4; ++q) {
+                    const __m128i* g = u + q * 4;  // rows 4k…4k+3 (k = 0…3) of columns 4q…4q+3
+                    const __m128i upperNear = _mm_unpacklo_epi32(g[0], g[1]), upperFar = _mm_unpackhi_epi32(g[0], g[1]);
+                    const __m128i lowerNear = _mm_unpacklo_epi32(g[2], g[3]), lowerFar = _mm_unpackhi_epi32(g[2], g[3]);
+                    auto out = [&](int column) { return reinterpret_cast<__m128i*>(into(x + column, 0)); };
+                    _mm_storeu_si128(out(4 * q), _mm_unpacklo_epi64(upperNear, lowerNear));
+                    _mm_storeu_si128(out(4 * q + 1), _mm_unpackhi_epi64(upperNear, lowerNear));
+                    _mm_storeu_si128(out(4 * q + 2), _mm_unpacklo_epi64(upperFar, lowerFar));
+                    _mm_storeu_si128(out(4 * q + 3), _mm_unpackhi_epi64(upperFar, lowerFar));
+                }
             }
+    } else {
+        // Four rows of four pixels at a time, turned in two rounds: pixels of row pairs
+        // interleaved, then halves of those, until each register holds one column's four.
+        const int fullRows = rows - rows % 4;
+        for (; x + 4 <= width; x += 4) {
+            for (int y = 0; y < fullRows; y += 4) {
+                __m128i r[4];
+                for (int i = 0; i < 4; ++i) r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from(x, y + i)));
+                const __m128i upperNear = _mm_unpacklo_epi32(r[0], r[1]), upperFar = _mm_unpackhi_epi32(r[0], r[1]);
+                const __m128i lowerNear = _mm_unpacklo_epi32(r[2], r[3]), lowerFar = _mm_unpackhi_epi32(r[2], r[3]);
+                auto out = [&](int column) { return reinterpret_cast<__m128i*>(into(x + column, y)); };
+                _mm_storeu_si128(out(0), _mm_unpacklo_epi64(upperNear, lowerNear));
+                _mm_storeu_si128(out(1), _mm_unpackhi_epi64(upperNear, lowerNear));
+                _mm_storeu_si128(out(2), _mm_unpacklo_epi64(upperFar, lowerFar));
+                _mm_storeu_si128(out(3), _mm_unpackhi_epi64(upperFar, lowerFar));
+            }
+            for (int column = x; column < x + 4; ++column)
+                for (int y = fullRows; y < rows; ++y) std::memcpy(into(column, y), from(column, y), P);
         }
-#endif
-    for (; x < width; ++x) {
-        std::uint8_t* out = target.row(x) + firstColumn;
-        for (int y = 0; y < rows; ++y) out[y] = block[std::size_t(y) * stride + std::size_t(x)];
     }
+#endif
+    for (; x < width; ++x)
+        for (int y = 0; y < rows; ++y) std::memcpy(into(x, y), from(x, y), P);
 }
 
 // `source` turned on its diagonal into `target` (target.width == source.height).
+template <int P>
 void transpose(const Plane& source, const Plane& target) {
     for (int y = 0; y < source.height; y += 16)
-        transposeBlock(source.row(y), source.stride, std::min(16, source.height - y), source.width, target, y);
+        transposeBlock<P>(source.row(y), source.stride, std::min(16, source.height - y), source.width, target, y);
 }
 
 // One row of a pass down, as many bytes at a time as the processor takes: each sum's quotient
@@ -306,21 +333,22 @@ std::size_t wideDownRow(const HalfWordDivision& divide, std::uint16_t* sums, std
 #endif
 }
 
-// Buffers for boxDownTransposed over planes up to `width` wide, made once per blur.
+// Buffers for boxDownTransposed over rows up to `bytes` long, made once per blur.
 struct DownScratch {
-    explicit DownScratch(int width)
-        : sums(std::size_t(width)), zeros(std::size_t(width)), block(std::size_t(width) * 16) {}
+    explicit DownScratch(std::size_t bytes) : sums(bytes), zeros(bytes), block(bytes * 16) {}
     std::vector<std::uint16_t> sums;
     std::vector<std::uint8_t> zeros, block;
 };
 
-// A box pass down the columns of a one-byte plane, a whole row of 16-bit sums at a time,
-// written transposed into `target` (target.width == source.height): a horizontal pass over
-// the transposed plane, which is how the horizontal passes are made too, since a pass along
-// a row cannot work on many pixels at once.
+// A box pass down the columns of a plane of `P`-byte pixels, a whole row of 16-bit sums at a
+// time (one per byte: each byte column is one channel of one pixel column), written transposed
+// into `target` (target.width == source.height): a horizontal pass over the transposed plane,
+// which is how the horizontal passes are made too, since a pass along a row cannot work on
+// many pixels at once.
+template <int P>
 void boxDownTransposed(const Plane& source, const Plane& target, int radius, BlurEdges edges, DownScratch& scratch) {
-    const int width = source.width, last = source.height - 1;
-    const std::size_t bytes = std::size_t(width);
+    const int last = source.height - 1;
+    const std::size_t bytes = std::size_t(source.width) * P;
     std::fill_n(scratch.sums.begin(), bytes, 0);
     auto rowAt = [&](int y) -> const std::uint8_t* {
         if (y >= 0 && y <= last) return source.row(y);
@@ -332,35 +360,40 @@ void boxDownTransposed(const Plane& source, const Plane& target, int radius, Blu
         for (std::size_t i = 0; i < bytes; ++i) sums[i] = std::uint16_t(sums[i] + in[i]);
     }
     const HalfWordDivision divide(std::uint32_t(2 * radius + 1));
+    // Rows gathered before they are turned: sixteen one-byte rows make whole 16 × 16 turns;
+    // four-byte rows are four times as long, and eight of them stay in the nearest cache.
+    constexpr int blockRows = P == 1 ? 16 : 8;
     for (int y = 0; y <= last; ++y) {
-        std::uint8_t* out = scratch.block.data() + std::size_t(y % 16) * bytes;
+        std::uint8_t* out = scratch.block.data() + std::size_t(y % blockRows) * bytes;
         const std::uint8_t *entering = rowAt(y + radius + 1), *leaving = rowAt(y - radius);
         std::size_t i = wideDownRow(divide, sums, out, entering, leaving, bytes);
         for (; i < bytes; ++i) {
             out[i] = divide(sums[i]);
             sums[i] = std::uint16_t(sums[i] + entering[i] - leaving[i]);
         }
-        if (y % 16 == 15 || y == last)
-            transposeBlock(scratch.block.data(), bytes, y % 16 + 1, width, target, y - y % 16);
+        if (y % blockRows == blockRows - 1 || y == last)
+            transposeBlock<P>(scratch.block.data(), bytes, y % blockRows + 1, source.width, target, y - y % blockRows);
     }
 }
 
-// Three boxes each way over one byte a pixel, every pass a pass down (see boxDownTransposed),
-// the plane turned once before and once after. The same sums and the same rounding as
-// boxBlur, so the same bytes. Only for radii whose boxes fit HalfWordDivision. All on the
-// calling thread: passes this fast cost less than starting threads for them (a shadow of a
-// million pixels took twice as long with its passes in bands on four threads).
-void boxBlurBytes(const Plane& plane, double sigma, BlurEdges edges) {
-    std::vector<std::uint8_t> turnedBytes(std::size_t(plane.width) * std::size_t(plane.height));
-    const Plane turned{turnedBytes.data(), plane.height, plane.width, std::size_t(plane.height)};
-    DownScratch scratch(std::max(plane.width, plane.height));
-    transpose(plane, turned);
+// Three boxes each way over pixels of `P` bytes, every pass a pass down (see
+// boxDownTransposed), the plane turned once before and once after. The same sums and the same
+// rounding as boxBlur, so the same bytes. Only for radii whose boxes fit HalfWordDivision. All
+// on the calling thread: passes this fast cost less than starting threads for them (a shadow
+// of a million pixels took twice as long with its passes in bands on four threads).
+template <int P>
+void boxBlurDownward(const Plane& plane, double sigma, BlurEdges edges) {
+    const std::size_t turnedStride = std::size_t(plane.height) * P;
+    const auto turnedBytes = std::make_unique_for_overwrite<std::uint8_t[]>(turnedStride * std::size_t(plane.width));
+    const Plane turned{turnedBytes.get(), plane.height, plane.width, turnedStride};
+    DownScratch scratch(std::size_t(std::max(plane.width, plane.height)) * P);
+    transpose<P>(plane, turned);
     for (int radius : boxRadii(sigma)) {
         if (radius <= 0) continue;
-        boxDownTransposed(turned, plane, radius, edges, scratch);  // along the rows
-        boxDownTransposed(plane, turned, radius, edges, scratch);  // down the columns
+        boxDownTransposed<P>(turned, plane, radius, edges, scratch);  // along the rows
+        boxDownTransposed<P>(plane, turned, radius, edges, scratch);  // down the columns
     }
-    transpose(turned, plane);
+    transpose<P>(turned, plane);
 }
 
 bool boxesFitHalfWords(double sigma) {
@@ -443,7 +476,7 @@ constexpr double exactBelowSigma = 3;
 template <int C>
 void blurPlane(const Plane& plane, double sigma, BlurEdges edges) {
     if (sigma < exactBelowSigma) exactBlur<C>(plane, sigma, edges);
-    else if (C == 1 && boxesFitHalfWords(sigma)) boxBlurBytes(plane, sigma, edges);
+    else if (boxesFitHalfWords(sigma)) boxBlurDownward<C>(plane, sigma, edges);
     else boxBlur<C>(plane, sigma, edges);
 }
 

@@ -62,18 +62,19 @@ struct BlurCase {
 
 }  // namespace
 
-// The running-sum blur against the plain one it replaced: same pixels, give or take one unit,
-// on every edge rule, on all four bytes and on the alpha byte alone. Covers the exact kernel
-// (sigma below 3), box widths on both sides of the 32-bit reciprocal's range and of the
-// 16-bit one's, sizes that are not multiples of 16, strips one pixel wide, and a sigma far
-// beyond the image.
+// The running-sum blur against the plain one it replaced, on every edge rule, on all four bytes
+// and on the alpha byte alone: the same bytes wherever boxes are used, and within one unit for
+// the exact kernel (sigma below 3). Covers box widths on both sides of the 32-bit reciprocal's
+// range and of the 16-bit one's (127 and 129), sizes that are not multiples of 4 or 16, strips
+// one pixel wide, planes narrower or shorter than the box, and a sigma far beyond the image.
 TEST(GaussianBlur, MatchesThePlainSeparableBlur) {
     const std::vector<BlurCase> cases{
         {64, 48, Pattern::noise, 1.5},    {64, 48, Pattern::noise, 2.9},     {97, 61, Pattern::noise, 3},
         {97, 61, Pattern::gradient, 6},   {120, 90, Pattern::shape, 17.3},   {200, 150, Pattern::noise, 30},
         {300, 40, Pattern::shape, 110},   {1, 50, Pattern::noise, 8},        {50, 1, Pattern::noise, 8},
         {3, 2, Pattern::noise, 1000},     {33, 33, Pattern::gradient, 0.4},  {170, 140, Pattern::noise, 63.5},
-        {170, 140, Pattern::noise, 64},
+        {170, 140, Pattern::noise, 64},   {67, 33, Pattern::noise, 63.5},    {5, 90, Pattern::noise, 20},
+        {90, 3, Pattern::gradient, 20},   {37, 23, Pattern::shape, 9},       {2, 2, Pattern::noise, 63.5},
     };
     for (const auto& c : cases)
         for (const bool alphaOnly : {false, true})
@@ -88,9 +89,9 @@ TEST(GaussianBlur, MatchesThePlainSeparableBlur) {
                 reference::blurInPlace(slow.data(), c.width, c.height, stride, c.sigma,
                                        edges == detail::BlurEdges::clamp ? reference::Edges::clamp : reference::Edges::transparent,
                                        alphaOnly);
-                // Box passes over the alpha alone (done down the columns of a turned plane)
+                // Box passes (done down the columns of a turned plane where the boxes are narrow)
                 // sum and round exactly as the plain ones do.
-                const bool exact = alphaOnly && c.sigma >= 3;
+                const bool exact = c.sigma >= 3;
                 EXPECT_LE(largestDifference(fast, slow), exact ? 0 : 1)
                     << c.width << "x" << c.height << " sigma " << c.sigma << (alphaOnly ? " alpha" : " all")
                     << (edges == detail::BlurEdges::clamp ? " clamp" : " transparent");
