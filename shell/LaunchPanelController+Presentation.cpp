@@ -11,6 +11,7 @@
 #include "platform/layers/MediaTime.h"
 #include "platform/system/DesktopWindowList.h"
 #include "platform/system/Screens.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Timer.h"
 #include "shell/DashboardBackgroundView.h"
 #include "shell/DashboardChromePanel.h"
@@ -167,6 +168,7 @@ void LaunchPanelController::completeDismissal() {
     actionAfterDismiss_ = nullptr;
     if (action) action();
     flushPendingCatalog();
+    ui::Application::shared().releaseUnusedMemory();
 }
 
 // ---- Geometry --------------------------------------------------------------------------------

@@ -709,9 +709,10 @@ void drawBackdrop(const Compositor::Node& node, Painter& painter, PaintContext& 
     // (a clipped edge makes many spans a row). The same pixels: the blur scaled onto a clear
     // image on this thread, cut by the shape's own coverage, and blitted. The coverage is
     // the shape filled in white, kept while the shape stays where it is.
-    // The blur is widened to the screen's density as pictures are, straight into the target
-    // where nothing needs cutting: a square-cornered glass upright on the canvas is clipped by
-    // its bounds alone (a glass filling the screen while it fades in and out, every frame).
+    // Where nothing needs cutting, the blur is widened to the screen's density as pictures
+    // are, straight into the target: a square-cornered glass upright on the canvas is clipped
+    // by its bounds alone (a glass filling the screen while it fades in and out, every frame;
+    // Qt's transformed drawing of it took most of such a frame).
     const AffineTransform& toCanvas = node.toCanvas;
     if (finiteOr(p.cornerRadius, 0) <= 0 && toCanvas.b == 0 && toCanvas.c == 0) {
         painter.save();
@@ -737,7 +738,7 @@ void drawBackdrop(const Compositor::Node& node, Painter& painter, PaintContext& 
             cutPainter.translate(-mask->placement.minX(), -mask->placement.minY());
             cutPainter.concatenate(painter.transform());
             cutPainter.setInterpolation(InterpolationQuality::medium);
-            if (!cutPainter.drawEnlargedInPlace(blurred, source)) cutPainter.drawImage(blurred, source);
+            cutPainter.drawImage(blurred, source);
             cutPainter.restore();
             cutPainter.setBlendMode(BlendMode::destinationIn);
             cutPainter.setInterpolation(InterpolationQuality::none);
@@ -746,15 +747,11 @@ void drawBackdrop(const Compositor::Node& node, Painter& painter, PaintContext& 
             return;
         }
     }
-    // Widened the same way as above, so that every path shows the same pixels.
-    const Rect device = painter.transform().apply(source);
-    const double s = painter.pixelScale();
-    const Image widened = blurred.resized(int(std::lround(device.width() * s)), int(std::lround(device.height() * s)));
     painter.save();
     painter.clip(roundedBounds(p).transformed(node.toCanvas));
     painter.setAlpha(alpha);
     painter.setInterpolation(InterpolationQuality::medium);
-    painter.drawImage(widened.isNull() ? blurred : widened, source);
+    painter.drawImage(blurred, source);
     painter.restore();
 }
 
@@ -855,7 +852,9 @@ void paintContent(const Compositor::Node& node, Painter& painter, PaintContext& 
     painter.setAlpha(alpha);
     const bool pathClipped = context.pathClipped;
     if (p.masksToBounds) {
-        painter.clip(roundedBounds(p));
+        // Square corners clip as a rectangle, which keeps the painter's direct paths open.
+        if (finiteOr(p.cornerRadius, 0) > 0) painter.clip(roundedBounds(p));
+        else painter.clip(p.bounds.standardized());
         const AffineTransform t = painter.transform();
         if (finiteOr(p.cornerRadius, 0) > 0 || t.b != 0 || t.c != 0) context.pathClipped = true;
     }

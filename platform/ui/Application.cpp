@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QSocketNotifier>
 #include <fcntl.h>
+#include <malloc.h>
 #include <signal.h>
 #include <unistd.h>
 #include <QStyleHints>
@@ -91,6 +92,14 @@ Application& Application::shared() {
 }
 
 Application::Application() {
+    // A frame makes and drops images the size of the screen (groups, what lies beneath a
+    // glass). By default each is mapped from the system and unmapped when dropped, so every
+    // frame faults tens of megabytes in afresh, which cost more than drawing into them. Kept
+    // in the process, the next frame's images reuse that memory; releaseUnusedMemory() gives
+    // it back when nothing is shown.
+    constexpr int largestMapped = 32 << 20;  // the most the allocator lets stay unmapped
+    mallopt(M_MMAP_THRESHOLD, largestMapped);
+    mallopt(M_TRIM_THRESHOLD, 16 * largestMapped);
     detail::ensureQtApplication();
     foundation::MainQueue::markMainThread();
     static MainQueuePump* pump = new MainQueuePump();
@@ -98,6 +107,8 @@ Application::Application() {
 }
 
 int Application::run() { return QCoreApplication::exec(); }
+
+void Application::releaseUnusedMemory() { malloc_trim(0); }
 
 void Application::terminate(int exitCode) { QCoreApplication::exit(exitCode); }
 

@@ -27,6 +27,10 @@ public:
     // From now on SIGTERM and SIGINT end the event loop as terminate(0) does, so run() returns
     // and the program's quit-time work runs for a signal exactly as for its "Quit".
     void terminateOnSignals();
+    // Gives the system back the memory freed since the process last grew: frames keep large
+    // images' memory for the next frame (see the constructor); once nothing is on screen to
+    // draw it is only held. Cheap enough to call when a window goes away.
+    void releaseUnusedMemory();
     // Processes pending window-system events and due main-queue work; with a positive
     // `maximumSeconds` it keeps processing (waiting for events) for up to that long.
     void processEvents(double maximumSeconds = 0);

@@ -624,8 +624,7 @@ TEST_F(CompositorAreasTest, OverlappingDamageWithMostlyNeedlessBoundsStaysApart)
 // shape's kept coverage; every frame must still give the pixels of the fills and the clipped
 // blur drawn afresh: at scale 2, moved by whole and by fractional pixels, coming back to
 // earlier phases, with layer and group opacity, and inside a rounded clip (which keeps the
-// plain fill). The glass's rounded edge, cut by its coverage, may round a unit apart from
-// the same blur clipped by the shape.
+// plain fill).
 TEST_F(CompositorAreasTest, FillsDrawnAgainAtAKnownPhaseGiveThePixelsOfFreshFills) {
     BitmapContext sharp(1200, 800, 2);
     auto picture = box(extent, Color::clear());
@@ -663,7 +662,7 @@ TEST_F(CompositorAreasTest, FillsDrawnAgainAtAKnownPhaseGiveThePixelsOfFreshFill
     Compositor sharpCompositor;
     auto frame = [&] {
         sharpCompositor.paint(*root, sharp.painter(), extent, now());
-        return layers::differingFromAfresh(sharp, *root, 1);
+        return layers::differingFromAfresh(sharp, *root);
     };
     EXPECT_EQ(frame(), 0);
     for (double offset : {-37.5, -75.0, -37.5, 0.0, -37.5, -12.25, -49.75, -12.25, -0.3, -12.25, -49.75, 0.0}) {
