@@ -122,6 +122,8 @@ void ApplicationPagerView::renderSampledBackdrop() {
 }
 
 void ApplicationPagerView::refreshGlassBackdrop() {
+    foundation::MainQueue::cancel(stillBackdropToken_);  // this refresh is the one it waited for
+    stillBackdropToken_ = 0;
     const auto signature = backdropSignature();
     if (!signature) {
         useLiveGlassBackdrop();
@@ -165,13 +167,13 @@ void ApplicationPagerView::refreshGlassBackdrop() {
 // for a moment (or at once when pages start to turn).
 void ApplicationPagerView::refreshGlassBackdropOnceStill() {
     constexpr double stillSeconds = 0.25;
-    foundation::MainQueue::cancel(stillBackdropToken_);
-    stillBackdropToken_ = 0;
     const auto signature = backdropSignature();
     if (signature && signature == sampledBackdropSignature_ && !sampledBackdrop_.isNull()) {
         refreshGlassBackdrop();  // the picture holds: the rebuilt glass shows it
         return;
     }
+    foundation::MainQueue::cancel(stillBackdropToken_);
+    stillBackdropToken_ = 0;
     useLiveGlassBackdrop();
     if (!signature) return;
     std::weak_ptr<ApplicationPagerView> weak = sharedAs<ApplicationPagerView>();

@@ -21,9 +21,8 @@ struct BitmapContext::Storage {
 
 namespace {
 // A transparent image of that size, its pixels zeroed by the allocator: memory fresh from the
-// system is zero already and is only touched where something is drawn, while clearing it
-// would touch every page of it at once, for each of the many large images a frame makes and
-// drops (groups, what lies beneath a glass, shadows).
+// system is zero already and is touched only where something is drawn (clearing it would
+// touch every page at once), and memory the process had freed is cleared as before.
 QImage clearImage(int width, int height) {
     const std::size_t bytesPerLine = std::size_t(width) * 4;
     void* pixels = std::calloc(std::size_t(height), bytesPerLine);

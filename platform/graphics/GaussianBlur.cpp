@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -117,6 +116,7 @@ void boxRows(const Plane& source, const Plane& target, int radius, BlurEdges edg
             for (int c = 0; c < C; ++c) sum[c] += pad[i * C + c];
         for (int x = 0; x < count; ++x) {
             for (int c = 0; c < C; ++c) out[std::size_t(x) * C + c] = divide(sum[c]);
+            if (x + 1 == count) break;  // no window after the last: its entering pixel lies past the line
             const std::uint8_t* leaving = pad + std::size_t(x) * C;
             const std::uint8_t* entering = leaving + std::size_t(width) * C;
             for (int c = 0; c < C; ++c) sum[c] += std::uint32_t(entering[c]) - leaving[c];

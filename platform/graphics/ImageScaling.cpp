@@ -54,9 +54,9 @@ void blendRows(const std::uint8_t* upper, const std::uint8_t* lower, std::uint16
 // A row interpolated across to the output width: each output pixel blends the source pixel
 // its sample names with the next, channel by channel, truncated. `in` holds one pixel more
 // than the source row (never weighted) so the last sample may read it. Returns the AND of
-// the output pixels.
+// the output pixels. A row not `readSoon` goes past the caches.
 std::uint32_t interpolateAcross(const std::uint32_t* in, const Samples& columns, const std::uint16_t* weights,
-                                std::uint32_t* out, int width) {
+                                std::uint32_t* out, int width, bool readSoon) {
     const int* first = columns.first.data();
     int x = 0;
     std::uint32_t all = 0xffffffffu;
@@ -64,7 +64,7 @@ std::uint32_t interpolateAcross(const std::uint32_t* in, const Samples& columns,
     // Four pixels at a time in 16-bit lanes: the arithmetic of the scalar loop below.
     const __m128i zero = _mm_setzero_si128(), whole = _mm_set1_epi16(256);
     __m128i allLanes = _mm_set1_epi32(-1);
-    const bool aligned = reinterpret_cast<std::uintptr_t>(out) % 16 == 0;
+    const bool streamed = !readSoon && reinterpret_cast<std::uintptr_t>(out) % 16 == 0;
     for (; x + 4 <= width; x += 4) {
         const int f0 = first[x], f1 = first[x + 1], f2 = first[x + 2], f3 = first[x + 3];
         const __m128i a = _mm_setr_epi32(int(in[f0]), int(in[f1]), int(in[f2]), int(in[f3]));
@@ -79,9 +79,9 @@ std::uint32_t interpolateAcross(const std::uint32_t* in, const Samples& columns,
                                             8);
         const __m128i pixels = _mm_packus_epi16(low, high);
         allLanes = _mm_and_si128(allLanes, pixels);
-        // The output is written once and read much later: past the caches, so that writing
+        // Output written once and read much later goes past the caches, so that writing
         // it does not first read it in (most of the time went there).
-        if (aligned) _mm_stream_si128(reinterpret_cast<__m128i*>(out + x), pixels);
+        if (streamed) _mm_stream_si128(reinterpret_cast<__m128i*>(out + x), pixels);
         else _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), pixels);
     }
     alignas(16) std::uint32_t lanes[4];
@@ -160,10 +160,10 @@ bool enlarge(const QImage& source, const Enlargement& into, bool& opaque) {
             else blendRows(upper, upper + sourceStride, w, blended, sourceBytes);
             auto* out = reinterpret_cast<std::uint32_t*>(into.pixels + std::size_t(y - top) * into.bytesPerLine);
             if (blends) {
-                all &= interpolateAcross(down.data(), across, weights.data(), acrossRow.data(), areaWidth);
+                all &= interpolateAcross(down.data(), across, weights.data(), acrossRow.data(), areaWidth, true);
                 blendOver(acrossRow.data(), out, areaWidth, blendAlpha);
             } else {
-                all &= interpolateAcross(down.data(), across, weights.data(), out, areaWidth);
+                all &= interpolateAcross(down.data(), across, weights.data(), out, areaWidth, false);
             }
         }
 #if defined(__SSE2__)

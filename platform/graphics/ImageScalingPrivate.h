@@ -39,7 +39,7 @@ struct Enlargement {
 // The pixels of `area` exactly as in smoothlyEnlarged(source, size), computed for that area
 // alone and written in place. False, with the area left unfinished, when the sizes do not
 // enlarge, the area is not inside the enlargement or a stop was requested; else `opaque`
-// tells whether every pixel of the enlargement is (before any blending).
+// tells whether every pixel of the area enlarged is (before any blending).
 bool enlarge(const QImage& source, const Enlargement& into, bool& opaque);
 
 }  // namespace vintrel::graphics::detail

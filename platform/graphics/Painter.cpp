@@ -357,7 +357,7 @@ void Painter::drawImage(const Image& image, const Rect& rect) {
 bool Painter::drawEnlargedInPlace(const Image& image, const Rect& rect) {
     const Impl::State& state = impl_->state;
     if (image.isNull() || rect.isEmpty() || state.clippedToPath || state.blendMode != BlendMode::normal ||
-        impl_->hasVisibleShadow())
+        state.interpolation == InterpolationQuality::none || impl_->hasVisibleShadow())
         return false;
     QPainter& p = impl_->current();
     QPaintDevice* device = p.device();
@@ -368,7 +368,10 @@ bool Painter::drawEnlargedInPlace(const Image& image, const Rect& rect) {
     const QTransform t = uprightImageTransform(impl_->deviceTransform(), r);
     if (!(t.m11() > 0 && t.m22() > 0)) return false;
     const auto pixels = wholePixelRect(t, r);
-    if (!pixels || pixels->width() < image.pixelWidth() || pixels->height() < image.pixelHeight()) return false;
+    constexpr int largestSide = 16384;  // as for a bitmap: the samples span the whole enlargement
+    if (!pixels || pixels->width() < image.pixelWidth() || pixels->height() < image.pixelHeight() ||
+        pixels->width() > largestSide || pixels->height() > largestSide)
+        return false;
     impl_->applyState();
     QRect area = *pixels & target->rect();
     if (p.hasClipping()) {
@@ -378,8 +381,9 @@ bool Painter::drawEnlargedInPlace(const Image& image, const Rect& rect) {
     }
     const int alpha = int(std::lround(state.alpha * 255));
     if (area.isEmpty() || alpha <= 0) return true;
-    // The engine writes into these very bytes as it paints; asking for writable bits could
-    // make the image copy them away from it.
+    // The engine writes into these very bytes as it paints and keeps no copy of its own; the
+    // image's pixels are read through, not asked for as writable, so that no detaching can
+    // ever move them away from it.
     auto* bits = const_cast<std::uint8_t*>(target->constBits());
     const std::size_t stride = std::size_t(target->bytesPerLine());
     detail::Enlargement into;

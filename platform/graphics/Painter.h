@@ -111,10 +111,10 @@ public:
     void drawImage(const Image& image, const Rect& rect);
     // Draws what drawImage(image.resized(w, h), rect) draws, (w, h) being the device pixels
     // `rect` covers, without making the enlarged copy: only the pixels the clip lets through
-    // are computed, straight into the target. An opaque image at full alpha gives the very
-    // same pixels; laid over what is there (not opaque, or at part alpha) it may round a
-    // unit apart. Only for an image enlarged onto whole pixels, upright, with the normal
-    // blend, no shadow and no clip but rectangles; otherwise returns false and draws nothing.
+    // are computed, straight into the target. At full alpha it gives the very same pixels;
+    // at part alpha it may round a unit apart. Only for an image enlarged onto whole pixels,
+    // upright, smoothly, with the normal blend, no shadow and no clip but rectangles;
+    // otherwise returns false and draws nothing.
     bool drawEnlargedInPlace(const Image& image, const Rect& rect);
     // The image used as a mask: its alpha, filled with `tint`.
     void drawTemplateImage(const Image& image, const Rect& rect, const Color& tint);

@@ -805,13 +805,17 @@ void drawContents(const Compositor::Node& node, Painter& painter, PaintContext& 
         const Rect snapped(std::round(device.minX() * s) / s, std::round(device.minY() * s) / s, w / s, h / s);
         const Rect local = t.inverted().apply(snapped);
         const bool placed = !local.isNull() && std::isfinite(local.width()) && std::isfinite(local.height());
+        bool copyFailed = false;
         if (entry.resampled.isNull() && entry.making) {
             if (auto made = entry.making->result()) {
                 entry.resampled = *made;
                 entry.making.reset();
+                copyFailed = entry.resampled.isNull();
             }
         }
-        if (entry.resampled.isNull() && placed && w >= image.pixelWidth() && h >= image.pixelHeight() &&
+        // Only at full alpha: laid over what is there, an in-place enlargement rounds apart
+        // from its copy drawn the usual way, and a frame must not depend on which it got.
+        if (entry.resampled.isNull() && !copyFailed && placed && painter.alpha() >= 1 &&
             painter.drawEnlargedInPlace(image, local)) {
             constexpr int paintsBeforeACopy = 3;
             const std::uint64_t paint = context.caches->paints;

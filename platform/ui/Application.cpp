@@ -97,7 +97,7 @@ Application::Application() {
     // frame faults tens of megabytes in afresh, which cost more than drawing into them. Kept
     // in the process, the next frame's images reuse that memory; releaseUnusedMemory() gives
     // it back when nothing is shown.
-    constexpr int largestMapped = 32 << 20;  // the most the allocator lets stay unmapped
+    constexpr int largestMapped = 32 << 20;  // the highest threshold the allocator accepts
     mallopt(M_MMAP_THRESHOLD, largestMapped);
     mallopt(M_TRIM_THRESHOLD, 16 * largestMapped);
     detail::ensureQtApplication();

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -88,8 +89,8 @@ TEST(ImageScaling, EnlargementGivesTheSamePixelsAsQtsSmoothScaling) {
 
 // Drawn in place, an enlargement gives the pixels of its enlarged copy drawn the usual way,
 // and writes nothing the clip keeps out: whole targets, rectangles clipped, reaching past the
-// edge, in both orientations and inside a transparency layer; laid over what is there (not
-// opaque, or at part alpha) within a unit, since Qt rounds its opacity its own way. Where the
+// edge, in both orientations, inside a transparency layer, laid over what is there when it is
+// not opaque; at part alpha within a unit, since Qt rounds its opacity its own way. Where the
 // draw cannot be made so (a rounded clip, edges between pixels, a smaller size) it declines
 // and draws nothing.
 TEST(ImageScaling, AnEnlargementDrawnInPlaceGivesThePixelsOfItsEnlargedCopy) {
@@ -146,12 +147,22 @@ TEST(ImageScaling, AnEnlargementDrawnInPlaceGivesThePixelsOfItsEnlargedCopy) {
         const QImage inPlace = draw(true, drawn);
         EXPECT_EQ(drawn, c.drawn) << c.what;
         if (c.drawn) {
-            const bool laidOver = !c.opaque || c.alpha < 1;
-            EXPECT_EQ(firstDifference(inPlace, draw(false, unused), laidOver ? 1 : 0), "") << c.what;
+            EXPECT_EQ(firstDifference(inPlace, draw(false, unused), c.alpha < 1 ? 1 : 0), "") << c.what;
         } else {
             BitmapContext untouched(120, 80, 2, c.orientation);
             untouched.painter().drawImage(beneath, {0, 0, 60, 40});
             EXPECT_EQ(firstDifference(inPlace, qImageOf(untouched.makeImage())), "") << c.what << ": drew something";
         }
     }
+}
+
+// Made off the painting thread, an enlargement is the one made on it; asked to stop, the
+// work ends with nothing.
+TEST(ImageScaling, AnEnlargementMadeInTheBackgroundIsTheUsualOneOrNothingOnceStopped) {
+    const Image picture = imageFromQImage(noise(120, 78, true, 5), 2);
+    const Image usual = picture.resized(1511, 983);
+    EXPECT_EQ(firstDifference(qImageOf(picture.resizedInBackground(1511, 983, {})), qImageOf(usual)), "");
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_TRUE(picture.resizedInBackground(1511, 983, stop.get_token()).isNull());
 }

@@ -366,8 +366,8 @@ TEST_F(CompositorTest, AnAnimationDamagesOnlyTheLayerThatRunsIt) {
 
 // Every frame painted from the last one shows what drawing the whole tree afresh shows:
 // pages turning in and out of the canvas, a picture behind them (enlarged in place at
-// first, then copied from its enlargement once made), a fading tile, a page that changes
-// while off screen, a shadow, a glass.
+// first, then copied from its enlargement once made, then half transparent), a fading
+// tile, a page that changes while off screen, a shadow, a glass.
 TEST_F(CompositorTest, FramesPaintedFromTheLastOneMatchTheTreeDrawnAfresh) {
     auto picture = box({0, 0, 100, 100}, Color::clear());
     picture->setContents(opaqueNoise(37, 23));
@@ -406,6 +406,8 @@ TEST_F(CompositorTest, FramesPaintedFromTheLastOneMatchTheTreeDrawnAfresh) {
         [&] { strip->setTransform(Transform3D::translation(-200, 0)); },
         [&] { tiles[5]->setHidden(true); },
         [&] { strip->setTransform(Transform3D::translation(-100, 0)); },
+        [&] { picture->setOpacity(0.5); },  // by now from its copy, or still in place: alike
+        [&] { strip->setTransform(Transform3D::translation(-60, 0)); },
         [] {},
     };
     for (std::size_t i = 0; i < steps.size(); ++i) {
