@@ -1,5 +1,5 @@
-// Costs of the two heaviest routine jobs of the drawing layer: blurring the desktop picture
-// and rasterising a page of captions.
+// Costs of the drawing layer's heaviest routine jobs: blurring the desktop picture, glass
+// backdrops and block shadows, and rasterising a page of captions.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -148,7 +148,7 @@ bool enlarge(const QImage& source, const Enlargement& into, bool& opaque) {
     auto enlargeRows = [&](int fromRow, int toRow, std::vector<std::uint32_t>& down, std::vector<std::uint32_t>& acrossRow) {
         std::uint32_t all = 0xffffffffu;
         for (int y = fromRow; y < toRow; ++y) {
-            if (into.stop.stop_requested()) {
+            if (into.options.stop.stop_requested()) {
                 stopped = true;
                 break;
             }
@@ -175,7 +175,7 @@ bool enlarge(const QImage& source, const Enlargement& into, bool& opaque) {
     // shows it: bands of rows go to threads of their own, each row computed as alone.
     const int areaHeight = into.area.height();
     const std::size_t pixels = std::size_t(areaWidth) * std::size_t(areaHeight);
-    const int bands = std::min(bandsFor(pixels, parallelPixels), std::max(into.threads, 1));
+    const int bands = std::min(bandsFor(pixels, parallelPixels), std::max(into.options.threads, 1));
     std::vector<std::uint32_t> alls(std::size_t(bands), 0xffffffffu);
     // Every allocation is made here, so that nothing on a band's thread can throw.
     std::vector<std::vector<std::uint32_t>> downs(std::size_t(bands), std::vector<std::uint32_t>(std::size_t(sourceWidth) + 1));
@@ -201,8 +201,7 @@ QImage smoothlyEnlarged(const QImage& source, int width, int height, bool& opaqu
     into.area = result.rect();
     into.pixels = result.bits();
     into.bytesPerLine = std::size_t(result.bytesPerLine());
-    into.threads = options.threads;
-    into.stop = options.stop;
+    into.options = options;
     if (!enlarge(source, into, opaque)) return {};
     return result;
 }

@@ -8,18 +8,19 @@
 
 namespace vintrel::graphics::detail {
 
-// `source` (native format) enlarged to `width` × `height`, neither smaller than the source's
-// own size, with exactly the pixels of Qt's smooth scaling (`QImage::scaled` with
-// `Qt::SmoothTransformation`), which for an enlargement interpolates each pixel from its
-// four nearest source pixels. Qt spreads that work over its thread pool and wakes it for
-// every image; this stays on the calling thread, interpolates each source row across once
-// (not once per output row) and blends whole rows, so it costs less in all than Qt's threads
-// do together. `opaque` is set to whether every pixel of the result is opaque. Null when the
-// sizes do not enlarge or the result cannot be allocated.
 struct EnlargementOptions {
     int threads = 4;        // at most, for a screen-sized enlargement
     std::stop_token stop;   // looked at between rows: the work ends unfinished
 };
+
+// `source` (native format) enlarged to `width` × `height`, neither smaller than the source's
+// own size, with exactly the pixels of Qt's smooth scaling (`QImage::scaled` with
+// `Qt::SmoothTransformation`), which for an enlargement interpolates each pixel from its
+// four nearest source pixels. Qt spreads that work over its thread pool and wakes it for
+// every image; this interpolates each source row across once (not once per output row) and
+// blends whole rows, in bands on a few threads of its own for a screen-sized result.
+// `opaque` is set to whether every pixel of the result is opaque. Null when the sizes do not
+// enlarge, the result cannot be allocated or the work was stopped.
 QImage smoothlyEnlarged(const QImage& source, int width, int height, bool& opaque,
                         const EnlargementOptions& options = {});
 
@@ -30,8 +31,7 @@ struct Enlargement {
     QRect area;
     std::uint8_t* pixels = nullptr;
     std::size_t bytesPerLine = 0;
-    int threads = 4;
-    std::stop_token stop;
+    EnlargementOptions options;
     // Unset, the enlargement replaces what is there; set (0–255), it is laid over it with
     // that alpha (premultiplied source over).
     std::optional<int> blendAlpha;
