@@ -537,9 +537,10 @@ void drawShadow(const Compositor::Node& node, Painter& painter, PaintContext& co
         if (onWholePixels(shadow)) {
             shadow.tinted = shadow.coverage.tinted(tint);
         } else {
-            const Image alphaImage = shadow.coverage.tinted(Color::black());
+            // Tinted first, as drawing it as a template would (the same table), then placed.
+            const Image tintedCoverage = shadow.coverage.tinted(tint);
             shadow.tinted = offscreen(shadow.rect, shadow.density, [&](Painter& offscreenPainter) {
-                offscreenPainter.drawTemplateImage(alphaImage, shadow.rect, tint);
+                offscreenPainter.drawImage(tintedCoverage, shadow.rect);
             });
         }
     }
@@ -705,10 +706,6 @@ void drawBackdrop(const Compositor::Node& node, Painter& painter, PaintContext& 
         blurred = gaussianBlur(beneath, sigma * density);
         if (kept) *kept = {blurred, source, sigma};
     }
-    // Drawn scaled under a rounded clip, the blur goes to Qt's worker threads band after band
-    // (a clipped edge makes many spans a row). The same pixels: the blur scaled onto a clear
-    // image on this thread, cut by the shape's own coverage, and blitted. The coverage is
-    // the shape filled in white, kept while the shape stays where it is.
     // Where nothing needs cutting, the blur is widened to the screen's density as pictures
     // are, straight into the target: a square-cornered glass upright on the canvas is clipped
     // by its bounds alone (a glass filling the screen while it fades in and out, every frame;
@@ -722,6 +719,10 @@ void drawBackdrop(const Compositor::Node& node, Painter& painter, PaintContext& 
         painter.restore();
         if (drawn) return;
     }
+    // Drawn scaled under a rounded clip, the blur goes to Qt's worker threads band after band
+    // (a clipped edge makes many spans a row). The same pixels: the blur scaled onto a clear
+    // image on this thread, cut by the shape's own coverage, and blitted. The coverage is
+    // the shape filled in white, kept while the shape stays where it is.
     if (alpha >= 1) {
         // In the layer's own space, so that a glass moving by whole pixels keeps its coverage.
         painter.save();
