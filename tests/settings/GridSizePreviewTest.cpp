@@ -90,7 +90,10 @@ TEST_F(GridSizePreviewTest, SizesOutsideTheRangeDrawTheBackgroundOnly) {
 TEST_F(GridSizePreviewTest, TheLabelFollowsTheGridSizeAndTheLanguage) {
     auto copy = ui::Binding<Copy>::state({});
     auto size = copy.projected<GridSize>([](const Copy& c) { return GridSize{c.columns, c.rows}; },
-                                         [](Copy& c, const GridSize& s) { c.columns = s.columns, c.rows = s.rows; });
+                                         [](Copy& c, const GridSize& s) {
+                                             c.columns = s.columns;
+                                             c.rows = s.rows;
+                                         });
     auto preview = show(GridSizePreview::create(size), {10, 10, 218, 112});
     EXPECT_TRUE(preview->isAccessibilityElement());
     EXPECT_TRUE(preview->accessibilityChildrenIgnored());
