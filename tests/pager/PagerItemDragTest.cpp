@@ -4,6 +4,7 @@
 #include "document/DashboardPersistence.h"
 #include "pager/BlockDrag.h"
 #include "pager/DropSettlements.h"
+#include "shell/LaunchPanel.h"
 #include "platform/foundation/UserDefaults.h"
 #include "store/DashboardStore.h"
 #include "support/TemporaryFolder.h"
@@ -450,6 +451,36 @@ TEST_F(PagerItemDragTest, APressMovingFourPointsStaysAClick) {
     settle();
     EXPECT_EQ(launches.size(), 1u);
     EXPECT_TRUE(proposals.empty());
+}
+
+// In the launcher panel: a drag ends the Dock kept up after an earlier drop, and its release
+// takes down a Dock shown for it, telling the panel's listener once.
+TEST_F(PagerItemDragTest, ADragEndsTheDockHoldAndItsReleaseHidesTheDockOnce) {
+    auto panel = LaunchPanel::create();
+    panel->setFrame({0, 0, 1512, 982}, false);
+    auto launcherHost = ApplicationPagerHost::create({0, 0, 1512, 982});
+    panel->setContentView(launcherHost);
+    ui::WindowTestHarness launcher(panel);
+    launcherHost->setPager(value(store->renderSnapshot()));
+    panel->displayIfNeeded();
+    foundation::MainQueue::drain();
+    std::vector<bool> told;
+    panel->onApplicationDragDockVisibilityChanged = [&](bool visible) { told.push_back(visible); };
+
+    panel->holdApplicationDragDockAfterDrop(5);
+    ASSERT_TRUE(panel->hasDockDropHold());
+    const Point from = centre({3, 0});
+    launcher.mouseDown(from);
+    EXPECT_TRUE(panel->hasDockDropHold());  // a press alone is no drag
+    launcher.mouseDragged({from.x + 30, from.y - 40});
+    ASSERT_NE(launcherHost->pagerView()->blockDragState(), nullptr);
+    EXPECT_FALSE(panel->hasDockDropHold());
+    EXPECT_TRUE(panel->isApplicationDragDockVisible());
+    launcher.mouseUp({from.x + 30, from.y - 40});
+    EXPECT_FALSE(panel->isApplicationDragDockVisible());
+    EXPECT_EQ(told, (std::vector<bool>{true, false}));
+    for (int i = 0; i < 25; ++i) launcher.step(0.02);
+    panel->orderOut();
 }
 
 }  // namespace
