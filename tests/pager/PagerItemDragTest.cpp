@@ -28,7 +28,8 @@ struct Proposal {
 };
 
 // Page 1: a manual group of three applications (2 × 2 at the top left), six tiles along the
-// top row and one tile below the second of them; page 2: three tiles.
+// top row and one tile below the second of them; page 2: three tiles and a block of all
+// applications.
 DashboardDocument fixtureDocument() {
     DashboardDocument d;
     d.settings = DashboardSettings::defaults();
@@ -44,11 +45,13 @@ DashboardDocument fixtureDocument() {
     BlockContent content = BlockContent::manual();
     for (int i = 0; i < 3; ++i) content.placements.push_back({placementID(200 + i), appID(100 + i), {i % 2, i / 2}});
     d.blocks.push_back(testing::block(1, BlockKinds::manualGroup, content));
+    d.blocks.push_back(testing::block(2, BlockKinds::manualGroup, BlockContent{BlockSourceDescriptor::allApplications(), {}}));
     DashboardPage first{pageID(1), {testing::blockTile(1, 1, {0, 0}, {2, 2})}};
     for (int i = 0; i < 6; ++i) first.placements.push_back(testing::tile(10 + i, i, {3 + i, 0}));
     first.placements.push_back(testing::tile(16, 6, {4, 1}));
     DashboardPage second{pageID(2), {}};
     for (int i = 0; i < 3; ++i) second.placements.push_back(testing::tile(30 + i, 20 + i, {i, 0}));
+    second.placements.push_back(testing::blockTile(2, 2, {4, 2}, {2, 2}));
     d.pages = {first, second};
     return d;
 }
@@ -451,6 +454,44 @@ TEST_F(PagerItemDragTest, APressMovingFourPointsStaysAClick) {
     settle();
     EXPECT_EQ(launches.size(), 1u);
     EXPECT_TRUE(proposals.empty());
+}
+
+// An application of an automatic block is copied out: the block keeps it, and a preview made
+// for the drag lands or is removed.
+TEST_F(PagerItemDragTest, ACopyOutOfAnAutomaticBlockLeavesItsSourceInPlace) {
+    for (bool refused : {true, false}) {
+        SCOPED_TRACE(refused ? "refused" : "accepted");
+        open(false);
+        page = 1;
+        hand();
+        refuses = refused;
+        const auto* block = hitOf(testing::placementID(2));
+        ASSERT_TRUE(block);
+        ASSERT_FALSE(block->blockApplicationTargets.empty());
+        const auto source = block->blockApplicationTargets[0].layer;
+        const auto sourceParent = source->superlayer();
+        press(block->blockApplicationTargets[0].rect.center());
+        moveTo(centre({0, 4}));
+        const auto preview = pager().blockDragState()->previewLayer;
+        EXPECT_NE(preview, source);
+        EXPECT_FALSE(pager().blockDragState()->usesSourceLayer);
+        EXPECT_EQ(source->superlayer(), sourceParent);
+        harness->mouseUp(at);
+        ASSERT_EQ(proposals.size(), 1u);
+        EXPECT_EQ(proposals[0].page, pageID(2));
+        EXPECT_EQ(proposals[0].origin, (GridPoint{0, 4}));
+        settle();
+        EXPECT_EQ(source->opacity(), 1);
+        if (refused) {
+            EXPECT_EQ(preview->superlayer(), nullptr);
+            EXPECT_EQ(source->superlayer(), sourceParent);
+        } else {
+            // Copied: a new tile on the page, and the block still has all applications.
+            hand();
+            EXPECT_EQ(preview->superlayer(), nullptr);
+            EXPECT_EQ(store->document().pages[1].placements.size(), 5u);
+        }
+    }
 }
 
 // In the launcher panel: a drag ends the Dock kept up after an earlier drop, and its release
