@@ -432,6 +432,12 @@ void ApplicationPagerView::mouseDown(const ui::Event& event) {
     if (!pendingRemovalTargets_.empty() || snapshot_.signature.document.initialSetupBlockID ||
         dropSettlements_->active() > 0)
         return;
+    // A drag whose release never reached the pager (another window took it) flies home
+    // first; the press waits for that landing like any other.
+    if (blockDragState_) {
+        cancelBlockDrag();
+        return;
+    }
     finishSettlingResize();
     cancelPreparedBlock();
     cancelBlockResize(false);
@@ -545,6 +551,7 @@ void ApplicationPagerView::mouseDragged(const ui::Event& event) {
             dragOverlayView_->layoutSubtreeIfNeeded();
         }
     } else {
+        layers::ScopedTransaction transaction(true);
         updateBlockDrag(point);
     }
     if (blockDragState_) updateDragEdgePaging(point);

@@ -456,6 +456,22 @@ TEST_F(PagerItemDragTest, APressMovingFourPointsStaysAClick) {
     EXPECT_TRUE(proposals.empty());
 }
 
+// A release that never reached the pager: the next press sends the held tile home first.
+TEST_F(PagerItemDragTest, APressAfterALostReleaseFliesTheHeldTileHome) {
+    const auto tile = hitOf(placementID(10))->layer;
+    const auto page = tile->superlayer();
+    press(centre({3, 0}));
+    moveTo(centre({4, 3}));
+    harness->loseRelease();
+    harness->mouseDown(centre({6, 4}));
+    EXPECT_EQ(pager().blockDragState(), nullptr);
+    EXPECT_TRUE(proposals.empty());
+    settle();
+    EXPECT_EQ(tile->superlayer(), page);
+    EXPECT_FALSE(pager().hasActiveItemDrag());
+    EXPECT_EQ(stored(placementID(10))->second, (GridPoint{3, 0}));
+}
+
 // An application of an automatic block is copied out: the block keeps it, and a preview made
 // for the drag lands or is removed.
 TEST_F(PagerItemDragTest, ACopyOutOfAnAutomaticBlockLeavesItsSourceInPlace) {
