@@ -248,15 +248,15 @@ TEST_F(PagerItemDragTest, PointerPathsProposeAtMostOneMoveAndLandWhereTheStoreAg
             // The landing: home at full opacity, or onto the cell.
             ASSERT_TRUE(state.previewLayer);
             EXPECT_EQ(state.previewLayer->opacity(), 1);
-            const Rect landed = state.previewView ? state.previewLayer->frame() : state.previewLayer->frame();
-            if (row.fliesBack) {
-                if (!state.previewView) expectNear(landed.origin, state.originalFrame.origin);
-            } else if (!state.previewView) {
-                expectNear(landed.origin, cell(row.origin).origin);
-            }
+            // A tile's preview takes its landing frame at once; a block's glass glides there
+            // among the pages.
+            const GridSpan span = row.placement == 1 ? GridSpan{2, 2} : GridSpan{1, 1};
+            const Rect home = row.fliesBack ? state.originalFrame : cell(row.origin, span);
+            if (!state.previewView) expectNear(state.previewLayer->frame().origin, home.origin);
             EXPECT_TRUE(pager().hasActiveItemDrag());
             settle();
             EXPECT_FALSE(pager().hasActiveItemDrag());
+            if (state.previewView) expectNear(state.previewView->frame().origin, home.origin);
 
             // The document and the page drawn from it.
             hand();
@@ -275,7 +275,6 @@ TEST_F(PagerItemDragTest, PointerPathsProposeAtMostOneMoveAndLandWhereTheStoreAg
             EXPECT_EQ(where->first, 0u);
             EXPECT_EQ(where->second, row.origin);
             ASSERT_TRUE(hitOf(id));
-            const GridSpan span = row.placement == 1 ? GridSpan{2, 2} : GridSpan{1, 1};
             EXPECT_EQ(hitOf(id)->rect, cell(row.origin, span));
             EXPECT_TRUE(pager().pendingDropPreviews().empty());
             EXPECT_EQ(pager().dragPreviewPages(), std::nullopt);
