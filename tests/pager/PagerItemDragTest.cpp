@@ -4,6 +4,7 @@
 #include "document/DashboardPersistence.h"
 #include "pager/BlockDrag.h"
 #include "pager/DropSettlements.h"
+#include "pager/DropTargetGeometry.h"
 #include "shell/LaunchPanel.h"
 #include "platform/foundation/UserDefaults.h"
 #include "store/DashboardStore.h"
@@ -139,6 +140,29 @@ protected:
         const Point p = centre(a), q = centre(b);
         return {p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t};
     }
+    // As `between`, slid across the line between the two cells (keeping how far along it the
+    // point is) and downward, until it is over neither icon: an icon would make a merge.
+    Point besideIcons(GridPoint a, GridPoint b, double t) {
+        const Point p = between(a, b, t);
+        const Point q = centre(b), o = centre(a);
+        double nx = -(q.y - o.y), ny = q.x - o.x;
+        if (ny > 0) nx = -nx, ny = -ny;
+        const double n = std::hypot(nx, ny);
+        const auto& settings = store->document().settings;
+        for (double s = 0; s < cell(b).height(); s += 1) {
+            const Point r{p.x + nx / n * s, p.y + ny / n * s};
+            if (!DropTargetGeometry::applicationIconFrame(cell(a), settings).contains(r) &&
+                !DropTargetGeometry::applicationIconFrame(cell(b), settings).contains(r))
+                return r;
+        }
+        ADD_FAILURE() << "no point beside the icons";
+        return p;
+    }
+    // A point of the cell below its tile's icon.
+    Point belowIcon(GridPoint origin) {
+        const Rect c = cell(origin);
+        return {c.midX(), c.minY() + 0.05 * c.height()};
+    }
     const ApplicationPagerView::HitRect* hitOf(const PlacementID& id) {
         for (const auto& hits : pager().pageHitRects())
             for (const auto& hit : hits)
@@ -198,13 +222,13 @@ TEST_F(PagerItemDragTest, PointerPathsProposeAtMostOneMoveAndLandWhereTheStoreAg
         {"tile to an empty cell", 10, [&] { return centre(tile10); }, [&] { return std::vector{centre({4, 3})}; }, false,
          Expect::application, {4, 3}, false},
         {"tile short of the neighbour's centre stays", 10, [&] { return centre(tile10); },
-         [&] { return std::vector{between(tile10, {4, 0}, 0.9)}; }, false, Expect::nothing, tile10, false},
+         [&] { return std::vector{besideIcons(tile10, {4, 0}, 0.9)}; }, false, Expect::nothing, tile10, false},
         {"tile past the neighbour's centre takes its cell", 10, [&] { return centre(tile10); },
-         [&] { return std::vector{between(tile10, {4, 0}, 1.1)}; }, false, Expect::application, {4, 0}, false},
+         [&] { return std::vector{besideIcons(tile10, {4, 0}, 1.1)}; }, false, Expect::application, {4, 0}, false},
         {"diagonal neighbour, short of its centre", 10, [&] { return centre(tile10); },
-         [&] { return std::vector{between(tile10, {4, 1}, 0.9)}; }, false, Expect::nothing, tile10, false},
+         [&] { return std::vector{besideIcons(tile10, {4, 1}, 0.9)}; }, false, Expect::nothing, tile10, false},
         {"diagonal neighbour, past its centre", 10, [&] { return centre(tile10); },
-         [&] { return std::vector{between(tile10, {4, 1}, 1.1)}; }, false, Expect::application, {4, 1}, false},
+         [&] { return std::vector{besideIcons(tile10, {4, 1}, 1.1)}; }, false, Expect::application, {4, 1}, false},
         {"block onto items", 1, [&] { return centre({0, 0}); },
          [&] { return std::vector{centre({5, 2})}; }, false, Expect::block, {5, 2}, false},
         {"tile back on its own cell", 10, [&] { return centre(tile10); },
@@ -218,9 +242,9 @@ TEST_F(PagerItemDragTest, PointerPathsProposeAtMostOneMoveAndLandWhereTheStoreAg
         {"an application out of the manual block onto a cell", 200,
          [&] { return hitOf(placementID(1))->blockApplicationTargets[0].rect.center(); },
          [&] { return std::vector{centre({4, 4})}; }, false, Expect::application, {4, 4}, false},
-        {"an application out of the manual block onto its block's cell", 200,
+        {"an application out of the manual block onto the free cell beside it", 200,
          [&] { return hitOf(placementID(1))->blockApplicationTargets[0].rect.center(); },
-         [&] { return std::vector{centre({6, 4}), centre({0, 0})}; }, false, Expect::application, {0, 0}, false},
+         [&] { return std::vector{centre({6, 4}), centre({2, 1})}; }, false, Expect::application, {2, 1}, false},
     };
     for (bool editing : {false, true}) {
         for (const Row& row : rows) {
@@ -292,7 +316,7 @@ TEST_F(PagerItemDragTest, OthersMoveAsideOnlyAfterTheHeldTileRestsHalfASecond) {
         SCOPED_TRACE(row.name);
         open(false);
         press(centre({3, 0}));
-        moveTo(centre({5, 0}));  // over tile 12
+        moveTo(belowIcon({5, 0}));  // over tile 12, clear of its icon
         const Point held = at;
         ASSERT_TRUE(pager().gridDisplacement().pending());
         for (int i = 0; i < 12; ++i) {
