@@ -5,6 +5,7 @@
 #include "pager/BlockDrag.h"
 #include "pager/DropSettlements.h"
 #include "pager/DropTargetGeometry.h"
+#include "platform/ui/GlassEffectView.h"
 #include "shell/LaunchPanel.h"
 #include "platform/foundation/UserDefaults.h"
 #include "store/DashboardStore.h"
@@ -83,6 +84,8 @@ protected:
     void open(bool editing) {
         isEditing = editing;
         proposals.clear();
+        destinations.clear();
+        hiddenBlock.reset();
         refuses = false;
         page = 0;
         const DashboardPersistence persistence{foundation::FileUrl::fromPath(folder / "Dashboard.json")};
@@ -115,8 +118,17 @@ protected:
             }
         };
         value.onMoveApplication = [this](const ApplicationDragPayload& payload, const ApplicationDropDestination& d) {
+            destinations.push_back(d);
             const auto* destination = d.pageValue();
-            if (!destination) return false;
+            if (!destination) {
+                if (refuses) return false;
+                try {
+                    store->moveApplication(payload, d);
+                    return true;
+                } catch (const std::exception&) {
+                    return false;
+                }
+            }
             proposals.push_back({true, payload.source->placementID().value_or(PlacementID()), destination->pageID, destination->origin,
                                  destination->additionalPageIDs});
             if (refuses) return false;
@@ -128,6 +140,7 @@ protected:
             }
         };
         value.currentSnapshot = [this] { return store->renderSnapshot(); };
+        value.hiddenBlockID = hiddenBlock;
         host->setPager(value);
         window->displayIfNeeded();
         foundation::MainQueue::drain();
@@ -199,6 +212,8 @@ protected:
     bool isEditing = false;
     bool refuses = false;
     std::vector<Proposal> proposals;
+    std::vector<ApplicationDropDestination> destinations;
+    std::optional<BlockID> hiddenBlock;
     Point at;
 };
 
@@ -561,6 +576,246 @@ TEST_F(PagerItemDragTest, ADragEndsTheDockHoldAndItsReleaseHidesTheDockOnce) {
     EXPECT_EQ(told, (std::vector<bool>{true, false}));
     for (int i = 0; i < 25; ++i) launcher.step(0.02);
     panel->orderOut();
+}
+
+}  // namespace
+}  // namespace vintrel
+
+namespace vintrel {
+namespace {
+
+// An application dropped on another's icon, into a manual block, or out of one.
+class PagerApplicationDropTest : public PagerItemDragTest {
+protected:
+    Point iconOf(GridPoint origin) {
+        return DropTargetGeometry::applicationIconFrame(cell(origin), store->document().settings).center();
+    }
+    const BlockRecord* blockRecord(const BlockID& id) {
+        for (const auto& b : store->document().blocks)
+            if (b.id == id) return &b;
+        return nullptr;
+    }
+    std::vector<ApplicationID> blockApplications(const BlockID& id) {
+        std::vector<ApplicationID> ids;
+        if (const auto* b = blockRecord(id)) {
+            auto cells = b->content.placements;
+            std::stable_sort(cells.begin(), cells.end(), [](const auto& x, const auto& y) {
+                return x.origin.row != y.origin.row ? x.origin.row < y.origin.row : x.origin.column < y.origin.column;
+            });
+            for (const auto& c : cells) ids.push_back(c.applicationID);
+        }
+        return ids;
+    }
+};
+
+TEST_F(PagerApplicationDropTest, AnApplicationOnAnothersIconMakesANewBlockOfTheTwo) {
+    struct Row {
+        const char* name;
+        bool restsOnACellFirst;  // a displacement preview is shown when it reaches the icon
+        std::optional<GridPoint> draggedOrigin;
+    };
+    for (const Row& row : {Row{"straight onto the icon", false, std::nullopt},
+                           Row{"after resting on a free cell", true, GridPoint{4, 3}}}) {
+        SCOPED_TRACE(row.name);
+        open(false);
+        press(centre({3, 0}));
+        if (row.restsOnACellFirst) {
+            moveTo(centre({4, 3}));
+            settle(0.6);
+            ASSERT_TRUE(pager().dragPreviewPages());
+        }
+        moveTo(iconOf({4, 0}));
+        const auto* target = hitOf(placementID(11));
+        ASSERT_TRUE(target);
+        ASSERT_TRUE(pager().applicationMergePreview());
+        EXPECT_EQ(pager().applicationMergePreview()->placementID, placementID(11));
+        EXPECT_EQ(target->layer->opacity(), 0);
+        EXPECT_EQ(pager().blockDragState()->targetMergePlacementID, placementID(11));
+        const auto glassView = pager().applicationMergePreview()->view;
+        settle(0.3);
+        EXPECT_EQ(ApplicationPagerView::glassOf(glassView)->frame(), pager().applicationMergePreview()->expandedGlassFrame);
+
+        harness->mouseUp(at);
+        ASSERT_EQ(destinations.size(), 1u);
+        const auto* merge = destinations[0].newBlockValue();
+        ASSERT_TRUE(merge);
+        EXPECT_EQ(merge->targetPlacementID, placementID(11));
+        EXPECT_EQ(merge->draggedOrigin, row.draggedOrigin);
+        EXPECT_EQ(merge->draggedPageID.has_value(), row.draggedOrigin.has_value());
+        // The glass waits for the rebuild, the target tile hidden until then.
+        EXPECT_EQ(pager().applicationMergeSettlingGlass(), glassView);
+        EXPECT_TRUE(glassView->superview());
+        EXPECT_EQ(target->layer->opacity(), 0);
+        settle();
+        EXPECT_FALSE(pager().hasActiveItemDrag());
+
+        // The store made a one-cell block of both where the target stood.
+        const auto& placements = store->document().pages[0].placements;
+        const auto block = std::find_if(placements.begin(), placements.end(),
+                                        [](const GridPlacement& p) { return p.item.isBlock() && p.origin == GridPoint{4, 0}; });
+        ASSERT_NE(block, placements.end());
+        EXPECT_EQ(block->span, (GridSpan{1, 1}));
+        const auto apps = blockApplications(*block->item.blockID());
+        EXPECT_EQ(apps.size(), 2u);
+        EXPECT_FALSE(stored(placementID(10)));
+        EXPECT_FALSE(stored(placementID(11)));
+        // The rebuild draws the new block; the merge glass is gone.
+        hand();
+        EXPECT_FALSE(pager().applicationMergeSettlingGlass());
+        EXPECT_FALSE(glassView->superview());
+    }
+}
+
+TEST_F(PagerApplicationDropTest, TheMergeGlassShrinksAwayAndGrowsAgainAsTheSameView) {
+    press(centre({3, 0}));
+    moveTo(iconOf({4, 0}));
+    ASSERT_TRUE(pager().applicationMergePreview());
+    const auto glassView = pager().applicationMergePreview()->view;
+    // Off the icon, onto its caption: no merge any more, the glass shrinks.
+    moveTo(belowIcon({4, 0}), 2);
+    EXPECT_FALSE(pager().applicationMergePreview());
+    ASSERT_TRUE(pager().exitingApplicationMergePreview());
+    harness->step(0.1);
+    // Back before it has gone: the same glass grows again, the tile still hidden.
+    moveTo(iconOf({4, 0}), 2);
+    ASSERT_TRUE(pager().applicationMergePreview());
+    EXPECT_EQ(pager().applicationMergePreview()->view, glassView);
+    EXPECT_FALSE(pager().exitingApplicationMergePreview());
+    settle(0.3);
+    EXPECT_TRUE(glassView->superview());
+    EXPECT_EQ(hitOf(placementID(11))->layer->opacity(), 0);
+    // Away for good: gone after its shrink, the tile shown again.
+    moveTo(centre({4, 3}), 2);
+    settle(0.3);
+    EXPECT_FALSE(glassView->superview());
+    EXPECT_FALSE(pager().exitingApplicationMergePreview());
+    EXPECT_EQ(hitOf(placementID(11))->layer->opacity(), 1);
+    // A refusal changes nothing.
+    refuses = true;
+    moveTo(iconOf({4, 0}), 2);
+    harness->mouseUp(at);
+    EXPECT_EQ(destinations.size(), 1u);
+    EXPECT_FALSE(pager().applicationMergePreview());
+    settle();
+    EXPECT_TRUE(stored(placementID(10)));
+    EXPECT_EQ(hitOf(placementID(11))->layer->opacity(), 1);
+}
+
+TEST_F(PagerApplicationDropTest, AnApplicationOverAManualBlockIsInsertedWhereTheGapOpens) {
+    const BlockID manual = testing::blockID(1);
+    struct Row {
+        const char* name;
+        int cellIndex;  // of the block's cells, which the pointer goes to
+        bool rightHalf;
+        std::int64_t index;
+    };
+    for (const Row& row : {Row{"before the first", 0, false, 0}, Row{"after the first", 0, true, 1},
+                           Row{"after the last", 2, true, 3}}) {
+        SCOPED_TRACE(row.name);
+        open(false);
+        const auto* block = hitOf(placementID(1));
+        ASSERT_TRUE(block);
+        ASSERT_GT(block->blockApplicationTargets.size(), static_cast<std::size_t>(row.cellIndex));
+        const Rect r = block->blockApplicationTargets[static_cast<std::size_t>(row.cellIndex)].rect;
+        press(centre({3, 0}));
+        moveTo({r.minX() + r.width() * (row.rightHalf ? 0.8 : 0.2), r.midY()});
+        const auto& state = *pager().blockDragState();
+        EXPECT_EQ(state.targetBlockID, manual);
+        EXPECT_EQ(state.targetBlockInsertionIndex, row.index);
+        EXPECT_TRUE(state.isValid);
+        ASSERT_TRUE(pager().compactBlockDropPreview());
+        EXPECT_EQ(pager().compactBlockDropPreview()->insertionIndex, row.index);
+        // The glass swells toward its target shape.
+        EXPECT_TRUE(pager().glassPlacementMotions().count(static_cast<const ui::View*>(ApplicationPagerView::glassOf(block->glassView).get())));
+        EXPECT_EQ(pager().dropIndicatorLayer()->opacity(), 0);
+
+        harness->mouseUp(at);
+        ASSERT_EQ(destinations.size(), 1u);
+        ASSERT_TRUE(destinations[0].blockInsertionValue());
+        EXPECT_EQ(destinations[0].blockInsertionValue()->index, row.index);
+        EXPECT_TRUE(pager().pendingBlockApplicationLandings().count(manual));
+        settle();
+        auto expected = std::vector<ApplicationID>{appID(100), appID(101), appID(102)};
+        expected.insert(expected.begin() + row.index, appID(0));
+        EXPECT_EQ(blockApplications(manual), expected);
+        hand();
+        EXPECT_TRUE(pager().pendingBlockApplicationLandings().empty());
+        EXPECT_FALSE(pager().compactBlockDropPreview());
+    }
+}
+
+TEST_F(PagerApplicationDropTest, AnAutomaticBlockTakesNoApplication) {
+    page = 1;
+    hand();
+    const auto* block = hitOf(placementID(2));
+    ASSERT_TRUE(block);
+    press(centre({0, 0}));
+    moveTo(block->rect.center());
+    const auto& state = *pager().blockDragState();
+    EXPECT_FALSE(state.targetBlockID);
+    EXPECT_FALSE(state.isValid);
+    EXPECT_FALSE(pager().compactBlockDropPreview());
+    EXPECT_EQ(pager().dropIndicatorLayer()->opacity(), 1);
+    harness->mouseUp(at);
+    EXPECT_TRUE(destinations.empty());
+    settle();
+    EXPECT_EQ(stored(placementID(30))->second, (GridPoint{0, 0}));
+}
+
+TEST_F(PagerApplicationDropTest, BackIntoItsOwnBlockUnchangedIsNoMove) {
+    // The store numbers a block's cells in its own order first; from then on a drop where it
+    // came from changes nothing.
+    store->moveApplication({appID(100), ApplicationDragSource::placement(placementID(200))},
+                           ApplicationDropDestination::blockInsertion(testing::blockID(1), 0));
+    hand();
+    const auto* block = hitOf(placementID(1));
+    ASSERT_TRUE(block);
+    const Rect first = block->blockApplicationTargets[0].rect;
+    const auto before = store->document();
+    press(first.center());
+    moveTo(centre({6, 4}));
+    moveTo(first.center());
+    ASSERT_EQ(pager().blockDragState()->targetBlockID, testing::blockID(1));
+    // Reordering inside the block: the cell itself, never one past it.
+    EXPECT_EQ(pager().blockDragState()->targetBlockInsertionIndex, 0);
+    harness->mouseUp(at);
+    ASSERT_EQ(destinations.size(), 1u);
+    EXPECT_TRUE(destinations[0].blockInsertionValue());
+    EXPECT_TRUE(store->document() == before);
+    ASSERT_EQ(pager().settlingDragStates().size(), 1u);
+    // Not committed: the source layer goes back to its block.
+    EXPECT_TRUE(pager().pendingDropPreviews().empty());
+    settle();
+    EXPECT_FALSE(pager().hasActiveItemDrag());
+}
+
+TEST_F(PagerApplicationDropTest, AManualBlockEmptiedByTheDragPlaysItsRemovalOnce) {
+    for (bool open : {false, true}) {
+        SCOPED_TRACE(open ? "after its expanded overlay closes" : "at once");
+        this->open(false);
+        // Leave one application in the block.
+        for (int n : {201, 202})
+            store->moveApplication({appID(n - 100), ApplicationDragSource::placement(placementID(n))},
+                                   ApplicationDropDestination::firstAvailablePage());
+        if (open) hiddenBlock = testing::blockID(1);
+        hand();
+        const auto* block = hitOf(placementID(1));
+        ASSERT_TRUE(block);
+        const auto glass = block->glassView;
+        press(block->blockApplicationTargets[0].rect.center());
+        moveTo(centre({4, 4}));
+        harness->mouseUp(at);
+        EXPECT_FALSE(blockRecord(testing::blockID(1)));
+        EXPECT_TRUE(pager().hasPendingEmptyBlockRemoval());
+        settle();
+        EXPECT_EQ(pager().hasPendingEmptyBlockRemoval(), open);
+        if (open) {
+            pager().completeBlockCollapse(testing::blockID(1));
+            settle();
+            EXPECT_FALSE(pager().hasPendingEmptyBlockRemoval());
+        }
+        EXPECT_FALSE(glass->superview());
+    }
 }
 
 }  // namespace
