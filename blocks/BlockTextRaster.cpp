@@ -120,8 +120,14 @@ graphics::CostCache<std::string, double>& baselineCache() {
     return *shared;
 }
 
-graphics::CostCache<std::string, double>& listCenterCache() {
-    static auto* shared = new graphics::CostCache<std::string, double>(0, kListCenterCacheCountLimit);
+std::size_t ListCenterKeyHash::operator()(const ListCenterKey& key) const noexcept {
+    std::size_t h = std::hash<std::string>()(key.text);
+    for (double v : {key.fontSize, key.width, key.scale}) h ^= std::hash<double>()(v) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    return h;
+}
+
+graphics::CostCache<ListCenterKey, double, ListCenterKeyHash>& listCenterCache() {
+    static auto* shared = new graphics::CostCache<ListCenterKey, double, ListCenterKeyHash>(0, kListCenterCacheCountLimit);
     return *shared;
 }
 
@@ -149,11 +155,20 @@ graphics::Rect listTitleFrame(const ListTitleRequest& request) {
     constexpr double kRowHeight = 28;
     const graphics::FontWeight weight = graphics::FontWeight::medium();
     const graphics::Font font = graphics::Font::system(request.fontSize, weight);
-    const double textWidth = graphics::TextLine(request.text, font).width();
+    // Laying the text out costs far more than the rest of a hit, so its width is memoised too.
+    static auto* textWidths =
+        new graphics::CostCache<ListCenterKey, double, ListCenterKeyHash>(0, kListCenterCacheCountLimit);
+    const ListCenterKey widthKey{request.text, request.fontSize, 0, 0};
+    double textWidth = 0;
+    if (auto hit = textWidths->object(widthKey)) {
+        textWidth = *hit;
+    } else {
+        textWidth = graphics::TextLine(request.text, font).width();
+        textWidths->setObject(widthKey, textWidth);
+    }
     const double width = std::min(std::max(std::ceil(textWidth) + 4, 1.0), std::max(request.width, 1.0));
     const double scale = std::isfinite(request.scale) ? std::max(request.scale, 2.0) : 2.0;
-    const std::string centerKey =
-        request.text + '|' + number(request.fontSize) + '|' + number(width) + '|' + number(scale);
+    const ListCenterKey centerKey{request.text, request.fontSize, width, scale};
 
     double center = kRowHeight / 2;
     if (auto hit = listCenterCache().object(centerKey)) {

@@ -89,9 +89,22 @@ struct ListTitleRequest {
 // label width and scale. Without ink the box is centred on the icon and nothing is cached.
 graphics::Rect listTitleFrame(const ListTitleRequest& request);
 
+// A list title's centre is looked up on every frame of a transition: its key is hashed
+// directly rather than joined into text.
+struct ListCenterKey {
+    std::string text;
+    double fontSize = 0;
+    double width = 0;
+    double scale = 0;
+    friend bool operator==(const ListCenterKey&, const ListCenterKey&) = default;
+};
+struct ListCenterKeyHash {
+    std::size_t operator()(const ListCenterKey& key) const noexcept;
+};
+
 // The metric caches, for inspection.
 graphics::CostCache<std::string, double>& baselineCache();
-graphics::CostCache<std::string, double>& listCenterCache();
+graphics::CostCache<ListCenterKey, double, ListCenterKeyHash>& listCenterCache();
 
 }  // namespace BlockTextRaster
 }  // namespace vintrel
