@@ -40,8 +40,10 @@ void BlockExpansionDimmer::update(Inputs inputs) {
 
 void BlockExpansionDimmer::apply() {
     layers::ScopedTransaction transaction(true);
-    shape_->setFrame(bounds());
-    shape_->setPath(path(inputs_, bounds()));
+    const graphics::Rect b = bounds();
+    shape_->setFrame(b);
+    // The canvas runs top-down; a layer's own drawing runs bottom-up.
+    shape_->setPath(path(inputs_, b).transformed(graphics::AffineTransform{1, 0, 0, -1, 0, b.size.height}));
 }
 
 }  // namespace vintrel
