@@ -52,7 +52,9 @@ void expectInvariant(const BlockSurfaceHandoff& h) {
         EXPECT_EQ(glass->alphaValue(), 1);
         EXPECT_EQ(glass->isHidden(), h.isMoving());
     }
-    if (auto glass = h.movingGlass()) EXPECT_EQ(glass->alphaValue(), h.isMoving() ? 1 : 0);
+    if (auto glass = h.movingGlass()) {
+        EXPECT_EQ(glass->alphaValue(), h.isMoving() ? 1 : 0);
+    }
 }
 
 TEST(BlockSurfaceHandoff, FindsTheGlassAsTheRootOrADirectSubviewOnly) {
@@ -157,6 +159,14 @@ TEST(BlockSurfaceHandoff, KeepsNoViewAliveAndDoesNothingWithoutThem) {
 
 // ---- The surface's glass
 
+BlockSurfaceConfiguration handingOver(std::shared_ptr<BlockSurfaceHandoff> handoff,
+                                      std::optional<BlockLiveBackdropConfiguration> live = std::nullopt) {
+    BlockSurfaceConfiguration configuration;
+    configuration.liveBackdrop = live;
+    configuration.handoff = std::move(handoff);
+    return configuration;
+}
+
 class SurfaceGlass : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -172,8 +182,7 @@ protected:
 };
 
 TEST_F(SurfaceGlass, TakesTheGlassOverOnlyBesideALiveCompactGlass) {
-    auto surface = BlockSurface::create({.expansionProgress = 0, .liveBackdrop = BlockLiveBackdropConfiguration{1, 0.2},
-                                         .handoff = handoff});
+    auto surface = BlockSurface::create(handingOver(handoff, BlockLiveBackdropConfiguration{1, 0.2}));
     const auto& glass = surface->glassView();
     EXPECT_EQ(glass->alphaValue(), 0);  // outside a window
     EXPECT_FALSE(handoff->movingGlass());
@@ -205,7 +214,7 @@ TEST_F(SurfaceGlass, TakesTheGlassOverOnlyBesideALiveCompactGlass) {
 TEST_F(SurfaceGlass, WithoutACompactGlassInItsWindowItShowsPlainly) {
     auto elsewhere = ui::Window::create({0, 0, 300, 300});
     elsewhere->setContentView(ui::View::create({0, 0, 300, 300}));
-    auto surface = BlockSurface::create({.handoff = handoff});
+    auto surface = BlockSurface::create(handingOver(handoff));
     elsewhere->contentView()->addSubview(surface);
     EXPECT_FALSE(handoff->movingGlass());
     EXPECT_EQ(surface->glassView()->alphaValue(), 1);
@@ -214,7 +223,7 @@ TEST_F(SurfaceGlass, WithoutACompactGlassInItsWindowItShowsPlainly) {
 
 TEST_F(SurfaceGlass, TornDownWhileActiveRestores) {
     {
-        auto surface = BlockSurface::create({.handoff = handoff});
+        auto surface = BlockSurface::create(handingOver(handoff));
         handoff->setMoving(true);
         handoff->applyOwnership();
     }

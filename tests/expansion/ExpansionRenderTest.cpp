@@ -92,9 +92,15 @@ TEST(ExpansionRender, SurfaceDimmerLabelAndButtonAcrossTheTransition) {
     for (double p : {0.0, 0.5, 1.0}) {
         dimmer->update({source, panel, p});
         dimmer->setAlphaValue(0.36 * p);
-        surface->update({.source = source, .destination = panel, .canvasSize = {kWidth, kHeight}, .progress = p,
-                         .frostedWallpaper = frosted, .liveBackdrop = BlockLiveBackdropConfiguration{0.4, 0.3},
-                         .showsWindowShadow = true});
+        BlockExpansionSurface::Inputs inputs;
+        inputs.source = source;
+        inputs.destination = panel;
+        inputs.canvasSize = {kWidth, kHeight};
+        inputs.progress = p;
+        inputs.frostedWallpaper = frosted;
+        inputs.liveBackdrop = BlockLiveBackdropConfiguration{0.4, 0.3};
+        inputs.showsWindowShadow = true;
+        surface->update(inputs);
         label->setAlphaValue(p);
         button->setAlphaValue(p);
         frames.push_back(harness.render());

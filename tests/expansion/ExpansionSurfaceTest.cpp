@@ -61,7 +61,13 @@ TEST(BlockExpansionSurface, TheViewScalesAboutTheCentreAndCarriesTheHandOff) {
     auto view = BlockExpansionSurface::create();
     view->setFrame({0, 0, 1512, 982});
     const auto source = compactSource();
-    view->update({.source = source, .destination = kPanel, .canvasSize = {1512, 982}, .progress = 1, .removalScale = 0.65});
+    BlockExpansionSurface::Inputs inputs;
+    inputs.source = source;
+    inputs.destination = kPanel;
+    inputs.canvasSize = {1512, 982};
+    inputs.progress = 1;
+    inputs.removalScale = 0.65;
+    view->update(inputs);
     const auto& surface = view->surface();
     EXPECT_DOUBLE_EQ(surface->frame().midX(), kPanel.midX());
     EXPECT_DOUBLE_EQ(surface->frame().midY(), kPanel.midY());
@@ -76,7 +82,10 @@ TEST(BlockExpansionSurface, TheViewScalesAboutTheCentreAndCarriesTheHandOff) {
     EXPECT_EQ(configuration.backdrop->frame, kPanel);
 
     // Sourceless at p = 0: invisible, 76 % and 18 points low.
-    view->update({.destination = kPanel, .canvasSize = {1512, 982}, .progress = 0});
+    inputs.source = nullptr;
+    inputs.progress = 0;
+    inputs.removalScale = 1;
+    view->update(inputs);
     EXPECT_EQ(surface->alphaValue(), 0);
     EXPECT_DOUBLE_EQ(surface->frame().width(), kPanel.width() * 0.76);
     EXPECT_DOUBLE_EQ(surface->frame().midY(), kPanel.midY() + 18);

@@ -17,6 +17,13 @@ namespace {
 
 using graphics::Rect;
 
+CompactBlockTitleTarget textTarget(const Rect& rect, double fontSize) {
+    CompactBlockTitleTarget target;
+    target.rect = rect;
+    target.fontSize = fontSize;
+    return target;
+}
+
 class PagerExpansionCapture : public PagerTest {
 protected:
     void SetUp() override {
@@ -139,8 +146,8 @@ TEST_F(PagerExpansionCapture, CountLabelAndDisclosureOnlyEmptyTheirFields) {
 
     auto hit = hitOf(0, 1);
     hit.blockCountTarget.reset();
-    hit.blockEmptyLabelTarget = CompactBlockTitleTarget{Rect(10, 10, 50, 12), 11};
-    hit.blockDisclosureTarget = CompactBlockTitleTarget{Rect(80, 10, 8, 12), 11};
+    hit.blockEmptyLabelTarget = textTarget(Rect(10, 10, 50, 12), 11);
+    hit.blockDisclosureTarget = textTarget(Rect(80, 10, 8, 12), 11);
     auto source = capture(1, hit);
     ASSERT_TRUE(source);
     EXPECT_FALSE(source->countFrame);
@@ -148,7 +155,7 @@ TEST_F(PagerExpansionCapture, CountLabelAndDisclosureOnlyEmptyTheirFields) {
     EXPECT_FALSE(source->emptyLabel);   // no image
     EXPECT_FALSE(source->disclosure);
 
-    hit.blockCountTarget = CompactBlockTitleTarget{Rect::null(), 12};
+    hit.blockCountTarget = textTarget(Rect::null(), 12);
     hit.blockEmptyLabelTarget->image = image;
     hit.blockDisclosureTarget->image = image;
     source = capture(1, hit);
@@ -200,7 +207,7 @@ TEST_F(PagerExpansionCapture, NamesAndTheirTruncation) {
     } cases[] = {{0.2, false}, {0.3, true}, {-5, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tooWide);
-        target.transitionNameTarget = CompactBlockTitleTarget{Rect(20, 300, width - c.tooWide, 16), fontSize};
+        target.transitionNameTarget = textTarget(Rect(20, 300, width - c.tooWide, 16), fontSize);
         const auto sources = pager().blockExpansionApplicationSources({target}, blockOf(1), content());
         ASSERT_EQ(sources.size(), 1u);
         EXPECT_EQ(sources[0].isNameTruncated, c.truncated);
@@ -211,7 +218,7 @@ TEST_F(PagerExpansionCapture, NamesAndTheirTruncation) {
         EXPECT_LE(sources[0].nameInkBounds->maxX(), sources[0].nameFrame->width() + 0.5);
     }
     // A name frame that does not convert leaves no name image and no truncation.
-    target.transitionNameTarget = CompactBlockTitleTarget{Rect::null(), fontSize};
+    target.transitionNameTarget = textTarget(Rect::null(), fontSize);
     const auto sources = pager().blockExpansionApplicationSources({target}, blockOf(1), content());
     EXPECT_FALSE(sources[0].nameFrame);
     EXPECT_FALSE(sources[0].nameImage);
