@@ -111,6 +111,7 @@ void ApplicationPagerView::clearBlockDragState(bool keepingLayout) {
     // A merge landing has taken the merge glass over; anything else shown goes.
     clearApplicationMergePreview(false);
     restoreCompactBlockDropPreview(keepingLayout, false);
+    restoreCompactBlockSourcePreview(keepingLayout);
     {
         layers::ScopedTransaction transaction(true);
         endDragPreview(keepingLayout);

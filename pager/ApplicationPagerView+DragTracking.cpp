@@ -118,6 +118,12 @@ void ApplicationPagerView::beginBlockDrag(std::unique_ptr<BlockDragCandidate> ca
         latestDragPoint_ = candidate->startPoint;
         state->candidate = std::move(*candidate);
         blockDragState_ = std::move(state);
+        // Moved out of a manual block, the application leaves a gap the block closes at
+        // once; out of an automatic block it is a copy and the block stays as it is.
+        const auto& started = blockDragState_->candidate;
+        if (started.sourceBlockID && payload &&
+            (!payload->source || payload->source->kind() == ApplicationDragSource::Case::placement))
+            previewCompactBlockExtraction(*started.sourceBlockID, started.hit.placement.id);
         dockDragTargetScale_ = 1;
         isEdgePagingArmed_ = true;
         activeDragEdge_.reset();

@@ -9,6 +9,7 @@
 #include "pager/BlockDrag.h"
 #include "pager/DashboardRemovalButton.h"
 #include "pager/DropTargetGeometry.h"
+#include "platform/layers/BasicAnimation.h"
 #include "platform/layers/Transaction.h"
 #include "platform/ui/GlassEffectView.h"
 
@@ -20,6 +21,7 @@ using graphics::Rect;
 namespace {
 constexpr double kReferenceCell = 126;
 constexpr double kTargetScaleDuration = 0.22;
+constexpr double kOverflowRevealDuration = 0.3;
 // How much a plain block's glass grows on each side while it is a target.
 constexpr double kTargetGrowth = 0.0175;
 
@@ -95,39 +97,98 @@ void ApplicationPagerView::restoreCompactBlockDropPreview(bool keepingLayout, bo
     if (!compactBlockDropPreview_) return;
     const BlockID blockID = compactBlockDropPreview_->blockID;
     compactBlockDropPreview_.reset();
-    const HitRect* hit = nullptr;
-    for (const auto& hits : pageHitRects_) {
-        for (const auto& h : hits)
-            if (h.action.kind() == Action::Case::openBlock && h.action.blockID() == blockID) {
-                hit = &h;
-                break;
-            }
-        if (hit) break;
-    }
+    const HitRect* hit = blockHitOnAnyPage(blockID);
     if (!hit) return;
     if (!keepingTargetScale) setCompactBlockTargetScale(*hit, false);
     if (keepingLayout) return;
-    // Everything back where the page drew it, but the dragged application's own layer.
-    const auto dragged = blockDragState_ ? blockDragState_->previewLayer : nullptr;
-    const Point origin = hit->rect.origin;
-    for (const auto& target : hit->blockApplicationTargets) {
-        if (!target.layer || target.layer == dragged) continue;
-        const Rect to = target.rect.offsetBy(-origin.x, -origin.y);
-        if (!nearlySame(target.layer->frame(), to)) {
-            const Point from = currentPlacementPosition(*target.layer);
-            {
-                layers::ScopedTransaction transaction(true);
-                target.layer->setFrame(to);
-            }
-            animatePlacementLayer(*target.layer, from);
+    // The block the application came from goes back to its look without it.
+    if (compactBlockSourcePreview_ && compactBlockSourcePreview_->blockID == blockID)
+        if (const auto rendering = compactBlockExtractionRenderer(blockID, compactBlockSourcePreview_->placementID, hit->rect)) {
+            animateCompactBlockApplications(*hit, *rendering, true);
+            return;
         }
+    restoreBlockAsRendered(*hit);
+}
+
+const ApplicationPagerView::HitRect* ApplicationPagerView::blockHitOnAnyPage(const BlockID& blockID) const {
+    for (const auto& hits : pageHitRects_)
+        for (const auto& h : hits)
+            if (h.action.kind() == Action::Case::openBlock && h.action.blockID() == blockID) return &h;
+    return nullptr;
+}
+
+void ApplicationPagerView::movePlacementLayer(layers::Layer& layer, const Rect& to) {
+    if (nearlySame(layer.frame(), to)) return;
+    const Point from = currentPlacementPosition(layer);
+    {
+        layers::ScopedTransaction transaction(true);
+        layer.setFrame(to);
+    }
+    animatePlacementLayer(layer, from);
+}
+
+void ApplicationPagerView::restoreBlockAsRendered(const HitRect& hit) {
+    const auto dragged = blockDragState_ ? blockDragState_->previewLayer : nullptr;
+    const Point origin = hit.rect.origin;
+    for (const auto& target : hit.blockApplicationTargets) {
+        if (!target.layer || target.layer == dragged) continue;
+        movePlacementLayer(*target.layer, target.rect.offsetBy(-origin.x, -origin.y));
         layers::ScopedTransaction transaction(true);
         target.layer->setOpacity(1);
     }
+    for (const auto& badge : removalControls(hit)) {
+        if (!badge->removalTarget || badge->removalTarget->kind() != DashboardRemovalTarget::Case::applicationPlacement)
+            continue;
+        for (const auto& target : hit.blockApplicationTargets)
+            if (badge->removalTarget == DashboardRemovalTarget::applicationPlacement(target.application.placement.id)) {
+                const Rect r = target.transitionRect.offsetBy(-origin.x, -origin.y);
+                const double side = badge->collapsedCornerFrame.height();
+                moveRemovalControl(badge, {r.maxX() - side / 2 - 2, r.minY() - side / 2 + 2, side, side});
+                badge->setDragVisible(editingHoverIncludes(badge->removalTarget) && !hasActiveItemDrag(), true, true);
+            }
+    }
+}
+
+// ---- Extraction
+
+std::optional<CompactBlockRenderResult> ApplicationPagerView::compactBlockExtractionRenderer(const BlockID& blockID,
+                                                                                           const PlacementID& placementID,
+                                                                                           const Rect& frame) const {
+    if (!gridGeometry_) return std::nullopt;
+    const DashboardBlockSnapshot* block = findBlock(snapshot_, blockID);
+    if (!block) return std::nullopt;
+    CompactBlockRenderOptions options;
+    options.displayScale = displayScale();
+    options.layoutScale = gridGeometry_->itemSize.width / kReferenceCell;
+    options.hidesApplicationTitles = snapshot_.signature.document.settings.hidesApplicationTitles;
+    return BlockPresentationRegistry::shared().makeCompactLayer(compactTransitionBlock(*block, placementID), frame, options);
+}
+
+void ApplicationPagerView::previewCompactBlockExtraction(const BlockID& blockID, const PlacementID& placementID) {
+    if (compactBlockSourcePreview_) return;
+    const HitRect* hit = blockHitOnAnyPage(blockID);
+    if (!hit) return;
+    const auto rendering = compactBlockExtractionRenderer(blockID, placementID, hit->rect);
+    if (!rendering) return;
+    compactBlockSourcePreview_ = CompactBlockSourcePreview{blockID, placementID};
+    animateCompactBlockApplications(*hit, *rendering, true);
+}
+
+void ApplicationPagerView::restoreCompactBlockSourcePreview(bool keepingLayout) {
+    if (!compactBlockSourcePreview_) return;
+    const BlockID blockID = compactBlockSourcePreview_->blockID;
+    compactBlockSourcePreview_.reset();
+    if (keepingLayout) return;
+    if (const auto revealed = compactBlockRevealedLayers_.find(blockID); revealed != compactBlockRevealedLayers_.end()) {
+        layers::ScopedTransaction transaction(true);
+        for (const auto& [id, layer] : revealed->second) layer->removeFromSuperlayer();
+        compactBlockRevealedLayers_.erase(revealed);
+    }
+    if (const HitRect* hit = blockHitOnAnyPage(blockID)) restoreBlockAsRendered(*hit);
 }
 
 void ApplicationPagerView::animateCompactBlockApplications(const HitRect& hit, const CompactBlockRenderResult& rendering,
-                                                           bool /*revealsOverflow*/) {
+                                                           bool revealsOverflow) {
     const auto dragged = blockDragState_ ? blockDragState_->previewLayer : nullptr;
     const Point origin = hit.rect.origin;
     const auto badges = removalControls(hit);
@@ -149,15 +210,7 @@ void ApplicationPagerView::animateCompactBlockApplications(const HitRect& hit, c
             if (badge) badge->setDragVisible(false, true, true);
             continue;
         }
-        const Rect to = moved->rect.offsetBy(-origin.x, -origin.y);
-        if (!nearlySame(target.layer->frame(), to)) {
-            const Point from = currentPlacementPosition(*target.layer);
-            {
-                layers::ScopedTransaction transaction(true);
-                target.layer->setFrame(to);
-            }
-            animatePlacementLayer(*target.layer, from);
-        }
+        movePlacementLayer(*target.layer, moved->rect.offsetBy(-origin.x, -origin.y));
         {
             layers::ScopedTransaction transaction(true);
             target.layer->setOpacity(1);
@@ -166,7 +219,35 @@ void ApplicationPagerView::animateCompactBlockApplications(const HitRect& hit, c
             const Rect r = moved->transitionRect.offsetBy(-origin.x, -origin.y);
             const double s = badge->collapsedCornerFrame.height();
             moveRemovalControl(badge, {r.maxX() - s / 2 - 2, r.minY() - s / 2 + 2, s, s});
+            badge->setDragVisible(editingHoverIncludes(badge->removalTarget) && !hasActiveItemDrag(), true, true);
         }
+    }
+    if (!revealsOverflow || hit.action.kind() != Action::Case::openBlock || !hit.action.blockID() || !hit.layer) return;
+    // Applications the freed cell lets out of the overflow fade in, once; later previews
+    // move the same layers.
+    auto& revealed = compactBlockRevealedLayers_[*hit.action.blockID()];
+    for (const auto& target : rendering.applicationTargets) {
+        const PlacementID& id = target.application.placement.id;
+        const bool shown = std::any_of(hit.blockApplicationTargets.begin(), hit.blockApplicationTargets.end(),
+                                       [&](const CompactBlockApplicationTarget& t) { return t.application.placement.id == id; });
+        if (shown || !target.layer) continue;
+        const Rect to = target.rect.offsetBy(-origin.x, -origin.y);
+        if (const auto existing = revealed.find(id); existing != revealed.end()) {
+            movePlacementLayer(*existing->second, to);
+            continue;
+        }
+        layers::ScopedTransaction transaction(true);
+        target.layer->removeFromSuperlayer();
+        target.layer->setFrame(to);
+        target.layer->setOpacity(1);
+        hit.layer->addSublayer(target.layer);
+        auto fade = layers::BasicAnimation::create("opacity");
+        fade->setFromValue(layers::AnimationValue(0.0));
+        fade->setToValue(layers::AnimationValue(1.0));
+        fade->setDuration(kOverflowRevealDuration);
+        fade->setTimingFunction(layers::TimingFunction::easeOut());
+        target.layer->addAnimation(fade, "compactOverflowReveal");
+        revealed.emplace(id, target.layer);
     }
 }
 

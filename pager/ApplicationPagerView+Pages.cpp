@@ -171,6 +171,8 @@ void ApplicationPagerView::rebuildPages() {
     exitingApplicationMergePreview_.reset();
     applicationMergeSettlingGlass_.reset();
     compactBlockDropPreview_.reset();
+    compactBlockSourcePreview_.reset();
+    compactBlockRevealedLayers_.clear();
     pendingBlockApplicationLandings_.clear();
     stopPageAnimation();
     restoreAllMountedRemovalControls();

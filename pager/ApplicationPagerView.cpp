@@ -271,6 +271,8 @@ void ApplicationPagerView::endPresentation() {
         exitingApplicationMergePreview_.reset();
         applicationMergeSettlingGlass_.reset();
         compactBlockDropPreview_.reset();
+        compactBlockSourcePreview_.reset();
+        compactBlockRevealedLayers_.clear();
         pendingBlockApplicationLandings_.clear();
         if (state) {
             if (state->previewLayer) state->previewLayer->removeAllAnimations();

@@ -572,6 +572,23 @@ public:
     // out fade away, and with `revealsOverflow` those it frees from the overflow fade in.
     void animateCompactBlockApplications(const HitRect& hit, const CompactBlockRenderResult& rendering,
                                          bool revealsOverflow);
+    // ---- Extraction preview: the block an application is pulled out of closes the gap
+    struct CompactBlockSourcePreview {
+        BlockID blockID;
+        PlacementID placementID;
+    };
+    // The first request of a drag stays; an application freed from the overflow fades in.
+    void previewCompactBlockExtraction(const BlockID& blockID, const PlacementID& placementID);
+    std::optional<CompactBlockRenderResult> compactBlockExtractionRenderer(const BlockID& blockID,
+                                                                          const PlacementID& placementID,
+                                                                          const graphics::Rect& frame) const;
+    // Puts the block back as the page drew it; keeping the layout only forgets the record.
+    void restoreCompactBlockSourcePreview(bool keepingLayout);
+    const std::optional<CompactBlockSourcePreview>& compactBlockSourcePreview() const { return compactBlockSourcePreview_; }
+    const std::unordered_map<BlockID, std::unordered_map<PlacementID, std::shared_ptr<layers::Layer>>>&
+    compactBlockRevealedLayers() const {
+        return compactBlockRevealedLayers_;
+    }
     // Swells the block's glass a little while an application hovers it.
     void setCompactBlockTargetScale(const HitRect& hit, bool active);
     const std::optional<CompactBlockDropPreview>& compactBlockDropPreview() const { return compactBlockDropPreview_; }
@@ -913,6 +930,12 @@ private:
     std::optional<ApplicationMergePreview> applicationMergePreview_;
     std::optional<ApplicationMergePreview> exitingApplicationMergePreview_;
     std::optional<CompactBlockDropPreview> compactBlockDropPreview_;
+    std::optional<CompactBlockSourcePreview> compactBlockSourcePreview_;
+    std::unordered_map<BlockID, std::unordered_map<PlacementID, std::shared_ptr<layers::Layer>>> compactBlockRevealedLayers_;
+    // Every application layer of the block back where the page drew it, but the dragged one.
+    void restoreBlockAsRendered(const HitRect& hit);
+    void movePlacementLayer(layers::Layer& layer, const graphics::Rect& to);
+    const HitRect* blockHitOnAnyPage(const BlockID& blockID) const;
     std::shared_ptr<ui::View> applicationMergeSettlingGlass_;
     std::unordered_map<BlockID, std::set<ApplicationID>> pendingBlockApplicationLandings_;
 

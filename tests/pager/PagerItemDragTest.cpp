@@ -820,3 +820,55 @@ TEST_F(PagerApplicationDropTest, AManualBlockEmptiedByTheDragPlaysItsRemovalOnce
 
 }  // namespace
 }  // namespace vintrel
+
+namespace vintrel {
+namespace {
+
+TEST_F(PagerApplicationDropTest, PulledOutOfAManualBlockTheGapClosesAndTheOverflowFadesIn) {
+    // Fill the block past what it shows.
+    for (int n = 1; n <= 5; ++n)
+        store->moveApplication({appID(n), ApplicationDragSource::placement(placementID(10 + n))},
+                               ApplicationDropDestination::blockInsertion(testing::blockID(1)));
+    hand();
+    const BlockID manual = testing::blockID(1);
+    const auto* block = hitOf(placementID(1));
+    ASSERT_TRUE(block);
+    const auto shown = block->blockApplicationTargets;
+    ASSERT_LT(shown.size(), blockApplications(manual).size());
+    const Rect second = shown[1].rect;
+
+    press(shown[0].rect.center());
+    moveTo(centre({6, 4}));
+    ASSERT_TRUE(pager().compactBlockSourcePreview());
+    // The second application takes the first cell.
+    expectNear(shown[1].layer->frame().origin, shown[0].rect.offsetBy(-block->rect.minX(), -block->rect.minY()).origin);
+    // The first of the overflow fades in over 0.3 s, still nearly invisible at the start.
+    ASSERT_EQ(pager().compactBlockRevealedLayers().count(manual), 1u);
+    ASSERT_EQ(pager().compactBlockRevealedLayers().at(manual).size(), 1u);
+    const auto revealed = pager().compactBlockRevealedLayers().at(manual).begin()->second;
+    EXPECT_TRUE(revealed->animation("compactOverflowReveal"));
+    EXPECT_EQ(revealed->superlayer(), block->layer);
+
+    // Over the block and off it again: its look without the application comes back, the
+    // revealed layer reused, not doubled.
+    moveTo(shown[2].rect.center());
+    EXPECT_TRUE(pager().compactBlockDropPreview());
+    moveTo(centre({6, 4}));
+    EXPECT_FALSE(pager().compactBlockDropPreview());
+    EXPECT_EQ(pager().compactBlockRevealedLayers().at(manual).size(), 1u);
+    EXPECT_EQ(pager().compactBlockRevealedLayers().at(manual).begin()->second, revealed);
+    expectNear(shown[1].layer->frame().origin, shown[0].rect.offsetBy(-block->rect.minX(), -block->rect.minY()).origin);
+
+    // Released outside: the block goes back as drawn, the revealed layer removed.
+    moveTo({700, -40});
+    harness->mouseUp(at);
+    EXPECT_FALSE(pager().compactBlockSourcePreview());
+    EXPECT_FALSE(pager().compactBlockRevealedLayers().count(manual));
+    EXPECT_FALSE(revealed->superlayer());
+    expectNear(shown[1].layer->frame().origin, second.offsetBy(-block->rect.minX(), -block->rect.minY()).origin);
+    settle();
+    EXPECT_TRUE(destinations.empty());
+}
+
+}  // namespace
+}  // namespace vintrel
