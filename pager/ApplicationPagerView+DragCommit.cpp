@@ -66,7 +66,7 @@ void ApplicationPagerView::finishBlockDrag() {
             landing = {cellFrame, 1, false};  // its own cell: nothing to propose
         }
     } else if (state.targetMergePlacementID) {
-        landing = commitApplicationMerge(*payload, pageID);
+        landing = commitApplicationMerge(*payload);
         if (!blockDragState_) return;
     } else if (const HitRect* block = state.targetBlockID ? renderedBlockHit(targetPage, *state.targetBlockID) : nullptr) {
         landing = commitBlockInsertion(*payload, *block);
@@ -102,8 +102,7 @@ const ApplicationPagerView::HitRect* ApplicationPagerView::renderedBlockHit(std:
     return nullptr;
 }
 
-ApplicationPagerView::DropLanding ApplicationPagerView::commitApplicationMerge(const ApplicationDragPayload& payload,
-                                                                                const PageID& pageID) {
+ApplicationPagerView::DropLanding ApplicationPagerView::commitApplicationMerge(const ApplicationDragPayload& payload) {
     const BlockDragState& state = *blockDragState_;
     const PlacementID target = *state.targetMergePlacementID;
     // Where the dragged application stands in the layout shown, if a layout is shown.
@@ -119,7 +118,6 @@ ApplicationPagerView::DropLanding ApplicationPagerView::commitApplicationMerge(c
             draggedOrigin = found->origin;
             break;
         }
-    (void)pageID;
     const auto move = callbacks_.onMoveApplication;
     const bool accepted =
         move && move(payload, ApplicationDropDestination::newBlock(target, draggedPage, draggedOrigin, committedDragPageIDs()));

@@ -753,7 +753,7 @@ private:
     const HitRect* renderedBlockHit(std::int64_t pageIndex, const BlockID& blockID) const;
     // The merge and insertion rows of the commit: each proposes once and says where the
     // preview lands.
-    DropLanding commitApplicationMerge(const ApplicationDragPayload& payload, const PageID& pageID);
+    DropLanding commitApplicationMerge(const ApplicationDragPayload& payload);
     DropLanding commitBlockInsertion(const ApplicationDragPayload& payload, const HitRect& block);
     // The merge glass of an accepted merge becomes the new block's: the preview lands on the
     // target cell and fades into it, the glass waiting for the rebuild. None when there is no
