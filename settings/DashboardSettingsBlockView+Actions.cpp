@@ -186,7 +186,6 @@ void DashboardSettingsBlockView::updateAnalyticsChoice() {
 
 void DashboardSettingsBlockView::updatePermissionGroup() {
     p_.gesturePermissionGroup->setHidden(!touchpadAccessDenied_);
-    p_.gesturePermissionLabel->setHidden(!touchpadAccessDenied_);
 }
 
 void DashboardSettingsBlockView::setIllustrationActive(bool active) {

@@ -102,7 +102,7 @@ void DashboardSettingsBlockView::layoutLaunchRows(double bh) {
     const double srh = std::max(rh, measure(*p_.shortcutLabel, slw));
     const double ew = std::max(P - intrinsic(*p_.gestureSwitch).width - 12, 0.0);
     const double oh = std::max(lh + 6, 28.0);
-    const double permissionHeight = p_.gesturePermissionLabel->isHidden() ? 0 : measure(*p_.gesturePermissionLabel, P);
+    const double permissionHeight = measure(*p_.gesturePermissionLabel, P);
     const double ex = onboarding_ ? 0
                                   : oh + permissionHeight + std::max(measure(*p_.gestureLabel, ew), 28.0) +
                                         measure(*p_.initialLayoutLabel, P) + 8;
