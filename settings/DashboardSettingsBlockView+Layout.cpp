@@ -49,10 +49,12 @@ void DashboardSettingsBlockView::layout() {
     const double titleX = s * settings.compactGridContentInset;
     const double th = s * std::max(std::ceil(1.25 * settings.compactBlockTitleFontSize), 22.0);
     const Rect titleFrame{titleX, 10 * s, std::max(W - 2 * titleX, 0.0), th};
-    // At least 62 points, and wide enough for "Step 3 of 4" at a large scale or in a longer
-    // language: the label never clips its count.
-    const double progressWidth = std::max(62.0, std::ceil(p_.launchProgressLabel->intrinsicContentSize().width) + 2);
-    const Rect progressFrame{std::max(W - 20 - progressWidth, 0.0), 10 * s, progressWidth, th};
+    // The count ends at the right margin, whatever its length in the language. Its frame
+    // reaches 12 points into the margin: small text drawn at one pixel per point takes hinted
+    // advances and can come out a few pixels wider than measured, and a label aligned to its
+    // own right edge would cut its last digit there.
+    const double progressText = std::ceil(p_.launchProgressLabel->intrinsicContentSize().width);
+    const Rect progressFrame{std::max(W - 20 - progressText, 0.0), 10 * s, std::min(progressText + 12, W), th};
     for (const auto& title : {p_.titleLabel, p_.gestureTitleLabel, p_.layoutTitleLabel, p_.analyticsTitleLabel})
         title->setFrame(titleFrame);
     for (const auto& progress : {p_.launchProgressLabel, p_.gestureProgressLabel, p_.layoutProgressLabel, p_.analyticsProgressLabel})

@@ -175,7 +175,8 @@ void DashboardSettingsBlockView::styleTexts() {
                                                                      {p_.analyticsProgressLabel, Step::analytics},
                                                                      {p_.layoutProgressLabel, Step::initialLayout}};
     for (const auto& [progressLabel, step] : progress) {
-        progressLabel->setAlignment(graphics::TextAlignment::right);
+        // Placed by the layout so that the text ends at the right margin (see layout()).
+        progressLabel->setAlignment(graphics::TextAlignment::left);
         progressLabel->setTextColor(Color::white(1, 0.55));
         if (onboarding_) progressLabel->setStringValue(progressText(step));
     }
