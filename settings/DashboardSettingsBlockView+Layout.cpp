@@ -193,7 +193,9 @@ void DashboardSettingsBlockView::layoutAnalyticsBody(double bh, double bt) {
     const double dh = measure(*p_.analyticsDetailsLabel, bw);
     p_.analyticsIntroLabel->setFrame({0, 0, bw, ih});
     p_.analyticsDetailsLabel->setFrame({0, ih + 12, bw, dh});
-    p_.privacyButton->setFrame({0, ih + 12 + dh + 12, bw, std::max(intrinsic(*p_.privacyButton).height, 22.0)});
+    // The link sits at the left edge: as wide as its title, not the body (a button centres it).
+    const graphics::Size link = intrinsic(*p_.privacyButton);
+    p_.privacyButton->setFrame({0, ih + 12 + dh + 12, std::min(std::max(link.width, 0.0), bw), std::max(link.height, 22.0)});
 }
 
 void DashboardSettingsBlockView::layoutGestureBody() {
