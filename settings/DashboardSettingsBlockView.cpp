@@ -49,6 +49,8 @@ DashboardSettingsBlockEnvironment DashboardSettingsBlockEnvironment::system() {
 
 std::shared_ptr<DashboardSettingsBlockView> DashboardSettingsBlockView::create(const DashboardSettingsBlockInputs& inputs,
                                                                                DashboardSettingsBlockEnvironment environment) {
+    // Everything the block shows comes from the store: without one the block keeps its tile.
+    if (!inputs.store) return nullptr;
     return make<DashboardSettingsBlockView>(inputs, std::move(environment));
 }
 

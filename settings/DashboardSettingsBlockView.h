@@ -55,6 +55,7 @@ struct DashboardSettingsBlockEnvironment {
 // flipped. Main thread only.
 class DashboardSettingsBlockView : public DashboardSettingsBlockContent {
 public:
+    // Null without a store in `inputs`.
     static std::shared_ptr<DashboardSettingsBlockView> create(const DashboardSettingsBlockInputs& inputs,
                                                               DashboardSettingsBlockEnvironment environment =
                                                                   DashboardSettingsBlockEnvironment::system());
