@@ -363,7 +363,8 @@ DashboardContent::Inputs PanelSessionView::contentInputs() {
             auto self = weak.lock();
             if (!self) return nullptr;
             return factory(PanelSurfaces::settingsBlockInputs(*self->flows_, block, self->callbacks_.onDismiss,
-                                                              self->callbacks_.onGestureStepShown));
+                                                              self->callbacks_.onGestureStepShown,
+                                                              self->callbacks_.openURL));
         };
     }
     in.onDismiss = withSelf([](PanelSessionView& self) { self.dismiss(); });
