@@ -12,6 +12,7 @@
 #include "platform/system/SingleInstance.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/StatusItem.h"
+#include "settings/DashboardSettingsOverlay.h"
 #include "shell/DashboardInfoDictionary.h"
 #include "ui-kit/l10n/L10n.h"
 
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
 
     VintrelAnalytics::setBuildNumberProvider([] { return DashboardInfoDictionary::buildNumber(); });
     PanelServices::shared().analyticsConsent = VintrelAnalytics::consentAccess();
+    PanelServices::shared().makeSettingsOverlay = DashboardSettingsOverlay::factory();
     auto& application = ui::Application::shared();
     application.terminateOnSignals();
 
