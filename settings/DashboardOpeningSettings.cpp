@@ -52,11 +52,11 @@ void DashboardOpeningSettings::build() {
         [weak](const bool& enabled) {
             if (auto self = weak.lock()) self->setLaunchAtLogin(enabled);
         },
-        [source = loginSwitch_](std::function<void()> changed) {
-            auto token = source->observe([changed = std::move(changed)](const bool&) { changed(); });
-            std::weak_ptr<foundation::Observable<bool>> weakSource = source;
-            return ui::BindingObservation([weakSource, token] {
-                if (auto s = weakSource.lock()) s->removeObserver(token);
+        [signal = loginStateRead_](std::function<void()> changed) {
+            auto token = signal->connect(std::move(changed));
+            std::weak_ptr<foundation::Signal<>> weakSignal = signal;
+            return ui::BindingObservation([weakSignal, token] {
+                if (auto s = weakSignal.lock()) s->disconnect(token);
             });
         });
     DashboardSystemToggleRow::Options loginOptions;
@@ -146,8 +146,8 @@ void DashboardOpeningSettings::showState() {
     loginErrorLabel_->setHidden(!loginItemError_);
     clear_->setHidden(!inputs_.shortcut.get().has_value());
     shortcutFailure_->setHidden(!inputs_.shortcutRegistrationFailed);
-    // Last, so that observers see the rows already in their new state.
-    loginSwitch_->set(launchesAtLogin_);
+    // Last, so that the switch reads the rows' new state.
+    loginStateRead_->notify();
     setNeedsLayout(true);
 }
 

@@ -7,6 +7,7 @@
 
 #include "document/DashboardShortcut.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Signal.h"
 #include "platform/system/LoginItemService.h"
 #include "platform/ui/Binding.h"
 #include "platform/ui/Button.h"
@@ -77,7 +78,9 @@ private:
     bool launchesAtLogin_ = false;
     bool needsApproval_ = false;
     std::optional<std::string> loginItemError_;
-    std::shared_ptr<foundation::Observable<bool>> loginSwitch_ = std::make_shared<foundation::Observable<bool>>(false);
+    // Told after every read, also when the state stayed: a switch flipped by a click that the
+    // system refused must be put back.
+    std::shared_ptr<foundation::Signal<>> loginStateRead_ = std::make_shared<foundation::Signal<>>();
     ui::BindingObservation shortcutObservation_;
     foundation::NotificationCenter::Token registrationToken_ = 0;
     std::uint64_t activeToken_ = 0;
