@@ -148,7 +148,8 @@ void DashboardOpeningSettings::showState() {
     shortcutFailure_->setHidden(!inputs_.shortcutRegistrationFailed);
     // Last, so that the switch reads the rows' new state.
     loginStateRead_->notify();
-    setNeedsLayout(true);
+    // Rows that appear or go change the heights of the stacks around this one.
+    for (ui::View* view = this; view; view = view->superview().get()) view->setNeedsLayout(true);
 }
 
 }  // namespace vintrel

@@ -39,10 +39,15 @@ std::shared_ptr<StackView> resultLine(std::shared_ptr<ui::Label>& label, const u
     return line;
 }
 
+// A dialog button labelled by a symbol and its title, 6 points apart.
 std::shared_ptr<ui::Button> symbolButton(const std::string& symbol, const std::string& title, std::function<void()> action) {
     auto button = makeDashboardSystemActionButton(title, false, ui::ButtonRole::none, std::move(action));
-    if (auto image = DashboardDesignSystem::Icon::nativeImage(symbol, DashboardDesignSystem::Icon::Role::systemButton))
-        button->setImage(*image);
+    auto label = StackView::create(StackView::Orientation::horizontal, 6, StackView::Alignment::center);
+    auto image = DashboardSymbol::create(symbol, DashboardDesignSystem::Icon::Role::systemButton);
+    image->setForeground(Palette::primaryText());
+    label->addArrangedSubview(image);
+    label->addArrangedSubview(makeKitLabel(title, Typography::buttonTitle(), Palette::primaryText()));
+    button->setLabelView(label);
     return button;
 }
 

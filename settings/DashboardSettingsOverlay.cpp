@@ -46,6 +46,13 @@ protected:
     void didAddSubview(const std::shared_ptr<ui::View>&) override { setNeedsLayout(true); }
 };
 
+// Rows shown or hidden change the heights of every stack around them, and a stack measures
+// again only when laid out anew: the whole (small) tree is laid out again.
+void needsLayoutThroughout(ui::View& view) {
+    view.setNeedsLayout(true);
+    for (const auto& child : view.subviews()) needsLayoutThroughout(*child);
+}
+
 }  // namespace
 
 DashboardSettingsOverlayEnvironment DashboardSettingsOverlayEnvironment::standard() {
@@ -233,7 +240,7 @@ void DashboardSettingsOverlay::refresh() {
     messageLabel_->setToolTip(message.value_or(std::string()));
     messageRow_->setHidden(!message);
     refreshGeneral();
-    setNeedsLayout(true);
+    needsLayoutThroughout(*this);
     if (auto parent = superview()) parent->setNeedsLayout(true);
 }
 

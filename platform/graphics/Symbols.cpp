@@ -183,8 +183,8 @@ std::map<std::string, Definition, std::less<>> builtIns() {
         p.stroke(polyline({{0.9, 0.44}, {0.9, 0.1}, {0.56, 0.1}}), ink, rounded(s));
     }};
     // Three sliders, each a line with a knob, the knobs staggered.
-    m["slider.horizontal.3"] = {{1, 0.9}, [](Painter& p, double s) {
-        const double rows[] = {0.75, 0.45, 0.15};
+    m["slider.horizontal.3"] = {{1, 1}, [](Painter& p, double s) {
+        const double rows[] = {0.8, 0.5, 0.2};
         const double knobs[] = {0.68, 0.32, 0.56};
         for (int i = 0; i < 3; ++i) {
             p.stroke(polyline({{0.08, rows[i]}, {0.92, rows[i]}}), ink, rounded(s));

@@ -70,6 +70,10 @@ TEST_F(SettingsGeneralTabTest, BackupsGoThroughTheFilePanelsAndReportInTheTabOrT
     EXPECT_EQ(request.proposedName, "Vintrel-backup");
     EXPECT_EQ(request.title, "Export");
     EXPECT_EQ(general.transferLabel->stringValue(), "Backup saved: Vintrel-backup.json");
+    // Laid out below the buttons, the section grown around it.
+    EXPECT_GT(general.transferLabel->frame().size.width, 100);
+    EXPECT_LT(general.transferLine->convertRectTo(general.transferLine->bounds(), nullptr).maxY(),
+              general.exportButton->convertRectTo(general.exportButton->bounds(), nullptr).minY());
     const std::string saved = foundation::fs::readFile(files() + "/Vintrel-backup.json", 1 << 20).toString();
     EXPECT_EQ(saved, store->exportBackup().toString());
     click(*general.exportButton);
