@@ -148,7 +148,8 @@ std::shared_ptr<ui::View> DashboardSettingsOverlay::makeFooter() {
     close_ = makeDashboardSystemActionButton(L10n::tr("Close"), false, ui::ButtonRole::none, [weak] {
         if (auto self = weak.lock(); self && self->inputs_.onClose) self->inputs_.onClose();
     });
-    close_->setKeyEquivalent("\x1b");
+    // No Escape here: the launcher's key monitor takes Escape (it hides the launcher) except
+    // while the shortcut recorder records, and then Escape is the recorder's.
     row->addArrangedSubview(close_);
     return DashboardSystemFooter::create(row);
 }

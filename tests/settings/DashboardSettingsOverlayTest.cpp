@@ -6,6 +6,7 @@
 #include "settings/DashboardOpeningSettings.h"
 #include "settings/DashboardPrivacyPolicy.h"
 #include "settings/DashboardSettingsTabBar.h"
+#include "shell/DashboardShortcutRecorder.h"
 #include "ui-kit/DashboardSystemControls.h"
 #include "ui-kit/l10n/DashboardLocalization.h"
 
@@ -158,6 +159,20 @@ TEST_F(OverlayTest, TheTabBarOffersAppearanceOnlyWhenAskedAndADragMovesTheCardWi
     EXPECT_EQ(overlay->tabBar()->tabs().size(), 4u);
     click(*overlay->tabBar()->button(DashboardSettingsTab::appearance));
     EXPECT_EQ(overlay->selectedTab(), DashboardSettingsTab::appearance);
+}
+
+TEST_F(OverlayTest, EscapeWhileTheRecorderRecordsIsTheRecordersAndCloseIsAClick) {
+    open();
+    window->makeKeyAndOrderFront();
+    const auto recorder = overlay->general().opening->recorder()->button();
+    click(*recorder);
+    ASSERT_TRUE(recorder->isRecording());
+    harness->pressKey(0xff1b);
+    settle();
+    EXPECT_FALSE(recorder->isRecording());
+    EXPECT_EQ(closes, 0);
+    click(*overlay->closeButton());
+    EXPECT_EQ(closes, 1);
 }
 
 TEST_F(OverlayTest, TheVersionTextTakesWhatTheDictionaryHas) {

@@ -90,6 +90,7 @@ protected:
             return true;
         };
         environment.loginItem = loginItemService;
+        environment.hotKey = &hotKey;
         environment.analyticsConsent.read = [this] { return consent; };
         environment.analyticsConsent.write = [this](AnalyticsConsentAccess::Consent answer) { consent = answer; };
     }
@@ -134,6 +135,8 @@ protected:
     std::unique_ptr<test_support::InterfaceLanguage> language;
     std::shared_ptr<FakeLoginItemService> loginItemService = std::make_shared<FakeLoginItemService>(loginItem);
     std::optional<AnalyticsConsentAccess::Consent> consent;
+    std::shared_ptr<FakeSystemHotKey> systemHotKey = std::make_shared<FakeSystemHotKey>();
+    DashboardHotKey hotKey{systemHotKey};
     FilePanels panels;
     DashboardSettingsOverlayInputs inputs;
     DashboardSettingsOverlay::Environment environment;
