@@ -97,6 +97,15 @@ InterpolationQuality quality(ContentsFilter filter) {
     return InterpolationQuality::medium;
 }
 
+// How a layer's group image meets what lies beneath it.
+BlendMode groupBlendMode(const LayerProperties& p) {
+    switch (p.compositingMode) {
+    case CompositingMode::normal: return BlendMode::normal;
+    case CompositingMode::plusLighter: return BlendMode::plusLighter;
+    }
+    return BlendMode::normal;
+}
+
 bool hasShadow(const LayerProperties& p) {
     return p.shadowOpacity > 0 && p.shadowColor.alpha > 0 && std::isfinite(p.shadowOpacity);
 }
@@ -304,7 +313,10 @@ struct Compositor::Node {
     std::vector<Node> children;    // in painting order
     std::unique_ptr<Node> mask;
 
-    bool needsGroup() const { return mask || (p.opacity < 1 && !children.empty()); }
+    // An additive layer is a group even alone: it is added to what lies beneath as one image.
+    bool needsGroup() const {
+        return mask || (p.opacity < 1 && !children.empty()) || p.compositingMode != CompositingMode::normal;
+    }
     Rect canvasArea() const { return intersect(toCanvas.apply(subtreeExtent), clip); }
 };
 
@@ -941,6 +953,32 @@ const Compositor::Caches::Raster* raster(const Compositor::Node& node, PaintCont
     return raster.image.isNull() ? nullptr : &raster;
 }
 
+// Lays a layer's group image (its group or its raster) over what lies beneath, at `alpha`
+// and in the layer's compositing mode. Qt adds at an alpha below 1 by mixing the clamped sum
+// with what was there, which dims the sum instead of adding less: an additive image takes
+// the alpha into its own pixels first and is added whole.
+void drawGroupImage(Painter& painter, Image image, const Rect& rect, double alpha, const LayerProperties& p,
+                    InterpolationQuality interpolation) {
+    const BlendMode mode = groupBlendMode(p);
+    if (mode == BlendMode::plusLighter && alpha < 1) {
+        if (!(alpha > 0)) return;
+        BitmapContext faded(image.pixelWidth(), image.pixelHeight(), image.scale());
+        if (!faded.isValid()) return;
+        faded.painter().setAlpha(alpha);
+        faded.painter().setInterpolation(InterpolationQuality::none);
+        faded.painter().drawImage(image, Rect(0, 0, image.pixelWidth() / image.scale(),
+                                              image.pixelHeight() / image.scale()));
+        image = faded.takeImage();
+        alpha = 1;
+    }
+    painter.save();
+    painter.setAlpha(alpha);
+    painter.setBlendMode(mode);
+    painter.setInterpolation(interpolation);
+    painter.drawImage(image, rect);
+    painter.restore();
+}
+
 void paintNode(const Compositor::Node& node, Painter& painter, PaintContext& context, double alpha) {
     if (context.stopped || node.culled) return;
     if (context.skipUntil) {
@@ -968,15 +1006,21 @@ void paintNode(const Compositor::Node& node, Painter& painter, PaintContext& con
             painter.save();
             if (!node.clip.isNull() && node.clip != Rect::infinite()) painter.clip(node.clip);
             painter.concatenate(node.toCanvas);
-            painter.setAlpha(alpha * opacity);
-            painter.setInterpolation(InterpolationQuality::medium);
-            painter.drawImage(cached->image, cached->rect);
+            drawGroupImage(painter, cached->image, cached->rect, alpha * opacity, node.p,
+                           InterpolationQuality::medium);
             painter.restore();
             return;
         }
     }
 
-    if (!node.needsGroup() || context.stopAt) {
+    // Beneath a backdrop a group is painted layer by layer, so that the stop inside it is
+    // found; an additive group without the stop stays one image, since adding its layers one
+    // by one gives other pixels than adding them as one.
+    const auto paintedByLayer = [&] {
+        if (!context.stopAt) return false;
+        return node.p.compositingMode == CompositingMode::normal || contains(node, context.stopAt);
+    };
+    if (!node.needsGroup() || paintedByLayer()) {
         paintContent(node, painter, context, alpha * opacity);
         return;
     }
@@ -999,11 +1043,7 @@ void paintNode(const Compositor::Node& node, Painter& painter, PaintContext& con
             groupPainter.restore();
         }
     });
-    painter.save();
-    painter.setAlpha(alpha * opacity);
-    painter.setInterpolation(InterpolationQuality::none);
-    painter.drawImage(group, groupArea);
-    painter.restore();
+    drawGroupImage(painter, group, groupArea, alpha * opacity, node.p, InterpolationQuality::none);
 }
 
 // ---- Damage: what each layer put where, to compare with the last frame
