@@ -43,6 +43,9 @@ public:
     void paintPrepared(graphics::Painter& painter);
     // The next paint paints everything.
     void invalidate();
+    // How many shadows cast by a layer with its sublayers were made and blurred so far; a
+    // shadow kept across frames adds nothing.
+    std::uint64_t subtreeShadowsBlurred() const;
 
     // Paints `root` and its sublayers with their model values, once, without caches kept;
     // the painter's user space is the root's superlayer space.
