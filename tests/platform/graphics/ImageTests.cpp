@@ -238,7 +238,7 @@ TEST(CostCache, EvictsLeastRecentlyUsedByCostAndCount) {
 TEST(Symbols, KnownNamesDrawAtTheirSizeAndUnknownNamesGiveNothing) {
     const char* names[] = {"magnifyingglass", "xmark.circle.fill", "checkmark", "lock.shield",
                            "exclamationmark.triangle", "exclamationmark.triangle.fill", "chevron.up",
-                           "chevron.down", "arrow.down"};
+                           "chevron.down", "arrow.down", "square.grid.3x3", "sparkles", "clock.arrow.circlepath"};
     for (const char* name : names) {
         const Image regular = Symbols::image(name, 16, FontWeight::regular(), 2);
         ASSERT_FALSE(regular.isNull()) << name;
