@@ -26,6 +26,9 @@ TEST(DragOverlayPanelTest, CoversOnlyWhatItDrawsWithoutACompositingManager) {
     preview->setBackgroundColor(graphics::Color::sRGB(0.2, 0.5, 0.9));
     panel->contentView()->layer()->addSublayer(preview);
 
+    struct AskTheWindowSystemAgain {
+        ~AskTheWindowSystemAgain() { ui::WindowTestHarness::setCompositingManager(std::nullopt); }
+    } askAgain;
     ui::WindowTestHarness::setCompositingManager(false);
     harness.step(0.1);
     // Exactly the preview's points (top-down), in whatever rectangles they come.
@@ -44,7 +47,6 @@ TEST(DragOverlayPanelTest, CoversOnlyWhatItDrawsWithoutACompositingManager) {
     preview->setFrame({60, 30, 64, 64});
     harness.step(0.1);
     EXPECT_EQ(harness.shape(), std::nullopt);
-    ui::WindowTestHarness::setCompositingManager(std::nullopt);
 }
 
 }  // namespace
