@@ -43,6 +43,9 @@ public:
     void paintPrepared(graphics::Painter& painter);
     // The next paint paints everything.
     void invalidate();
+    // How many shadows cast by a layer with its sublayers were made and blurred so far; a
+    // shadow kept across frames adds nothing.
+    std::uint64_t subtreeShadowsBlurred() const;
 
     // What every compositor of the process has done so far, for tests and benchmarks to tell
     // what a frame cost: subtrees drawn into their kept image, pictures blurred for glass.

@@ -288,6 +288,13 @@ void Window::setOpaque(bool opaque) {
     setNeedsUpdate();
 }
 
+void Window::setShowsOnlyWhatItDraws(bool shows) {
+    if (shows == showsOnlyWhatItDraws_) return;
+    showsOnlyWhatItDraws_ = shows;
+    backend_->setShowsOnlyWhatItDraws(shows);
+    setNeedsUpdate();
+}
+
 void Window::setBackgroundColor(const graphics::Color& color) {
     backgroundColor_ = color;
     frameView_->layer()->setBackgroundColor(color);
