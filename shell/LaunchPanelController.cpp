@@ -169,6 +169,9 @@ void LaunchPanelController::construct() {
     auto press = ui::PressGestureRecognizer::create();
     press->setMinimumPressDuration(editingPressDuration);
     press->setAllowableMovement(editingPressMovement);
+    // The release of the press that turned edit mode on is that press's end, not a click: it
+    // must not launch the tile under it, nor (on empty space) leave edit mode again.
+    press->setConsumesRelease(true);
     press->setShouldBegin([weak](ui::GestureRecognizer&) {
         auto self = weak.lock();
         return self && self->editingPressShouldBegin();
