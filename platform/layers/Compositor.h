@@ -43,6 +43,10 @@ public:
     void paintPrepared(graphics::Painter& painter);
     // The next paint paints everything.
     void invalidate();
+    // For a target that clears and shows its damage in whole multiples of `units` canvas units
+    // (a window system counting in points over finer device pixels): every area grows to that
+    // grid too, so nothing it clears is left unpainted. 0 (the default): device pixels alone.
+    void setDamageGrid(double units) { damageGrid_ = units; }
 
     // Paints `root` and its sublayers with their model values, once, without caches kept;
     // the painter's user space is the root's superlayer space.
@@ -65,6 +69,7 @@ private:
     // Each layer as at the last paint.
     std::unordered_map<std::uint64_t, Painted> painted_;
     bool everythingDamaged_ = true;
+    double damageGrid_ = 0;
     // The tree, its state and the target at the last paint.
     struct Frame {
         std::uint64_t root = 0;
