@@ -15,6 +15,7 @@
 #include "platform/foundation/GlobalQueue.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainQueue.h"
+#include "platform/system/ChildStreams.h"
 #include "platform/system/DesktopEntries.h"
 
 extern char** environ;
@@ -100,6 +101,8 @@ std::optional<std::string> launchDetached(const std::string& executable, const s
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    const auto slash = executable.find_last_of('/');
+    const ChildStreams streams(slash == std::string::npos ? executable : executable.substr(slash + 1));
 
     const pid_t child = ::fork();
     if (child < 0) {
@@ -113,6 +116,10 @@ std::optional<std::string> launchDetached(const std::string& executable, const s
         ::setsid();
         const pid_t grandchild = ::fork();
         if (grandchild == 0) {
+            // The program's streams are its own, not the launcher's terminal.
+            if (streams.input() >= 0) ::dup2(streams.input(), STDIN_FILENO);
+            if (streams.output() >= 0) ::dup2(streams.output(), STDOUT_FILENO);
+            if (streams.error() >= 0) ::dup2(streams.error(), STDERR_FILENO);
             ::execve(executable.c_str(), argv.data(), environ);
             const int error = errno;
             [[maybe_unused]] auto written = ::write(pipeFds[1], &error, sizeof error);
