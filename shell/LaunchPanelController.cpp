@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "catalog/ApplicationCatalog.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/GlobalQueue.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -280,10 +281,18 @@ PanelViewCallbacks LaunchPanelController::makeCallbacks() {
         if (auto self = weak.lock()) self->hideNow();
     };
     c.onRevealInFinder = [weak](const foundation::FileUrl& url) {
-        if (auto self = weak.lock())
-            self->animate(0, 0, [weak, url] {
-                if (auto self = weak.lock()) self->revealInFileManager(url);
-            });
+        auto self = weak.lock();
+        if (!self) return;
+        // With nothing to show it in, hiding would leave the user with nothing at all: the
+        // launcher stays up and sounds the alert.
+        if (self->collaborators_.workspace && !self->collaborators_.workspace->canRevealInFileManager()) {
+            foundation::log("Show in Files: no file manager and no handler for folders");
+            self->collaborators_.workspace->beep();
+            return;
+        }
+        self->animate(0, 0, [weak, url] {
+            if (auto self = weak.lock()) self->revealInFileManager(url);
+        });
     };
     c.onApplicationDeleted = [weak] {
         auto self = weak.lock();

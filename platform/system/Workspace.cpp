@@ -69,6 +69,41 @@ bool showItemsOverSessionBus(const foundation::FileUrl& url) {
     return shown;
 }
 
+// A file manager that owns, or can be started for, org.freedesktop.FileManager1.
+bool fileManagerOnSessionBus() {
+    if (!sessionBusExists()) return false;
+    GError* error = nullptr;
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    g_clear_error(&error);
+    if (!bus) return false;
+    bool found = false;
+    for (const char* method : {"NameHasOwner", "ListActivatableNames"}) {
+        const bool owner = std::string(method) == "NameHasOwner";
+        GVariant* reply = g_dbus_connection_call_sync(
+            bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", method,
+            owner ? g_variant_new("(s)", "org.freedesktop.FileManager1") : nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, 2000,
+            nullptr, &error);
+        g_clear_error(&error);
+        if (!reply) continue;
+        if (owner) {
+            gboolean has = FALSE;
+            g_variant_get(reply, "(b)", &has);
+            found = has;
+        } else {
+            GVariantIter* names = nullptr;
+            const gchar* name = nullptr;
+            g_variant_get(reply, "(as)", &names);
+            while (!found && g_variant_iter_next(names, "&s", &name))
+                found = std::string(name) == "org.freedesktop.FileManager1";
+            g_variant_iter_free(names);
+        }
+        g_variant_unref(reply);
+        if (found) break;
+    }
+    g_object_unref(bus);
+    return found;
+}
+
 bool openContainingFolder(const foundation::FileUrl& url) {
     std::string folder = url.path();
     const auto slash = folder.find_last_of('/');
@@ -183,6 +218,14 @@ bool openURL(const std::string& url) {
     if (!opened) foundation::log("Could not open " + url + ": " + (error && error->message ? error->message : "no handler"));
     g_clear_error(&error);
     return opened;
+}
+
+bool canRevealInFileManager() {
+    if (GAppInfo* handler = g_app_info_get_default_for_type("inode/directory", FALSE)) {
+        g_object_unref(handler);
+        return true;
+    }
+    return fileManagerOnSessionBus();
 }
 
 void revealInFileManager(const foundation::FileUrl& url, std::function<void(bool revealed)> completion) {
