@@ -1,4 +1,4 @@
-#include "catalog/views/ApplicationDeletionOverlay.h"
+#include "uninstall/ApplicationDeletionOverlay.h"
 
 #include <algorithm>
 #include <cmath>
