@@ -485,7 +485,9 @@ TEST_F(CompositorAreasTest, SeparateDamageIsPaintedAsSeparateAreasThatMatchTheTr
 // A window system at scale 2 clears and shows whole points before each frame is painted into
 // it: with damage on half points (a tile on a half point moving by a quarter) every frame must
 // still match the tree drawn afresh, with no row of cleared pixels left around an area.
-TEST(CompositorGridTest, FramesIntoATargetThatClearsWholePointsMatchTheTreeDrawnAfresh) {
+class CompositorGridTest : public testing::ManualTimeTest {};
+
+TEST_F(CompositorGridTest, FramesIntoATargetThatClearsWholePointsMatchTheTreeDrawnAfresh) {
     const Rect extent{0, 0, 120, 80};
     BitmapContext canvas{240, 160, 2};
     Compositor compositor;
@@ -499,7 +501,7 @@ TEST(CompositorGridTest, FramesIntoATargetThatClearsWholePointsMatchTheTreeDrawn
     auto badge = box({70.25, 40.75, 9.5, 9.5}, green);
     root->addSublayer(badge);
     auto frame = [&] {
-        compositor.prepare(*root, extent, 0, 2);
+        compositor.prepare(*root, extent, now(), 2);
         // What the target clears: each area grown to whole points.
         for (const Rect& area : compositor.preparedAreas()) {
             canvas.painter().save();
