@@ -15,6 +15,7 @@
 #include "document/DashboardDocument.h"
 #include "grid/GridGeometry.h"
 #include "pager/ApplicationPager.h"
+#include "pager/BlockExpansionSource.h"
 #include "pager/GridDisplacementSchedule.h"
 #include "pager/TileRasterCache.h"
 #include "platform/foundation/MainQueue.h"
@@ -175,7 +176,29 @@ public:
     std::vector<NavigationTarget> applicationNavigationTargets() const;
     void updateApplicationSelectionLayer();
 
-    // ---- Block opening (filled in by the expansion subsystem; idle until then)
+    // ---- Block opening (the overlay issue drives these; idle until then)
+    // How the pressed block looks now, in transition coordinates, with its glass hand-over:
+    // the pager's hand-over is kept for an active one of the same block, else the previous one
+    // is restored and a new one bound to the block's view. None, with no hand-over touched,
+    // without an open-block callback or content view, for a block not rendered, the settings
+    // block, or a frame or title that does not convert.
+    std::shared_ptr<BlockExpansionSource> captureBlockExpansionSource(const BlockID& blockID, const HitRect& hit);
+    // A pager rectangle in `view`'s points from its top-left corner, y downward, divided by the
+    // transition coordinate scale when that is positive and finite; none for a null or
+    // infinite rectangle.
+    std::optional<graphics::Rect> transitionRect(const graphics::Rect& rect, const ui::View& view) const;
+    // One source per application target whose icon rectangle converts.
+    std::vector<BlockExpansionApplicationSource> blockExpansionApplicationSources(
+        const std::vector<CompactBlockApplicationTarget>& targets, const DashboardBlockSnapshot& block,
+        const ui::View& view) const;
+    // The block rendered afresh as the page shows it without `placementID`; none without grid
+    // geometry, a content view or the block's hit record.
+    std::optional<std::vector<BlockExpansionApplicationSource>> compactBlockApplicationSources(
+        const DashboardBlockSnapshot& block, const std::optional<PlacementID>& placementID) const;
+    // A manual block as its compact form shows it without `placementID`: cells in reading
+    // order, renumbered four to a row. Blocks of other sources come back unchanged.
+    static DashboardBlockSnapshot compactTransitionBlock(const DashboardBlockSnapshot& block,
+                                                         const std::optional<PlacementID>& placementID);
     void prepareBlockOpening(const BlockID&) {}
     void cancelPreparedBlock() {}
     void openBlock(const BlockID&) {}
