@@ -1328,10 +1328,14 @@ namespace {
 // bounds replace the pieces when they would.
 class DamageList {
 public:
-    DamageList(const Rect& canvas, double pixelScale) : canvas_(canvas), pixelScale_(pixelScale) {}
+    DamageList(const Rect& canvas, double pixelScale, double grid)
+        : canvas_(canvas), pixelScale_(pixelScale), grid_(grid) {}
 
     void add(const Rect& damaged) {
-        Rect r = pixelAligned(intersect(damaged, canvas_), pixelScale_);
+        Rect r = intersect(damaged, canvas_);
+        // Grown to the target's grid first, then back to whole device pixels within the canvas.
+        if (grid_ > 0 && std::isfinite(grid_) && !r.isNull()) r = intersect(pixelAligned(r, 1 / grid_), canvas_);
+        r = pixelAligned(r, pixelScale_);
         if (!r.isNull()) addAligned(r);
     }
 
@@ -1384,6 +1388,7 @@ private:
     double pixels(double points) const { return points * pixelScale_ * pixelScale_; }
     Rect canvas_;
     double pixelScale_;
+    double grid_;
     std::vector<Rect> rects_;
 };
 
@@ -1414,7 +1419,7 @@ Rect Compositor::prepare(const Layer& root, const Rect& canvas, double time, dou
     std::vector<std::uint64_t> path;
     if (rootNode) collectPainted(*rootNode, time, now, backdrops, glassAncestors, path);
 
-    DamageList damage(canvas, pixelScale);
+    DamageList damage(canvas, pixelScale, damageGrid_);
     // Blurs kept for glass layers still in the tree; each goes when something beneath it
     // changes within its reach.
     std::erase_if(caches_->blurs, [&](const auto& entry) {

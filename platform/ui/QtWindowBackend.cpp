@@ -366,6 +366,9 @@ private:
             canvasScale_ = dpr;
             compositor_.invalidate();
         }
+        // The store clears, and puts on screen, whole points: at a scale of 2 an area ending on a
+        // half point would leave the pixel row beyond it cleared and never painted.
+        compositor_.setDamageGrid(1);
         const Rect damage =
             compositor_.prepare(root, Rect(0, 0, size.width, size.height), layers::currentMediaTime(), dpr);
         if (damage.isNull() || damage.isEmpty()) return inStore_;
