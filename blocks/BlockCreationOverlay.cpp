@@ -256,6 +256,8 @@ void BlockCreationOverlay::build() {
         if (auto self = weak.lock(); self && self->inputs_.onCancel) self->inputs_.onCancel();
     });
     close_->setAccessibilityLabel(L10n::tr("Close block picker"));
+    // Escape leaves the picker, as it leaves every dialog, and not the launcher behind it.
+    close_->setKeyEquivalent("\x1b");
     const double side = std::max(inputs_.glassButtonIconSize + 12, 28.0);
     header->addArrangedSubview(close_, ui::StackItem::fixed(side, side));
     header_ = header;
