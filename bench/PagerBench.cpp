@@ -341,4 +341,114 @@ void BM_HoverRecomputation54(benchmark::State& state) {
 }
 BENCHMARK(BM_HoverRecomputation54)->Unit(benchmark::kMicrosecond);
 
+
+// ---- In-grid drags: a held item follows the pointer in the pager's own overlay.
+
+// A press on the cell and a first move past the threshold: the item is held.
+void holdItem(Scene& scene, GridPoint cell) {
+    const graphics::Rect frame = *scene.pager->gridGeometry()->frame(cell, {1, 1});
+    const graphics::Point p = frame.center();
+    scene.pager->mouseDown(ui::Event::mouse(ui::EventType::leftMouseDown, p, 0, 1, nullptr));
+    scene.pager->mouseDragged(ui::Event::mouse(ui::EventType::leftMouseDragged, {p.x + 10, p.y - 6}, 0, 1.01, nullptr));
+}
+
+// Pointer positions a held item passes through, 3 points and more apart, so no rest starts.
+graphics::Point dragPoint(std::size_t i) {
+    return {400 + 37.0 * static_cast<double>(i % 16), 420 + 23.0 * static_cast<double>(i % 7)};
+}
+
+void dragFrames(benchmark::State& state, Scene& scene) {
+    scene.paint(true);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const graphics::Point p = dragPoint(i++);
+        scene.pager->mouseDragged(ui::Event::mouse(ui::EventType::leftMouseDragged, p, 0, 2, nullptr));
+        scene.paint(false);
+    }
+}
+
+// A lifted tile moving: browsing (0) and edit mode (1).
+void BM_LiftedTileMovingFrame(benchmark::State& state) {
+    Scene scene(standardPages(), state.range(0) == 1);
+    holdItem(scene, {0, 3});
+    dragFrames(state, scene);
+}
+BENCHMARK(BM_LiftedTileMovingFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A block's glass moving among the pages.
+void BM_BlockGlassMovingFrame(benchmark::State& state) {
+    Scene scene(standardPages());
+    holdItem(scene, {0, 0});
+    dragFrames(state, scene);
+}
+BENCHMARK(BM_BlockGlassMovingFrame)->Unit(benchmark::kMillisecond);
+
+// A full page of 53 tiles gliding aside while the held tile moves: each frame the layout
+// alternates between the held tile at the top left and at the bottom right, every other tile
+// springing from where it shows.
+void BM_FullPageGlidingWhileMovingFrame(benchmark::State& state) {
+    Builder a;
+    a.page();
+    for (int i = 0; i < 53; ++i) a.tile({i % 9, i / 9});
+    ui::Application::shared().setReduceMotionForTesting(false);
+    Scene scene(a.snapshot);
+    holdItem(scene, {4, 2});
+    const GridPlacement held = a.snapshot.pages[0].items[4 + 2 * 9].placement;
+    const PageID pageID = a.snapshot.pages[0].id;
+    scene.paint(true);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        scene.pager->previewGridPlacement(held, pageID, i % 2 ? GridPoint{8, 5} : GridPoint{0, 0});
+        scene.pager->mouseDragged(ui::Event::mouse(ui::EventType::leftMouseDragged, dragPoint(i++), 0, 2, nullptr));
+        scene.paint(false);
+    }
+}
+BENCHMARK(BM_FullPageGlidingWhileMovingFrame)->Unit(benchmark::kMillisecond);
+
+// One drag step that asks for a displacement on a 54-item page (the held tile over another).
+void BM_DragStepWithDisplacementProposal54(benchmark::State& state) {
+    Builder a;
+    a.page();
+    for (int i = 0; i < 54; ++i) a.tile({i % 9, i / 9});
+    Scene scene(a.snapshot);
+    holdItem(scene, {4, 2});
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const graphics::Rect cell = *scene.pager->gridGeometry()->frame({static_cast<std::int64_t>(i++ % 9), 4}, {1, 1});
+        scene.pager->updateBlockDrag(cell.center());
+    }
+    foundation::MainQueue::discardAll();
+}
+BENCHMARK(BM_DragStepWithDisplacementProposal54)->Unit(benchmark::kMicrosecond);
+
+// An edge turn with a held tile: the frames of the strip moving to the next page.
+void BM_EdgeTurnWithHeldTileFrame(benchmark::State& state) {
+    Scene scene(standardPages());
+    holdItem(scene, {0, 3});
+    scene.pager->mouseDragged(ui::Event::mouse(ui::EventType::leftMouseDragged, {kWidth - 30, 500}, 0, 2, nullptr));
+    paintPageTurn(state, scene);
+}
+BENCHMARK(BM_EdgeTurnWithHeldTileFrame)->Unit(benchmark::kMillisecond);
+
+// A landing: frames of a released tile flying home.
+void BM_LandingFrame(benchmark::State& state) {
+    Scene scene(standardPages());
+    scene.paint(true);
+    for (auto _ : state) {
+        state.PauseTiming();
+        holdItem(scene, {0, 3});
+        scene.pager->mouseDragged(ui::Event::mouse(ui::EventType::leftMouseDragged, {700, 300}, 0, 2, nullptr));
+        scene.pager->mouseUp(ui::Event::mouse(ui::EventType::leftMouseUp, {700, 300}, 0, 2, nullptr));
+        scene.paint(false);
+        state.ResumeTiming();
+        scene.paint(false);
+        state.PauseTiming();
+        scene.pager->endPresentation();
+        scene.pager->layoutSubtreeIfNeeded();
+        scene.paint(false);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LandingFrame)->Unit(benchmark::kMillisecond);
+
 }  // namespace

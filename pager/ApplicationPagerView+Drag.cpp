@@ -4,6 +4,7 @@
 #include "pager/ApplicationPagerView.h"
 #include "pager/BlockDrag.h"
 #include "pager/DashboardDragOverlayPanel.h"
+#include "pager/DropSettlements.h"
 #include "pager/ExpandedApplicationDragSource.h"
 #include "platform/layers/Transaction.h"
 #include "platform/ui/Window.h"
@@ -59,8 +60,18 @@ std::vector<PageID> ApplicationPagerView::dragPageIDs(std::int64_t pageIndex) co
 
 bool ApplicationPagerView::hasActiveItemDrag() const {
     return blockDragState_ || incomingApplicationDrag_ || activeSearchDragPayload_ ||
-           activeExternalApplicationDragPayload_ || activeDropSettlements_ >= 1 ||
+           activeExternalApplicationDragPayload_ || dropSettlements_->active() >= 1 ||
            !expandedApplicationDragSource_.expired();
+}
+
+std::int64_t ApplicationPagerView::activeDropSettlements() const { return dropSettlements_->active(); }
+
+const std::vector<BlockDragState>& ApplicationPagerView::settlingDragStates() const {
+    return dropSettlements_->settlingStates();
+}
+
+const std::vector<std::shared_ptr<layers::Layer>>& ApplicationPagerView::pendingDropPreviews() const {
+    return dropSettlements_->pendingPreviews();
 }
 
 std::optional<ApplicationPagerInterface::DragTarget> ApplicationPagerView::blockDragTarget() const {
@@ -96,6 +107,7 @@ void ApplicationPagerView::endDragPreview(bool keepingLayout) {
 }
 
 void ApplicationPagerView::clearBlockDragState(bool keepingLayout) {
+    cancelPendingGridDisplacement();
     {
         layers::ScopedTransaction transaction(true);
         endDragPreview(keepingLayout);

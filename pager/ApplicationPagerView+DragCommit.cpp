@@ -1,16 +1,27 @@
 // The end of an in-grid drag: the target proposed to the owner, whose answer decides whether
-// the preview lands on its cell or flies back, and the preview settling there.
+// the preview lands on its cell or flies back, and the preview landing there.
+#include <algorithm>
+
 #include "pager/ApplicationPagerView.h"
 #include "pager/BlockDrag.h"
+#include "pager/DragPreviewArtwork.h"
+#include "pager/DropSettlements.h"
 #include "platform/layers/Transaction.h"
+#include "platform/ui/Window.h"
 
 namespace vintrel {
 
 using graphics::Rect;
 
 namespace {
-constexpr double kSettleDuration = 0.3;
 constexpr double kBlockZPosition = 100;
+
+// Where a committed or settling drag lands, and whether the owner took it.
+struct Landing {
+    Rect frame;
+    double opacity = 1;
+    bool committed = false;
+};
 }  // namespace
 
 void ApplicationPagerView::finishBlockDrag() {
@@ -20,54 +31,105 @@ void ApplicationPagerView::finishBlockDrag() {
     }
     const std::vector<DashboardPage> pages = dragPreviewPages_ ? *dragPreviewPages_ : dragBaselinePages();
     const std::int64_t targetPage = blockDragState_->targetPageIndex;
-    // Only the block palette's drags are committed so far; others fly back.
+    const auto payload = blockDragState_->candidate.applicationPayload();
+    const bool isApplication = blockDragState_->candidate.hit.action.kind() == Action::Case::application;
     if (targetPage < 0 || targetPage >= static_cast<std::int64_t>(pages.size()) || !gridGeometry_ ||
-        !blockDragState_->candidate.paletteBlock) {
+        (isApplication && !payload)) {
         cancelBlockDrag();
         return;
     }
     if (edgeHoverWorkItem_) foundation::MainQueue::cancel(edgeHoverWorkItem_);
+    cancelPendingGridDisplacement();
     const PageID pageID = pages[static_cast<std::size_t>(targetPage)].id;
     const BlockDragState& state = *blockDragState_;
     const GridPlacement& placement = state.candidate.hit.placement;
+    const GridSpan span = payload ? GridSpan{1, 1} : placement.span;
+    const Rect cellFrame = gridGeometry_->frame(state.targetOrigin, span).value_or(state.originalFrame);
+    const bool moved = targetPage != state.candidate.pageIndex || !(state.targetOrigin == placement.origin);
+    Landing landing{state.originalFrame, 1, false};
 
-    bool committed = false;
-    Rect landing = state.originalFrame;
-    paletteDropCommitted_ = false;
-    if (state.isValid) {
-        const std::vector<PageID> addedPages = committedDragPageIDs();
-        // A copy: the owner hands the pager new callbacks while it answers.
-        const auto create = onCreateBlock_;
-        paletteDropCommitted_ = create && create(*state.candidate.paletteBlock, placement.id, placement.span, pageID,
-                                                 state.targetOrigin, addedPages);
-        // The owner may have ended the drag while it answered.
-        if (!blockDragState_) return;
-        if (paletteDropCommitted_) {
-            committed = true;
-            paletteBlockHandoff_ = PaletteBlockHandoff{*state.candidate.paletteBlock, state.candidate.hit};
-            landing = gridGeometry_->frame(state.targetOrigin, placement.span).value_or(state.originalFrame);
+    if (state.candidate.paletteBlock) {
+        paletteDropCommitted_ = false;
+        if (state.isValid) {
+            // A copy: the owner hands the pager new callbacks while it answers.
+            const auto create = onCreateBlock_;
+            paletteDropCommitted_ = create && create(*state.candidate.paletteBlock, placement.id, placement.span, pageID,
+                                                     state.targetOrigin, committedDragPageIDs());
+            if (!blockDragState_) return;  // the owner ended the drag while it answered
+            if (paletteDropCommitted_) {
+                paletteBlockHandoff_ = PaletteBlockHandoff{state.candidate.paletteBlock.value(), state.candidate.hit};
+                landing = {cellFrame, 1, true};
+            }
         }
+    } else if (!payload) {
+        if (state.isValid && moved) {
+            const auto move = callbacks_.onMovePlacement;
+            const bool accepted = move && move(placement.id, pageID, state.targetOrigin, committedDragPageIDs());
+            if (!blockDragState_) return;
+            if (accepted) landing = {cellFrame, 1, true};
+        } else if (state.isValid) {
+            landing = {cellFrame, 1, false};  // its own cell: nothing to propose
+        }
+    } else if (!state.candidate.sourceBlockID && !moved) {
+        // A tile released on its own cell; one picked out of a block is always proposed.
+        if (state.isValid) landing = {cellFrame, 1, false};
+    } else if (state.isValid) {
+        // The layout the owner is asked for is the one shown when the item lands.
+        previewGridPlacement(placement, pageID, state.targetOrigin);
+        if (!blockDragState_) return;
+        const auto move = callbacks_.onMoveApplication;
+        const bool accepted = move && move(*payload, ApplicationDropDestination::page(pageID, blockDragState_->targetOrigin,
+                                                                                       committedDragPageIDs()));
+        if (!blockDragState_) return;
+        if (accepted) landing = {cellFrame, 1, true};
     }
+
     const BlockDragState settling = *blockDragState_;
-    settleDraggedPreview(settling, landing, 1, committed);
-    clearBlockDragState(committed);
+    settleDraggedPreview(settling, landing.frame, landing.opacity, landing.committed);
+    clearBlockDragState(landing.committed);
 }
 
 void ApplicationPagerView::settleDraggedPreview(const BlockDragState& state, const Rect& target, double targetOpacity,
                                                 bool didCommitMove) {
-    ++activeDropSettlements_;
+    dropSettlements_->begin(state);
+    const std::int64_t generation = interactionGeneration_;
     if (didCommitMove) pendingRemovalRevealPlacementIDs_.insert(state.candidate.hit.placement.id);
     if (state.previewView && state.previewView == state.candidate.hit.glassView) {
         settleDraggedGlassView(state.previewView, state, target, didCommitMove);
         return;
     }
-    // Previews of tiles land with the rest of the in-grid drag; until then they go back at once.
-    {
-        layers::ScopedTransaction transaction(true);
-        if (state.usesSourceLayer) restoreDraggedApplicationLayer(state, targetOpacity);
-        else if (state.previewLayer) state.previewLayer->removeFromSuperlayer();
+    if (!state.previewLayer) {
+        finishDropSettlement();
+        return;
     }
-    finishDropSettlement();
+    if (didCommitMove) dropSettlements_->keepPreview(state.previewLayer);
+
+    std::weak_ptr<ApplicationPagerView> weak = sharedAs<ApplicationPagerView>();
+    const bool isApplication = state.candidate.applicationPayload().has_value();
+    layers::ScopedTransaction transaction(true);
+    transaction.setCompletionBlock([weak, state, generation, didCommitMove] {
+        auto pager = weak.lock();
+        if (!pager || pager->interactionGeneration_ != generation) return;
+        if (!didCommitMove) {
+            if (state.usesSourceLayer) {
+                pager->restoreDraggedApplicationLayer(state, 1);
+            } else {
+                layers::ScopedTransaction restore(true);
+                if (state.previewView) state.previewView->removeFromSuperview();
+                else state.previewLayer->removeFromSuperlayer();
+                pager->setDraggedSourceVisible(true, state.candidate.hit);
+            }
+        }
+        pager->finishDropSettlement();
+        pager->updateEditingHover(pager->lastEditingHoverLocation_, true, true);
+    });
+    DragPreviewArtwork::Settle settle;
+    settle.target = target;
+    settle.targetOpacity = targetOpacity;
+    // A lifted tile keeps its size when it lands whole: the rebuilt page takes over anyway.
+    settle.keepsSize = state.usesSourceLayer && targetOpacity == 1;
+    settle.setsFrame = state.previewView != nullptr || !isApplication;
+    DragPreviewArtwork::animateSettle(*state.previewLayer, settle);
 }
 
 void ApplicationPagerView::settleDraggedGlassView(const std::shared_ptr<ui::View>& view, const BlockDragState& state,
@@ -80,7 +142,7 @@ void ApplicationPagerView::settleDraggedGlassView(const std::shared_ptr<ui::View
     std::weak_ptr<ApplicationPagerView> weakPager = sharedAs<ApplicationPagerView>();
     std::weak_ptr<ui::View> weakView = view;
     GlassMotionOptions settle;
-    settle.duration = kSettleDuration;
+    settle.duration = DragPreviewArtwork::kSettleDuration;
     settle.completion = [weakPager, weakView, generation, isPaletteBlock, didCommitMove] {
         auto pager = weakPager.lock();
         if (!pager || pager->interactionGeneration_ != generation) return;
@@ -99,9 +161,57 @@ void ApplicationPagerView::settleDraggedGlassView(const std::shared_ptr<ui::View
 }
 
 void ApplicationPagerView::finishDropSettlement() {
-    activeDropSettlements_ = std::max<std::int64_t>(activeDropSettlements_ - 1, 0);
-    if (activeDropSettlements_ == 0 && needsPageRebuild_ && !isAnimatingPage_) rebuildPages();
+    if (dropSettlements_->finish() && needsPageRebuild_ && !isAnimatingPage_) rebuildPages();
     retireWindowLevelDragOverlay(false);
+}
+
+// ---- Preview artwork
+
+std::shared_ptr<layers::Layer> ApplicationPagerView::makeDragPreviewLayer(const layers::Layer& source,
+                                                                          const Rect& frame) const {
+    return DragPreviewArtwork::makeDragPreviewLayer(source, frame, displayScale());
+}
+
+std::optional<graphics::Image> ApplicationPagerView::renderLayerImage(const layers::Layer& layer) const {
+    return DragPreviewArtwork::renderLayerImage(layer, displayScale());
+}
+
+std::optional<ResolvedDashboardApplication> ApplicationPagerView::resolvedApplication(const ApplicationID& id) const {
+    for (const auto& page : snapshot_.pages)
+        for (const auto& item : page.items) {
+            if (const auto* application = item.content.applicationValue()) {
+                if (application->id == id) return *application;
+            } else if (const auto* block = item.content.blockValue()) {
+                for (const auto& cell : block->applications)
+                    if (cell.resolved.id == id) return cell.resolved;
+            }
+        }
+    return std::nullopt;
+}
+
+void ApplicationPagerView::setDraggedSourceVisible(bool visible, const HitRect& hit) {
+    const bool keptHidden = hit.action.kind() == Action::Case::openBlock && hiddenBlockID_ &&
+                            hit.action.blockID() == hiddenBlockID_;
+    const double opacity = visible && !keptHidden ? 1 : 0;
+    layers::ScopedTransaction transaction(true);
+    setContentOpacity(hit, opacity);
+    const auto& view = hit.glassView;
+    if (!view) return;
+    view->setAlphaValue(opacity);
+    view->setHidden(opacity == 0);
+    if (opacity == 0) {
+        view->removeFromSuperview();
+        return;
+    }
+    if (view->superview()) return;
+    // Only a view the current pages still draw comes back.
+    for (const auto& page : pageHitRects_)
+        for (const auto& current : page)
+            if (current.glassView == view) {
+                glassPagesView_->addSubview(view);
+                if (view->layer()) view->layer()->setZPosition(kBlockZPosition);
+                return;
+            }
 }
 
 }  // namespace vintrel

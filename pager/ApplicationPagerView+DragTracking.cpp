@@ -1,6 +1,6 @@
 // The in-grid drag from its start to its target: the preview lifted and moved with the pointer,
-// the cell it would land on, the layout with the other items moved aside, the red outline of
-// a refused target. Blocks on their glass are the drags built so far (the block palette's).
+// the cell it would land on, the layout with the other items moved aside (for a block at
+// once, for an application once it rests), the red outline of a refused target.
 #include <algorithm>
 #include <cmath>
 
@@ -8,8 +8,10 @@
 #include "pager/ApplicationPagerView.h"
 #include "pager/BlockDrag.h"
 #include "pager/DashboardRemovalButton.h"
+#include "pager/DragPreviewArtwork.h"
 #include "platform/layers/Transaction.h"
 #include "platform/ui/Window.h"
+#include "shell/LaunchPanel.h"
 
 namespace vintrel {
 
@@ -17,42 +19,79 @@ using graphics::Point;
 using graphics::Rect;
 
 namespace {
-constexpr double kPreviewDepth = 1000;
 constexpr double kDropIndicatorDepth = 900;
 constexpr double kEdgeIndicatorDepth = 800;
+
+bool isCopy(const std::optional<ApplicationDragPayload>& payload) {
+    if (!payload || !payload->source) return false;
+    const auto kind = payload->source->kind();
+    return kind == ApplicationDragSource::Case::automaticBlock || kind == ApplicationDragSource::Case::search;
+}
 }  // namespace
 
 void ApplicationPagerView::beginBlockDrag(std::unique_ptr<BlockDragCandidate> candidate) {
     if (!candidate || candidate->pageIndex < 0 || candidate->pageIndex >= static_cast<std::int64_t>(pageLayers_.size()))
         return;
     const HitRect& hit = candidate->hit;
-    // Tiles and blocks pressed on the pages are lifted by the rest of the in-grid drag.
-    if (!hit.glassView || !hit.glassView->layer() || !candidate->paletteBlock) return;
+    const auto payload = candidate->applicationPayload();
+    const bool onGlass = hit.glassView && hit.glassView->layer();
+    // Nothing to lift, nothing to drag.
+    if (!onGlass && !hit.layer) return;
 
+    // A Dock kept up after an earlier drop into it goes down now.
+    if (auto panel = std::dynamic_pointer_cast<LaunchPanel>(window())) panel->cancelDockDropHold();
     selectedApplicationPlacementID_.reset();
     preferredApplicationColumn_.reset();
     updateApplicationSelectionLayer();
-    // A palette block's preview stays among the pages, so only the indicators need a host:
-    // the pager's own. Without a compositing manager the full-screen overlay panel would
-    // paint opaque over the launcher.
+    // In-grid previews stay in the pager's own overlay and a block's glass among the pages,
+    // in both modes: without a compositing manager the clear full-screen overlay panel
+    // paints black, and a glass on it would blur nothing.
     useLocalDragOverlay();
     dragOriginalPages_ = renderedDocument_ ? renderedDocument_->pages : snapshot_.signature.document.pages;
 
     auto state = std::make_unique<BlockDragState>();
     state->originalLayerFrame = hit.layer ? hit.layer->frame() : Rect();
     state->originalLayerSuperlayer = hit.layer ? hit.layer->superlayer() : nullptr;
-    state->originalViewSuperview = hit.glassView->superview();
-    state->originalViewFrame = hit.glassView->frame();
+    if (hit.glassView) {
+        state->originalViewSuperview = hit.glassView->superview();
+        state->originalViewFrame = hit.glassView->frame();
+    }
     {
         layers::ScopedTransaction transaction(true);
-        glassPlacementMotions_.erase(hit.glassView.get());
-        stopGlassAnimationTimerIfIdle();
-        hit.glassView->layer()->setZPosition(kPreviewDepth);
-        state->previewLayer = hit.glassView->layer();
-        state->previewView = hit.glassView;
-        state->usesSourceLayer = false;
+        if (onGlass) {
+            // The glass stays among the pages, above the other blocks.
+            glassPlacementMotions_.erase(hit.glassView.get());
+            stopGlassAnimationTimerIfIdle();
+            hit.glassView->layer()->setZPosition(DragPreviewArtwork::kPreviewDepth);
+            state->previewLayer = hit.glassView->layer();
+            state->previewView = hit.glassView;
+        } else if (isCopy(payload)) {
+            // A copy leaves its source in place.
+            state->previewLayer = makeDragPreviewLayer(*hit.layer, hit.rect);
+            dragOverlayLayer_->addSublayer(state->previewLayer);
+            DragPreviewArtwork::animatePickupShadow(*state->previewLayer, 0);
+        } else if (!payload) {
+            // A block drawn without glass: a picture of it moves, the block waits hidden.
+            state->previewLayer = makeDragPreviewLayer(*hit.layer, hit.rect);
+            dragOverlayLayer_->addSublayer(state->previewLayer);
+            setDraggedSourceVisible(false, hit);
+        } else {
+            // The tile's own layer is lifted, its shadow rising from what it shows.
+            const auto& layer = hit.layer;
+            const double shadow = layer->presentationProperties().shadowOpacity;
+            layer->removeAnimation("placementMove");
+            layer->removeFromSuperlayer();
+            layer->setFrame(hit.rect);
+            layer->setZPosition(DragPreviewArtwork::kLiftedTileDepth);
+            layer->setOpacity(1);
+            dragOverlayLayer_->addSublayer(layer);
+            DragPreviewArtwork::animatePickupShadow(*layer, shadow);
+            state->previewLayer = layer;
+            state->usesSourceLayer = true;
+        }
 
         for (const auto& badge : removalControls(hit)) badge->setDragVisible(false, true, true);
+        if (hit.removalButton) hit.removalButton->setDragVisible(false, true, true);
         setResizeHandlesVisible(false, hit, true);
 
         dropIndicatorLayer_->removeFromSuperlayer();
@@ -93,8 +132,11 @@ void ApplicationPagerView::updateBlockDrag(Point p) {
     const std::vector<DashboardPage> pages = dragPreviewPages_ ? *dragPreviewPages_ : dragBaselinePages();
     if (state.targetPageIndex < 0 || state.targetPageIndex >= static_cast<std::int64_t>(pages.size())) return;
     const HitRect& hit = state.candidate.hit;
+    const bool isApplication = state.candidate.applicationPayload().has_value();
     const Point start = state.candidate.startPoint;
     const Rect dragged = state.originalFrame.offsetBy(p.x - start.x, p.y - start.y);
+    const Point draggedCenter{dragged.midX() + state.candidate.dragCenterOffset.x,
+                              dragged.midY() + state.candidate.dragCenterOffset.y};
     if (state.previewView) {
         glassPlacementMotions_.erase(state.previewView.get());
         stopGlassAnimationTimerIfIdle();
@@ -102,6 +144,7 @@ void ApplicationPagerView::updateBlockDrag(Point p) {
     placeDraggedPreview(p);
 
     if (!bounds().contains(p)) {
+        cancelPendingGridDisplacement();
         if (dragPreviewPages_ || !dragAdditionalPageIDs_.empty()) {
             dragPreviewPages_.reset();
             applyDragLayout(dragBaselinePages(), false);
@@ -115,23 +158,40 @@ void ApplicationPagerView::updateBlockDrag(Point p) {
         return;
     }
 
-    // A block is placed by its top-left corner.
-    const auto origin = gridGeometry_->nearestOrigin({dragged.minX(), dragged.maxY()}, hit.placement.span);
-    if (!origin) return;
-    const auto cell = gridGeometry_->frame(*origin, hit.placement.span);
+    // A block is placed by its top-left corner, an application by an item-sized box around
+    // its centre (a tile picked out of a block is smaller than a cell).
+    Point anchor{dragged.minX(), dragged.maxY()};
+    if (isApplication) {
+        const graphics::Size item = gridGeometry_->itemSize;
+        anchor = {draggedCenter.x - item.width / 2, draggedCenter.y + item.height / 2};
+    }
+    const auto proposed = gridGeometry_->nearestOrigin(anchor, hit.placement.span);
+    if (!proposed) return;
+    const auto cell = gridGeometry_->frame(*proposed, hit.placement.span);
     if (!cell) return;
     const PageID pageID = pages[static_cast<std::size_t>(state.targetPageIndex)].id;
-    const bool valid = previewGridPlacement(hit.placement, pageID, *origin);
-    // The preview layout may have changed the drag's state.
+    GridPoint origin = *proposed;
+    bool valid = false;
+    if (isApplication) {
+        origin = heldGridTargetOrigin(*proposed, pageID, hit.placement.id, draggedCenter, *gridGeometry_);
+        valid = scheduleGridDisplacement(hit.placement, pageID, origin, draggedCenter);
+    } else {
+        valid = previewGridPlacement(hit.placement, pageID, origin);
+    }
+    // The preview layout may have ended the drag.
     if (!blockDragState_) return;
-    blockDragState_->targetOrigin = *origin;
+    blockDragState_->targetOrigin = origin;
     blockDragState_->targetBlockID.reset();
     blockDragState_->targetMergePlacementID.reset();
     blockDragState_->targetBlockInsertionIndex.reset();
     blockDragState_->isValid = valid;
-    const Rect outline = hit.blockTransitionRect.value_or(hit.rect);
-    updateDropIndicator(outline.offsetBy(cell->minX() - hit.rect.minX(), cell->minY() - hit.rect.minY()),
-                        hit.layer ? hit.layer->cornerRadius() : 12, valid);
+    if (isApplication) {
+        updateDropIndicator(gridGeometry_->frame(origin, hit.placement.span).value_or(*cell), 12, valid);
+    } else {
+        const Rect outline = hit.blockTransitionRect.value_or(hit.rect);
+        updateDropIndicator(outline.offsetBy(cell->minX() - hit.rect.minX(), cell->minY() - hit.rect.minY()),
+                            hit.layer ? hit.layer->cornerRadius() : 12, valid);
+    }
 }
 
 void ApplicationPagerView::placeDraggedPreview(Point p) {
@@ -143,6 +203,10 @@ void ApplicationPagerView::placeDraggedPreview(Point p) {
     if (state.previewView) {
         // The view stays among the pages, which are translated while they turn.
         state.previewView->setFrame(dragged.offsetBy(-currentPagesTranslation(), 0));
+    } else if (state.previewLayer && state.candidate.applicationPayload()) {
+        // Bounds and position, so that a scale on the preview stays in effect.
+        state.previewLayer->setBounds({0, 0, dragged.width(), dragged.height()});
+        state.previewLayer->setPosition({dragged.midX(), dragged.midY()});
     } else if (state.previewLayer) {
         state.previewLayer->setFrame(dragged);
     }
@@ -156,6 +220,7 @@ bool ApplicationPagerView::previewGridPlacement(const GridPlacement& placement, 
                                                 const GridPoint& origin) {
     const auto proposal = GridLayoutEngine{snapshot_.gridSize}.placing(placement, pageID, origin, dragBaselinePages());
     if (!proposal) {
+        cancelPendingGridDisplacement();
         if (dragPreviewPages_ || !dragAdditionalPageIDs_.empty()) {
             dragPreviewPages_.reset();
             applyDragLayout(dragBaselinePages(), false);
@@ -174,7 +239,81 @@ bool ApplicationPagerView::previewGridPlacement(const GridPlacement& placement, 
     return true;
 }
 
+GridPoint ApplicationPagerView::heldGridTargetOrigin(const GridPoint& proposed, const PageID& pageID,
+                                                     const PlacementID& dragging, Point draggedCenter,
+                                                     const GridGeometry& geometry) const {
+    const std::vector<DashboardPage> pages = dragPreviewPages_ ? *dragPreviewPages_ : dragBaselinePages();
+    const auto page = std::find_if(pages.begin(), pages.end(), [&](const DashboardPage& p) { return p.id == pageID; });
+    if (page == pages.end()) return proposed;
+    const auto& placements = page->placements;
+    const auto neighbour = std::find_if(placements.begin(), placements.end(), [&](const GridPlacement& p) {
+        return p.id != dragging && p.origin == proposed;
+    });
+    if (neighbour == placements.end() || neighbour->item.isBlock()) return proposed;
+    const auto self = std::find_if(placements.begin(), placements.end(), [&](const GridPlacement& p) { return p.id == dragging; });
+    if (self == placements.end()) return proposed;
+    const GridPoint current = self->origin;
+    if (current == proposed || std::abs(current.column - proposed.column) > 1 || std::abs(current.row - proposed.row) > 1)
+        return proposed;
+    const auto a = geometry.frame(current, {1, 1});
+    const auto b = geometry.frame(proposed, {1, 1});
+    if (!a || !b) return proposed;
+    // The centre's projection on the line between the two cells must pass the neighbour's
+    // centre; a diagonal neighbour is judged along the diagonal.
+    const double dx = b->midX() - a->midX(), dy = b->midY() - a->midY();
+    const double cx = draggedCenter.x - a->midX(), cy = draggedCenter.y - a->midY();
+    return dx * cx + dy * cy <= dx * dx + dy * dy ? current : proposed;
+}
+
+bool ApplicationPagerView::scheduleGridDisplacement(const GridPlacement& placement, const PageID& pageID,
+                                                    const GridPoint& origin, Point draggedCenter) {
+    const std::vector<DashboardPage> shown = dragPreviewPages_ ? *dragPreviewPages_ : dragBaselinePages();
+    for (const auto& page : shown) {
+        const auto found = std::find_if(page.placements.begin(), page.placements.end(),
+                                        [&](const GridPlacement& p) { return p.id == placement.id; });
+        if (found == page.placements.end()) continue;
+        if (page.id == pageID && found->origin == origin) {
+            // Back on the cell it shows in: what is shown stays.
+            const bool previewShown = dragPreviewPages_.has_value();
+            cancelPendingGridDisplacement();
+            if (!previewShown && !dragAdditionalPageIDs_.empty()) {
+                dragPreviewPages_.reset();
+                applyDragLayout(dragBaselinePages(), false);
+            }
+            return true;
+        }
+        break;
+    }
+    const GridDisplacementSchedule::Request request{placement.id, pageID, origin, draggedCenter};
+    if (gridDisplacement_.continues(request)) return true;
+    // Always from the baseline, never from the layout shown.
+    const auto proposal = GridLayoutEngine{snapshot_.gridSize}.placing(placement, pageID, origin, dragBaselinePages());
+    if (!proposal) {
+        cancelPendingGridDisplacement();
+        if (dragPreviewPages_ || !dragAdditionalPageIDs_.empty()) {
+            dragPreviewPages_.reset();
+            applyDragLayout(dragBaselinePages(), false);
+        }
+        return false;
+    }
+    if (dragPreviewPages_ && *dragPreviewPages_ == *proposal) {
+        cancelPendingGridDisplacement();
+        return true;
+    }
+    std::weak_ptr<ApplicationPagerView> weak = sharedAs<ApplicationPagerView>();
+    const GridPlacement moved = placement;
+    gridDisplacement_.schedule(request, [weak, moved](const GridDisplacementSchedule::Request& due) {
+        auto pager = weak.lock();
+        if (!pager || (!pager->blockDragState_ && !pager->incomingApplicationDrag_)) return;
+        pager->previewGridPlacement(moved, due.pageID, due.origin);
+    });
+    return true;
+}
+
+void ApplicationPagerView::cancelPendingGridDisplacement() { gridDisplacement_.cancel(); }
+
 void ApplicationPagerView::restoreDragLayout(bool finishing) {
+    cancelPendingGridDisplacement();
     if (finishing) pendingDragLayoutPages_.reset();
     if (dragPreviewPages_ || !dragAdditionalPageIDs_.empty()) {
         dragPreviewPages_.reset();

@@ -8,6 +8,7 @@
 #include "grid/BlockApplicationCaptionGeometry.h"
 #include "grid/GridLayoutEngine.h"
 #include "pager/ApplicationPagerView.h"
+#include "pager/DropSettlements.h"
 #include "pager/BlockResizePreviewGeometry.h"
 #include "pager/DashboardSettingsBlockContent.h"
 #include "platform/layers/BasicAnimation.h"
@@ -150,6 +151,8 @@ void ApplicationPagerView::rebuildPages() {
 
     tileRasters_.beginBuild();
     RebuildCapture capture = captureBeforeRebuild();
+    // The previews of accepted moves gave the rebuilt page the time to arrive; it draws them now.
+    dropSettlements_->removePendingPreviews();
     // Running glass motions stop where they are; their completions never run.
     glassPlacementMotions_.clear();
     stopGlassAnimationTimerIfIdle();

@@ -8,7 +8,9 @@
 #include "pager/BlockDrag.h"
 #include "pager/BlockResizeChrome.h"
 #include "pager/DashboardDragOverlayPanel.h"
+#include "pager/DashboardRemovalButton.h"
 #include "pager/DashboardSettingsBlockContent.h"
+#include "pager/DropSettlements.h"
 #include "pager/DragOverlayView.h"
 #include "pager/ExpandedApplicationDragSource.h"
 #include "platform/layers/GradientLayer.h"
@@ -58,7 +60,8 @@ bool sameSignature(const DashboardRenderSnapshot& a, const DashboardRenderSnapsh
 
 }  // namespace
 
-ApplicationPagerView::ApplicationPagerView(const Rect& frame) : View(frame), snapshot_(emptySnapshot()) {}
+ApplicationPagerView::ApplicationPagerView(const Rect& frame)
+    : View(frame), snapshot_(emptySnapshot()), dropSettlements_(std::make_unique<DropSettlements>()) {}
 
 ApplicationPagerView::~ApplicationPagerView() {
     if (legacyGestureEnd_) foundation::MainQueue::cancel(*legacyGestureEnd_);
@@ -286,7 +289,9 @@ void ApplicationPagerView::endPresentation() {
     }
     pendingClickedBlockCreation_.reset();
     paletteBlockHandoff_.reset();
-    activeDropSettlements_ = 0;
+    // The landings' completions are inert now (a new interaction generation); what they
+    // would have put back was put back above.
+    dropSettlements_->reset();
     mouseDownLocation_.reset();
     lastMouseLocation_.reset();
     searchDragCandidate_.reset();
@@ -422,10 +427,20 @@ bool ApplicationPagerView::applicationTargetContains(const CompactBlockApplicati
 }
 
 void ApplicationPagerView::mouseDown(const ui::Event& event) {
+    // A press while an item is still landing, a removal plays or the setup page shows is
+    // ignored.
+    if (!pendingRemovalTargets_.empty() || snapshot_.signature.document.initialSetupBlockID ||
+        dropSettlements_->active() > 0)
+        return;
+    // A drag whose release never reached the pager (another window took it) flies home
+    // first; the press waits for that landing like any other.
+    if (blockDragState_) {
+        cancelBlockDrag();
+        return;
+    }
     finishSettlingResize();
     cancelPreparedBlock();
     cancelBlockResize(false);
-    if (!pendingRemovalTargets_.empty() || snapshot_.signature.document.initialSetupBlockID) return;
     if (auto w = window()) w->makeFirstResponder(sharedAs<ui::Responder>());
     const graphics::Point point = convertPointFrom(event.locationInWindow(), nullptr);
     updateEditingHover(point, true, false);
@@ -476,6 +491,11 @@ void ApplicationPagerView::mouseDown(const ui::Event& event) {
                                           hit->placement.origin, {1, 1}};
             own.action = Action::application(app.resolved.id, app.resolved.application.url);
             own.layer = picked->layer;
+            for (const auto& badge : removalControls(*hit))
+                if (badge->removalTarget == DashboardRemovalTarget::applicationPlacement(app.placement.id)) {
+                    own.removalButton = badge;
+                    break;
+                }
             candidate->hit = std::move(own);
             if (!hit->blockApplicationsAreInteractive) {
                 candidate->clickBlockHit = *hit;
@@ -520,10 +540,21 @@ void ApplicationPagerView::mouseDragged(const ui::Event& event) {
         setPagesTranslation(displayedOffset_ - bounds().width() * static_cast<double>(gestureStartPage_));
         return;
     }
-    if (std::hypot(dx, dy) > kDragThreshold) {
+    // The candidate stays through the drag, so the drag never turns into paging.
+    if (!blockDragState_) {
+        if (std::hypot(dx, dy) <= kDragThreshold) return;
         cancelPreparedBlock();
-        beginBlockDrag(std::move(blockDragCandidate_));
+        {
+            layers::ScopedTransaction transaction(true);
+            beginBlockDrag(std::make_unique<BlockDragCandidate>(*blockDragCandidate_));
+            updateBlockDrag(point);
+            dragOverlayView_->layoutSubtreeIfNeeded();
+        }
+    } else {
+        layers::ScopedTransaction transaction(true);
+        updateBlockDrag(point);
     }
+    if (blockDragState_) updateDragEdgePaging(point);
 }
 
 void ApplicationPagerView::mouseUp(const ui::Event& event) {
@@ -540,6 +571,16 @@ void ApplicationPagerView::mouseUp(const ui::Event& event) {
             updateBlockResize(point);
             finishBlockResize();
         }
+        clearPress();
+        retireWindowLevelDragOverlay(false);
+        return;
+    }
+    if (blockDragState_) {
+        updateBlockDrag(point);
+        finishBlockDrag();
+        // A Dock shown for the drag goes with it; the panel's setter tells its listener.
+        if (auto panel = std::dynamic_pointer_cast<LaunchPanel>(window()); panel && panel->isApplicationDragDockVisible())
+            panel->setApplicationDragDockVisible(false);
         clearPress();
         retireWindowLevelDragOverlay(false);
         return;

@@ -15,6 +15,7 @@
 #include "document/DashboardDocument.h"
 #include "grid/GridGeometry.h"
 #include "pager/ApplicationPager.h"
+#include "pager/GridDisplacementSchedule.h"
 #include "pager/TileRasterCache.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/layers/Animation.h"
@@ -39,6 +40,7 @@ struct BlockDragCandidate;
 struct IncomingApplicationDrag;
 struct BlockDragState;
 class DashboardDragOverlayPanel;
+class DropSettlements;
 class DashboardRemovalButton;
 class ExpandedApplicationDragSource;
 
@@ -445,7 +447,11 @@ public:
     const std::optional<std::vector<DashboardPage>>& dragPreviewPages() const { return dragPreviewPages_; }
     const std::optional<std::vector<DashboardPage>>& dragOriginalPages() const { return dragOriginalPages_; }
     const std::vector<PageID>& dragAdditionalPageIDs() const { return dragAdditionalPageIDs_; }
-    std::int64_t activeDropSettlements() const { return activeDropSettlements_; }
+    std::int64_t activeDropSettlements() const;
+    // The drags whose previews are still landing, and the previews of accepted moves that
+    // wait in the overlay for the rebuilt page.
+    const std::vector<BlockDragState>& settlingDragStates() const;
+    const std::vector<std::shared_ptr<layers::Layer>>& pendingDropPreviews() const;
     // The expanded block's cell whose application is dragged over the pages (held weakly).
     void setExpandedApplicationDragSource(std::weak_ptr<ExpandedApplicationDragSource> source) {
         expandedApplicationDragSource_ = std::move(source);
@@ -463,11 +469,31 @@ public:
     bool previewGridPlacement(const GridPlacement& placement, const PageID& pageID, const GridPoint& origin);
     // Returns the pages to the baseline; finishing also forgets the drag's added pages.
     void restoreDragLayout(bool finishing);
+    // The cell a dragged application aims at: `proposed`, or the cell it stands in while its
+    // centre has not passed the centre of the neighbour it would displace.
+    GridPoint heldGridTargetOrigin(const GridPoint& proposed, const PageID& pageID, const PlacementID& dragging,
+                                   graphics::Point draggedCenter, const GridGeometry& geometry) const;
+    // Asks for the layout with `placement` at `origin` once the dragged centre has rested
+    // there (GridDisplacementSchedule); answers whether the item fits there.
+    bool scheduleGridDisplacement(const GridPlacement& placement, const PageID& pageID, const GridPoint& origin,
+                                  graphics::Point draggedCenter);
+    void cancelPendingGridDisplacement();
+    const GridDisplacementSchedule& gridDisplacement() const { return gridDisplacement_; }
     // The red outline, shown only over an invalid target.
     void updateDropIndicator(const graphics::Rect& frame, double cornerRadius, bool isValid);
-    // Flies a released drag's preview to `target` (pager points) and ends one settlement.
+    // Flies a released drag's preview to `target` (pager points) in 0.3 s; one settlement
+    // runs until it lands. An uncommitted landing puts the source back; a committed one
+    // leaves the preview for the rebuilt page.
     void settleDraggedPreview(const BlockDragState& state, const graphics::Rect& target, double targetOpacity,
                               bool didCommitMove);
+    // The drag preview of a tile or block drawn by `source`, at `frame` (pager points).
+    std::shared_ptr<layers::Layer> makeDragPreviewLayer(const layers::Layer& source, const graphics::Rect& frame) const;
+    std::optional<graphics::Image> renderLayerImage(const layers::Layer& layer) const;
+    // The application as the current snapshot resolves it: a tile, else a block's cell.
+    std::optional<ResolvedDashboardApplication> resolvedApplication(const ApplicationID& id) const;
+    // Hides or shows what a drag comes from; a block open as the expanded overlay stays
+    // hidden, and a glass view of a page that has been rebuilt is not put back.
+    void setDraggedSourceVisible(bool visible, const HitRect& hit);
     void finishDropSettlement();
     std::int64_t interactionGeneration() const { return interactionGeneration_; }
 
@@ -596,8 +622,8 @@ private:
     // Acts on a click that landed inside what was pressed.
     void clickBlock(const HitRect& block, graphics::Point point);
     void launchApplication(const foundation::FileUrl& url, layers::Layer& layer);
-    // Lifts the candidate into a running drag. Only a block on its glass is lifted so far
-    // (the palette's); a tile's candidate starts nothing.
+    // Lifts the candidate into a running drag: a tile's own layer into the overlay, a copy
+    // for an application of an automatic block, a block's glass where it stands.
     void beginBlockDrag(std::unique_ptr<BlockDragCandidate> candidate);
     void settleDraggedGlassView(const std::shared_ptr<ui::View>& view, const BlockDragState& state,
                                 const graphics::Rect& target, bool didCommitMove);
@@ -749,7 +775,8 @@ private:
     std::vector<PageID> dragAdditionalPageIDs_;
     std::optional<std::vector<DashboardPage>> dragPreviewPages_;
     std::optional<std::vector<DashboardPage>> pendingDragLayoutPages_;
-    std::int64_t activeDropSettlements_ = 0;
+    std::unique_ptr<DropSettlements> dropSettlements_;
+    GridDisplacementSchedule gridDisplacement_;
     std::optional<ApplicationDragPayload> activeSearchDragPayload_;
     std::optional<ApplicationDragPayload> activeExternalApplicationDragPayload_;
     std::unique_ptr<IncomingApplicationDrag> incomingApplicationDrag_;

@@ -27,7 +27,16 @@ void Slider::setRange(double minimum, double maximum) {
 
 double Slider::snapped(double value) const {
     value = std::clamp(value, min_, max_);
-    if (ticksOnly_ && ticks_ > 1 && max_ > min_) {
+    if (step_ > 0) {
+        const double steps = std::round((value - min_) / step_);
+        // A step that divides one whole (0.01 is 1/100) divides rather than multiplies, so
+        // 17 steps from 0 give the very double 0.17 that the same value typed elsewhere has.
+        const double perWhole = std::round(1 / step_);
+        if (perWhole >= 1 && std::abs(perWhole * step_ - 1) < 1e-12)
+            value = min_ + steps / perWhole;
+        else
+            value = min_ + steps * step_;
+    } else if (ticksOnly_ && ticks_ > 1 && max_ > min_) {
         const double step = (max_ - min_) / (ticks_ - 1);
         value = min_ + std::round((value - min_) / step) * step;
     }
@@ -45,6 +54,12 @@ void Slider::setDoubleValue(double value) {
 
 void Slider::setNumberOfTickMarks(int count) {
     ticks_ = std::max(0, count);
+    setDoubleValue(value_);
+    setNeedsDisplay();
+}
+
+void Slider::setStep(double step) {
+    step_ = std::isfinite(step) && step > 0 ? step : 0;
     setDoubleValue(value_);
     setNeedsDisplay();
 }
@@ -76,7 +91,7 @@ void Slider::draw(graphics::Painter& painter, const Rect&) {
     const Color accent = isEnabled() ? Application::shared().accentColor() : Color::black(0.25);
     painter.fill(graphics::Path::roundedRect({b.origin.x + 2, midY - 2, b.size.width - 4, 4}, 2), Color::black(0.1));
     painter.fill(graphics::Path::roundedRect({b.origin.x + 2, midY - 2, knobX + knobSize / 2 - b.origin.x - 2, 4}, 2), accent);
-    if (ticks_ > 1)
+    if (ticks_ > 1 && step_ == 0)
         for (int i = 0; i < ticks_; ++i)
             painter.fill(Rect{b.origin.x + knobSize / 2 + usable * i / (ticks_ - 1) - 0.5, b.origin.y, 1, 3},
                          Color::black(0.3));

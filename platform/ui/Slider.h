@@ -5,8 +5,10 @@
 
 namespace vintrel::ui {
 
-// A horizontal slider between a minimum and a maximum; with tick marks and
-// `allowsTickMarkValuesOnly` it moves in steps. Dragging sends the action as the value changes.
+// A horizontal slider between a minimum and a maximum. It moves in steps either by a step
+// (the lower bound plus whole steps, on a plain track) or by tick marks with
+// `allowsTickMarkValuesOnly`. Dragging sends the action each time the value changes; setting
+// the value or the range from code never does.
 class Slider : public Control {
 public:
     static std::shared_ptr<Slider> create(double value, double minimum, double maximum,
@@ -18,13 +20,20 @@ public:
     }
 
     double doubleValue() const { return value_; }
-    // Clamped to the range and snapped to a tick when only tick values are allowed; non-finite
-    // values are ignored.
+    // Clamped to the range and snapped to the step (or to a tick when only tick values are
+    // allowed); non-finite values are ignored.
     void setDoubleValue(double value);
     double minValue() const { return min_; }
     double maxValue() const { return max_; }
-    // A reversed range is put in order.
+    // A reversed range is put in order. The knob moves into the new range without sending the
+    // action: a bound that follows other settings must not write a value of its own.
     void setRange(double minimum, double maximum);
+    // 0 (the default) lets the knob stop anywhere. A positive step snaps every value to the
+    // lower bound plus whole steps (the upper bound itself when the steps overshoot it) and
+    // wins over tick marks, which a stepped slider does not draw: a slider over 0 to 160 by 1
+    // shows the plain track, not 161 marks. Negative or non-finite steps count as 0.
+    double step() const { return step_; }
+    void setStep(double step);
     int numberOfTickMarks() const { return ticks_; }
     void setNumberOfTickMarks(int count);
     bool allowsTickMarkValuesOnly() const { return ticksOnly_; }
@@ -43,6 +52,7 @@ private:
     double snapped(double value) const;
     void track(const Event& event);
     double value_ = 0, min_ = 0, max_ = 1;
+    double step_ = 0;
     int ticks_ = 0;
     bool ticksOnly_ = false;
 };

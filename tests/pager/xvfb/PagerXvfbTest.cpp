@@ -5,6 +5,8 @@
 
 #include "../PagerFixture.h"
 #include "platform/ui/Panel.h"
+#include "shell/LaunchPanel.h"
+#include "support/OtherXClient.h"
 #include "support/XvfbApplication.h"
 #include "support/XvfbServer.h"
 
@@ -101,6 +103,78 @@ TEST_F(PagerXvfb, ClicksWheelAndKeysOfAHostedPager) {
     ASSERT_TRUE(xdotool({"key", "Right", "Right", "Return"}));
     ASSERT_TRUE(pumpUntil([&] { return !launches.empty(); }));
     EXPECT_EQ(launches.front(), "/Applications/App1.app");
+    panel->orderOut();
+    settle(0.2);
+}
+
+// Without a compositing manager: a tile held in edit mode at the right edge of the last page
+// turns onto a new page and lands there, drawn over the launcher the whole way.
+TEST_F(PagerXvfb, AnEditModeTileCarriedPastTheLastPageLandsOnANewOne) {
+    ASSERT_FALSE(server->display().empty()) << "Xvfb did not start";
+    auto panel = LaunchPanel::create();
+    panel->setFrame({0, 0, 1280, 800}, false);
+    auto content = ui::View::create(graphics::Rect{0, 0, 1280, 800});
+    content->layer()->setBackgroundColor(graphics::Color::sRGB(0.2, 0.4, 0.7));
+    auto host = ApplicationPagerHost::create({0, 0, 1280, 800});
+    content->addSubview(host);
+    panel->setContentView(content);
+
+    std::int64_t page = 2, count = 0;
+    std::vector<std::pair<ApplicationDragPayload, ApplicationDropDestination>> moves;
+    ApplicationPager value;
+    value.snapshot = testing::threePages();
+    value.isEditing = true;
+    value.currentPage = {[&] { return page; }, [&](std::int64_t p) { page = p; }};
+    value.pageCount = {[&] { return count; }, [&](std::int64_t c) { count = c; }};
+    value.onMoveApplication = [&](const ApplicationDragPayload& payload, const ApplicationDropDestination& destination) {
+        moves.emplace_back(payload, destination);
+        return true;
+    };
+    host->setPager(value);
+    panel->orderFront();
+    ASSERT_TRUE(pumpUntil([&] { return count == 3 && host->pagerView()->currentPage() == 2; }));
+    auto& pager = *host->pagerView();
+
+    const auto& hits = pager.pageHitRects()[2];
+    const auto tile = std::find_if(hits.begin(), hits.end(), [](const ApplicationPagerView::HitRect& hit) {
+        return hit.action.kind() == ApplicationPagerView::Action::Case::application;
+    });
+    ASSERT_NE(tile, hits.end());
+    const graphics::Point from = tile->rect.center();
+    const auto screen = [](graphics::Point p) { return std::vector<std::string>{std::to_string(int(p.x)), std::to_string(int(800 - p.y))}; };
+    auto move = [&](graphics::Point p) {
+        std::vector<std::string> arguments{"mousemove"};
+        for (const auto& a : screen(p)) arguments.push_back(a);
+        return xdotool(arguments);
+    };
+    ASSERT_TRUE(move(from));
+    settle(0.1);
+    ASSERT_TRUE(xdotool({"mousedown", "1"}));
+    for (int i = 1; i <= 10; ++i) {
+        ASSERT_TRUE(move({from.x + (1265 - from.x) * i / 10, from.y + (400 - from.y) * i / 10}));
+        settle(0.03);
+    }
+    ASSERT_TRUE(pumpUntil([&] { return pager.blockDragState() != nullptr; }));
+    // Rest a second at the edge: one turn, onto a new page.
+    settle(1);
+    ASSERT_TRUE(pumpUntil([&] { return pager.currentPage() == 3 && !pager.isAnimatingPage(); }));
+    // Beside the held tile the launcher shows, not the black of a clear window.
+    test_support::OtherXClient x(server->display());
+    const auto beside = x.pixel(1100, 400);
+    EXPECT_GT(beside[2], 100) << beside[0] << "," << beside[1] << "," << beside[2];
+
+    const graphics::Rect cell = *pager.gridGeometry()->frame({2, 2}, {1, 1});
+    ASSERT_TRUE(move(cell.center()));
+    settle(0.1);
+    ASSERT_TRUE(xdotool({"mouseup", "1"}));
+    ASSERT_TRUE(pumpUntil([&] { return !moves.empty(); }));
+    ASSERT_EQ(moves.size(), 1u);
+    const auto* destination = moves[0].second.pageValue();
+    ASSERT_NE(destination, nullptr);
+    EXPECT_EQ(destination->origin, (GridPoint{2, 2}));
+    ASSERT_EQ(destination->additionalPageIDs.size(), 1u);
+    EXPECT_EQ(destination->pageID, destination->additionalPageIDs[0]);
+    ASSERT_TRUE(pumpUntil([&] { return !pager.hasActiveItemDrag(); }));
     panel->orderOut();
     settle(0.2);
 }

@@ -84,6 +84,46 @@ TEST_F(UiTest, SliderSnapsToTicksAndStepperStaysInRangeOrWraps) {
     EXPECT_EQ(stepper->doubleValue(), 10);
 }
 
+// A stepped slider counts whole steps from its lower bound (hundredths landing on the decimal
+// values themselves), draws its track without the marks that ticks would draw, and sends no
+// action when code moves its value or range.
+TEST_F(UiTest, SteppedSliderSnapsFromItsLowerBoundOnAPlainTrack) {
+    auto harness = makeHarness();
+    auto slider = Slider::create(0.5, 0.5, 10.5, {0, 0, 216, 20});  // 20 points a unit
+    slider->setStep(1);
+    std::vector<double> values;
+    slider->setAction([&](Control& c) { values.push_back(static_cast<Slider&>(c).doubleValue()); });
+    window->contentView()->addSubview(slider);
+    harness->mouseDown({8 + 20 * 2.4, 10});     // 2.9 → 2.5
+    harness->mouseDragged({8 + 20 * 2.6, 10});  // 3.1 → 3.5
+    harness->mouseDragged({8 + 400, 10});       // past the end → 10.5
+    harness->mouseUp({8 + 400, 10});
+    EXPECT_EQ(values, (std::vector<double>{2.5, 3.5, 10.5}));
+    slider->setRange(20, 30);
+    slider->setDoubleValue(24.4);
+    EXPECT_EQ(slider->doubleValue(), 24);
+    EXPECT_EQ(values.size(), 3u);
+
+    slider->setRange(0, 0.8);
+    slider->setStep(0.01);
+    for (int k = 0; k <= 80; ++k) {
+        slider->setDoubleValue(k / 100.0 + 0.004);
+        ASSERT_EQ(slider->doubleValue(), k / 100.0) << k;
+    }
+
+    // The bottom pixel row holds only tick marks: drawn with ticks alone, not with a step.
+    const auto bottomRowInk = [&] {
+        const graphics::Image image = slider->cacheDisplay(slider->bounds());
+        int ink = 0;
+        for (int x = 0; x < image.pixelWidth(); ++x) ink += image.pixel(x, image.pixelHeight() - 1).a != 0;
+        return ink;
+    };
+    slider->setNumberOfTickMarks(81);
+    EXPECT_EQ(bottomRowInk(), 0);
+    slider->setStep(0);
+    EXPECT_GT(bottomRowInk(), 40);
+}
+
 TEST_F(UiTest, MenusRunTheirPickedItemAndContextMenusComeFromRightClicks) {
     auto harness = makeHarness();
     std::optional<std::size_t> pick;

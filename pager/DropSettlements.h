@@ -1,0 +1,55 @@
+#pragma once
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "pager/BlockDrag.h"
+#include "platform/layers/Layer.h"
+
+namespace vintrel {
+
+// The landings of released drags that are still under way, and the previews of accepted
+// moves that stay in the overlay until the rebuilt page draws the items in their new place.
+// The pager counts an active item drag while any landing runs and rebuilds when the last
+// one ends. Main thread only.
+class DropSettlements {
+public:
+    // A landing starts for `state`.
+    void begin(const BlockDragState& state) {
+        ++active_;
+        settlingStates_.push_back(state);
+    }
+    // One landing ended; true when it was the last (the states are then forgotten). Never
+    // goes below none.
+    bool finish() {
+        active_ = std::max<std::int64_t>(active_ - 1, 0);
+        if (active_ == 0) settlingStates_.clear();
+        return active_ == 0;
+    }
+    std::int64_t active() const { return active_; }
+    const std::vector<BlockDragState>& settlingStates() const { return settlingStates_; }
+
+    // The preview of an accepted move waits for the rebuild.
+    void keepPreview(std::shared_ptr<layers::Layer> preview) { pendingPreviews_.push_back(std::move(preview)); }
+    const std::vector<std::shared_ptr<layers::Layer>>& pendingPreviews() const { return pendingPreviews_; }
+    // The rebuilt page takes over: the kept previews leave the overlay.
+    void removePendingPreviews() {
+        for (const auto& preview : pendingPreviews_)
+            if (preview) preview->removeFromSuperlayer();
+        pendingPreviews_.clear();
+    }
+    // Forgets everything; landings still animating have been made inert by their caller.
+    void reset() {
+        active_ = 0;
+        settlingStates_.clear();
+        pendingPreviews_.clear();
+    }
+
+private:
+    std::int64_t active_ = 0;
+    std::vector<BlockDragState> settlingStates_;
+    std::vector<std::shared_ptr<layers::Layer>> pendingPreviews_;
+};
+
+}  // namespace vintrel

@@ -1,0 +1,543 @@
+// Tiles, blocks and applications picked out of blocks dragged on the pages by the pointer, the
+// owner answering through a real store in a temporary folder.
+#include "PagerFixture.h"
+#include "document/DashboardPersistence.h"
+#include "pager/BlockDrag.h"
+#include "pager/DropSettlements.h"
+#include "shell/LaunchPanel.h"
+#include "platform/foundation/UserDefaults.h"
+#include "store/DashboardStore.h"
+#include "support/TemporaryFolder.h"
+
+namespace vintrel {
+namespace {
+
+using graphics::Point;
+using graphics::Rect;
+using testing::appID;
+using testing::pageID;
+using testing::placementID;
+
+// What the pager proposed: a block move (placement) or an application move (destination).
+struct Proposal {
+    bool isApplication = false;
+    PlacementID placement;
+    PageID page;
+    GridPoint origin;
+    std::vector<PageID> added;
+};
+
+// Page 1: a manual group of three applications (2 × 2 at the top left), six tiles along the
+// top row and one tile below the second of them; page 2: three tiles and a block of all
+// applications.
+DashboardDocument fixtureDocument() {
+    DashboardDocument d;
+    d.settings = DashboardSettings::defaults();
+    d.settings.gridSize = {9, 6};
+    const std::vector<int> apps = {0, 1, 2, 3, 4, 5, 6, 20, 21, 22, 100, 101, 102};
+    for (int n : apps) {
+        ApplicationReference r;
+        r.id = appID(n);
+        r.lastKnownURL = testing::fixtureApp(n).url;
+        r.lastKnownName = "App " + std::to_string(n);
+        d.applications.push_back(r);
+    }
+    BlockContent content = BlockContent::manual();
+    for (int i = 0; i < 3; ++i) content.placements.push_back({placementID(200 + i), appID(100 + i), {i % 2, i / 2}});
+    d.blocks.push_back(testing::block(1, BlockKinds::manualGroup, content));
+    d.blocks.push_back(testing::block(2, BlockKinds::manualGroup, BlockContent{BlockSourceDescriptor::allApplications(), {}}));
+    DashboardPage first{pageID(1), {testing::blockTile(1, 1, {0, 0}, {2, 2})}};
+    for (int i = 0; i < 6; ++i) first.placements.push_back(testing::tile(10 + i, i, {3 + i, 0}));
+    first.placements.push_back(testing::tile(16, 6, {4, 1}));
+    DashboardPage second{pageID(2), {}};
+    for (int i = 0; i < 3; ++i) second.placements.push_back(testing::tile(30 + i, 20 + i, {i, 0}));
+    second.placements.push_back(testing::blockTile(2, 2, {4, 2}, {2, 2}));
+    d.pages = {first, second};
+    return d;
+}
+
+void expectNear(Point a, Point b) {
+    EXPECT_NEAR(a.x, b.x, 1e-9);
+    EXPECT_NEAR(a.y, b.y, 1e-9);
+}
+
+class PagerItemDragTest : public testing::PagerTest {
+protected:
+    void SetUp() override {
+        PagerTest::SetUp();
+        ASSERT_TRUE(folder.created());
+        ui::Application::shared().setReduceMotionForTesting(false);
+        foundation::UserDefaults::setStandard(foundation::UserDefaults::inMemory());
+        open(false);
+    }
+    void TearDown() override {
+        window->setContentView(ui::View::create());
+        store.reset();
+        ui::Application::shared().setReduceMotionForTesting(std::nullopt);
+        foundation::UserDefaults::setStandard(nullptr);
+        PagerTest::TearDown();
+    }
+
+    // A fresh store from the fixture document, shown in the given mode on page 0.
+    void open(bool editing) {
+        isEditing = editing;
+        proposals.clear();
+        refuses = false;
+        page = 0;
+        const DashboardPersistence persistence{foundation::FileUrl::fromPath(folder / "Dashboard.json")};
+        persistence.save(fixtureDocument());
+        std::vector<AppItem> installed;
+        for (const auto& r : fixtureDocument().applications)
+            installed.push_back(testing::fixtureApp(std::stoi(r.lastKnownName.substr(4))));
+        DashboardLoginItemService login;
+        login.isEnabled = [] { return false; };
+        login.setEnabled = [](bool) {};
+        DashboardStore::Environment environment;
+        environment.bundleModificationDate = [](const foundation::FileUrl&) { return std::optional<foundation::Date>(); };
+        environment.lastUsedDate = [](const std::string&) { return std::optional<foundation::Date>(); };
+        environment.preferredLanguages = [] { return std::vector<std::string>{"en"}; };
+        store = DashboardStore::create(std::move(installed), persistence, login, environment);
+        hand();
+    }
+    // The owner's value over the store, handed down with one layout pass.
+    void hand() {
+        ApplicationPager value = this->value(store->renderSnapshot(), isEditing);
+        value.onMovePlacement = [this](const PlacementID& p, const PageID& page, const GridPoint& o,
+                                       const std::vector<PageID>& added) {
+            proposals.push_back({false, p, page, o, added});
+            if (refuses) return false;
+            try {
+                store->movePlacement(p, page, o, added);
+                return true;
+            } catch (const std::exception&) {
+                return false;
+            }
+        };
+        value.onMoveApplication = [this](const ApplicationDragPayload& payload, const ApplicationDropDestination& d) {
+            const auto* destination = d.pageValue();
+            if (!destination) return false;
+            proposals.push_back({true, payload.source->placementID().value_or(PlacementID()), destination->pageID, destination->origin,
+                                 destination->additionalPageIDs});
+            if (refuses) return false;
+            try {
+                store->moveApplication(payload, d);
+                return true;
+            } catch (const std::exception&) {
+                return false;
+            }
+        };
+        value.currentSnapshot = [this] { return store->renderSnapshot(); };
+        host->setPager(value);
+        window->displayIfNeeded();
+        foundation::MainQueue::drain();
+    }
+
+    Rect cell(GridPoint origin, GridSpan span = {1, 1}) { return *pager().gridGeometry()->frame(origin, span); }
+    Point centre(GridPoint origin, GridSpan span = {1, 1}) { return cell(origin, span).center(); }
+    // A point between two cells' centres, `t` of the way.
+    Point between(GridPoint a, GridPoint b, double t) {
+        const Point p = centre(a), q = centre(b);
+        return {p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t};
+    }
+    const ApplicationPagerView::HitRect* hitOf(const PlacementID& id) {
+        for (const auto& hits : pager().pageHitRects())
+            for (const auto& hit : hits)
+                if (hit.placement.id == id) return &hit;
+        return nullptr;
+    }
+    // Where the document has the placement: page index and origin.
+    std::optional<std::pair<std::size_t, GridPoint>> stored(const PlacementID& id) {
+        const auto& pages = store->document().pages;
+        for (std::size_t i = 0; i < pages.size(); ++i)
+            for (const auto& p : pages[i].placements)
+                if (p.id == id) return std::pair{i, p.origin};
+        return std::nullopt;
+    }
+    // Presses at `from`, moves through `path` in small steps as a mouse does, and releases at
+    // the last point.
+    void press(Point from) {
+        at = from;
+        harness->mouseDown(from);
+    }
+    void moveTo(Point to, int steps = 6) {
+        const Point from = at;
+        for (int i = 1; i <= steps; ++i) {
+            at = {from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps};
+            harness->mouseDragged(at);
+        }
+    }
+    void settle(double seconds = 0.5) {
+        for (double t = 0; t < seconds; t += 0.02) harness->step(0.02);
+    }
+
+    test_support::TemporaryFolder folder{"vintrel-pager-drag"};
+    std::shared_ptr<DashboardStore> store;
+    bool isEditing = false;
+    bool refuses = false;
+    std::vector<Proposal> proposals;
+    Point at;
+};
+
+// One table of pointer paths, in browsing and in edit mode: what is proposed, what the
+// document holds after, where the preview lands and what the rebuilt page shows.
+TEST_F(PagerItemDragTest, PointerPathsProposeAtMostOneMoveAndLandWhereTheStoreAgrees) {
+    enum class Expect { nothing, application, block };
+    struct Row {
+        const char* name;
+        int placement;                       // what is pressed (a block's application: 200 +)
+        std::function<Point()> from;         // the press
+        std::function<std::vector<Point>()> path;
+        bool refuses;
+        Expect expect;
+        GridPoint origin;                    // where the document has it after
+        bool fliesBack;
+        std::optional<GridPoint> proposed = std::nullopt;  // when it differs from `origin`
+    };
+    const GridPoint tile10{3, 0};
+    const auto rows = std::vector<Row>{
+        {"tile to an empty cell", 10, [&] { return centre(tile10); }, [&] { return std::vector{centre({4, 3})}; }, false,
+         Expect::application, {4, 3}, false},
+        {"tile short of the neighbour's centre stays", 10, [&] { return centre(tile10); },
+         [&] { return std::vector{between(tile10, {4, 0}, 0.9)}; }, false, Expect::nothing, tile10, false},
+        {"tile past the neighbour's centre takes its cell", 10, [&] { return centre(tile10); },
+         [&] { return std::vector{between(tile10, {4, 0}, 1.1)}; }, false, Expect::application, {4, 0}, false},
+        {"diagonal neighbour, short of its centre", 10, [&] { return centre(tile10); },
+         [&] { return std::vector{between(tile10, {4, 1}, 0.9)}; }, false, Expect::nothing, tile10, false},
+        {"diagonal neighbour, past its centre", 10, [&] { return centre(tile10); },
+         [&] { return std::vector{between(tile10, {4, 1}, 1.1)}; }, false, Expect::application, {4, 1}, false},
+        {"block onto items", 1, [&] { return centre({0, 0}); },
+         [&] { return std::vector{centre({5, 2})}; }, false, Expect::block, {5, 2}, false},
+        {"tile back on its own cell", 10, [&] { return centre(tile10); },
+         [&] { return std::vector{centre({6, 3}), centre(tile10)}; }, false, Expect::nothing, tile10, false},
+        {"block back on its own cell", 1, [&] { return centre({0, 0}); },
+         [&] { return std::vector{centre({4, 3}), centre({0, 0})}; }, false, Expect::nothing, {0, 0}, false},
+        {"tile released outside the pager", 10, [&] { return centre(tile10); },
+         [&] { return std::vector{Point{700, -40}}; }, false, Expect::nothing, tile10, true},
+        {"the store refuses", 10, [&] { return centre(tile10); }, [&] { return std::vector{centre({4, 3})}; }, true,
+         Expect::application, tile10, true, GridPoint{4, 3}},
+        {"an application out of the manual block onto a cell", 200,
+         [&] { return hitOf(placementID(1))->blockApplicationTargets[0].rect.center(); },
+         [&] { return std::vector{centre({4, 4})}; }, false, Expect::application, {4, 4}, false},
+        {"an application out of the manual block onto its block's cell", 200,
+         [&] { return hitOf(placementID(1))->blockApplicationTargets[0].rect.center(); },
+         [&] { return std::vector{centre({6, 4}), centre({0, 0})}; }, false, Expect::application, {0, 0}, false},
+    };
+    for (bool editing : {false, true}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.name) + (editing ? " (edit mode)" : " (browsing)"));
+            open(editing);
+            refuses = row.refuses;
+            const PlacementID id = placementID(row.placement);
+            press(row.from());
+            for (const Point& p : row.path()) moveTo(p);
+            ASSERT_NE(pager().blockDragState(), nullptr);
+            const auto state = *pager().blockDragState();
+            harness->mouseUp(at);
+
+            // Proposals.
+            if (row.expect == Expect::nothing) {
+                EXPECT_TRUE(proposals.empty());
+            } else {
+                ASSERT_EQ(proposals.size(), 1u);
+                EXPECT_EQ(proposals[0].isApplication, row.expect == Expect::application);
+                EXPECT_EQ(proposals[0].placement, id);
+                EXPECT_EQ(proposals[0].page, pageID(1));
+                EXPECT_EQ(proposals[0].origin, row.proposed.value_or(row.origin));
+                EXPECT_TRUE(proposals[0].added.empty());
+            }
+            // The landing: home at full opacity, or onto the cell.
+            ASSERT_TRUE(state.previewLayer);
+            EXPECT_EQ(state.previewLayer->opacity(), 1);
+            // A tile's preview takes its landing frame at once; a block's glass glides there
+            // among the pages.
+            const GridSpan span = row.placement == 1 ? GridSpan{2, 2} : GridSpan{1, 1};
+            const Rect home = row.fliesBack ? state.originalFrame : cell(row.origin, span);
+            if (!state.previewView) expectNear(state.previewLayer->frame().origin, home.origin);
+            EXPECT_TRUE(pager().hasActiveItemDrag());
+            settle();
+            EXPECT_FALSE(pager().hasActiveItemDrag());
+            if (state.previewView) expectNear(state.previewView->frame().origin, home.origin);
+
+            // The document and the page drawn from it.
+            hand();
+            if (row.placement >= 200) {
+                if (row.expect == Expect::application && !row.refuses) {
+                    const auto where = stored(id);
+                    ASSERT_TRUE(where);
+                    EXPECT_EQ(where->second, row.origin);
+                    ASSERT_TRUE(hitOf(id));
+                    EXPECT_EQ(hitOf(id)->rect, cell(row.origin));
+                }
+                continue;
+            }
+            const auto where = stored(id);
+            ASSERT_TRUE(where);
+            EXPECT_EQ(where->first, 0u);
+            EXPECT_EQ(where->second, row.origin);
+            ASSERT_TRUE(hitOf(id));
+            EXPECT_EQ(hitOf(id)->rect, cell(row.origin, span));
+            EXPECT_TRUE(pager().pendingDropPreviews().empty());
+            EXPECT_EQ(pager().dragPreviewPages(), std::nullopt);
+        }
+    }
+}
+
+TEST_F(PagerItemDragTest, OthersMoveAsideOnlyAfterTheHeldTileRestsHalfASecond) {
+    struct Row {
+        const char* name;
+        double jitter;
+        bool displaces;
+    };
+    for (const Row row : {Row{"1.9-point jitter counts as rest", 1.9, true}, Row{"2-point moves never rest", 2.0, false}}) {
+        SCOPED_TRACE(row.name);
+        open(false);
+        press(centre({3, 0}));
+        moveTo(centre({5, 0}));  // over tile 12
+        const Point held = at;
+        ASSERT_TRUE(pager().gridDisplacement().pending());
+        for (int i = 0; i < 12; ++i) {
+            harness->step(0.05);
+            at = {held.x + (i % 2 ? row.jitter : 0), held.y};
+            harness->mouseDragged(at);
+            if (i == 8) {
+                // 0.45 s after the request: nothing has moved yet.
+                EXPECT_FALSE(pager().dragPreviewPages());
+            }
+        }
+        EXPECT_EQ(pager().dragPreviewPages().has_value(), row.displaces);
+        harness->mouseUp(at);
+        settle();
+        hand();
+    }
+}
+
+TEST_F(PagerItemDragTest, ABlockPushesAsideAtOnce) {
+    press(centre({0, 0}));
+    moveTo(centre({4, 1}));
+    ASSERT_TRUE(pager().dragPreviewPages());
+    EXPECT_FALSE(pager().gridDisplacement().pending());
+    // Nothing reaches the document before the release.
+    EXPECT_EQ(stored(placementID(1))->second, (GridPoint{0, 0}));
+    harness->mouseUp(at);
+    settle();
+}
+
+TEST_F(PagerItemDragTest, ATileHeldAtTheLastPagesEdgeLandsOnANewPage) {
+    open(false);
+    page = 1;
+    hand();
+    ASSERT_EQ(pager().currentPage(), 1);
+    press(centre({1, 0}));
+    moveTo({1480, 500});
+    settle(0.6 + 0.5);  // the dwell, then the turn
+    ASSERT_EQ(pager().currentPage(), 2);
+    moveTo(centre({2, 2}));
+    harness->mouseUp(at);
+    ASSERT_EQ(proposals.size(), 1u);
+    ASSERT_EQ(proposals[0].added.size(), 1u);
+    EXPECT_EQ(proposals[0].page, proposals[0].added[0]);
+    EXPECT_EQ(proposals[0].origin, (GridPoint{2, 2}));
+    settle();
+    ASSERT_EQ(store->document().pages.size(), 3u);
+    EXPECT_EQ(store->document().pages[2].id, proposals[0].added[0]);
+    EXPECT_EQ(stored(placementID(31))->first, 2u);
+}
+
+TEST_F(PagerItemDragTest, LandingsKeepTheDragActiveAndTheRebuildWaitsForTheLast) {
+    const Point from = centre({3, 0});
+    press(from);
+    EXPECT_FALSE(pager().hasActiveItemDrag());  // only pressed
+    moveTo(centre({4, 3}));
+    EXPECT_TRUE(pager().hasActiveItemDrag());
+    const auto tile = pager().blockDragState()->previewLayer;
+    EXPECT_EQ(tile->superlayer(), pager().dragOverlayLayer());
+    harness->mouseUp(at);
+
+    // The accepted move: the snapshot arrives while the tile still lands.
+    ASSERT_EQ(proposals.size(), 1u);
+    hand();
+    EXPECT_TRUE(pager().needsPageRebuild());
+    EXPECT_EQ(pager().pendingDropPreviews().size(), 1u);
+    // A press meanwhile is ignored.
+    harness->mouseDown(centre({5, 0}));
+    harness->mouseUp(centre({5, 0}));
+    EXPECT_EQ(pager().blockDragCandidate(), nullptr);
+    EXPECT_TRUE(launches.empty());
+    settle();
+    // The last landing rebuilt the pages; the kept tile gave way to the rebuilt one.
+    EXPECT_FALSE(pager().needsPageRebuild());
+    EXPECT_TRUE(pager().pendingDropPreviews().empty());
+    EXPECT_EQ(tile->superlayer(), nullptr);
+    EXPECT_EQ(hitOf(placementID(10))->rect, cell({4, 3}));
+}
+
+TEST_F(PagerItemDragTest, AnUncommittedTileGoesBackToItsPage) {
+    refuses = true;
+    const auto* hit = hitOf(placementID(10));
+    const auto tile = hit->layer;
+    const auto page = tile->superlayer();
+    const Rect frame = tile->frame();
+    press(centre({3, 0}));
+    moveTo(centre({4, 3}));
+    harness->mouseUp(at);
+    EXPECT_EQ(tile->superlayer(), pager().dragOverlayLayer());
+    settle();
+    EXPECT_EQ(tile->superlayer(), page);
+    expectNear(tile->frame().origin, frame.origin);
+    EXPECT_EQ(tile->opacity(), 1);
+    EXPECT_EQ(tile->shadowOpacity(), 0);
+}
+
+TEST_F(PagerItemDragTest, AFadingLandingHoldsItsOpacityForMostOfTheFlight) {
+    press(centre({3, 0}));
+    moveTo(centre({4, 3}));
+    const BlockDragState state = *pager().blockDragState();
+    pager().settleDraggedPreview(state, cell({6, 3}), 0, false);
+    harness->step(0.3 * 0.6);
+    EXPECT_NEAR(state.previewLayer->presentationProperties().opacity, 1, 1e-6);
+    harness->step(0.3 * 0.2);
+    EXPECT_LT(state.previewLayer->presentationProperties().opacity, 0.9);
+    settle();
+    harness->mouseUp(at);
+    settle();
+}
+
+TEST_F(PagerItemDragTest, LandingsAfterTheDragWasAbandonedDoNothing) {
+    struct Row {
+        const char* name;
+        std::function<void()> abandon;
+    };
+    const Row rows[] = {
+        {"cancelled", [&] { pager().cancelBlockDrag(); }},
+        {"presentation ended", [&] { pager().endPresentation(); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        open(false);
+        press(centre({3, 0}));
+        moveTo(centre({4, 3}));
+        const auto tile = pager().blockDragState()->previewLayer;
+        row.abandon();
+        if (std::string(row.name) == "presentation ended") {
+            // Nothing of the drag is left, and the tile is back on its page.
+            EXPECT_FALSE(pager().hasActiveItemDrag());
+            EXPECT_EQ(pager().activeDropSettlements(), 0);
+            EXPECT_NE(tile->superlayer(), pager().dragOverlayLayer());
+        }
+        harness->mouseUp(at);
+        settle();
+        EXPECT_TRUE(proposals.empty());
+        EXPECT_EQ(pager().activeDropSettlements(), 0);
+        EXPECT_FALSE(pager().hasActiveItemDrag());
+        EXPECT_EQ(stored(placementID(10))->second, (GridPoint{3, 0}));
+    }
+}
+
+TEST_F(PagerItemDragTest, AHorizontalTileDragNeverTurnsThePagesOrClicks) {
+    press(centre({3, 0}));
+    moveTo({centre({3, 0}).x + 600, centre({3, 0}).y});
+    EXPECT_FALSE(pager().isMousePaging());
+    EXPECT_FALSE(pager().isTrackingGesture());
+    harness->mouseUp(at);
+    settle();
+    EXPECT_EQ(pager().currentPage(), 0);
+    EXPECT_TRUE(launches.empty());
+    EXPECT_EQ(dismissals, 0);
+}
+
+TEST_F(PagerItemDragTest, APressMovingFourPointsStaysAClick) {
+    press(centre({3, 0}));
+    moveTo({at.x + 4, at.y});
+    EXPECT_EQ(pager().blockDragState(), nullptr);
+    harness->mouseUp(at);
+    settle();
+    EXPECT_EQ(launches.size(), 1u);
+    EXPECT_TRUE(proposals.empty());
+}
+
+// A release that never reached the pager: the next press sends the held tile home first.
+TEST_F(PagerItemDragTest, APressAfterALostReleaseFliesTheHeldTileHome) {
+    const auto tile = hitOf(placementID(10))->layer;
+    const auto page = tile->superlayer();
+    press(centre({3, 0}));
+    moveTo(centre({4, 3}));
+    harness->loseRelease();
+    harness->mouseDown(centre({6, 4}));
+    EXPECT_EQ(pager().blockDragState(), nullptr);
+    EXPECT_TRUE(proposals.empty());
+    settle();
+    EXPECT_EQ(tile->superlayer(), page);
+    EXPECT_FALSE(pager().hasActiveItemDrag());
+    EXPECT_EQ(stored(placementID(10))->second, (GridPoint{3, 0}));
+}
+
+// An application of an automatic block is copied out: the block keeps it, and a preview made
+// for the drag lands or is removed.
+TEST_F(PagerItemDragTest, ACopyOutOfAnAutomaticBlockLeavesItsSourceInPlace) {
+    for (bool refused : {true, false}) {
+        SCOPED_TRACE(refused ? "refused" : "accepted");
+        open(false);
+        page = 1;
+        hand();
+        refuses = refused;
+        const auto* block = hitOf(testing::placementID(2));
+        ASSERT_TRUE(block);
+        ASSERT_FALSE(block->blockApplicationTargets.empty());
+        const auto source = block->blockApplicationTargets[0].layer;
+        const auto sourceParent = source->superlayer();
+        press(block->blockApplicationTargets[0].rect.center());
+        moveTo(centre({0, 4}));
+        const auto preview = pager().blockDragState()->previewLayer;
+        EXPECT_NE(preview, source);
+        EXPECT_FALSE(pager().blockDragState()->usesSourceLayer);
+        EXPECT_EQ(source->superlayer(), sourceParent);
+        harness->mouseUp(at);
+        ASSERT_EQ(proposals.size(), 1u);
+        EXPECT_EQ(proposals[0].page, pageID(2));
+        EXPECT_EQ(proposals[0].origin, (GridPoint{0, 4}));
+        settle();
+        EXPECT_EQ(source->opacity(), 1);
+        if (refused) {
+            EXPECT_EQ(preview->superlayer(), nullptr);
+            EXPECT_EQ(source->superlayer(), sourceParent);
+        } else {
+            // Copied: a new tile on the page, and the block still has all applications.
+            hand();
+            EXPECT_EQ(preview->superlayer(), nullptr);
+            EXPECT_EQ(store->document().pages[1].placements.size(), 5u);
+        }
+    }
+}
+
+// In the launcher panel: a drag ends the Dock kept up after an earlier drop, and its release
+// takes down a Dock shown for it, telling the panel's listener once.
+TEST_F(PagerItemDragTest, ADragEndsTheDockHoldAndItsReleaseHidesTheDockOnce) {
+    auto panel = LaunchPanel::create();
+    panel->setFrame({0, 0, 1512, 982}, false);
+    auto launcherHost = ApplicationPagerHost::create({0, 0, 1512, 982});
+    panel->setContentView(launcherHost);
+    ui::WindowTestHarness launcher(panel);
+    launcherHost->setPager(value(store->renderSnapshot()));
+    panel->displayIfNeeded();
+    foundation::MainQueue::drain();
+    std::vector<bool> told;
+    panel->onApplicationDragDockVisibilityChanged = [&](bool visible) { told.push_back(visible); };
+
+    panel->holdApplicationDragDockAfterDrop(5);
+    ASSERT_TRUE(panel->hasDockDropHold());
+    const Point from = centre({3, 0});
+    launcher.mouseDown(from);
+    EXPECT_TRUE(panel->hasDockDropHold());  // a press alone is no drag
+    launcher.mouseDragged({from.x + 30, from.y - 40});
+    ASSERT_NE(launcherHost->pagerView()->blockDragState(), nullptr);
+    EXPECT_FALSE(panel->hasDockDropHold());
+    EXPECT_TRUE(panel->isApplicationDragDockVisible());
+    launcher.mouseUp({from.x + 30, from.y - 40});
+    EXPECT_FALSE(panel->isApplicationDragDockVisible());
+    EXPECT_EQ(told, (std::vector<bool>{true, false}));
+    for (int i = 0; i < 25; ++i) launcher.step(0.02);
+    panel->orderOut();
+}
+
+}  // namespace
+}  // namespace vintrel
