@@ -398,11 +398,17 @@ std::shared_ptr<ui::View> ApplicationPagerView::hitTest(graphics::Point point) {
     // A visible removal badge wins, also one that overhangs the pager.
     if (auto badge = removalControlHit(convertPointFrom(point, superview().get()))) return *badge;
     if (!frame().standardized().contains(point)) return nullptr;
-    // Hosted live content (the settings block's controls) keeps its clicks; the rest of the
-    // pages answer to the pager itself.
+    // Hosted live content (the settings block's controls) keeps its clicks, except while it
+    // shows its picture and in its handle strips; the rest of the pages answer to the pager.
     if (auto hit = View::hitTest(point)) {
-        for (auto v = hit; v && v.get() != this; v = v->superview())
-            if (std::dynamic_pointer_cast<DashboardSettingsBlockContent>(v)) return hit;
+        for (auto v = hit; v && v.get() != this; v = v->superview()) {
+            auto settings = std::dynamic_pointer_cast<DashboardSettingsBlockContent>(v);
+            if (!settings) continue;
+            if (settings->pagePresentationLayer()) break;
+            const graphics::Point local = settings->convertPointFrom(convertPointFrom(point, superview().get()), this);
+            if (settings->isDragRegion(local)) break;
+            return hit;
+        }
     }
     return sharedAs<ui::View>();
 }

@@ -17,6 +17,9 @@ public:
     virtual void finishPagePresentation() = 0;
     // The picture shown between the two calls above; null otherwise.
     virtual std::shared_ptr<layers::Layer> pagePresentationLayer() const = 0;
+    // Whether a press at `point` (the view's own bounds space) belongs to the block rather than
+    // to a control: the pager then moves, presses or opens the block as it does any other.
+    virtual bool isDragRegion(graphics::Point) const { return false; }
 
 protected:
     using ui::View::View;

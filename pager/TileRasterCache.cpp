@@ -1,5 +1,7 @@
 #include "pager/TileRasterCache.h"
 
+#include "platform/graphics/IdenticalImages.h"
+
 namespace vintrel {
 
 namespace {
@@ -47,7 +49,13 @@ void TileRasterCache::beginBuild() {
 
 std::optional<graphics::Image> TileRasterCache::tile(const TileKey& key,
                                                      const std::function<std::optional<graphics::Image>()>& draw) {
-    return lookup(tiles_, key, generation_, draw);
+    // Applications showing the same icon (the generic one, one theme icon) draw the same
+    // pixels: they share one raster instead of holding one each.
+    return lookup(tiles_, key, generation_, [&]() -> std::optional<graphics::Image> {
+        auto image = draw();
+        if (image) image = graphics::IdenticalImages::shared(*image);
+        return image;
+    });
 }
 
 std::optional<graphics::Image> TileRasterCache::caption(const CaptionKey& key,

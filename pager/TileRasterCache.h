@@ -10,8 +10,9 @@
 namespace vintrel {
 
 // The tile and caption rasters of a pager, kept by the inputs they are drawn from, so that a
-// rebuild draws only what changed. An entry not used during a whole build is dropped at the
-// next one. Main thread only.
+// rebuild draws only what changed; tile rasters with the same pixels are one image, whichever
+// application drew them. An entry not used during a whole build is dropped at the next one.
+// Main thread only.
 class TileRasterCache {
 public:
     // The icon raster of a tile from its catalog image and the page's icon settings.

@@ -1,6 +1,7 @@
 #include "panel/DashboardContent.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "catalog/ApplicationSearch.h"
 #include "panel/DashboardToolbar.h"
@@ -9,6 +10,7 @@
 #include "platform/foundation/GlobalQueue.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/graphics/Font.h"
+#include "platform/layers/Layer.h"
 #include "platform/ui/AnimationContext.h"
 #include "platform/ui/ViewAnimator.h"
 #include "ui-kit/l10n/L10n.h"
@@ -412,6 +414,22 @@ void DashboardContent::combineViewports() {
     if (combined == combinedViewport_) return;
     combinedViewport_ = combined;
     if (onViewportChanged) onViewportChanged(combined);
+}
+
+void DashboardContent::setPresentationScale(double scale) {
+    if (!(scale > 0) || !std::isfinite(scale)) scale = 1;
+    if (scale == presentationScale_) return;
+    presentationScale_ = scale;
+    // The layer scales about its anchor, the middle of the frame.
+    layer()->setTransform(scale == 1 ? graphics::Transform3D::identity() : graphics::Transform3D::scale(scale, scale));
+}
+
+std::shared_ptr<ui::View> DashboardContent::hitTest(graphics::Point point) {
+    if (presentationScale_ != 1) {
+        const graphics::Rect f = frame();
+        point = {f.midX() + (point.x - f.midX()) / presentationScale_, f.midY() + (point.y - f.midY()) / presentationScale_};
+    }
+    return View::hitTest(point);
 }
 
 void DashboardContent::layout() {

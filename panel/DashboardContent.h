@@ -132,14 +132,21 @@ public:
 
     void layout() override;
 
+    // The show scale: the content is drawn this much larger about the middle of its frame,
+    // and a point is hit where it shows, while its frame and layout stay as they are.
+    double presentationScale() const { return presentationScale_; }
+    void setPresentationScale(double scale);
+    std::shared_ptr<ui::View> hitTest(graphics::Point point) override;
+
 protected:
     explicit DashboardContent(Executor executor);
     friend class ui::View;
     void viewDidCreate() override;
-    // The show scale changes the frame, never the layout inside.
+    // The show scale never changes the layout inside.
     void resizeSubviews(graphics::Size) override {}
 
 private:
+    double presentationScale_ = 1;
     std::string currentQuery() const { return inputs_.searchQuery.value(); }
     DashboardStore& store() const { return *inputs_.dashboardStore; }
 

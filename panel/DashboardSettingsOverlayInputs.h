@@ -60,6 +60,8 @@ struct DashboardSettingsBlockInputs {
     std::function<void()> onDone;
     std::function<void()> onClose;
     std::function<void()> onGestureStepShown;
+    // Opens a web page (the privacy policy) as the overlay's links do; false when nothing opened.
+    std::function<bool(const std::string& url)> openURL;
 };
 
 using DashboardSettingsBlockFactory =

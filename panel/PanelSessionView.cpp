@@ -9,6 +9,8 @@
 #include "panel/PanelSessionDerived.h"
 #include "panel/PanelSurfaceHost.h"
 #include "panel/PanelSurfaces.h"
+#include "platform/layers/Layer.h"
+#include "platform/layers/Transaction.h"
 #include "platform/ui/AnimationContext.h"
 #include "platform/ui/ViewAnimator.h"
 #include "pager/ApplicationPagerView.h"
@@ -361,7 +363,8 @@ DashboardContent::Inputs PanelSessionView::contentInputs() {
             auto self = weak.lock();
             if (!self) return nullptr;
             return factory(PanelSurfaces::settingsBlockInputs(*self->flows_, block, self->callbacks_.onDismiss,
-                                                              self->callbacks_.onGestureStepShown));
+                                                              self->callbacks_.onGestureStepShown,
+                                                              self->callbacks_.openURL));
         };
     }
     in.onDismiss = withSelf([](PanelSessionView& self) { self.dismiss(); });
@@ -509,13 +512,11 @@ void setAlpha(ui::View& view, double alpha) {
 void PanelSessionView::applyProgress() {
     const double progress = model_->progress.value();
     if (content_) {
+        // The content scales about the canvas's middle as drawn and as hit; its frame and
+        // layout stay, so a tick lays nothing out.
         content_->setAlphaValue(progress);
-        const graphics::Size canvas = canvas_->bounds().size;
-        const double k = PanelSessionDerived::contentScale(progress);
-        const graphics::Size scaled{canvas.width * k, canvas.height * k};
-        content_->setFrame({(canvas.width - scaled.width) / 2, (canvas.height - scaled.height) / 2, scaled.width,
-                            scaled.height});
-        content_->setBounds({0, 0, canvas.width, canvas.height});
+        content_->setPresentationScale(PanelSessionDerived::contentScale(progress));
+        updateContentPicture(progress);
     }
     editingGridLayer_->setAlphaValue(progress);
     setAlpha(*expandedBlockLayer_, state_.expandedBlockID ? progress : 0);
@@ -536,6 +537,19 @@ void PanelSessionView::applyProgress() {
     dialogLayer_->setAlphaValue(progress);
 }
 
+// A hide starts from the content at rest: from then until the launcher is shown whole again
+// or put away, the content is drawn as one picture of it at rest (its glass over the backdrop
+// as it was), which a tick only scales and fades. A change inside makes the picture again.
+void PanelSessionView::updateContentPicture(double progress) {
+    auto& layer = *content_->layer();
+    const bool pictured = progress > 0 && progress < 1 && (layer.shouldRasterize() || lastProgress_ >= 1);
+    lastProgress_ = progress;
+    if (pictured == layer.shouldRasterize()) return;
+    layers::ScopedTransaction transaction(true);
+    if (pictured) layer.setRasterizationScale(backingScaleFactor() * layoutScale());
+    layer.setShouldRasterize(pictured);
+}
+
 void PanelSessionView::layoutCanvas() {
     const graphics::Size window = bounds().size;
     const double s = layoutScale();
@@ -543,6 +557,10 @@ void PanelSessionView::layoutCanvas() {
     canvas_->setFrame({0, 0, window.width, window.height});
     canvas_->setBounds({0, 0, canvas.width, canvas.height});
     const graphics::Rect all{0, 0, canvas.width, canvas.height};
+    if (content_) {
+        content_->setFrame(all);
+        content_->setBounds(all);
+    }
     tapCatcher_->setFrame(all);
     editingGridLayer_->setFrame(all);
     expandedBlockLayer_->setFrame(all);

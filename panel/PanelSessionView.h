@@ -166,6 +166,7 @@ private:
     void viewportReported(const MainGridViewport& viewport);
     std::string effectiveLanguage() const;
     void layoutCanvas();
+    void updateContentPicture(double progress);
     void updateEditingGrid(bool editing);
 
     std::shared_ptr<PanelModel> model_;
@@ -177,6 +178,7 @@ private:
 
     DashboardRenderSnapshot snapshot_;
     bool snapshotDirty_ = true;
+    double lastProgress_ = 0;  // at the last tick, for the picture a hide shows
     bool passScheduled_ = false;
     std::uint64_t passCount_ = 0;
     bool hasJoinedWindow_ = false;

@@ -184,7 +184,8 @@ DashboardSettingsOverlayInputs settingsOverlayInputs(PanelFlows& flows, std::fun
 }
 
 DashboardSettingsBlockInputs settingsBlockInputs(PanelFlows& flows, const BlockID& block, std::function<void()> onClose,
-                                                 std::function<void()> onGestureStepShown) {
+                                                 std::function<void()> onGestureStepShown,
+                                                 std::function<bool(const std::string&)> openURL) {
     DashboardSettingsBlockInputs inputs;
     inputs.store = flows.model().sharedDashboardStore();
     inputs.onChange = onFlows(flows, [](PanelFlows& self, const DashboardSettings& settings) {
@@ -194,6 +195,7 @@ DashboardSettingsBlockInputs settingsBlockInputs(PanelFlows& flows, const BlockI
     inputs.onDone = onFlows(flows, [block](PanelFlows& self) { self.animateBlockDeletion(block, false); });
     inputs.onClose = std::move(onClose);
     inputs.onGestureStepShown = std::move(onGestureStepShown);
+    inputs.openURL = std::move(openURL);
     return inputs;
 }
 

@@ -70,9 +70,11 @@ BlockCreationOverlayInputs blockCreationInputs(PanelFlows& flows, GridSize gridS
 DashboardSettingsOverlayInputs settingsOverlayInputs(PanelFlows& flows, std::function<bool(const std::string&)> openURL);
 
 // The first-launch settings block of `block`: the shared save path, its removal when the
-// walk-through is done, and the shell's close and gesture-page callbacks.
+// walk-through is done, the shell's close and gesture-page callbacks, and the panel's way of
+// opening a web page.
 DashboardSettingsBlockInputs settingsBlockInputs(PanelFlows& flows, const BlockID& block, std::function<void()> onClose,
-                                                 std::function<void()> onGestureStepShown);
+                                                 std::function<void()> onGestureStepShown,
+                                                 std::function<bool(const std::string&)> openURL = {});
 
 }  // namespace PanelSurfaces
 }  // namespace vintrel

@@ -7,6 +7,7 @@
 #include "app/VintrelAnalytics.h"
 #include "app/VintrelApp.h"
 #include "panel/PanelServices.h"
+#include "settings/DashboardSettingsBlockView.h"
 #include "app/VintrelUninstallPreparation.h"
 #include "platform/foundation/Places.h"
 #include "platform/system/SingleInstance.h"
@@ -33,6 +34,9 @@ int main(int argc, char** argv) {
 
     VintrelAnalytics::setBuildNumberProvider([] { return DashboardInfoDictionary::buildNumber(); });
     PanelServices::shared().analyticsConsent = VintrelAnalytics::consentAccess();
+    PanelServices::shared().makeSettingsBlockContent = [](const DashboardSettingsBlockInputs& inputs) {
+        return std::shared_ptr<DashboardSettingsBlockContent>(DashboardSettingsBlockView::create(inputs));
+    };
     auto& application = ui::Application::shared();
     application.terminateOnSignals();
 

@@ -83,6 +83,11 @@ std::map<std::string, Definition, std::less<>> builtIns() {
             p.stroke(polyline({{0.33, 0.67}, {0.67, 0.33}}), Color::clear(), rounded(s));
         });
     }};
+    m["arrow.up.right.square"] = {{1, 1}, [](Painter& p, double s) {
+        p.stroke(Path::roundedRect({0.08, 0.08, 0.84, 0.84}, 0.2), ink, rounded(s));
+        p.stroke(polyline({{0.34, 0.34}, {0.66, 0.66}}), ink, rounded(s * 1.1));
+        p.stroke(polyline({{0.4, 0.66}, {0.66, 0.66}, {0.66, 0.4}}), ink, rounded(s * 1.1));
+    }};
     m["checkmark"] = {{1, 0.85}, [](Painter& p, double s) {
         p.stroke(polyline({{0.1, 0.42}, {0.38, 0.12}, {0.9, 0.76}}), ink, rounded(s * 1.15));
     }};

@@ -111,6 +111,34 @@ std::optional<Path> shadowShape(const LayerProperties& p) {
     return std::nullopt;
 }
 
+// What a rasterised subtree looks like in the layer's own bounds space: everything but the
+// layer's own placement in its superlayer (position, transform, z position, opacity, hidden),
+// which the image is drawn with. A layer that draws content of its own kind counts every
+// change; its sublayers count by their subtree changes.
+std::size_t rasterSignature(const Layer& layer, const LayerProperties& p) {
+    std::size_t h = hashCombine(29, double(layer.sublayers().size()));
+    const Rect bounds = p.bounds.standardized();
+    for (double v : {bounds.origin.x, bounds.origin.y, bounds.size.width, bounds.size.height, p.anchorPoint.x,
+                     p.anchorPoint.y, p.cornerRadius, double(p.cornerCurve), double(p.masksToBounds), p.borderWidth,
+                     p.shadowOpacity, p.shadowRadius, p.shadowOffset.width, p.shadowOffset.height,
+                     double(p.contentsGravity), p.contentsScale, p.contentsRect.origin.x, p.contentsRect.origin.y,
+                     p.contentsRect.size.width, p.contentsRect.size.height, double(p.minificationFilter),
+                     double(p.magnificationFilter), p.rasterizationScale,
+                     p.backdropBlur ? p.backdropBlur->inputRadius : -1.0, p.contents.scale()})
+        h = hashCombine(h, v);
+    h = hashTransform(h, p.sublayerTransformAboutAnchor());
+    for (const Color& c : {p.backgroundColor, p.borderColor, p.shadowColor}) h = hashCombine(h, double(std::hash<Color>()(c)));
+    h = hashCombine(h, double(p.shadowPath ? std::hash<Path>()(*p.shadowPath) : 7));
+    h = hashCombine(h, double(reinterpret_cast<std::uintptr_t>(p.contents.identity())));
+    if (typeid(layer) != typeid(Layer)) h = hashCombine(h, double(layer.changeCount()));
+    for (const auto& sublayer : layer.sublayers()) {
+        h = hashCombine(h, double(sublayer->identifier()));
+        h = hashCombine(h, double(sublayer->subtreeChangeCount()));
+    }
+    if (const auto& mask = layer.mask()) h = hashCombine(hashCombine(h, double(mask->identifier())), double(mask->subtreeChangeCount()));
+    return h;
+}
+
 }  // namespace
 
 // ---- Caches kept between frames
@@ -148,6 +176,10 @@ private:
     std::stop_source stop_;
 };
 
+namespace {
+Compositor::Counters totals;  // main thread only, as painting is
+}  // namespace
+
 struct Compositor::Caches {
     // Blurred alpha of a shape; tinted with colour and opacity when drawn, so only a new shape
     // or radius costs a blur.
@@ -183,7 +215,7 @@ struct Compositor::Caches {
     static constexpr std::size_t maximumShadows = 128;
 
     struct Raster {
-        std::uint64_t subtreeChangeCount = 0;
+        std::size_t signature = 0;  // rasterSignature() of the subtree drawn
         double scale = 0;
         Image image;
         Rect rect;  // bounds space
@@ -440,6 +472,7 @@ struct PaintContext {
     Compositor::Caches* caches = nullptr;
     double pixelScale = 1;            // device pixels per canvas point
     Rect region = Rect::infinite();   // canvas space: only what touches it is painted
+    Rect canvas = Rect::infinite();   // the target's extent in canvas space
     const Compositor::Node* root = nullptr;
     const Layer* stopAt = nullptr;    // painting what lies beneath a backdrop: stop there
     bool stopped = false;
@@ -687,8 +720,9 @@ void drawBackdrop(const Compositor::Node& node, Painter& painter, PaintContext& 
     // in which only what lies above, or the layer itself, changed. What lies beneath a glass
     // is the same whether the glass is painted for the screen or for the backdrop of a glass
     // above it (which stops painting further up the order), so a glass under other glass is
-    // blurred once, not once more for each glass above it. A rasterised subtree paints
-    // only itself beneath: its blurs are its own.
+    // blurred once, not once more for each glass above it. Glass inside a rasterised subtree
+    // is blurred into the subtree's image, which keeps it while only the subtree's placement
+    // changes.
     auto* kept = context.rasterizing ? nullptr : &context.caches->blurs[{node.layer->identifier(), density}];
     Image blurred;
     if (kept && kept->source == source && kept->sigma == sigma && !kept->blurred.isNull()) {
@@ -705,6 +739,7 @@ void drawBackdrop(const Compositor::Node& node, Painter& painter, PaintContext& 
             paintNode(*context.root, offscreenPainter, below, 1);
         });
         blurred = gaussianBlur(beneath, sigma * density);
+        ++totals.backdropBlurs;
         if (kept) *kept = {blurred, source, sigma};
     }
     // Where nothing needs cutting, the blur is widened to the screen's density as pictures
@@ -899,6 +934,10 @@ void paintContent(const Compositor::Node& node, Painter& painter, PaintContext& 
 void relocate(Compositor::Node& target, const Compositor::Node& source, const AffineTransform& toTarget) {
     target.layer = source.layer;
     target.p = source.p;
+    target.alpha = source.alpha;
+    target.animating = source.animating;
+    target.changing = source.changing;
+    target.culled = source.culled;
     target.toCanvas = source.toCanvas.concatenating(toTarget);
     target.clip = source.clip == Rect::infinite() ? Rect::infinite() : toTarget.apply(source.clip);
     target.ownExtent = source.ownExtent;
@@ -911,34 +950,60 @@ void relocate(Compositor::Node& target, const Compositor::Node& source, const Af
     }
 }
 
+Compositor::Node* findNode(Compositor::Node& node, const Layer* layer) {
+    if (node.layer == layer) return &node;
+    for (auto& child : node.children)
+        if (Compositor::Node* found = findNode(child, layer)) return found;
+    return nullptr;
+}
+
 const Compositor::Caches::Raster* raster(const Compositor::Node& node, PaintContext& context) {
     const LayerProperties& p = node.p;
     double scale = p.rasterizationScale > 0 && std::isfinite(p.rasterizationScale) ? p.rasterizationScale : 1;
     auto& raster = context.caches->rasters[node.layer->identifier()];
     raster.used = true;
-    if (raster.subtreeChangeCount == node.layer->subtreeChangeCount() && raster.scale == scale &&
-        !raster.image.isNull())
-        return &raster;
-    Rect area = pixelAligned(node.subtreeExtent, scale);
+    // Only what can show on the canvas is drawn: a subtree reaching far off it (a strip of
+    // pages) would cost its whole extent.
+    Rect wanted = node.subtreeExtent;
+    if (context.canvas != Rect::infinite()) wanted = intersect(wanted, node.toCanvas.inverted().apply(context.canvas));
+    const Rect area = pixelAligned(wanted, scale);
     if (area.isNull()) return nullptr;
+    // The layer's own placement and opacity are applied when the image is drawn: a subtree
+    // that only moves, scales or fades keeps its image while it holds what shows.
+    const std::size_t signature = rasterSignature(*node.layer, node.p);
+    if (raster.signature == signature && raster.scale == scale &&
+        !raster.image.isNull() && raster.rect.contains(area))
+        return &raster;
+    ++totals.rasterizations;
     raster.image = offscreen(area, scale, [&](Painter& offscreenPainter) {
         // Paint the subtree in its own bounds space, the raster's canvas: the node as if it
         // had no placement.
         Compositor::Node local;
         relocate(local, node, node.toCanvas.inverted());
         local.clip = Rect::infinite();
+        // Its opacity is the drawing's, not the image's: in the image it would count twice.
+        local.p.opacity = 1;
+        // The whole frame in the image's space: glass inside the subtree blurs what lies
+        // beneath it there, as it was when the image was made.
+        Compositor::Node world;
+        const bool placedInFrame = context.root && context.root != &node && !context.rasterizing;
+        if (placedInFrame) {
+            relocate(world, *context.root, node.toCanvas.inverted());
+            // There too its opacity is the drawing's.
+            if (Compositor::Node* self = findNode(world, node.layer)) self->p.opacity = 1;
+        }
         PaintContext inner = context;
         inner.pixelScale = scale;
         inner.region = Rect::infinite();
         inner.rasterizing = &local;
-        inner.root = &local;
+        inner.root = placedInFrame ? &world : &local;
         inner.stopAt = nullptr;
         inner.stopped = false;
         paintNode(local, offscreenPainter, inner, 1);
     });
     raster.rect = area;
     raster.scale = scale;
-    raster.subtreeChangeCount = node.layer->subtreeChangeCount();
+    raster.signature = signature;
     return raster.image.isNull() ? nullptr : &raster;
 }
 
@@ -1017,7 +1082,7 @@ void collectPainted(const Compositor::Node& node, double time,
     const std::size_t order = out.size();
     if (node.culled) return;
     bool rasterized = node.p.shouldRasterize && !node.animating;
-    std::size_t h = hashCombine(17, double(rasterized ? node.layer->subtreeChangeCount() : node.layer->changeCount()));
+    std::size_t h = rasterized ? rasterSignature(*node.layer, node.p) : hashCombine(17, double(node.layer->changeCount()));
     h = hashTransform(h, node.toCanvas);
     h = hashCombine(hashCombine(h, node.clip.origin.x), node.clip.size.width);
     h = hashCombine(hashCombine(h, node.clip.origin.y), node.clip.size.height);
@@ -1056,8 +1121,11 @@ Compositor::~Compositor() = default;
 
 void Compositor::invalidate() { everythingDamaged_ = true; }
 
+Compositor::Counters Compositor::counters() { return totals; }
+
 struct Compositor::Prepared {
     std::optional<Node> root;
+    Rect canvas;
     Rect damage;
     std::vector<Rect> areas;  // within `damage`, whole device pixels
 };
@@ -1229,7 +1297,7 @@ Rect Compositor::prepare(const Layer& root, const Rect& canvas, double time, dou
     if (areas.empty()) return Rect::null();
     Rect bounds = Rect::null();
     for (const Rect& area : areas) bounds = bounds.unionWith(area);
-    prepared_ = std::make_unique<Prepared>(Prepared{std::move(rootNode), bounds, std::move(areas)});
+    prepared_ = std::make_unique<Prepared>(Prepared{std::move(rootNode), canvas, bounds, std::move(areas)});
     return bounds;
 }
 
@@ -1249,6 +1317,7 @@ void Compositor::paintPrepared(Painter& painter) {
     for (const Rect& damage : prepared->areas) {
         PaintContext context = paintContext(*caches_, painter, rootNode);
         context.region = damage;
+        context.canvas = prepared->canvas;
         // An opaque picture over all of the area: what lies beneath it, and the clearing, can go.
         std::vector<const Node*> path;
         const bool covered =

@@ -44,6 +44,14 @@ public:
     // The next paint paints everything.
     void invalidate();
 
+    // What every compositor of the process has done so far, for tests and benchmarks to tell
+    // what a frame cost: subtrees drawn into their kept image, pictures blurred for glass.
+    struct Counters {
+        std::uint64_t rasterizations = 0;
+        std::uint64_t backdropBlurs = 0;
+    };
+    static Counters counters();
+
     // Paints `root` and its sublayers with their model values, once, without caches kept;
     // the painter's user space is the root's superlayer space.
     static void renderTree(const Layer& root, graphics::Painter& painter);

@@ -185,6 +185,20 @@ bool TouchDevice::isTouchpad(const std::string& devicePath) {
     return true;
 }
 
+bool TouchDevice::touchpadAccessDenied(const std::string& inputDirectory) {
+    bool refused = false;
+    for (const auto& path : eventNodes(inputDirectory)) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EACCES || errno == EPERM) refused = true;
+            continue;
+        }
+        ::close(fd);
+        if (isTouchpad(path)) return false;
+    }
+    return refused;
+}
+
 int TouchDevice::start(ReportHandler handler) {
     if (reader_)
         return reader_->streamingCount;

@@ -30,6 +30,13 @@ public:
     // Whether an evdev node is a multitouch touchpad (slot protocol, pointer, not a screen).
     static bool isTouchpad(const std::string& devicePath);
 
+    // True when no touchpad in `inputDirectory` opens for reading and at least one event node
+    // refused to open (the user is not allowed to read input devices): the gesture then needs
+    // a permission the user can grant. False with a readable touchpad, and false when every
+    // node opened and none was a touchpad (there is nothing to allow). Opens and closes the
+    // nodes at once; cheap enough for a page that shows, not for every layout pass.
+    static bool touchpadAccessDenied(const std::string& inputDirectory = "/dev/input");
+
 private:
     struct Reader;
     std::string inputDirectory_;

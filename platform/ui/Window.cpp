@@ -1,5 +1,7 @@
 #include "platform/ui/Window.h"
 
+#include "platform/ui/UpdateCounters.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -647,6 +649,12 @@ void Window::setNeedsUpdate() {
     });
 }
 
+namespace {
+std::uint64_t layoutPasses = 0;
+}  // namespace
+
+std::uint64_t layoutPassCount() { return layoutPasses; }
+
 void Window::displayIfNeeded() {
     if (updating_) return;
     updatePosted_ = false;
@@ -665,6 +673,7 @@ void Window::displayIfNeeded() {
                             " passes; showing it as it is");
             break;
         }
+        if (frameView_->subtreeNeedsLayout_) ++layoutPasses;
         frameView_->layoutSubtreeIfNeeded();
         frameView_->updateTrackingAreasIfNeeded();
         // A hidden view's tracking areas wait for it to be shown.

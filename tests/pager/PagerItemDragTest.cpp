@@ -84,7 +84,12 @@ protected:
         proposals.clear();
         refuses = false;
         page = 0;
-        const DashboardPersistence persistence{foundation::FileUrl::fromPath(folder / "Dashboard.json")};
+        // Each store gets a folder of its own: the previous one may still be writing its last
+        // save in the background, and must never land in the next store's document.
+        store.reset();
+        const auto storeFolder = folder / ("store-" + std::to_string(++opened));
+        std::filesystem::create_directories(storeFolder);
+        const DashboardPersistence persistence{foundation::FileUrl::fromPath(storeFolder + "/Dashboard.json")};
         persistence.save(fixtureDocument());
         std::vector<AppItem> installed;
         for (const auto& r : fixtureDocument().applications)
@@ -173,6 +178,7 @@ protected:
     test_support::TemporaryFolder folder{"vintrel-pager-drag"};
     std::shared_ptr<DashboardStore> store;
     bool isEditing = false;
+    int opened = 0;
     bool refuses = false;
     std::vector<Proposal> proposals;
     Point at;

@@ -72,6 +72,21 @@ TEST_F(PagerTest, BuildsEveryPageFromTheSnapshot) {
     EXPECT_FALSE(pager().pageHitRects()[2][0].blockIsResizable);
 }
 
+// Applications whose catalog tiles show the same icon (apps 20 and 30 of the fixture: one
+// colour, each tile drawn on its own) share one tile raster on the page; other icons keep
+// their own.
+TEST_F(PagerTest, ApplicationsWithTheSameIconShareOneTileImage) {
+    show(threePages());
+    const auto& page = pager().pageHitRects()[1];
+    ASSERT_EQ(page.size(), 12u);
+    const graphics::Image twenty = page[0].layer->contents(), thirty = page[10].layer->contents();
+    const graphics::Image twentyOne = page[1].layer->contents();
+    ASSERT_FALSE(twenty.isNull());
+    EXPECT_NE(page[0].action.applicationID(), page[10].action.applicationID());
+    EXPECT_TRUE(twenty.isSameImage(thirty));
+    EXPECT_FALSE(twenty.isSameImage(twentyOne));
+}
+
 TEST_F(PagerTest, UpdatesRebuildOnlyForANewSignatureOrEditingFlag) {
     auto snapshot = threePages();
     show(snapshot);

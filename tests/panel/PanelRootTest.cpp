@@ -6,6 +6,8 @@
 #include "pager/ApplicationPagerView.h"
 #include "pager/DashboardEditingGrid.h"
 #include "panel/DashboardToolbar.h"
+#include "platform/layers/Compositor.h"
+#include "platform/ui/UpdateCounters.h"
 #include "ui-kit/l10n/DashboardLocalization.h"
 
 namespace vintrel::testing {
@@ -101,15 +103,53 @@ TEST_F(PanelTest, TheCanvasScalesToTheWindowAndAProgressTickOnlyScalesAndFades) 
     EXPECT_EQ(session().canvas()->frame().size, (graphics::Size{1600, 1800}));
 
     const auto passes = session().passCount();
+    const auto layouts = ui::layoutPassCount();
     const auto pagerFrame = content().mainGrid()->frame();
     model->progress.set(0.5);
     window->displayIfNeeded();
     EXPECT_EQ(session().passCount(), passes);
+    EXPECT_EQ(ui::layoutPassCount(), layouts);
     EXPECT_DOUBLE_EQ(content().alphaValue(), 0.5);
-    EXPECT_NEAR(content().frame().size.width, 800 * 1.06, 1e-9);
-    EXPECT_NEAR(content().frame().midX(), 400, 1e-9);
-    EXPECT_EQ(content().bounds().size, (graphics::Size{800, 900}));
+    EXPECT_NEAR(content().presentationScale(), 1.06, 1e-9);
+    EXPECT_EQ(content().layer()->transform(), graphics::Transform3D::scale(1.06, 1.06));
+    EXPECT_EQ(content().frame(), session().canvas()->bounds());
     EXPECT_EQ(content().mainGrid()->frame(), pagerFrame);
+    // A point is hit where it shows: just left of the canvas, the scaled content covers it.
+    const graphics::Point leftOfCanvas{-1, 450};
+    EXPECT_NE(content().hitTest(leftOfCanvas), nullptr);
+    model->progress.set(1);
+    EXPECT_EQ(content().hitTest(leftOfCanvas), nullptr);
+    EXPECT_EQ(content().layer()->transform(), graphics::Transform3D::identity());
+}
+
+// Once a hide has begun from the panel at rest, the content is one picture: a later tick lays
+// nothing out, rasterises and blurs nothing, until the panel is whole again.
+TEST_F(PanelTest, TicksOfAHideOnlyScaleAndFadeOnePictureOfTheContent) {
+    showPanel();
+    settle();
+    auto& layer = *content().layer();
+    const auto atRest = layers::Compositor::counters();
+    model->progress.set(0.95);
+    window->displayIfNeeded();
+    EXPECT_TRUE(layer.shouldRasterize());
+    EXPECT_EQ(layers::Compositor::counters().rasterizations, atRest.rasterizations + 1) << "the picture is made once";
+    for (double progress : {0.8, 0.5, 0.2}) {
+        SCOPED_TRACE(progress);
+        const auto layouts = ui::layoutPassCount();
+        const auto before = layers::Compositor::counters();
+        model->progress.set(progress);
+        window->displayIfNeeded();
+        EXPECT_EQ(ui::layoutPassCount(), layouts);
+        EXPECT_EQ(layers::Compositor::counters().rasterizations, before.rasterizations);
+        EXPECT_EQ(layers::Compositor::counters().backdropBlurs, before.backdropBlurs);
+    }
+    // Back to whole, the content is live again; a show from nothing starts live.
+    model->progress.set(1);
+    window->displayIfNeeded();
+    EXPECT_FALSE(layer.shouldRasterize());
+    model->progress.set(0);
+    model->progress.set(0.3);
+    EXPECT_FALSE(layer.shouldRasterize());
 }
 
 TEST_F(PanelTest, RefusedEditsShowTheStoreMessageAndAcceptedOnesClearIt) {

@@ -328,6 +328,56 @@ TEST_F(CompositorTest, RasterizedSubtreeIsReusedUntilSomethingInsideChanges) {
     EXPECT_EQ(at(45, 15), (PremultipliedPixel{0, 0, 255, 255}));
 }
 
+// A rasterised subtree that only moves, scales or fades keeps its image and is drawn from it;
+// each frame is still the tree drawn afresh (which rasterises it too), and a change inside
+// after such frames is drawn, not the kept image. One table for the cached paths. The glass
+// inside blurs what lay beneath it when the image was made (here an even colour, so the
+// same wherever the subtree goes).
+TEST_F(CompositorTest, ARasterizedSubtreeMovedScaledOrFadedKeepsItsImageAndMatchesAFreshDrawing) {
+    root->setBackgroundColor(Color::sRGB(0.2, 0.5, 0.7));
+    auto picture = box({0, 0, 8, 100}, Color::clear());
+    picture->setContents(opaqueNoise(8, 50));
+    root->addSublayer(picture);
+    auto panel = box({10, 10, 80, 80}, Color::white(1, 0.3));
+    panel->setShouldRasterize(true);
+    panel->setCornerRadius(8);
+    auto tile = box({10, 10, 30, 30}, red);
+    tile->setCornerRadius(5);
+    panel->addSublayer(tile);
+    auto glass = box({40, 40, 30, 30}, Color::white(1, 0.2));
+    glass->setBackdropBlur(BlurFilter{"gaussianBlur", 3});
+    panel->addSublayer(glass);
+    root->addSublayer(panel);
+    paint();
+    EXPECT_EQ(differingFromAfresh(canvas, *root), 0);
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool keepsImage;
+    };
+    const Case cases[] = {
+        {"faded", [&] { panel->setOpacity(0.4); }, true},
+        {"scaled about its middle",
+         [&] { panel->setTransform(Transform3D::translation(50, 50).concatenating(Transform3D::scale(1.1, 1.1)).concatenating(Transform3D::translation(-50, -50))); },
+         true},
+        {"moved", [&] { panel->setPosition({20, 15}); }, true},
+        {"faded and scaled", [&] { panel->setOpacity(0.7); panel->setTransform(Transform3D::scale(0.9, 0.9)); }, true},
+        {"changed inside", [&] { tile->setBackgroundColor(blue); }, false},
+        {"faded again", [&] { panel->setOpacity(1); }, true},
+        {"resized", [&] { panel->setBounds({0, 0, 70, 80}); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = Compositor::counters();
+        c.change();
+        paint();
+        const auto after = Compositor::counters();
+        EXPECT_EQ(differingFromAfresh(canvas, *root, 1), 0);
+        EXPECT_EQ(after.rasterizations == before.rasterizations, c.keepsImage);
+        if (c.keepsImage) EXPECT_EQ(after.backdropBlurs, before.backdropBlurs);
+    }
+}
+
 TEST_F(CompositorTest, AnAnimationDamagesOnlyTheLayerThatRunsIt) {
     // A window-like tree: a painted root, a page, one tile fading in it.
     root->setBackgroundColor(Color::white(0.9));

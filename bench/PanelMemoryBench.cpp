@@ -1,0 +1,31 @@
+// Resident memory per installed application once the launcher has been shown, at scale 1:
+// the panel shown with 200 and with 1,200 applications of one generic icon; the difference,
+// per 1,000 applications, is the counter.
+#include <benchmark/benchmark.h>
+
+#include "LauncherPanelScene.h"
+
+namespace vintrel {
+namespace {
+
+void BM_ResidentGrowthPer1000Entries(benchmark::State& state) {
+    ::setenv("QT_SCALE_FACTOR", "1", 1);
+    double growth = 0;
+    for (auto _ : state) {
+        std::size_t small = 0, large = 0;
+        {
+            bench::LauncherPanelScene scene(200, false, DashboardBackgroundStyle::wallpaper, 1);
+            small = bench::residentBytes();
+        }
+        {
+            bench::LauncherPanelScene scene(1200, false, DashboardBackgroundStyle::wallpaper, 1);
+            large = bench::residentBytes();
+        }
+        growth = (double(large) - double(small)) / 1e6;
+    }
+    state.counters["MB_per_1000"] = growth;
+}
+BENCHMARK(BM_ResidentGrowthPer1000Entries)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+}  // namespace vintrel

@@ -1,0 +1,83 @@
+#include "platform/graphics/IdenticalImages.h"
+
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+
+
+namespace vintrel::graphics::IdenticalImages {
+
+namespace {
+
+// FNV-1a over the visible bytes of each row, eight at a time.
+std::uint64_t contentHash(const Image& image) {
+    std::uint64_t h = 1469598103934665603ULL;
+    const std::size_t rowBytes = std::size_t(image.pixelWidth()) * 4;
+    for (int y = 0; y < image.pixelHeight(); ++y) {
+        const std::uint8_t* row = image.bytes() + std::size_t(y) * image.bytesPerRow();
+        std::size_t x = 0;
+        for (; x + 8 <= rowBytes; x += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, row + x, 8);
+            h = (h ^ word) * 1099511628211ULL;
+        }
+        for (; x < rowBytes; ++x) h = (h ^ row[x]) * 1099511628211ULL;
+    }
+    return h;
+}
+
+bool samePixels(const Image& a, const Image& b) {
+    if (a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight()) return false;
+    const std::size_t rowBytes = std::size_t(a.pixelWidth()) * 4;
+    for (int y = 0; y < a.pixelHeight(); ++y)
+        if (std::memcmp(a.bytes() + std::size_t(y) * a.bytesPerRow(), b.bytes() + std::size_t(y) * b.bytesPerRow(),
+                        rowBytes) != 0)
+            return false;
+    return true;
+}
+
+struct Pool {
+    std::mutex mutex;
+    std::unordered_multimap<std::uint64_t, std::weak_ptr<const ImageStorage>> images;
+    std::size_t insertsSinceSweep = 0;
+
+    void sweep() {
+        std::erase_if(images, [](const auto& entry) { return entry.second.expired(); });
+        insertsSinceSweep = 0;
+    }
+};
+
+Pool& pool() {
+    static auto* shared = new Pool();
+    return *shared;
+}
+
+}  // namespace
+
+Image shared(const Image& image) {
+    if (image.isNull()) return image;
+    const std::uint64_t key = contentHash(image) ^ (std::uint64_t(image.pixelWidth()) << 32) ^ std::uint64_t(image.pixelHeight());
+    Pool& p = pool();
+    const std::lock_guard lock(p.mutex);
+    auto [first, last] = p.images.equal_range(key);
+    for (auto it = first; it != last; ++it) {
+        auto storage = it->second.lock();
+        if (!storage) continue;
+        Image candidate(storage, image.scale());
+        if (candidate.isSameImage(image) || samePixels(candidate, image)) return candidate;
+    }
+    // Entries of pictures no longer held go now and then, so the pool stays as small as what is in use.
+    if (++p.insertsSinceSweep >= 256 && p.images.size() >= 512) p.sweep();
+    p.images.emplace(key, image.storage());
+    return image;
+}
+
+std::size_t count() {
+    Pool& p = pool();
+    const std::lock_guard lock(p.mutex);
+    p.sweep();
+    return p.images.size();
+}
+
+}  // namespace vintrel::graphics::IdenticalImages

@@ -1,0 +1,200 @@
+// The real program's first launch on a private X server: the "Launch Settings" block walks the
+// user through its pages, reopens on the stored page after a restart, and leaves once the walk
+// is finished with the chosen empty grid.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/PeerProcess.h"
+#include "support/TemporaryFolder.h"
+#include "support/XvfbServer.h"
+
+namespace vintrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int screenWidth = 1512, screenHeight = 982;
+
+struct Point {
+    int x = 0, y = 0;
+};
+
+class OnboardingProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(server_.display().empty()) << "Xvfb did not start";
+        const std::string root = folder_.path();
+        fs::create_directories(root + "/Applications/Fixture.app/Contents/MacOS");
+        std::ofstream(root + "/Applications/Fixture.app/Contents/Info.plist")
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+               "<key>CFBundleIdentifier</key><string>test.fixture</string>"
+               "<key>CFBundleExecutable</key><string>fixture</string></dict></plist>\n";
+        for (const char* folder : {"/home/.local/share/tessival.vintrel", "/home/.config/tessival.vintrel", "/home/.cache",
+                                   "/share", "/run"})
+            fs::create_directories(root + folder);
+        fs::permissions(root + "/run", fs::perms::owner_all);
+        environment_ = test_support::environmentFor(server_.display());
+        std::erase_if(environment_, [](const std::string& entry) {
+            for (const char* dropped : {"HOME=", "XDG_", "VINTREL_", "GSETTINGS_", "DBUS_SESSION_BUS_ADDRESS=", "QT_SCALE_FACTOR="})
+                if (entry.starts_with(dropped)) return true;
+            return false;
+        });
+        environment_.insert(environment_.end(),
+                            {"VINTREL_SYSTEM_ROOT=" + root, "HOME=" + root + "/home",
+                             "XDG_DATA_HOME=" + root + "/home/.local/share", "XDG_CONFIG_HOME=" + root + "/home/.config",
+                             "XDG_CACHE_HOME=" + root + "/home/.cache", "XDG_DATA_DIRS=" + root + "/share",
+                             "XDG_RUNTIME_DIR=" + root + "/run", "GSETTINGS_BACKEND=keyfile",
+                             "GSETTINGS_SCHEMA_DIR=/usr/share/glib-2.0/schemas"});
+        connection_ = xcb_connect(server_.display().c_str(), nullptr);
+        screen_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+        watch_ = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        for (const std::string& folder : {dataFolder(), configFolder()})
+            ::inotify_add_watch(watch_, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_DELETE);
+    }
+    void TearDown() override {
+        stop();
+        if (watch_ >= 0) ::close(watch_);
+        if (connection_) xcb_disconnect(connection_);
+    }
+
+    std::string dataFolder() const { return folder_.path() + "/home/.local/share/tessival.vintrel"; }
+    std::string configFolder() const { return folder_.path() + "/home/.config/tessival.vintrel"; }
+
+    void start() { program_ = test_support::spawn({VINTREL_PROGRAM}, environment_); }
+    void stop() {
+        if (program_ <= 0) return;
+        ::kill(program_, SIGTERM);
+        ::waitpid(program_, nullptr, 0);
+        program_ = -1;
+    }
+
+    static std::optional<nlohmann::json> readJson(const std::string& path) {
+        std::ifstream file(path);
+        if (!file) return std::nullopt;
+        auto json = nlohmann::json::parse(file, nullptr, false);
+        if (json.is_discarded()) return std::nullopt;
+        return json;
+    }
+    std::optional<nlohmann::json> defaults() const { return readJson(configFolder() + "/tessival.vintrel.json"); }
+    std::optional<nlohmann::json> document() const { return readJson(dataFolder() + "/Dashboard.json"); }
+    std::string storedStep() const {
+        auto d = defaults();
+        if (!d || !d->contains("tessival.vintrel.onboarding.step")) return {};
+        return (*d)["tessival.vintrel.onboarding.step"].get<std::string>();
+    }
+
+    // Waits for `holds`, looking again whenever a file changes or a moment passes (the screen
+    // sends no event when it is drawn). The deadline only keeps a broken program from hanging.
+    bool await(const std::function<bool()>& holds, int seconds = 60) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!holds()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            pollfd fd{watch_, POLLIN, 0};
+            if (::poll(&fd, 1, 100) > 0) {
+                char events[4096];
+                while (::read(watch_, events, sizeof events) > 0) {}
+            }
+        }
+        return true;
+    }
+
+    // The middle of the lowest button drawn in the accent colour: the page's primary footer
+    // button ("Next", "Finish"), below any switch that is on.
+    std::optional<Point> primaryButton() {
+        std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> image(
+            xcb_get_image_reply(connection_,
+                                xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, screen_->root, 0, 0, screenWidth,
+                                              screenHeight, ~0u),
+                                nullptr),
+            &std::free);
+        if (!image || xcb_get_image_data_length(image.get()) < screenWidth * screenHeight * 4) return std::nullopt;
+        const std::uint8_t* pixels = xcb_get_image_data(image.get());
+        auto accent = [&](int x, int y) {
+            const std::uint8_t* p = pixels + (y * screenWidth + x) * 4;  // BGRx
+            return p[0] > 220 && p[2] < 50 && p[1] > 100 && p[1] < 145;
+        };
+        for (int y = screenHeight - 1; y >= 0; --y) {
+            int count = 0, sum = 0;
+            for (int x = 0; x < screenWidth; ++x)
+                if (accent(x, y)) ++count, sum += x;
+            // A footer button is wide; the bottom row of the rounded shape is already 40 wide.
+            if (count >= 40) return Point{sum / count, y - 10};
+        }
+        return std::nullopt;
+    }
+
+    bool click(Point p) {
+        return test_support::xdotool(server_.display(),
+                                     {"mousemove", std::to_string(p.x), std::to_string(p.y), "click", "1"});
+    }
+    // Clicks the page's primary button until `done` holds; a click during a page change, or
+    // before the program drew the page, does nothing.
+    bool pressPrimaryUntil(const std::function<bool()>& done, Point offset = {}) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::optional<Point> button;
+            if (!await([&] { return (button = primaryButton()).has_value(); })) return false;
+            click({button->x + offset.x, button->y + offset.y});
+            if (await(done, 10)) return true;
+        }
+        return false;
+    }
+
+    test_support::XvfbServer server_{std::to_string(screenWidth) + "x" + std::to_string(screenHeight) + "x24"};
+    test_support::TemporaryFolder folder_{"vintrel-onboarding"};
+    std::vector<std::string> environment_;
+    pid_t program_ = -1;
+    xcb_connection_t* connection_ = nullptr;
+    xcb_screen_t* screen_ = nullptr;
+    int watch_ = -1;
+};
+
+TEST_F(OnboardingProgramTest, AFirstLaunchWalksToTheEndAndReopensOnTheStoredPage) {
+    start();
+    // The first launch opens on the block's first page; Next leads to the gesture page.
+    ASSERT_TRUE(pressPrimaryUntil([&] { return storedStep() == "gesture"; }));
+    stop();
+
+    // Started again, the block opens on the gesture page: Next goes straight to the starting
+    // grid (this build asks no analytics question).
+    start();
+    ASSERT_TRUE(pressPrimaryUntil([&] { return storedStep() == "initialLayout"; }));
+
+    // "Empty grid", the lower option, lies well above "Finish" and to its left.
+    ASSERT_TRUE(pressPrimaryUntil(
+        [&] {
+            auto d = document();
+            return d && d->contains("initialLayout") && (*d)["initialLayout"] == "empty";
+        },
+        {-212, -200}));
+    ASSERT_TRUE(pressPrimaryUntil([&] {
+        auto d = document();
+        return d && !d->contains("initialSetupBlockID");
+    }));
+    ASSERT_TRUE(await([&] { return storedStep().empty(); }));
+    const auto d = document();
+    ASSERT_TRUE(d);
+    ASSERT_EQ((*d)["pages"].size(), 1u);
+    EXPECT_TRUE(!(*d)["pages"][0].contains("placements") || (*d)["pages"][0]["placements"].empty());
+    EXPECT_TRUE(!d->contains("blocks") || (*d)["blocks"].empty());
+}
+
+}  // namespace
+}  // namespace vintrel

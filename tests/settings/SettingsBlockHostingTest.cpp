@@ -1,0 +1,64 @@
+// The block hosted on a page of the pager: its controls keep their clicks, while its title
+// strip, its side margins and its page picture leave them to the pager.
+#include "SettingsBlockFixture.h"
+#include "pager/PagerFixture.h"
+#include "platform/ui/GlassEffectView.h"
+
+namespace vintrel {
+namespace {
+
+class SettingsBlockHostingTest : public testing::SettingsBlockTest {
+protected:
+    void host() {
+        makeFirstLaunchStore();
+        window = ui::Window::create({0, 0, 1512, 982});
+        pagerHost = ApplicationPagerHost::create({0, 0, 1512, 982});
+        window->setContentView(pagerHost);
+        harness = std::make_unique<ui::WindowTestHarness>(window);
+        ApplicationPager value;
+        value.snapshot = testing::threePages();
+        value.currentPage = {[this] { return page; }, [this](std::int64_t p) { page = p; }};
+        value.pageCount = {[this] { return pageCount; }, [this](std::int64_t c) { pageCount = c; }};
+        value.settingsBlockContent = [this](const BlockID&) -> std::shared_ptr<DashboardSettingsBlockContent> {
+            view = DashboardSettingsBlockView::create(inputs(), environment());
+            return view;
+        };
+        pagerHost->setPager(value);
+        settle();
+        ASSERT_TRUE(view);
+    }
+    // What a click at `point` of the view (its own space) reaches.
+    std::shared_ptr<ui::View> hitAt(graphics::Point point) {
+        const auto inWindow = view->convertPointTo(point, nullptr);
+        return window->contentView()->hitTest(inWindow);
+    }
+    std::shared_ptr<ui::View> hitOn(const ui::View& target) {
+        const auto r = target.convertRectTo(target.bounds(), view.get());
+        return hitAt({r.midX(), r.midY()});
+    }
+
+    std::shared_ptr<ApplicationPagerHost> pagerHost;
+    std::int64_t page = 2;
+    std::int64_t pageCount = 3;
+};
+
+TEST_F(SettingsBlockHostingTest, ControlsKeepTheirClicksAndTheHandleStripsGoToThePager) {
+    host();
+    ApplicationPagerView& pager = *pagerHost->pagerView();
+    const auto& parts = view->parts();
+    EXPECT_EQ(hitOn(*parts.loginSwitch), parts.loginSwitch);
+    EXPECT_EQ(hitOn(*parts.doneButton), parts.doneButton);
+    const auto title = parts.titleLabel->frame();
+    EXPECT_EQ(hitAt({view->bounds().midX(), title.midY()}).get(), &pager);
+    EXPECT_EQ(hitAt({6, view->bounds().midY()}).get(), &pager);
+    EXPECT_EQ(hitAt({view->bounds().maxX() - 6, view->bounds().midY()}).get(), &pager);
+
+    // While the page picture shows, the whole block is the pager's.
+    view->prepareForPagePresentation();
+    EXPECT_EQ(hitOn(*parts.loginSwitch).get(), &pager);
+    view->finishPagePresentation();
+    EXPECT_EQ(hitOn(*parts.loginSwitch), parts.loginSwitch);
+}
+
+}  // namespace
+}  // namespace vintrel
