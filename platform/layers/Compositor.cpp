@@ -1120,6 +1120,11 @@ Compositor::~Compositor() = default;
 
 void Compositor::invalidate() { everythingDamaged_ = true; }
 
+void Compositor::releaseKeptPictures() {
+    caches_->rasters.clear();
+    caches_->blurs.clear();
+}
+
 Compositor::Counters Compositor::counters() { return totals; }
 
 struct Compositor::Prepared {

@@ -43,6 +43,10 @@ public:
     void paintPrepared(graphics::Painter& painter);
     // The next paint paints everything.
     void invalidate();
+    // Gives back the pictures kept to draw moving subtrees and glass (rasterised subtrees,
+    // blurred backdrops); a later paint makes again those it needs. Not between prepare() and
+    // paintPrepared().
+    void releaseKeptPictures();
 
     // What every compositor of the process has done so far, for tests and benchmarks to tell
     // what a frame cost: subtrees drawn into their kept image, pictures blurred for glass.
