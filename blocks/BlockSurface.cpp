@@ -97,12 +97,41 @@ std::shared_ptr<BlockGlassSurfaceView> BlockGlassSurfaceView::create() {
     return glass;
 }
 
-void BlockGlassSurfaceView::setBlurProgress(double progress) {
-    blurProgress_ = progress;
-    updateVisibility();
+BlockGlassSurfaceView::~BlockGlassSurfaceView() {
+    if (handoff_ && handoff_->isActive()) handoff_->restore();
 }
 
-void BlockGlassSurfaceView::updateVisibility() {
+void BlockGlassSurfaceView::setBlurProgress(double progress) {
+    blurProgress_ = progress;
+    updateHandoff();
+}
+
+void BlockGlassSurfaceView::setHandoff(std::shared_ptr<BlockSurfaceHandoff> handoff) {
+    handoff_ = std::move(handoff);
+    updateHandoff();
+}
+
+void BlockGlassSurfaceView::viewWillMoveToWindow(const std::shared_ptr<ui::Window>& window) {
+    if (!window && handoff_ && handoff_->isActive()) handoff_->restore();
+}
+
+void BlockGlassSurfaceView::updateHandoff() {
+    layers::ScopedTransaction transaction(true);
+    const auto ownWindow = window();
+    const auto compact = handoff_ ? handoff_->compactGlass() : nullptr;
+    if (handoff_ && ownWindow && compact && compact->window() == ownWindow) {
+        if (handoff_->movingGlass().get() != this) {
+            handoff_->setMovingGlass(sharedAs<ui::GlassEffectView>());
+            handoff_->applyOwnership();
+        }
+    } else {
+        const double alpha = !handoff_ || ownWindow ? 1 : 0;
+        if (alpha != alphaValue()) setAlphaValue(alpha);
+    }
+    if (handoff_ && !handoff_->isMoving()) {
+        if (isHidden()) setHidden(false);
+        return;
+    }
     const bool hidden = blurProgress_ * 4 >= 1;
     if (hidden != isHidden()) setHidden(hidden);
     const double alpha = hidden ? 0 : 1;
@@ -223,6 +252,7 @@ void BlockSurface::apply() {
     static_cast<FrostedBackdropView&>(*frosted_).setBackdrop(frosted ? c.backdrop : std::nullopt, c.cornerRadius);
     frosted_->setAlphaValue(frostedOpacity(p));
     glass_->setCornerRadius(c.cornerRadius);
+    if (glass_->handoff() != c.handoff) glass_->setHandoff(c.handoff);
     glass_->setBlurProgress(liveBlur ? p : 0);
     tint_->setHidden(!c.liveBackdrop);
     static_cast<TintView&>(*tint_).setTint(materialTint(c.liveBackdrop, p), c.cornerRadius);

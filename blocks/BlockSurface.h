@@ -8,6 +8,7 @@
 #include "platform/graphics/Path.h"
 #include "platform/ui/GlassEffectView.h"
 #include "platform/ui/VisualEffectView.h"
+#include "blocks/BlockSurfaceHandoff.h"
 #include "ui-kit/BlockSurfaceBackdrop.h"
 
 namespace vintrel {
@@ -35,26 +36,41 @@ struct BlockSurfaceConfiguration {
     double expansionProgress = 0;
     std::optional<BlockSurfaceBackdrop> backdrop;
     std::optional<BlockLiveBackdropConfiguration> liveBackdrop;
+    // The compact block's glass hand-over, while this surface flies from or to the page.
+    std::shared_ptr<BlockSurfaceHandoff> handoff;
     bool showsWindowShadow = false;
     std::optional<graphics::Size> shadowReferenceSize;
     std::optional<double> shadowReferenceCornerRadius;
 };
 
 // The surface's glass: clear glass whose blur hides once the live blur has taken over (a
-// quarter into the expansion, and only while the live blur is on).
+// quarter into the expansion, and only while the live blur is on). With a hand-over it takes
+// the block's glass over from the page once both share a window, and is invisible outside a
+// window; leaving the window or going away while the hand-over is active gives the glass back
+// to the page.
 class BlockGlassSurfaceView : public ui::GlassEffectView {
 public:
     static std::shared_ptr<BlockGlassSurfaceView> create();
+    ~BlockGlassSurfaceView() override;
     double blurProgress() const { return blurProgress_; }
     void setBlurProgress(double progress);
+    // Kept (strongly) until replaced; applied at once.
+    const std::shared_ptr<BlockSurfaceHandoff>& handoff() const { return handoff_; }
+    void setHandoff(std::shared_ptr<BlockSurfaceHandoff> handoff);
+    // Claims the moving glass when the compact glass shares this window, then sets this
+    // view's alpha and visibility: the blur hiding applies only without a hand-over or while
+    // the hand-over is moving.
+    void updateHandoff();
 
 protected:
     explicit BlockGlassSurfaceView(const graphics::Rect& frame) : GlassEffectView(frame) {}
     friend class ui::View;
+    void viewWillMoveToWindow(const std::shared_ptr<ui::Window>& window) override;
+    void viewDidMoveToWindow() override { updateHandoff(); }
 
 private:
-    void updateVisibility();
     double blurProgress_ = 0;
+    std::shared_ptr<BlockSurfaceHandoff> handoff_;
 };
 
 // A soft window shadow cast only from an 18-point ring along the surface's edge, so the

@@ -64,5 +64,47 @@ double screenScale();
 // The process-wide cache, for inspection.
 graphics::CostCache<std::string, std::shared_ptr<Raster>>& cache();
 
+inline constexpr std::size_t kBaselineCacheCountLimit = 64;
+// Ours never gives entries up under memory pressure, so it is bounded by count instead.
+inline constexpr std::size_t kListCenterCacheCountLimit = 4096;
+
+// Points from the top of a text box of the system font to its baseline: the top of the ink
+// of a drawn "H" plus the font's cap height; the ascender when "H" leaves no ink (nothing is
+// cached then). Cached per size, weight and screen scale.
+double baselineOffset(double fontSize, graphics::FontWeight weight);
+
+// Where a list row's title goes: at `x`, at most `width` wide, its visible letters centred on
+// the icon's middle (`iconMidY`, bottom-up), drawn at `scale` pixels per point (at least 2).
+struct ListTitleRequest {
+    std::string text;
+    double x = 0;
+    double width = 0;
+    double iconMidY = 0;
+    double fontSize = 13;
+    double scale = 2;
+};
+
+// The title's frame, 28 points high: the raster of the text in the medium system font is
+// shared with every other user of the same text key; its ink centre is cached per text, size,
+// label width and scale. Without ink the box is centred on the icon and nothing is cached.
+graphics::Rect listTitleFrame(const ListTitleRequest& request);
+
+// A list title's centre is looked up on every frame of a transition: its key is hashed
+// directly rather than joined into text.
+struct ListCenterKey {
+    std::string text;
+    double fontSize = 0;
+    double width = 0;
+    double scale = 0;
+    friend bool operator==(const ListCenterKey&, const ListCenterKey&) = default;
+};
+struct ListCenterKeyHash {
+    std::size_t operator()(const ListCenterKey& key) const noexcept;
+};
+
+// The metric caches, for inspection.
+graphics::CostCache<std::string, double>& baselineCache();
+graphics::CostCache<ListCenterKey, double, ListCenterKeyHash>& listCenterCache();
+
 }  // namespace BlockTextRaster
 }  // namespace vintrel

@@ -5,7 +5,9 @@
 
 #include "blocks/BlockTextRaster.h"
 #include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/TextLine.h"
 #include "platform/layers/TextLayer.h"
+#include <cmath>
 
 namespace vintrel {
 namespace {
@@ -116,6 +118,92 @@ TEST(BlockTextRaster, RasterMatchesALiveTextLayerPixelForPixel) {
     ASSERT_TRUE(ink.has_value());
     EXPECT_LE(ink->maxX(), 70);
     EXPECT_EQ(raster->inkBounds, ink);  // remembered in the shared raster
+}
+
+
+// ---- Metrics
+
+double medium(const std::string& text, double size) {
+    return graphics::TextLine(text, graphics::Font::system(size, FontWeight::medium())).width();
+}
+
+TEST(BlockTextRasterMetrics, ListTitleWidthsAndCentres) {
+    using BlockTextRaster::listTitleFrame;
+    const std::string longName = "A rather long application name indeed";
+    ASSERT_GT(medium(longName, 13), 120);
+    struct Case {
+        std::string text;
+        double width;
+        double expectedWidth;
+    } cases[] = {
+        {longName, 50, 50},                                    // capped by the room there is
+        {"Mail", 200, std::ceil(medium("Mail", 13)) + 4},      // natural width plus 4
+        {"", 200, 4},                                          // no text: the 4 points alone
+        {"", 0.5, 1},                                          // never narrower than a point
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text + " in " + std::to_string(c.width));
+        const auto frame = listTitleFrame({c.text, 12, c.width, 40, 13, 2});
+        EXPECT_EQ(frame.width(), c.expectedWidth);
+        EXPECT_EQ(frame.height(), 28);
+        EXPECT_EQ(frame.minX(), 12);
+    }
+    // Letters centred on the icon: the ink's middle lies on iconMidY (within a pixel).
+    const auto frame = listTitleFrame({"Centred", 0, 200, 40, 13, 2});
+    auto raster = BlockTextRaster::raster({"Centred", 13, FontWeight::medium(), frame.size, 2, TextAlignment::left});
+    ASSERT_TRUE(raster && raster->inkBounds);  // the title's own raster, ink found while drawing
+    EXPECT_NEAR(frame.maxY() - raster->inkBounds->midY(), 40, 0.5);
+    EXPECT_NE(frame.minY(), 40 - 14);
+}
+
+TEST(BlockTextRasterMetrics, NoInkCentresTheBoxAndCachesNothing) {
+    const std::size_t before = BlockTextRaster::listCenterCache().count();
+    const auto frame = BlockTextRaster::listTitleFrame({"   ", 5, 200, 40, 13, 2});
+    EXPECT_EQ(frame.minY(), 40 - 14);
+    EXPECT_EQ(BlockTextRaster::listCenterCache().count(), before);
+}
+
+TEST(BlockTextRasterMetrics, AListTitleMeasuresACachedRasterOnceAndSharesIt) {
+    const std::string text = "Shared list title";
+    const double width = std::ceil(medium(text, 13)) + 4;
+    // Another user drew the same text key first, without measuring it.
+    auto shared = BlockTextRaster::raster({text, 13, FontWeight::medium(), {width, 28}, 2, TextAlignment::left});
+    ASSERT_TRUE(shared);
+    ASSERT_FALSE(shared->inkBounds);
+    const auto first = BlockTextRaster::listTitleFrame({text, 0, 300, 50, 13, 1});  // scale 1 counts as 2
+    ASSERT_TRUE(shared->inkBounds);
+    EXPECT_EQ(BlockTextRaster::raster({text, 13, FontWeight::medium(), {width, 28}, 2, TextAlignment::left}), shared);
+    // Every centre forgotten: the stored ink is used again, never the pixels.
+    BlockTextRaster::listCenterCache().removeAllObjects();
+    shared->inkBounds = graphics::Rect(0, 4, width, 10);
+    const auto second = BlockTextRaster::listTitleFrame({text, 0, 300, 50, 13, 2});
+    EXPECT_EQ(second.minY(), 50 - (28 - 9));
+    EXPECT_NE(first.minY(), second.minY());
+    EXPECT_LE(BlockTextRaster::listCenterCache().countLimit(), BlockTextRaster::kListCenterCacheCountLimit);
+}
+
+TEST(BlockTextRasterMetrics, BaselineOffsetsAreCachedOncePerKeyAndBounded) {
+    const auto font = graphics::Font::system(15, FontWeight::semibold());
+    const std::size_t before = BlockTextRaster::baselineCache().count();
+    const double offset = BlockTextRaster::baselineOffset(15, FontWeight::semibold());
+    EXPECT_EQ(BlockTextRaster::baselineCache().count(), std::min<std::size_t>(before + 1, 64));
+    EXPECT_EQ(BlockTextRaster::baselineOffset(15, FontWeight::semibold()), offset);
+    EXPECT_EQ(BlockTextRaster::baselineCache().count(), std::min<std::size_t>(before + 1, 64));
+    // The top of the "H" plus its cap height lands near the ascender's baseline.
+    EXPECT_NEAR(offset, font.metrics().ascender, 1.5);
+    EXPECT_GT(offset, font.metrics().capHeight);
+
+    for (int size = 8; size < 8 + 70; ++size) BlockTextRaster::baselineOffset(size, FontWeight::regular());
+    EXPECT_EQ(BlockTextRaster::baselineCache().count(), BlockTextRaster::kBaselineCacheCountLimit);
+}
+
+TEST(BlockTextRasterMetrics, ABaselineWithoutInkIsTheAscenderAndNotCached) {
+    BlockTextRaster::baselineCache().removeAllObjects();
+    // So small that no pixel of the "H" reaches the ink threshold.
+    const double size = 0.2;
+    EXPECT_EQ(BlockTextRaster::baselineOffset(size, FontWeight::regular()),
+              graphics::Font::system(size, FontWeight::regular()).metrics().ascender);
+    EXPECT_EQ(BlockTextRaster::baselineCache().count(), 0u);
 }
 
 }  // namespace

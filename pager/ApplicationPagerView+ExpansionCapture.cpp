@@ -1,0 +1,269 @@
+// What a compact block looks like on the page at the moment it opens: the expansion source.
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "blocks/BlockPresentationRegistry.h"
+#include "blocks/BlockTextRaster.h"
+#include "catalog/ApplicationIconRaster.h"
+#include "pager/ApplicationPagerView.h"
+#include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/TextLine.h"
+#include "platform/ui/Window.h"
+
+namespace vintrel {
+
+using graphics::Image;
+using graphics::Rect;
+
+namespace {
+
+// The application tile the page draws: 112 × 126 points with a 28-point caption box.
+constexpr double kTileWidth = 112;
+constexpr double kTileHeight = 126;
+constexpr double kCaptionHeight = 28;
+// A name this much wider than its frame still counts as fitting (rounding of the layout).
+constexpr double kTruncationTolerance = 0.25;
+constexpr std::string_view kSettingsKind = "builtin.settings";
+
+bool isUsable(const Rect& rect) {
+    return !rect.isNull() && rect != Rect::infinite() && std::isfinite(rect.origin.x) && std::isfinite(rect.origin.y) &&
+           std::isfinite(rect.size.width) && std::isfinite(rect.size.height);
+}
+
+const DashboardBlockSnapshot* findBlock(const DashboardRenderSnapshot& snapshot, const BlockID& id) {
+    for (const auto& page : snapshot.pages)
+        for (const auto& item : page.items)
+            if (const auto* block = item.content.blockValue(); block && block->id() == id) return block;
+    return nullptr;
+}
+
+// Where the icon sits in the tile with the expanded grid's spacing, inset and icon scale.
+struct TileMetrics {
+    double side = 0;
+    double margin = 0;
+    Rect iconFrame;  // bottom-up tile points
+};
+
+TileMetrics tileMetrics(const DashboardBlockSnapshot& block) {
+    const double spacing = block.expandedGridIconTitleSpacing;
+    const double available =
+        std::max(kTileHeight - kCaptionHeight - spacing - 2 * std::max(block.expandedGridContentInset, 0.0), 1.0);
+    TileMetrics m;
+    m.side = block.expandedGridIconScale * available / 100;
+    m.margin = std::max((kTileHeight - kCaptionHeight - spacing - m.side) * 0.5, 0.0);
+    m.iconFrame = {(kTileWidth - m.side) * 0.5, kTileHeight - m.margin - m.side, m.side, m.side};
+    return m;
+}
+
+// The application's tile drawn again with the expanded grid's metrics: the icon cut from its
+// tile and the caption drawn anew, margin, icon, spacing, caption and margin from the top.
+std::optional<Image> recomposedTile(const Image& tile, const DashboardBlockSnapshot& block, const TileMetrics& m,
+                                    const std::string& name) {
+    const auto icon = ApplicationIconRaster::iconImage(tile, std::nullopt);
+    if (!icon || icon->isNull()) return std::nullopt;
+    const double captionWidth = std::max(std::min(kTileHeight - 2 * m.margin, kTileWidth), 1.0);
+    const double sx = tile.pixelWidth() / kTileWidth;
+    const double sy = tile.pixelHeight() / kTileHeight;
+    const double extra =
+        2 * std::ceil(std::max(std::ceil(sx * std::max(captionWidth, kTileWidth)) - tile.pixelWidth(), 0.0) * 0.5);
+    graphics::BitmapContext context(tile.pixelWidth() + static_cast<int>(extra), tile.pixelHeight());
+    if (!context.isValid()) return std::nullopt;
+    auto& painter = context.painter();
+    painter.scale(sx, sy);
+    const double shift = extra / sx * 0.5;
+    painter.drawImage(*icon, ApplicationIconRaster::fittedIconFrame(icon, m.iconFrame.offsetBy(shift, 0), true));
+    const double canvasWidth = context.pixelWidth() / sx;
+    if (auto caption = ApplicationIconRaster::titleImage(name, block.applicationTitleFontSize,
+                                                         {captionWidth, kCaptionHeight}, std::max(sx, sy)))
+        painter.drawImage(*caption, {(canvasWidth - captionWidth) * 0.5, m.margin, captionWidth, kCaptionHeight});
+    Image image = context.takeImage();
+    if (image.isNull()) return std::nullopt;
+    return image;
+}
+
+std::optional<Image> nonNull(Image image) {
+    if (image.isNull()) return std::nullopt;
+    return image;
+}
+
+}  // namespace
+
+std::optional<Rect> ApplicationPagerView::transitionRect(const Rect& rect, const ui::View& view) const {
+    if (!isUsable(rect)) return std::nullopt;
+    Rect converted = convertRectTo(rect, &view).standardized();
+    if (!isUsable(converted)) return std::nullopt;
+    if (!view.isFlipped()) converted.origin.y = view.bounds().height() - converted.maxY();
+    const double s = transitionCoordinateScale_;
+    const double factor = std::isfinite(s) && s > 0 ? 1 / s : 1;
+    return Rect(converted.origin.x * factor, converted.origin.y * factor, converted.width() * factor,
+                converted.height() * factor);
+}
+
+std::shared_ptr<BlockExpansionSource> ApplicationPagerView::captureBlockExpansionSource(const BlockID& blockID,
+                                                                                        const HitRect& hit) {
+    assert(foundation::MainQueue::isMainThread());
+    const auto w = window();
+    const auto contentView = w ? w->contentView() : nullptr;
+    if (!callbacks_.onOpenBlock || !contentView) return nullptr;
+    const DashboardBlockSnapshot* block = findBlock(snapshot_, blockID);
+    if (!block || block->record.kind == kSettingsKind) return nullptr;
+    const auto frame = transitionRect(hit.blockTransitionRect.value_or(hit.rect), *contentView);
+    if (!frame || !hit.blockTitleTarget) return nullptr;
+    const auto titleFrame = transitionRect(hit.blockTitleTarget->rect, *contentView);
+    if (!titleFrame) return nullptr;
+    auto applications = blockExpansionApplicationSources(hit.blockApplicationTargets, *block, *contentView);
+
+    std::optional<Rect> countFrame;
+    std::optional<double> countFontSize;
+    if (hit.blockCountTarget) {
+        countFrame = transitionRect(hit.blockCountTarget->rect, *contentView);
+        countFontSize = hit.blockCountTarget->fontSize;
+    }
+    auto imageSource = [&](const std::optional<CompactBlockTitleTarget>& target) -> std::optional<std::pair<Rect, Image>> {
+        if (!target || !target->image || target->image->isNull()) return std::nullopt;
+        auto converted = transitionRect(target->rect, *contentView);
+        if (!converted) return std::nullopt;
+        return std::make_pair(*converted, *target->image);
+    };
+    const auto emptyLabel = imageSource(hit.blockEmptyLabelTarget);
+    const auto disclosure = imageSource(hit.blockDisclosureTarget);
+
+    // The press and the click of one opening share a hand-over; any other is given back first.
+    if (!(blockSurfaceHandoff && blockSurfaceHandoff->blockID() == blockID && blockSurfaceHandoff->isActive())) {
+        if (blockSurfaceHandoff) blockSurfaceHandoff->restore();
+        blockSurfaceHandoff.reset();
+        if (hit.glassView) {
+            blockSurfaceHandoff = std::make_shared<BlockSurfaceHandoff>(blockID);
+            blockSurfaceHandoff->bind(hit.glassView);
+        }
+    }
+
+    auto source = std::make_shared<BlockExpansionSource>(blockID, blockSurfaceHandoff);
+    source->frame = *frame;
+    source->cornerRadius = hit.layer ? hit.layer->cornerRadius() : 0;
+    source->titleFrame = *titleFrame;
+    source->titleFontSize = hit.blockTitleTarget->fontSize;
+    source->titleTransitionStyle = hit.blockTitleTarget->transitionStyle;
+    source->showsTitle = hit.blockShowsTitle;
+    source->countFrame = countFrame;
+    source->countFontSize = countFontSize;
+    source->applications = std::move(applications);
+    std::weak_ptr<ApplicationPagerView> weak = sharedAs<ApplicationPagerView>();
+    source->compactApplicationLayout = [weak](const DashboardBlockSnapshot& block, const std::optional<PlacementID>& excluded)
+        -> std::optional<std::vector<BlockExpansionApplicationSource>> {
+        auto pager = weak.lock();
+        if (!pager) return std::nullopt;
+        return pager->compactBlockApplicationSources(block, excluded);
+    };
+    if (emptyLabel) source->emptyLabel = BlockExpansionEmptyLabelSource{emptyLabel->first, emptyLabel->second};
+    source->titleImage = hit.blockTitleTarget->image;
+    source->titleBaselineOffset = hit.blockTitleTarget->baselineOffset;
+    if (disclosure) source->disclosure = BlockExpansionDisclosureSource{disclosure->first, disclosure->second};
+    return source;
+}
+
+std::vector<BlockExpansionApplicationSource> ApplicationPagerView::blockExpansionApplicationSources(
+    const std::vector<CompactBlockApplicationTarget>& targets, const DashboardBlockSnapshot& block,
+    const ui::View& view) const {
+    std::vector<BlockExpansionApplicationSource> sources;
+    const TileMetrics metrics = tileMetrics(block);
+    for (const auto& target : targets) {
+        const auto frame = transitionRect(target.transitionRect, view);
+        if (!frame) continue;
+        const AppItem& app = target.application.resolved.application;
+        BlockExpansionApplicationSource source;
+        source.id = target.application.id();
+        source.name = app.name;
+        source.frame = *frame;
+        source.tileIconFrame = metrics.iconFrame;
+        source.tileCaptionHeight = metrics.iconFrame.minY();
+
+        if (const auto& name = target.transitionNameTarget) {
+            source.nameFontSize = name->fontSize;
+            source.nameFrame = transitionRect(name->rect, view);
+        }
+        source.hasCenteredNameImage = target.transitionNameImage.has_value();
+        if (target.transitionNameImage) {
+            source.nameImage = target.transitionNameImage;
+        } else if (source.nameFrame && source.nameFontSize) {
+            if (auto raster = BlockTextRaster::raster({app.name, *source.nameFontSize, graphics::FontWeight::medium(),
+                                                       source.nameFrame->size, BlockTextRaster::screenScale(),
+                                                       graphics::TextAlignment::left}))
+                source.nameImage = raster->image;
+        }
+        if (source.nameFrame && source.nameFontSize) {
+            const graphics::TextLine line(app.name, graphics::Font::system(*source.nameFontSize, graphics::FontWeight::medium()));
+            source.isNameTruncated = source.nameFrame->width() + kTruncationTolerance < line.width();
+        }
+        if (source.nameFrame && source.nameImage && source.nameFrame->width() > 0 && source.nameFrame->height() > 0)
+            source.nameInkBounds = BlockTextRaster::inkBounds(
+                *source.nameImage, {source.nameImage->pixelWidth() / source.nameFrame->width(),
+                                    source.nameImage->pixelHeight() / source.nameFrame->height()});
+
+        const auto tile = app.tileImage && !app.tileImage->isNull()
+                              ? recomposedTile(*app.tileImage, block, metrics, app.name)
+                              : std::nullopt;
+        source.iconImage = app.cachedIconImage;
+        if (tile) {
+            const double sx = tile->pixelWidth() / kTileWidth;
+            const double sy = tile->pixelHeight() / kTileHeight;
+            const Rect icon = metrics.iconFrame;
+            if (!source.iconImage)
+                source.iconImage = nonNull(tile->cropped(
+                    {sx * icon.minX(), sy * (kTileHeight - icon.maxY()), sx * icon.width(), sy * icon.height()}));
+            source.captionImage = nonNull(tile->cropped({0, sy * (kTileHeight - source.tileCaptionHeight),
+                                                         static_cast<double>(tile->pixelWidth()),
+                                                         sy * source.tileCaptionHeight}));
+            if (source.captionImage) source.captionInkBounds = BlockTextRaster::inkBounds(*source.captionImage, {sx, sy});
+        }
+        sources.push_back(std::move(source));
+    }
+    return sources;
+}
+
+std::optional<std::vector<BlockExpansionApplicationSource>> ApplicationPagerView::compactBlockApplicationSources(
+    const DashboardBlockSnapshot& block, const std::optional<PlacementID>& placementID) const {
+    const auto w = window();
+    const auto contentView = w ? w->contentView() : nullptr;
+    if (!gridGeometry_ || !contentView) return std::nullopt;
+    const HitRect* hit = nullptr;
+    for (const auto& page : pageHitRects_) {
+        for (const auto& candidate : page)
+            if (candidate.action.kind() == Action::Case::openBlock && candidate.action.blockID() == block.id()) {
+                hit = &candidate;
+                break;
+            }
+        if (hit) break;
+    }
+    if (!hit) return std::nullopt;
+    DashboardBlockSnapshot fresh = block;
+    if (currentSnapshot_)
+        if (const auto* current = findBlock(currentSnapshot_(), block.id())) fresh = *current;
+    const DashboardBlockSnapshot reduced = compactTransitionBlock(fresh, placementID);
+    const CompactBlockRenderResult rendering = BlockPresentationRegistry::shared().makeCompactLayer(
+        reduced, hit->rect,
+        {displayScale(), std::max(layoutScale(), 0.01), snapshot_.signature.document.settings.hidesApplicationTitles});
+    return blockExpansionApplicationSources(rendering.applicationTargets, reduced, *contentView);
+}
+
+DashboardBlockSnapshot ApplicationPagerView::compactTransitionBlock(const DashboardBlockSnapshot& block,
+                                                                    const std::optional<PlacementID>& placementID) {
+    if (block.record.content.source.kind != BlockSourceDescriptor::manual().kind) return block;
+    DashboardBlockSnapshot result = block;
+    auto& applications = result.applications;
+    std::stable_sort(applications.begin(), applications.end(), [](const auto& a, const auto& b) {
+        const GridPoint& p = a.placement.origin;
+        const GridPoint& q = b.placement.origin;
+        if (p.row != q.row) return p.row < q.row;
+        if (p.column != q.column) return p.column < q.column;
+        return a.placement.id.uuidString() < b.placement.id.uuidString();
+    });
+    if (placementID)
+        std::erase_if(applications, [&](const auto& application) { return application.placement.id == *placementID; });
+    for (std::size_t i = 0; i < applications.size(); ++i)
+        applications[i].placement.origin = {static_cast<std::int64_t>(i % 4), static_cast<std::int64_t>(i / 4)};
+    return result;
+}
+
+}  // namespace vintrel

@@ -1,0 +1,132 @@
+// The opening block's glass, dimmer, header label and settings button drawn in a window, at
+// the start, the middle and the end of the transition. With VINTREL_RENDER_DUMP set to a
+// folder, the frames are written there as PNG files to be looked at.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "expansion/BlockExpansionDimmer.h"
+#include "expansion/BlockExpansionSurface.h"
+#include "expansion/BlockSettingsButton.h"
+#include "expansion/BlockTextLabelView.h"
+#include "platform/foundation/MainQueue.h"
+#include "platform/graphics/ImageDecoding.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowTestHarness.h"
+#include "support/DocumentBuilders.h"
+#include "ui-kit/BlockSurfaceBackdrop.h"
+
+namespace vintrel {
+namespace {
+
+using namespace vintrel::testing;
+using graphics::Image;
+using graphics::Rect;
+
+Image picture(int width, int height) {
+    std::vector<std::uint8_t> bytes(std::size_t(width) * height * 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            auto* p = &bytes[(std::size_t(y) * width + x) * 4];
+            p[0] = std::uint8_t(60 + x * 180 / width);
+            p[1] = std::uint8_t(80 + y * 150 / height);
+            p[2] = 170;
+            p[3] = 255;
+        }
+    return Image::fromPremultipliedRGBA(width, height, bytes.data(), std::size_t(width) * 4);
+}
+
+void dump(const Image& image, const std::string& name) {
+    const char* folder = std::getenv("VINTREL_RENDER_DUMP");
+    if (!folder) return;
+    auto data = graphics::encodePNG(image);
+    if (FILE* f = std::fopen((std::string(folder) + "/" + name + ".png").c_str(), "wb")) {
+        std::fwrite(data.bytes().data(), 1, data.size(), f);
+        std::fclose(f);
+    }
+}
+
+int brightness(graphics::PremultipliedPixel p) { return p.r + p.g + p.b; }
+
+class FlippedCanvas : public ui::View {
+public:
+    static std::shared_ptr<FlippedCanvas> create(const Rect& frame) { return make<FlippedCanvas>(frame); }
+    bool isFlipped() const override { return true; }
+
+protected:
+    explicit FlippedCanvas(const Rect& frame) : View(frame) {}
+    friend class ui::View;
+};
+
+TEST(ExpansionRender, SurfaceDimmerLabelAndButtonAcrossTheTransition) {
+    ui::Application::shared();
+    constexpr double kWidth = 800, kHeight = 500;
+    const Image wallpaper = picture(800, 500);
+    auto window = ui::Window::create({0, 0, kWidth, kHeight});
+    auto canvas = FlippedCanvas::create({0, 0, kWidth, kHeight});
+    canvas->layer()->setContents(wallpaper);
+    window->setContentView(canvas);
+
+    auto source = std::make_shared<BlockExpansionSource>(blockID(1), nullptr);
+    source->frame = {60, 60, 180, 180};
+    source->cornerRadius = 24;
+    const Rect panel{200, 70, 540, 380};
+
+    auto dimmer = BlockExpansionDimmer::create();
+    dimmer->setFrame(canvas->bounds());
+    auto surface = BlockExpansionSurface::create();
+    surface->setFrame(canvas->bounds());
+    auto label = BlockTextLabelView::create();
+    label->update({"Utilities", 22, graphics::FontWeight::bold(), 1});
+    label->setFrame({230, 90, 200, 30});
+    auto button = BlockSettingsButton::create(18, [] {});
+    button->setFrameOrigin({690, 86});
+    for (const auto& view : std::vector<std::shared_ptr<ui::View>>{dimmer, surface, label, button}) canvas->addSubview(view);
+    ui::WindowTestHarness harness(window);
+
+    const Image frosted = BlockSurfaceBackdrop::frostedImage(wallpaper);
+    std::vector<Image> frames;
+    for (double p : {0.0, 0.5, 1.0}) {
+        dimmer->update({source, panel, p});
+        dimmer->setAlphaValue(0.36 * p);
+        BlockExpansionSurface::Inputs inputs;
+        inputs.source = source;
+        inputs.destination = panel;
+        inputs.canvasSize = {kWidth, kHeight};
+        inputs.progress = p;
+        inputs.frostedWallpaper = frosted;
+        inputs.liveBackdrop = BlockLiveBackdropConfiguration{0.4, 0.3};
+        inputs.showsWindowShadow = true;
+        surface->update(inputs);
+        label->setAlphaValue(p);
+        button->setAlphaValue(p);
+        frames.push_back(harness.render());
+        dump(frames.back(), "expansion-p" + std::to_string(int(p * 100)));
+    }
+    const double scale = frames[0].pixelWidth() / kWidth;
+    auto at = [&](const Image& image, double x, double y) { return image.pixel(int(x * scale), int(y * scale)); };
+    // p = 0: nothing darkened, the glass on the compact block only.
+    EXPECT_EQ(brightness(at(frames[0], 780, 480)), brightness(wallpaper.pixel(780, 480)));
+    // p = 1: the page around the panel is darkened, the panel is an opaque frosted window.
+    EXPECT_LT(brightness(at(frames[2], 780, 480)), brightness(wallpaper.pixel(780, 480)) - 60);
+    // The hole follows the top-down canvas: just above the panel is darkened too.
+    EXPECT_LT(brightness(at(frames[2], 470, 60)), brightness(wallpaper.pixel(470, 60)) - 60);
+    EXPECT_NE(at(frames[2], 470, 300), wallpaper.pixel(470, 300));
+    // The gear shows white in the middle of its button, the title's letters in the header.
+    int bright = 0;
+    for (double x = 690; x < 722; x += 0.5)
+        for (double y = 86; y < 118; y += 0.5) bright += brightness(at(frames[2], x, y)) > 600;
+    EXPECT_GT(bright, 10);
+    bright = 0;
+    for (double x = 230; x < 330; x += 0.5)
+        for (double y = 90; y < 120; y += 0.5) bright += brightness(at(frames[2], x, y)) > 600;
+    EXPECT_GT(bright, 50);
+    window->orderOut();
+    foundation::MainQueue::drain();
+}
+
+}  // namespace
+}  // namespace vintrel
