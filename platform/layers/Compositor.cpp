@@ -1311,6 +1311,10 @@ Compositor::~Compositor() = default;
 void Compositor::invalidate() { everythingDamaged_ = true; }
 
 std::uint64_t Compositor::subtreeShadowsBlurred() const { return caches_->subtreeShadowsBlurred; }
+void Compositor::releaseKeptPictures() {
+    caches_->rasters.clear();
+    caches_->blurs.clear();
+}
 
 Compositor::Counters Compositor::counters() { return totals; }
 
