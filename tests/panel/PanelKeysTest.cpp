@@ -82,6 +82,8 @@ TEST_F(PanelKeys, EscapeLeavesTheDialogInFrontAndOtherwiseKeepsTheMonitorsOrder)
         {"block settings sheet", true, [](PanelSessionView& s) { s.flows().presentBlockSettings(blockID(1)); },
          After::surfaceClosed},
         {"block picker", true, [](PanelSessionView& s) { s.presentBlockPicker(); }, After::surfaceClosed},
+        // The settings window is no dialog: Escape puts the launcher away with it.
+        {"settings window", false, [](PanelSessionView& s) { s.flows().presentSettings(); }, After::hidden},
         {"search text", false, [this](PanelSessionView&) { model->searchQuery.set("app"); }, After::searchCleared},
         {"edit mode", true, [](PanelSessionView&) {}, After::editingEnded},
         {"nothing in front", false, [](PanelSessionView&) {}, After::hidden},
