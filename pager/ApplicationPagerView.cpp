@@ -505,10 +505,10 @@ void ApplicationPagerView::mouseDown(const ui::Event& event) {
             candidate->hit = std::move(own);
             if (!hit->blockApplicationsAreInteractive) {
                 candidate->clickBlockHit = *hit;
-                prepareBlockOpening(blockID);
+                prepareBlockOpening(blockID, *hit);
             }
         } else {
-            prepareBlockOpening(blockID);
+            prepareBlockOpening(blockID, *hit);
         }
     }
     blockDragCandidate_ = std::move(candidate);
@@ -601,7 +601,7 @@ void ApplicationPagerView::mouseUp(const ui::Event& event) {
         if (candidate->hit.action.kind() == Action::Case::openBlock) {
             clickBlock(candidate->hit, point);
         } else if (candidate->clickBlockHit) {
-            openBlock(*candidate->clickBlockHit->action.blockID());
+            openBlock(*candidate->clickBlockHit->action.blockID(), *candidate->clickBlockHit);
         } else {
             cancelPreparedBlock();
             if (candidate->hit.layer && candidate->hit.action.url())
@@ -637,7 +637,7 @@ void ApplicationPagerView::clickBlock(const HitRect& block, graphics::Point poin
                 launchApplication(target.application.resolved.application.url, *target.layer);
                 return;
             }
-    openBlock(*block.action.blockID());
+    openBlock(*block.action.blockID(), block);
 }
 
 void ApplicationPagerView::launchApplication(const foundation::FileUrl& url, layers::Layer& layer) {
