@@ -12,6 +12,7 @@ void ApplicationPagerView::prepareBlockOpening(const BlockID& blockID, const Hit
     // A press always follows a cancel, but a second prepare must never leave an owner told of
     // the first without its cancel.
     cancelPreparedBlock();
+    if (!ownerOpensBlocks_) return;
     auto source = captureBlockExpansionSource(blockID, hit);
     if (!source) return;
     preparedBlockSource_ = source;
@@ -35,8 +36,8 @@ void ApplicationPagerView::cancelPreparedBlock() {
 void ApplicationPagerView::openBlock(const BlockID& blockID, const HitRect& hit) {
     assert(foundation::MainQueue::isMainThread());
     if (preparedBlockSource_ && preparedBlockSource_->blockID() != blockID) cancelPreparedBlock();
-    std::shared_ptr<BlockExpansionSource> source =
-        preparedBlockSource_ ? preparedBlockSource_ : captureBlockExpansionSource(blockID, hit);
+    std::shared_ptr<BlockExpansionSource> source = preparedBlockSource_;
+    if (!source && ownerOpensBlocks_) source = captureBlockExpansionSource(blockID, hit);
     // The owner told on the press hears of this source through onOpenBlock, not of a cancel.
     preparedBlockSource_.reset();
     didNotifyPreparedBlock_ = false;

@@ -133,6 +133,7 @@ void ApplicationPagerView::setOwnerValues(const ApplicationPager& pager) {
     currentSnapshot_ = pager.currentSnapshot;
     settingsBlockContent_ = pager.settingsBlockContent;
     paletteDragBridge_ = pager.paletteDragBridge;
+    ownerOpensBlocks_ = static_cast<bool>(pager.onOpenBlock);
 }
 
 void ApplicationPagerView::configureSearchDrag(std::function<void()> onBegan, std::function<void()> onEnded) {

@@ -749,6 +749,9 @@ private:
     std::optional<BlockID> hiddenBlockID_;
     std::shared_ptr<BlockExpansionSource> preparedBlockSource_;
     bool didNotifyPreparedBlock_ = false;
+    // An owner without onOpenBlock has nothing to open a block into: a click must then leave
+    // the glass and badges where they are.
+    bool ownerOpensBlocks_ = true;
     std::vector<std::vector<HitRect>> pageHitRects_;
     std::vector<std::shared_ptr<layers::Layer>> pageLayers_;
     std::optional<GridGeometry> gridGeometry_;

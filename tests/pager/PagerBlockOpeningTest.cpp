@@ -117,6 +117,14 @@ TEST_F(PagerBlockOpening, ABlockThatCannotBeCapturedNeitherPreparesNorOpens) {
     EXPECT_TRUE(calls.empty());
 }
 
+TEST_F(PagerBlockOpening, AnOwnerThatOpensNoBlockLeavesTheBlockOnItsPage) {
+    show(threePages(), true);  // no onOpenBlock
+    harness->click(titlePoint(1));
+    EXPECT_FALSE(pager().preparedBlockSource());
+    EXPECT_EQ(hitOf(1).layer->opacity(), 1);
+    EXPECT_FALSE(pager().blockSurfaceHandoff && pager().blockSurfaceHandoff->isActive());
+}
+
 TEST_F(PagerBlockOpening, OpeningAnotherBlockCancelsThePreparedOneFirst) {
     open(true);
     pager().prepareBlockOpening(blockID(1), hitOf(1));
