@@ -13,6 +13,7 @@
 #include "pager/ApplicationPagerView.h"
 #include "pager/DashboardEditingGrid.h"
 #include "pager/DashboardRemovalButton.h"
+#include "pager/DropTargetGeometry.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/layers/Compositor.h"
@@ -450,5 +451,66 @@ void BM_LandingFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LandingFrame)->Unit(benchmark::kMillisecond);
+
+// ---- Applications onto applications and into blocks.
+
+// The merge glass growing out of a hovered icon: each frame the pointer goes from the icon to
+// the tile's caption and back, so the glass turns between growing and shrinking, and the
+// motions step before the paint.
+void BM_MergeGlassGrowingFrame(benchmark::State& state) {
+    Scene scene(standardPages());
+    holdItem(scene, {0, 3});
+    const auto& settings = scene.pager->snapshot().signature.document.settings;
+    const graphics::Rect target = *scene.pager->gridGeometry()->frame({2, 3}, {1, 1});
+    const graphics::Point icon = DropTargetGeometry::applicationIconFrame(target, settings).center();
+    const graphics::Point caption{target.midX(), target.minY() + 4};
+    scene.paint(true);
+    std::size_t i = 0;
+    double now = layers::currentMediaTime();
+    for (auto _ : state) {
+        const graphics::Point p = i++ % 4 == 3 ? caption : icon;
+        scene.pager->updateBlockDrag(p);
+        now += 1.0 / 60;
+        scene.pager->advanceGlassPlacementMotions(now);
+        scene.paint(false);
+    }
+    foundation::MainQueue::discardAll();
+}
+BENCHMARK(BM_MergeGlassGrowingFrame)->Unit(benchmark::kMillisecond);
+
+// A drag step over a manual block that changes the insertion index (the block drawn again
+// through the registry, its applications moved), with its frame.
+void BM_InsertionIndexChangeFrame(benchmark::State& state) {
+    Scene scene(standardPages());
+    holdItem(scene, {0, 3});
+    const ApplicationPagerView::HitRect* block = nullptr;
+    for (const auto& hit : scene.pager->pageHitRects()[0])
+        if (hit.placement.origin == GridPoint{0, 0}) block = &hit;
+    const graphics::Rect cell = block->blockApplicationTargets[1].rect;
+    scene.paint(true);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const double x = i++ % 2 ? cell.minX() + 0.2 * cell.width() : cell.minX() + 0.8 * cell.width();
+        scene.pager->updateBlockDrag({x, cell.midY()});
+        scene.paint(false);
+    }
+    foundation::MainQueue::discardAll();
+}
+BENCHMARK(BM_InsertionIndexChangeFrame)->Unit(benchmark::kMillisecond);
+
+// An application pulled out of the list of nine: the gap closes and the first of the overflow
+// fades in; the frames while the preview moves.
+void BM_ExtractionFrame(benchmark::State& state) {
+    Scene scene(standardPages());
+    const ApplicationPagerView::HitRect* block = nullptr;
+    for (const auto& hit : scene.pager->pageHitRects()[0])
+        if (hit.placement.origin == GridPoint{2, 0}) block = &hit;
+    const graphics::Point p = block->blockApplicationTargets[0].rect.center();
+    scene.pager->mouseDown(ui::Event::mouse(ui::EventType::leftMouseDown, p, 0, 1, nullptr));
+    scene.pager->mouseDragged(ui::Event::mouse(ui::EventType::leftMouseDragged, {p.x + 10, p.y - 6}, 0, 1.01, nullptr));
+    dragFrames(state, scene);
+    foundation::MainQueue::discardAll();
+}
+BENCHMARK(BM_ExtractionFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -108,6 +108,10 @@ void ApplicationPagerView::endDragPreview(bool keepingLayout) {
 
 void ApplicationPagerView::clearBlockDragState(bool keepingLayout) {
     cancelPendingGridDisplacement();
+    // A merge landing has taken the merge glass over; anything else shown goes.
+    clearApplicationMergePreview(false);
+    restoreCompactBlockDropPreview(keepingLayout, false);
+    restoreCompactBlockSourcePreview(keepingLayout);
     {
         layers::ScopedTransaction transaction(true);
         endDragPreview(keepingLayout);

@@ -16,12 +16,7 @@ using graphics::Rect;
 namespace {
 constexpr double kBlockZPosition = 100;
 
-// Where a committed or settling drag lands, and whether the owner took it.
-struct Landing {
-    Rect frame;
-    double opacity = 1;
-    bool committed = false;
-};
+using Landing = ApplicationPagerView::DropLanding;
 }  // namespace
 
 void ApplicationPagerView::finishBlockDrag() {
@@ -70,6 +65,12 @@ void ApplicationPagerView::finishBlockDrag() {
         } else if (state.isValid) {
             landing = {cellFrame, 1, false};  // its own cell: nothing to propose
         }
+    } else if (state.targetMergePlacementID) {
+        landing = commitApplicationMerge(*payload);
+        if (!blockDragState_) return;
+    } else if (const HitRect* block = state.targetBlockID ? renderedBlockHit(targetPage, *state.targetBlockID) : nullptr) {
+        landing = commitBlockInsertion(*payload, *block);
+        if (!blockDragState_) return;
     } else if (!state.candidate.sourceBlockID && !moved) {
         // A tile released on its own cell; one picked out of a block is always proposed.
         if (state.isValid) landing = {cellFrame, 1, false};
@@ -84,9 +85,107 @@ void ApplicationPagerView::finishBlockDrag() {
         if (accepted) landing = {cellFrame, 1, true};
     }
 
+    if (landing.committed && payload && currentSnapshot_) {
+        const auto committed = currentSnapshot_();
+        trackEmptyBlockExtraction(*payload, committed);
+    }
     const BlockDragState settling = *blockDragState_;
     settleDraggedPreview(settling, landing.frame, landing.opacity, landing.committed);
     clearBlockDragState(landing.committed);
+}
+
+const ApplicationPagerView::HitRect* ApplicationPagerView::renderedBlockHit(std::int64_t pageIndex,
+                                                                           const BlockID& blockID) const {
+    if (pageIndex < 0 || pageIndex >= static_cast<std::int64_t>(pageHitRects_.size())) return nullptr;
+    for (const auto& hit : pageHitRects_[static_cast<std::size_t>(pageIndex)])
+        if (hit.action.kind() == Action::Case::openBlock && hit.action.blockID() == blockID) return &hit;
+    return nullptr;
+}
+
+ApplicationPagerView::DropLanding ApplicationPagerView::commitApplicationMerge(const ApplicationDragPayload& payload) {
+    const BlockDragState& state = *blockDragState_;
+    const PlacementID target = *state.targetMergePlacementID;
+    // Where the dragged application stands in the layout shown, if a layout is shown.
+    std::optional<PageID> draggedPage;
+    std::optional<GridPoint> draggedOrigin;
+    if (dragPreviewPages_)
+        for (const auto& page : *dragPreviewPages_) {
+            const auto found = std::find_if(page.placements.begin(), page.placements.end(), [&](const GridPlacement& p) {
+                return p.id == state.candidate.hit.placement.id;
+            });
+            if (found == page.placements.end()) continue;
+            draggedPage = page.id;
+            draggedOrigin = found->origin;
+            break;
+        }
+    const auto move = callbacks_.onMoveApplication;
+    const bool accepted =
+        move && move(payload, ApplicationDropDestination::newBlock(target, draggedPage, draggedOrigin, committedDragPageIDs()));
+    if (!blockDragState_) return {};
+    if (!accepted) {
+        clearApplicationMergePreview(false);
+        return {blockDragState_->originalFrame, 1, false};
+    }
+    if (currentSnapshot_) {
+        snapshot_ = currentSnapshot_();
+        needsPageRebuild_ = true;
+    }
+    if (auto landing = stageApplicationMergeLanding()) return *landing;
+    // The store's change stands; the rebuilt page shows the new block.
+    clearApplicationMergePreview(false);
+    return {blockDragState_->originalFrame, 1, true};
+}
+
+std::optional<ApplicationPagerView::DropLanding> ApplicationPagerView::stageApplicationMergeLanding() {
+    if (!applicationMergePreview_ || !applicationMergePreview_->view || !applicationMergePreview_->view->superview() ||
+        !gridGeometry_)
+        return std::nullopt;
+    const auto cell = gridGeometry_->frame(blockDragState_->targetOrigin, {1, 1});
+    if (!cell) return std::nullopt;
+    // The glass stays as it is until the rebuilt page draws the new block in its place.
+    if (applicationMergeSettlingGlass_ && applicationMergeSettlingGlass_ != applicationMergePreview_->view)
+        applicationMergeSettlingGlass_->removeFromSuperview();
+    applicationMergeSettlingGlass_ = applicationMergePreview_->view;
+    const Rect glass = applicationMergePreview_->expandedGlassFrame.offsetBy(cell->minX(), cell->minY());
+    clearApplicationMergePreview(true);
+    return DropLanding{glass, 0, true};
+}
+
+ApplicationPagerView::DropLanding ApplicationPagerView::commitBlockInsertion(const ApplicationDragPayload& payload,
+                                                                              const HitRect& block) {
+    const BlockDragState& state = *blockDragState_;
+    const BlockID blockID = *block.action.blockID();
+    const PlacementID& dragged = state.candidate.hit.placement.id;
+    const std::optional<std::int64_t> index = state.targetBlockInsertionIndex;
+    const Rect& from = state.originalFrame;
+    DropLanding landing{Rect(block.rect.midX() - 0.16 * from.width(), block.rect.midY() - 0.16 * from.height(),
+                             0.32 * from.width(), 0.32 * from.height()),
+                        0, false};
+    const ApplicationDragPayload asPlaced{payload.applicationID, ApplicationDragSource::placement(dragged)};
+    if (const auto rendering = compactBlockPreviewRenderer(blockID, asPlaced, dragged, index, block.rect)) {
+        const auto& targets = rendering->applicationTargets;
+        const auto mine = std::find_if(targets.begin(), targets.end(), [&](const CompactBlockApplicationTarget& t) {
+            return t.application.placement.id == dragged;
+        });
+        if (mine != targets.end()) landing = {mine->rect, 1, false};
+    }
+    if (state.isValid)
+        if (const auto rendering = compactBlockPreviewRenderer(blockID, payload, dragged, index, block.rect))
+            animateCompactBlockApplications(block, *rendering, false);
+    if (!blockDragState_) return {};
+    const DashboardDocument before = snapshot_.signature.document;
+    const auto destination = ApplicationDropDestination::blockInsertion(blockID, index);
+    const auto move = callbacks_.onMoveApplication;
+    const bool accepted = move && move(payload, destination);
+    if (!blockDragState_) return {};
+    if (!accepted) return {blockDragState_->originalFrame, 1, false};
+    recordBlockApplicationLanding(payload.applicationID, destination);
+    landing.committed = true;
+    // Dropped back into its own block where the store changed nothing: no move was made.
+    if (blockDragState_->candidate.sourceBlockID == blockID && currentSnapshot_ &&
+        currentSnapshot_().signature.document == before)
+        landing.committed = false;
+    return landing;
 }
 
 void ApplicationPagerView::settleDraggedPreview(const BlockDragState& state, const Rect& target, double targetOpacity,

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "document/BlockKinds.h"
 #include "grid/GridLayoutEngine.h"
 #include "pager/ApplicationPagerView.h"
 #include "pager/BlockDrag.h"
@@ -117,6 +118,12 @@ void ApplicationPagerView::beginBlockDrag(std::unique_ptr<BlockDragCandidate> ca
         latestDragPoint_ = candidate->startPoint;
         state->candidate = std::move(*candidate);
         blockDragState_ = std::move(state);
+        // Moved out of a manual block, the application leaves a gap the block closes at
+        // once; out of an automatic block it is a copy and the block stays as it is.
+        const auto& started = blockDragState_->candidate;
+        if (started.sourceBlockID && payload &&
+            (!payload->source || payload->source->kind() == ApplicationDragSource::Case::placement))
+            previewCompactBlockExtraction(*started.sourceBlockID, started.hit.placement.id);
         dockDragTargetScale_ = 1;
         isEdgePagingArmed_ = true;
         activeDragEdge_.reset();
@@ -137,6 +144,17 @@ void ApplicationPagerView::updateBlockDrag(Point p) {
     const Rect dragged = state.originalFrame.offsetBy(p.x - start.x, p.y - start.y);
     const Point draggedCenter{dragged.midX() + state.candidate.dragCenterOffset.x,
                               dragged.midY() + state.candidate.dragCenterOffset.y};
+    if (state.candidate.sourceBlockID && !state.hasExitedSourceBlock) {
+        const auto& hits = pageHitRects_;
+        const auto pageIndex = static_cast<std::size_t>(state.candidate.pageIndex);
+        if (pageIndex < hits.size())
+            for (const auto& record : hits[pageIndex])
+                if (record.action.kind() == Action::Case::openBlock && record.action.blockID() == state.candidate.sourceBlockID) {
+                    if (state.targetPageIndex != state.candidate.pageIndex || !record.rect.contains(draggedCenter))
+                        state.hasExitedSourceBlock = true;
+                    break;
+                }
+    }
     if (state.previewView) {
         glassPlacementMotions_.erase(state.previewView.get());
         stopGlassAnimationTimerIfIdle();
@@ -144,6 +162,8 @@ void ApplicationPagerView::updateBlockDrag(Point p) {
     placeDraggedPreview(p);
 
     if (!bounds().contains(p)) {
+        clearApplicationMergePreview(false);
+        restoreCompactBlockDropPreview(false, false);
         cancelPendingGridDisplacement();
         if (dragPreviewPages_ || !dragAdditionalPageIDs_.empty()) {
             dragPreviewPages_.reset();
@@ -169,6 +189,10 @@ void ApplicationPagerView::updateBlockDrag(Point p) {
     if (!proposed) return;
     const auto cell = gridGeometry_->frame(*proposed, hit.placement.span);
     if (!cell) return;
+    if (isApplication && targetBlockOrMerge(p, draggedCenter, *proposed, *cell)) return;
+    clearApplicationMergePreview(false);
+    restoreCompactBlockDropPreview(false, false);
+
     const PageID pageID = pages[static_cast<std::size_t>(state.targetPageIndex)].id;
     GridPoint origin = *proposed;
     bool valid = false;
@@ -192,6 +216,59 @@ void ApplicationPagerView::updateBlockDrag(Point p) {
         updateDropIndicator(outline.offsetBy(cell->minX() - hit.rect.minX(), cell->minY() - hit.rect.minY()),
                             hit.layer ? hit.layer->cornerRadius() : 12, valid);
     }
+}
+
+bool ApplicationPagerView::targetBlockOrMerge(Point p, Point draggedCenter, const GridPoint& proposed, const Rect& cell) {
+    BlockDragState& state = *blockDragState_;
+    const HitRect& hit = state.candidate.hit;
+    const auto payload = state.candidate.applicationPayload();
+    if (!payload) return false;
+    if (const auto block = applicationBlockDropTarget(state.targetPageIndex, p, draggedCenter, proposed)) {
+        clearApplicationMergePreview(false);
+        cancelPendingGridDisplacement();
+        if (dragPreviewPages_ || !dragAdditionalPageIDs_.empty()) {
+            dragPreviewPages_.reset();
+            applyDragLayout(dragBaselinePages(), false);
+        }
+        if (!blockDragState_) return true;
+        // Only a manual block that is not the settings block takes an application.
+        const auto& blocks = snapshot_.signature.document.blocks;
+        const auto record = std::find_if(blocks.begin(), blocks.end(),
+                                         [&](const BlockRecord& r) { return r.id == block->action.blockID(); });
+        const bool takes = record != blocks.end() && record->content.source.kind == BlockSourceDescriptor::manual().kind &&
+                           record->kind != BlockKinds::settings;
+        BlockDragState& current = *blockDragState_;
+        current.targetBlockID = takes ? block->action.blockID() : std::nullopt;
+        current.targetMergePlacementID.reset();
+        current.targetBlockInsertionIndex =
+            takes ? compactBlockInsertionIndex(*block, *payload, p, draggedCenter) : std::nullopt;
+        current.isValid = takes;
+        if (takes) {
+            // Over its own block the glass swells only once the application has left it and come back.
+            const bool ownBlock = current.candidate.sourceBlockID == block->action.blockID();
+            const bool returned = current.hasExitedSourceBlock && block->rect.contains(draggedCenter);
+            previewCompactBlockInsertion(*block, {*payload, hit.placement.id, current.targetBlockInsertionIndex,
+                                                  !ownBlock || returned});
+        } else {
+            restoreCompactBlockDropPreview(false, false);
+        }
+        updateDropIndicator(block->blockTransitionRect.value_or(block->rect),
+                            block->layer ? block->layer->cornerRadius() : 12, takes);
+        return true;
+    }
+    if (const auto merge = applicationMergeTarget(state.targetPageIndex, draggedCenter, hit.placement.id)) {
+        restoreCompactBlockDropPreview(false, false);
+        cancelPendingGridDisplacement();
+        showApplicationMergePreview(*merge, state.targetPageIndex);
+        state.targetOrigin = merge->placement.origin;
+        state.targetMergePlacementID = merge->placement.id;
+        state.targetBlockID.reset();
+        state.targetBlockInsertionIndex.reset();
+        state.isValid = true;
+        updateDropIndicator(cell, 12, true);
+        return true;
+    }
+    return false;
 }
 
 void ApplicationPagerView::placeDraggedPreview(Point p) {

@@ -165,6 +165,15 @@ void ApplicationPagerView::rebuildPages() {
     dragPreviewPages_.reset();
     pendingDragLayoutPages_.reset();
     dragAdditionalPageIDs_.clear();
+    // The merge glass and the block previews belong to the pages being replaced; the views
+    // go with the other glass below.
+    applicationMergePreview_.reset();
+    exitingApplicationMergePreview_.reset();
+    applicationMergeSettlingGlass_.reset();
+    compactBlockDropPreview_.reset();
+    compactBlockSourcePreview_.reset();
+    compactBlockRevealedLayers_.clear();
+    pendingBlockApplicationLandings_.clear();
     stopPageAnimation();
     restoreAllMountedRemovalControls();
     hoveredEditingTarget_.reset();

@@ -265,6 +265,16 @@ void ApplicationPagerView::endPresentation() {
         layers::ScopedTransaction transaction(true);
         if (pendingEmptyBlockRemoval_ && pendingEmptyBlockRemoval_->view) pendingEmptyBlockRemoval_->view->removeFromSuperview();
         pendingEmptyBlockRemoval_.reset();
+        for (const auto* preview : {&applicationMergePreview_, &exitingApplicationMergePreview_})
+            if (*preview && (*preview)->view) (*preview)->view->removeFromSuperview();
+        if (applicationMergeSettlingGlass_) applicationMergeSettlingGlass_->removeFromSuperview();
+        applicationMergePreview_.reset();
+        exitingApplicationMergePreview_.reset();
+        applicationMergeSettlingGlass_.reset();
+        compactBlockDropPreview_.reset();
+        compactBlockSourcePreview_.reset();
+        compactBlockRevealedLayers_.clear();
+        pendingBlockApplicationLandings_.clear();
         if (state) {
             if (state->previewLayer) state->previewLayer->removeAllAnimations();
             if (state->previewView) {
@@ -628,6 +638,27 @@ void ApplicationPagerView::mouseUp(const ui::Event& event) {
         return;
     }
     if (callbacks_.onDismiss) callbacks_.onDismiss();
+}
+
+// The press ended as someone else's gesture (the long press into edit mode): nothing it would
+// have clicked, opened or dragged happens.
+void ApplicationPagerView::mouseCancelled(const ui::Event&) {
+    if (blockResizeCandidate_ || blockResizeState_) {
+        if (blockResizeState_) finishBlockResize();
+        else cancelBlockResize(false);
+        retireWindowLevelDragOverlay(false);
+    }
+    if (blockDragCandidate_) {
+        blockDragCandidate_.reset();
+        cancelPreparedBlock();
+    }
+    if (isMousePaging_) {
+        isMousePaging_ = false;
+        finishGesture(false);
+    }
+    mouseDownLocation_.reset();
+    lastMouseLocation_.reset();
+    searchDragCandidate_.reset();
 }
 
 void ApplicationPagerView::clickBlock(const HitRect& block, graphics::Point point) {

@@ -27,6 +27,8 @@
 #include "platform/ui/Timer.h"
 #include "platform/ui/View.h"
 #include "shell/ApplicationPagerInterface.h"
+#include "store/ApplicationDragPayload.h"
+#include "store/ApplicationDropDestination.h"
 #include "store/DashboardRemovalTarget.h"
 #include "store/DashboardRenderSnapshot.h"
 #include "store/ResolvedApplicationSignature.h"
@@ -510,6 +512,105 @@ public:
                                   graphics::Point draggedCenter);
     void cancelPendingGridDisplacement();
     const GridDisplacementSchedule& gridDisplacement() const { return gridDisplacement_; }
+    // The compact block a dragged application is over on page `pageIndex`: the block covering
+    // the target cell in the baseline layout, else the first whose rendered rect holds the
+    // pointer or the dragged centre.
+    std::optional<HitRect> applicationBlockDropTarget(std::int64_t pageIndex, graphics::Point point,
+                                                      graphics::Point draggedCenter, const GridPoint& targetOrigin) const;
+    // The application whose icon holds `point` on that page of the drag layout, its record
+    // rebuilt for the cell where it is shown now; blocks and `excluding` never are.
+    std::optional<HitRect> applicationMergeTarget(std::int64_t pageIndex, graphics::Point point,
+                                                  const PlacementID& excluding) const;
+    // Where the application would go in the block `hit` (a manual block's order); none for a
+    // standard group, an empty block or a point in no cell and no seam.
+    std::optional<std::int64_t> compactBlockInsertionIndex(const HitRect& hit, const ApplicationDragPayload& payload,
+                                                           graphics::Point point,
+                                                           std::optional<graphics::Point> draggedCenter) const;
+
+    // ---- Merge preview: a glass grows out of the hovered application's icon
+    struct ApplicationMergePreview {
+        PlacementID placementID;
+        std::shared_ptr<ui::View> view;
+        graphics::Rect collapsedGlassFrame;  // in the view's own coordinates
+        graphics::Rect expandedGlassFrame;
+    };
+    void showApplicationMergePreview(const HitRect& hit, std::int64_t pageIndex);
+    // The glass shrinks back and is removed; keeping the view only forgets the record.
+    void clearApplicationMergePreview(bool keepingView);
+    const std::optional<ApplicationMergePreview>& applicationMergePreview() const { return applicationMergePreview_; }
+    const std::optional<ApplicationMergePreview>& exitingApplicationMergePreview() const {
+        return exitingApplicationMergePreview_;
+    }
+
+    // Where a committed or settling drag lands, and whether the owner took it.
+    struct DropLanding {
+        graphics::Rect frame;
+        double opacity = 1;
+        bool committed = false;
+    };
+    // The merge glass an accepted merge left for the rebuild, which takes it away.
+    const std::shared_ptr<ui::View>& applicationMergeSettlingGlass() const { return applicationMergeSettlingGlass_; }
+
+    // ---- Insertion preview: a manual block opens a gap where the application would go
+    struct CompactBlockDropPreview {
+        ApplicationDragPayload payload;
+        PlacementID previewPlacementID;
+        BlockID blockID;
+        std::optional<std::int64_t> insertionIndex;
+        friend bool operator==(const CompactBlockDropPreview&, const CompactBlockDropPreview&) = default;
+    };
+    // The block `blockID` drawn with the application inserted at `insertionIndex` (at the end
+    // when none) under the identity `previewPlacementID`, at `frame`; none without geometry,
+    // block or a resolvable application.
+    std::optional<CompactBlockRenderResult> compactBlockPreviewRenderer(const BlockID& blockID,
+                                                                        const ApplicationDragPayload& payload,
+                                                                        const PlacementID& previewPlacementID,
+                                                                        std::optional<std::int64_t> insertionIndex,
+                                                                        const graphics::Rect& frame) const;
+    struct CompactBlockInsertionRequest {
+        ApplicationDragPayload payload;
+        PlacementID previewPlacementID;
+        std::optional<std::int64_t> insertionIndex;
+        bool activatesTargetScale = true;
+    };
+    std::optional<CompactBlockRenderResult> previewCompactBlockInsertion(const HitRect& hit,
+                                                                         const CompactBlockInsertionRequest& request);
+    void restoreCompactBlockDropPreview(bool keepingLayout, bool keepingTargetScale);
+    // Moves the block's application layers to where `rendering` draws them; those it pushes
+    // out fade away, and with `revealsOverflow` those it frees from the overflow fade in.
+    void animateCompactBlockApplications(const HitRect& hit, const CompactBlockRenderResult& rendering,
+                                         bool revealsOverflow);
+    // ---- Extraction preview: the block an application is pulled out of closes the gap
+    struct CompactBlockSourcePreview {
+        BlockID blockID;
+        PlacementID placementID;
+    };
+    // The first request of a drag stays; an application freed from the overflow fades in.
+    void previewCompactBlockExtraction(const BlockID& blockID, const PlacementID& placementID);
+    std::optional<CompactBlockRenderResult> compactBlockExtractionRenderer(const BlockID& blockID,
+                                                                          const PlacementID& placementID,
+                                                                          const graphics::Rect& frame) const;
+    // Puts the block back as the page drew it; keeping the layout only forgets the record.
+    void restoreCompactBlockSourcePreview(bool keepingLayout);
+    const std::optional<CompactBlockSourcePreview>& compactBlockSourcePreview() const { return compactBlockSourcePreview_; }
+    const std::unordered_map<BlockID, std::unordered_map<PlacementID, std::shared_ptr<layers::Layer>>>&
+    compactBlockRevealedLayers() const {
+        return compactBlockRevealedLayers_;
+    }
+    // Swells the block's glass a little while an application hovers it.
+    void setCompactBlockTargetScale(const HitRect& hit, bool active);
+    const std::optional<CompactBlockDropPreview>& compactBlockDropPreview() const { return compactBlockDropPreview_; }
+
+    // ---- What a committed drop into a block leaves for the rebuild
+    void recordBlockApplicationLanding(const ApplicationID& applicationID, const ApplicationDropDestination& destination);
+    // After an accepted move of `payload`: a manual block left empty by it and gone from the
+    // committed document plays its removal, now or once its expanded overlay has closed.
+    void trackEmptyBlockExtraction(const ApplicationDragPayload& payload, const DashboardRenderSnapshot& committed);
+    const std::unordered_map<BlockID, std::set<ApplicationID>>& pendingBlockApplicationLandings() const {
+        return pendingBlockApplicationLandings_;
+    }
+    bool hasPendingEmptyBlockRemoval() const { return pendingEmptyBlockRemoval_.has_value(); }
+
     // The red outline, shown only over an invalid target.
     void updateDropIndicator(const graphics::Rect& frame, double cornerRadius, bool isValid);
     // Flies a released drag's preview to `target` (pager points) in 0.3 s; one settlement
@@ -588,6 +689,7 @@ public:
     void mouseDown(const ui::Event& event) override;
     void mouseDragged(const ui::Event& event) override;
     void mouseUp(const ui::Event& event) override;
+    void mouseCancelled(const ui::Event& event) override;
     void resetCursorRects() override;
     void viewWillMoveToWindow(const std::shared_ptr<ui::Window>& window) override;
     void viewDidMoveToWindow() override;
@@ -656,6 +758,16 @@ private:
     // Lifts the candidate into a running drag: a tile's own layer into the overlay, a copy
     // for an application of an automatic block, a block's glass where it stands.
     void beginBlockDrag(std::unique_ptr<BlockDragCandidate> candidate);
+    // The block `blockID` as drawn on page `pageIndex`, if it is drawn there.
+    const HitRect* renderedBlockHit(std::int64_t pageIndex, const BlockID& blockID) const;
+    // The merge and insertion rows of the commit: each proposes once and says where the
+    // preview lands.
+    DropLanding commitApplicationMerge(const ApplicationDragPayload& payload);
+    DropLanding commitBlockInsertion(const ApplicationDragPayload& payload, const HitRect& block);
+    // The merge glass of an accepted merge becomes the new block's: the preview lands on the
+    // target cell and fades into it, the glass waiting for the rebuild. None when there is no
+    // glass to hand over.
+    std::optional<DropLanding> stageApplicationMergeLanding();
     void settleDraggedGlassView(const std::shared_ptr<ui::View>& view, const BlockDragState& state,
                                 const graphics::Rect& target, bool didCommitMove);
     // The block's badge of edit mode on its view, where page blocks and the palette's preview
@@ -664,6 +776,10 @@ private:
                                                                    const std::shared_ptr<ui::View>& view,
                                                                    const std::optional<graphics::Rect>& surfaceFrame);
     void observeResignKey();
+    // The block and merge targets of a dragged application: true when one was chosen
+    // (the state and the indicator then say so), false to go on with the grid cell.
+    bool targetBlockOrMerge(graphics::Point p, graphics::Point draggedCenter, const GridPoint& proposed,
+                            const graphics::Rect& cell);
     // Puts the drag's preview under the pointer `p` (pager points), wherever the pages stand.
     void placeDraggedPreview(graphics::Point p);
     bool holdsPreviewThroughPageTurn() const;
@@ -794,6 +910,9 @@ private:
     double scrollVelocity_ = 0;
     double lastScrollTimestamp_ = 0;
     std::optional<foundation::MainQueue::Token> legacyGestureEnd_;
+    // While the followed gesture is a burst of a wheel without phases (a mouse): the page it
+    // turns from, by exactly one, when it ends.
+    std::optional<std::int64_t> wheelBurstPage_;
     std::shared_ptr<layers::AnimationDelegate> animationDelegate_;
 
     // Mouse
@@ -825,6 +944,17 @@ private:
     std::int64_t edgeIndicatorVisibilityGeneration_ = 0;
     bool paletteDropCommitted_ = false;
     std::optional<PaletteBlockHandoff> paletteBlockHandoff_;
+    std::optional<ApplicationMergePreview> applicationMergePreview_;
+    std::optional<ApplicationMergePreview> exitingApplicationMergePreview_;
+    std::optional<CompactBlockDropPreview> compactBlockDropPreview_;
+    std::optional<CompactBlockSourcePreview> compactBlockSourcePreview_;
+    std::unordered_map<BlockID, std::unordered_map<PlacementID, std::shared_ptr<layers::Layer>>> compactBlockRevealedLayers_;
+    // Every application layer of the block back where the page drew it, but the dragged one.
+    void restoreBlockAsRendered(const HitRect& hit);
+    void movePlacementLayer(layers::Layer& layer, const graphics::Rect& to);
+    const HitRect* blockHitOnAnyPage(const BlockID& blockID) const;
+    std::shared_ptr<ui::View> applicationMergeSettlingGlass_;
+    std::unordered_map<BlockID, std::set<ApplicationID>> pendingBlockApplicationLandings_;
 
     // Drag overlays
     std::shared_ptr<ui::View> windowDragOverlayView_;

@@ -4,6 +4,8 @@
 #include "document/DashboardPersistence.h"
 #include "pager/BlockDrag.h"
 #include "pager/DropSettlements.h"
+#include "pager/DropTargetGeometry.h"
+#include "platform/ui/GlassEffectView.h"
 #include "shell/LaunchPanel.h"
 #include "platform/foundation/UserDefaults.h"
 #include "store/DashboardStore.h"
@@ -82,6 +84,8 @@ protected:
     void open(bool editing) {
         isEditing = editing;
         proposals.clear();
+        destinations.clear();
+        hiddenBlock.reset();
         refuses = false;
         page = 0;
         // Each store gets a folder of its own: the previous one may still be writing its last
@@ -119,8 +123,17 @@ protected:
             }
         };
         value.onMoveApplication = [this](const ApplicationDragPayload& payload, const ApplicationDropDestination& d) {
+            destinations.push_back(d);
             const auto* destination = d.pageValue();
-            if (!destination) return false;
+            if (!destination) {
+                if (refuses) return false;
+                try {
+                    store->moveApplication(payload, d);
+                    return true;
+                } catch (const std::exception&) {
+                    return false;
+                }
+            }
             proposals.push_back({true, payload.source->placementID().value_or(PlacementID()), destination->pageID, destination->origin,
                                  destination->additionalPageIDs});
             if (refuses) return false;
@@ -132,6 +145,7 @@ protected:
             }
         };
         value.currentSnapshot = [this] { return store->renderSnapshot(); };
+        value.hiddenBlockID = hiddenBlock;
         host->setPager(value);
         window->displayIfNeeded();
         foundation::MainQueue::drain();
@@ -143,6 +157,29 @@ protected:
     Point between(GridPoint a, GridPoint b, double t) {
         const Point p = centre(a), q = centre(b);
         return {p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t};
+    }
+    // As `between`, slid across the line between the two cells (keeping how far along it the
+    // point is) and downward, until it is over neither icon: an icon would make a merge.
+    Point besideIcons(GridPoint a, GridPoint b, double t) {
+        const Point p = between(a, b, t);
+        const Point q = centre(b), o = centre(a);
+        double nx = -(q.y - o.y), ny = q.x - o.x;
+        if (ny > 0) nx = -nx, ny = -ny;
+        const double n = std::hypot(nx, ny);
+        const auto& settings = store->document().settings;
+        for (double s = 0; s < cell(b).height(); s += 1) {
+            const Point r{p.x + nx / n * s, p.y + ny / n * s};
+            if (!DropTargetGeometry::applicationIconFrame(cell(a), settings).contains(r) &&
+                !DropTargetGeometry::applicationIconFrame(cell(b), settings).contains(r))
+                return r;
+        }
+        ADD_FAILURE() << "no point beside the icons";
+        return p;
+    }
+    // A point of the cell below its tile's icon.
+    Point belowIcon(GridPoint origin) {
+        const Rect c = cell(origin);
+        return {c.midX(), c.minY() + 0.05 * c.height()};
     }
     const ApplicationPagerView::HitRect* hitOf(const PlacementID& id) {
         for (const auto& hits : pager().pageHitRects())
@@ -181,6 +218,8 @@ protected:
     int opened = 0;
     bool refuses = false;
     std::vector<Proposal> proposals;
+    std::vector<ApplicationDropDestination> destinations;
+    std::optional<BlockID> hiddenBlock;
     Point at;
 };
 
@@ -204,13 +243,13 @@ TEST_F(PagerItemDragTest, PointerPathsProposeAtMostOneMoveAndLandWhereTheStoreAg
         {"tile to an empty cell", 10, [&] { return centre(tile10); }, [&] { return std::vector{centre({4, 3})}; }, false,
          Expect::application, {4, 3}, false},
         {"tile short of the neighbour's centre stays", 10, [&] { return centre(tile10); },
-         [&] { return std::vector{between(tile10, {4, 0}, 0.9)}; }, false, Expect::nothing, tile10, false},
+         [&] { return std::vector{besideIcons(tile10, {4, 0}, 0.9)}; }, false, Expect::nothing, tile10, false},
         {"tile past the neighbour's centre takes its cell", 10, [&] { return centre(tile10); },
-         [&] { return std::vector{between(tile10, {4, 0}, 1.1)}; }, false, Expect::application, {4, 0}, false},
+         [&] { return std::vector{besideIcons(tile10, {4, 0}, 1.1)}; }, false, Expect::application, {4, 0}, false},
         {"diagonal neighbour, short of its centre", 10, [&] { return centre(tile10); },
-         [&] { return std::vector{between(tile10, {4, 1}, 0.9)}; }, false, Expect::nothing, tile10, false},
+         [&] { return std::vector{besideIcons(tile10, {4, 1}, 0.9)}; }, false, Expect::nothing, tile10, false},
         {"diagonal neighbour, past its centre", 10, [&] { return centre(tile10); },
-         [&] { return std::vector{between(tile10, {4, 1}, 1.1)}; }, false, Expect::application, {4, 1}, false},
+         [&] { return std::vector{besideIcons(tile10, {4, 1}, 1.1)}; }, false, Expect::application, {4, 1}, false},
         {"block onto items", 1, [&] { return centre({0, 0}); },
          [&] { return std::vector{centre({5, 2})}; }, false, Expect::block, {5, 2}, false},
         {"tile back on its own cell", 10, [&] { return centre(tile10); },
@@ -224,9 +263,9 @@ TEST_F(PagerItemDragTest, PointerPathsProposeAtMostOneMoveAndLandWhereTheStoreAg
         {"an application out of the manual block onto a cell", 200,
          [&] { return hitOf(placementID(1))->blockApplicationTargets[0].rect.center(); },
          [&] { return std::vector{centre({4, 4})}; }, false, Expect::application, {4, 4}, false},
-        {"an application out of the manual block onto its block's cell", 200,
+        {"an application out of the manual block onto the free cell beside it", 200,
          [&] { return hitOf(placementID(1))->blockApplicationTargets[0].rect.center(); },
-         [&] { return std::vector{centre({6, 4}), centre({0, 0})}; }, false, Expect::application, {0, 0}, false},
+         [&] { return std::vector{centre({6, 4}), centre({2, 1})}; }, false, Expect::application, {2, 1}, false},
     };
     for (bool editing : {false, true}) {
         for (const Row& row : rows) {
@@ -298,7 +337,7 @@ TEST_F(PagerItemDragTest, OthersMoveAsideOnlyAfterTheHeldTileRestsHalfASecond) {
         SCOPED_TRACE(row.name);
         open(false);
         press(centre({3, 0}));
-        moveTo(centre({5, 0}));  // over tile 12
+        moveTo(belowIcon({5, 0}));  // over tile 12, clear of its icon
         const Point held = at;
         ASSERT_TRUE(pager().gridDisplacement().pending());
         for (int i = 0; i < 12; ++i) {
@@ -543,6 +582,298 @@ TEST_F(PagerItemDragTest, ADragEndsTheDockHoldAndItsReleaseHidesTheDockOnce) {
     EXPECT_EQ(told, (std::vector<bool>{true, false}));
     for (int i = 0; i < 25; ++i) launcher.step(0.02);
     panel->orderOut();
+}
+
+}  // namespace
+}  // namespace vintrel
+
+namespace vintrel {
+namespace {
+
+// An application dropped on another's icon, into a manual block, or out of one.
+class PagerApplicationDropTest : public PagerItemDragTest {
+protected:
+    Point iconOf(GridPoint origin) {
+        return DropTargetGeometry::applicationIconFrame(cell(origin), store->document().settings).center();
+    }
+    const BlockRecord* blockRecord(const BlockID& id) {
+        for (const auto& b : store->document().blocks)
+            if (b.id == id) return &b;
+        return nullptr;
+    }
+    std::vector<ApplicationID> blockApplications(const BlockID& id) {
+        std::vector<ApplicationID> ids;
+        if (const auto* b = blockRecord(id)) {
+            auto cells = b->content.placements;
+            std::stable_sort(cells.begin(), cells.end(), [](const auto& x, const auto& y) {
+                return x.origin.row != y.origin.row ? x.origin.row < y.origin.row : x.origin.column < y.origin.column;
+            });
+            for (const auto& c : cells) ids.push_back(c.applicationID);
+        }
+        return ids;
+    }
+};
+
+TEST_F(PagerApplicationDropTest, AnApplicationOnAnothersIconMakesANewBlockOfTheTwo) {
+    struct Row {
+        const char* name;
+        bool restsOnACellFirst;  // a displacement preview is shown when it reaches the icon
+        std::optional<GridPoint> draggedOrigin;
+    };
+    for (const Row& row : {Row{"straight onto the icon", false, std::nullopt},
+                           Row{"after resting on a free cell", true, GridPoint{4, 3}}}) {
+        SCOPED_TRACE(row.name);
+        open(false);
+        press(centre({3, 0}));
+        if (row.restsOnACellFirst) {
+            moveTo(centre({4, 3}));
+            settle(0.6);
+            ASSERT_TRUE(pager().dragPreviewPages());
+        }
+        moveTo(iconOf({4, 0}));
+        const auto* target = hitOf(placementID(11));
+        ASSERT_TRUE(target);
+        ASSERT_TRUE(pager().applicationMergePreview());
+        EXPECT_EQ(pager().applicationMergePreview()->placementID, placementID(11));
+        EXPECT_EQ(target->layer->opacity(), 0);
+        EXPECT_EQ(pager().blockDragState()->targetMergePlacementID, placementID(11));
+        const auto glassView = pager().applicationMergePreview()->view;
+        settle(0.3);
+        EXPECT_EQ(ApplicationPagerView::glassOf(glassView)->frame(), pager().applicationMergePreview()->expandedGlassFrame);
+
+        harness->mouseUp(at);
+        ASSERT_EQ(destinations.size(), 1u);
+        const auto* merge = destinations[0].newBlockValue();
+        ASSERT_TRUE(merge);
+        EXPECT_EQ(merge->targetPlacementID, placementID(11));
+        EXPECT_EQ(merge->draggedOrigin, row.draggedOrigin);
+        EXPECT_EQ(merge->draggedPageID.has_value(), row.draggedOrigin.has_value());
+        // The glass waits for the rebuild, the target tile hidden until then.
+        EXPECT_EQ(pager().applicationMergeSettlingGlass(), glassView);
+        EXPECT_TRUE(glassView->superview());
+        EXPECT_EQ(target->layer->opacity(), 0);
+        settle();
+        EXPECT_FALSE(pager().hasActiveItemDrag());
+
+        // The store made a one-cell block of both where the target stood.
+        const auto& placements = store->document().pages[0].placements;
+        const auto block = std::find_if(placements.begin(), placements.end(),
+                                        [](const GridPlacement& p) { return p.item.isBlock() && p.origin == GridPoint{4, 0}; });
+        ASSERT_NE(block, placements.end());
+        EXPECT_EQ(block->span, (GridSpan{1, 1}));
+        const auto apps = blockApplications(*block->item.blockID());
+        EXPECT_EQ(apps.size(), 2u);
+        EXPECT_FALSE(stored(placementID(10)));
+        EXPECT_FALSE(stored(placementID(11)));
+        // The rebuild draws the new block; the merge glass is gone.
+        hand();
+        EXPECT_FALSE(pager().applicationMergeSettlingGlass());
+        EXPECT_FALSE(glassView->superview());
+    }
+}
+
+TEST_F(PagerApplicationDropTest, TheMergeGlassShrinksAwayAndGrowsAgainAsTheSameView) {
+    press(centre({3, 0}));
+    moveTo(iconOf({4, 0}));
+    ASSERT_TRUE(pager().applicationMergePreview());
+    const auto glassView = pager().applicationMergePreview()->view;
+    // Off the icon, onto its caption: no merge any more, the glass shrinks.
+    moveTo(belowIcon({4, 0}), 2);
+    EXPECT_FALSE(pager().applicationMergePreview());
+    ASSERT_TRUE(pager().exitingApplicationMergePreview());
+    harness->step(0.1);
+    // Back before it has gone: the same glass grows again, the tile still hidden.
+    moveTo(iconOf({4, 0}), 2);
+    ASSERT_TRUE(pager().applicationMergePreview());
+    EXPECT_EQ(pager().applicationMergePreview()->view, glassView);
+    EXPECT_FALSE(pager().exitingApplicationMergePreview());
+    settle(0.3);
+    EXPECT_TRUE(glassView->superview());
+    EXPECT_EQ(hitOf(placementID(11))->layer->opacity(), 0);
+    // Away for good: gone after its shrink, the tile shown again.
+    moveTo(centre({4, 3}), 2);
+    settle(0.3);
+    EXPECT_FALSE(glassView->superview());
+    EXPECT_FALSE(pager().exitingApplicationMergePreview());
+    EXPECT_EQ(hitOf(placementID(11))->layer->opacity(), 1);
+    // A refusal changes nothing.
+    refuses = true;
+    moveTo(iconOf({4, 0}), 2);
+    harness->mouseUp(at);
+    EXPECT_EQ(destinations.size(), 1u);
+    EXPECT_FALSE(pager().applicationMergePreview());
+    settle();
+    EXPECT_TRUE(stored(placementID(10)));
+    EXPECT_EQ(hitOf(placementID(11))->layer->opacity(), 1);
+}
+
+TEST_F(PagerApplicationDropTest, AnApplicationOverAManualBlockIsInsertedWhereTheGapOpens) {
+    const BlockID manual = testing::blockID(1);
+    struct Row {
+        const char* name;
+        int cellIndex;  // of the block's cells, which the pointer goes to
+        bool rightHalf;
+        std::int64_t index;
+    };
+    for (const Row& row : {Row{"before the first", 0, false, 0}, Row{"after the first", 0, true, 1},
+                           Row{"after the last", 2, true, 3}}) {
+        SCOPED_TRACE(row.name);
+        open(false);
+        const auto* block = hitOf(placementID(1));
+        ASSERT_TRUE(block);
+        ASSERT_GT(block->blockApplicationTargets.size(), static_cast<std::size_t>(row.cellIndex));
+        const Rect r = block->blockApplicationTargets[static_cast<std::size_t>(row.cellIndex)].rect;
+        press(centre({3, 0}));
+        moveTo({r.minX() + r.width() * (row.rightHalf ? 0.8 : 0.2), r.midY()});
+        const auto& state = *pager().blockDragState();
+        EXPECT_EQ(state.targetBlockID, manual);
+        EXPECT_EQ(state.targetBlockInsertionIndex, row.index);
+        EXPECT_TRUE(state.isValid);
+        ASSERT_TRUE(pager().compactBlockDropPreview());
+        EXPECT_EQ(pager().compactBlockDropPreview()->insertionIndex, row.index);
+        // The glass swells toward its target shape.
+        EXPECT_TRUE(pager().glassPlacementMotions().count(static_cast<const ui::View*>(ApplicationPagerView::glassOf(block->glassView).get())));
+        EXPECT_EQ(pager().dropIndicatorLayer()->opacity(), 0);
+
+        harness->mouseUp(at);
+        ASSERT_EQ(destinations.size(), 1u);
+        ASSERT_TRUE(destinations[0].blockInsertionValue());
+        EXPECT_EQ(destinations[0].blockInsertionValue()->index, row.index);
+        EXPECT_TRUE(pager().pendingBlockApplicationLandings().count(manual));
+        settle();
+        auto expected = std::vector<ApplicationID>{appID(100), appID(101), appID(102)};
+        expected.insert(expected.begin() + row.index, appID(0));
+        EXPECT_EQ(blockApplications(manual), expected);
+        hand();
+        EXPECT_TRUE(pager().pendingBlockApplicationLandings().empty());
+        EXPECT_FALSE(pager().compactBlockDropPreview());
+    }
+}
+
+TEST_F(PagerApplicationDropTest, AnAutomaticBlockTakesNoApplication) {
+    page = 1;
+    hand();
+    const auto* block = hitOf(placementID(2));
+    ASSERT_TRUE(block);
+    press(centre({0, 0}));
+    moveTo(block->rect.center());
+    const auto& state = *pager().blockDragState();
+    EXPECT_FALSE(state.targetBlockID);
+    EXPECT_FALSE(state.isValid);
+    EXPECT_FALSE(pager().compactBlockDropPreview());
+    EXPECT_EQ(pager().dropIndicatorLayer()->opacity(), 1);
+    harness->mouseUp(at);
+    EXPECT_TRUE(destinations.empty());
+    settle();
+    EXPECT_EQ(stored(placementID(30))->second, (GridPoint{0, 0}));
+}
+
+TEST_F(PagerApplicationDropTest, BackIntoItsOwnBlockUnchangedIsNoMove) {
+    // The store numbers a block's cells in its own order first; from then on a drop where it
+    // came from changes nothing.
+    store->moveApplication({appID(100), ApplicationDragSource::placement(placementID(200))},
+                           ApplicationDropDestination::blockInsertion(testing::blockID(1), 0));
+    hand();
+    const auto* block = hitOf(placementID(1));
+    ASSERT_TRUE(block);
+    const Rect first = block->blockApplicationTargets[0].rect;
+    const auto before = store->document();
+    press(first.center());
+    moveTo(centre({6, 4}));
+    moveTo(first.center());
+    ASSERT_EQ(pager().blockDragState()->targetBlockID, testing::blockID(1));
+    // Reordering inside the block: the cell itself, never one past it.
+    EXPECT_EQ(pager().blockDragState()->targetBlockInsertionIndex, 0);
+    harness->mouseUp(at);
+    ASSERT_EQ(destinations.size(), 1u);
+    EXPECT_TRUE(destinations[0].blockInsertionValue());
+    EXPECT_TRUE(store->document() == before);
+    ASSERT_EQ(pager().settlingDragStates().size(), 1u);
+    // Not committed: the source layer goes back to its block.
+    EXPECT_TRUE(pager().pendingDropPreviews().empty());
+    settle();
+    EXPECT_FALSE(pager().hasActiveItemDrag());
+}
+
+TEST_F(PagerApplicationDropTest, AManualBlockEmptiedByTheDragPlaysItsRemovalOnce) {
+    for (bool open : {false, true}) {
+        SCOPED_TRACE(open ? "after its expanded overlay closes" : "at once");
+        this->open(false);
+        // Leave one application in the block.
+        for (int n : {201, 202})
+            store->moveApplication({appID(n - 100), ApplicationDragSource::placement(placementID(n))},
+                                   ApplicationDropDestination::firstAvailablePage());
+        if (open) hiddenBlock = testing::blockID(1);
+        hand();
+        const auto* block = hitOf(placementID(1));
+        ASSERT_TRUE(block);
+        const auto glass = block->glassView;
+        press(block->blockApplicationTargets[0].rect.center());
+        moveTo(centre({4, 4}));
+        harness->mouseUp(at);
+        EXPECT_FALSE(blockRecord(testing::blockID(1)));
+        EXPECT_TRUE(pager().hasPendingEmptyBlockRemoval());
+        settle();
+        EXPECT_EQ(pager().hasPendingEmptyBlockRemoval(), open);
+        if (open) {
+            pager().completeBlockCollapse(testing::blockID(1));
+            settle();
+            EXPECT_FALSE(pager().hasPendingEmptyBlockRemoval());
+        }
+        EXPECT_FALSE(glass->superview());
+    }
+}
+
+}  // namespace
+}  // namespace vintrel
+
+namespace vintrel {
+namespace {
+
+TEST_F(PagerApplicationDropTest, PulledOutOfAManualBlockTheGapClosesAndTheOverflowFadesIn) {
+    // Fill the block past what it shows.
+    for (int n = 1; n <= 5; ++n)
+        store->moveApplication({appID(n), ApplicationDragSource::placement(placementID(10 + n))},
+                               ApplicationDropDestination::blockInsertion(testing::blockID(1)));
+    hand();
+    const BlockID manual = testing::blockID(1);
+    const auto* block = hitOf(placementID(1));
+    ASSERT_TRUE(block);
+    const auto shown = block->blockApplicationTargets;
+    ASSERT_LT(shown.size(), blockApplications(manual).size());
+    const Rect second = shown[1].rect;
+
+    press(shown[0].rect.center());
+    moveTo(centre({6, 4}));
+    ASSERT_TRUE(pager().compactBlockSourcePreview());
+    // The second application takes the first cell.
+    expectNear(shown[1].layer->frame().origin, shown[0].rect.offsetBy(-block->rect.minX(), -block->rect.minY()).origin);
+    // The first of the overflow fades in over 0.3 s, still nearly invisible at the start.
+    ASSERT_EQ(pager().compactBlockRevealedLayers().count(manual), 1u);
+    ASSERT_EQ(pager().compactBlockRevealedLayers().at(manual).size(), 1u);
+    const auto revealed = pager().compactBlockRevealedLayers().at(manual).begin()->second;
+    EXPECT_TRUE(revealed->animation("compactOverflowReveal"));
+    EXPECT_EQ(revealed->superlayer(), block->layer);
+
+    // Over the block and off it again: its look without the application comes back, the
+    // revealed layer reused, not doubled.
+    moveTo(shown[2].rect.center());
+    EXPECT_TRUE(pager().compactBlockDropPreview());
+    moveTo(centre({6, 4}));
+    EXPECT_FALSE(pager().compactBlockDropPreview());
+    EXPECT_EQ(pager().compactBlockRevealedLayers().at(manual).size(), 1u);
+    EXPECT_EQ(pager().compactBlockRevealedLayers().at(manual).begin()->second, revealed);
+    expectNear(shown[1].layer->frame().origin, shown[0].rect.offsetBy(-block->rect.minX(), -block->rect.minY()).origin);
+
+    // Released outside: the block goes back as drawn, the revealed layer removed.
+    moveTo({700, -40});
+    harness->mouseUp(at);
+    EXPECT_FALSE(pager().compactBlockSourcePreview());
+    EXPECT_FALSE(pager().compactBlockRevealedLayers().count(manual));
+    EXPECT_FALSE(revealed->superlayer());
+    expectNear(shown[1].layer->frame().origin, second.offsetBy(-block->rect.minX(), -block->rect.minY()).origin);
+    settle();
+    EXPECT_TRUE(destinations.empty());
 }
 
 }  // namespace

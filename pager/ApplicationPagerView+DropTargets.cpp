@@ -1,0 +1,226 @@
+// What a dragged application would land on besides a grid cell: a manual block that takes it,
+// or another application it would make a new block with, and what a committed drop into a
+// block leaves for the rebuild.
+#include <algorithm>
+
+#include "document/BlockKinds.h"
+#include "grid/GridLayoutEngine.h"
+#include "pager/ApplicationPagerView.h"
+#include "pager/BlockDrag.h"
+#include "pager/DropTargetGeometry.h"
+#include "platform/layers/Transaction.h"
+#include "platform/ui/GlassEffectView.h"
+#include "platform/ui/Window.h"
+
+namespace vintrel {
+
+using graphics::Point;
+using graphics::Rect;
+
+namespace {
+constexpr double kMergeGlassDuration = 0.22;
+constexpr double kMergePreviewDepth = 110;
+}  // namespace
+
+std::optional<ApplicationPagerView::HitRect> ApplicationPagerView::applicationBlockDropTarget(
+    std::int64_t pageIndex, Point point, Point draggedCenter, const GridPoint& targetOrigin) const {
+    const std::vector<DashboardPage> baseline = dragBaselinePages();
+    if (pageIndex < 0 || pageIndex >= static_cast<std::int64_t>(pageHitRects_.size()) ||
+        pageIndex >= static_cast<std::int64_t>(baseline.size()))
+        return std::nullopt;
+    // The covered cell is looked up in the baseline, the rectangles are those drawn.
+    std::optional<BlockID> cellBlock;
+    const auto covering =
+        GridLayoutEngine{snapshot_.gridSize}.placement(targetOrigin, baseline[static_cast<std::size_t>(pageIndex)]);
+    if (covering && covering->item.isBlock()) cellBlock = covering->item.blockID();
+    for (const auto& hit : pageHitRects_[static_cast<std::size_t>(pageIndex)]) {
+        if (hit.action.kind() != Action::Case::openBlock) continue;
+        if ((cellBlock && hit.action.blockID() == cellBlock) || hit.rect.contains(point) || hit.rect.contains(draggedCenter))
+            return hit;
+    }
+    return std::nullopt;
+}
+
+std::optional<ApplicationPagerView::HitRect> ApplicationPagerView::applicationMergeTarget(std::int64_t pageIndex, Point point,
+                                                                                       const PlacementID& excluding) const {
+    const std::vector<DashboardPage> pages = dragPreviewPages_ ? *dragPreviewPages_ : dragBaselinePages();
+    if (pageIndex < 0 || pageIndex >= static_cast<std::int64_t>(pages.size()) || !gridGeometry_) return std::nullopt;
+    const auto& placements = pages[static_cast<std::size_t>(pageIndex)].placements;
+    const DashboardSettings& settings = snapshot_.signature.document.settings;
+    for (const auto& hits : pageHitRects_)
+        for (const auto& hit : hits) {
+            if (hit.placement.id == excluding || hit.action.kind() == Action::Case::openBlock) continue;
+            // Looked for where the layout shows it, which may be another page than its own.
+            const auto shown = std::find_if(placements.begin(), placements.end(),
+                                            [&](const GridPlacement& p) { return p.id == hit.placement.id; });
+            if (shown == placements.end()) continue;
+            const auto cell = gridGeometry_->frame(shown->origin, {1, 1});
+            if (!cell || !DropTargetGeometry::applicationIconFrame(*cell, settings).contains(point)) continue;
+            HitRect target;
+            target.rect = *cell;
+            target.placement = *shown;
+            target.action = hit.action;
+            target.blockApplicationTargets = hit.blockApplicationTargets;
+            target.layer = hit.layer;
+            return target;
+        }
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> ApplicationPagerView::compactBlockInsertionIndex(const HitRect& hit,
+                                                                             const ApplicationDragPayload& payload, Point point,
+                                                                             std::optional<Point> draggedCenter) const {
+    if (hit.action.kind() != Action::Case::openBlock || !hit.action.blockID()) return std::nullopt;
+    const DashboardBlockSnapshot* block = nullptr;
+    for (const auto& page : snapshot_.pages) {
+        for (const auto& item : page.items)
+            if (const auto* b = item.content.blockValue(); b && b->record.id == *hit.action.blockID()) {
+                block = b;
+                break;
+            }
+        if (block) break;
+    }
+    if (!block || block->record.kind == BlockKinds::standardGroup || hit.blockApplicationTargets.empty())
+        return std::nullopt;
+    const auto source = payload.source ? payload.source->placementID() : std::nullopt;
+    const bool reordering = source && std::any_of(hit.blockApplicationTargets.begin(), hit.blockApplicationTargets.end(),
+                                                  [&](const CompactBlockApplicationTarget& t) {
+                                                      return t.application.placement.id == *source;
+                                                  });
+    Point test = reordering && draggedCenter ? *draggedCenter : point;
+    // A swollen glass draws its cells scaled: the point is mapped back through the scale.
+    if (hit.glassView && hit.glassView->layer()) {
+        const auto& layer = *hit.glassView->layer();
+        const graphics::Transform3D m = layer.presentationProperties().sublayerTransform;
+        if (std::abs(m.m11) > 0.001 && std::abs(m.m22) > 0.001)
+            test = {hit.rect.minX() + (test.x - hit.rect.minX() - m.m41) / m.m11,
+                    hit.rect.minY() + (test.y - hit.rect.minY() - m.m42) / m.m22};
+    }
+    return DropTargetGeometry::insertionIndex(hit.blockApplicationTargets, test, block->record.compactPresentation.kind,
+                                              reordering);
+}
+
+// ---- Merge preview
+
+void ApplicationPagerView::showApplicationMergePreview(const HitRect& hit, std::int64_t pageIndex) {
+    if (applicationMergePreview_ && applicationMergePreview_->placementID == hit.placement.id) return;
+    clearApplicationMergePreview(false);
+    // Hovered again while shrinking: the same glass grows again from where it is.
+    if (exitingApplicationMergePreview_ && exitingApplicationMergePreview_->placementID == hit.placement.id &&
+        exitingApplicationMergePreview_->view->superview())
+        if (auto glass = glassOf(exitingApplicationMergePreview_->view);
+            glass && glass != exitingApplicationMergePreview_->view) {
+            applicationMergePreview_ = std::move(exitingApplicationMergePreview_);
+            exitingApplicationMergePreview_.reset();
+            {
+                layers::ScopedTransaction transaction(true);
+                if (hit.layer) hit.layer->setOpacity(0);
+            }
+            GlassMotionOptions grow;
+            grow.duration = kMergeGlassDuration;
+            grow.cornerRadius = DropTargetGeometry::mergeGlassCornerRadius(applicationMergePreview_->expandedGlassFrame);
+            animateGlassPlacementView(glass, applicationMergePreview_->expandedGlassFrame, std::move(grow));
+            return;
+        }
+
+    const graphics::Size size = hit.rect.size;
+    const auto frames = DropTargetGeometry::mergeGlassFrames(size, snapshot_.signature.document.settings);
+    auto image = layers::Layer::create();
+    image->setFrame({0, 0, size.width, size.height});
+    if (hit.layer)
+        if (auto picture = renderLayerImage(*hit.layer)) image->setContents(*picture);
+    image->setContentsGravity(layers::ContentsGravity::resize);
+    image->setContentsScale(displayScale());
+
+    CompactBlockRenderResult rendering;
+    rendering.layer = layers::Layer::create();
+    rendering.layer->setCornerRadius(DropTargetGeometry::mergeGlassCornerRadius(frames.collapsed));
+    rendering.surfaceFrame = frames.collapsed;
+    rendering.externalLayer = image;
+    auto view = makeBlockView(hit.rect.offsetBy(bounds().width() * static_cast<double>(pageIndex), 0), rendering);
+    {
+        layers::ScopedTransaction transaction(true);
+        view->layer()->setZPosition(kMergePreviewDepth);
+        glassPagesView_->addSubview(view);
+        if (hit.layer) hit.layer->setOpacity(0);
+    }
+    applicationMergePreview_ = ApplicationMergePreview{hit.placement.id, view, frames.collapsed, frames.expanded};
+    if (auto glass = glassOf(view); glass && glass != view) {
+        GlassMotionOptions grow;
+        grow.duration = kMergeGlassDuration;
+        grow.cornerRadius = DropTargetGeometry::mergeGlassCornerRadius(frames.expanded);
+        animateGlassPlacementView(glass, frames.expanded, std::move(grow));
+    }
+}
+
+void ApplicationPagerView::clearApplicationMergePreview(bool keepingView) {
+    if (!applicationMergePreview_) return;
+    const ApplicationMergePreview preview = *applicationMergePreview_;
+    applicationMergePreview_.reset();
+    if (keepingView) return;
+    exitingApplicationMergePreview_ = preview;
+    auto showTarget = [](ApplicationPagerView& pager, const PlacementID& id) {
+        for (const auto& hits : pager.pageHitRects_)
+            for (const auto& hit : hits)
+                if (hit.placement.id == id && hit.layer) hit.layer->setOpacity(1);
+    };
+    const auto glass = glassOf(preview.view);
+    if (!glass || glass == preview.view) {
+        layers::ScopedTransaction transaction(true);
+        showTarget(*this, preview.placementID);
+        preview.view->removeFromSuperview();
+        exitingApplicationMergePreview_.reset();
+        return;
+    }
+    std::weak_ptr<ApplicationPagerView> weakPager = sharedAs<ApplicationPagerView>();
+    std::weak_ptr<ui::View> weakView = preview.view;
+    const PlacementID target = preview.placementID;
+    GlassMotionOptions shrink;
+    shrink.duration = kMergeGlassDuration;
+    shrink.cornerRadius = DropTargetGeometry::mergeGlassCornerRadius(preview.collapsedGlassFrame);
+    shrink.reversesTiming = true;
+    shrink.completion = [weakPager, weakView, target, showTarget] {
+        auto view = weakView.lock();
+        auto pager = weakPager.lock();
+        layers::ScopedTransaction transaction(true);
+        if (pager) showTarget(*pager, target);
+        if (view) view->removeFromSuperview();
+        if (pager && pager->exitingApplicationMergePreview_ && pager->exitingApplicationMergePreview_->view == view)
+            pager->exitingApplicationMergePreview_.reset();
+    };
+    animateGlassPlacementView(glass, preview.collapsedGlassFrame, std::move(shrink));
+}
+
+// ---- Landings in blocks
+
+void ApplicationPagerView::recordBlockApplicationLanding(const ApplicationID& applicationID,
+                                                         const ApplicationDropDestination& destination) {
+    if (const auto* block = destination.blockValue()) pendingBlockApplicationLandings_[block->blockID].insert(applicationID);
+    else if (const auto* insertion = destination.blockInsertionValue())
+        pendingBlockApplicationLandings_[insertion->blockID].insert(applicationID);
+}
+
+void ApplicationPagerView::trackEmptyBlockExtraction(const ApplicationDragPayload& payload,
+                                                     const DashboardRenderSnapshot& committed) {
+    const auto placement = payload.source ? payload.source->placementID() : std::nullopt;
+    if (!placement) return;
+    const DashboardDocument& rendered = renderedDocument_ ? *renderedDocument_ : snapshot_.signature.document;
+    const auto emptied = std::find_if(rendered.blocks.begin(), rendered.blocks.end(), [&](const BlockRecord& b) {
+        return b.content.source.kind == BlockSourceDescriptor::manual().kind && b.kind != BlockKinds::settings &&
+               b.content.placements.size() == 1 && b.content.placements.front().id == *placement;
+    });
+    if (emptied == rendered.blocks.end()) return;
+    const auto& kept = committed.signature.document.blocks;
+    if (std::any_of(kept.begin(), kept.end(), [&](const BlockRecord& b) { return b.id == emptied->id; })) return;
+    for (const auto& hits : pageHitRects_)
+        for (const auto& hit : hits) {
+            if (hit.action.kind() != Action::Case::openBlock || hit.action.blockID() != emptied->id) continue;
+            if (!hit.glassView) return;
+            pendingEmptyBlockRemoval_ = PendingEmptyBlockRemoval{emptied->id, hit.glassView};
+            // A block open as the expanded overlay plays it once the overlay has closed.
+            if (hiddenBlockID_ != emptied->id) animatePendingEmptyBlockRemoval();
+            return;
+        }
+}
+
+}  // namespace vintrel

@@ -1,0 +1,125 @@
+#include "pager/DropTargetGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "document/BlockKinds.h"
+
+namespace vintrel::DropTargetGeometry {
+
+using graphics::Point;
+using graphics::Rect;
+
+namespace {
+// The reference tile is 112 × 126 points, 28 of them the caption band.
+constexpr double kTileWidth = 112, kTileHeight = 126, kCaptionBand = 28;
+
+// Containment as the seams need it: an empty gap contains nothing.
+bool strictlyHolds(const Rect& r, Point p) {
+    return r.width() > 0 && r.height() > 0 && r.contains(p);
+}
+
+Rect gap(double minX, double maxX, double minY, double maxY) {
+    return {minX, minY, std::max(maxX - minX, 0.0), std::max(maxY - minY, 0.0)};
+}
+}  // namespace
+
+Rect applicationIconFrame(const Rect& cell, const DashboardSettings& settings) {
+    const double inset = 2 * std::max(settings.tileContentInset, 0.0);
+    const double available = settings.hidesApplicationTitles
+                                 ? kTileHeight - inset
+                                 : kTileHeight - kCaptionBand - settings.tileIconTitleSpacing - inset;
+    const double side = std::max(available, 1.0) * settings.applicationIconScale / 100;
+    if (settings.hidesApplicationTitles) {
+        const double s = side * std::min(cell.width(), cell.height()) / kTileHeight;
+        return {cell.midX() - s / 2, cell.midY() - s / 2, s, s};
+    }
+    const double k = std::min(cell.height() / kTileHeight, cell.width() / kTileWidth);
+    const Rect tile{cell.midX() - kTileWidth * k / 2, cell.midY() - kTileHeight * k / 2, kTileWidth * k, kTileHeight * k};
+    const double x = (kTileWidth - side) / 2;
+    const double y = kTileHeight - std::max((kTileHeight - kCaptionBand - settings.tileIconTitleSpacing - side) / 2, 0.0) - side;
+    return {tile.minX() + x * k, tile.minY() + y * k, side * k, side * k};
+}
+
+bool isInsideApplicationSeam(const std::vector<CompactBlockApplicationTarget>& targets, Point point) {
+    std::vector<std::size_t> order(targets.size());
+    std::iota(order.begin(), order.end(), 0);
+    // Bottom-up coordinates: the higher row has the larger y.
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const Rect& ra = targets[a].rect;
+        const Rect& rb = targets[b].rect;
+        if (std::abs(ra.midY() - rb.midY()) > 0.5) return ra.midY() > rb.midY();
+        return ra.minX() < rb.minX();
+    });
+    struct Row {
+        std::vector<std::size_t> members;
+        Rect bounds;
+    };
+    std::vector<Row> rows;
+    for (const std::size_t i : order) {
+        const Rect& r = targets[i].rect;
+        auto row = std::find_if(rows.begin(), rows.end(), [&](const Row& row) {
+            return std::max(row.bounds.minY(), r.minY()) < std::min(row.bounds.maxY(), r.maxY());
+        });
+        if (row == rows.end()) rows.push_back({{i}, r});
+        else {
+            row->members.push_back(i);
+            row->bounds = row->bounds.unionWith(r);
+        }
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.bounds.midY() > b.bounds.midY(); });
+    for (auto& row : rows) {
+        std::stable_sort(row.members.begin(), row.members.end(),
+                         [&](std::size_t a, std::size_t b) { return targets[a].rect.minX() < targets[b].rect.minX(); });
+        for (std::size_t k = 1; k < row.members.size(); ++k) {
+            const Rect& a = targets[row.members[k - 1]].rect;
+            const Rect& b = targets[row.members[k]].rect;
+            if (strictlyHolds(gap(a.maxX(), b.minX(), std::max(a.minY(), b.minY()), std::min(a.maxY(), b.maxY())), point))
+                return true;
+        }
+    }
+    for (std::size_t k = 1; k < rows.size(); ++k) {
+        const Rect& upper = rows[k - 1].bounds;
+        const Rect& lower = rows[k].bounds;
+        if (strictlyHolds(gap(std::max(upper.minX(), lower.minX()), std::min(upper.maxX(), lower.maxX()), lower.maxY(),
+                              upper.minY()),
+                          point))
+            return true;
+    }
+    return false;
+}
+
+std::optional<std::int64_t> insertionIndex(const std::vector<CompactBlockApplicationTarget>& targets, Point point,
+                                           std::string_view presentationKind, bool reordering) {
+    if (targets.empty()) return std::nullopt;
+    std::optional<std::size_t> found;
+    for (std::size_t i = 0; i < targets.size() && !found; ++i)
+        if (targets[i].rect.contains(point)) found = i;
+    if (!found) {
+        if (!isInsideApplicationSeam(targets, point)) return std::nullopt;
+        double best = INFINITY;
+        for (std::size_t i = 0; i < targets.size(); ++i) {
+            const Rect& r = targets[i].rect;
+            const double dx = std::max({r.minX() - point.x, point.x - r.maxX(), 0.0});
+            const double dy = std::max({r.minY() - point.y, point.y - r.maxY(), 0.0});
+            if (dx * dx + dy * dy < best) {
+                best = dx * dx + dy * dy;
+                found = i;
+            }
+        }
+    }
+    const auto i = static_cast<std::int64_t>(*found);
+    if (reordering) return i;
+    const Rect& r = targets[*found].rect;
+    // Bottom-up: a point below a row's middle has the smaller y.
+    const bool after = presentationKind == BlockKinds::compactList ? point.y < r.midY() : point.x >= r.midX();
+    return after ? i + 1 : i;
+}
+
+MergeGlassFrames mergeGlassFrames(const graphics::Size& cell, const DashboardSettings& settings) {
+    const Rect icon = applicationIconFrame({0, 0, cell.width, cell.height}, settings);
+    return {icon.insetBy(0.14 * icon.width(), 0.14 * icon.height()), icon.insetBy(-0.1 * icon.width(), -0.1 * icon.height())};
+}
+
+}  // namespace vintrel::DropTargetGeometry

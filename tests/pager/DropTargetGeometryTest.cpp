@@ -1,0 +1,106 @@
+// Where a dragged application's drop counts as a merge (the icon of a tile) and where it goes
+// among a compact block's cells.
+#include <gtest/gtest.h>
+
+#include "document/BlockKinds.h"
+#include "pager/DropTargetGeometry.h"
+
+namespace vintrel {
+namespace {
+
+using graphics::Point;
+using graphics::Rect;
+
+CompactBlockApplicationTarget target(Rect rect) {
+    CompactBlockApplicationTarget t;
+    t.rect = rect;
+    return t;
+}
+
+TEST(DropTargetGeometryTest, TheIconAloneMakesAMerge) {
+    DashboardSettings shown = DashboardSettings::defaults();
+    shown.applicationIconScale = 92;
+    shown.tileContentInset = 7;
+    shown.tileIconTitleSpacing = 0;
+    shown.hidesApplicationTitles = false;
+    DashboardSettings hidden = shown;
+    hidden.hidesApplicationTitles = true;
+    const Rect cell{100, 200, 112, 126};
+
+    // The reference tile: an 84-point band for the icon, scaled to 92 %, above the caption.
+    const Rect icon = DropTargetGeometry::applicationIconFrame(cell, shown);
+    EXPECT_NEAR(icon.width(), 77.28, 1e-9);
+    EXPECT_NEAR(icon.minX(), 100 + 17.36, 1e-9);
+    EXPECT_NEAR(icon.minY(), 200 + 38.36, 1e-9);
+    // Titles hidden: centred and larger.
+    const Rect large = DropTargetGeometry::applicationIconFrame(cell, hidden);
+    EXPECT_NEAR(large.width(), 103.04 * 112 / 126, 1e-9);
+    EXPECT_NEAR(large.midX(), cell.midX(), 1e-9);
+    EXPECT_NEAR(large.midY(), cell.midY(), 1e-9);
+    // A wide cell keeps the tile's proportions, centred.
+    const Rect wide = DropTargetGeometry::applicationIconFrame({0, 0, 224, 126}, shown);
+    EXPECT_NEAR(wide.midX(), 112, 1e-9);
+    EXPECT_NEAR(wide.width(), 77.28, 1e-9);
+
+    struct Row {
+        const char* name;
+        Point point;
+        bool titlesHidden;
+        bool merges;
+    };
+    for (const Row& row : {Row{"icon", {156, 280}, false, true}, Row{"caption", {156, 210}, false, false},
+                           Row{"free side of the cell", {104, 280}, false, false},
+                           Row{"caption band, titles hidden", {156, 225}, true, true},
+                           Row{"corner, titles hidden", {102, 202}, true, false}}) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(DropTargetGeometry::applicationIconFrame(cell, row.titlesHidden ? hidden : shown).contains(row.point),
+                  row.merges);
+    }
+}
+
+TEST(DropTargetGeometryTest, InsertionIndexByCellSeamAndKind) {
+    // Two rows of two 50-point cells 10 points apart; bottom-up, so the first row is higher.
+    const std::vector<CompactBlockApplicationTarget> grid = {target({0, 60, 50, 50}), target({60, 60, 50, 50}),
+                                                             target({0, 0, 50, 50}), target({60, 0, 50, 50})};
+    const std::vector<CompactBlockApplicationTarget> list = {target({0, 60, 110, 50}), target({0, 0, 110, 50})};
+    const std::vector<CompactBlockApplicationTarget> touching = {target({0, 0, 50, 50}), target({50, 0, 50, 50})};
+    const auto gridKind = BlockKinds::compactGrid;
+    const auto listKind = BlockKinds::compactList;
+    struct Row {
+        const char* name;
+        const std::vector<CompactBlockApplicationTarget>* targets;
+        std::string_view kind;
+        Point point;
+        bool reordering;
+        std::optional<std::int64_t> index;
+    };
+    const std::vector<CompactBlockApplicationTarget> none;
+    for (const Row& row : {
+             Row{"left half of a cell: before it", &grid, gridKind, {10, 80}, false, 0},
+             Row{"right half of a cell: after it", &grid, gridKind, {40, 80}, false, 1},
+             Row{"second row", &grid, gridKind, {70, 10}, false, 3},
+             Row{"gap between two cells: the nearer, the earlier on a tie", &grid, gridKind, {55, 80}, false, 1},
+             Row{"gap nearer the right cell", &grid, gridKind, {58, 100}, false, 1},
+             Row{"gap between the rows", &grid, gridKind, {10, 55}, false, 0},
+             Row{"where the gaps cross", &grid, gridKind, {55, 55}, false, 1},
+             Row{"beyond the outer cells", &grid, gridKind, {-5, 80}, false, std::nullopt},
+             Row{"far outside", &grid, gridKind, {300, 300}, false, std::nullopt},
+             Row{"reordering names the cell itself", &grid, gridKind, {40, 80}, true, 0},
+             Row{"reordering in a gap", &grid, gridKind, {58, 100}, true, 1},
+             Row{"list: above a row's middle goes before it", &list, listKind, {50, 100}, false, 0},
+             Row{"list: below a row's middle goes after it", &list, listKind, {50, 70}, false, 1},
+             Row{"list: the gap between rows goes after the upper row", &list, listKind, {50, 55}, false, 1},
+             Row{"touching cells: the shared edge belongs to the right one", &touching, gridKind, {50, 25}, false, 1},
+             Row{"no cells", &none, gridKind, {10, 10}, false, std::nullopt},
+         }) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(DropTargetGeometry::insertionIndex(*row.targets, row.point, row.kind, row.reordering), row.index);
+    }
+    // Touching cells leave no seam: nothing between them counts as a gap.
+    EXPECT_FALSE(DropTargetGeometry::isInsideApplicationSeam(touching, {50, 25}));
+    EXPECT_TRUE(DropTargetGeometry::isInsideApplicationSeam(grid, {55, 80}));
+    EXPECT_FALSE(DropTargetGeometry::isInsideApplicationSeam(grid, {115, 80}));
+}
+
+}  // namespace
+}  // namespace vintrel
