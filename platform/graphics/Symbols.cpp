@@ -232,6 +232,7 @@ std::map<std::string, Definition, std::less<>> builtIns() {
     m["envelope"] = {{1.2, 0.9}, [](Painter& p, double s) {
         p.stroke(Path::roundedRect({0.06, 0.08, 1.08, 0.74}, 0.08), ink, rounded(s));
         p.stroke(polyline({{0.1, 0.78}, {0.6, 0.36}, {1.1, 0.78}}), ink, rounded(s));
+    }};
     // Nine rounded squares in three rows.
     m["square.grid.3x3"] = {{1, 1}, [](Painter& p, double s) {
         constexpr double cell = 0.24, gap = 0.1, start = 0.04;
