@@ -257,6 +257,8 @@ void BlockCreationOverlay::build() {
         if (auto self = weak.lock(); self && self->inputs_.onCancel) self->inputs_.onCancel();
     });
     close_->setAccessibilityLabel(L10n::tr("Close block picker"));
+    // Escape leaves the picker, as it leaves every dialog, and not the launcher behind it.
+    close_->setKeyEquivalent("\x1b");
     const double side = std::max(inputs_.glassButtonIconSize + 12, 28.0);
     // A circle of clear glass behind the mark, the button over all of it.
     auto closeFace = ui::View::create(graphics::Rect{0, 0, side, side});

@@ -779,7 +779,8 @@ void drawBackdrop(const Compositor::Node& node, Painter& painter, PaintContext& 
     if (kept && kept->source == source && kept->sigma == sigma && !kept->blurred.isNull()) {
         blurred = kept->blurred;
     } else {
-        Image beneath = offscreen(source, density, [&](Painter& offscreenPainter) {
+        // Copies by name: clang 14 refuses a lambda that captures a structured binding.
+        Image beneath = offscreen(source, density, [&, source = source, density = density](Painter& offscreenPainter) {
             PaintContext below = context;
             below.skipUntil = nullptr;
             below.pixelScale = density;
@@ -1310,6 +1311,10 @@ Compositor::~Compositor() = default;
 void Compositor::invalidate() { everythingDamaged_ = true; }
 
 std::uint64_t Compositor::subtreeShadowsBlurred() const { return caches_->subtreeShadowsBlurred; }
+void Compositor::releaseKeptPictures() {
+    caches_->rasters.clear();
+    caches_->blurs.clear();
+}
 
 Compositor::Counters Compositor::counters() { return totals; }
 

@@ -50,6 +50,10 @@ public:
     // (a window system counting in points over finer device pixels): every area grows to that
     // grid too, so nothing it clears is left unpainted. 0 (the default): device pixels alone.
     void setDamageGrid(double units) { damageGrid_ = units; }
+    // Gives back the pictures kept to draw moving subtrees and glass (rasterised subtrees,
+    // blurred backdrops); a later paint makes again those it needs. Not between prepare() and
+    // paintPrepared().
+    void releaseKeptPictures();
 
     // What every compositor of the process has done so far, for tests and benchmarks to tell
     // what a frame cost: subtrees drawn into their kept image, pictures blurred for glass.

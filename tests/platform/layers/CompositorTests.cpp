@@ -365,6 +365,8 @@ TEST_F(CompositorTest, ARasterizedSubtreeMovedScaledOrFadedKeepsItsImageAndMatch
         {"changed inside", [&] { tile->setBackgroundColor(blue); }, false},
         {"faded again", [&] { panel->setOpacity(1); }, true},
         {"resized", [&] { panel->setBounds({0, 0, 70, 80}); }, false},
+        {"kept pictures given back, then faded", [&] { compositor.releaseKeptPictures(); panel->setOpacity(0.6); }, false},
+        {"faded once more", [&] { panel->setOpacity(0.8); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "UiTestSupport.h"
+#include "platform/layers/Compositor.h"
+#include "platform/layers/Transaction.h"
 #include "platform/ui/EventMonitor.h"
 #include "platform/ui/PressGestureRecognizer.h"
 #include "platform/ui/Panel.h"
@@ -493,6 +495,42 @@ TEST_F(UiTest, RenderingShowsTheLayerTreeBottomUp) {
 
 namespace vintrel::ui::test {
 namespace {
+
+// The picture a rasterised subtree is drawn from while it fades outlives a short absence of
+// its window and is given back after a long one; either way the next frame is drawn right.
+TEST_F(UiTest, AWindowHiddenForLongGivesBackThePicturesItKeptForMotion) {
+    auto harness = makeHarness({40, 30});
+    window->setBackgroundColor(graphics::Color::white());
+    auto panel = View::create({0, 0, 40, 20});
+    panel->layer()->setBackgroundColor(graphics::Color::sRGB(0, 0, 1));
+    panel->layer()->setShouldRasterize(true);
+    window->contentView()->addSubview(panel);
+    harness->render();
+    struct Case {
+        const char* name;
+        double hiddenFor;
+        double opacity;
+        bool drawnAgain;
+    };
+    for (const Case& c : {Case{"briefly", 5, 0.5, false}, Case{"for long", 60, 0.8, true}, Case{"shown", 0, 0.4, false}}) {
+        SCOPED_TRACE(c.name);
+        if (c.hiddenFor > 0) {
+            window->orderOut();
+            harness->step(c.hiddenFor);
+            window->orderFront();
+        }
+        {
+            layers::ScopedTransaction transaction(true);
+            panel->layer()->setOpacity(c.opacity);
+        }
+        const auto before = layers::Compositor::counters().rasterizations;
+        const auto image = harness->render();
+        EXPECT_EQ(layers::Compositor::counters().rasterizations > before, c.drawnAgain);
+        EXPECT_EQ(image.pixel(20, 25).b, 255);
+        EXPECT_NEAR(image.pixel(20, 25).r, 255 * (1 - c.opacity), 1.5);
+        EXPECT_EQ(image.pixel(20, 5).r, 255);
+    }
+}
 
 TEST_F(UiTest, UnreasonableGeometryNeitherCrashesNorSticks) {
     auto harness = makeHarness({100, 100});
