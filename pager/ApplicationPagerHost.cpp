@@ -12,6 +12,8 @@ public:
     PageBinding pageCount;
     std::function<void(const foundation::FileUrl&)> onLaunch;
     std::function<void(std::shared_ptr<const BlockExpansionSource>)> onOpenBlock;
+    std::function<void(std::shared_ptr<const BlockExpansionSource>)> onPrepareBlock;
+    std::function<void()> onCancelPreparedBlock;
     std::function<bool(const PlacementID&, const PageID&, const GridPoint&, const std::vector<PageID>&)> onMovePlacement;
     std::function<bool(const BlockID&, const GridPoint&, const GridSpan&)> onResizeBlock;
     std::function<bool(const ApplicationDragPayload&, const ApplicationDropDestination&)> onMoveApplication;
@@ -22,6 +24,8 @@ public:
         pageCount = pager.pageCount;
         onLaunch = pager.onLaunch;
         onOpenBlock = pager.onOpenBlock;
+        onPrepareBlock = pager.onPrepareBlock;
+        onCancelPreparedBlock = pager.onCancelPreparedBlock;
         onMovePlacement = pager.onMovePlacement;
         onResizeBlock = pager.onResizeBlock;
         onMoveApplication = pager.onMoveApplication;
@@ -49,6 +53,12 @@ public:
         };
         callbacks.onOpenBlock = [weak](std::shared_ptr<const BlockExpansionSource> source) {
             if (auto c = weak.lock(); c && c->onOpenBlock) c->onOpenBlock(std::move(source));
+        };
+        callbacks.onPrepareBlock = [weak](std::shared_ptr<const BlockExpansionSource> source) {
+            if (auto c = weak.lock(); c && c->onPrepareBlock) c->onPrepareBlock(std::move(source));
+        };
+        callbacks.onCancelPreparedBlock = [weak] {
+            if (auto c = weak.lock(); c && c->onCancelPreparedBlock) c->onCancelPreparedBlock();
         };
         callbacks.onDismiss = [weak] {
             if (auto c = weak.lock(); c && c->onDismiss) c->onDismiss();

@@ -133,6 +133,7 @@ void ApplicationPagerView::setOwnerValues(const ApplicationPager& pager) {
     currentSnapshot_ = pager.currentSnapshot;
     settingsBlockContent_ = pager.settingsBlockContent;
     paletteDragBridge_ = pager.paletteDragBridge;
+    ownerOpensBlocks_ = static_cast<bool>(pager.onOpenBlock);
 }
 
 void ApplicationPagerView::configureSearchDrag(std::function<void()> onBegan, std::function<void()> onEnded) {
@@ -515,10 +516,10 @@ void ApplicationPagerView::mouseDown(const ui::Event& event) {
             candidate->hit = std::move(own);
             if (!hit->blockApplicationsAreInteractive) {
                 candidate->clickBlockHit = *hit;
-                prepareBlockOpening(blockID);
+                prepareBlockOpening(blockID, *hit);
             }
         } else {
-            prepareBlockOpening(blockID);
+            prepareBlockOpening(blockID, *hit);
         }
     }
     blockDragCandidate_ = std::move(candidate);
@@ -611,7 +612,7 @@ void ApplicationPagerView::mouseUp(const ui::Event& event) {
         if (candidate->hit.action.kind() == Action::Case::openBlock) {
             clickBlock(candidate->hit, point);
         } else if (candidate->clickBlockHit) {
-            openBlock(*candidate->clickBlockHit->action.blockID());
+            openBlock(*candidate->clickBlockHit->action.blockID(), *candidate->clickBlockHit);
         } else {
             cancelPreparedBlock();
             if (candidate->hit.layer && candidate->hit.action.url())
@@ -668,7 +669,7 @@ void ApplicationPagerView::clickBlock(const HitRect& block, graphics::Point poin
                 launchApplication(target.application.resolved.application.url, *target.layer);
                 return;
             }
-    openBlock(*block.action.blockID());
+    openBlock(*block.action.blockID(), block);
 }
 
 void ApplicationPagerView::launchApplication(const foundation::FileUrl& url, layers::Layer& layer) {

@@ -117,6 +117,8 @@ public:
     struct Callbacks {
         std::function<void(const foundation::FileUrl&)> onLaunch;
         std::function<void(std::shared_ptr<const BlockExpansionSource>)> onOpenBlock;
+        std::function<void(std::shared_ptr<const BlockExpansionSource>)> onPrepareBlock;
+        std::function<void()> onCancelPreparedBlock;
         std::function<void()> onDismiss;
         std::function<bool(const PlacementID&, const PageID&, const GridPoint&, const std::vector<PageID>&)> onMovePlacement;
         std::function<bool(const BlockID&, const GridPoint&, const GridSpan&)> onResizeBlock;
@@ -201,11 +203,17 @@ public:
     // order, renumbered four to a row. Blocks of other sources come back unchanged.
     static DashboardBlockSnapshot compactTransitionBlock(const DashboardBlockSnapshot& block,
                                                          const std::optional<PlacementID>& placementID);
-    void prepareBlockOpening(const BlockID&) {}
-    void cancelPreparedBlock() {}
-    void openBlock(const BlockID&) {}
-    std::shared_ptr<const BlockExpansionSource> preparedBlockSource() const { return nullptr; }
-    bool didNotifyPreparedBlock() const { return false; }
+    // ---- Opening a block
+    // Captures the opening of a pressed block; in edit mode the owner hears of it at once.
+    void prepareBlockOpening(const BlockID& blockID, const HitRect& hit);
+    // Forgets a captured opening and gives its glass back; an owner told of it hears of the
+    // cancel. Nothing happens without one.
+    void cancelPreparedBlock();
+    // Opens a clicked block with the source captured on its press (or a fresh one). Every
+    // early notification ends in exactly one onOpenBlock with its source or one cancel.
+    void openBlock(const BlockID& blockID, const HitRect& hit);
+    std::shared_ptr<const BlockExpansionSource> preparedBlockSource() const { return preparedBlockSource_; }
+    bool didNotifyPreparedBlock() const { return didNotifyPreparedBlock_; }
 
     // ---- Hidden block and clicked block creation
     const std::optional<BlockID>& hiddenBlockID() const { return hiddenBlockID_; }
@@ -855,6 +863,11 @@ private:
     DashboardRenderSnapshot snapshot_;
     bool isEditing_ = false;
     std::optional<BlockID> hiddenBlockID_;
+    std::shared_ptr<BlockExpansionSource> preparedBlockSource_;
+    bool didNotifyPreparedBlock_ = false;
+    // An owner without onOpenBlock has nothing to open a block into: a click must then leave
+    // the glass and badges where they are.
+    bool ownerOpensBlocks_ = true;
     std::vector<std::vector<HitRect>> pageHitRects_;
     std::vector<std::shared_ptr<layers::Layer>> pageLayers_;
     std::optional<GridGeometry> gridGeometry_;

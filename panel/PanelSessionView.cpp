@@ -318,13 +318,16 @@ DashboardContent::Inputs PanelSessionView::contentInputs() {
         self.mutableState().editingError.reset();
         if (!self.model_->searchQuery.value().empty()) self.model_->searchQuery.set("");
     });
-    in.onOpenBlock = withSelf([](PanelSessionView& self, std::shared_ptr<const BlockExpansionSource> source) {
-        if (source) self.presentExpandedBlock(source->blockID(), source);
-    });
-    in.onPrepareBlock = withSelf([](PanelSessionView& self, std::shared_ptr<const BlockExpansionSource> source) {
-        if (!self.state_.expandedBlockID) self.mutableState().preparedBlockSource = std::move(source);
-    });
-    in.onCancelPreparedBlock = withSelf([](PanelSessionView& self) { self.mutableState().preparedBlockSource.reset(); });
+    // Without an overlay to open into, a click must leave the block on its page.
+    if (PanelServices::shared().makeExpandedBlockOverlay) {
+        in.onOpenBlock = withSelf([](PanelSessionView& self, std::shared_ptr<const BlockExpansionSource> source) {
+            if (source) self.presentExpandedBlock(source->blockID(), source);
+        });
+        in.onPrepareBlock = withSelf([](PanelSessionView& self, std::shared_ptr<const BlockExpansionSource> source) {
+            if (!self.state_.expandedBlockID) self.mutableState().preparedBlockSource = std::move(source);
+        });
+        in.onCancelPreparedBlock = withSelf([](PanelSessionView& self) { self.mutableState().preparedBlockSource.reset(); });
+    }
     in.onAddBlock = withSelf([](PanelSessionView& self) { self.presentBlockPicker(); });
     in.onOpenSettings = withSelf([](PanelSessionView& self) { self.flows_->openSettings(); });
     in.onToggleEditing = withSelf([](PanelSessionView& self) { self.toggleEditing(); });

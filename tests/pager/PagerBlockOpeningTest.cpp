@@ -1,0 +1,143 @@
+// Opening a compact block from the pager: what the owner hears for each way a press ends, in
+// browsing and in edit mode, and what the press leaves on the page.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "PagerFixture.h"
+
+namespace vintrel::testing {
+namespace {
+
+class PagerBlockOpening : public PagerTest {
+protected:
+    void open(bool editing) {
+        auto v = value(threePages(), editing);
+        v.onPrepareBlock = [this](std::shared_ptr<const BlockExpansionSource> source) {
+            calls.push_back("prepare " + source->blockID().uuidString());
+            prepared = source;
+        };
+        v.onCancelPreparedBlock = [this] { calls.push_back("cancel"); };
+        v.onOpenBlock = [this](std::shared_ptr<const BlockExpansionSource> source) {
+            calls.push_back("open " + source->blockID().uuidString());
+            opened = source;
+        };
+        host->setPager(v);
+        window->displayIfNeeded();
+        foundation::MainQueue::drain();
+    }
+    const ApplicationPagerView::HitRect& hitOf(int block) {
+        for (const auto& hit : pager().pageHitRects()[0])
+            if (hit.action.blockID() == blockID(block)) return hit;
+        throw std::runtime_error("no such block");
+    }
+    // A point of the block outside its applications: a click there opens it.
+    graphics::Point titlePoint(int block) { return hitOf(block).blockTitleTarget->rect.center(); }
+
+    std::vector<std::string> calls;
+    std::shared_ptr<const BlockExpansionSource> prepared;
+    std::shared_ptr<const BlockExpansionSource> opened;
+};
+
+TEST_F(PagerBlockOpening, EachWayAPressEndsTellsTheOwnerOnce) {
+    const std::string one = "prepare " + blockID(1).uuidString();
+    const std::string opens = "open " + blockID(1).uuidString();
+    enum class End { click, drag, escape, endPresentation };
+    struct Case {
+        const char* name;
+        bool editing;
+        End end;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"click, browsing", false, End::click, {opens}},
+        {"click, editing", true, End::click, {one, opens}},
+        {"drag, browsing", false, End::drag, {}},
+        {"drag, editing", true, End::drag, {one, "cancel"}},
+        {"escape, browsing", false, End::escape, {}},
+        {"escape, editing", true, End::escape, {one, "cancel"}},
+        {"end of presentation, browsing", false, End::endPresentation, {}},
+        {"end of presentation, editing", true, End::endPresentation, {one, "cancel"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(c.editing);
+        calls.clear();
+        prepared.reset();
+        opened.reset();
+        const auto point = titlePoint(1);
+        harness->mouseDown(point);
+        ASSERT_TRUE(pager().preparedBlockSource());
+        EXPECT_EQ(pager().didNotifyPreparedBlock(), c.editing);
+        const auto handoff = pager().preparedBlockSource()->surfaceHandoff();
+        ASSERT_TRUE(handoff);
+        const graphics::Point moved{point.x + 30, point.y + 10};
+        switch (c.end) {
+        case End::click: harness->mouseUp(point); break;
+        case End::drag:
+            harness->mouseDragged(moved);
+            harness->mouseUp(moved);
+            break;
+        case End::escape: pager().cancelOperation(); break;
+        case End::endPresentation: pager().endPresentation(); break;
+        }
+        foundation::MainQueue::drain();
+        EXPECT_EQ(calls, c.expected);
+        EXPECT_FALSE(pager().preparedBlockSource());
+        EXPECT_FALSE(pager().didNotifyPreparedBlock());
+        if (opened) {
+            // The owner gets the very source it was told of on the press, glass still handed over.
+            if (prepared) {
+                EXPECT_EQ(opened, prepared);
+            }
+            EXPECT_TRUE(handoff->isActive());
+            // Only edit mode hides the compact content as the block opens.
+            EXPECT_EQ(hitOf(1).layer->opacity(), c.editing ? 0 : 1);
+        } else {
+            EXPECT_FALSE(handoff->isActive()) << "the glass is given back to the page";
+        }
+        // Leave no drag or hidden content behind for the next case.
+        harness->loseRelease();
+        pager().endPresentation();
+        open(false);
+        foundation::MainQueue::drain();
+    }
+}
+
+TEST_F(PagerBlockOpening, ABlockThatCannotBeCapturedNeitherPreparesNorOpens) {
+    open(true);
+    // The settings block never opens, and a press on it prepares nothing.
+    const auto& settings = pager().pageHitRects()[2];
+    const auto hit = std::find_if(settings.begin(), settings.end(),
+                                  [&](const auto& h) { return h.action.blockID() == blockID(3); });
+    ASSERT_NE(hit, settings.end());
+    pager().prepareBlockOpening(blockID(3), *hit);
+    pager().openBlock(blockID(3), *hit);
+    EXPECT_FALSE(pager().preparedBlockSource());
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(PagerBlockOpening, AnOwnerThatOpensNoBlockLeavesTheBlockOnItsPage) {
+    show(threePages(), true);  // no onOpenBlock
+    harness->click(titlePoint(1));
+    EXPECT_FALSE(pager().preparedBlockSource());
+    EXPECT_EQ(hitOf(1).layer->opacity(), 1);
+    EXPECT_FALSE(pager().blockSurfaceHandoff && pager().blockSurfaceHandoff->isActive());
+}
+
+TEST_F(PagerBlockOpening, OpeningAnotherBlockCancelsThePreparedOneFirst) {
+    open(true);
+    pager().prepareBlockOpening(blockID(1), hitOf(1));
+    const auto first = pager().preparedBlockSource();
+    ASSERT_TRUE(first && first->surfaceHandoff());
+    pager().openBlock(blockID(2), hitOf(2));
+    EXPECT_EQ(calls, (std::vector<std::string>{"prepare " + blockID(1).uuidString(), "cancel",
+                                               "open " + blockID(2).uuidString()}));
+    EXPECT_FALSE(first->surfaceHandoff()->isActive());
+    ASSERT_TRUE(opened);
+    EXPECT_NE(opened, first);
+    EXPECT_FALSE(pager().preparedBlockSource());
+}
+
+}  // namespace
+}  // namespace vintrel::testing
