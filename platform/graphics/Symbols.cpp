@@ -233,6 +233,52 @@ std::map<std::string, Definition, std::less<>> builtIns() {
         p.stroke(Path::roundedRect({0.06, 0.08, 1.08, 0.74}, 0.08), ink, rounded(s));
         p.stroke(polyline({{0.1, 0.78}, {0.6, 0.36}, {1.1, 0.78}}), ink, rounded(s));
     }};
+    // Nine rounded squares in three rows.
+    m["square.grid.3x3"] = {{1, 1}, [](Painter& p, double s) {
+        constexpr double cell = 0.24, gap = 0.1, start = 0.04;
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 3; ++column)
+                p.stroke(Path::roundedRect({start + column * (cell + gap), start + row * (cell + gap), cell, cell}, 0.06),
+                         ink, rounded(s * 0.8));
+    }};
+    // A large four-pointed star with two small ones beside it.
+    m["sparkles"] = {{1, 1}, [](Painter& p, double s) {
+        auto star = [&](Point c, double r) {
+            // Each side bows in towards the centre, leaving four slender points.
+            const double bow = r * 0.14;
+            Path path;
+            path.moveTo({c.x, c.y + r});
+            path.quadCurveTo({c.x + bow, c.y + bow}, {c.x + r, c.y});
+            path.quadCurveTo({c.x + bow, c.y - bow}, {c.x, c.y - r});
+            path.quadCurveTo({c.x - bow, c.y - bow}, {c.x - r, c.y});
+            path.quadCurveTo({c.x - bow, c.y + bow}, {c.x, c.y + r});
+            path.closeSubpath();
+            p.fill(path, ink);
+            p.stroke(path, ink, rounded(s * 0.6));
+        };
+        star({0.4, 0.42}, 0.37);
+        star({0.78, 0.78}, 0.16);
+        star({0.8, 0.2}, 0.12);
+    }};
+    // A clock face whose rim is an arrow turning back, counter-clockwise.
+    m["clock.arrow.circlepath"] = {{1.05, 1}, [](Painter& p, double s) {
+        const Point c{0.55, 0.5};
+        constexpr double r = 0.4;
+        const double degree = std::numbers::pi / 180;
+        Path rim;
+        rim.addArc(c, r, 220 * degree, 520 * degree);
+        p.stroke(rim, ink, rounded(s));
+        // The head at the arc's end, pointing along it into the gap.
+        const double end = 160 * degree;
+        const Point tip{c.x + r * std::cos(end), c.y + r * std::sin(end)};
+        const double heading = end + std::numbers::pi / 2;
+        auto wing = [&](double turn) {
+            const double a = heading + std::numbers::pi + turn;
+            return Point{tip.x + 0.17 * std::cos(a), tip.y + 0.17 * std::sin(a)};
+        };
+        p.stroke(polyline({wing(0.8), tip, wing(-0.8)}), ink, rounded(s));
+        p.stroke(polyline({{c.x, c.y + 0.23}, c, {c.x + 0.15, c.y - 0.08}}), ink, rounded(s));
+    }};
     return m;
 }
 
