@@ -7,6 +7,7 @@
 #include "platform/layers/TimingFunction.h"
 #include "platform/ui/AnimationContext.h"
 #include "platform/ui/Separator.h"
+#include "platform/ui/ViewAnimator.h"
 #include "platform/ui/ViewTransition.h"
 #include "settings/DashboardSettingsTabBar.h"
 #include "shell/DashboardInfoDictionary.h"
@@ -101,9 +102,17 @@ DashboardSettingsOverlayFactory DashboardSettingsOverlay::factory(std::function<
 DashboardSettingsOverlay::~DashboardSettingsOverlay() = default;
 
 void DashboardSettingsOverlay::build() {
+    auto shownScroll = [this]() -> std::shared_ptr<ui::ScrollView> {
+        switch (selectedTab_) {
+        case DashboardSettingsTab::general: return general_.scroll;
+        case DashboardSettingsTab::interface: return interface_.scroll;
+        case DashboardSettingsTab::appearance: return appearance_.scroll;
+        case DashboardSettingsTab::about: return nullptr;
+        }
+        return nullptr;
+    };
     std::optional<graphics::Point> scrollOrigin;
-    if (general_.scroll && selectedTab_ == DashboardSettingsTab::general)
-        scrollOrigin = general_.scroll->documentVisibleRect().origin;
+    if (auto scroll = shownScroll()) scrollOrigin = scroll->documentVisibleRect().origin;
 
     std::weak_ptr<DashboardSettingsOverlay> weak = sharedAs<DashboardSettingsOverlay>();
     auto column = StackView::create(StackView::Orientation::vertical, 0, StackView::Alignment::fill);
@@ -125,9 +134,9 @@ void DashboardSettingsOverlay::build() {
     adoptContent(column, windowWidth);
     tabView_ = nullptr;
     showSelectedTab(false);
-    if (scrollOrigin && general_.scroll) {
+    if (auto scroll = shownScroll(); scrollOrigin && scroll) {
         layoutSubtreeIfNeeded();
-        general_.scroll->scrollToPoint(*scrollOrigin);
+        scroll->scrollToPoint(*scrollOrigin);
     }
 }
 
@@ -179,10 +188,8 @@ std::shared_ptr<ui::View> DashboardSettingsOverlay::makeTab(DashboardSettingsTab
     switch (tab) {
     case DashboardSettingsTab::general: return makeGeneralTab();
     case DashboardSettingsTab::about: return makeAboutTab();
-    case DashboardSettingsTab::interface:
-    case DashboardSettingsTab::appearance:
-        // Their controls come later; each scrolls like General once it has them.
-        return DashboardScrollingStack::create(12, {16, 0, 16, 0});
+    case DashboardSettingsTab::interface: return makeInterfaceTab();
+    case DashboardSettingsTab::appearance: return makeAppearanceTab();
     }
     return makeGeneralTab();
 }
@@ -223,7 +230,8 @@ void DashboardSettingsOverlay::handOver() {
 }
 
 void DashboardSettingsOverlay::resetAppearance() {
-    foundation::UserDefaults::standard()->setBool("SlowBlockAnimations", false);
+    setSlowsBlockAnimations(false);
+    if (appearance_.slowBlockAnimations) appearance_.slowBlockAnimations->toggle()->setState(false);
     // Unvalidated: an invalid grid in the copy comes back as the owner's refusal.
     if (inputs_.onChange) inputs_.onChange(draft_.appearanceReset());
 }
@@ -237,10 +245,22 @@ std::optional<std::string> DashboardSettingsOverlay::statusMessage() const {
 
 void DashboardSettingsOverlay::refresh() {
     const auto message = statusMessage();
+    if (selectedTab_ == DashboardSettingsTab::appearance && messageLabel_->stringValue() != message.value_or(std::string())) {
+        // On the Appearance tab a slider's steps come and go as messages: they ease in and out.
+        ui::AnimationContext::runAnimationGroup([&](ui::AnimationContext& context) {
+            context.setDuration(0.18);
+            context.setTimingFunction(layers::TimingFunction::easeInEaseOut());
+            messageRow_->animator().setAlphaValue(message ? 1 : 0);
+        });
+    } else {
+        messageRow_->setAlphaValue(1);
+    }
     messageLabel_->setStringValue(message.value_or(std::string()));
     messageLabel_->setToolTip(message.value_or(std::string()));
     messageRow_->setHidden(!message);
     refreshGeneral();
+    refreshInterface();
+    refreshAppearance();
     needsLayoutThroughout(*this);
     if (auto parent = superview()) parent->setNeedsLayout(true);
 }

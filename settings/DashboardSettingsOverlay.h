@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "panel/DashboardSettingsOverlayInputs.h"
 #include "platform/foundation/Data.h"
@@ -24,6 +25,11 @@ class DashboardHotKey;
 class DashboardOpeningSettings;
 class DashboardAnalyticsSettings;
 class DashboardSettingsTabBar;
+class DashboardSystemNumberField;
+class DashboardSystemToggleRow;
+class GlassSlider;
+class GridSizePreview;
+class SettingsSlider;
 
 // What the settings window reads beyond the panel's inputs: the login item its opening rows
 // show, the hot key its recorder holds back, the analytics answer, and the build's dictionary
@@ -107,6 +113,31 @@ public:
         std::shared_ptr<ui::View> divider;                               // null without a link
     };
     const AboutViews& about() const { return about_; }
+    struct InterfaceViews {
+        std::shared_ptr<ui::View> languagePicker;
+        std::shared_ptr<DashboardSystemNumberField> columns, rows;
+        std::shared_ptr<GridSizePreview> preview;
+        std::shared_ptr<DashboardSystemToggleRow> titles, compactTitles;
+        std::shared_ptr<ui::View> backgroundStyle, glassDivider;
+        std::shared_ptr<GlassSlider> cloudiness, darkness;
+        std::shared_ptr<ui::ScrollView> scroll;
+    };
+    const InterfaceViews& interface() const { return interface_; }
+    struct AppearanceViews {
+        std::vector<std::shared_ptr<ui::View>> rows;  // one per row of appearanceRows(), in order
+        std::shared_ptr<SettingsSlider> toolbarHeight;
+        std::shared_ptr<DashboardSystemToggleRow> slowBlockAnimations;
+        std::shared_ptr<ui::Button> reset;
+        std::shared_ptr<ui::ScrollView> scroll;
+    };
+    const AppearanceViews& appearance() const { return appearance_; }
+
+    // The label of a language choice: the globe and "System Language" for "system", else the
+    // code's flag and the name stored under the code itself.
+    static std::string languageTitle(const std::string& code);
+    // "Slow block animations": kept in the user defaults, outside the working copy.
+    static bool slowsBlockAnimations();
+    static void setSlowsBlockAnimations(bool on);
 
 protected:
     explicit DashboardSettingsOverlay(const graphics::Rect& frame) : DashboardSettingsOverlayView(frame) {}
@@ -118,6 +149,12 @@ private:
     std::shared_ptr<ui::View> makeTab(DashboardSettingsTab tab);
     std::shared_ptr<ui::View> makeGeneralTab();
     std::shared_ptr<ui::View> makeAboutTab();
+    std::shared_ptr<ui::View> makeInterfaceTab();
+    std::shared_ptr<ui::View> languagePicker();
+    std::shared_ptr<ui::View> backgroundSettingsSection();
+    std::shared_ptr<ui::View> makeAppearanceTab();
+    void refreshInterface();
+    void refreshAppearance();
     std::shared_ptr<ui::View> makeFooter();
     void refresh();
     void refreshGeneral();
@@ -145,6 +182,8 @@ private:
     std::shared_ptr<ui::Button> close_;
     GeneralViews general_;
     AboutViews about_;
+    InterfaceViews interface_;
+    AppearanceViews appearance_;
 };
 
 }  // namespace vintrel

@@ -1,11 +1,13 @@
 #include "ui-kit/l10n/StringsTable.h"
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
+#include "ui-kit/l10n/DashboardLocalization.h"
 #include "ui-kit/l10n/LocalizationTables.h"
 
 namespace vintrel {
@@ -105,7 +107,11 @@ TEST(StringsTableTest, ShippedTablesAreCompleteAndEmbeddedAsWritten) {
     ASSERT_GT(en.size(), 0u);
 
     for (const auto& [key, text] : en.entries()) {
-        EXPECT_EQ(text, key) << "the English table maps each key to itself";
+        // A language's name is stored under its own code, so English names them too.
+        const bool languageName = std::find(DashboardLocalization::supportedLanguageCodes.begin(),
+                                            DashboardLocalization::supportedLanguageCodes.end(), key) !=
+                                  DashboardLocalization::supportedLanguageCodes.end();
+        if (!languageName) EXPECT_EQ(text, key) << "the English table maps each key to itself";
         const std::string* russian = ru.find(key);
         ASSERT_NE(russian, nullptr) << "no Russian text for: " << key;
         EXPECT_FALSE(russian->empty()) << key;

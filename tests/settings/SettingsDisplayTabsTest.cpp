@@ -1,0 +1,185 @@
+// The Interface and Appearance tabs over the window made directly: sliders dragged to their
+// ends write only values the copy accepts, the backdrop rows come and go, the language changes
+// without losing the copy, and the Appearance rows are read from the code's own table.
+#include "SettingsTestSupport.h"
+#include "settings/DashboardSettingsAppearanceRows.h"
+#include "settings/GlassSlider.h"
+#include "settings/GridSizePreview.h"
+#include "settings/SettingsSlider.h"
+#include "ui-kit/DashboardSystemControls.h"
+#include "ui-kit/DashboardSystemPickers.h"
+#include "ui-kit/l10n/DashboardLocalization.h"
+
+namespace vintrel::testing {
+namespace {
+
+class DisplayTabsTest : public OverlayTest {
+protected:
+    // Drags `slider`'s knob from where it stands to its `fraction` of the track in small moves.
+    void dragTo(const ui::Slider& slider, double fraction) {
+        reveal(slider);
+        const graphics::Rect r = slider.convertRectTo(slider.bounds(), nullptr);
+        auto at = [&](double f) { return graphics::Point{r.minX() + 8 + f * (r.size.width - 16), r.midY()}; };
+        const double from = (slider.doubleValue() - slider.minValue()) / (slider.maxValue() - slider.minValue());
+        harness->mouseDown(at(from));
+        for (int i = 1; i <= 20; ++i) harness->mouseDragged(at(from + (fraction - from) * i / 20.0));
+        harness->mouseUp(at(fraction));
+        settle();
+    }
+    // Scrolls the shown tab so that `view` stands near its top: the content area is 560 high.
+    void reveal(const ui::View& view) {
+        settle();
+        auto scroll = overlay->selectedTab() == DashboardSettingsTab::appearance ? overlay->appearance().scroll : overlay->interface().scroll;
+        const graphics::Rect r = view.convertRectTo(view.bounds(), scroll->documentView().get());
+        scroll->scrollToPoint({0, std::max(0.0, r.minY() - 100)});
+        settle();
+    }
+    void clickShown(const ui::View& view) {
+        reveal(view);
+        click(view);
+    }
+    const DashboardSettings& working() const { return overlay->draft().working; }
+    void openOn(DashboardSettingsTab tab) {
+        inputs.showsDebugAppearance = true;
+        open();
+        overlay->selectTab(tab);
+        settle();
+    }
+};
+
+TEST_F(DisplayTabsTest, CloudinessIsShownHalvedAndTheBackdropRowsComeAndGo) {
+    openOn(DashboardSettingsTab::interface);
+    const auto& tab = overlay->interface();
+    EXPECT_EQ(tab.cloudiness->percentLabel()->stringValue(), "40%");
+    dragTo(*tab.cloudiness->slider(), 1);
+    EXPECT_DOUBLE_EQ(handed.back().glassCloudiness, 2.0);
+    dragTo(*tab.cloudiness->slider(), 0.25);
+    EXPECT_DOUBLE_EQ(working().glassCloudiness, 0.5);
+    EXPECT_EQ(overlay->interface().cloudiness->percentLabel()->stringValue(), "25%");
+
+    // The first title switch is inverted.
+    click(*overlay->interface().titles->toggle());
+    EXPECT_TRUE(working().hidesApplicationTitles);
+
+    // The desktop picture hides the glass rows and keeps their values.
+    DashboardSettings edited = working();
+    edited.backgroundStyle = DashboardBackgroundStyle::wallpaper;
+    overlay->edit(edited);
+    settle();
+    EXPECT_TRUE(overlay->interface().cloudiness->isHidden());
+    EXPECT_TRUE(overlay->interface().glassDivider->isHidden());
+    edited.backgroundStyle = DashboardBackgroundStyle::glass;
+    overlay->edit(edited);
+    settle();
+    EXPECT_FALSE(overlay->interface().darkness->isHidden());
+    EXPECT_EQ(overlay->interface().cloudiness->percentLabel()->stringValue(), "25%");
+    EXPECT_EQ(overlay->interface().darkness->percentLabel()->stringValue(), "45%");
+}
+
+TEST_F(DisplayTabsTest, ThirtyThreeColumnsStayAsTypedAndNothingIsApplied) {
+    openOn(DashboardSettingsTab::interface);
+    const auto before = handed.size();
+    DashboardSettings edited = working();
+    edited.gridSize.columns = 33;
+    overlay->edit(edited);
+    settle();
+    EXPECT_EQ(working().gridSize.columns, 33);
+    EXPECT_EQ(overlay->interface().preview->gridSize(), (GridSize{33, 6}));
+    EXPECT_FALSE(GridSizePreview::geometry({33, 6}, {194, 88}));
+    EXPECT_EQ(overlay->statusMessage(), "Each dimension must be from 1 to 32.");
+    EXPECT_EQ(handed.size(), before);
+}
+
+TEST_F(DisplayTabsTest, TheLanguageChangesAtOnceAndKeepsCopyTabAndScroll) {
+    EXPECT_EQ(DashboardSettingsOverlay::languageTitle("fr"), std::string(DashboardLocalization::flag("fr")) + " fr");
+    openOn(DashboardSettingsTab::interface);
+    DashboardSettings edited = working();
+    edited.glassDarkness = 0.3;
+    overlay->edit(edited);
+    overlay->interface().scroll->scrollToPoint({0, 40});
+    const auto scrolled = overlay->interface().scroll->documentVisibleRect().origin;
+
+    auto picker = std::dynamic_pointer_cast<DashboardSystemMenuPicker<std::string>>(overlay->interface().languagePicker);
+    ASSERT_TRUE(picker);
+    const auto menu = picker->menu();
+    ASSERT_EQ(menu->items().size(), 3u);
+    EXPECT_EQ(menu->items()[2].title, DashboardSettingsOverlay::languageTitle("ru"));
+    menu->items()[2].handler();  // choosing Russian
+    EXPECT_EQ(foundation::UserDefaults::standard()->string("DashboardLanguage"), "ru");
+    EXPECT_EQ(DashboardSettingsOverlay::languageTitle("system"), "\U0001F310 Язык системы");
+    EXPECT_EQ(overlay->interface().darkness->titleLabel()->stringValue(), "Затемнение фона");
+    EXPECT_EQ(overlay->selectedTab(), DashboardSettingsTab::interface);
+    EXPECT_DOUBLE_EQ(working().glassDarkness, 0.3);
+    EXPECT_EQ(overlay->interface().scroll->documentVisibleRect().origin, scrolled);
+}
+
+TEST_F(DisplayTabsTest, EveryAppearanceSliderAtItsEndsWritesItsFieldAndLeavesTheCopyValid) {
+    openOn(DashboardSettingsTab::appearance);
+    const auto rows = appearanceRows();
+    ASSERT_EQ(rows.size(), 37u);
+    ASSERT_EQ(overlay->appearance().rows.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (!rows[i].field) continue;
+        const auto& view = overlay->appearance().rows[i];
+        std::shared_ptr<ui::Slider> slider;
+        if (auto glass = std::dynamic_pointer_cast<GlassSlider>(view)) slider = glass->slider();
+        if (auto plain = std::dynamic_pointer_cast<SettingsSlider>(view)) slider = plain->slider();
+        ASSERT_TRUE(slider) << rows[i].text;
+        for (double end : {1.0, 0.0}) {
+            dragTo(*slider, end);
+            const double expected = end == 1 ? slider->maxValue() : slider->minValue();
+            EXPECT_NEAR(working().*rows[i].field, expected, 1e-9) << rows[i].text;
+            EXPECT_FALSE(overlay->statusMessage()) << rows[i].text;
+        }
+    }
+}
+
+TEST_F(DisplayTabsTest, TheToolbarRowFollowsTheFontAndTheDefaultsShow) {
+    openOn(DashboardSettingsTab::appearance);
+    const auto& toolbar = *overlay->appearance().toolbarHeight;
+    EXPECT_EQ(toolbar.range(), (SettingsSliderRange{30, 70}));
+    EXPECT_EQ(toolbar.valueLabel()->stringValue(), "37 pt");
+    auto icons = std::dynamic_pointer_cast<SettingsSlider>(overlay->appearance().rows[8]);
+    ASSERT_TRUE(icons);
+    EXPECT_EQ(icons->valueLabel()->stringValue(), "92 %");
+    EXPECT_EQ(icons->slider()->accessibilityValue(), "92 percent");
+
+    DashboardSettings edited = working();
+    edited.searchFontSize = 32;
+    overlay->edit(edited);
+    settle();
+    const double raised = overlay->draft().minimumToolbarHeight();
+    EXPECT_GT(raised, 37);
+    EXPECT_EQ(overlay->appearance().toolbarHeight->range().lower, raised);
+    EXPECT_EQ(working().toolbarHeight, raised);
+    edited = working();
+    edited.searchFontSize = 12;
+    overlay->edit(edited);
+    EXPECT_EQ(working().toolbarHeight, raised);
+}
+
+TEST_F(DisplayTabsTest, SlowAnimationsStayOutsideTheCopyAndResetTurnsThemOff) {
+    openOn(DashboardSettingsTab::appearance);
+    clickShown(*overlay->appearance().slowBlockAnimations->toggle());
+    EXPECT_TRUE(DashboardSettingsOverlay::slowsBlockAnimations());
+    // An undo brings back the settings from before: the switch stays.
+    inputs.currentSettings = DashboardSettings{};
+    inputs.currentSettings.glassCloudiness = 1.5;
+    pass();
+    EXPECT_TRUE(DashboardSettingsOverlay::slowsBlockAnimations());
+
+    DashboardSettings edited = working();
+    edited.gridSize = {8, 5};
+    edited.pageGridTopInset = 12;
+    overlay->edit(edited);
+    clickShown(*overlay->appearance().reset);
+    EXPECT_FALSE(DashboardSettingsOverlay::slowsBlockAnimations());
+    EXPECT_FALSE(overlay->appearance().slowBlockAnimations->toggle()->state());
+    EXPECT_DOUBLE_EQ(handed.back().glassCloudiness, 0.8);
+    EXPECT_DOUBLE_EQ(handed.back().glassDarkness, 0.45);
+    EXPECT_EQ(handed.back().gridSize, (GridSize{8, 5}));
+    EXPECT_DOUBLE_EQ(handed.back().pageGridTopInset, 12);
+}
+
+}  // namespace
+}  // namespace vintrel::testing
