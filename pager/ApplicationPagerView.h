@@ -16,6 +16,7 @@
 #include "grid/GridGeometry.h"
 #include "pager/ApplicationPager.h"
 #include "pager/BlockExpansionSource.h"
+#include "pager/DragPreviewArtwork.h"
 #include "pager/GridDisplacementSchedule.h"
 #include "pager/TileRasterCache.h"
 #include "platform/foundation/MainQueue.h"
@@ -607,9 +608,10 @@ public:
     void updateDropIndicator(const graphics::Rect& frame, double cornerRadius, bool isValid);
     // Flies a released drag's preview to `target` (pager points) in 0.3 s; one settlement
     // runs until it lands. An uncommitted landing puts the source back; a committed one
-    // leaves the preview for the rebuilt page.
+    // leaves the preview for the rebuilt page, its picture turned into `morph`'s destination
+    // when one is given.
     void settleDraggedPreview(const BlockDragState& state, const graphics::Rect& target, double targetOpacity,
-                              bool didCommitMove);
+                              bool didCommitMove, std::optional<DragPreviewArtwork::SettleMorph> morph = std::nullopt);
     // The drag preview of a tile or block drawn by `source`, at `frame` (pager points).
     std::shared_ptr<layers::Layer> makeDragPreviewLayer(const layers::Layer& source, const graphics::Rect& frame) const;
     std::optional<graphics::Image> renderLayerImage(const layers::Layer& layer) const;
