@@ -555,7 +555,12 @@ TEST_F(PagerItemDragTest, ACopyOutOfAnAutomaticBlockLeavesItsSourceInPlace) {
         ASSERT_FALSE(block->blockApplicationTargets.empty());
         const auto source = block->blockApplicationTargets[0].layer;
         const auto sourceParent = source->superlayer();
-        press(block->blockApplicationTargets[0].rect.center());
+        const CompactBlockApplicationTarget picked = block->blockApplicationTargets[0];
+        press(picked.rect.center());
+        // The press takes the application's picture in its own rectangle's space.
+        ASSERT_TRUE(pager().blockDragCandidate() && pager().blockDragCandidate()->artwork);
+        EXPECT_EQ(pager().blockDragCandidate()->artwork->iconFrame,
+                  picked.transitionRect.offsetBy(-picked.rect.minX(), -picked.rect.minY()));
         moveTo(centre({0, 4}));
         const auto preview = pager().blockDragState()->previewLayer;
         EXPECT_NE(preview, source);
