@@ -155,6 +155,16 @@ public:
     // The caption width of every application and one-cell standard group on a page, in page
     // points: the widest each can take while keeping its neighbours' gap and clear of blocks.
     const std::unordered_map<PlacementID, double>& captionWidths(std::int64_t pageIndex);
+    // The caption width a tile at `cell` (page points) has, or would have with
+    // `applicationName`, on the page `pageID` (the current one when absent; a page past the last
+    // when no page has it). Without a name, only a tile that is there exactly has one. Stores
+    // nothing.
+    struct CaptionWidthQuery {
+        graphics::Rect cell;
+        std::optional<std::string> applicationName;
+        std::optional<PageID> pageID;
+    };
+    std::optional<double> pageCaptionWidth(const CaptionWidthQuery& query);
 
     // ---- Paging
     // The strip's translation as shown now.
@@ -725,6 +735,14 @@ private:
     void updateSettingsContent(ui::View& blockView);
     double layoutScale() const;
     double displayScale() const;
+    struct CaptionEntry {
+        PlacementID id;
+        graphics::Rect cell;
+        std::string name;
+    };
+    // The page's caption widths, `replacing` standing in for a tile at its cell.
+    std::unordered_map<PlacementID, double> calculatePageCaptionWidths(std::int64_t pageIndex,
+                                                                       const std::optional<CaptionEntry>& replacing) const;
     static HitRect shiftedBlockHit(const HitRect& hit, const GridPlacement& placement, const graphics::Rect& frame);
 
     void beginGesture(double timestamp);
