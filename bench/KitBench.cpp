@@ -7,7 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include "catalog/views/ApplicationDeletionOverlay.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
@@ -16,6 +15,7 @@
 #include "ui-kit/DashboardSystemControls.h"
 #include "ui-kit/DashboardSystemDialogKit.h"
 #include "ui-kit/DashboardSystemPickers.h"
+#include "uninstall/ApplicationDeletionOverlay.h"
 
 namespace vintrel {
 namespace {

@@ -1,6 +1,8 @@
-// Resident memory per installed application once the launcher has been shown, at scale 1:
+// Resident memory per installed application once the launcher has been shown, at scale 1
+// (or at the scale QT_SCALE_FACTOR names when it is set):
 // the panel shown with 200 and with 1,200 applications of one generic icon; the difference,
-// per 1,000 applications, is the counter.
+// per 1,000 applications, is the first counter; the second is this process's resident memory
+// with 2,000 applications shown (the goal's case, in a process lighter than the program).
 #include <benchmark/benchmark.h>
 
 #include "LauncherPanelScene.h"
@@ -9,8 +11,8 @@ namespace vintrel {
 namespace {
 
 void BM_ResidentGrowthPer1000Entries(benchmark::State& state) {
-    ::setenv("QT_SCALE_FACTOR", "1", 1);
-    double growth = 0;
+    ::setenv("QT_SCALE_FACTOR", "1", 0);
+    double growth = 0, at2000 = 0;
     for (auto _ : state) {
         std::size_t small = 0, large = 0;
         {
@@ -22,8 +24,13 @@ void BM_ResidentGrowthPer1000Entries(benchmark::State& state) {
             large = bench::residentBytes();
         }
         growth = (double(large) - double(small)) / 1e6;
+        {
+            bench::LauncherPanelScene scene(2000, false, DashboardBackgroundStyle::wallpaper, 1);
+            at2000 = double(bench::residentBytes()) / 1e6;
+        }
     }
     state.counters["MB_per_1000"] = growth;
+    state.counters["MB_resident_2000"] = at2000;
 }
 BENCHMARK(BM_ResidentGrowthPer1000Entries)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -1,1 +1,2 @@
 vintrel_bench(settings ${PROJECT_SOURCE_DIR}/bench/SettingsBlockBench.cpp DEPS vintrel_settings)
+vintrel_bench(settings_overlay ${PROJECT_SOURCE_DIR}/bench/SettingsOverlayBench.cpp DEPS vintrel_settings)

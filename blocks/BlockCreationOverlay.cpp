@@ -6,6 +6,7 @@
 #include "platform/graphics/Painter.h"
 #include "platform/graphics/Path.h"
 #include "platform/graphics/TextLine.h"
+#include "platform/ui/GlassEffectView.h"
 #include "platform/ui/Separator.h"
 #include "platform/ui/StackView.h"
 #include "ui-kit/DashboardDialogButtonStyle.h"
@@ -256,8 +257,21 @@ void BlockCreationOverlay::build() {
         if (auto self = weak.lock(); self && self->inputs_.onCancel) self->inputs_.onCancel();
     });
     close_->setAccessibilityLabel(L10n::tr("Close block picker"));
+    // Escape leaves the picker, as it leaves every dialog, and not the launcher behind it.
+    close_->setKeyEquivalent("\x1b");
     const double side = std::max(inputs_.glassButtonIconSize + 12, 28.0);
-    header->addArrangedSubview(close_, ui::StackItem::fixed(side, side));
+    // A circle of clear glass behind the mark, the button over all of it.
+    auto closeFace = ui::View::create(graphics::Rect{0, 0, side, side});
+    auto glass = ui::GlassEffectView::create(graphics::Rect{0, 0, side, side});
+    glass->setStyle(ui::GlassEffectView::Style::clear);
+    glass->setCornerRadius(side / 2);
+    glass->setAutoresizingMask(ui::AutoresizingMask::width | ui::AutoresizingMask::height);
+    closeFace->addSubview(glass);
+    close_->setFrame({0, 0, side, side});
+    close_->setAutoresizingMask(ui::AutoresizingMask::width | ui::AutoresizingMask::height);
+    closeFace->addSubview(close_);
+    closeFace_ = closeFace;
+    header->addArrangedSubview(closeFace, ui::StackItem::fixed(side, side));
     header_ = header;
     window_->addSubview(header_);
     auto divider = ui::Separator::create();

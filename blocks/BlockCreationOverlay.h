@@ -62,6 +62,8 @@ public:
     std::shared_ptr<ui::View> tile(std::size_t index) const;
     std::shared_ptr<ui::Button> contentButton(BlockCreationContentChoice choice) const;
     const std::shared_ptr<ui::Button>& closeButton() const { return close_; }
+    // The close button's clear glass circle, behind it.
+    const std::shared_ptr<ui::View>& closeFace() const { return closeFace_; }
     const std::shared_ptr<BlockSurface>& surface() const { return surface_; }
 
     bool isFlipped() const override { return true; }
@@ -89,6 +91,7 @@ private:
     std::shared_ptr<ui::ScrollView> scroll_;
     std::shared_ptr<ui::Label> error_;
     std::shared_ptr<ui::Button> close_;
+    std::shared_ptr<ui::View> closeFace_;  // the close button on its glass circle
     std::vector<std::pair<BlockCreationContentChoice, std::shared_ptr<ui::Button>>> choiceButtons_;
     std::vector<std::shared_ptr<ui::View>> tiles_;
 };

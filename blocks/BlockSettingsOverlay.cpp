@@ -66,8 +66,18 @@ void BlockSettingsOverlay::setErrorMessage(std::optional<std::string> message) {
 }
 
 void BlockSettingsOverlay::setOfferedHeight(double height) {
+    // The host offers its height on every pass; building the sheet again would take the key
+    // focus from its field and the offset from its scrolling area, so only the area's height
+    // follows.
+    if (offeredHeight_ == height) return;
     offeredHeight_ = height;
-    build();
+    if (!column_ || !scrollArea_) return build();
+    StackItem scrollItem = fullWidth();
+    scrollItem.height = scrollAreaHeight();
+    column_->setItem(scrollArea_, scrollItem);
+    column_->setNeedsLayout(true);
+    setNeedsLayout(true);
+    if (auto host = superview()) host->setNeedsLayout(true);
 }
 
 double BlockSettingsOverlay::scrollAreaHeight() const {
@@ -139,6 +149,7 @@ void BlockSettingsOverlay::build() {
     footerRow->addArrangedSubview(apply_);
     column->addArrangedSubview(DashboardSystemFooter::create(footerRow), fullWidth());
 
+    column_ = column;
     adoptContent(column, sheetWidth);
     refresh();
 }

@@ -10,6 +10,7 @@
 #include "platform/ui/Binding.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/StackView.h"
 #include "store/DashboardBlockSnapshot.h"
 #include "ui-kit/DashboardKitSupport.h"
 #include "ui-kit/DashboardSystemDialogKit.h"
@@ -78,6 +79,7 @@ private:
     std::unique_ptr<LanguageChangeObserver> language_;
 
     std::shared_ptr<ui::Label> title_, message_;
+    std::shared_ptr<ui::StackView> column_;
     std::shared_ptr<ui::View> scrollArea_, messageRow_, allApplicationsRows_, showHiddenRow_, pageAppearanceRows_;
     std::shared_ptr<ui::Button> apply_, cancel_, delete_;
     std::function<void()> refreshMenus_;

@@ -5,6 +5,7 @@
 
 #include "catalog/ApplicationIconRaster.h"
 #include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/IdenticalImages.h"
 
 namespace vintrel {
 
@@ -19,9 +20,13 @@ AppItem AppItem::make(foundation::FileUrl url, std::string name, std::optional<s
     item.name = std::move(name);
     item.bundleIdentifier = std::move(bundleIdentifier);
     if (tileImage && !tileImage->isNull()) {
-        item.tileImage = std::move(tileImage);
+        // Many applications show the same picture (the generic icon, one theme icon name): each
+        // keeps a reference to one shared image rather than pixels of its own, which is most of
+        // what an application costs in memory.
+        item.tileImage = graphics::IdenticalImages::shared(*tileImage);
         item.iconContentBounds = bounds ? bounds : ApplicationIconRaster::contentBounds(*item.tileImage);
         item.cachedIconImage = ApplicationIconRaster::iconImage(*item.tileImage, item.iconContentBounds);
+        if (item.cachedIconImage) item.cachedIconImage = graphics::IdenticalImages::shared(*item.cachedIconImage);
     } else {
         // Without a tile there is nothing to measure; bounds handed in are kept as given.
         item.iconContentBounds = bounds;

@@ -364,11 +364,32 @@ std::vector<ApplicationDeletionSearchRoot> ApplicationDeletionScanner::desktopEn
             root(places::stateHome(), "Saved State"), root(places::configHome() + "/autostart", "Background Tasks")};
 }
 
+namespace {
+// True when the permission bits of the folder holding `path` give this user no right to write
+// it (a package's entry under /usr/share/applications): moving the entry out would fail. The
+// bits are read as they stand, so an administrator is kept from package entries too.
+bool inFolderClosedToWriting(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+    if (info.st_uid == ::geteuid()) return (info.st_mode & S_IWUSR) == 0;
+    bool inGroup = info.st_gid == ::getegid();
+    if (!inGroup) {
+        std::vector<gid_t> groups(std::size_t(std::max(0, ::getgroups(0, nullptr))));
+        const int count = groups.empty() ? 0 : ::getgroups(int(groups.size()), groups.data());
+        inGroup = std::find(groups.begin(), groups.begin() + std::max(0, count), info.st_gid) != groups.begin() + std::max(0, count);
+    }
+    if (inGroup) return (info.st_mode & S_IWGRP) == 0;
+    return (info.st_mode & S_IWOTH) == 0;
+}
+}  // namespace
+
 bool ApplicationDeletionScanner::isProtectedEntry(const foundation::FileUrl& url) {
     if (!system::DesktopEntries::isEntryPath(url.path())) return false;
     const auto entry = system::DesktopEntries::entryAt(url.path());
     if (!entry) return false;
-    if (entry->isFlatpak) return true;
+    if (entry->isFlatpak || inFolderClosedToWriting(url.path())) return true;
     // The launcher's own entry: its program is the one running now.
     return entry->programPath && !resolved(*entry->programPath).empty() &&
            resolved(*entry->programPath) == resolved("/proc/self/exe");

@@ -29,7 +29,8 @@ std::vector<ApplicationDeletionSearchRoot> desktopEntryRoots();
 
 // True for an application the uninstaller must leave alone beyond the bundle rules: a desktop
 // entry exported by Flatpak (trashing the export would report success while the application
-// stays and comes back at its next update) or the launcher's own entry.
+// stays and comes back at its next update), an entry in a folder the user may not write (a
+// package's: the move could only fail), or the launcher's own entry.
 bool isProtectedEntry(const foundation::FileUrl& url);
 
 // The application's bundle or desktop entry file (first, when it exists) and every item in `roots` (default:

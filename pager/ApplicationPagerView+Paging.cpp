@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "pager/ApplicationPagerView.h"
 #include "platform/layers/SpringAnimation.h"
@@ -72,14 +73,25 @@ void ApplicationPagerView::scrollWheel(const ui::Event& event) {
     }
     if (hasActiveItemDrag() || hasBlockResizeCandidate() || hasBlockResizeState()) return;
 
+    // A mouse wheel has no phases: its burst of notches turns one page from the page shown, or
+    // from the one a turn under way is heading for, so quick bursts turn page after page.
+    auto beginWheelBurst = [&] {
+        std::int64_t from = currentPage_;
+        if (isAnimatingPage_ && animatedDestinationPageID_)
+            for (std::size_t i = 0; i < snapshot_.pages.size(); ++i)
+                if (snapshot_.pages[i].id == *animatedDestinationPageID_) from = static_cast<std::int64_t>(i);
+        beginGesture(event.timestamp());
+        if (isTrackingGesture_) wheelBurstPage_ = from;
+    };
     if (phase & ui::EventPhase::began) {
         beginGesture(event.timestamp());
     } else if (isAnimatingPage_) {
         if (!noPhase) return;
-        beginGesture(event.timestamp());
+        beginWheelBurst();
     } else if (!isTrackingGesture_) {
         if (!noPhase && !(phase & ui::EventPhase::changed)) return;
-        beginGesture(event.timestamp());
+        if (noPhase) beginWheelBurst();
+        else beginGesture(event.timestamp());
     }
     if (!isTrackingGesture_) return;
 
@@ -94,7 +106,7 @@ void ApplicationPagerView::scrollWheel(const ui::Event& event) {
     const double dt = event.timestamp() - lastScrollTimestamp_;
     if (dt > 0.001 && dx != 0) scrollVelocity_ = kVelocitySmoothing * dx / dt + (1 - kVelocitySmoothing) * scrollVelocity_;
     lastScrollTimestamp_ = event.timestamp();
-    if (gestureAxis_ == GestureAxis::horizontal) {
+    if (gestureAxis_ == GestureAxis::horizontal && !wheelBurstPage_) {
         renderSearchPage(accumulatedX_ < 0 ? gestureStartPage_ + 1 : gestureStartPage_ - 1);
         displayedOffset_ = rubberBandedOffset(gestureStartOffset_ + accumulatedX_);
         setPagesTranslation(displayedOffset_ - bounds().width() * static_cast<double>(gestureStartPage_));
@@ -120,6 +132,7 @@ void ApplicationPagerView::beginGesture(double timestamp) {
     gestureStartOffset_ = displayedOffset_ = T + W * static_cast<double>(currentPage_);
     gestureAxis_ = GestureAxis::undetermined;
     isTrackingGesture_ = true;
+    wheelBurstPage_.reset();
     accumulatedX_ = accumulatedY_ = 0;
     scrollVelocity_ = 0;
     lastScrollTimestamp_ = timestamp;
@@ -139,6 +152,16 @@ void ApplicationPagerView::finishGesture(bool cancelled) {
     cancelLegacyGestureEnd();
     if (!isTrackingGesture_) return;
     isTrackingGesture_ = false;
+    if (const auto from = std::exchange(wheelBurstPage_, std::nullopt)) {
+        // Either axis of a wheel turns pages: down or right is the next one.
+        const double travel = gestureAxis_ == GestureAxis::horizontal ? accumulatedX_
+                              : gestureAxis_ == GestureAxis::vertical ? accumulatedY_
+                                                                      : 0;
+        std::int64_t page = *from;
+        if (!cancelled && travel != 0) page += travel < 0 ? 1 : -1;
+        animateToPage(std::clamp<std::int64_t>(page, 0, numberOfPages_ - 1));
+        return;
+    }
     std::int64_t page = gestureStartPage_;
     const double offset = gestureStartOffset_ + accumulatedX_;
     if (!cancelled && gestureAxis_ == GestureAxis::horizontal &&

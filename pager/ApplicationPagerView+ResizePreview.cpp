@@ -164,7 +164,7 @@ void ApplicationPagerView::updateResizePreviewContentIn(ui::View& view) {
         const Point c = *resizePreviewMiniatureCenter_;
         for (const auto& [layer, position] : resizePreviewMiniaturePositions_) {
             const bool gliding = std::any_of(resizePreviewIconMotions_.begin(), resizePreviewIconMotions_.end(),
-                                             [&](const ResizePreviewIconMotion& m) { return m.icon == layer; });
+                                             [&icon = layer](const ResizePreviewIconMotion& m) { return m.icon == icon; });
             if (gliding) continue;
             layer->setPosition({glassFrame.midX() - c.x + position.x, glassFrame.midY() - c.y + position.y});
         }

@@ -642,6 +642,27 @@ void ApplicationPagerView::mouseUp(const ui::Event& event) {
     if (callbacks_.onDismiss) callbacks_.onDismiss();
 }
 
+// The press ended as someone else's gesture (the long press into edit mode): nothing it would
+// have clicked, opened or dragged happens.
+void ApplicationPagerView::mouseCancelled(const ui::Event&) {
+    if (blockResizeCandidate_ || blockResizeState_) {
+        if (blockResizeState_) finishBlockResize();
+        else cancelBlockResize(false);
+        retireWindowLevelDragOverlay(false);
+    }
+    if (blockDragCandidate_) {
+        blockDragCandidate_.reset();
+        cancelPreparedBlock();
+    }
+    if (isMousePaging_) {
+        isMousePaging_ = false;
+        finishGesture(false);
+    }
+    mouseDownLocation_.reset();
+    lastMouseLocation_.reset();
+    searchDragCandidate_.reset();
+}
+
 void ApplicationPagerView::clickBlock(const HitRect& block, graphics::Point point) {
     if (block.blockApplicationsAreInteractive)
         for (const auto& target : block.blockApplicationTargets)

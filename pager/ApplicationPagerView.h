@@ -693,6 +693,7 @@ public:
     void mouseDown(const ui::Event& event) override;
     void mouseDragged(const ui::Event& event) override;
     void mouseUp(const ui::Event& event) override;
+    void mouseCancelled(const ui::Event& event) override;
     void resetCursorRects() override;
     void viewWillMoveToWindow(const std::shared_ptr<ui::Window>& window) override;
     void viewDidMoveToWindow() override;
@@ -916,6 +917,9 @@ private:
     double scrollVelocity_ = 0;
     double lastScrollTimestamp_ = 0;
     std::optional<foundation::MainQueue::Token> legacyGestureEnd_;
+    // While the followed gesture is a burst of a wheel without phases (a mouse): the page it
+    // turns from, by exactly one, when it ends.
+    std::optional<std::int64_t> wheelBurstPage_;
     std::shared_ptr<layers::AnimationDelegate> animationDelegate_;
 
     // Mouse

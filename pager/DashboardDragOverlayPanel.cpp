@@ -21,6 +21,8 @@ void DashboardDragOverlayPanel::applySettings() {
     setCollectionBehavior(kCollectionBehavior);
     setOpaque(false);
     setBackgroundColor(graphics::Color::clear());
+    // Without a compositing manager its clear pixels would black out the screen beneath.
+    setShowsOnlyWhatItDraws(true);
     setHasShadow(false);
     setIgnoresMouseEvents(true);
     setHidesOnDeactivate(false);

@@ -67,6 +67,9 @@ void DashboardRenameOverlay::build(const std::string& title) {
     };
     field_->setDelegate(std::move(delegate));
     top->addArrangedSubview(DashboardSystemSection::create(std::nullopt, field_), StackItem::fillWidth());
+    error_ = makeKitLabel({}, Typography::sectionSmallText(), Palette::red(), true);
+    error_->setHidden(true);
+    top->addArrangedSubview(error_, StackItem::fillWidth());
     column->addArrangedSubview(top, StackItem::fillWidth());
 
     cancel_ = ui::Button::create(L10n::tr("Cancel"), [weak](ui::Control&) {
@@ -119,6 +122,15 @@ void DashboardRenameOverlay::save() {
 
 void DashboardRenameOverlay::submit() {
     if (onSave_) onSave_(DashboardRenameName::submitted(name_));
+}
+
+void DashboardRenameOverlay::setErrorMessage(std::optional<std::string> message) {
+    const std::string text = message.value_or(std::string());
+    if (error_->stringValue() == text && error_->isHidden() == text.empty()) return;
+    error_->setStringValue(text);
+    error_->setHidden(text.empty());
+    setNeedsLayout(true);
+    if (auto host = superview()) host->setNeedsLayout(true);
 }
 
 void DashboardRenameOverlay::viewDidMoveToWindow() {

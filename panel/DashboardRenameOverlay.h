@@ -45,6 +45,9 @@ public:
     void save();
     // Return in the field: hands on the trimmed name unchecked.
     void submit();
+    // Why the presenter refused the last name (shown under the field), or none.
+    void setErrorMessage(std::optional<std::string> message);
+    const std::shared_ptr<ui::Label>& errorLabel() const { return error_; }
 
     const std::shared_ptr<ui::Label>& titleLabel() const { return title_; }
     const std::shared_ptr<ui::TextField>& nameField() const { return field_; }
@@ -66,7 +69,7 @@ private:
     std::string name_;
     std::function<void()> onCancel_;
     std::function<void(const std::string&)> onSave_;
-    std::shared_ptr<ui::Label> title_;
+    std::shared_ptr<ui::Label> title_, error_;
     std::shared_ptr<ui::TextField> field_;
     std::shared_ptr<ui::Button> cancel_, save_;
     ui::Binding<DashboardSystemWindowDrag> windowDrag_ = ui::Binding<DashboardSystemWindowDrag>::state({});

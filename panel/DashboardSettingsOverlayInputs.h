@@ -11,6 +11,7 @@
 #include "pager/DashboardSettingsBlockContent.h"
 #include "platform/foundation/Data.h"
 #include "platform/ui/View.h"
+#include "ui-kit/DashboardSystemDialogKit.h"
 
 namespace vintrel {
 
@@ -20,7 +21,8 @@ class DashboardStore;
 // panel's link action for the overlay's links. The panel makes a fresh value on every pass.
 struct DashboardSettingsOverlayInputs {
     DashboardSettings currentSettings;
-    // The overlay reloads its working copy when this moves (undo, redo).
+    // The store's undo and redo counter. It reaches only the opening rows, which re-read the
+    // login item when it moves; the working copy follows `currentSettings` alone.
     std::uint64_t historyRestorationRevision = 0;
     std::function<void(bool enabled)> onLaunchAtLoginChange;  // throws the store's error
     bool showsDebugAppearance = false;
@@ -40,13 +42,13 @@ struct DashboardSettingsOverlayInputs {
 
 // The settings overlay as the settings subsystem makes it. Made once each time the overlay
 // enters the panel, then handed a fresh inputs value on every pass (it compares one pass with
-// the previous one itself).
-class DashboardSettingsOverlayView : public ui::View {
+// the previous one itself). A dialog card, so the modal that presents it follows its drag offset.
+class DashboardSettingsOverlayView : public DashboardSystemWindow {
 public:
     virtual void update(const DashboardSettingsOverlayInputs& inputs) = 0;
 
 protected:
-    using ui::View::View;
+    using DashboardSystemWindow::DashboardSystemWindow;
 };
 
 using DashboardSettingsOverlayFactory =

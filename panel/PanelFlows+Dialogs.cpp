@@ -8,6 +8,7 @@ namespace vintrel {
 
 void PanelFlows::presentRename(const DashboardRenameTarget& target) {
     state_.contextRenameTarget = target;
+    state_.renameError.reset();
     presentOnNextTurn(&PanelSessionState::isRenamePresented,
                       [](const PanelSessionState& state) { return state.contextRenameTarget.has_value(); });
 }
@@ -15,7 +16,10 @@ void PanelFlows::presentRename(const DashboardRenameTarget& target) {
 void PanelFlows::dismissRename() {
     if (!state_.contextRenameTarget || !state_.isRenamePresented) return;
     dismissSurface(&PanelSessionState::isRenamePresented,
-                   [](PanelFlows& self) { self.state_.contextRenameTarget.reset(); });
+                   [](PanelFlows& self) {
+                       self.state_.contextRenameTarget.reset();
+                       self.state_.renameError.reset();
+                   });
 }
 
 void PanelFlows::saveContextRename(const DashboardRenameTarget& target, const std::string& name) {
@@ -23,8 +27,9 @@ void PanelFlows::saveContextRename(const DashboardRenameTarget& target, const st
         if (const BlockID* block = target.blockID()) store().renameBlock(*block, name);
         else store().renameApplication(*target.applicationID(), name);
     } catch (...) {
-        // The dialog stays open with the name as typed; the banner says why.
-        state_.editingError = localizedErrorDescription(std::current_exception());
+        // The dialog stays open with the name as typed and says why itself: the editing banner
+        // shows only in edit mode, and lies under the dialog's dimming when it does.
+        state_.renameError = localizedErrorDescription(std::current_exception());
         changed();
         return;
     }

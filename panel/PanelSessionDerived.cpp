@@ -19,6 +19,10 @@ bool hasPresentedSystemModal(const PanelSessionState& s) {
            s.isImportResultPresented;
 }
 
+bool presentsKeyTakingSurface(const PanelSessionState& s) {
+    return hasPresentedSystemModal(s) || (s.isAddingBlock && s.isBlockCreationPresented);
+}
+
 double chromeDimmingTarget(const PanelSessionState& s) {
     if (hasPresentedSystemModal(s)) return 0.44;
     if (s.isAddingBlock && s.isBlockCreationPresented) return 0.34;

@@ -65,6 +65,7 @@ struct PanelSessionState {
     std::optional<std::string> settingsError;
     std::optional<std::string> editingError;
     std::optional<std::string> blockSettingsError;
+    std::optional<std::string> renameError;  // the rename dialog's own, under its field
 
     // The main grid's viewport as its host last reported it ("dashboard-root" space).
     graphics::Size mainGridViewportSize;

@@ -423,6 +423,7 @@ PanelSessionView::HandledValues PanelSessionView::currentHandledValues() const {
     v.lastHistoryError = store.lastHistoryError();
     v.lastPersistenceError = store.lastPersistenceError();
     v.shouldOpenSettings = model_->shouldOpenSettings.value();
+    v.presentsKeyTakingSurface = PanelSessionDerived::presentsKeyTakingSurface(state_);
     return v;
 }
 
@@ -432,6 +433,8 @@ void PanelSessionView::runHandlers(bool initial) {
     handled_ = now;
     if (initial || now.blocksEditingGesture != before.blocksEditingGesture)
         model_->isEditingGestureBlocked.set(now.blocksEditingGesture);
+    if (initial || now.presentsKeyTakingSurface != before.presentsKeyTakingSurface)
+        model_->isPresentingDialog.set(now.presentsKeyTakingSurface);
     if ((initial || now.isEditing != before.isEditing) && callbacks_.onEditingChanged)
         callbacks_.onEditingChanged(now.isEditing);
     // Outside any animation: the shell animates the chrome itself.
@@ -489,6 +492,7 @@ void PanelSessionView::disappear() {
     state_.paletteDragBridge->onCancelled = nullptr;
     if (auto pager = panelPager(*state_.paletteDragBridge)) pager->cancelPaletteBlockDrag();
     model_->isEditingGestureBlocked.set(false);
+    model_->isPresentingDialog.set(false);
     store.cancelSettingsPreview();
     if (callbacks_.onChromeDimmingChanged) callbacks_.onChromeDimmingChanged(0);
     if (content_) content_->disappear();

@@ -149,6 +149,7 @@ private:
         std::optional<std::string> lastHistoryError;
         std::optional<std::string> lastPersistenceError;
         bool shouldOpenSettings = false;
+        bool presentsKeyTakingSurface = false;
     };
 
     void observe();

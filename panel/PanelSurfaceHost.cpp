@@ -79,6 +79,8 @@ void PanelSurfaceHost::update(PanelFlows& flows, const Pass& pass) {
                                              : "block:" + target->blockID()->uuidString());
     place(renameSlot, renameKey, [&] { return PanelSurfaces::renameDialog(flows, *state.contextRenameTarget); },
           state.isRenamePresented, true);
+    if (auto& modal = dialogs_[renameSlot].modal)
+        std::static_pointer_cast<DashboardRenameOverlay>(modal->content())->setErrorMessage(state.renameError);
 
     // 4. The uninstall sheet, while the store resolves its application.
     std::optional<std::string> deletionKey;

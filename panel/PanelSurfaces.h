@@ -6,13 +6,13 @@
 #include "blocks/BlockCreationOverlay.h"
 #include "blocks/BlockSettingsOverlay.h"
 #include "blocks/BlockSurface.h"
-#include "catalog/views/ApplicationDeletionOverlay.h"
 #include "grid/GridGeometry.h"
 #include "panel/DashboardRenameOverlay.h"
 #include "panel/DashboardSettingsOverlayInputs.h"
 #include "panel/ExpandedBlockOverlayInputs.h"
 #include "panel/PanelFlows.h"
 #include "ui-kit/DashboardSystemDialogs.h"
+#include "uninstall/ApplicationDeletionOverlay.h"
 
 namespace vintrel {
 

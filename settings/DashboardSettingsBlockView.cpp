@@ -7,6 +7,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/SystemColor.h"
 #include "platform/ui/Window.h"
+#include "settings/DashboardPrivacyPolicy.h"
 #include "store/DashboardStore.h"
 #include "ui-kit/l10n/L10n.h"
 
@@ -44,6 +45,7 @@ DashboardSettingsBlockEnvironment DashboardSettingsBlockEnvironment::system() {
     environment.touchpadAccessDenied = [] { return system::TouchDevice::touchpadAccessDenied(); };
     environment.analyticsConsent = PanelServices::shared().analyticsConsent;
     environment.analyticsRecipient = DashboardBuildValues::analyticsRecipient();
+    environment.privacyPolicyURL = [] { return DashboardPrivacyPolicy::url(); };
     return environment;
 }
 

@@ -12,7 +12,7 @@ GestureEventTap& GestureEventTap::shared() {
 bool GestureEventTap::start() {
     if (!loggedUnavailable_) {
         loggedUnavailable_ = true;
-        foundation::log("Could not create the gesture event tap");
+        foundation::log("This desktop sends no touch gesture events: gestures are read from the touchpad through evdev only");
     }
     return false;
 }

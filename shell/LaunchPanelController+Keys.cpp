@@ -76,18 +76,22 @@ std::optional<ui::Event> LaunchPanelController::handleKeyDown(const ui::Event& e
 
     const std::uint16_t key = event.keyCode();
     const bool escape = key == ui::KeyCode::escape;
+    // A title being edited and a dialog, sheet or picker in front own Escape and Return: each
+    // gives them to its own Cancel and default button, so leaving a dialog keeps the launcher
+    // (and edit mode) as it was.
+    const bool keysBelongToSurface = model_->isRenamingExpandedBlock.value() || model_->isPresentingDialog.value();
     // 4. In edit mode Escape, Return and keypad Enter end it, after cancelling a resize.
     if ((escape || key == ui::KeyCode::returnKey || key == ui::KeyCode::keypadEnter) &&
-        store.interactionMode() == DashboardInteractionMode::editing && !model_->isRenamingExpandedBlock.value() &&
-        !editingText) {
+        store.interactionMode() == DashboardInteractionMode::editing && !keysBelongToSurface && !editingText) {
         if (hasBlockResize(pager)) pager->cancelOperation();
         store.setInteractionMode(DashboardInteractionMode::browsing);
         return std::nullopt;
     }
 
-    // 5. Escape otherwise: the rename field's, then clear the search, cancel a resize, hide.
+    // 5. Escape otherwise: the title editor's or the dialog's, then clear the search, cancel a
+    // resize, hide.
     if (escape) {
-        if (model_->isRenamingExpandedBlock.value()) return event;
+        if (keysBelongToSurface) return event;
         if (!model_->searchQuery.value().empty()) {
             model_->searchQuery.set(std::string());
             return std::nullopt;

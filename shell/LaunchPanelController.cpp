@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "catalog/ApplicationCatalog.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/GlobalQueue.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -169,6 +170,9 @@ void LaunchPanelController::construct() {
     auto press = ui::PressGestureRecognizer::create();
     press->setMinimumPressDuration(editingPressDuration);
     press->setAllowableMovement(editingPressMovement);
+    // The release of the press that turned edit mode on is that press's end, not a click: it
+    // must not launch the tile under it, nor (on empty space) leave edit mode again.
+    press->setConsumesRelease(true);
     press->setShouldBegin([weak](ui::GestureRecognizer&) {
         auto self = weak.lock();
         return self && self->editingPressShouldBegin();
@@ -277,10 +281,18 @@ PanelViewCallbacks LaunchPanelController::makeCallbacks() {
         if (auto self = weak.lock()) self->hideNow();
     };
     c.onRevealInFinder = [weak](const foundation::FileUrl& url) {
-        if (auto self = weak.lock())
-            self->animate(0, 0, [weak, url] {
-                if (auto self = weak.lock()) self->revealInFileManager(url);
-            });
+        auto self = weak.lock();
+        if (!self) return;
+        // With nothing to show it in, hiding would leave the user with nothing at all: the
+        // launcher stays up and sounds the alert.
+        if (self->collaborators_.workspace && !self->collaborators_.workspace->canRevealInFileManager()) {
+            foundation::log("Show in Files: no file manager and no handler for folders");
+            self->collaborators_.workspace->beep();
+            return;
+        }
+        self->animate(0, 0, [weak, url] {
+            if (auto self = weak.lock()) self->revealInFileManager(url);
+        });
     };
     c.onApplicationDeleted = [weak] {
         auto self = weak.lock();

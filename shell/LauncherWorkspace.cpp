@@ -16,6 +16,7 @@ public:
     }
     bool openURL(const std::string& url) override { return system::Workspace::openURL(url); }
     void revealInFileManager(const foundation::FileUrl& url) override { system::Workspace::revealInFileManager(url); }
+    bool canRevealInFileManager() override { return system::Workspace::canRevealInFileManager(); }
     std::optional<foundation::FileUrl> applicationURL(const std::string& bundleIdentifier) override {
         for (const auto& descriptor : ApplicationCatalog::installedApplicationDescriptors(ApplicationCatalog::defaultRoots()))
             if (descriptor.bundleIdentifier == bundleIdentifier) return descriptor.url;

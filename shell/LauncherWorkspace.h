@@ -35,6 +35,8 @@ public:
     virtual bool openURL(const std::string& url) = 0;
     // Shows the file selected in the file manager.
     virtual void revealInFileManager(const foundation::FileUrl& url) = 0;
+    // Whether revealInFileManager has a way to work (a file manager or a folder handler).
+    virtual bool canRevealInFileManager() { return true; }
     // The installed application with this identifier, when the catalog roots hold one.
     virtual std::optional<foundation::FileUrl> applicationURL(const std::string& bundleIdentifier) = 0;
     // The alert sound.

@@ -12,7 +12,7 @@ namespace vintrel {
 
 // The observable state of the running launcher that the controller and the panel's view tree
 // share: presentation progress, the geometry the panel lays itself out by, the blurred desktop
-// picture, a counter per show and per hide, the search text and four flags. It owns the one
+// picture, a counter per show and per hide, the search text and five flags. It owns the one
 // store and the one update notice of the process. A write of an equal value notifies nobody;
 // the counters are only ever incremented, so every increment notifies. Main thread only.
 class PanelModel {
@@ -37,6 +37,9 @@ public:
     foundation::Observable<bool> shortcutRegistrationFailed{false};
     foundation::Observable<bool> shouldOpenSettings{false};
     foundation::Observable<bool> isRenamingExpandedBlock{false};
+    // An in-panel dialog, sheet or the block picker is up: the key monitor leaves Escape and
+    // Return to it, so leaving a dialog never closes the launcher behind it.
+    foundation::Observable<bool> isPresentingDialog{false};
 
     DashboardUpdateNotice& updateNotice() { return *updateNotice_; }
     DashboardStore& dashboardStore() const { return *store_; }

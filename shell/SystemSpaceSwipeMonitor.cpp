@@ -100,7 +100,7 @@ void SystemSpaceSwipeMonitor::installTap(bool prompt) {
         // The re-check timer retries every two seconds; one line says it all.
         if (!loggedTapFailure_) {
             loggedTapFailure_ = true;
-            foundation::log("Could not install Vintrel's Space-swipe event tap");
+            foundation::log("This desktop sends no desktop-swipe events: a swipe to another desktop is not followed");
         }
         return;
     }

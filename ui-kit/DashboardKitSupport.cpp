@@ -37,6 +37,7 @@ std::shared_ptr<ui::Label> makeKitLabel(std::string text, const graphics::Font& 
 std::shared_ptr<DashboardScrollingStack> DashboardScrollingStack::create(double spacing, graphics::EdgeInsets padding) {
     auto view = make<DashboardScrollingStack>(graphics::Rect{});
     view->scroll_ = ui::ScrollView::create();
+    view->scroll_->setShowsScrollersAtRest(true);
     view->stack_ = ui::StackView::create(ui::StackView::Orientation::vertical, spacing, ui::StackView::Alignment::fill, padding);
     view->scroll_->setDocumentView(view->stack_);
     view->addSubview(view->scroll_);
@@ -47,6 +48,7 @@ void DashboardScrollingStack::layout() {
     scroll_->setFrame(bounds());
     const double width = bounds().size.width;
     stack_->setFrame({0, 0, width, std::max(stack_->heightForWidth(width), bounds().size.height)});
+    scroll_->setNeedsLayout(true);  // the scroller's length follows the stack's height
 }
 
 std::shared_ptr<DashboardFilledStack> DashboardFilledStack::create(Orientation orientation, Fill fill, double spacing,

@@ -1,5 +1,7 @@
 #include "ui-kit/DashboardSystemDialogs.h"
 
+#include "platform/ui/Event.h"
+#include "platform/ui/KeyCodes.h"
 #include "ui-kit/DashboardDesignSystem.h"
 #include "ui-kit/DashboardDialogButtonStyle.h"
 #include "ui-kit/DashboardSystemContainers.h"
@@ -84,6 +86,17 @@ std::shared_ptr<DashboardSystemNotice> DashboardSystemNotice::create(std::string
         if (auto button = weakDone.lock()) button->setTitle(L10n::tr("Done"));
     });
     return dialog;
+}
+
+bool DashboardSystemNotice::performKeyEquivalent(const ui::Event& event) {
+    using namespace ui::ModifierFlag;
+    const bool plainEscape = event.keyCode() == ui::KeyCode::escape &&
+                             (event.modifierFlags() & (shift | control | option | command)) == 0;
+    if (plainEscape && done_ && done_->isEnabled() && !isHiddenOrHasHiddenAncestor()) {
+        done_->performClick();
+        return true;
+    }
+    return DashboardSystemMessageDialog::performKeyEquivalent(event);
 }
 
 }  // namespace vintrel

@@ -62,6 +62,9 @@ class DashboardSystemNotice : public DashboardSystemMessageDialog {
 public:
     static std::shared_ptr<DashboardSystemNotice> create(std::string title, std::string message, std::function<void()> onDismiss);
     const std::shared_ptr<ui::Button>& doneButton() const { return done_; }
+    // Return presses "Done" through its key equivalent; Escape does too, since a notice has
+    // nothing to cancel and leaving it must not close the launcher behind it.
+    bool performKeyEquivalent(const ui::Event& event) override;
 
 protected:
     explicit DashboardSystemNotice(const graphics::Rect& frame) : DashboardSystemMessageDialog(frame) {}

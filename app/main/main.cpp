@@ -13,6 +13,7 @@
 #include "platform/system/SingleInstance.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/StatusItem.h"
+#include "settings/DashboardSettingsOverlay.h"
 #include "shell/DashboardInfoDictionary.h"
 #include "ui-kit/l10n/L10n.h"
 
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
 
     VintrelAnalytics::setBuildNumberProvider([] { return DashboardInfoDictionary::buildNumber(); });
     PanelServices::shared().analyticsConsent = VintrelAnalytics::consentAccess();
+    PanelServices::shared().makeSettingsOverlay = DashboardSettingsOverlay::factory();
     PanelServices::shared().makeSettingsBlockContent = [](const DashboardSettingsBlockInputs& inputs) {
         return std::shared_ptr<DashboardSettingsBlockContent>(DashboardSettingsBlockView::create(inputs));
     };

@@ -187,6 +187,98 @@ std::map<std::string, Definition, std::less<>> builtIns() {
         p.stroke(polyline({{0.9, 0.1}, {0.58, 0.42}}), ink, rounded(s));
         p.stroke(polyline({{0.9, 0.44}, {0.9, 0.1}, {0.56, 0.1}}), ink, rounded(s));
     }};
+    // Three sliders, each a line with a knob, the knobs staggered.
+    m["slider.horizontal.3"] = {{1, 1}, [](Painter& p, double s) {
+        const double rows[] = {0.8, 0.5, 0.2};
+        const double knobs[] = {0.68, 0.32, 0.56};
+        for (int i = 0; i < 3; ++i) {
+            p.stroke(polyline({{0.08, rows[i]}, {0.92, rows[i]}}), ink, rounded(s));
+            const double r = 0.1;
+            p.fill(Path::ellipse({knobs[i] - r, rows[i] - r, 2 * r, 2 * r}), ink);
+        }
+    }};
+    // A capital A beside a small one.
+    m["textformat"] = {{1.25, 0.85}, [](Painter& p, double s) {
+        p.stroke(polyline({{0.06, 0.06}, {0.36, 0.8}, {0.66, 0.06}}), ink, rounded(s * 1.1));
+        p.stroke(polyline({{0.18, 0.34}, {0.54, 0.34}}), ink, rounded(s));
+        p.stroke(polyline({{0.7, 0.06}, {0.92, 0.5}, {1.14, 0.06}}), ink, rounded(s));
+        p.stroke(polyline({{0.78, 0.22}, {1.06, 0.22}}), ink, rounded(s * 0.9));
+    }};
+    // An "i" in a ring.
+    m["info.circle"] = {{1, 1}, [](Painter& p, double s) {
+        p.stroke(Path::ellipse({0.04, 0.04, 0.92, 0.92}), ink, rounded(s));
+        p.stroke(polyline({{0.5, 0.22}, {0.5, 0.5}}), ink, rounded(s * 1.15));
+        const double dot = s * 0.75;
+        p.fill(Path::ellipse({0.5 - dot, 0.7 - dot, 2 * dot, 2 * dot}), ink);
+    }};
+    // An open box with an arrow leaving it upward.
+    m["square.and.arrow.up"] = {{0.85, 1}, [](Painter& p, double s) {
+        p.stroke(polyline({{0.28, 0.58}, {0.08, 0.58}, {0.08, 0.04}, {0.77, 0.04}, {0.77, 0.58}, {0.57, 0.58}}), ink, rounded(s));
+        p.stroke(polyline({{0.425, 0.3}, {0.425, 0.94}}), ink, rounded(s));
+        p.stroke(polyline({{0.24, 0.76}, {0.425, 0.94}, {0.61, 0.76}}), ink, rounded(s));
+    }};
+    // An open box with an arrow coming down into it.
+    m["square.and.arrow.down"] = {{0.85, 1}, [](Painter& p, double s) {
+        p.stroke(polyline({{0.28, 0.58}, {0.08, 0.58}, {0.08, 0.04}, {0.77, 0.04}, {0.77, 0.58}, {0.57, 0.58}}), ink, rounded(s));
+        p.stroke(polyline({{0.425, 0.96}, {0.425, 0.3}}), ink, rounded(s));
+        p.stroke(polyline({{0.24, 0.48}, {0.425, 0.3}, {0.61, 0.48}}), ink, rounded(s));
+    }};
+    // A tick in a ring.
+    m["checkmark.circle"] = {{1, 1}, [](Painter& p, double s) {
+        p.stroke(Path::ellipse({0.04, 0.04, 0.92, 0.92}), ink, rounded(s));
+        p.stroke(polyline({{0.28, 0.5}, {0.44, 0.33}, {0.72, 0.66}}), ink, rounded(s));
+    }};
+    // A closed envelope: its outline and the flap's fold.
+    m["envelope"] = {{1.2, 0.9}, [](Painter& p, double s) {
+        p.stroke(Path::roundedRect({0.06, 0.08, 1.08, 0.74}, 0.08), ink, rounded(s));
+        p.stroke(polyline({{0.1, 0.78}, {0.6, 0.36}, {1.1, 0.78}}), ink, rounded(s));
+    }};
+    // Nine rounded squares in three rows.
+    m["square.grid.3x3"] = {{1, 1}, [](Painter& p, double s) {
+        constexpr double cell = 0.24, gap = 0.1, start = 0.04;
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 3; ++column)
+                p.stroke(Path::roundedRect({start + column * (cell + gap), start + row * (cell + gap), cell, cell}, 0.06),
+                         ink, rounded(s * 0.8));
+    }};
+    // A large four-pointed star with two small ones beside it.
+    m["sparkles"] = {{1, 1}, [](Painter& p, double s) {
+        auto star = [&](Point c, double r) {
+            // Each side bows in towards the centre, leaving four slender points.
+            const double bow = r * 0.14;
+            Path path;
+            path.moveTo({c.x, c.y + r});
+            path.quadCurveTo({c.x + bow, c.y + bow}, {c.x + r, c.y});
+            path.quadCurveTo({c.x + bow, c.y - bow}, {c.x, c.y - r});
+            path.quadCurveTo({c.x - bow, c.y - bow}, {c.x - r, c.y});
+            path.quadCurveTo({c.x - bow, c.y + bow}, {c.x, c.y + r});
+            path.closeSubpath();
+            p.fill(path, ink);
+            p.stroke(path, ink, rounded(s * 0.6));
+        };
+        star({0.4, 0.42}, 0.37);
+        star({0.78, 0.78}, 0.16);
+        star({0.8, 0.2}, 0.12);
+    }};
+    // A clock face whose rim is an arrow turning back, counter-clockwise.
+    m["clock.arrow.circlepath"] = {{1.05, 1}, [](Painter& p, double s) {
+        const Point c{0.55, 0.5};
+        constexpr double r = 0.4;
+        const double degree = std::numbers::pi / 180;
+        Path rim;
+        rim.addArc(c, r, 220 * degree, 520 * degree);
+        p.stroke(rim, ink, rounded(s));
+        // The head at the arc's end, pointing along it into the gap.
+        const double end = 160 * degree;
+        const Point tip{c.x + r * std::cos(end), c.y + r * std::sin(end)};
+        const double heading = end + std::numbers::pi / 2;
+        auto wing = [&](double turn) {
+            const double a = heading + std::numbers::pi + turn;
+            return Point{tip.x + 0.17 * std::cos(a), tip.y + 0.17 * std::sin(a)};
+        };
+        p.stroke(polyline({wing(0.8), tip, wing(-0.8)}), ink, rounded(s));
+        p.stroke(polyline({{c.x, c.y + 0.23}, c, {c.x + 0.15, c.y - 0.08}}), ink, rounded(s));
+    }};
     return m;
 }
 

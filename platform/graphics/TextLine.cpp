@@ -166,6 +166,21 @@ struct TextLine::Layout {
             scaled.letterSpacing = letterSpacing * scale;
             scaled.build();
             scaledRuns = std::move(scaled.runs);
+            // Laid out again at the larger size, glyphs advance by amounts that are not quite
+            // the scaled ones, and a line measured at one unit per point could come out wider
+            // than its box and lose its last glyph. The glyphs keep their shapes at this size
+            // but stand where the measured line put them.
+            if (scaledRuns.size() == runs.size())
+                for (std::size_t i = 0; i < runs.size(); ++i) {
+                    auto& [scaledOrigin, scaledRun] = scaledRuns[i];
+                    const auto& [origin, run] = runs[i];
+                    const QList<QPointF> measured = run.positions();
+                    QList<QPointF> placed = scaledRun.positions();
+                    if (measured.size() != placed.size() || run.glyphIndexes() != scaledRun.glyphIndexes()) continue;
+                    for (qsizetype g = 0; g < placed.size(); ++g) placed[g].setX(measured[g].x() * scale);
+                    scaledRun.setPositions(placed);
+                    scaledOrigin.setX(origin.x() * scale);
+                }
             scaledFor = scale;
         }
         return scaledRuns;

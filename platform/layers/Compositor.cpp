@@ -97,6 +97,15 @@ InterpolationQuality quality(ContentsFilter filter) {
     return InterpolationQuality::medium;
 }
 
+// How a layer's group image meets what lies beneath it.
+BlendMode groupBlendMode(const LayerProperties& p) {
+    switch (p.compositingMode) {
+    case CompositingMode::normal: return BlendMode::normal;
+    case CompositingMode::plusLighter: return BlendMode::plusLighter;
+    }
+    return BlendMode::normal;
+}
+
 bool hasShadow(const LayerProperties& p) {
     return p.shadowOpacity > 0 && p.shadowColor.alpha > 0 && std::isfinite(p.shadowOpacity);
 }
@@ -109,6 +118,20 @@ std::optional<Path> shadowShape(const LayerProperties& p) {
     if (p.shadowPath) return p.shadowPath;
     if (!p.backgroundColor.isClear()) return roundedBounds(p);
     return std::nullopt;
+}
+
+// Whether the shadow is cast by what the layer and its sublayers draw together: a layer with
+// neither a shadow path nor a fill of its own to cast from. A filled layer keeps casting from
+// its filled shape, whatever lies on it (a translucent glass casts a full shadow).
+bool castsSubtreeShadow(const LayerProperties& p, bool hasSublayers) {
+    return hasSublayers && hasShadow(p) && !p.shadowPath && p.backgroundColor.isClear();
+}
+
+// Where the shadow of what covers `shape` (bounds space) reaches, blur included.
+Rect shadowReach(const LayerProperties& p, const Rect& shape) {
+    if (shape.isNull()) return Rect::null();
+    const double margin = std::ceil(3 * shadowSigma(p)) + 1;
+    return shape.offsetBy(p.shadowOffset.width, p.shadowOffset.height).insetBy(-margin, -margin);
 }
 
 // What a rasterised subtree looks like in the layer's own bounds space: everything but the
@@ -213,6 +236,22 @@ struct Compositor::Caches {
     std::unordered_map<ShadowKey, ShadowImage, ShadowKeyHash> shadows;
     std::list<ShadowKey> shadowOrder;  // oldest first, for a simple bound on the cache
     static constexpr std::size_t maximumShadows = 128;
+
+    // The blurred coverage of a layer drawn with its sublayers, by layer and density (pixels
+    // per bounds unit; a glass above paints it at a lower one): kept while their drawing is
+    // unchanged, whatever moves, turns or fades the layer itself.
+    struct SubtreeShadow {
+        std::size_t signature = 0;
+        double sigma = 0;
+        std::uint64_t paint = 0;  // the last paint that drew it
+        Image contents;  // held so that its address, in the signature, is not reused meanwhile
+        BlurredCoverage coverage;
+        Rect rect;  // bounds space, before the offset
+        Color tint;
+        Image tinted;
+    };
+    std::map<std::pair<std::uint64_t, double>, SubtreeShadow> subtreeShadows;
+    std::uint64_t subtreeShadowsBlurred = 0;
 
     struct Raster {
         std::size_t signature = 0;  // rasterSignature() of the subtree drawn
@@ -336,7 +375,10 @@ struct Compositor::Node {
     std::vector<Node> children;    // in painting order
     std::unique_ptr<Node> mask;
 
-    bool needsGroup() const { return mask || (p.opacity < 1 && !children.empty()); }
+    // An additive layer is a group even alone: it is added to what lies beneath as one image.
+    bool needsGroup() const {
+        return mask || (p.opacity < 1 && !children.empty()) || p.compositingMode != CompositingMode::normal;
+    }
     Rect canvasArea() const { return intersect(toCanvas.apply(subtreeExtent), clip); }
 };
 
@@ -424,7 +466,8 @@ std::optional<Compositor::Node> buildNode(const Layer& layer, const AffineTransf
     AffineTransform canvasToBounds = node.toCanvas.inverted();
     // A rasterized subtree is painted whole into its own image: nothing in it is culled.
     Compositor::Caches* culling = context.caches;
-    if (p.shouldRasterize) context.caches = nullptr;
+    // A shadow cast by the whole subtree needs all of it, on the canvas or not.
+    if (p.shouldRasterize || castsSubtreeShadow(p, !layer.sublayers().empty())) context.caches = nullptr;
     struct Restore {
         PlanContext& context;
         Compositor::Caches* caches;
@@ -447,6 +490,8 @@ std::optional<Compositor::Node> buildNode(const Layer& layer, const AffineTransf
     std::stable_sort(node.children.begin(), node.children.end(),
                      [](const auto& a, const auto& b) { return a.p.zPosition < b.p.zPosition; });
     if (p.masksToBounds) childrenExtent = intersect(childrenExtent, p.bounds.standardized());
+    if (castsSubtreeShadow(p, !node.children.empty()))
+        node.ownExtent = node.ownExtent.unionWith(shadowReach(p, node.ownExtent.unionWith(childrenExtent)));
     node.subtreeExtent = node.ownExtent.unionWith(childrenExtent);
     if (layer.mask()) {
         auto mask = buildNode(*layer.mask(), node.toCanvas, AffineTransform(), Rect::infinite(), 1, context);
@@ -505,9 +550,15 @@ Image offscreen(const Rect& area, double pixelScale, Draw draw) {
     return bitmap->takeImage();
 }
 
+void drawSubtreeShadow(const Compositor::Node& node, Painter& painter, PaintContext& context, double alpha);
+
 void drawShadow(const Compositor::Node& node, Painter& painter, PaintContext& context, double alpha) {
     const LayerProperties& p = node.p;
     if (!hasShadow(p)) return;
+    if (castsSubtreeShadow(p, !node.children.empty())) {
+        drawSubtreeShadow(node, painter, context, alpha);
+        return;
+    }
     double density = lengthScale(node.toCanvas) * context.pixelScale;
     if (!(density > 0)) return;
     Compositor::Caches::ShadowKey key;
@@ -728,7 +779,8 @@ void drawBackdrop(const Compositor::Node& node, Painter& painter, PaintContext& 
     if (kept && kept->source == source && kept->sigma == sigma && !kept->blurred.isNull()) {
         blurred = kept->blurred;
     } else {
-        Image beneath = offscreen(source, density, [&](Painter& offscreenPainter) {
+        // Copies by name: clang 14 refuses a lambda that captures a structured binding.
+        Image beneath = offscreen(source, density, [&, source = source, density = density](Painter& offscreenPainter) {
             PaintContext below = context;
             below.skipUntil = nullptr;
             below.pixelScale = density;
@@ -1006,6 +1058,139 @@ const Compositor::Caches::Raster* raster(const Compositor::Node& node, PaintCont
     return raster.image.isNull() ? nullptr : &raster;
 }
 
+// What the drawing of a layer with its sublayers depends on, in the layer's own space: not
+// where the layer stands, how it is turned, its opacity or its shadow's colour, opacity and
+// offset, so that a shadow cast by the drawing survives a move, a transform or a fade.
+// `moment` tells apart the drawings of a sublayer that animates: the time, or the paint.
+std::size_t subtreeShadowSignature(const Compositor::Node& node, double moment) {
+    const LayerProperties& p = node.p;
+    std::size_t h = hashCombine(29, double(node.layer->identifier()));
+    // A subclass draws from state of its own, which only its change count follows.
+    if (typeid(*node.layer) != typeid(Layer)) h = hashCombine(h, double(node.layer->changeCount()));
+    const Rect bounds = p.bounds.standardized();
+    const Rect& unit = p.contentsRect;
+    for (double v : {bounds.minX(), bounds.minY(), bounds.width(), bounds.height(), p.cornerRadius,
+                     double(p.cornerCurve), double(p.masksToBounds), p.borderWidth, p.contentsScale,
+                     double(p.contentsGravity), unit.minX(), unit.minY(), unit.width(), unit.height(),
+                     double(p.minificationFilter), double(p.magnificationFilter), p.shadowRadius})
+        h = hashCombine(h, v);
+    h = hashCombine(h, double(std::hash<Color>()(p.backgroundColor)));
+    h = hashCombine(h, double(std::hash<Color>()(p.borderColor)));
+    h = hashCombine(h, double(reinterpret_cast<std::uintptr_t>(p.contents.identity())));
+    h = hashTransform(h, p.sublayerTransformAboutAnchor());
+    // Each sublayer by its own count of changes beneath it; one that animates differs at
+    // every time.
+    auto addSubtree = [&](const Compositor::Node& child) {
+        h = hashCombine(hashCombine(h, double(child.layer->identifier())), double(child.layer->subtreeChangeCount()));
+        if (child.animating) h = hashCombine(h, moment);
+    };
+    for (const auto& child : node.children) addSubtree(child);
+    if (node.mask) addSubtree(*node.mask);
+    return h;
+}
+
+// The shadow of a layer without a fill or shadow path of its own, cast by the alpha of what it
+// and its sublayers draw together. The drawing is made and blurred in the layer's own space,
+// at the density of its superlayer, and kept while its signature holds: moving, turning or
+// scaling the layer, or fading it or its shadow, draws the kept shadow again.
+void drawSubtreeShadow(const Compositor::Node& node, Painter& painter, PaintContext& context, double alpha) {
+    const LayerProperties& p = node.p;
+    const double ownScale = lengthScale(p.transform.affine());
+    const double density = lengthScale(node.toCanvas) * context.pixelScale / ownScale;
+    if (!(ownScale > 0) || !(density > 0) || !std::isfinite(density)) return;
+    const double sigma = shadowSigma(p);
+    const std::size_t signature = subtreeShadowSignature(node, double(context.caches->paints));
+    auto& shadows = context.caches->subtreeShadows;
+    const std::uint64_t id = node.layer->identifier();
+    auto found = shadows.find({id, density});
+    if (found == shadows.end()) {
+        // A density the last paint did not draw at is gone for good (an ancestor scaling).
+        for (auto it = shadows.lower_bound({id, -1.0}); it != shadows.end() && it->first.first == id;)
+            it = it->second.paint != context.caches->paints ? shadows.erase(it) : std::next(it);
+        found = shadows.try_emplace({id, density}).first;
+    }
+    auto& shadow = found->second;
+    shadow.paint = context.caches->paints;
+    if (shadow.signature != signature || shadow.sigma != sigma || shadow.coverage.isNull()) {
+        // The layer as if it stood alone at the origin, without its own shadow, backdrop,
+        // opacity or compositing: what remains is the drawing whose alpha casts the shadow.
+        Compositor::Node local;
+        relocate(local, node, node.toCanvas.inverted());
+        local.clip = Rect::infinite();
+        local.p.shadowOpacity = 0;
+        local.p.opacity = 1;
+        local.p.backdropBlur.reset();
+        local.p.compositingMode = CompositingMode::normal;
+        Rect drawn = Rect::null();
+        for (const auto& child : local.children) drawn = drawn.unionWith(child.toCanvas.apply(child.subtreeExtent));
+        if (p.masksToBounds) drawn = intersect(drawn, p.bounds.standardized());
+        drawn = drawn.unionWith(ownExtent(*node.layer, local.p));
+        const double margin = std::ceil(3 * sigma) + 1;
+        const Rect area = pixelAligned(drawn.insetBy(-margin, -margin), density);
+        shadow = {};
+        if (area.isNull()) return;
+        const Image drawing = offscreen(area, density, [&](Painter& offscreenPainter) {
+            PaintContext inner = context;
+            inner.pixelScale = density;
+            inner.region = Rect::infinite();
+            inner.rasterizing = &local;
+            inner.root = &local;
+            inner.stopAt = nullptr;
+            inner.stopped = false;
+            inner.skipUntil = nullptr;
+            inner.coverAncestors.clear();
+            inner.pathClipped = false;
+            paintNode(local, offscreenPainter, inner, 1);
+        });
+        if (drawing.isNull()) return;
+        shadow.signature = signature;
+        shadow.sigma = sigma;
+        shadow.paint = context.caches->paints;
+        shadow.contents = p.contents;
+        shadow.coverage = blurredCoverage(drawing, sigma * density);
+        shadow.rect = area;
+        ++context.caches->subtreeShadowsBlurred;
+    }
+    const Color tint = p.shadowColor.withAlpha(std::clamp(p.shadowColor.alpha * p.shadowOpacity, 0.0, 1.0));
+    if (shadow.tinted.isNull() || shadow.tint != tint) {
+        // The area lies on whole pixels of the coverage: tinting it gives the image to place.
+        shadow.tint = tint;
+        shadow.tinted = shadow.coverage.tinted(tint);
+    }
+    painter.save();
+    painter.concatenate(node.toCanvas);
+    painter.setAlpha(alpha);
+    painter.setInterpolation(InterpolationQuality::medium);
+    painter.drawImage(shadow.tinted, shadow.rect.offsetBy(p.shadowOffset.width, p.shadowOffset.height));
+    painter.restore();
+}
+
+// Lays a layer's group image (its group or its raster) over what lies beneath, at `alpha`
+// and in the layer's compositing mode. Qt adds at an alpha below 1 by mixing the clamped sum
+// with what was there, which dims the sum instead of adding less: an additive image takes
+// the alpha into its own pixels first and is added whole.
+void drawGroupImage(Painter& painter, Image image, const Rect& rect, double alpha, const LayerProperties& p,
+                    InterpolationQuality interpolation) {
+    const BlendMode mode = groupBlendMode(p);
+    if (mode == BlendMode::plusLighter && alpha < 1) {
+        if (!(alpha > 0)) return;
+        BitmapContext faded(image.pixelWidth(), image.pixelHeight(), image.scale());
+        if (!faded.isValid()) return;
+        faded.painter().setAlpha(alpha);
+        faded.painter().setInterpolation(InterpolationQuality::none);
+        faded.painter().drawImage(image, Rect(0, 0, image.pixelWidth() / image.scale(),
+                                              image.pixelHeight() / image.scale()));
+        image = faded.takeImage();
+        alpha = 1;
+    }
+    painter.save();
+    painter.setAlpha(alpha);
+    painter.setBlendMode(mode);
+    painter.setInterpolation(interpolation);
+    painter.drawImage(image, rect);
+    painter.restore();
+}
+
 void paintNode(const Compositor::Node& node, Painter& painter, PaintContext& context, double alpha) {
     if (context.stopped || node.culled) return;
     if (context.skipUntil) {
@@ -1033,15 +1218,21 @@ void paintNode(const Compositor::Node& node, Painter& painter, PaintContext& con
             painter.save();
             if (!node.clip.isNull() && node.clip != Rect::infinite()) painter.clip(node.clip);
             painter.concatenate(node.toCanvas);
-            painter.setAlpha(alpha * opacity);
-            painter.setInterpolation(InterpolationQuality::medium);
-            painter.drawImage(cached->image, cached->rect);
+            drawGroupImage(painter, cached->image, cached->rect, alpha * opacity, node.p,
+                           InterpolationQuality::medium);
             painter.restore();
             return;
         }
     }
 
-    if (!node.needsGroup() || context.stopAt) {
+    // Beneath a backdrop a group is painted layer by layer, so that the stop inside it is
+    // found; an additive group without the stop stays one image, since adding its layers one
+    // by one gives other pixels than adding them as one.
+    const auto paintedByLayer = [&] {
+        if (!context.stopAt) return false;
+        return node.p.compositingMode == CompositingMode::normal || contains(node, context.stopAt);
+    };
+    if (!node.needsGroup() || paintedByLayer()) {
         paintContent(node, painter, context, alpha * opacity);
         return;
     }
@@ -1064,11 +1255,7 @@ void paintNode(const Compositor::Node& node, Painter& painter, PaintContext& con
             groupPainter.restore();
         }
     });
-    painter.save();
-    painter.setAlpha(alpha * opacity);
-    painter.setInterpolation(InterpolationQuality::none);
-    painter.drawImage(group, groupArea);
-    painter.restore();
+    drawGroupImage(painter, group, groupArea, alpha * opacity, node.p, InterpolationQuality::none);
 }
 
 // ---- Damage: what each layer put where, to compare with the last frame
@@ -1089,6 +1276,9 @@ void collectPainted(const Compositor::Node& node, double time,
     // Only the layer's own running animations make it differ from one time to the next; what
     // moves beneath it has signatures of its own.
     if (node.changing) h = hashCombine(h, time);
+    // A shadow cast by the sublayers changes with them.
+    if (castsSubtreeShadow(node.p, !node.children.empty()))
+        h = hashCombine(h, double(subtreeShadowSignature(node, time)));
     Rect extent = rasterized || node.needsGroup() ? node.subtreeExtent : node.ownExtent;
     const Rect area = intersect(node.toCanvas.apply(extent), node.clip);
     out[node.layer->identifier()] = {h, area, order,
@@ -1120,6 +1310,12 @@ Compositor::~Compositor() = default;
 
 void Compositor::invalidate() { everythingDamaged_ = true; }
 
+std::uint64_t Compositor::subtreeShadowsBlurred() const { return caches_->subtreeShadowsBlurred; }
+void Compositor::releaseKeptPictures() {
+    caches_->rasters.clear();
+    caches_->blurs.clear();
+}
+
 Compositor::Counters Compositor::counters() { return totals; }
 
 struct Compositor::Prepared {
@@ -1137,10 +1333,14 @@ namespace {
 // bounds replace the pieces when they would.
 class DamageList {
 public:
-    DamageList(const Rect& canvas, double pixelScale) : canvas_(canvas), pixelScale_(pixelScale) {}
+    DamageList(const Rect& canvas, double pixelScale, double grid)
+        : canvas_(canvas), pixelScale_(pixelScale), grid_(grid) {}
 
     void add(const Rect& damaged) {
-        Rect r = pixelAligned(intersect(damaged, canvas_), pixelScale_);
+        Rect r = intersect(damaged, canvas_);
+        // Grown to the target's grid first, then back to whole device pixels within the canvas.
+        if (grid_ > 0 && std::isfinite(grid_) && !r.isNull()) r = intersect(pixelAligned(r, 1 / grid_), canvas_);
+        r = pixelAligned(r, pixelScale_);
         if (!r.isNull()) addAligned(r);
     }
 
@@ -1193,6 +1393,7 @@ private:
     double pixels(double points) const { return points * pixelScale_ * pixelScale_; }
     Rect canvas_;
     double pixelScale_;
+    double grid_;
     std::vector<Rect> rects_;
 };
 
@@ -1223,7 +1424,7 @@ Rect Compositor::prepare(const Layer& root, const Rect& canvas, double time, dou
     std::vector<std::uint64_t> path;
     if (rootNode) collectPainted(*rootNode, time, now, backdrops, glassAncestors, path);
 
-    DamageList damage(canvas, pixelScale);
+    DamageList damage(canvas, pixelScale, damageGrid_);
     // Blurs kept for glass layers still in the tree; each goes when something beneath it
     // changes within its reach.
     std::erase_if(caches_->blurs, [&](const auto& entry) {
@@ -1292,6 +1493,7 @@ Rect Compositor::prepare(const Layer& root, const Rect& canvas, double time, dou
     }
     everythingDamaged_ = false;
     painted_ = std::move(now);
+    std::erase_if(caches_->subtreeShadows, [&](const auto& entry) { return !painted_.count(entry.first.first); });
     std::vector<Rect> areas = damage.finish();
     if (areas.empty()) return Rect::null();
     Rect bounds = Rect::null();

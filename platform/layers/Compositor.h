@@ -43,6 +43,17 @@ public:
     void paintPrepared(graphics::Painter& painter);
     // The next paint paints everything.
     void invalidate();
+    // How many shadows cast by a layer with its sublayers were made and blurred so far; a
+    // shadow kept across frames adds nothing.
+    std::uint64_t subtreeShadowsBlurred() const;
+    // For a target that clears and shows its damage in whole multiples of `units` canvas units
+    // (a window system counting in points over finer device pixels): every area grows to that
+    // grid too, so nothing it clears is left unpainted. 0 (the default): device pixels alone.
+    void setDamageGrid(double units) { damageGrid_ = units; }
+    // Gives back the pictures kept to draw moving subtrees and glass (rasterised subtrees,
+    // blurred backdrops); a later paint makes again those it needs. Not between prepare() and
+    // paintPrepared().
+    void releaseKeptPictures();
 
     // What every compositor of the process has done so far, for tests and benchmarks to tell
     // what a frame cost: subtrees drawn into their kept image, pictures blurred for glass.
@@ -73,6 +84,7 @@ private:
     // Each layer as at the last paint.
     std::unordered_map<std::uint64_t, Painted> painted_;
     bool everythingDamaged_ = true;
+    double damageGrid_ = 0;
     // The tree, its state and the target at the last paint.
     struct Frame {
         std::uint64_t root = 0;

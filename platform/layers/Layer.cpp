@@ -86,6 +86,7 @@ VINTREL_LAYER_SETTER(setMagnificationFilter, ContentsFilter, magnificationFilter
 VINTREL_LAYER_SETTER(setShouldRasterize, bool, shouldRasterize)
 VINTREL_LAYER_SETTER(setRasterizationScale, double, rasterizationScale)
 VINTREL_LAYER_SETTER(setBackdropBlur, std::optional<BlurFilter>, backdropBlur)
+VINTREL_LAYER_SETTER(setCompositingMode, CompositingMode, compositingMode)
 
 #undef VINTREL_LAYER_SETTER
 

@@ -99,6 +99,9 @@ public:
     // Blurs what lies beneath the layer's bounds before the layer draws.
     const std::optional<BlurFilter>& backdropBlur() const { return model_.backdropBlur; }
     void setBackdropBlur(std::optional<BlurFilter> filter);
+    // How the layer and its sublayers, painted as one group, combine with what lies beneath.
+    CompositingMode compositingMode() const { return model_.compositingMode; }
+    void setCompositingMode(CompositingMode mode);
     // Sets a filter value by key path: "filters.<name>.inputRadius" (or with the prefix
     // "backgroundFilters") changes the radius of the backdrop blur of that name. False, and
     // nothing changes, for any other key path or a non-finite value.

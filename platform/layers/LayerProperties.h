@@ -21,6 +21,11 @@ enum class ContentsGravity {
 // How contents are sampled when drawn smaller or larger than their pixels.
 enum class ContentsFilter { linear, nearest, trilinear };
 
+// How a layer, painted with its sublayers as one group, meets what lies beneath it.
+// `plusLighter` adds its colour to what is there (clamped), so two cross-fading layers at
+// opacities that sum to 1 never dip below either one's brightness.
+enum class CompositingMode { normal, plusLighter };
+
 // A Gaussian blur of what lies beneath a layer. `name` is how key paths such as
 // "filters.gaussianBlur.inputRadius" address it.
 struct BlurFilter {
@@ -65,6 +70,7 @@ struct LayerProperties {
     bool shouldRasterize = false;
     double rasterizationScale = 1;
     std::optional<BlurFilter> backdropBlur;
+    CompositingMode compositingMode = CompositingMode::normal;
 
     // The animatable properties by key path: "position", "bounds", "bounds.size", "opacity",
     // "transform" and its parts "transform.scale", "transform.scale.x", "transform.scale.y",

@@ -18,6 +18,7 @@
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/Places.h"
+#include "platform/system/ChildStreams.h"
 #include "platform/system/RunningApplications.h"
 #include "platform/system/StartupNotification.h"
 
@@ -298,8 +299,13 @@ bool start(const std::string& path) {
         static_cast<GAppLaunchContext*>(g_object_new(launchContextType(), nullptr)));
     std::vector<pid_t> pids;
     GError* error = nullptr;
-    const bool started = g_desktop_app_info_launch_uris_as_manager(app.get(), nullptr, context.get(), G_SPAWN_SEARCH_PATH,
-                                                                   nullptr, nullptr, rememberPid, &pids, &error);
+    // The program's streams are its own, not the launcher's terminal.
+    std::string identifier = path.substr(path.find_last_of('/') + 1);
+    if (identifier.ends_with(".desktop")) identifier.resize(identifier.size() - 8);
+    const ChildStreams streams(identifier);
+    const bool started = g_desktop_app_info_launch_uris_as_manager_with_fds(
+        app.get(), nullptr, context.get(), G_SPAWN_SEARCH_PATH, nullptr, nullptr, rememberPid, &pids, streams.input(),
+        streams.output(), streams.error(), &error);
     if (error != nullptr) g_error_free(error);
     for (pid_t pid : pids) RunningApplications::noteLaunched(path, pid);
     return started;

@@ -23,6 +23,9 @@ namespace vintrel::system {
 struct SingleInstance::State {
     std::mutex mutex;
     MessageHandler handler;
+    // Messages that came while no handler was set: a second start during a slow start-up
+    // asks to open the launcher once it exists, not never.
+    std::vector<std::string> waiting;
 };
 
 namespace {
@@ -133,6 +136,7 @@ void SingleInstance::listen() {
                 {
                     std::lock_guard lock(s->mutex);
                     handler = s->handler;
+                    if (!handler) s->waiting.push_back(message);
                 }
                 if (handler) handler(message);
             });
@@ -151,8 +155,26 @@ SingleInstance::~SingleInstance() {
 }
 
 void SingleInstance::setOnMessage(MessageHandler handler) {
-    std::lock_guard lock(state_->mutex);
-    state_->handler = std::move(handler);
+    std::vector<std::string> waiting;
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->handler = std::move(handler);
+        if (state_->handler) waiting.swap(state_->waiting);
+    }
+    // On a later turn, as a message is always heard: the caller may still be setting up.
+    std::weak_ptr<State> weakState = state_;
+    for (auto& message : waiting) {
+        foundation::MainQueue::post([weakState, message = std::move(message)] {
+            auto s = weakState.lock();
+            if (!s) return;
+            MessageHandler handler;
+            {
+                std::lock_guard lock(s->mutex);
+                handler = s->handler;
+            }
+            if (handler) handler(message);
+        });
+    }
 }
 
 bool SingleInstance::send(const std::string& folder, const std::string& name, const std::string& message) {

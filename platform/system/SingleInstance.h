@@ -33,6 +33,7 @@ public:
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
+    // Messages that arrived before a handler was set reach it on a later main-queue turn.
     void setOnMessage(MessageHandler handler);
     const std::string& socketPath() const { return socketPath_; }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -203,12 +204,27 @@ int TouchDevice::start(ReportHandler handler) {
         return reader_->streamingCount;
 
     auto reader = std::make_unique<Reader>();
+    int refused = 0;
     for (const auto& path : eventNodes(inputDirectory_)) {
+        errno = 0;
         if (auto device = openTouchpad(path))
             reader->devices.push_back(std::move(*device));
+        else if (errno == EACCES || errno == EPERM)
+            ++refused;
     }
-    if (reader->devices.empty() || ::pipe2(reader->wakePipe, O_CLOEXEC) != 0) {
-        foundation::log("MultitouchSupport is unavailable");
+    if (reader->devices.empty()) {
+        // A device we may not read could be the touchpad: say what would let us read it.
+        if (refused > 0)
+            foundation::log("No touchpad readable through evdev: " + std::to_string(refused) + " input device" +
+                            (refused == 1 ? " in " : "s in ") + inputDirectory_ +
+                            " may not be read (membership of the input group allows it)");
+        else
+            foundation::log("No touchpad readable through evdev: no input device in " + inputDirectory_ +
+                            " is a touchpad");
+        return 0;
+    }
+    if (::pipe2(reader->wakePipe, O_CLOEXEC) != 0) {
+        foundation::log(std::string("Touchpad not read: no wake-up pipe for its reader: ") + std::strerror(errno));
         return 0;
     }
     const int count = static_cast<int>(reader->devices.size());
@@ -216,7 +232,7 @@ int TouchDevice::start(ReportHandler handler) {
     reader->streamingCount = count;
     reader->thread = std::thread([r = reader.get()] { r->run(); });
     reader_ = std::move(reader);
-    foundation::log("Multitouch devices streaming: " + std::to_string(count));
+    foundation::log("Touchpads read through evdev: " + std::to_string(count));
     return count;
 }
 

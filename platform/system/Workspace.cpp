@@ -15,6 +15,7 @@
 #include "platform/foundation/GlobalQueue.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainQueue.h"
+#include "platform/system/ChildStreams.h"
 #include "platform/system/DesktopEntries.h"
 
 extern char** environ;
@@ -68,6 +69,41 @@ bool showItemsOverSessionBus(const foundation::FileUrl& url) {
     return shown;
 }
 
+// A file manager that owns, or can be started for, org.freedesktop.FileManager1.
+bool fileManagerOnSessionBus() {
+    if (!sessionBusExists()) return false;
+    GError* error = nullptr;
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    g_clear_error(&error);
+    if (!bus) return false;
+    bool found = false;
+    for (const char* method : {"NameHasOwner", "ListActivatableNames"}) {
+        const bool owner = std::string(method) == "NameHasOwner";
+        GVariant* reply = g_dbus_connection_call_sync(
+            bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", method,
+            owner ? g_variant_new("(s)", "org.freedesktop.FileManager1") : nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, 2000,
+            nullptr, &error);
+        g_clear_error(&error);
+        if (!reply) continue;
+        if (owner) {
+            gboolean has = FALSE;
+            g_variant_get(reply, "(b)", &has);
+            found = has;
+        } else {
+            GVariantIter* names = nullptr;
+            const gchar* name = nullptr;
+            g_variant_get(reply, "(as)", &names);
+            while (!found && g_variant_iter_next(names, "&s", &name))
+                found = std::string(name) == "org.freedesktop.FileManager1";
+            g_variant_iter_free(names);
+        }
+        g_variant_unref(reply);
+        if (found) break;
+    }
+    g_object_unref(bus);
+    return found;
+}
+
 bool openContainingFolder(const foundation::FileUrl& url) {
     std::string folder = url.path();
     const auto slash = folder.find_last_of('/');
@@ -100,6 +136,8 @@ std::optional<std::string> launchDetached(const std::string& executable, const s
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    const auto slash = executable.find_last_of('/');
+    const ChildStreams streams(slash == std::string::npos ? executable : executable.substr(slash + 1));
 
     const pid_t child = ::fork();
     if (child < 0) {
@@ -113,6 +151,10 @@ std::optional<std::string> launchDetached(const std::string& executable, const s
         ::setsid();
         const pid_t grandchild = ::fork();
         if (grandchild == 0) {
+            // The program's streams are its own, not the launcher's terminal.
+            if (streams.input() >= 0) ::dup2(streams.input(), STDIN_FILENO);
+            if (streams.output() >= 0) ::dup2(streams.output(), STDOUT_FILENO);
+            if (streams.error() >= 0) ::dup2(streams.error(), STDERR_FILENO);
             ::execve(executable.c_str(), argv.data(), environ);
             const int error = errno;
             [[maybe_unused]] auto written = ::write(pipeFds[1], &error, sizeof error);
@@ -176,6 +218,14 @@ bool openURL(const std::string& url) {
     if (!opened) foundation::log("Could not open " + url + ": " + (error && error->message ? error->message : "no handler"));
     g_clear_error(&error);
     return opened;
+}
+
+bool canRevealInFileManager() {
+    if (GAppInfo* handler = g_app_info_get_default_for_type("inode/directory", FALSE)) {
+        g_object_unref(handler);
+        return true;
+    }
+    return fileManagerOnSessionBus();
 }
 
 void revealInFileManager(const foundation::FileUrl& url, std::function<void(bool revealed)> completion) {

@@ -39,6 +39,9 @@ bool openURL(const std::string& url);
 // Runs off the main thread; `completion` (optional) runs there with whether either way worked.
 // A failure writes one log line.
 void revealInFileManager(const foundation::FileUrl& url, std::function<void(bool revealed)> completion = {});
+// Whether a reveal has a way to work: a default handler for folders, or a file manager on the
+// session bus (running or startable). Asks the bus only when no folder handler exists.
+bool canRevealInFileManager();
 
 }  // namespace Workspace
 }  // namespace vintrel::system

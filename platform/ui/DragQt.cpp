@@ -20,6 +20,7 @@
 #include "platform/graphics/ImagePrivate.h"
 #include "platform/ui/DragControllerPrivate.h"
 #include "platform/ui/DragQtPrivate.h"
+#include "platform/ui/DrawnShapePrivate.h"
 #include "platform/ui/QtConversionPrivate.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
@@ -45,17 +46,6 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name, bool onlyIfExist
     const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     free(reply);
     return result;
-}
-
-// True when a compositing manager draws the screen (it owns _NET_WM_CM_S0): then a
-// transparent window is transparent, and no shape is needed.
-bool hasCompositingManager(xcb_connection_t* connection) {
-    const xcb_atom_t selection = atom(connection, "_NET_WM_CM_S0", false);
-    if (selection == XCB_ATOM_NONE) return false;
-    auto* reply = xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr);
-    const bool owned = reply && reply->owner != XCB_NONE;
-    free(reply);
-    return owned;
 }
 
 // The first URI of a URI list (comments and blank lines skipped), without its line end.
@@ -143,30 +133,12 @@ private:
         redrawMask_ = true;
     }
 
-    // Without a compositing manager nothing behind a window shows through its transparent
-    // pixels, so the window is cut to the pixels that are mostly opaque.
+    // Without a compositing manager nothing behind the window shows through its transparent
+    // pixels: it is cut to what the pieces draw.
     void applyMask() {
         redrawMask_ = false;
-        auto* connection = xConnection();
-        if (!connection || hasCompositingManager(connection) || canvas_.isNull()) return;
-        QRegion region;
-        const int step = std::max(1, int(std::lround(canvasScale_)));
-        for (int y = 0; y < canvas_.height(); y += step) {
-            const auto* row = reinterpret_cast<const QRgb*>(canvas_.constScanLine(y));
-            int start = -1;
-            for (int x = 0; x <= canvas_.width(); ++x) {
-                const bool opaque = x < canvas_.width() && qAlpha(row[x]) >= 128;
-                if (opaque && start < 0) start = x;
-                if (!opaque && start >= 0) {
-                    region += QRect(int(start / canvasScale_), int(y / canvasScale_),
-                                    std::max(1, int(std::ceil((x - start) / canvasScale_))), 1);
-                    start = -1;
-                }
-            }
-        }
-        // An empty region would mean no mask at all, showing the whole box.
-        if (region.isEmpty()) region = QRect(0, 0, 1, 1);
-        setMask(region);
+        if (canvas_.isNull()) return;
+        shape_.frameDrawn(canvas_, canvasScale_, QRect(QPoint(0, 0), size()));
     }
 
     void flush() {
@@ -184,6 +156,7 @@ private:
     }
 
     QBackingStore store_;
+    DrawnShapeMask shape_{*this};
     QImage canvas_;
     double canvasScale_ = 1;
     Rect frame_;

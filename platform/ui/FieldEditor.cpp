@@ -36,7 +36,13 @@ std::size_t FieldEditor::utf8Offset(const std::u16string& text, std::size_t utf1
 std::string FieldEditor::string() const { return toUtf8(text_); }
 
 void FieldEditor::setString(const std::string& text) {
-    text_ = toUtf16(text);
+    const std::u16string next = toUtf16(text);
+    if (next != text_) {
+        undo_.clear();
+        redo_.clear();
+    }
+    run_ = EditKind::none;
+    text_ = next;
     marked_ = {};
     select(text_.size(), text_.size());
 }
@@ -74,6 +80,7 @@ void FieldEditor::select(std::size_t anchor, std::size_t caret) {
 }
 
 void FieldEditor::setSelectedRange(TextRange range) {
+    run_ = EditKind::none;
     const std::size_t start = std::min(range.location, text_.size());
     const std::size_t end = std::min(text_.size(), start + std::min(range.length, text_.size()));
     select(start, end);
@@ -87,6 +94,43 @@ void FieldEditor::replace(TextRange range, const std::u16string& with) {
     text_.replace(range.location, range.length, with);
 }
 
+void FieldEditor::willEdit(EditKind kind) {
+    // Past this many steps the oldest go: a field's history is short.
+    constexpr std::size_t maximumSteps = 100;
+    if (kind == EditKind::other || kind != run_) {
+        undo_.push_back({text_, anchor_, caret_});
+        if (undo_.size() > maximumSteps) undo_.erase(undo_.begin());
+    }
+    redo_.clear();
+    run_ = kind;
+}
+
+void FieldEditor::restore(const Snapshot& snapshot) {
+    text_ = snapshot.text;
+    marked_ = {};
+    run_ = EditKind::none;
+    select(snapshot.anchor, snapshot.caret);
+    changed();
+}
+
+bool FieldEditor::undo() {
+    if (undo_.empty()) return false;
+    redo_.push_back({text_, anchor_, caret_});
+    const Snapshot before = std::move(undo_.back());
+    undo_.pop_back();
+    restore(before);
+    return true;
+}
+
+bool FieldEditor::redo() {
+    if (redo_.empty()) return false;
+    undo_.push_back({text_, anchor_, caret_});
+    const Snapshot after = std::move(redo_.back());
+    redo_.pop_back();
+    restore(after);
+    return true;
+}
+
 void FieldEditor::changed() {
     if (onChange_) onChange_();
 }
@@ -94,6 +138,14 @@ void FieldEditor::changed() {
 void FieldEditor::insertText(const std::string& text) {
     const TextRange target = hasMarkedText() ? marked_ : selection_;
     const std::u16string u = toUtf16(text);
+    if (u.empty() && target.length == 0) return;
+    // Typing over a selection starts a step of its own; typing on goes on the run.
+    willEdit(target.length > 0 && !hasMarkedText() ? EditKind::other : EditKind::typing);
+    replaceTarget(u);
+}
+
+void FieldEditor::replaceTarget(const std::u16string& u) {
+    const TextRange target = hasMarkedText() ? marked_ : selection_;
     replace(target, u);
     marked_ = {};
     const std::size_t caret = target.location + u.size();
@@ -104,6 +156,7 @@ void FieldEditor::insertText(const std::string& text) {
 void FieldEditor::setMarkedText(const std::string& text, TextRange selectionInMarked) {
     const TextRange target = hasMarkedText() ? marked_ : selection_;
     const std::u16string u = toUtf16(text);
+    willEdit(EditKind::typing);
     replace(target, u);
     marked_ = u.empty() ? TextRange{} : TextRange{target.location, u.size()};
     const std::size_t start = target.location + std::min(selectionInMarked.location, u.size());
@@ -120,6 +173,7 @@ void FieldEditor::deleteBackward() {
         return;
     }
     if (selection_.location == 0) return;
+    willEdit(EditKind::deleting);
     const std::size_t start = previousBoundary(selection_.location);
     replace({start, selection_.location - start}, {});
     marked_ = {};
@@ -133,6 +187,7 @@ void FieldEditor::deleteForward() {
         return;
     }
     if (selection_.location >= text_.size()) return;
+    willEdit(EditKind::deleting);
     const std::size_t end = nextBoundary(selection_.location);
     replace({selection_.location, end - selection_.location}, {});
     marked_ = {};
@@ -141,20 +196,31 @@ void FieldEditor::deleteForward() {
 }
 
 void FieldEditor::moveLeft(bool extend) {
+    run_ = EditKind::none;
     if (extend) return select(anchor_, previousBoundary(caret_));
     const std::size_t to = selection_.length > 0 ? selection_.location : previousBoundary(selection_.location);
     select(to, to);
 }
 
 void FieldEditor::moveRight(bool extend) {
+    run_ = EditKind::none;
     if (extend) return select(anchor_, nextBoundary(caret_));
     const std::size_t to = selection_.length > 0 ? selection_.end() : nextBoundary(selection_.location);
     select(to, to);
 }
 
-void FieldEditor::moveToBeginning(bool extend) { select(extend ? anchor_ : 0, 0); }
-void FieldEditor::moveToEnd(bool extend) { select(extend ? anchor_ : text_.size(), text_.size()); }
-void FieldEditor::selectAll() { select(0, text_.size()); }
+void FieldEditor::moveToBeginning(bool extend) {
+    run_ = EditKind::none;
+    select(extend ? anchor_ : 0, 0);
+}
+void FieldEditor::moveToEnd(bool extend) {
+    run_ = EditKind::none;
+    select(extend ? anchor_ : text_.size(), text_.size());
+}
+void FieldEditor::selectAll() {
+    run_ = EditKind::none;
+    select(0, text_.size());
+}
 
 bool FieldEditor::copy() const {
     if (selection_.length == 0) return false;
@@ -165,7 +231,8 @@ bool FieldEditor::copy() const {
 
 bool FieldEditor::cut() {
     if (!copy()) return false;
-    insertText({});
+    willEdit(EditKind::other);
+    replaceTarget({});
     return true;
 }
 
@@ -177,7 +244,8 @@ bool FieldEditor::paste() {
     text.replace(QLatin1String("\r\n"), QLatin1String(" "));
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
     text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    insertText(text.toStdString());
+    willEdit(EditKind::other);
+    replaceTarget(toUtf16(text.toStdString()));
     return true;
 }
 
@@ -202,6 +270,7 @@ bool FieldEditor::handleKeyDown(const Event& event) {
         if (key == "c") return copy(), true;
         if (key == "x") return cut(), true;
         if (key == "v") return paste(), true;
+        if (key == "z" || key == "Z") return (shift ? redo() : undo()), true;
         return false;
     }
     if (flags & ModifierFlag::control) return false;

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/graphics/Color.h"
 #include "platform/ui/Event.h"
@@ -26,7 +27,8 @@ public:
     using ChangeHandler = std::function<void()>;
 
     std::string string() const;
-    // Replaces the text; the selection goes to the end and marked text is dropped.
+    // Replaces the text; the selection goes to the end and marked text is dropped. A text other
+    // than the one edited starts a new undo history.
     void setString(const std::string& text);
     std::size_t length() const { return text_.size(); }
 
@@ -57,8 +59,15 @@ public:
     bool copy() const;
     bool cut();
     bool paste();
+    // The field's own edits, back and forth: a run of typing (or of deleting) is one step; a
+    // caret moved by the user ends the run. False when there is nothing to undo or redo.
+    bool undo();
+    bool redo();
+    bool canUndo() const { return !undo_.empty(); }
+    bool canRedo() const { return !redo_.empty(); }
 
-    // The editing keys (arrows, Delete, Home/End, Command-A/C/X/V, typing); false for keys it
+    // The editing keys (arrows, Delete, Home/End, Command-A/C/X/V/Z, Shift-Command-Z, typing);
+    // false for keys it
     // leaves to others (Return, Escape, Tab, other Command chords).
     bool handleKeyDown(const Event& event);
 
@@ -70,6 +79,17 @@ public:
     const std::u16string& utf16() const { return text_; }
 
 private:
+    // What an edit is, for joining it to the one before into a single undo step.
+    enum class EditKind { none, typing, deleting, other };
+    struct Snapshot {
+        std::u16string text;
+        std::size_t anchor = 0, caret = 0;
+    };
+    // Called before an edit: keeps the text as it stands for undo, unless the edit goes on a run.
+    void willEdit(EditKind kind);
+    void restore(const Snapshot& snapshot);
+    // Puts `with` in place of the marked text, else the selection, and the caret after it.
+    void replaceTarget(const std::u16string& with);
     void replace(TextRange range, const std::u16string& with);
     std::size_t previousBoundary(std::size_t index) const;
     std::size_t nextBoundary(std::size_t index) const;
@@ -82,6 +102,8 @@ private:
     std::size_t anchor_ = 0;
     std::size_t caret_ = 0;
     graphics::Color insertionPointColor_ = graphics::Color::black();
+    std::vector<Snapshot> undo_, redo_;
+    EditKind run_ = EditKind::none;
     ChangeHandler onChange_;
     ChangeHandler onSelection_;
 };

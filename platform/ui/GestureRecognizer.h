@@ -33,6 +33,9 @@ public:
     // True while the recogniser owns the mouse sequence: the window then keeps the rest of
     // it (drags and the mouse-up) from the view under the pointer, which hears mouseCancelled.
     virtual bool takesOverMouseSequence() const { return false; }
+    // True when the release `event` belongs to this recogniser alone: asked before the
+    // recognisers hear it, and the view under the pointer then hears mouseCancelled instead.
+    virtual bool consumesMouseUp(const Event&) const { return false; }
 
     // For the window's dispatch.
     virtual void mouseDown(const Event& event) = 0;

@@ -64,7 +64,11 @@ void LazyListView::fitToClip() {
     auto clip = observedClip_.lock();
     const double width = clip ? clip->bounds().size.width : frame().size.width;
     const graphics::Size size{width, contentHeight()};
-    if (size != frame().size) setFrameSize(size);
+    if (size == frame().size) return;
+    setFrameSize(size);
+    // The scroll view around the clip sizes its scroller by this height.
+    if (clip)
+        if (auto scroll = clip->superview()) scroll->setNeedsLayout(true);
 }
 
 void LazyListView::layout() {

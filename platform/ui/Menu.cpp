@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFont>
 #include <QMenu>
 
 #include "platform/foundation/Log.h"
@@ -23,6 +24,10 @@ std::optional<std::size_t> showNativeMenu(const Menu& menu, graphics::Point glob
         return std::nullopt;
     }
     QMenu qmenu;
+    // The interface's face, as every other text has it, at the menu's own size.
+    QFont font = qmenu.font();
+    font.setFamilies({"Inter", "DejaVu Sans", "Noto Color Emoji"});
+    qmenu.setFont(font);
     std::vector<QAction*> actions;
     for (const auto& item : menu.items()) {
         if (item.separator) {

@@ -15,6 +15,7 @@ void PressGestureRecognizer::cancelTimer() {
 void PressGestureRecognizer::mouseDown(const Event& event) {
     cancelTimer();
     reset();
+    movedAway_ = false;
     start_ = location_ = event.locationInWindow();
     std::weak_ptr<GestureRecognizer> weak = shared_from_this();
     timer_ = foundation::MainQueue::postAfter(minimumPressDuration_, [weak] {
@@ -27,6 +28,7 @@ void PressGestureRecognizer::mouseDown(const Event& event) {
 
 void PressGestureRecognizer::mouseDragged(const Event& event) {
     location_ = event.locationInWindow();
+    if (std::hypot(location_.x - start_.x, location_.y - start_.y) > allowableMovement_) movedAway_ = true;
     if (state() == State::possible) {
         if (std::hypot(location_.x - start_.x, location_.y - start_.y) > allowableMovement_) {
             cancelTimer();
@@ -35,6 +37,12 @@ void PressGestureRecognizer::mouseDragged(const Event& event) {
     } else if (state() == State::began || state() == State::changed) {
         setState(State::changed);
     }
+}
+
+bool PressGestureRecognizer::consumesMouseUp(const Event& event) const {
+    if (!consumesRelease_ || movedAway_ || !(state() == State::began || state() == State::changed)) return false;
+    const graphics::Point at = event.locationInWindow();
+    return std::hypot(at.x - start_.x, at.y - start_.y) <= allowableMovement_;
 }
 
 void PressGestureRecognizer::mouseUp(const Event& event) {

@@ -20,9 +20,11 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ApplicationPrivate.h"
 #include "platform/ui/DragQtPrivate.h"
+#include "platform/ui/DrawnShapePrivate.h"
 #include "platform/ui/EventMonitor.h"
 #include "platform/ui/QtConversionPrivate.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/Timer.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowBackend.h"
 
@@ -245,7 +247,24 @@ public:
         window_.setGeometry(detail::clampedInt(r.origin.x), detail::clampedInt(r.origin.y),
                             detail::clampedInt(r.size.width, 1, maximumSide), detail::clampedInt(r.size.height, 1, maximumSide));
     }
-    void setVisible(bool visible) override { window_.setVisible(visible); }
+    ~QtWindowBackend() override {
+        if (release_) release_->invalidate();
+    }
+
+    void setVisible(bool visible) override {
+        window_.setVisible(visible);
+        if (release_) release_->invalidate();
+        release_.reset();
+        if (visible) return;
+        // The pictures kept for the last motion (the hide's picture of the content, the glass
+        // blurred over it; tens of megabytes at scale 2) are worth keeping for a show that
+        // follows soon, and given back once the window has stayed hidden a while.
+        release_ = Timer::scheduled(keptPicturesLifetime, false, [this](Timer&) {
+            if (window_.isVisible()) return;
+            compositor_.releaseKeptPictures();
+            Application::shared().releaseUnusedMemory();
+        });
+    }
     void raise() override {
         // The display-less platform has no stacking to change.
         if (window_.isVisible() && QGuiApplication::platformName() != "offscreen") window_.raise();
@@ -266,7 +285,49 @@ public:
     void setSticky(bool) override {}
     double devicePixelRatio() const override { return window_.devicePixelRatio(); }
 
+    void setShowsOnlyWhatItDraws(bool shows) override {
+        if (shows == bool(shape_)) return;
+        if (shows) {
+            shape_ = std::make_unique<detail::DrawnShapeMask>(window_);
+            // The first frame is looked at whole: let it paint everything.
+            compositor_.invalidate();
+        } else {
+            shape_->clear();
+            shape_.reset();
+        }
+    }
+
+    std::vector<Rect> shape() const override {
+        std::vector<Rect> rects;
+        if (shape_)
+            for (const QRect& r : shape_->shape()) rects.emplace_back(r.x(), r.y(), r.width(), r.height());
+        return rects;
+    }
+
     void composite(const layers::Layer& root, graphics::Size size) override {
+        frameDamage_ = QRegion();
+        paintFrame(root, size);
+        if (!shape_ || frameDamage_.isEmpty()) return;
+        if (const QImage* pixels = canvas_.isNull() ? storedImage() : &canvas_)
+            shape_->frameDrawn(*pixels, canvasScale_, frameDamage_);
+    }
+
+    graphics::Image snapshot() const override {
+        if (canvas_.isNull()) {
+            const QImage* stored = storedImage();
+            if (!stored || stored->isNull()) return {};
+            QImage copy = stored->copy();
+            copy.setDevicePixelRatio(1);
+            return graphics::imageFromQImage(std::move(copy), canvasScale_);
+        }
+        return graphics::imageFromQImage(canvas_.copy(), canvasScale_);
+    }
+
+    void* nativeHandle() override { return &window_; }
+
+private:
+    // Paints what changed, into the backing store or else the canvas, and shows it.
+    void paintFrame(const layers::Layer& root, graphics::Size size) {
         const double dpr = devicePixelRatio();
         QSize pixels(detail::clampedInt(std::ceil(size.width * dpr), 1, maximumSide),
                      detail::clampedInt(std::ceil(size.height * dpr), 1, maximumSide));
@@ -294,23 +355,10 @@ public:
             damage = compositor_.paint(root, *painter, Rect(0, 0, size.width, size.height), layers::currentMediaTime());
         }
         if (damage.isNull() || damage.isEmpty()) return;
+        frameDamage_ = logicalRect(damage, size);
         flush(logicalRect(damage, size));
     }
 
-    graphics::Image snapshot() const override {
-        if (canvas_.isNull()) {
-            const QImage* stored = storedImage();
-            if (!stored || stored->isNull()) return {};
-            QImage copy = stored->copy();
-            copy.setDevicePixelRatio(1);
-            return graphics::imageFromQImage(std::move(copy), canvasScale_);
-        }
-        return graphics::imageFromQImage(canvas_.copy(), canvasScale_);
-    }
-
-    void* nativeHandle() override { return &window_; }
-
-private:
     // The window's whole points (top-down) that hold `area` (bottom-up points); the store and
     // the window system count in them. The compositor's areas lie on whole device pixels, so
     // this reaches at most a point beyond them.
@@ -336,6 +384,9 @@ private:
             canvasScale_ = dpr;
             compositor_.invalidate();
         }
+        // The store clears, and puts on screen, whole points: at a scale of 2 an area ending on a
+        // half point would leave the pixel row beyond it cleared and never painted.
+        compositor_.setDamageGrid(1);
         const Rect damage =
             compositor_.prepare(root, Rect(0, 0, size.width, size.height), layers::currentMediaTime(), dpr);
         if (damage.isNull() || damage.isEmpty()) return inStore_;
@@ -345,6 +396,7 @@ private:
         for (const Rect& area : compositor_.preparedAreas())
             logical += logicalRect(area, size) & QRect(QPoint(0, 0), window_.size());
         store_.beginPaint(logical);
+        frameDamage_ = logical;
         auto* image = dynamic_cast<QImage*>(store_.paintDevice());
         if (!image || image->isNull() || image->size() != pixels || image->format() != graphics::nativeImageFormat) {
             store_.endPaint();
@@ -393,6 +445,11 @@ private:
     bool inStore_ = false;      // frames go straight into the backing store
     bool storeUsable_ = true;   // its pixels are an image we can draw into
     layers::Compositor compositor_;
+    // The window points the last frame painted (top-down).
+    QRegion frameDamage_;
+    std::unique_ptr<detail::DrawnShapeMask> shape_;
+    static constexpr double keptPicturesLifetime = 30;  // seconds hidden
+    std::shared_ptr<Timer> release_;
 };
 
 }  // namespace

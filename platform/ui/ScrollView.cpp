@@ -37,7 +37,18 @@ Rect ScrollView::documentVisibleRect() const {
     return documentView()->convertRectFrom(clip_->bounds(), clip_.get());
 }
 
-void ScrollView::scrollToPoint(Point origin) { clip_->setBoundsOrigin(clip_->constrainBoundsOrigin(origin)); }
+void ScrollView::scrollToPoint(Point origin) {
+    clip_->setBoundsOrigin(clip_->constrainBoundsOrigin(origin));
+    layout();  // the scroller follows
+}
+
+void ScrollView::setShowsScrollersAtRest(bool shows) {
+    if (shows == showsAtRest_) return;
+    showsAtRest_ = shows;
+    layout();
+}
+
+bool ScrollView::isVerticalScrollerShown() const { return !scroller_->isHidden(); }
 
 void ScrollView::flashScrollers() {
     scrollersVisible_ = true;
@@ -56,7 +67,7 @@ void ScrollView::flashScrollers() {
 void ScrollView::layout() {
     const Rect b = bounds();
     auto doc = documentView();
-    const bool show = scrollersVisible_ && vertical_ && doc && doc->frame().height() > clip_->bounds().size.height;
+    const bool show = (scrollersVisible_ || showsAtRest_) && vertical_ && doc && doc->frame().height() > clip_->bounds().size.height;
     scroller_->setHidden(!show);
     if (!show) return;
     const double visible = clip_->bounds().size.height, total = doc->frame().height();

@@ -34,9 +34,15 @@ public:
     graphics::Rect documentVisibleRect() const;
     // Scrolls the clip view to `origin` (constrained to the document).
     void scrollToPoint(graphics::Point origin);
-    // True while the overlay scrollers show.
+    // True while the overlay scrollers show after a scroll or a flash.
     bool scrollersVisible() const { return scrollersVisible_; }
     void flashScrollers();
+    // Whether the vertical scroller also shows at rest while the document is taller than the
+    // view, so the reader sees there is more (off by default: overlay scrollers).
+    bool showsScrollersAtRest() const { return showsAtRest_; }
+    void setShowsScrollersAtRest(bool shows);
+    // True while the vertical scroller is on screen.
+    bool isVerticalScrollerShown() const;
 
     void scrollWheel(const Event& event) override;
     void layout() override;
@@ -55,6 +61,7 @@ private:
     Elasticity verticalElasticity_ = Elasticity::automatic, horizontalElasticity_ = Elasticity::automatic;
     double lineScroll_ = 10;
     bool scrollersVisible_ = false;
+    bool showsAtRest_ = false;
     std::uint64_t hideToken_ = 0;
 };
 

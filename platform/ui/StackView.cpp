@@ -150,6 +150,29 @@ std::vector<double> StackView::mainLengths(const std::vector<const Entry*>& visi
     }
     if (visible.size() > 1) used += spacing_ * double(visible.size() - 1);
     double remaining = room - used;
+    // Too little room in a row: the items that fill give way, down to their minimum, so the
+    // fixed ones after them stay whole and inside (a long path beside fixed columns).
+    if (!vertical && remaining < -1e-9) {
+        std::vector<std::size_t> yielding;
+        for (std::size_t i = 0; i < visible.size(); ++i) {
+            const StackItem& item = visible[i]->item;
+            if (!visible[i]->spacer && !item.width && std::isinf(item.maxWidth) && lengths[i] > item.minWidth)
+                yielding.push_back(i);
+        }
+        while (remaining < -1e-9 && !yielding.empty()) {
+            const double share = -remaining / double(yielding.size());
+            std::vector<std::size_t> still;
+            for (std::size_t i : yielding) {
+                const double take = std::min(share, lengths[i] - visible[i]->item.minWidth);
+                lengths[i] -= take;
+                remaining += take;
+                if (lengths[i] - visible[i]->item.minWidth > 1e-9) still.push_back(i);
+            }
+            if (still.size() == yielding.size()) break;
+            yielding = still;
+        }
+        return lengths;
+    }
     while (remaining > 1e-9 && !flexible.empty()) {
         const double share = remaining / double(flexible.size());
         std::vector<std::size_t> still;

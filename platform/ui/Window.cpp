@@ -288,6 +288,13 @@ void Window::setOpaque(bool opaque) {
     setNeedsUpdate();
 }
 
+void Window::setShowsOnlyWhatItDraws(bool shows) {
+    if (shows == showsOnlyWhatItDraws_) return;
+    showsOnlyWhatItDraws_ = shows;
+    backend_->setShowsOnlyWhatItDraws(shows);
+    setNeedsUpdate();
+}
+
 void Window::setBackgroundColor(const graphics::Color& color) {
     backgroundColor_ = color;
     frameView_->layer()->setBackgroundColor(color);
@@ -585,9 +592,14 @@ void Window::dispatchMouse(const Event& event) {
     case EventType::otherMouseUp:
         if (auto view = capturingView(mouseDownView_)) {
             mouseDownView_.reset();
+            bool consumed = false;
+            if (type == EventType::leftMouseUp)
+                forEachEnabledRecognizer(view, [&](GestureRecognizer& r) { consumed = consumed || r.consumesMouseUp(event); });
             forEachEnabledRecognizer(view, [&](GestureRecognizer& r) { r.mouseUp(event); });
             if (type == EventType::otherMouseUp) view->otherMouseUp(event);
-            else if (!std::exchange(mouseSequenceTaken_, false)) view->mouseUp(event);
+            else if (std::exchange(mouseSequenceTaken_, false)) {}
+            else if (consumed) view->mouseCancelled(event);
+            else view->mouseUp(event);
         }
         updateTracking(event, true);
         updateCursor(location);

@@ -115,6 +115,13 @@ public:
     void setHasShadow(bool shadow) { hasShadow_ = shadow; }
     bool acceptsMouseMovedEvents() const { return acceptsMouseMoved_; }
     void setAcceptsMouseMovedEvents(bool accepts) { acceptsMouseMoved_ = accepts; }
+    // A window that is clear but for what it draws: without a compositing manager (see
+    // WindowSystem::hasCompositingManager) X paints its clear pixels black, so after each
+    // frame its shape is cut to the points it drew with alpha of at least one half, looked
+    // at again where the frame painted (a drawing of nothing leaves one point). With a
+    // compositing manager the window is left whole. Off by default.
+    bool showsOnlyWhatItDraws() const { return showsOnlyWhatItDraws_; }
+    void setShowsOnlyWhatItDraws(bool shows);
 
     // ---- What lies beneath (X shows nothing beneath a window without a compositing manager)
     // A window that captures the screen beneath its frame each time it goes on screen from off
@@ -232,6 +239,7 @@ private:
     bool ignoresMouseEvents_ = false;
     double alpha_ = 1;
     bool opaque_ = true;
+    bool showsOnlyWhatItDraws_ = false;
     graphics::Color backgroundColor_ = graphics::Color::white(0.93);
     bool hasShadow_ = true;
     bool acceptsMouseMoved_ = false;

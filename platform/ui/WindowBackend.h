@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <vector>
 
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/Image.h"
@@ -28,6 +29,11 @@ public:
     virtual void setCursor(const Cursor& cursor) = 0;
     virtual void setSticky(bool sticky) = 0;
     virtual double devicePixelRatio() const = 0;
+    // Without a compositing manager, cuts the window after each frame to what it drew (see
+    // Window::setShowsOnlyWhatItDraws); off, the window shows its whole box again.
+    virtual void setShowsOnlyWhatItDraws(bool shows) = 0;
+    // The rectangles (window points, top-down) the window is cut to; empty while it is whole.
+    virtual std::vector<graphics::Rect> shape() const = 0;
     // Paints what changed of the root layer's presentation and shows it.
     virtual void composite(const layers::Layer& root, graphics::Size size) = 0;
     // The last composited pixels (top-down rows), for tests and snapshots.

@@ -17,6 +17,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowBackend.h"
+#include "platform/ui/XWindowSystemPrivate.h"
 
 // Qt Gui's entry for test input: queues the event through the window-system interface and
 // delivers it at once, as a device's would be.
@@ -336,6 +337,16 @@ void WindowTestHarness::drain() { foundation::MainQueue::drain(); }
 graphics::Image WindowTestHarness::render() {
     foundation::MainQueue::drain();
     return window_->snapshot();
+}
+
+void WindowTestHarness::setCompositingManager(std::optional<bool> present) {
+    xwindow::overrideCompositingManager(present);
+}
+
+std::optional<std::vector<graphics::Rect>> WindowTestHarness::shape() const {
+    auto rects = window_->backend()->shape();
+    if (rects.empty()) return std::nullopt;
+    return rects;
 }
 
 }  // namespace vintrel::ui

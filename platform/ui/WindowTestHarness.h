@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -97,6 +98,14 @@ public:
     void drain();
     // The window's pixels now (top-down rows, at the backing scale).
     graphics::Image render();
+
+    // ---- The window system's shapes
+    // Stands in for the window system's answer to whether a compositing manager runs, for
+    // every window (nothing: ask it again).
+    static void setCompositingManager(std::optional<bool> present);
+    // The shape the window is cut to, as rectangles of window points (top-down); nothing when
+    // it shows its whole box.
+    std::optional<std::vector<graphics::Rect>> shape() const;
 
 private:
     void sendMouse(int type, graphics::Point point, std::uint32_t modifiers, Button button);

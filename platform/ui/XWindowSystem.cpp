@@ -174,7 +174,17 @@ void setFocus(std::uint32_t xWindow) {
     xcb_flush(c);
 }
 
+namespace {
+std::optional<bool>& compositingManagerOverride() {
+    static std::optional<bool> present;
+    return present;
+}
+}  // namespace
+
+void overrideCompositingManager(std::optional<bool> present) { compositingManagerOverride() = present; }
+
 bool hasCompositingManager() {
+    if (const auto present = compositingManagerOverride()) return *present;
     xcb_connection_t* c = connection();
     if (!c) return false;
     // The screen Qt's connection was opened for; screen 0 unless DISPLAY says otherwise.

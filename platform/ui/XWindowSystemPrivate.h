@@ -28,5 +28,7 @@ std::uint32_t foreignFocus(Window& window);
 void setFocus(std::uint32_t xWindow);
 // Whether a compositing manager owns _NET_WM_CM_S<screen>.
 bool hasCompositingManager();
+// For tests: the answer hasCompositingManager() gives instead of asking X (nothing: ask X).
+void overrideCompositingManager(std::optional<bool> present);
 
 }  // namespace vintrel::ui::xwindow

@@ -4,6 +4,7 @@
 
 #include "blocks/BlockCreationOverlay.h"
 #include "blocks/BlockPaletteTemplate.h"
+#include "platform/ui/GlassEffectView.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
@@ -128,6 +129,15 @@ TEST_F(BlockPickerHarnessTest, AClickReportsTheTileCentreWithTheChosenContent) {
     harness->step(1);
     harness->click(centreInWindow(*picker->closeButton()));
     EXPECT_EQ(events.back(), "cancel");
+    // The close button sits on a circle of clear glass, max(icon + 12, 28) points across.
+    const auto& face = picker->closeFace();
+    ASSERT_TRUE(face && !face->subviews().empty());
+    auto glass = std::dynamic_pointer_cast<ui::GlassEffectView>(face->subviews().front());
+    ASSERT_TRUE(glass);
+    EXPECT_EQ(glass->style(), ui::GlassEffectView::Style::clear);
+    EXPECT_EQ(face->frame().size, (graphics::Size{28, 28}));
+    EXPECT_EQ(glass->cornerRadius(), 14);
+    EXPECT_EQ(picker->closeButton()->frame(), face->bounds());
 }
 
 TEST_F(BlockPickerHarnessTest, ADragReportsItsMovesAndItsEndButNoClick) {

@@ -4,6 +4,8 @@
 #include "document/BlockKinds.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowTestHarness.h"
 #include "tests/support/DocumentBuilders.h"
@@ -98,6 +100,47 @@ TEST_F(BlockSettingsOverlayTest, RowsShowForTheStateTheyBelongTo) {
     DashboardLocalization::shared().setPreference("ru");
     EXPECT_EQ(sheet->titleLabel()->stringValue(), "Настройки блока");
     EXPECT_EQ(sheet->state(), edited);  // the working copy survives the new texts
+}
+
+// The first view of type T under `view`, depth first.
+template <class T>
+std::shared_ptr<T> firstOf(const std::shared_ptr<ui::View>& view) {
+    if (auto match = std::dynamic_pointer_cast<T>(view)) return match;
+    for (const auto& child : view->subviews())
+        if (auto match = firstOf<T>(child)) return match;
+    return nullptr;
+}
+
+// The panel hands the sheet its height and message on every pass (a live tile's tick is
+// enough); the field being typed into and the scrolled area must not notice.
+TEST_F(BlockSettingsOverlayTest, HostPassesKeepTheFieldsFocusAndTheScrollOffset) {
+    auto field = firstOf<ui::TextField>(sheet);
+    auto scroll = firstOf<ui::ScrollView>(sheet);
+    ASSERT_TRUE(field && scroll);
+    auto hostPass = [&] {
+        sheet->setOfferedHeight(700);
+        sheet->setErrorMessage(std::nullopt);
+        window->displayIfNeeded();
+    };
+    hostPass();
+    harness->click(field->convertPointTo(field->bounds().center(), nullptr));
+    harness->typeText("A");
+    hostPass();
+    harness->typeText("B");
+    EXPECT_EQ(sheet->state().title.substr(sheet->state().title.size() - 2), "AB");
+    EXPECT_TRUE(firstOf<ui::TextField>(sheet) == field);
+
+    scroll->scrollToPoint({0, 120});
+    const auto offset = scroll->documentVisibleRect().origin;
+    hostPass();
+    EXPECT_EQ(scroll->documentVisibleRect().origin, offset);
+    EXPECT_TRUE(firstOf<ui::ScrollView>(sheet) == scroll);
+
+    // A new height changes the area, not what it holds.
+    sheet->setOfferedHeight(500);
+    window->displayIfNeeded();
+    EXPECT_EQ(sheet->scrollAreaHeight(), 320);
+    EXPECT_TRUE(firstOf<ui::TextField>(sheet) == field);
 }
 
 }  // namespace

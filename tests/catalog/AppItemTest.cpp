@@ -54,6 +54,26 @@ TEST_F(AppItemTest, MakeDerivesBoundsAndIconFromTheTile) {
     }
 }
 
+TEST_F(AppItemTest, ApplicationsWithTheSameIconShareOneImage) {
+    // Drawn apart, equal in every pixel: one tile and one icon in memory for both.
+    const AppItem mail = item();
+    const AppItem notes = AppItem::make(FileUrl::fromPath("/Applications/Notes.app", true), "Notes", std::nullopt,
+                                        sampleTile());
+    ASSERT_TRUE(mail.tileImage && notes.tileImage && mail.cachedIconImage && notes.cachedIconImage);
+    EXPECT_TRUE(mail.tileImage->isSameImage(*notes.tileImage));
+    EXPECT_TRUE(mail.cachedIconImage->isSameImage(*notes.cachedIconImage));
+
+    // One pixel apart: each keeps its own.
+    graphics::BitmapContext other(224, 252, 2);
+    other.painter().fill(Rect(12, 126 - 44, 44, 44), graphics::Color::sRGB(0, 0.5, 1));
+    other.painter().fill(Rect(20, 100, 0.5, 0.5), graphics::Color::sRGB(1, 0, 0));
+    const AppItem different = AppItem::make(FileUrl::fromPath("/Applications/Maps.app", true), "Maps", std::nullopt,
+                                            other.makeImage());
+    ASSERT_TRUE(different.tileImage && different.cachedIconImage);
+    EXPECT_FALSE(different.tileImage->isSameImage(*mail.tileImage));
+    EXPECT_FALSE(different.cachedIconImage->isSameImage(*mail.cachedIconImage));
+}
+
 TEST_F(AppItemTest, TitledTileWidensOnlyForWideCaptions) {
     const AppItem app = item();
     struct Case {

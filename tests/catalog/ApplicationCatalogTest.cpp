@@ -8,6 +8,7 @@
 #include "catalog/ApplicationIconRaster.h"
 #include "catalog/SystemIconAppearance.h"
 #include "platform/system/WorkspaceIcons.h"
+#include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Font.h"
 
 namespace vintrel {
@@ -211,7 +212,13 @@ TEST_F(ApplicationCatalogItemsTest, BuildsOneItemPerDescriptorWithTileBoundsAndI
 }
 
 TEST_F(ApplicationCatalogItemsTest, ReusesOnlyTilesThatAreStillGood) {
-    const std::vector<AppItem> prior = build({descriptor()}, {}, 2);
+    std::vector<AppItem> prior = build({descriptor()}, {}, 2);
+    // Marked with a dot: a tile drawn again equals the first drawing, and equal pictures are
+    // one image, so only the mark tells the kept tile from a new one.
+    graphics::BitmapContext marked(224, 252, 2);
+    marked.painter().drawImage(*prior[0].tileImage, graphics::Rect(0, 0, 112, 126));
+    marked.painter().fill(graphics::Rect(0, 0, 1, 1), graphics::Color::sRGB(1, 0, 0));
+    prior[0].tileImage = marked.makeImage();
     const graphics::Image& oldTile = *prior[0].tileImage;
     const FileUrl key = FileUrl::fromPath(app, true);
     struct Case {

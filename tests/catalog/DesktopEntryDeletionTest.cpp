@@ -77,5 +77,20 @@ TEST_F(DesktopEntryDeletionTest, FlatpakExportsAreProtected) {
     EXPECT_FALSE(ApplicationDeletionScanner::isProtectedEntry(foundation::FileUrl::fromPath(entry)));
 }
 
+// A package's entry sits in a folder the user may not write: the sheet protects it instead of
+// offering a move that can only fail. (The bits are read as they stand, so this holds for
+// an administrator running the tests too.)
+TEST_F(DesktopEntryDeletionTest, EntriesInFoldersClosedToWritingAreProtected) {
+    const std::filesystem::path folder = tmp / "usr/share/applications";
+    const auto system = foundation::FileUrl::fromPath((folder / "org.example.Foo.desktop").string());
+    EXPECT_FALSE(ApplicationDeletionScanner::isProtectedEntry(system)) << "while its folder is writable";
+    namespace fs = std::filesystem;
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    EXPECT_TRUE(ApplicationDeletionScanner::isProtectedEntry(system));
+    EXPECT_FALSE(ApplicationDeletionScanner::isProtectedEntry(foundation::FileUrl::fromPath(entry)));
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
+}
+
 }  // namespace
 }  // namespace vintrel

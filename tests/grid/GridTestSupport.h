@@ -53,8 +53,10 @@ inline std::string describe(const std::vector<DashboardPage>& pages) {
     std::ostringstream out;
     for (std::size_t i = 0; i < pages.size(); ++i) {
         if (i > 0) out << " | ";
-        const auto& bytes = pages[i].id.rawValue.bytes();
-        if (bytes[0] == 0x20) out << int(bytes[15]); else out << "new";
+        // A test page is known by its whole identifier: the engine's random ones may share
+        // any single byte with it, never all sixteen (their version bits alone differ).
+        const int n = pages[i].id.rawValue.bytes()[15];
+        if (pages[i].id == pageID(n)) out << n; else out << "new";
         out << ":";
         for (const auto& p : pages[i].placements)
             out << " " << char(p.id.rawValue.bytes()[15]) << "(" << p.origin.column << "," << p.origin.row << ")";

@@ -92,24 +92,64 @@ TEST_F(PagerInputTest, TheStripFollowsTheFingersWithResistanceAtTheEnds) {
 }
 
 TEST_F(PagerInputTest, AWheelWithoutPhasesEndsShortlyAfterItsLastClick) {
-    // Twelve clicks of a horizontal wheel (one line each, 15 points a line) turn a page.
-    for (int i = 0; i < 12; ++i) scroll(-1, 0, Phase::none, false);
+    scroll(-1, 0, Phase::none, false);
     EXPECT_TRUE(pager().isTrackingGesture());
+    EXPECT_DOUBLE_EQ(pager().currentPagesTranslation(), 0) << "a mouse's notch does not drag the strip";
     harness->step(0.07);
     EXPECT_TRUE(pager().isTrackingGesture());
     harness->step(0.011);
     EXPECT_FALSE(pager().isTrackingGesture());
     settle();
     EXPECT_EQ(pager().currentPage(), 1);
-    for (int i = 0; i < 12; ++i) scroll(1, 0, Phase::none, false);
+}
+
+// A mouse wheel has no phases and mostly turns vertically: each burst of notches (ending
+// 0.08 s after its last) turns exactly one page, down or right forward, up or left back.
+TEST_F(PagerInputTest, EachBurstOfAWheelWithoutPhasesTurnsOnePageOnEitherAxis) {
+    struct Row {
+        const char* name;
+        std::int64_t startPage;
+        double dx, dy;
+        int notches;
+        std::int64_t expected;
+    };
+    const Row rows[] = {
+        {"one notch down", 0, 0, -1, 1, 1},
+        {"twelve quick notches down", 0, 0, -1, 12, 1},
+        {"one notch up", 2, 0, 1, 1, 1},
+        {"one notch right", 1, -1, 0, 1, 2},
+        {"one notch left", 1, 1, 0, 1, 0},
+        {"up on the first page", 0, 0, 1, 3, 0},
+        {"down on the last page", 2, 0, -1, 3, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        page = row.startPage;
+        host->setPager(value(threePages()));
+        ASSERT_EQ(pager().currentPage(), row.startPage);
+        for (int i = 0; i < row.notches; ++i) scroll(row.dx, row.dy, Phase::none, false);
+        harness->step(0.1);
+        settle();
+        EXPECT_EQ(pager().currentPage(), row.expected);
+        EXPECT_DOUBLE_EQ(pager().currentPagesTranslation(), -1512.0 * static_cast<double>(row.expected));
+    }
+
+    // A burst while the last one's turn is still under way turns on from where that one heads.
+    page = 0;
+    host->setPager(value(threePages()));
+    scroll(0, -1, Phase::none, false);
+    harness->step(0.1);
+    harness->step(0.03);
+    ASSERT_TRUE(pager().isAnimatingPage());
+    scroll(0, -1, Phase::none, false);
     harness->step(0.1);
     settle();
-    EXPECT_EQ(pager().currentPage(), 0);
-    // A plain vertical wheel turns nothing.
-    for (int i = 0; i < 12; ++i) scroll(0, -3, Phase::none, false);
-    harness->step(0.1);
+    EXPECT_EQ(pager().currentPage(), 2);
+
+    // A touchpad's vertical swipe, with phases, still turns nothing.
+    swipe(0, 10, -30);
     settle();
-    EXPECT_EQ(pager().currentPage(), 0);
+    EXPECT_EQ(pager().currentPage(), 2);
 }
 
 TEST_F(PagerInputTest, SuppressionDropsTheSwipeUntilANewOneBegins) {

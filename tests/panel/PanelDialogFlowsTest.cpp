@@ -52,12 +52,15 @@ TEST_F(PanelDialogFlows, PresentingAgainDuringTheFadeOutKeepsTheDialog) {
 TEST_F(PanelDialogFlows, ARefusedRenameKeepsTheDialogAndTheAcceptedOneClosesIt) {
     openRename();
     flows->saveContextRename(*state.contextRenameTarget, "");
-    EXPECT_TRUE(state.editingError);
+    // The dialog's own message, not the editing banner's (hidden in browse mode, dimmed in edit).
+    EXPECT_TRUE(state.renameError);
+    EXPECT_FALSE(state.editingError);
     EXPECT_TRUE(state.isRenamePresented);
     flows->saveContextRename(*state.contextRenameTarget, "Tools");
     EXPECT_EQ(findBlock(store->document(), blockID(1))->title, "Tools");
     finishTransitions();
     EXPECT_FALSE(state.contextRenameTarget);
+    EXPECT_FALSE(state.renameError) << "the next dialog starts without it";
 }
 
 TEST_F(PanelDialogFlows, TheBackdropClosesOnlyTheTopDialog) {

@@ -1,6 +1,7 @@
 // The host keeps each surface in its holder: in hidden when its content appears, animated by
 // its flag, out when its content goes; the expanded block's overlay is made once per block.
 #include "PanelFlowsTestSupport.h"
+#include "panel/DashboardRenameOverlay.h"
 #include "panel/PanelSurfaceHost.h"
 #include "platform/ui/Application.h"
 #include "ui-kit/DashboardSystemDialogKit.h"
@@ -86,6 +87,21 @@ TEST_F(PanelSurfaceHostTest, ADialogEntersHiddenRisesWithItsFlagAndLeavesWithIts
     pass();
     EXPECT_FALSE(host->dialog(2));
     EXPECT_FALSE(modal->superview());
+}
+
+// A refused name shows in the rename dialog itself, in browse mode too, and goes with it.
+TEST_F(PanelSurfaceHostTest, TheRenameDialogShowsWhyItsNameWasRefused) {
+    ASSERT_NE(store->interactionMode(), DashboardInteractionMode::editing);
+    flows->presentRename(DashboardRenameTarget::block(blockID(1), "Block 1"));
+    settle();
+    pass();
+    auto dialog = std::static_pointer_cast<DashboardRenameOverlay>(host->dialog(2)->content());
+    EXPECT_TRUE(dialog->errorLabel()->isHidden());
+    flows->saveContextRename(*state.contextRenameTarget, "   ");
+    pass();
+    EXPECT_FALSE(dialog->errorLabel()->isHidden());
+    EXPECT_EQ(dialog->errorLabel()->stringValue(), *state.renameError);
+    EXPECT_FALSE(state.renameError->empty());
 }
 
 TEST_F(PanelSurfaceHostTest, TheSettingsOverlayTakesFreshInputsAndNoInputUnderTheConfirmation) {

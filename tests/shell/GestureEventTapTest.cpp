@@ -23,7 +23,7 @@ TEST(GestureEventTap, ReportsItselfUnavailableInOneLine) {
     EXPECT_FALSE(tap.start());
     EXPECT_FALSE(tap.start());
     foundation::setLogHandler(nullptr);
-    EXPECT_EQ(lines, std::vector<std::string>{"Could not create the gesture event tap"});
+    EXPECT_EQ(lines, std::vector<std::string>{"This desktop sends no touch gesture events: gestures are read from the touchpad through evdev only"});
 }
 
 TEST(GestureEventTap, EachEventBecomesOneFrameAndIdleEventsNone) {

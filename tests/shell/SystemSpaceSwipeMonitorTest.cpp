@@ -288,7 +288,7 @@ TEST_F(SystemSpaceSwipeMonitorTest, AMissingTapIsLoggedOnceAndRetried) {
         clock->advance(SystemSpaceSwipeMonitor::permissionCheckInterval);
         MainQueue::drain();
     }
-    EXPECT_EQ(logLines, std::vector<std::string>{"Could not install Vintrel's Space-swipe event tap"});
+    EXPECT_EQ(logLines, std::vector<std::string>{"This desktop sends no desktop-swipe events: a swipe to another desktop is not followed"});
     tapAvailable = true;
     clock->advance(SystemSpaceSwipeMonitor::permissionCheckInterval);
     MainQueue::drain();

@@ -155,7 +155,7 @@ TEST_F(DialogKitTest, KeysReachOnlyTheTopPresentedDialog) {
         {"Escape cancels the confirmation", false, kEscape, 1, 0, 0},
         {"Return does not confirm", false, kReturn, 0, 0, 0},
         {"Return dismisses the notice on top", true, kReturn, 0, 0, 1},
-        {"Escape on top of a notice reaches no dialog under it", true, kEscape, 0, 0, 0},
+        {"Escape dismisses the notice on top and reaches no dialog under it", true, kEscape, 0, 0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

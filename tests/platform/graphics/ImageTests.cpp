@@ -238,7 +238,9 @@ TEST(CostCache, EvictsLeastRecentlyUsedByCostAndCount) {
 TEST(Symbols, KnownNamesDrawAtTheirSizeAndUnknownNamesGiveNothing) {
     const char* names[] = {"magnifyingglass", "xmark.circle.fill", "checkmark", "lock.shield",
                            "exclamationmark.triangle", "exclamationmark.triangle.fill", "chevron.up",
-                           "chevron.down", "arrow.down"};
+                           "chevron.down", "arrow.down", "slider.horizontal.3", "textformat", "info.circle",
+                           "square.and.arrow.up", "square.and.arrow.down", "checkmark.circle", "envelope",
+                           "square.grid.3x3", "sparkles", "clock.arrow.circlepath"};
     for (const char* name : names) {
         const Image regular = Symbols::image(name, 16, FontWeight::regular(), 2);
         ASSERT_FALSE(regular.isNull()) << name;

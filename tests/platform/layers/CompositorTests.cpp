@@ -365,6 +365,8 @@ TEST_F(CompositorTest, ARasterizedSubtreeMovedScaledOrFadedKeepsItsImageAndMatch
         {"changed inside", [&] { tile->setBackgroundColor(blue); }, false},
         {"faded again", [&] { panel->setOpacity(1); }, true},
         {"resized", [&] { panel->setBounds({0, 0, 70, 80}); }, false},
+        {"kept pictures given back, then faded", [&] { compositor.releaseKeptPictures(); panel->setOpacity(0.6); }, false},
+        {"faded once more", [&] { panel->setOpacity(0.8); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -529,6 +531,51 @@ TEST_F(CompositorAreasTest, SeparateDamageIsPaintedAsSeparateAreasThatMatchTheTr
         const auto areas = paint();
         EXPECT_GT(areas.size(), 1u);
         EXPECT_EQ(differingFromAfresh(), 0);
+    }
+}
+
+// A window system at scale 2 clears and shows whole points before each frame is painted into
+// it: with damage on half points (a tile on a half point moving by a quarter) every frame must
+// still match the tree drawn afresh, with no row of cleared pixels left around an area.
+class CompositorGridTest : public testing::ManualTimeTest {};
+
+TEST_F(CompositorGridTest, FramesIntoATargetThatClearsWholePointsMatchTheTreeDrawnAfresh) {
+    const Rect extent{0, 0, 120, 80};
+    BitmapContext canvas{240, 160, 2};
+    Compositor compositor;
+    compositor.setDamageGrid(1);
+    auto root = box(extent, Color::clear());
+    auto picture = box(extent, Color::clear());
+    picture->setContents(opaqueNoise(31, 17));
+    root->addSublayer(picture);
+    auto tile = box({10.5, 20.5, 30.5, 20}, red);
+    root->addSublayer(tile);
+    auto badge = box({70.25, 40.75, 9.5, 9.5}, green);
+    root->addSublayer(badge);
+    auto frame = [&] {
+        compositor.prepare(*root, extent, now(), 2);
+        // What the target clears: each area grown to whole points.
+        for (const Rect& area : compositor.preparedAreas()) {
+            canvas.painter().save();
+            canvas.painter().setBlendMode(BlendMode::copy);
+            canvas.painter().fill(area.integral(), Color::clear());
+            canvas.painter().restore();
+        }
+        compositor.paintPrepared(canvas.painter());
+    };
+    frame();
+    const std::vector<std::function<void()>> steps{
+        [&] { tile->setFrame({11.25, 20.5, 30.5, 20}); },
+        [&] { badge->setHidden(true); },
+        [&] { tile->setBackgroundColor(blue); },
+        [&] { badge->setHidden(false); },
+        [&] { tile->setFrame({40.75, 30.25, 30.5, 20}); },
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        steps[i]();
+        frame();
+        EXPECT_EQ(differingFromAfresh(canvas, *root), 0);
     }
 }
 

@@ -5,7 +5,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -51,6 +53,32 @@ TEST_F(SingleInstanceTest, TheHolderHearsEachMessageOfALaterStartWhichCannotTake
     struct stat info {};
     ASSERT_EQ(::stat(first->socketPath().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u) << "only its owner may connect";
+}
+
+TEST_F(SingleInstanceTest, AMessageBeforeTheHandlerWaitsForItAndArrivesOnALaterTurn) {
+    auto first = SingleInstance::acquire(folder.path(), "app");
+    ASSERT_NE(first, nullptr);
+    // The message reaches the main queue, and is run there, while nobody listens yet.
+    std::mutex mutex;
+    std::condition_variable posted;
+    bool woken = false;
+    foundation::MainQueue::setWakeUpHook([&] {
+        std::lock_guard lock(mutex);
+        woken = true;
+        posted.notify_one();
+    });
+    ASSERT_TRUE(SingleInstance::send(folder.path(), "app", "toggle"));
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(posted.wait_for(lock, std::chrono::seconds(20), [&] { return woken; }));
+    }
+    foundation::MainQueue::setWakeUpHook(nullptr);
+    ASSERT_EQ(foundation::MainQueue::drain(), 1);
+    std::vector<std::string> heard;
+    first->setOnMessage([&](const std::string& message) { heard.push_back(message); });
+    EXPECT_TRUE(heard.empty()) << "not while the handler is being set";
+    ASSERT_TRUE(drainUntil([&] { return !heard.empty(); }));
+    EXPECT_EQ(heard, std::vector<std::string>{"toggle"});
 }
 
 TEST_F(SingleInstanceTest, ALockAndSocketLeftBehindAreTakenOverAtOnce) {

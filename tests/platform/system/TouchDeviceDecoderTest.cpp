@@ -86,7 +86,8 @@ TEST(TouchDevice, WithoutATouchpadStartsNothingAndSaysSoOnce) {
     TouchDevice device(VINTREL_TEST_DATA_DIR "/no-such-input-folder");
     EXPECT_EQ(device.start([](const std::vector<TouchContact>&, double) {}), 0);
     foundation::setLogHandler(nullptr);
-    EXPECT_EQ(lines, std::vector<std::string>{"MultitouchSupport is unavailable"});
+    EXPECT_EQ(lines, std::vector<std::string>{"No touchpad readable through evdev: no input device in " VINTREL_TEST_DATA_DIR
+                                              "/no-such-input-folder is a touchpad"});
     EXPECT_FALSE(TouchDevice::isTouchpad("/dev/null"));
 }
 

@@ -1,17 +1,24 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <vector>
 #include <thread>
 
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/Log.h"
+#include "platform/system/ChildStreams.h"
 #include "platform/system/Workspace.h"
 #include "support/TemporaryFolder.h"
 
@@ -103,6 +110,75 @@ TEST_F(WorkspaceTest, AMissingOrNonExecutableProgramIsReported) {
     EXPECT_TRUE(reported.has_value());
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find(bundle), std::string::npos);
+}
+
+// Reads what arrives on `fd` until it closes, or for at most ten seconds.
+std::string readUntilClosed(int fd) {
+    std::string text;
+    char buffer[512];
+    for (int waited = 0; waited < 1000;) {
+        pollfd ready{fd, POLLIN, 0};
+        if (::poll(&ready, 1, 10) == 0) {
+            ++waited;
+            continue;
+        }
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got <= 0) break;
+        text.append(buffer, std::size_t(got));
+    }
+    return text;
+}
+
+// A started program writes into the user's journal (here a socket of the test's own), never
+// into the launcher's terminal: the launcher's own output and errors stay as they were.
+TEST_F(WorkspaceTest, AStartedProgramsOutputGoesToTheJournalNotTheLaunchersTerminal) {
+    const std::string socketPath = folder / "journal";
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    ChildStreams::setJournalSocketPathForTesting(socketPath);
+
+    const std::string program = folder / "chatty";
+    const std::string marker = folder / "done";
+    write(program, "#!/bin/sh\necho to-out\necho to-err >&2\nread line\necho \"read $?\" > '" + marker + "'\n", 0755);
+    // The launcher's terminal, for the while: a file.
+    const std::string terminal = folder / "terminal";
+    const int saved[2] = {::dup(STDOUT_FILENO), ::dup(STDERR_FILENO)};
+    const int file = ::open(terminal.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(file, STDOUT_FILENO);
+    ::dup2(file, STDERR_FILENO);
+    const auto error = Workspace::launchDetached(program, {});
+    const bool finished = appears(marker);
+    ::dup2(saved[0], STDOUT_FILENO);
+    ::dup2(saved[1], STDERR_FILENO);
+    for (int fd : {saved[0], saved[1], file}) ::close(fd);
+    ChildStreams::setJournalSocketPathForTesting("/run/systemd/journal/stdout");
+    EXPECT_EQ(error, std::nullopt);
+    ASSERT_TRUE(finished);
+
+    std::ifstream in(terminal);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(written, "");
+    std::ifstream result(marker);
+    std::string line;
+    std::getline(result, line);
+    EXPECT_EQ(line, "read 1") << "its input is empty, not the launcher's";
+
+    // Two streams: output at priority 6 and errors at 4, each under the program's name.
+    std::vector<std::string> streams;
+    for (int i = 0; i < 2; ++i) {
+        pollfd ready{listener, POLLIN, 0};
+        ASSERT_GT(::poll(&ready, 1, 10000), 0);
+        const int connection = ::accept(listener, nullptr, nullptr);
+        streams.push_back(readUntilClosed(connection));
+        ::close(connection);
+    }
+    ::close(listener);
+    EXPECT_EQ(streams[0], "chatty\n\n6\n0\n0\n0\n0\nto-out\n");
+    EXPECT_EQ(streams[1], "chatty\n\n4\n0\n0\n0\n0\nto-err\n");
 }
 
 TEST(WorkspaceLinkTest, OnlyHttpsAndMailtoGoToTheirDefaultHandler) {

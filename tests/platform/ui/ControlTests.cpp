@@ -186,6 +186,45 @@ TEST_F(TextFieldTest, ClipboardCopiesCutsAndPastesOneLine) {
     EXPECT_EQ(field->stringValue(), "copy mecopy me");
 }
 
+// Command-Z (Ctrl-Z here) undoes the field's own typing a run at a time, Shift redoes it,
+// and the delegate hears each change as typing.
+TEST_F(TextFieldTest, UndoTakesBackTheFieldsOwnEditsARunAtATime) {
+    constexpr std::uint32_t z = 'z';
+    harness->pressKey(z, xCtrl);
+    EXPECT_EQ(field->stringValue(), "") << "nothing typed: nothing to undo";
+    harness->typeText("hello");
+    harness->pressKey(0xff51, 0);  // left: the run ends
+    harness->pressKey(0xff53, 0);
+    harness->typeText(" world");
+    harness->pressKey(0xff08, 0);  // Backspace twice: a run of its own
+    harness->pressKey(0xff08, 0);
+    EXPECT_EQ(field->stringValue(), "hello wor");
+    harness->pressKey('a', xCtrl);
+    harness->pressKey('c', xCtrl);
+    harness->pressKey(0xff53, 0);
+    harness->pressKey('v', xCtrl);
+    EXPECT_EQ(field->stringValue(), "hello worhello wor");
+
+    const std::vector<std::string> undone{"hello wor", "hello world", "hello", ""};
+    for (const auto& expected : undone) {
+        harness->pressKey(z, xCtrl);
+        EXPECT_EQ(field->stringValue(), expected);
+    }
+    EXPECT_EQ(log.back(), "change:");
+    harness->pressKey(z, xCtrl | xShift);
+    harness->pressKey(z, xCtrl | xShift);
+    EXPECT_EQ(field->stringValue(), "hello world");
+    EXPECT_EQ(editor().selectedRange(), (TextRange{11, 0}));
+    // A new edit drops what could be redone.
+    harness->typeText("!");
+    harness->pressKey(z, xCtrl | xShift);
+    EXPECT_EQ(field->stringValue(), "hello world!");
+    // Text the program puts in starts a new history.
+    field->setStringValue("set");
+    harness->pressKey(z, xCtrl);
+    EXPECT_EQ(field->stringValue(), "set");
+}
+
 TEST_F(TextFieldTest, PreEditIsMarkedTextUntilCommittedOrWithdrawn) {
     harness->typeText("a");
     harness->inputMethod("", "ni", 2);

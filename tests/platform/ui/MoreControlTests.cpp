@@ -222,6 +222,22 @@ TEST_F(ScrollTest, LegacyWheelsScrollByLinesAndStopAtTheEdges) {
     EXPECT_EQ(scroll->documentVisibleRect(), (Rect{0, 400, 200, 100}));
 }
 
+// A scroller asked to show at rest stays on screen while there is more to see, and follows
+// the offset; overlay scrollers (the default) show only while scrolling.
+TEST_F(ScrollTest, ScrollersShownAtRestStayWhileTheDocumentOverflows) {
+    window->displayIfNeeded();
+    EXPECT_FALSE(scroll->isVerticalScrollerShown());
+    scroll->setShowsScrollersAtRest(true);
+    EXPECT_TRUE(scroll->isVerticalScrollerShown());
+    harness->wheel({50, 50}, 0, -3);
+    harness->step(1);
+    EXPECT_TRUE(scroll->isVerticalScrollerShown()) << "still there once the flash is over";
+    document->setFrame({0, 0, 200, 80});  // all of it in view
+    scroll->setNeedsLayout(true);
+    window->displayIfNeeded();
+    EXPECT_FALSE(scroll->isVerticalScrollerShown());
+}
+
 TEST_F(ScrollTest, TrackpadScrollingStretchesPastTheEdgeAndSpringsBack) {
     using P = WindowTestHarness::ScrollPhase;
     harness->scroll({50, 50}, 0, 20, P::began);   // already at the top: pulls past it
@@ -238,6 +254,30 @@ TEST_F(ScrollTest, TrackpadScrollingStretchesPastTheEdgeAndSpringsBack) {
     scroll->scrollToPoint({0, 0});
     harness->scroll({50, 50}, 0, -20, P::began);
     EXPECT_EQ(y(), 0);
+}
+
+// A row too narrow for what its items ask: the item that fills gives way (to its minimum),
+// and the fixed columns after it keep their widths inside the row.
+TEST_F(UiTest, ARowTooNarrowTakesTheRoomFromItsFillingItem) {
+    auto row = StackView::create(StackView::Orientation::horizontal, 10, StackView::Alignment::center);
+    auto path = Label::create(std::string(200, 'w'));
+    auto category = View::create();
+    auto size = View::create();
+    StackItem fill = StackItem::fillWidth();
+    fill.minWidth = 40;
+    row->addArrangedSubview(path, fill);
+    row->addArrangedSubview(category, StackItem::fixed(142, 20));
+    row->addArrangedSubview(size, StackItem::fixed(66, 20));
+    row->setFrame({0, 0, 400, 40});
+    row->layout();
+    EXPECT_DOUBLE_EQ(path->frame().width(), 400 - 142 - 66 - 20);
+    EXPECT_TRUE(path->isTruncated());
+    EXPECT_DOUBLE_EQ(size->frame().maxX(), 400);
+    EXPECT_DOUBLE_EQ(category->frame().width(), 142);
+    // Never below its minimum: then the row overflows as before.
+    row->setFrame({0, 0, 200, 40});
+    row->layout();
+    EXPECT_DOUBLE_EQ(path->frame().width(), 40);
 }
 
 TEST_F(UiTest, StacksArrangeFixedFittingAndFlexibleItemsWithoutHandMadeFrames) {

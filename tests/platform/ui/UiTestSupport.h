@@ -25,6 +25,7 @@ public:
     void mouseDown(const Event& e) override { log.push_back("down"); events.push_back(e); }
     void mouseDragged(const Event& e) override { log.push_back("dragged"); events.push_back(e); }
     void mouseUp(const Event& e) override { log.push_back("up"); events.push_back(e); }
+    void mouseCancelled(const Event& e) override { log.push_back("cancelled"); events.push_back(e); }
     void mouseEntered(const Event& e) override { log.push_back("entered"); events.push_back(e); }
     void mouseExited(const Event& e) override { log.push_back("exited"); events.push_back(e); }
     void mouseMoved(const Event& e) override { log.push_back("moved"); events.push_back(e); }

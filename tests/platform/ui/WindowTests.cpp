@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "UiTestSupport.h"
+#include "platform/layers/Compositor.h"
+#include "platform/layers/Transaction.h"
 #include "platform/ui/EventMonitor.h"
 #include "platform/ui/PressGestureRecognizer.h"
 #include "platform/ui/Panel.h"
@@ -427,6 +429,50 @@ TEST_F(UiTest, PressRecogniserBeginsAfterTheHoldAndFailsOnMovement) {
     EXPECT_EQ(std::count(v->log.begin(), v->log.end(), "down"), 2);
 }
 
+// The press that began its gesture keeps its release from the view (no click after a long
+// press), unless it moved on past its allowance, where the view's drag must land.
+TEST_F(UiTest, PressRecogniserThatConsumesItsReleaseCancelsTheViewsClick) {
+    auto harness = makeHarness();
+    auto parent = RecordingView::create({0, 0, 400, 300});
+    auto v = RecordingView::create({20, 20, 200, 200});
+    window->contentView()->addSubview(parent);
+    parent->addSubview(v);
+    auto press = PressGestureRecognizer::create();
+    press->setMinimumPressDuration(0.55);
+    press->setAllowableMovement(4);
+    press->setConsumesRelease(true);
+    parent->addGestureRecognizer(press);
+
+    struct Case {
+        const char* name;
+        double hold;
+        Point release;
+        const char* viewHears;
+    };
+    const Case cases[] = {
+        {"a click", 0.1, {50, 50}, "up"},
+        {"a long press held still", 0.6, {50, 50}, "cancelled"},
+        {"a long press that wobbled within its allowance", 0.6, {53, 52}, "cancelled"},
+        {"a long press that moved on", 0.6, {80, 50}, "up"},
+    };
+    for (const auto& c : cases) {
+        v->log.clear();
+        harness->mouseDown({50, 50});
+        harness->step(c.hold);
+        if (c.release != Point{50, 50}) harness->mouseDragged(c.release);
+        harness->mouseUp(c.release);
+        ASSERT_FALSE(v->log.empty()) << c.name;
+        EXPECT_EQ(v->log.back(), c.viewHears) << c.name;
+    }
+    // Without the setting, the release of a long press is an ordinary one.
+    press->setConsumesRelease(false);
+    v->log.clear();
+    harness->mouseDown({50, 50});
+    harness->step(0.6);
+    harness->mouseUp({50, 50});
+    EXPECT_EQ(v->log.back(), "up");
+}
+
 TEST_F(UiTest, RenderingShowsTheLayerTreeBottomUp) {
     auto harness = makeHarness({40, 30});
     window->setBackgroundColor(graphics::Color::white());
@@ -449,6 +495,42 @@ TEST_F(UiTest, RenderingShowsTheLayerTreeBottomUp) {
 
 namespace vintrel::ui::test {
 namespace {
+
+// The picture a rasterised subtree is drawn from while it fades outlives a short absence of
+// its window and is given back after a long one; either way the next frame is drawn right.
+TEST_F(UiTest, AWindowHiddenForLongGivesBackThePicturesItKeptForMotion) {
+    auto harness = makeHarness({40, 30});
+    window->setBackgroundColor(graphics::Color::white());
+    auto panel = View::create({0, 0, 40, 20});
+    panel->layer()->setBackgroundColor(graphics::Color::sRGB(0, 0, 1));
+    panel->layer()->setShouldRasterize(true);
+    window->contentView()->addSubview(panel);
+    harness->render();
+    struct Case {
+        const char* name;
+        double hiddenFor;
+        double opacity;
+        bool drawnAgain;
+    };
+    for (const Case& c : {Case{"briefly", 5, 0.5, false}, Case{"for long", 60, 0.8, true}, Case{"shown", 0, 0.4, false}}) {
+        SCOPED_TRACE(c.name);
+        if (c.hiddenFor > 0) {
+            window->orderOut();
+            harness->step(c.hiddenFor);
+            window->orderFront();
+        }
+        {
+            layers::ScopedTransaction transaction(true);
+            panel->layer()->setOpacity(c.opacity);
+        }
+        const auto before = layers::Compositor::counters().rasterizations;
+        const auto image = harness->render();
+        EXPECT_EQ(layers::Compositor::counters().rasterizations > before, c.drawnAgain);
+        EXPECT_EQ(image.pixel(20, 25).b, 255);
+        EXPECT_NEAR(image.pixel(20, 25).r, 255 * (1 - c.opacity), 1.5);
+        EXPECT_EQ(image.pixel(20, 5).r, 255);
+    }
+}
 
 TEST_F(UiTest, UnreasonableGeometryNeitherCrashesNorSticks) {
     auto harness = makeHarness({100, 100});

@@ -41,6 +41,7 @@ public:
     std::vector<std::string> reveals;
     std::map<std::string, foundation::FileUrl> knownApplications;
     int beeps = 0;
+    bool canReveal = true;
     std::function<void(const ActivatedApplication&)> onActivated;
     std::function<void()> onSpaceChanged;
 
@@ -52,6 +53,7 @@ public:
         return true;
     }
     void revealInFileManager(const foundation::FileUrl& url) override { reveals.push_back(url.path()); }
+    bool canRevealInFileManager() override { return canReveal; }
     std::optional<foundation::FileUrl> applicationURL(const std::string& identifier) override {
         auto found = knownApplications.find(identifier);
         if (found == knownApplications.end()) return std::nullopt;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/ui/PressGestureRecognizer.h"
 #include "shell/controller/ControllerTestSupport.h"
 #include "shell/LauncherTestSupport.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -334,6 +335,8 @@ TEST_F(ControllerTest, ALongPressEntersEditModeOnlyWhenTheLauncherRestsAndAccept
         frame(0.56);
         EXPECT_EQ(model->dashboardStore().interactionMode() == DashboardInteractionMode::editing, c.enters) << c.name;
         press.mouseUp(ui::Event::mouse(ui::EventType::leftMouseUp, {100, 100}, 0, t, panel));
+        // Its release is the press's own: the tile under it is not launched.
+        EXPECT_TRUE(static_cast<ui::PressGestureRecognizer&>(press).consumesRelease());
         controller.reset();
     }
 }

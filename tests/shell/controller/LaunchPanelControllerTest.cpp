@@ -368,6 +368,16 @@ TEST_F(ControllerTest, RevealsLinksAndTheSystemLauncherActOnlyOnceTheLauncherHas
     EXPECT_EQ(workspace->opens.back().url, appURL("Launcher"));
     EXPECT_EQ(workspace->beeps, 1);
 
+    // With nothing to reveal in, the launcher stays up and sounds the alert instead of hiding
+    // into nothing.
+    workspace->canReveal = false;
+    show();
+    callbacks.onRevealInFinder(appURL("Mail"));
+    settle();
+    EXPECT_TRUE(controller->isWindowVisible());
+    EXPECT_EQ(workspace->reveals.size(), 1u);
+    EXPECT_EQ(workspace->beeps, 2);
+
     // Without the controller the link is discarded.
     auto openURL = callbacks.openURL;
     controller.reset();

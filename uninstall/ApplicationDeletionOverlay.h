@@ -10,7 +10,6 @@
 
 #include "catalog/AppItem.h"
 #include "catalog/ApplicationDeletionCandidate.h"
-#include "catalog/views/ApplicationDeletionServices.h"
 #include "platform/ui/Binding.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Checkbox.h"
@@ -21,6 +20,7 @@
 #include "ui-kit/DashboardKitSupport.h"
 #include "ui-kit/DashboardSystemDialogKit.h"
 #include "ui-kit/DashboardSystemWindowDrag.h"
+#include "uninstall/ApplicationDeletionServices.h"
 
 namespace vintrel {
 

@@ -4,7 +4,6 @@
 #include <deque>
 
 #include "catalog/CatalogTestSupport.h"
-#include "catalog/views/ApplicationDeletionOverlay.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/Languages.h"
 #include "platform/foundation/MainQueue.h"
@@ -16,6 +15,7 @@
 #include "ui-kit/DashboardSystemWindowAppearance.h"
 #include "tests/support/InterfaceLanguage.h"
 #include "ui-kit/l10n/DashboardLocalization.h"
+#include "uninstall/ApplicationDeletionOverlay.h"
 
 namespace vintrel {
 namespace {

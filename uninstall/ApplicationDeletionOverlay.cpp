@@ -1,4 +1,4 @@
-#include "catalog/views/ApplicationDeletionOverlay.h"
+#include "uninstall/ApplicationDeletionOverlay.h"
 
 #include <algorithm>
 #include <cmath>
@@ -192,6 +192,7 @@ std::shared_ptr<ui::View> ApplicationDeletionOverlay::buildFilesSection() {
             return self ? self->makeRow(index) : nullptr;
         });
     auto scroll = ui::ScrollView::create();
+    scroll->setShowsScrollersAtRest(true);
     scroll->setDocumentView(list_);
     listArea_ = FadingEdgesView::create(scroll);
     listStack->addArrangedSubview(listArea_, StackItem::fillWidth());
@@ -243,8 +244,10 @@ std::shared_ptr<ui::View> ApplicationDeletionOverlay::buildFilesSection() {
 std::shared_ptr<ui::View> ApplicationDeletionOverlay::buildFooter() {
     std::weak_ptr<ApplicationDeletionOverlay> weak = sharedAs<ApplicationDeletionOverlay>();
     auto row = StackView::create(StackView::Orientation::horizontal, 8, StackView::Alignment::center);
-    footerText_ = makeKitLabel({}, Typography::sectionSmallText(), Palette::secondaryText());
-    row->addArrangedSubview(footerText_);
+    // A long text (Russian) wraps and yields its room: the buttons beside it stay whole.
+    footerText_ = makeKitLabel({}, Typography::sectionSmallText(), Palette::secondaryText(), true);
+    footerText_->setMaximumNumberOfLines(3);
+    row->addArrangedSubview(footerText_, StackItem::fillWidth());
     row->addSpacer(8);
     cancelButton_ = ui::Button::create({}, [weak](ui::Control&) {
         if (auto self = weak.lock()) self->cancel();
@@ -276,10 +279,12 @@ std::shared_ptr<ui::View> ApplicationDeletionOverlay::makeRow(std::size_t index)
     rowBoxes_[index] = box;
     const graphics::Image icon = services_.icon ? services_.icon(candidate.url.path()) : graphics::Image();
     line->addArrangedSubview(iconView(icon, 24), StackItem::fixed(24, 24));
+    // The name and folder take what the fixed columns leave, cut short with "…" beyond it.
     auto texts = StackView::create(StackView::Orientation::vertical, 2, StackView::Alignment::leading);
-    texts->addArrangedSubview(makeKitLabel(name, Typography::sectionText(), Palette::primaryText()));
+    texts->addArrangedSubview(makeKitLabel(name, Typography::sectionText(), Palette::primaryText()), StackItem::fillWidth());
     texts->addArrangedSubview(makeKitLabel(candidate.url.deletingLastPathComponent().path(), Typography::sectionSmallText(),
-                                           Palette::secondaryText()));
+                                           Palette::secondaryText()),
+                              StackItem::fillWidth());
     StackItem fill = StackItem::fillWidth();
     fill.maxWidth = StackItem::infinity;
     line->addArrangedSubview(texts, fill);

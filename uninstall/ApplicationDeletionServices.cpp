@@ -1,4 +1,4 @@
-#include "catalog/views/ApplicationDeletionServices.h"
+#include "uninstall/ApplicationDeletionServices.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "platform/foundation/MainQueue.h"
+#include "platform/layers/Layer.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ScreenCapture.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
+#include "support/XvfbApplication.h"
+#include "support/XvfbServer.h"
+
+namespace vintrel::ui {
+namespace {
+
+using graphics::Color;
+using graphics::Rect;
+using test_support::pumpUntil;
+using test_support::XvfbServer;
+
+// On a server without a compositing manager a clear window that shows only what it draws
+// lets the screen beneath show around its drawing, where X would otherwise paint black: a
+// white window beneath shows beside the drawn box, the box shows inside it.
+TEST(WindowShapeUnderXvfb, TheScreenBeneathShowsAroundWhatAClearWindowDraws) {
+    XvfbServer server;
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    test_support::bindApplicationTo(server);
+    ASSERT_FALSE(WindowSystem::hasCompositingManager());
+
+    auto beneath = Window::create({100, 100, 300, 200});
+    beneath->setBackgroundColor(Color::white());
+    beneath->orderFront();
+
+    auto clear = Window::create({100, 100, 300, 200});
+    clear->setOpaque(false);
+    clear->setBackgroundColor(Color::clear());
+    clear->setShowsOnlyWhatItDraws(true);
+    clear->setLevel(3);
+    auto box = layers::Layer::create();
+    box->setFrame({50, 50, 60, 40});
+    box->setBackgroundColor(Color::sRGB(1, 0, 0));
+    clear->contentView()->layer()->addSublayer(box);
+    clear->orderFront();
+
+    // Bottom-up screen points of the window's content; the screen is 800 points high.
+    auto pixelAt = [](double x, double y) -> std::optional<graphics::PremultipliedPixel> {
+        const auto capture = ScreenCapture::capture({100 + x, 100 + y, 1, 1}, 1);
+        if (!capture || capture->image.isNull()) return std::nullopt;
+        return capture->image.pixel(0, 0);
+    };
+    const auto white = graphics::PremultipliedPixel{255, 255, 255, 255};
+    const auto red = graphics::PremultipliedPixel{255, 0, 0, 255};
+    EXPECT_TRUE(pumpUntil([&] { return pixelAt(80, 70) == red && pixelAt(20, 20) == white; }))
+        << "beside the box: " << (pixelAt(20, 20) ? int(pixelAt(20, 20)->r) : -1);
+
+    // Moved, the box takes its cut along.
+    box->setFrame({150, 120, 60, 40});
+    EXPECT_TRUE(pumpUntil([&] { return pixelAt(180, 140) == red && pixelAt(80, 70) == white; }));
+
+    clear->orderOut();
+    beneath->orderOut();
+    Application::shared().processEvents();
+}
+
+}  // namespace
+}  // namespace vintrel::ui

@@ -1,0 +1,201 @@
+// The settings window in the real program on a private X server, on a fixture home past its
+// setup: the toolbar's settings button opens it, its tab bar moves it, "Start at login" writes
+// the autostart entry, Escape hides the launcher and the next opening shows no settings.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "support/PeerProcess.h"
+#include "support/TemporaryFolder.h"
+#include "support/XvfbServer.h"
+
+namespace vintrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Where the standard layout puts the toolbar's settings button and the settings card's parts,
+// in pixels of the 1512 × 982 screen at one pixel per point.
+constexpr int settingsButtonX = 967, settingsButtonY = 73;
+constexpr int cardTop = 145;               // the card's top edge, centred on the screen
+constexpr int tabBarY = cardTop + 37;      // the middle of the 75-point tab bar
+constexpr int emptyTabBarX = 1010;         // right of the last tab button, inside the card
+constexpr int loginRowY = cardTop + 117;   // "Start at login", the first row of General
+constexpr int loginTitleX = 520;
+
+template <typename T>
+using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+class Pixels {
+public:
+    explicit Pixels(const std::string& display) : connection_(xcb_connect(display.c_str(), nullptr)) {
+        screen_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+    }
+    ~Pixels() { xcb_disconnect(connection_); }
+
+    // The average brightness (0 to 255) of a 40 × 8 strip centred on (x, y).
+    double brightness(int x, int y) {
+        const int w = 40, h = 8;
+        Reply<xcb_get_image_reply_t> image(
+            xcb_get_image_reply(connection_,
+                                xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, screen_->root, std::int16_t(x - w / 2),
+                                              std::int16_t(y - h / 2), w, h, ~0u),
+                                nullptr),
+            &std::free);
+        if (!image || xcb_get_image_data_length(image.get()) < w * h * 4) return -1;
+        const std::uint8_t* p = xcb_get_image_data(image.get());
+        double sum = 0;
+        for (int i = 0; i < w * h; ++i) sum += (p[i * 4] + p[i * 4 + 1] + p[i * 4 + 2]) / 3.0;
+        return sum / (w * h);
+    }
+    // The light card over the dark launcher.
+    bool isCard(int x, int y) { return brightness(x, y) > 200; }
+
+private:
+    xcb_connection_t* connection_;
+    xcb_screen_t* screen_;
+};
+
+// Waits for `holds`; the deadline only keeps a broken program from hanging the run.
+bool await(const std::function<bool()>& holds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!holds()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        ::usleep(20'000);  // polls the screen and files; no test outcome depends on it
+    }
+    return true;
+}
+
+// Clicks until `holds`: a click during the launcher's rise may be taken by nothing yet. Each
+// try polls long enough for the card to rise (a second click would land on its backdrop and
+// close it); the overall deadline is await's.
+bool clickUntil(const std::function<void()>& click, const std::function<bool()>& holds) {
+    return await([&] {
+        click();
+        for (int poll = 0; poll < 500; ++poll) {
+            if (holds()) return true;
+            ::usleep(20'000);
+        }
+        return false;
+    });
+}
+
+class SettingsProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(server_.display().empty()) << "Xvfb did not start";
+        root_ = folder_.path();
+        for (const char* folder : {"/Applications", "/home/.local/share", "/home/.config", "/home/.cache", "/share", "/run"})
+            fs::create_directories(root_ + folder);
+        fs::permissions(root_ + "/run", fs::perms::owner_all);
+        environment_ = test_support::environmentFor(server_.display());
+        std::erase_if(environment_, [](const std::string& entry) {
+            for (const char* dropped : {"HOME=", "XDG_", "VINTREL_", "GSETTINGS_", "DBUS_SESSION_BUS_ADDRESS=", "QT_SCALE_FACTOR="})
+                if (entry.starts_with(dropped)) return true;
+            return false;
+        });
+        environment_.insert(environment_.end(),
+                            {"VINTREL_SYSTEM_ROOT=" + root_, "HOME=" + root_ + "/home",
+                             "XDG_DATA_HOME=" + root_ + "/home/.local/share", "XDG_CONFIG_HOME=" + root_ + "/home/.config",
+                             "XDG_CACHE_HOME=" + root_ + "/home/.cache", "XDG_DATA_DIRS=" + root_ + "/share",
+                             "XDG_RUNTIME_DIR=" + root_ + "/run", "GSETTINGS_BACKEND=keyfile",
+                             "GSETTINGS_SCHEMA_DIR=/usr/share/glib-2.0/schemas", "LANGUAGE=en", "LANG=C.UTF-8"});
+    }
+    void TearDown() override {
+        if (program_ > 0) {
+            ::kill(program_, SIGKILL);
+            ::waitpid(program_, nullptr, 0);
+        }
+    }
+
+    std::string documentPath() const { return root_ + "/home/.local/share/tessival.vintrel/Dashboard.json"; }
+    std::string autostartPath() const { return root_ + "/home/.config/autostart/tessival.vintrel.desktop"; }
+    bool start() {
+        const std::string socket = root_ + "/run/tessival.vintrel.socket";
+        program_ = test_support::spawn({VINTREL_PROGRAM}, environment_);
+        return program_ > 0 && await([&] { return fs::exists(socket); });
+    }
+    int terminate() {
+        ::kill(program_, SIGTERM);
+        int status = -1;
+        ::waitpid(program_, &status, 0);
+        program_ = -1;
+        return status;
+    }
+    // A second start hands the running launcher a toggle.
+    void toggle() {
+        const pid_t second = test_support::spawn({VINTREL_PROGRAM}, environment_);
+        ::waitpid(second, nullptr, 0);
+    }
+    bool xdotool(const std::vector<std::string>& arguments) { return test_support::xdotool(server_.display(), arguments); }
+    bool click(int x, int y) { return xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"}); }
+
+    test_support::XvfbServer server_{"1512x982x24"};
+    test_support::TemporaryFolder folder_{"vintrel-settings-program"};
+    std::string root_;
+    std::vector<std::string> environment_;
+    pid_t program_ = -1;
+};
+
+TEST_F(SettingsProgramTest, TheToolbarOpensAMovableSettingsWindowThatSwitchesStartAtLogin) {
+    Pixels screen(server_.display());
+    // A first launch makes the document; then the setup is taken as done and start at login off.
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(await([&] { return fs::exists(documentPath()); }));
+    EXPECT_EQ(terminate(), 0);
+    nlohmann::json document;
+    std::ifstream(documentPath()) >> document;
+    document.erase("initialSetupBlockID");
+    std::ofstream(documentPath()) << document.dump();
+    fs::remove(autostartPath());
+
+    ASSERT_TRUE(start());
+    toggle();
+    const int middleX = 756;
+    // The toolbar has risen once its settings button stands out from the background.
+    ASSERT_TRUE(await([&] { return screen.brightness(settingsButtonX, settingsButtonY) > 35; }));
+    ASSERT_TRUE(clickUntil([&] { click(settingsButtonX, settingsButtonY); }, [&] { return screen.isCard(middleX, 480); }));
+    ASSERT_TRUE(await([&] { return screen.isCard(middleX, cardTop + 8); }));
+
+    // The tab bar drags the card 60 points down.
+    xdotool({"mousemove", std::to_string(emptyTabBarX), std::to_string(tabBarY), "mousedown", "1"});
+    for (int step = 1; step <= 6; ++step)
+        xdotool({"mousemove", std::to_string(emptyTabBarX), std::to_string(tabBarY + 10 * step)});
+    xdotool({"mouseup", "1"});
+    EXPECT_TRUE(await([&] { return !screen.isCard(middleX, cardTop + 8) && screen.isCard(middleX, cardTop + 68); }))
+        << "the card did not follow the drag";
+
+    // "Start at login", now 60 points lower, writes the autostart entry.
+    EXPECT_FALSE(fs::exists(autostartPath()));
+    click(loginTitleX, loginRowY + 60);
+    EXPECT_TRUE(await([&] { return fs::exists(autostartPath()); }));
+
+    // Escape hides the launcher (the bare root is black); its reset takes the settings away,
+    // so the next opening shows the launcher alone, and the button brings a fresh, centred card.
+    xdotool({"key", "Escape"});
+    ASSERT_TRUE(await([&] { return screen.brightness(middleX, 480) < 10; }));
+    toggle();
+    ASSERT_TRUE(await([&] { return screen.brightness(150, 480) > 12; }));
+    EXPECT_FALSE(screen.isCard(middleX, 480));
+    ASSERT_TRUE(await([&] { return screen.brightness(settingsButtonX, settingsButtonY) > 35; }));
+    ASSERT_TRUE(clickUntil([&] { click(settingsButtonX, settingsButtonY); }, [&] { return screen.isCard(middleX, 480); }));
+    EXPECT_TRUE(await([&] { return screen.isCard(middleX, cardTop + 8); })) << "the card kept its old place";
+    EXPECT_EQ(terminate(), 0);
+}
+
+}  // namespace
+}  // namespace vintrel
