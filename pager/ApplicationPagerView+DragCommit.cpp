@@ -189,7 +189,8 @@ ApplicationPagerView::DropLanding ApplicationPagerView::commitBlockInsertion(con
 }
 
 void ApplicationPagerView::settleDraggedPreview(const BlockDragState& state, const Rect& target, double targetOpacity,
-                                                bool didCommitMove) {
+                                                bool didCommitMove,
+                                                std::optional<DragPreviewArtwork::SettleMorph> morph) {
     dropSettlements_->begin(state);
     const std::int64_t generation = interactionGeneration_;
     if (didCommitMove) pendingRemovalRevealPlacementIDs_.insert(state.candidate.hit.placement.id);
@@ -228,6 +229,8 @@ void ApplicationPagerView::settleDraggedPreview(const BlockDragState& state, con
     // A lifted tile keeps its size when it lands whole: the rebuilt page takes over anyway.
     settle.keepsSize = state.usesSourceLayer && targetOpacity == 1;
     settle.setsFrame = state.previewView != nullptr || !isApplication;
+    // Only a landing that stands turns into its destination's picture.
+    if (didCommitMove) settle.morph = std::move(morph);
     DragPreviewArtwork::animateSettle(*state.previewLayer, settle);
 }
 

@@ -514,8 +514,46 @@ void ApplicationPagerView::addApplicationTile(const DashboardGridItemSnapshot& i
 
 const std::unordered_map<PlacementID, double>& ApplicationPagerView::captionWidths(std::int64_t pageIndex) {
     if (auto found = pageCaptionWidths_.find(pageIndex); found != pageCaptionWidths_.end()) return found->second;
-    auto& widths = pageCaptionWidths_[pageIndex];
-    if (!gridGeometry_ || pageIndex < 0 || pageIndex >= static_cast<std::int64_t>(snapshot_.pages.size())) return widths;
+    return pageCaptionWidths_[pageIndex] = calculatePageCaptionWidths(pageIndex, std::nullopt);
+}
+
+std::optional<double> ApplicationPagerView::pageCaptionWidth(const CaptionWidthQuery& query) {
+    if (!gridGeometry_) return std::nullopt;
+    const auto pages = static_cast<std::int64_t>(snapshot_.pages.size());
+    std::int64_t pageIndex = currentPage_;
+    if (query.pageID) {
+        pageIndex = pages;
+        for (std::int64_t i = 0; i < pages; ++i)
+            if (snapshot_.pages[static_cast<std::size_t>(i)].id == *query.pageID) {
+                pageIndex = i;
+                break;
+            }
+    }
+    if (query.applicationName) {
+        // A tile that would sit there: a fresh entry, in place of whatever covers that cell now.
+        const PlacementID id = PlacementID::random();
+        const auto widths = calculatePageCaptionWidths(pageIndex, CaptionEntry{id, query.cell, *query.applicationName});
+        const auto found = widths.find(id);
+        return found == widths.end() ? std::nullopt : std::optional<double>(found->second);
+    }
+    if (pageIndex < 0 || pageIndex >= pages) return std::nullopt;
+    for (const auto& item : snapshot_.pages[static_cast<std::size_t>(pageIndex)].items) {
+        if (!insideGrid(item.placement, gridGeometry_->gridSize)) continue;
+        const auto cell = gridGeometry_->frame(item.placement.origin, item.placement.span);
+        if (!cell || *cell != query.cell) continue;
+        const auto widths = calculatePageCaptionWidths(pageIndex, std::nullopt);
+        const auto found = widths.find(item.placement.id);
+        return found == widths.end() ? std::nullopt : std::optional<double>(found->second);
+    }
+    return std::nullopt;
+}
+
+std::unordered_map<PlacementID, double> ApplicationPagerView::calculatePageCaptionWidths(
+    std::int64_t pageIndex, const std::optional<CaptionEntry>& replacing) const {
+    std::unordered_map<PlacementID, double> widths;
+    const auto pages = static_cast<std::int64_t>(snapshot_.pages.size());
+    // A page past the last holds only the entry asked about.
+    if (!gridGeometry_ || pageIndex < 0 || pageIndex > pages || (pageIndex == pages && !replacing)) return widths;
     const DashboardSettings& settings = snapshot_.signature.document.settings;
     const double scale = gridGeometry_->itemSize.width / kReferenceCell;
 
@@ -531,13 +569,23 @@ const std::unordered_map<PlacementID, double>& ApplicationPagerView::captionWidt
     };
     std::vector<Entry> entries;
     std::vector<Obstacle> obstacles;
-    for (const auto& item : snapshot_.pages[static_cast<std::size_t>(pageIndex)].items) {
+    const auto covers = [&](const Rect& cell) {
+        return replacing && std::abs(cell.midX() - replacing->cell.midX()) <= 0.01 &&
+               std::abs(cell.midY() - replacing->cell.midY()) <= 0.01;
+    };
+    static const std::vector<DashboardGridItemSnapshot> kNoItems;
+    const auto& items = pageIndex < pages ? snapshot_.pages[static_cast<std::size_t>(pageIndex)].items : kNoItems;
+    if (replacing) {
+        const auto at = gridGeometry_->gridPoint(replacing->cell.center());
+        entries.push_back({replacing->id, at ? at->row : -1, replacing->cell, replacing->name});
+    }
+    for (const auto& item : items) {
         if (!insideGrid(item.placement, gridGeometry_->gridSize)) continue;
         const auto cell = gridGeometry_->frame(item.placement.origin, item.placement.span);
         if (!cell) continue;
-        if (const auto* app = item.content.applicationValue())
-            entries.push_back({item.placement.id, item.placement.origin.row, *cell, app->application.name});
-        else if (const auto* block = item.content.blockValue()) {
+        if (const auto* app = item.content.applicationValue()) {
+            if (!covers(*cell)) entries.push_back({item.placement.id, item.placement.origin.row, *cell, app->application.name});
+        } else if (const auto* block = item.content.blockValue()) {
             if (block->record.kind == BlockKinds::standardGroup)
                 entries.push_back({item.placement.id, item.placement.origin.row, *cell, block->displayTitle()});
             else

@@ -12,6 +12,7 @@
 #include "pager/DashboardSettingsBlockContent.h"
 #include "pager/DropSettlements.h"
 #include "pager/DragOverlayView.h"
+#include "pager/DropTargetGeometry.h"
 #include "pager/ExpandedApplicationDragSource.h"
 #include "platform/layers/GradientLayer.h"
 #include "platform/layers/Animation.h"
@@ -514,6 +515,8 @@ void ApplicationPagerView::mouseDown(const ui::Event& event) {
                     break;
                 }
             candidate->hit = std::move(own);
+            candidate->artwork = ApplicationDropArtwork::compact(*picked, displayScale());
+            candidate->dragCenterOffset = DropTargetGeometry::compactApplicationDragCenterOffset(*picked);
             if (!hit->blockApplicationsAreInteractive) {
                 candidate->clickBlockHit = *hit;
                 prepareBlockOpening(blockID, *hit);

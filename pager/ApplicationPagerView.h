@@ -16,6 +16,7 @@
 #include "grid/GridGeometry.h"
 #include "pager/ApplicationPager.h"
 #include "pager/BlockExpansionSource.h"
+#include "pager/DragPreviewArtwork.h"
 #include "pager/GridDisplacementSchedule.h"
 #include "pager/TileRasterCache.h"
 #include "platform/foundation/MainQueue.h"
@@ -156,6 +157,16 @@ public:
     // The caption width of every application and one-cell standard group on a page, in page
     // points: the widest each can take while keeping its neighbours' gap and clear of blocks.
     const std::unordered_map<PlacementID, double>& captionWidths(std::int64_t pageIndex);
+    // The caption width a tile at `cell` (page points) has, or would have with
+    // `applicationName`, on the page `pageID` (the current one when absent; a page past the last
+    // when no page has it). Without a name, only a tile that is there exactly has one. Stores
+    // nothing.
+    struct CaptionWidthQuery {
+        graphics::Rect cell;
+        std::optional<std::string> applicationName;
+        std::optional<PageID> pageID;
+    };
+    std::optional<double> pageCaptionWidth(const CaptionWidthQuery& query);
 
     // ---- Paging
     // The strip's translation as shown now.
@@ -615,9 +626,10 @@ public:
     void updateDropIndicator(const graphics::Rect& frame, double cornerRadius, bool isValid);
     // Flies a released drag's preview to `target` (pager points) in 0.3 s; one settlement
     // runs until it lands. An uncommitted landing puts the source back; a committed one
-    // leaves the preview for the rebuilt page.
+    // leaves the preview for the rebuilt page, its picture turned into `morph`'s destination
+    // when one is given.
     void settleDraggedPreview(const BlockDragState& state, const graphics::Rect& target, double targetOpacity,
-                              bool didCommitMove);
+                              bool didCommitMove, std::optional<DragPreviewArtwork::SettleMorph> morph = std::nullopt);
     // The drag preview of a tile or block drawn by `source`, at `frame` (pager points).
     std::shared_ptr<layers::Layer> makeDragPreviewLayer(const layers::Layer& source, const graphics::Rect& frame) const;
     std::optional<graphics::Image> renderLayerImage(const layers::Layer& layer) const;
@@ -732,6 +744,14 @@ private:
     void updateSettingsContent(ui::View& blockView);
     double layoutScale() const;
     double displayScale() const;
+    struct CaptionEntry {
+        PlacementID id;
+        graphics::Rect cell;
+        std::string name;
+    };
+    // The page's caption widths, `replacing` standing in for a tile at its cell.
+    std::unordered_map<PlacementID, double> calculatePageCaptionWidths(std::int64_t pageIndex,
+                                                                       const std::optional<CaptionEntry>& replacing) const;
     static HitRect shiftedBlockHit(const HitRect& hit, const GridPlacement& placement, const graphics::Rect& frame);
 
     void beginGesture(double timestamp);

@@ -8,6 +8,7 @@
 #include "document/GridPoint.h"
 #include "document/GridSpan.h"
 #include "document/Identifier.h"
+#include "pager/ApplicationDropArtwork.h"
 #include "pager/ApplicationPagerView.h"
 #include "store/ApplicationDragPayload.h"
 #include "store/ApplicationDragSource.h"
@@ -27,6 +28,8 @@ struct BlockDragCandidate {
     std::optional<ApplicationDragSource> applicationSource;
     // The block a click opens instead of launching (its applications are not interactive).
     std::optional<ApplicationPagerView::HitRect> clickBlockHit;
+    // The picture of an application picked out of a compact block, in its target's space.
+    std::optional<ApplicationDropArtwork> artwork;
     // A block dragged in from the block palette.
     std::optional<BlockRecord> paletteBlock;
     // Added to the centre of the dragged frame to give the point used for targeting.

@@ -102,7 +102,8 @@ void animateSettle(layers::Layer& preview, const Settle& settle) {
     const double captionOpacity = caption ? caption->presentationProperties().opacity : 1;
     const double startShadow = preview.animation(kPickupShadowKey) ? shown.shadowOpacity : preview.shadowOpacity();
 
-    const graphics::Size size = settle.keepsSize ? startBounds.size : settle.target.size;
+    const bool keepsSize = settle.keepsSize || settle.morph.has_value();
+    const graphics::Size size = keepsSize ? startBounds.size : settle.target.size;
     const Rect target(settle.target.minX(), settle.target.minY(), size.width, size.height);
 
     preview.removeAnimation(kPickupShadowKey);
@@ -134,7 +135,7 @@ void animateSettle(layers::Layer& preview, const Settle& settle) {
         scale->setToValue(layers::AnimationValue(1.0));
         parts.push_back(scale);
     }
-    if (!settle.keepsSize) {
+    if (!keepsSize) {
         auto bounds = layers::BasicAnimation::create("bounds");
         bounds->setFromValue(layers::AnimationValue(startBounds));
         bounds->setToValue(layers::AnimationValue(preview.bounds()));
@@ -168,6 +169,14 @@ void animateSettle(layers::Layer& preview, const Settle& settle) {
         fade->setFillMode(layers::FillMode::backwards);
         fade->setPreferredFrameRateRange(fullFrameRate());
         preview.addAnimation(fade, "dropSettlementOpacity");
+    }
+    if (settle.morph) {
+        ApplicationDropArtwork::MorphTiming timing;
+        timing.duration = kSettleDuration;
+        timing.timingFunction = settleCurve();
+        timing.frameRate = fullFrameRate();
+        timing.usesDestinationCaptionImmediately = settle.morph->usesDestinationCaptionImmediately;
+        settle.morph->source.animate(settle.morph->destination, preview, timing);
     }
 }
 

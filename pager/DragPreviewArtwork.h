@@ -2,6 +2,7 @@
 #include <memory>
 #include <optional>
 
+#include "pager/ApplicationDropArtwork.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/Image.h"
 #include "platform/layers/Layer.h"
@@ -28,6 +29,14 @@ std::optional<graphics::Image> renderLayerImage(const layers::Layer& layer, doub
 // The caption sublayer of a tile, if it has one.
 std::shared_ptr<layers::Layer> dragCaption(const layers::Layer& layer);
 
+// A landing that turns the dragged picture into the destination's, both in the space of the
+// preview's target frame.
+struct SettleMorph {
+    ApplicationDropArtwork source;
+    ApplicationDropArtwork destination;
+    bool usesDestinationCaptionImmediately = false;
+};
+
 // The landing of a released preview.
 struct Settle {
     graphics::Rect target;  // pager points
@@ -37,10 +46,12 @@ struct Settle {
     // Blocks and glass previews take the frame; applications take bounds and position, so
     // a scale on them keeps working.
     bool setsFrame = false;
+    // The preview keeps its size and its picture morphs inside it.
+    std::optional<SettleMorph> morph;
 };
 // Gives the preview its landing values at once (actions off) and adds the animations that
 // carry it there from what it shows now: "dropSettlement", "dockReturnCaption" and
-// "dropSettlementOpacity". Runs inside the caller's transaction, whose completion thus
+// "dropSettlementOpacity", and the morph when one is given. Runs inside the caller's transaction, whose completion thus
 // waits for them.
 void animateSettle(layers::Layer& preview, const Settle& settle);
 

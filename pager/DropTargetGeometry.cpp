@@ -5,6 +5,8 @@
 #include <numeric>
 
 #include "document/BlockKinds.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/TextLine.h"
 
 namespace vintrel::DropTargetGeometry {
 
@@ -120,6 +122,23 @@ std::optional<std::int64_t> insertionIndex(const std::vector<CompactBlockApplica
 MergeGlassFrames mergeGlassFrames(const graphics::Size& cell, const DashboardSettings& settings) {
     const Rect icon = applicationIconFrame({0, 0, cell.width, cell.height}, settings);
     return {icon.insetBy(0.14 * icon.width(), 0.14 * icon.height()), icon.insetBy(-0.1 * icon.width(), -0.1 * icon.height())};
+}
+
+graphics::Point compactApplicationDragCenterOffset(const CompactBlockApplicationTarget& target) {
+    if (!target.layer || target.layer->name() != "compactListRow" || !target.transitionNameTarget) return {0, 0};
+    const Rect& rect = target.rect;
+    Rect icon = target.transitionRect;
+    for (const auto& sub : target.layer->sublayers())
+        if (sub->name() == "compactListIcon") {
+            icon = sub->frame().offsetBy(rect.minX(), rect.minY());
+            break;
+        }
+    const auto& name = *target.transitionNameTarget;
+    const graphics::TextLine line(target.application.resolved.application.name,
+                                  graphics::Font::system(name.fontSize, graphics::FontWeight::medium()));
+    const Rect text(name.rect.minX(), name.rect.minY(), std::min(line.width(), name.rect.width()), name.rect.height());
+    const Rect shown = icon.unionWith(text);
+    return {shown.midX() - rect.midX(), shown.midY() - rect.midY()};
 }
 
 }  // namespace vintrel::DropTargetGeometry

@@ -37,4 +37,9 @@ inline double mergeGlassCornerRadius(const graphics::Rect& frame) {
     return 0.24 * std::min(frame.width(), frame.height());
 }
 
+// From the middle of a list row's area to the middle of what it shows (its icon and the
+// name as wide as it is set), so that a row picked out of a block targets by its visible
+// picture rather than by its full-width row; (0, 0) for every other target.
+graphics::Point compactApplicationDragCenterOffset(const CompactBlockApplicationTarget& target);
+
 }  // namespace vintrel::DropTargetGeometry

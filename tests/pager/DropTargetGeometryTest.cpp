@@ -4,6 +4,8 @@
 
 #include "document/BlockKinds.h"
 #include "pager/DropTargetGeometry.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/TextLine.h"
 
 namespace vintrel {
 namespace {
@@ -100,6 +102,43 @@ TEST(DropTargetGeometryTest, InsertionIndexByCellSeamAndKind) {
     EXPECT_FALSE(DropTargetGeometry::isInsideApplicationSeam(touching, {50, 25}));
     EXPECT_TRUE(DropTargetGeometry::isInsideApplicationSeam(grid, {55, 80}));
     EXPECT_FALSE(DropTargetGeometry::isInsideApplicationSeam(grid, {115, 80}));
+}
+
+TEST(DropTargetGeometryTest, AListRowTargetsByTheMiddleOfWhatItShows) {
+    CompactBlockApplicationTarget row = target(Rect(100, 200, 300, 40));
+    row.transitionRect = Rect(104, 204, 32, 32);
+    row.application.resolved.application.name = "Mail";
+    row.transitionNameTarget = CompactBlockTitleTarget{Rect(144, 210, 250, 20), 13};
+    row.layer = layers::Layer::create();
+    row.layer->setName("compactListRow");
+    const double nameWidth =
+        graphics::TextLine("Mail", graphics::Font::system(13, graphics::FontWeight::medium())).width();
+    ASSERT_GT(nameWidth, 0);
+    ASSERT_LT(nameWidth, 250);
+
+    // Without an icon sublayer the drawn icon rectangle stands for it.
+    Point offset = DropTargetGeometry::compactApplicationDragCenterOffset(row);
+    EXPECT_NEAR(offset.x, (104 + 144 + nameWidth) / 2 - 250, 1e-9);
+    EXPECT_NEAR(offset.y, 0, 1e-9);
+
+    auto icon = layers::Layer::create();
+    icon->setName("compactListIcon");
+    icon->setFrame(Rect(2, 0, 32, 40));  // in the row's space
+    row.layer->addSublayer(icon);
+    offset = DropTargetGeometry::compactApplicationDragCenterOffset(row);
+    EXPECT_NEAR(offset.x, (102 + 144 + nameWidth) / 2 - 250, 1e-9);
+
+    // Grid cells, unnamed rows and rows without a name keep the row's middle.
+    CompactBlockApplicationTarget nameless = row;
+    nameless.transitionNameTarget.reset();
+    CompactBlockApplicationTarget cell = row;
+    cell.layer = layers::Layer::create();
+    cell.layer->setName("compactGridCell");
+    for (const auto& other : {nameless, cell, target(Rect(0, 0, 10, 10))}) {
+        const Point none = DropTargetGeometry::compactApplicationDragCenterOffset(other);
+        EXPECT_EQ(none.x, 0);
+        EXPECT_EQ(none.y, 0);
+    }
 }
 
 }  // namespace

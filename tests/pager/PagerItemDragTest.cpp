@@ -447,6 +447,31 @@ TEST_F(PagerItemDragTest, AFadingLandingHoldsItsOpacityForMostOfTheFlight) {
     settle();
 }
 
+TEST_F(PagerItemDragTest, OnlyACommittedLandingMorphsItsPictureAndKeepsItsSize) {
+    DragPreviewArtwork::SettleMorph morph;
+    morph.source.iconFrame = Rect(10, 40, 60, 60);
+    morph.destination.iconFrame = Rect(20, 30, 40, 40);
+    for (const bool committed : {false, true}) {
+        SCOPED_TRACE(committed);
+        press(centre({3, 0}));
+        moveTo(centre({4, 3}));
+        const BlockDragState state = *pager().blockDragState();
+        const Rect started = state.previewLayer->bounds();
+        pager().settleDraggedPreview(state, Rect(cell({6, 3}).origin, {30, 30}), 1, committed, morph);
+        const auto& sublayers = state.previewLayer->sublayers();
+        const bool morphed = sublayers.size() == 1 && sublayers[0]->name() == "dropApplicationIcon";
+        EXPECT_EQ(morphed, committed);
+        if (committed) {
+            EXPECT_EQ(state.previewLayer->bounds().size, started.size);
+            ASSERT_TRUE(sublayers[0]->animation("dropArtworkMorph"));
+            EXPECT_EQ(sublayers[0]->animation("dropArtworkMorph")->duration(), 0.3);
+        }
+        settle();
+        harness->mouseUp(at);
+        settle();
+    }
+}
+
 TEST_F(PagerItemDragTest, LandingsAfterTheDragWasAbandonedDoNothing) {
     struct Row {
         const char* name;
@@ -530,7 +555,12 @@ TEST_F(PagerItemDragTest, ACopyOutOfAnAutomaticBlockLeavesItsSourceInPlace) {
         ASSERT_FALSE(block->blockApplicationTargets.empty());
         const auto source = block->blockApplicationTargets[0].layer;
         const auto sourceParent = source->superlayer();
-        press(block->blockApplicationTargets[0].rect.center());
+        const CompactBlockApplicationTarget picked = block->blockApplicationTargets[0];
+        press(picked.rect.center());
+        // The press takes the application's picture in its own rectangle's space.
+        ASSERT_TRUE(pager().blockDragCandidate() && pager().blockDragCandidate()->artwork);
+        EXPECT_EQ(pager().blockDragCandidate()->artwork->iconFrame,
+                  picked.transitionRect.offsetBy(-picked.rect.minX(), -picked.rect.minY()));
         moveTo(centre({0, 4}));
         const auto preview = pager().blockDragState()->previewLayer;
         EXPECT_NE(preview, source);

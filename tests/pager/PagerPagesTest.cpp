@@ -195,5 +195,37 @@ TEST_F(PagerTest, CaptionWidthsShareARowAndStopAtBlocks) {
     EXPECT_DOUBLE_EQ(tile.layer->firstLayer("pageApplicationCaption")->frame().width(), widths.at(testing::placementID(1)));
 }
 
+TEST_F(PagerTest, APageCaptionWidthIsAskedForByCellWithOrWithoutAnApplication) {
+    SnapshotBuilder b;
+    b.page(0).app(1, 1, {0, 2}).block(2, 1, BlockKinds::manualGroup, {1, 2}, {2, 2}, 0).app(3, 2, {3, 2});
+    const std::string longName = "A rather long application name that wants room";
+    b.snapshot.pages[0].items[0].content = DashboardGridItemContent::application(
+        {testing::appID(1), AppItem::make(testing::fixtureApp(1).url, longName, std::nullopt,
+                                          testing::fixtureApp(1).tileImage)});
+    show(b.snapshot);
+    const auto geometry = *pager().gridGeometry();
+    const auto left = *geometry.frame({0, 2}, {1, 1});
+    const auto block = *geometry.frame({1, 2}, {2, 2});
+    const double shown = pager().captionWidths(0).at(testing::placementID(1));
+
+    // The tile that is there has the width the page gives it.
+    EXPECT_EQ(pager().pageCaptionWidth({left, std::nullopt, std::nullopt}), shown);
+    EXPECT_EQ(pager().pageCaptionWidth({left, std::nullopt, b.snapshot.pages[0].id}), shown);
+    // No tile exactly there, or no such page: none.
+    EXPECT_FALSE(pager().pageCaptionWidth({left.offsetBy(3, 0), std::nullopt, std::nullopt}));
+    EXPECT_FALSE(pager().pageCaptionWidth({left, std::nullopt, PageID::random()}));
+    // An application in its place replaces it rather than crowding beside it.
+    EXPECT_EQ(pager().pageCaptionWidth({left, longName, std::nullopt}), shown);
+    const auto brief = pager().pageCaptionWidth({left, std::string("A"), std::nullopt});
+    ASSERT_TRUE(brief);
+    EXPECT_LT(*brief, shown);
+    // Alone on a page past the last, it is not held back by this page's block.
+    const auto alone = pager().pageCaptionWidth({left, longName, PageID::random()});
+    ASSERT_TRUE(alone);
+    EXPECT_GT(left.midX() + *alone / 2, block.minX());
+    // Nothing is stored: the page's own table is unchanged.
+    EXPECT_EQ(pager().captionWidths(0).size(), 2u);
+}
+
 }  // namespace
 }  // namespace vintrel
