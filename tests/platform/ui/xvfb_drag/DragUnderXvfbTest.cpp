@@ -1,3 +1,5 @@
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -185,20 +187,31 @@ protected:
 
 TEST_F(DragUnderXvfb, OurDragDropsOnAnotherProgramWithThePayloadAndFileUrlIntact) {
     auto peer = startPeer({});
-    // The image keeps its place beside the pointer: sampled while the pointer rests.
+    // The image keeps its place beside the pointer: sampled once both have come to rest (the
+    // pointer still for three ticks, the image for one), since under load a pointer that has
+    // just stopped says nothing yet about where the image will settle.
     double worst = 0;
     int samples = 0;
     Point lastPointer{-1, -1};
+    int pointerStillTicks = 0;
+    std::optional<Rect> lastFrame;
     auto sampler = Timer::scheduled(0.02, true, [&](Timer&) {
         auto* image = DragController().imageWindow();
         const Point pointer = detail::systemPointerLocation();
-        if (DragController().isDragging() && image && image->isVisible() && pointer == lastPointer) {
+        pointerStillTicks = pointer == lastPointer ? pointerStillTicks + 1 : 0;
+        lastPointer = pointer;
+        if (!DragController().isDragging() || !image || !image->isVisible()) {
+            lastFrame.reset();
+            return;
+        }
+        const Rect frame = image->frame();
+        const bool imageStill = lastFrame && *lastFrame == frame;
+        lastFrame = frame;
+        if (pointerStillTicks >= 3 && imageStill) {
             // Pressed at (75, 75) of the source, dragged from (90, 75): the item sits at -80, -65.
-            const Rect frame = image->frame();
             worst = std::max({worst, std::abs(frame.origin.x - (pointer.x - 80)), std::abs(frame.origin.y - (pointer.y - 65))});
             ++samples;
         }
-        lastPointer = pointer;
     });
     auto gesture = dragFromSource({{400, 425}, {800, 300}, {850, 300}, {852, 302}});
     ASSERT_TRUE(pumpUntil([&] { return !source->source->ended.empty() && gesture->finished(); }));
