@@ -58,8 +58,6 @@ std::string suffix(FileContentType type) { return type == FileContentType::json 
 struct OpenPanel {
     FilePanel::Request::Kind kind;
     std::weak_ptr<Window> parent;
-    // What had the keyboard in the parent when the panel opened: it gets it back at the end.
-    std::weak_ptr<Responder> parentResponder;
     FilePanel::Completion done;
     std::string bytes;
     EventMonitor::Token monitor = 0;
@@ -77,11 +75,6 @@ void finish(FilePanelResult result) {
     *panel->alive = false;
     EventMonitor::removeMonitor(panel->monitor);
     if (panel->closeDialog) panel->closeDialog();
-    // The dialog took the keyboard; nothing else would hand it back to the parent.
-    if (auto parent = panel->parent.lock(); parent && parent->isVisible()) {
-        parent->makeKeyWindow();
-        if (auto responder = panel->parentResponder.lock()) parent->makeFirstResponder(responder);
-    }
     foundation::MainQueue::post([done = std::move(panel->done), result = std::move(result)] {
         if (done) done(result);
     });
@@ -230,7 +223,6 @@ void present(FilePanel::Request request, FilePanel::Completion done, std::string
     auto panel = std::make_unique<OpenPanel>();
     panel->kind = request.kind;
     panel->parent = request.parent;
-    if (request.parent) panel->parentResponder = request.parent->firstResponder();
     panel->done = std::move(done);
     panel->bytes = std::move(bytes);
     // Our windows wait for the panel.

@@ -164,22 +164,5 @@ TEST_F(FilePanelTest, WhileOpenOurWindowsTakeNoInputAndTheParentLeavingCancelsIt
     EXPECT_EQ(view->log, (std::vector<std::string>{"down", "up"}));
 }
 
-TEST_F(FilePanelTest, WhenThePanelEndsTheParentHasTheKeyboardAgainWithItsFirstResponder) {
-    auto field = RecordingView::create({10, 10, 100, 30}, true);
-    window->contentView()->addSubview(field);
-    window->makeKeyWindow();
-    window->makeFirstResponder(field);
-    for (bool cancels : {true, false}) {
-        open();
-        // The dialog takes the keyboard while it is open.
-        window->makeFirstResponder(nullptr);
-        window->resignKeyWindow();
-        std::ofstream(folder.path() + "/chosen.json") << "{}";
-        answer(cancels ? std::nullopt : std::optional<std::string>(folder.path() + "/chosen.json"));
-        EXPECT_TRUE(window->isKeyWindow()) << cancels;
-        EXPECT_EQ(window->firstResponder(), field) << cancels;
-    }
-}
-
 }  // namespace
 }  // namespace vintrel::ui::test

@@ -1,3 +1,4 @@
+#include <memory>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -326,9 +327,15 @@ TEST_F(DragUnderXvfb, TheSaveDialogShowsAboveALauncherWindowAndTakesTheKeyboard)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.saves);
-        std::optional<FilePanelResult> result;
+        // The previous dialog's end gave the keyboard back to its parent; the window system acts
+        // on that a little later, and must have done so before the next dialog asks for it.
+        Application::shared().processEvents(0.5);
+        // Shared with the completion, which a dialog left open by a failed step may still run
+        // after this case has ended.
+        auto answer = std::make_shared<std::optional<FilePanelResult>>();
+        auto& result = *answer;
         FilePanel::save(window, {"Vintrel-backup.json", {FileContentType::json}, "{\"backup\":1}", "Export"},
-                        [&](const FilePanelResult& r) { result = r; });
+                        [answer](const FilePanelResult& r) { *answer = r; });
         Application::shared().processEvents(0.5);
         if (c.saves) {
             ASSERT_TRUE(test_support::xdotool(display(), {"key", "ctrl+a"}));
