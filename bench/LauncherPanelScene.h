@@ -22,6 +22,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/WindowRasters.h"
 #include "platform/ui/WindowTestHarness.h"
 #include "shell/DashboardBackgroundView.h"
 #include "shell/DashboardViewportView.h"
@@ -138,6 +139,15 @@ struct LauncherPanelScene {
         model.reset();
         foundation::MainQueue::drain();
         std::filesystem::remove_all(folder);
+    }
+
+    // What the controller does before a show or hide starts from `from`: the picture the
+    // motion draws is made with everything as at rest.
+    void prepareMotion(double from) {
+        model->isPresentationMoving.set(true);
+        setProgress(1);
+        ui::prepareRasters(*launcher);
+        setProgress(from);
     }
 
     // What the controller does on every step of the spring.

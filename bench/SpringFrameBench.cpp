@@ -1,5 +1,6 @@
 // One frame of the show or hide spring in the launcher's real scene at scale 2: the progress
-// tick, the backdrop's alpha and blur, and the window laid out and composited.
+// tick, the backdrop's alpha and blur, and the window laid out and composited. Each motion
+// starts as the controller starts it, with its picture prepared at rest.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,7 +15,7 @@ void springFrames(benchmark::State& state, DashboardBackgroundStyle style, doubl
     ::setenv("QT_SCALE_FACTOR", "2", 1);
     bench::LauncherPanelScene scene(41, true, style, 41);
     auto restart = [&] {
-        scene.setProgress(from);
+        scene.prepareMotion(from);
         foundation::MainQueue::drain();
         scene.launcher->displayIfNeeded();
         return Spring{from, 0, to, 0.3};

@@ -145,6 +145,9 @@ void PanelSessionView::observe() {
     const auto progress = m.progress.observe([weak](const double&) {
         if (auto self = weak.lock()) self->applyProgress();
     });
+    const auto moving = m.isPresentationMoving.observe([weak](const bool&) {
+        if (auto self = weak.lock(); self && self->content_) self->updateContentPicture(self->model_->progress.value());
+    });
     const auto safeArea = m.safeAreaTop.observe(pass);
     const auto dock = m.dockClearance.observe(pass);
     const auto wallpaper = m.wallpaper.observe(pass);
@@ -165,6 +168,7 @@ void PanelSessionView::observe() {
         auto model = weakModel.lock();
         if (!model) return;
         model->progress.removeObserver(progress);
+        model->isPresentationMoving.removeObserver(moving);
         model->safeAreaTop.removeObserver(safeArea);
         model->dockClearance.removeObserver(dock);
         model->wallpaper.removeObserver(wallpaper);
@@ -540,16 +544,17 @@ void PanelSessionView::applyProgress() {
     dialogLayer_->setAlphaValue(progress);
 }
 
-// A hide starts from the content at rest: from then until the launcher is shown whole again
-// or put away, the content is drawn as one picture of it at rest (its glass over the backdrop
-// as it was), which a tick only scales and fades. A change inside makes the picture again.
+// While the launcher shows, hides or waits hidden, its content is drawn as one picture of it
+// at rest (its glass over the backdrop at rest), which a tick only scales and fades; the
+// controller has the window make that picture with everything laid out as at rest before a
+// motion starts. A change inside makes the picture again; at rest the content is live.
 void PanelSessionView::updateContentPicture(double progress) {
     auto& layer = *content_->layer();
-    const bool pictured = progress > 0 && progress < 1 && (layer.shouldRasterize() || lastProgress_ >= 1);
-    lastProgress_ = progress;
-    if (pictured == layer.shouldRasterize()) return;
+    const bool pictured = progress < 1 || model_->isPresentationMoving.value();
+    const double scale = backingScaleFactor() * layoutScale();
+    if (pictured == layer.shouldRasterize() && (!pictured || layer.rasterizationScale() == scale)) return;
     layers::ScopedTransaction transaction(true);
-    if (pictured) layer.setRasterizationScale(backingScaleFactor() * layoutScale());
+    if (pictured) layer.setRasterizationScale(scale);
     layer.setShouldRasterize(pictured);
 }
 

@@ -178,7 +178,6 @@ private:
 
     DashboardRenderSnapshot snapshot_;
     bool snapshotDirty_ = true;
-    double lastProgress_ = 0;  // at the last tick, for the picture a hide shows
     bool passScheduled_ = false;
     std::uint64_t passCount_ = 0;
     bool hasJoinedWindow_ = false;

@@ -13,6 +13,7 @@
 #include "platform/system/Screens.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Timer.h"
+#include "platform/ui/WindowRasters.h"
 #include "shell/DashboardBackgroundView.h"
 #include "shell/DashboardChromePanel.h"
 #include "shell/DashboardViewportView.h"
@@ -49,6 +50,8 @@ void LaunchPanelController::animate(double target, double velocity, std::functio
     if (target > 0) {
         if (!isWindowVisible() || needsPresentationOnCurrentSpace_) present();
         panel_->makeKeyWindow();
+    } else if (model_->progress.value() >= 1) {
+        prepareMotionPicture();
     }
     spring_ = Spring{model_->progress.value(), velocity, target, springResponse};
     lastSpringStepTime_ = layers::currentMediaTime();
@@ -86,6 +89,7 @@ void LaunchPanelController::advanceSpring(double dt) {
     updateDashboardProgress(std::clamp(spring_->value, 0.0, 1.0));
     if (!settled) return;
     stopSpring();
+    if (target != 0) model_->isPresentationMoving.set(false);
     if (target == 0) {
         completeDismissal();
         return;
@@ -105,8 +109,17 @@ void LaunchPanelController::stopSpring() {
 }
 
 void LaunchPanelController::updateDashboardProgress(double x) {
-    model_->progress.set(x);
+    showProgress(x);
     spaceSwipeMonitor_.setDashboardProgress(x);
+    // Whole without a spring (a pinch that ended there): the content is live again.
+    if (x >= 1 && !spring_) model_->isPresentationMoving.set(false);
+    if (dockCurtain_->isVisible()) dockCurtain_->setDashboardProgress(x);
+    if (menuBarCover_->isVisible()) menuBarCover_->setDashboardProgress(x);
+    updatePagePagingSuppression();
+}
+
+void LaunchPanelController::showProgress(double x) {
+    model_->progress.set(x);
     if (viewport_) {
         const double c = std::clamp(x, 0.0, 1.0);
         auto& backdrop = *viewport_->backgroundView();
@@ -116,9 +129,19 @@ void LaunchPanelController::updateDashboardProgress(double x) {
         }
         backdrop.setAlphaValue(c);
     }
-    if (dockCurtain_->isVisible()) dockCurtain_->setDashboardProgress(x);
-    if (menuBarCover_->isVisible()) menuBarCover_->setDashboardProgress(x);
-    updatePagePagingSuppression();
+}
+
+// The picture a show or hide scales and fades is made with the launcher laid out as at rest,
+// so that its glass blurs what lies beneath it once shown. The window keeps it from the last
+// motion while neither the content nor what lies beneath it has changed: in the wallpaper
+// style the screen captured for this show lies under the opaque backdrop and changes nothing,
+// so nothing is drawn here; in the glass style the glass in it blurs the new capture.
+void LaunchPanelController::prepareMotionPicture() {
+    model_->isPresentationMoving.set(true);
+    const double earlier = model_->progress.value();
+    if (earlier != 1) showProgress(1);
+    ui::prepareRasters(*panel_);
+    if (earlier != 1) showProgress(earlier);
 }
 
 // ---- Showing and hiding ----------------------------------------------------------------------
@@ -142,6 +165,7 @@ void LaunchPanelController::present() {
     updateChromeDimming(0, false);
     updateSystemChromeLayers(false, nullptr);
     panel_->orderFrontRegardless();
+    prepareMotionPicture();
     if (collaborators_.logEvent) collaborators_.logEvent("panel_opened");
 }
 
@@ -156,6 +180,7 @@ void LaunchPanelController::completeDismissal() {
     isLayerTransitionInFlight_ = false;
     layerTransitionCompletion_ = nullptr;
     panel_->orderOut();
+    model_->isPresentationMoving.set(false);
     needsPresentationOnCurrentSpace_ = false;
     dockCurtain_->orderOut();
     menuBarCover_->orderOut();
@@ -278,9 +303,14 @@ void LaunchPanelController::warmUpWindow() {
     model_->progress.set(1);
     preparePresentation(*screen);
     // X shows a window ordered front even at alpha 0 without a compositing manager, so the
-    // tree is composited once off screen instead: the first show finds it built and drawn.
+    // tree is composited once off screen instead: the first show finds it built and drawn,
+    // and the picture its motion scales and fades made.
     panel_->snapshot();
     model_->progress.set(earlier);
+    if (earlier < 1) {
+        prepareMotionPicture();
+        model_->isPresentationMoving.set(false);
+    }
     if (viewport_) viewport_->layoutSubtreeIfNeeded();
 }
 

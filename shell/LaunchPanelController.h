@@ -225,6 +225,9 @@ private:
     void advanceSpring(double dt);
     void present();
     void updateDashboardProgress(double progress);
+    // The progress as the panel and its backdrop show it, and nothing else that follows it.
+    void showProgress(double progress);
+    void prepareMotionPicture();
     bool isHiding() const { return spring_ && spring_->target == 0; }
     void hideNow(std::function<void()> completion = {});
 

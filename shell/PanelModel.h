@@ -12,7 +12,7 @@ namespace vintrel {
 
 // The observable state of the running launcher that the controller and the panel's view tree
 // share: presentation progress, the geometry the panel lays itself out by, the blurred desktop
-// picture, a counter per show and per hide, the search text and five flags. It owns the one
+// picture, a counter per show and per hide, the search text and six flags. It owns the one
 // store and the one update notice of the process. A write of an equal value notifies nobody;
 // the counters are only ever incremented, so every increment notifies. Main thread only.
 class PanelModel {
@@ -37,6 +37,9 @@ public:
     foundation::Observable<bool> shortcutRegistrationFailed{false};
     foundation::Observable<bool> shouldOpenSettings{false};
     foundation::Observable<bool> isRenamingExpandedBlock{false};
+    // A show or hide is under way (from just before its first frame until a show settles):
+    // the panel draws its content as one picture of it at rest meanwhile.
+    foundation::Observable<bool> isPresentationMoving{false};
     // An in-panel dialog, sheet or the block picker is up: the key monitor leaves Escape and
     // Return to it, so leaving a dialog never closes the launcher behind it.
     foundation::Observable<bool> isPresentingDialog{false};

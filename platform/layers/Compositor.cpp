@@ -138,8 +138,8 @@ Rect shadowReach(const LayerProperties& p, const Rect& shape) {
 // layer's own placement in its superlayer (position, transform, z position, opacity, hidden),
 // which the image is drawn with. A layer that draws content of its own kind counts every
 // change; its sublayers count by their subtree changes.
-std::size_t rasterSignature(const Layer& layer, const LayerProperties& p) {
-    std::size_t h = hashCombine(29, double(layer.sublayers().size()));
+std::size_t ownSignature(const Layer& layer, const LayerProperties& p) {
+    std::size_t h = 31;
     const Rect bounds = p.bounds.standardized();
     for (double v : {bounds.origin.x, bounds.origin.y, bounds.size.width, bounds.size.height, p.anchorPoint.x,
                      p.anchorPoint.y, p.cornerRadius, double(p.cornerCurve), double(p.masksToBounds), p.borderWidth,
@@ -154,6 +154,11 @@ std::size_t rasterSignature(const Layer& layer, const LayerProperties& p) {
     h = hashCombine(h, double(p.shadowPath ? std::hash<Path>()(*p.shadowPath) : 7));
     h = hashCombine(h, double(reinterpret_cast<std::uintptr_t>(p.contents.identity())));
     if (typeid(layer) != typeid(Layer)) h = hashCombine(h, double(layer.changeCount()));
+    return h;
+}
+
+std::size_t rasterSignature(const Layer& layer, const LayerProperties& p) {
+    std::size_t h = hashCombine(hashCombine(29, double(layer.sublayers().size())), double(ownSignature(layer, p)));
     for (const auto& sublayer : layer.sublayers()) {
         h = hashCombine(h, double(sublayer->identifier()));
         h = hashCombine(h, double(sublayer->subtreeChangeCount()));
@@ -255,6 +260,9 @@ struct Compositor::Caches {
 
     struct Raster {
         std::size_t signature = 0;  // rasterSignature() of the subtree drawn
+        // What lay beneath the subtree when prepareRasters() made the image; none when a paint
+        // made it, over whatever the frame showed then.
+        std::optional<std::size_t> beneath;
         double scale = 0;
         Image image;
         Rect rect;  // bounds space
@@ -1008,7 +1016,17 @@ Compositor::Node* findNode(Compositor::Node& node, const Layer* layer) {
     return nullptr;
 }
 
-const Compositor::Caches::Raster* raster(const Compositor::Node& node, PaintContext& context) {
+// The image of a rasterised subtree, made again when it no longer holds what shows (or when
+// `remake`).
+// Whether the layer `id` in the tree under `layer` asks for its subtree to be rasterised.
+bool asksForRaster(const Layer& layer, std::uint64_t id) {
+    if (layer.identifier() == id) return layer.shouldRasterize();
+    for (const auto& sublayer : layer.sublayers())
+        if (asksForRaster(*sublayer, id)) return true;
+    return false;
+}
+
+const Compositor::Caches::Raster* raster(const Compositor::Node& node, PaintContext& context, bool remake = false) {
     const LayerProperties& p = node.p;
     double scale = p.rasterizationScale > 0 && std::isfinite(p.rasterizationScale) ? p.rasterizationScale : 1;
     auto& raster = context.caches->rasters[node.layer->identifier()];
@@ -1022,9 +1040,10 @@ const Compositor::Caches::Raster* raster(const Compositor::Node& node, PaintCont
     // The layer's own placement and opacity are applied when the image is drawn: a subtree
     // that only moves, scales or fades keeps its image while it holds what shows.
     const std::size_t signature = rasterSignature(*node.layer, node.p);
-    if (raster.signature == signature && raster.scale == scale &&
-        !raster.image.isNull() && raster.rect.contains(area))
+    if (!remake && raster.signature == signature && raster.scale == scale && !raster.image.isNull() &&
+        raster.rect.contains(area))
         return &raster;
+    raster.beneath.reset();
     ++totals.rasterizations;
     raster.image = offscreen(area, scale, [&](Painter& offscreenPainter) {
         // Paint the subtree in its own bounds space, the raster's canvas: the node as if it
@@ -1534,9 +1553,72 @@ void Compositor::paintPrepared(Painter& painter) {
         if (rootNode) paintNode(*rootNode, painter, context, 1);
         painter.restore();
     }
-    std::erase_if(caches_->rasters, [](const auto& entry) { return !entry.second.used; });
+    // A subtree that still asks to be rasterised keeps its image while it does not show (a
+    // panel faded out between two motions); the others give theirs back.
+    std::erase_if(caches_->rasters, [&](const auto& entry) {
+        return !entry.second.used && !(rootNode && asksForRaster(*rootNode->layer, entry.first));
+    });
     std::erase_if(caches_->resampled, [](const auto& entry) { return !entry.second.used; });
     std::erase_if(caches_->crops, [](const auto& entry) { return !entry.second.used; });
+}
+
+namespace {
+
+// The layers of the tree in painting order, each with what it shows by value (where, how
+// faded, drawn from what): a subtree drawn as one image counts as one.
+void collectPaintingOrder(const Compositor::Node& node, std::vector<std::pair<const Compositor::Node*, std::size_t>>& out) {
+    if (node.culled) return;
+    std::size_t h = hashTransform(ownSignature(*node.layer, node.p), node.toCanvas);
+    for (double v : {node.clip.origin.x, node.clip.origin.y, node.clip.size.width, node.clip.size.height, node.alpha,
+                     node.p.opacity, double(node.layer->identifier())})
+        h = hashCombine(h, v);
+    out.emplace_back(&node, h);
+    if (node.p.shouldRasterize && !node.animating) return;
+    for (const auto& child : node.children) collectPaintingOrder(child, out);
+}
+
+}  // namespace
+
+void Compositor::prepareRasters(const Layer& root, const Rect& canvas, double time, double pixelScale) {
+    PlanContext plan{time, true, nullptr, canvas};
+    auto rootNode = buildNode(root, AffineTransform(), AffineTransform(), Rect::infinite(), 1, plan);
+    if (!rootNode) return;
+    std::vector<std::pair<const Node*, std::size_t>> order;
+    collectPaintingOrder(*rootNode, order);
+    // An opaque layer over all of the canvas hides what was painted before it, but for the
+    // layers it lies in.
+    std::vector<const Node*> walk, coverPath;
+    const Node* cover = nullptr;
+    const bool covered = findCover(*rootNode, canvas, walk, cover, coverPath) && cover;
+
+    PaintContext context;
+    context.caches = caches_.get();
+    context.pixelScale = pixelScale;
+    context.root = &*rootNode;
+    context.canvas = canvas;
+    context.region = canvas;
+    std::size_t beneath = 41;
+    bool coverPassed = !covered;
+    for (const auto& [node, signature] : order) {
+        if (!coverPassed && node == cover) {
+            // Only the cover's ancestors, and the cover, count from before it.
+            beneath = 41;
+            for (const auto& [earlier, earlierSignature] : order) {
+                if (earlier == cover) break;
+                if (std::find(coverPath.begin(), coverPath.end(), earlier) != coverPath.end())
+                    beneath = hashCombine(beneath, double(earlierSignature));
+            }
+            coverPassed = true;
+        }
+        if (node->p.shouldRasterize && !node->animating) {
+            // A picture kept from an earlier preparation stays while neither the subtree nor
+            // what lies beneath it changed; glass inside it shows what lies beneath now.
+            auto& kept = caches_->rasters[node->layer->identifier()];
+            raster(*node, context, kept.beneath != beneath);
+            kept.beneath = kept.image.isNull() ? std::nullopt : std::optional<std::size_t>(beneath);
+        }
+        beneath = hashCombine(beneath, double(signature));
+    }
 }
 
 void Compositor::renderTree(const Layer& root, Painter& painter) {

@@ -55,6 +55,15 @@ public:
     // paintPrepared().
     void releaseKeptPictures();
 
+    // Makes, at the presentation of `root` at `time`, the image of each subtree that asks to
+    // be rasterised, for later paints to draw while only its placement or opacity changes;
+    // glass inside such a subtree blurs what lies beneath it now. An image kept from an
+    // earlier call stays while neither its subtree nor what lies beneath it has changed
+    // since. Paints nothing; an image stays kept while its layer asks to be rasterised, shown
+    // or not. `canvas` and `pixelScale` as for prepare(); not between prepare() and
+    // paintPrepared().
+    void prepareRasters(const Layer& root, const graphics::Rect& canvas, double time, double pixelScale);
+
     // What every compositor of the process has done so far, for tests and benchmarks to tell
     // what a frame cost: subtrees drawn into their kept image, pictures blurred for glass.
     struct Counters {

@@ -312,6 +312,11 @@ public:
             shape_->frameDrawn(*pixels, canvasScale_, frameDamage_);
     }
 
+    void prepareRasters(const layers::Layer& root, graphics::Size size) override {
+        compositor_.prepareRasters(root, Rect(0, 0, size.width, size.height), layers::currentMediaTime(),
+                                   devicePixelRatio());
+    }
+
     graphics::Image snapshot() const override {
         if (canvas_.isNull()) {
             const QImage* stored = storedImage();

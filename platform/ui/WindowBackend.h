@@ -36,6 +36,9 @@ public:
     virtual std::vector<graphics::Rect> shape() const = 0;
     // Paints what changed of the root layer's presentation and shows it.
     virtual void composite(const layers::Layer& root, graphics::Size size) = 0;
+    // Makes the images of the subtrees that ask to be rasterised at the root's presentation
+    // now, for later frames to draw (see layers::Compositor::prepareRasters); shows nothing.
+    virtual void prepareRasters(const layers::Layer& root, graphics::Size size) = 0;
     // The last composited pixels (top-down rows), for tests and snapshots.
     virtual graphics::Image snapshot() const = 0;
     // The native window, for the test harness (a QWindow*).

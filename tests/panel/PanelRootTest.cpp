@@ -8,6 +8,7 @@
 #include "panel/DashboardToolbar.h"
 #include "platform/layers/Compositor.h"
 #include "platform/ui/UpdateCounters.h"
+#include "platform/ui/WindowRasters.h"
 #include "ui-kit/l10n/DashboardLocalization.h"
 
 namespace vintrel::testing {
@@ -122,34 +123,37 @@ TEST_F(PanelTest, TheCanvasScalesToTheWindowAndAProgressTickOnlyScalesAndFades) 
     EXPECT_EQ(content().layer()->transform(), graphics::Transform3D::identity());
 }
 
-// Once a hide has begun from the panel at rest, the content is one picture: a later tick lays
-// nothing out, rasterises and blurs nothing, until the panel is whole again.
-TEST_F(PanelTest, TicksOfAHideOnlyScaleAndFadeOnePictureOfTheContent) {
+// From just before a show or hide starts until a show settles, the content is one picture of
+// it at rest, made once: a tick lays nothing out, rasterises and blurs nothing, down to
+// nothing and back. At rest it is live again.
+TEST_F(PanelTest, TicksOfAShowOrHideOnlyScaleAndFadeOnePictureOfTheContentMadeAtRest) {
     showPanel();
     settle();
     auto& layer = *content().layer();
-    const auto atRest = layers::Compositor::counters();
-    model->progress.set(0.95);
-    window->displayIfNeeded();
+    EXPECT_FALSE(layer.shouldRasterize());
+    model->isPresentationMoving.set(true);
     EXPECT_TRUE(layer.shouldRasterize());
+    const auto atRest = layers::Compositor::counters();
+    ui::prepareRasters(*window);
     EXPECT_EQ(layers::Compositor::counters().rasterizations, atRest.rasterizations + 1) << "the picture is made once";
-    for (double progress : {0.8, 0.5, 0.2}) {
+    for (double progress : {0.95, 0.5, 0.0, 0.05, 0.6}) {
         SCOPED_TRACE(progress);
         const auto layouts = ui::layoutPassCount();
         const auto before = layers::Compositor::counters();
         model->progress.set(progress);
         window->displayIfNeeded();
+        EXPECT_TRUE(layer.shouldRasterize());
         EXPECT_EQ(ui::layoutPassCount(), layouts);
         EXPECT_EQ(layers::Compositor::counters().rasterizations, before.rasterizations);
         EXPECT_EQ(layers::Compositor::counters().backdropBlurs, before.backdropBlurs);
     }
-    // Back to whole, the content is live again; a show from nothing starts live.
     model->progress.set(1);
-    window->displayIfNeeded();
+    EXPECT_TRUE(layer.shouldRasterize()) << "until the motion ends";
+    model->isPresentationMoving.set(false);
     EXPECT_FALSE(layer.shouldRasterize());
-    model->progress.set(0);
-    model->progress.set(0.3);
-    EXPECT_FALSE(layer.shouldRasterize());
+    // Short of whole without a motion (a pinch), it is a picture too.
+    model->progress.set(0.7);
+    EXPECT_TRUE(layer.shouldRasterize());
 }
 
 TEST_F(PanelTest, RefusedEditsShowTheStoreMessageAndAcceptedOnesClearIt) {

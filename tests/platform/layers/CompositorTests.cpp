@@ -380,6 +380,93 @@ TEST_F(CompositorTest, ARasterizedSubtreeMovedScaledOrFadedKeepsItsImageAndMatch
     }
 }
 
+// A picture made by prepareRasters() with the tree as at rest is what the frames of a motion
+// draw: the subtree fades and scales over a world that changes beneath it, and its glass keeps
+// blurring the world at rest, with nothing drawn or blurred again. It stays kept through
+// frames that do not show it; another preparation makes it again only when the subtree or
+// what lies beneath it changed, and what an opaque layer over the whole canvas hides does
+// not count. Back at rest, every frame is the tree drawn afresh.
+TEST_F(CompositorTest, APreparedPictureServesAMotionAndIsMadeAgainOnlyWhenItOrItsWorldChanges) {
+    auto screen = box({0, 0, 100, 100}, Color::clear());  // what lies beneath the window
+    screen->setContents(opaqueNoise(100, 100));
+    root->addSublayer(screen);
+    auto backdrop = box({0, 0, 100, 100}, Color::sRGB(0.2, 0.5, 0.7));  // opaque at rest
+    root->addSublayer(backdrop);
+    auto panel = box({10, 10, 80, 80}, Color::clear());
+    panel->setShouldRasterize(true);
+    auto tile = box({10, 10, 30, 30}, red);
+    panel->addSublayer(tile);
+    auto glass = box({40, 40, 30, 30}, Color::white(1, 0.2));
+    glass->setBackdropBlur(BlurFilter{"gaussianBlur", 3});
+    panel->addSublayer(glass);
+    root->addSublayer(panel);
+    const Rect whole{0, 0, 100, 100};
+
+    auto start = Compositor::counters();
+    compositor.prepareRasters(*root, whole, now(), 1);
+    EXPECT_EQ(Compositor::counters().rasterizations, start.rasterizations + 1);
+    paint();
+    EXPECT_EQ(differingFromAfresh(canvas, *root, 1), 0);
+    const PremultipliedPixel glassAtRest = at(55, 55);
+
+    // The motion: the backdrop fades away beneath the panel, which fades and grows.
+    start = Compositor::counters();
+    for (double progress : {0.05, 0.5, 0.0, 0.9}) {
+        SCOPED_TRACE(progress);
+        backdrop->setOpacity(progress);
+        panel->setOpacity(progress);
+        panel->setTransform(Transform3D::scale(1 + 0.1 * (1 - progress), 1 + 0.1 * (1 - progress)));
+        paint();
+    }
+    EXPECT_EQ(Compositor::counters().rasterizations, start.rasterizations);
+    EXPECT_EQ(Compositor::counters().backdropBlurs, start.backdropBlurs);
+    backdrop->setOpacity(1);
+    panel->setOpacity(1);
+    panel->setTransform(Transform3D::identity());
+    paint();
+    EXPECT_EQ(Compositor::counters().rasterizations, start.rasterizations);
+    EXPECT_EQ(at(55, 55), glassAtRest);
+    EXPECT_EQ(differingFromAfresh(canvas, *root, 1), 0);
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool remade;
+    };
+    const Case cases[] = {
+        {"nothing changed", [] {}, false},
+        {"a new screen beneath the opaque backdrop", [&] { screen->setContents(opaqueNoise(100, 60)); }, false},
+        {"the backdrop changed", [&] { backdrop->setBackgroundColor(Color::sRGB(0.6, 0.3, 0.2)); }, true},
+        {"a change inside", [&] { tile->setBackgroundColor(blue); }, true},
+        {"a new screen beneath a clear backdrop",
+         [&] {
+             backdrop->setBackgroundColor(Color::clear());
+             compositor.prepareRasters(*root, whole, now(), 1);
+             screen->setContents(opaqueNoise(100, 100));
+         },
+         true},
+        {"the picture given back", [&] { compositor.releaseKeptPictures(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        const auto before = Compositor::counters();
+        compositor.prepareRasters(*root, whole, now(), 1);
+        EXPECT_EQ(Compositor::counters().rasterizations > before.rasterizations, c.remade);
+        paint();
+        EXPECT_EQ(differingFromAfresh(canvas, *root, 1), 0);
+    }
+
+    // A layer that stops asking gives its picture back at the next frame.
+    panel->setShouldRasterize(false);
+    paint();
+    panel->setShouldRasterize(true);
+    start = Compositor::counters();
+    paint();
+    EXPECT_EQ(Compositor::counters().rasterizations, start.rasterizations + 1);
+    EXPECT_EQ(differingFromAfresh(canvas, *root, 1), 0);
+}
+
 TEST_F(CompositorTest, AnAnimationDamagesOnlyTheLayerThatRunsIt) {
     // A window-like tree: a painted root, a page, one tile fading in it.
     root->setBackgroundColor(Color::white(0.9));

@@ -155,6 +155,9 @@ TEST_F(ControllerTest, AShowPresentsOnceSettlesAtOneAndAHideOrdersEverythingOutT
     EXPECT_EQ(loggedEvents, (std::vector<std::string>{"panel_opened"}));
     EXPECT_TRUE(controller->hasDisplayLink());
     EXPECT_FALSE(controller->hasDismissalTimer());
+    // The motion's picture was made with everything as at rest, and the show starts from nothing.
+    EXPECT_TRUE(model->isPresentationMoving.value());
+    EXPECT_EQ(model->progress.value(), 0);
     frame();
     EXPECT_GT(model->progress.value(), 0);
     EXPECT_LT(model->progress.value(), 1);
@@ -162,6 +165,7 @@ TEST_F(ControllerTest, AShowPresentsOnceSettlesAtOneAndAHideOrdersEverythingOutT
     EXPECT_EQ(model->progress.value(), 1);
     EXPECT_FALSE(controller->spring());
     EXPECT_FALSE(controller->hasDisplayLink());
+    EXPECT_FALSE(model->isPresentationMoving.value());
 
     // A show of a shown launcher only restarts the spring; nothing is presented again.
     controller->animate(1, 0);
@@ -173,6 +177,7 @@ TEST_F(ControllerTest, AShowPresentsOnceSettlesAtOneAndAHideOrdersEverythingOutT
     controller->animate(0, 0, [&] { order.push_back(controller->isWindowVisible() ? "ran while visible" : "ran"); });
     EXPECT_TRUE(controller->isDismissing());
     EXPECT_TRUE(controller->hasDismissalTimer());
+    EXPECT_TRUE(model->isPresentationMoving.value());
     EXPECT_EQ(model->dismissalID.value(), dismissals + 1);
     // A second hide replaces the completion and counts no second dismissal.
     controller->animate(0, 0, [&] { order.push_back("second"); });
@@ -182,6 +187,7 @@ TEST_F(ControllerTest, AShowPresentsOnceSettlesAtOneAndAHideOrdersEverythingOutT
     EXPECT_FALSE(controller->isWindowVisible());
     EXPECT_EQ(model->progress.value(), 0);
     EXPECT_FALSE(controller->isDismissing());
+    EXPECT_FALSE(model->isPresentationMoving.value());
     EXPECT_EQ(model->presentationID.value(), presentations + 2);
 }
 
