@@ -10,6 +10,7 @@
 #include "catalog/AppItem.h"
 #include "document/DashboardPersistence.h"
 #include "platform/foundation/MainQueue.h"
+#include "platform/layers/Compositor.h"
 #include "platform/layers/FrameTicker.h"
 #include "platform/system/HotKey.h"
 #include "platform/system/Screens.h"
@@ -116,6 +117,7 @@ struct Launcher {
 void BM_ToggleToFirstFrame(benchmark::State& state) {
     Launcher launcher;
     auto& controller = *launcher.controller;
+    const auto before = layers::Compositor::counters();
     for (auto _ : state) {
         controller.toggle();
         layers::FrameTicker::shared().step();
@@ -125,6 +127,10 @@ void BM_ToggleToFirstFrame(benchmark::State& state) {
         foundation::MainQueue::drain();
         state.ResumeTiming();
     }
+    // Pictures drawn and glass blurred per show: what was not ready before the shortcut.
+    const auto after = layers::Compositor::counters();
+    state.counters["rasterizations"] = benchmark::Counter(double(after.rasterizations - before.rasterizations), benchmark::Counter::kAvgIterations);
+    state.counters["blurs"] = benchmark::Counter(double(after.backdropBlurs - before.backdropBlurs), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ToggleToFirstFrame)->Unit(benchmark::kMillisecond);
 
