@@ -9,6 +9,7 @@
 #include <optional>
 #include <stop_token>
 #include <typeinfo>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/foundation/GlobalQueue.h"
@@ -926,6 +927,7 @@ void drawContents(const Compositor::Node& node, Painter& painter, PaintContext& 
         if (entry.resampled.isNull()) {
             entry.making.reset();
             entry.resampled = image.resized(w, h);
+            ++totals.resamplings;
         }
         if (!entry.resampled.isNull()) {
             image = entry.resampled;
@@ -1018,6 +1020,11 @@ Compositor::Node* findNode(Compositor::Node& node, const Layer* layer) {
 
 // The image of a rasterised subtree, made again when it no longer holds what shows (or when
 // `remake`).
+void collectIdentifiers(const Layer& layer, std::unordered_set<std::uint64_t>& out) {
+    out.insert(layer.identifier());
+    for (const auto& sublayer : layer.sublayers()) collectIdentifiers(*sublayer, out);
+}
+
 // Whether the layer `id` in the tree under `layer` asks for its subtree to be rasterised.
 bool asksForRaster(const Layer& layer, std::uint64_t id) {
     if (layer.identifier() == id) return layer.shouldRasterize();
@@ -1333,6 +1340,7 @@ std::uint64_t Compositor::subtreeShadowsBlurred() const { return caches_->subtre
 void Compositor::releaseKeptPictures() {
     caches_->rasters.clear();
     caches_->blurs.clear();
+    caches_->resampled.clear();
 }
 
 Compositor::Counters Compositor::counters() { return totals; }
@@ -1558,7 +1566,21 @@ void Compositor::paintPrepared(Painter& painter) {
     std::erase_if(caches_->rasters, [&](const auto& entry) {
         return !entry.second.used && !(rootNode && asksForRaster(*rootNode->layer, entry.first));
     });
-    std::erase_if(caches_->resampled, [](const auto& entry) { return !entry.second.used; });
+    // A picture's copy at the size it is drawn stays while its layer is in the tree and was
+    // not drawn at another size: a desktop picture faded out between two motions is drawn
+    // from it again at once, while one scaling with an animation keeps only the size it has.
+    std::unordered_set<std::uint64_t> drawn, inTree;
+    for (const auto& [key, entry] : caches_->resampled)
+        if (entry.used) drawn.insert(std::get<0>(key));
+    bool treeCollected = false;
+    std::erase_if(caches_->resampled, [&](const auto& entry) {
+        if (entry.second.used) return false;
+        const std::uint64_t id = std::get<0>(entry.first);
+        if (drawn.count(id)) return true;
+        if (!treeCollected && rootNode) collectIdentifiers(*rootNode->layer, inTree);
+        treeCollected = true;
+        return !inTree.count(id);
+    });
     std::erase_if(caches_->crops, [](const auto& entry) { return !entry.second.used; });
 }
 

@@ -50,8 +50,9 @@ public:
     // (a window system counting in points over finer device pixels): every area grows to that
     // grid too, so nothing it clears is left unpainted. 0 (the default): device pixels alone.
     void setDamageGrid(double units) { damageGrid_ = units; }
-    // Gives back the pictures kept to draw moving subtrees and glass (rasterised subtrees,
-    // blurred backdrops); a later paint makes again those it needs. Not between prepare() and
+    // Gives back the pictures kept to draw moving subtrees, glass and large pictures
+    // (rasterised subtrees, blurred backdrops, pictures resampled to the size they are drawn
+    // at); a later paint makes again those it needs. Not between prepare() and
     // paintPrepared().
     void releaseKeptPictures();
 
@@ -65,10 +66,12 @@ public:
     void prepareRasters(const Layer& root, const graphics::Rect& canvas, double time, double pixelScale);
 
     // What every compositor of the process has done so far, for tests and benchmarks to tell
-    // what a frame cost: subtrees drawn into their kept image, pictures blurred for glass.
+    // what a frame cost: subtrees drawn into their kept image, pictures blurred for glass,
+    // pictures resampled to the size they are drawn at on the painting thread.
     struct Counters {
         std::uint64_t rasterizations = 0;
         std::uint64_t backdropBlurs = 0;
+        std::uint64_t resamplings = 0;
     };
     static Counters counters();
 

@@ -467,6 +467,35 @@ TEST_F(CompositorTest, APreparedPictureServesAMotionAndIsMadeAgainOnlyWhenItOrIt
     EXPECT_EQ(differingFromAfresh(canvas, *root, 1), 0);
 }
 
+// A picture drawn larger than its pixels while it fades is resampled once to the size it is
+// drawn at and drawn from that copy; faded out between two motions it keeps the copy, while
+// a picture drawn at a new size keeps only that one.
+TEST_F(CompositorTest, APictureFadedOutBetweenMotionsKeepsItsCopyAtTheSizeItIsDrawn) {
+    auto picture = box({0, 0, 100, 100}, Color::clear());
+    picture->setContents(opaqueNoise(25, 25));
+    root->addSublayer(picture);
+    struct Case {
+        const char* name;
+        double opacity;
+        double side;
+        bool resamples;
+    };
+    const Case cases[] = {
+        {"faded in", 0.5, 100, true},      {"fading on", 0.7, 100, false},
+        {"faded out", 0, 100, false},      {"faded in again", 0.4, 100, false},
+        {"drawn smaller", 0.4, 80, true},  {"back at the first size", 0.4, 100, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        picture->setOpacity(c.opacity);
+        picture->setFrame({0, 0, c.side, c.side});
+        const auto before = Compositor::counters();
+        paint();
+        EXPECT_EQ(Compositor::counters().resamplings > before.resamplings, c.resamples);
+        EXPECT_EQ(differingFromAfresh(canvas, *root, 1), 0);
+    }
+}
+
 TEST_F(CompositorTest, AnAnimationDamagesOnlyTheLayerThatRunsIt) {
     // A window-like tree: a painted root, a page, one tile fading in it.
     root->setBackgroundColor(Color::white(0.9));
