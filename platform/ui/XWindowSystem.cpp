@@ -183,6 +183,24 @@ std::optional<bool>& compositingManagerOverride() {
 
 void overrideCompositingManager(std::optional<bool> present) { compositingManagerOverride() = present; }
 
+namespace {
+std::optional<bool>& primaryButtonOverride() {
+    static std::optional<bool> held;
+    return held;
+}
+}  // namespace
+
+void overridePrimaryButtonHeld(std::optional<bool> held) { primaryButtonOverride() = held; }
+
+std::optional<bool> primaryButtonHeld() {
+    if (const auto held = primaryButtonOverride()) return held;
+    xcb_connection_t* c = connection();
+    if (!c) return std::nullopt;
+    Reply<xcb_query_pointer_reply_t> reply(xcb_query_pointer_reply(c, xcb_query_pointer(c, firstScreen(c)->root), nullptr));
+    if (!reply) return std::nullopt;
+    return (reply->mask & XCB_BUTTON_MASK_1) != 0;
+}
+
 bool hasCompositingManager() {
     if (const auto present = compositingManagerOverride()) return *present;
     xcb_connection_t* c = connection();

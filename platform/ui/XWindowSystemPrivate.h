@@ -30,5 +30,10 @@ void setFocus(std::uint32_t xWindow);
 bool hasCompositingManager();
 // For tests: the answer hasCompositingManager() gives instead of asking X (nothing: ask X).
 void overrideCompositingManager(std::optional<bool> present);
+// Whether the server holds the primary mouse button down now, which may differ from what this
+// process has read of its queue; nothing without X.
+std::optional<bool> primaryButtonHeld();
+// For tests: the answer primaryButtonHeld() gives instead of asking X (nothing: ask X).
+void overridePrimaryButtonHeld(std::optional<bool> held);
 
 }  // namespace vintrel::ui::xwindow
