@@ -3,6 +3,7 @@
 // without losing the copy, and the Appearance rows are read from the code's own table.
 #include "SettingsTestSupport.h"
 #include "settings/DashboardSettingsAppearanceRows.h"
+#include "settings/DashboardSettingsTabBar.h"
 #include "settings/GlassSlider.h"
 #include "settings/GridSizePreview.h"
 #include "settings/SettingsSlider.h"
@@ -122,6 +123,7 @@ TEST_F(DisplayTabsTest, TheLanguageChangesAtOnceAndKeepsCopyTabAndScroll) {
     EXPECT_EQ(foundation::UserDefaults::standard()->string("DashboardLanguage"), "ru");
     EXPECT_EQ(DashboardSettingsOverlay::languageTitle("system"), "\U0001F310 Язык системы");
     EXPECT_EQ(overlay->interface().darkness->titleLabel()->stringValue(), "Затемнение фона");
+    EXPECT_EQ(overlay->tabBar()->button(DashboardSettingsTab::interface)->title(), "Интерфейс");
     EXPECT_EQ(overlay->selectedTab(), DashboardSettingsTab::interface);
     EXPECT_DOUBLE_EQ(working().glassDarkness, 0.3);
     EXPECT_EQ(overlay->interface().scroll->documentVisibleRect().origin, scrolled);
