@@ -164,6 +164,14 @@ std::uint32_t foreignFocus(Window& window) {
     return reply->focus;
 }
 
+bool isViewable(std::uint32_t xWindow) {
+    xcb_connection_t* c = connection();
+    if (!c || xWindow == 0) return false;
+    Reply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, xWindow), nullptr));
+    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
 void setFocus(std::uint32_t xWindow) {
     xcb_connection_t* c = connection();
     if (!c || xWindow == 0) return;
