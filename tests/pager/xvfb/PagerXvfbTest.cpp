@@ -181,8 +181,8 @@ TEST_F(PagerXvfb, AnEditModeTileCarriedPastTheLastPageLandsOnANewOne) {
 }
 
 // Without a compositing manager: a tile dragged down past the hand-off line leaves as a file
-// drag for the desktop's bottom panel (a dock-typed peer along the screen's bottom), which takes
-// it as a copy; the panel stays revealed a while and the tile fades back in. A refusing panel
+// drag for the desktop's bottom panel (a dock-typed peer along the screen's bottom), which gets
+// it as a copy even when it asks for a move; the panel stays revealed a while and the tile fades back in. A refusing panel
 // sends the tile flying back.
 TEST_F(PagerXvfb, ATileLeavesForTheBottomPanelAndARefusedOneFliesBack) {
     ASSERT_FALSE(server->display().empty()) << "Xvfb did not start";
@@ -220,6 +220,7 @@ TEST_F(PagerXvfb, ATileLeavesForTheBottomPanelAndARefusedOneFliesBack) {
         SCOPED_TRACE(refuses);
         std::vector<std::string> args{VINTREL_DRAG_PEER, "--rect", "0,730,1280,70", "--dock"};
         if (refuses) args.push_back("--refuse");
+        else args.insert(args.end(), {"--take", "move"});
         test_support::PeerProcess peer(server->display(), args);
         ASSERT_TRUE(pumpUntil([&] { return !peer.lineStartingWith("ready").empty(); }));
         // Down the screen, a rest above the panel, then onto it.
