@@ -254,6 +254,8 @@ TEST_F(PagerSystemDragTest, EveryEndOfAGridDragPutsTheTileBackItsOwnWay) {
         int ends = 0;
         ui::WindowTestHarness::setSystemDragHandler([&](const ui::WindowTestHarness::SystemDrag&) {
             EXPECT_TRUE(pager().externalApplicationUsesLiveArtwork()) << c.name;
+            // One picture: the pager's own; the drag image shows nothing.
+            EXPECT_FALSE(harness->dragImageVisible()) << c.name;
             EXPECT_EQ(pager().externalApplicationDragTarget(), ApplicationPagerInterface::DragTarget::application);
             if (c.endsWithoutPoint) {
                 pager().finishExternalApplicationDrag(c.taken, std::nullopt);
