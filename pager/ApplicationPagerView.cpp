@@ -268,7 +268,8 @@ void ApplicationPagerView::endPresentation() {
         pendingEmptyBlockRemoval_.reset();
         for (const auto* preview : {&applicationMergePreview_, &exitingApplicationMergePreview_})
             if (*preview && (*preview)->view) (*preview)->view->removeFromSuperview();
-        if (applicationMergeSettlingGlass_) applicationMergeSettlingGlass_->removeFromSuperview();
+        if (applicationMergeLanding_ && applicationMergeLanding_->view) applicationMergeLanding_->view->removeFromSuperview();
+        applicationMergeLanding_.reset();
         applicationMergePreview_.reset();
         exitingApplicationMergePreview_.reset();
         applicationMergeSettlingGlass_.reset();

@@ -671,6 +671,8 @@ TEST_F(PagerApplicationDropTest, AnApplicationOnAnothersIconMakesANewBlockOfTheT
         settle(0.3);
         EXPECT_EQ(ApplicationPagerView::glassOf(glassView)->frame(), pager().applicationMergePreview()->expandedGlassFrame);
 
+        const auto preview = pager().blockDragState()->previewLayer;
+        const auto targetTile = target->layer;
         harness->mouseUp(at);
         ASSERT_EQ(destinations.size(), 1u);
         const auto* merge = destinations[0].newBlockValue();
@@ -678,12 +680,28 @@ TEST_F(PagerApplicationDropTest, AnApplicationOnAnothersIconMakesANewBlockOfTheT
         EXPECT_EQ(merge->targetPlacementID, placementID(11));
         EXPECT_EQ(merge->draggedOrigin, row.draggedOrigin);
         EXPECT_EQ(merge->draggedPageID.has_value(), row.draggedOrigin.has_value());
-        // The glass waits for the rebuild, the target tile hidden until then.
-        EXPECT_EQ(pager().applicationMergeSettlingGlass(), glassView);
-        EXPECT_TRUE(glassView->superview());
-        EXPECT_EQ(target->layer->opacity(), 0);
+        // The landing takes the glass over and draws the new block in it, revealed late; the
+        // target's icon flies into its cell and the dropped picture turns into its cell's.
+        ASSERT_TRUE(pager().applicationMergeLanding());
+        const auto landing = *pager().applicationMergeLanding();
+        EXPECT_EQ(landing.view, glassView);
+        EXPECT_FALSE(pager().applicationMergePreview());
+        EXPECT_EQ(pager().applicationMergeSettlingGlass(), ApplicationPagerView::glassOf(glassView));
+        EXPECT_EQ(landing.rendering.applicationTargets.size(), 2u);
+        EXPECT_TRUE(landing.rendering.layer->animation("mergeBlockReveal"));
+        const auto& flights = pager().glassPagesView()->layer()->sublayers();
+        const auto flight = std::find_if(flights.begin(), flights.end(), [](const auto& l) { return l->name() == "mergeTargetFlight"; });
+        ASSERT_NE(flight, flights.end());
+        const auto flyingIcon = *flight;
+        EXPECT_EQ(targetTile->opacity(), 0);
+        EXPECT_EQ(preview->opacity(), 0);
+        ASSERT_FALSE(preview->sublayers().empty());
+        EXPECT_EQ(preview->sublayers().front()->name(), "dropApplicationIcon");
+        harness->step(0.17);
+        EXPECT_LT(landing.rendering.layer->presentationProperties().opacity, 0.01);
         settle();
         EXPECT_FALSE(pager().hasActiveItemDrag());
+        EXPECT_FALSE(flyingIcon->superlayer());
 
         // The store made a one-cell block of both where the target stood.
         const auto& placements = store->document().pages[0].placements;
@@ -695,10 +713,15 @@ TEST_F(PagerApplicationDropTest, AnApplicationOnAnothersIconMakesANewBlockOfTheT
         EXPECT_EQ(apps.size(), 2u);
         EXPECT_FALSE(stored(placementID(10)));
         EXPECT_FALSE(stored(placementID(11)));
-        // The rebuild draws the new block; the merge glass is gone.
+        // The rebuild adopts the same glass view for the new block.
         hand();
+        EXPECT_FALSE(pager().applicationMergeLanding());
         EXPECT_FALSE(pager().applicationMergeSettlingGlass());
-        EXPECT_FALSE(glassView->superview());
+        const auto* built = hitOf(block->id);
+        ASSERT_TRUE(built);
+        EXPECT_EQ(built->glassView, glassView);
+        EXPECT_TRUE(glassView->superview());
+        EXPECT_EQ(built->layer, landing.rendering.layer);
     }
 }
 
