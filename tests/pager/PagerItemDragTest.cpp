@@ -3,6 +3,7 @@
 #include "PagerFixture.h"
 #include "document/DashboardPersistence.h"
 #include "pager/BlockDrag.h"
+#include "pager/DashboardInitialGridAnimation.h"
 #include "pager/DropSettlements.h"
 #include "pager/DropTargetGeometry.h"
 #include "platform/ui/GlassEffectView.h"
@@ -788,18 +789,51 @@ TEST_F(PagerApplicationDropTest, AnApplicationOverAManualBlockIsInsertedWhereThe
         EXPECT_TRUE(pager().glassPlacementMotions().count(static_cast<const ui::View*>(ApplicationPagerView::glassOf(block->glassView).get())));
         EXPECT_EQ(pager().dropIndicatorLayer()->opacity(), 0);
 
+        const auto preview = pager().blockDragState()->previewLayer;
         harness->mouseUp(at);
         ASSERT_EQ(destinations.size(), 1u);
         ASSERT_TRUE(destinations[0].blockInsertionValue());
         EXPECT_EQ(destinations[0].blockInsertionValue()->index, row.index);
         EXPECT_TRUE(pager().pendingBlockApplicationLandings().count(manual));
+        // The tile's picture turns into the block cell it lands in.
+        ASSERT_FALSE(preview->sublayers().empty());
+        EXPECT_EQ(preview->sublayers().front()->name(), "dropApplicationIcon");
         settle();
         auto expected = std::vector<ApplicationID>{appID(100), appID(101), appID(102)};
         expected.insert(expected.begin() + row.index, appID(0));
         EXPECT_EQ(blockApplications(manual), expected);
         hand();
+        // The rebuild shows the landed application where the preview put it, without the
+        // reveal of a newly installed one.
+        const auto* rebuilt = hitOf(placementID(1));
+        ASSERT_TRUE(rebuilt);
+        const auto landed = std::find_if(rebuilt->blockApplicationTargets.begin(), rebuilt->blockApplicationTargets.end(),
+                                         [](const auto& t) { return t.application.resolved.id == appID(0); });
+        ASSERT_NE(landed, rebuilt->blockApplicationTargets.end());
+        EXPECT_FALSE(landed->layer->animation(DashboardInitialGridAnimation::kInstalledRevealKey));
         EXPECT_TRUE(pager().pendingBlockApplicationLandings().empty());
         EXPECT_FALSE(pager().compactBlockDropPreview());
+    }
+}
+
+// An application arriving in a block from elsewhere pops in like a new one, unless a drop is
+// landing it there: then the landed preview shows its arrival.
+TEST_F(PagerApplicationDropTest, TheRebuildLeavesADroppedApplicationToItsLanding) {
+    const BlockID manual = testing::blockID(1);
+    for (const bool landing : {false, true}) {
+        SCOPED_TRACE(landing ? "landing" : "no landing");
+        open(false);
+        const auto destination = ApplicationDropDestination::blockInsertion(manual, 0);
+        store->moveApplication({appID(1), ApplicationDragSource::placement(placementID(11))}, destination);
+        if (landing) pager().recordBlockApplicationLanding(appID(1), destination);
+        hand();
+        const auto* block = hitOf(placementID(1));
+        ASSERT_TRUE(block);
+        ASSERT_FALSE(block->blockApplicationTargets.empty());
+        const auto& arrived = block->blockApplicationTargets.front();
+        ASSERT_EQ(arrived.application.resolved.id, appID(1));
+        EXPECT_EQ(static_cast<bool>(arrived.layer->animation(DashboardInitialGridAnimation::kInstalledRevealKey)), !landing);
+        EXPECT_TRUE(pager().pendingBlockApplicationLandings().empty());
     }
 }
 
@@ -863,7 +897,11 @@ TEST_F(PagerApplicationDropTest, AManualBlockEmptiedByTheDragPlaysItsRemovalOnce
         const auto glass = block->glassView;
         press(block->blockApplicationTargets[0].rect.center());
         moveTo(centre({4, 4}));
+        const auto preview = pager().blockDragState()->previewLayer;
         harness->mouseUp(at);
+        // Out of the block onto the grid, the block cell's picture becomes the page tile's.
+        ASSERT_FALSE(preview->sublayers().empty());
+        EXPECT_EQ(preview->sublayers().front()->name(), "dropApplicationIcon");
         EXPECT_FALSE(blockRecord(testing::blockID(1)));
         EXPECT_TRUE(pager().hasPendingEmptyBlockRemoval());
         settle();
