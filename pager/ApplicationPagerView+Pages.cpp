@@ -335,6 +335,12 @@ bool ApplicationPagerView::addBlock(const DashboardGridItemSnapshot& item, const
         rendering = mergeLanding->rendering;
         view = mergeLanding->view;
         view->setFrame(pageFrame);
+        // The picture of the target tile the merge preview showed has faded: only the block's
+        // own drawing stays above the glass.
+        for (const auto& sub : view->subviews())
+            if (sub->layer() && sub->layer()->name() == "dashboardBlockExternalContent")
+                for (const auto& layer : std::vector<std::shared_ptr<layers::Layer>>(sub->layer()->sublayers()))
+                    if (layer != rendering.externalLayer) layer->removeFromSuperlayer();
         if (auto glass = std::dynamic_pointer_cast<ui::GlassEffectView>(glassOf(view));
             glass && glass != view && !glassPlacementMotions_.count(glass.get())) {
             glass->setFrame(rendering.surfaceFrame);

@@ -650,9 +650,11 @@ TEST_F(PagerApplicationDropTest, AnApplicationOnAnothersIconMakesANewBlockOfTheT
         const char* name;
         bool restsOnACellFirst;  // a displacement preview is shown when it reaches the icon
         std::optional<GridPoint> draggedOrigin;
+        bool endsBeforeTheRebuild = false;  // the launcher is put away while the landing runs
     };
     for (const Row& row : {Row{"straight onto the icon", false, std::nullopt},
-                           Row{"after resting on a free cell", true, GridPoint{4, 3}}}) {
+                           Row{"after resting on a free cell", true, GridPoint{4, 3}},
+                           Row{"put away while landing", false, std::nullopt, true}}) {
         SCOPED_TRACE(row.name);
         open(false);
         press(centre({3, 0}));
@@ -700,6 +702,14 @@ TEST_F(PagerApplicationDropTest, AnApplicationOnAnothersIconMakesANewBlockOfTheT
         EXPECT_EQ(preview->sublayers().front()->name(), "dropApplicationIcon");
         harness->step(0.17);
         EXPECT_LT(landing.rendering.layer->presentationProperties().opacity, 0.01);
+        if (row.endsBeforeTheRebuild) {
+            pager().endPresentation();
+            EXPECT_FALSE(pager().applicationMergeLanding());
+            EXPECT_FALSE(pager().applicationMergeSettlingGlass());
+            EXPECT_FALSE(glassView->superview());
+            settle();
+            continue;
+        }
         settle();
         EXPECT_FALSE(pager().hasActiveItemDrag());
         EXPECT_FALSE(flyingIcon->superlayer());
@@ -723,6 +733,10 @@ TEST_F(PagerApplicationDropTest, AnApplicationOnAnothersIconMakesANewBlockOfTheT
         EXPECT_EQ(built->glassView, glassView);
         EXPECT_TRUE(glassView->superview());
         EXPECT_EQ(built->layer, landing.rendering.layer);
+        // Above the glass only the block's own drawing is left, not the target's old picture.
+        for (const auto& sub : glassView->subviews())
+            if (sub->layer()->name() == "dashboardBlockExternalContent")
+                for (const auto& layer : sub->layer()->sublayers()) EXPECT_EQ(layer, landing.rendering.externalLayer);
     }
 }
 
