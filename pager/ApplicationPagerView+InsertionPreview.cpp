@@ -157,8 +157,9 @@ void ApplicationPagerView::showEmptyLabel(const HitRect& hit, bool shown) {
     const auto label = compactEmptyLabel(hit.layer);
     if (!label) return;
     const double opacity = shown ? 1 : 0;
-    const double showing = label->presentationProperties().opacity;
-    if (std::abs(showing - opacity) > 0.001) animateCompactEmptyLabel(*label, opacity, showing);
+    // A label already on its way there keeps its fade.
+    if (label->opacity() == opacity) return;
+    animateCompactEmptyLabel(*label, opacity);
 }
 
 void ApplicationPagerView::restoreBlockAsRendered(const HitRect& hit) {

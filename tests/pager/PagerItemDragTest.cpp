@@ -851,6 +851,29 @@ TEST_F(PagerApplicationDropTest, TheRebuildLeavesADroppedApplicationToItsLanding
     }
 }
 
+// An empty block's text gives way to the application hovering it, and comes back when it
+// leaves.
+TEST_F(PagerApplicationDropTest, AnEmptyBlocksTextFadesWhileAnApplicationHoversIt) {
+    store->placeNewBlock(testing::block(9, BlockKinds::manualGroup), placementID(90), {2, 2}, pageID(1), {4, 2}, {});
+    hand();
+    const auto* block = hitOf(placementID(90));
+    ASSERT_TRUE(block);
+    ASSERT_TRUE(block->blockEmptyLabelTarget);
+    const auto label = ApplicationPagerView::compactEmptyLabel(block->layer);
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->opacity(), 1);
+    press(centre({3, 0}));
+    moveTo(block->rect.center());
+    ASSERT_EQ(pager().blockDragState()->targetBlockID, testing::blockID(9));
+    EXPECT_EQ(label->opacity(), 0);
+    EXPECT_TRUE(label->animation("compactEmptyLabelFade"));
+    moveTo(centre({7, 4}));
+    EXPECT_FALSE(pager().compactBlockDropPreview());
+    EXPECT_EQ(label->opacity(), 1);
+    harness->mouseUp(at);
+    settle();
+}
+
 TEST_F(PagerApplicationDropTest, AnAutomaticBlockTakesNoApplication) {
     page = 1;
     hand();
