@@ -740,6 +740,30 @@ TEST_F(PagerApplicationDropTest, AnApplicationOnAnothersIconMakesANewBlockOfTheT
     }
 }
 
+// The owner took the merge but its snapshot shows no new block where the target stood: the
+// store's change stands, the glass shrinks away and the preview returns to where it started.
+TEST_F(PagerApplicationDropTest, AMergeWhoseLandingCannotBeStagedStillCounts) {
+    const auto stale = store->renderSnapshot();
+    ApplicationPager owner = value(stale);
+    owner.currentSnapshot = [stale] { return stale; };
+    pager().setOwnerValues(owner);
+    press(centre({3, 0}));
+    moveTo(iconOf({4, 0}));
+    ASSERT_TRUE(pager().applicationMergePreview());
+    const auto glassView = pager().applicationMergePreview()->view;
+    const BlockDragState state = *pager().blockDragState();
+    harness->mouseUp(at);
+    ASSERT_EQ(destinations.size(), 1u);
+    EXPECT_FALSE(stored(placementID(10)));
+    EXPECT_FALSE(pager().applicationMergeLanding());
+    EXPECT_FALSE(pager().applicationMergePreview());
+    EXPECT_EQ(pager().pendingDropPreviews().size(), 1u);
+    EXPECT_EQ(state.previewLayer->position(), state.originalFrame.center());
+    EXPECT_EQ(state.previewLayer->opacity(), 1);
+    settle();
+    EXPECT_FALSE(glassView->superview());
+}
+
 TEST_F(PagerApplicationDropTest, TheMergeGlassShrinksAwayAndGrowsAgainAsTheSameView) {
     press(centre({3, 0}));
     moveTo(iconOf({4, 0}));
