@@ -73,8 +73,9 @@ std::optional<ApplicationPagerView::MergeLandingResult> ApplicationPagerView::st
             item = &candidate;
             break;
         }
-    if (!item || !applicationMergePreview_ || !applicationMergePreview_->view) return std::nullopt;
-    const std::shared_ptr<ui::View> view = applicationMergePreview_->view;
+    const auto& preview = mergeGlass_.preview();
+    if (!item || !preview || !preview->view) return std::nullopt;
+    const std::shared_ptr<ui::View> view = preview->view;
     const auto glass = std::dynamic_pointer_cast<ui::GlassEffectView>(glassOf(view));
     const auto externalHost = externalHostOf(*view);
     if (!glass || glass == view || !glass->contentView() || !externalHost) return std::nullopt;
@@ -119,23 +120,17 @@ std::optional<ApplicationPagerView::MergeLandingResult> ApplicationPagerView::st
         view->layer()->setZPosition(kLandingDepth);
     }
 
-    applicationMergeSettlingGlass_ = glass;
+    // The landing has the view now: clearing the merge preview leaves it alone.
+    mergeGlass_.stage({block.id(), item->placement.id, view, rendering}, glass);
     std::weak_ptr<ApplicationPagerView> weakPager = sharedAs<ApplicationPagerView>();
     std::weak_ptr<ui::View> weakGlass = glass;
     GlassMotionOptions land;
     land.duration = kLandingDuration;
     land.cornerRadius = rendering.layer->cornerRadius();
     land.completion = [weakPager, weakGlass] {
-        auto pager = weakPager.lock();
-        if (!pager) return;
-        const auto current = pager->applicationMergeSettlingGlass_.lock();
-        if (!current || current == weakGlass.lock()) pager->applicationMergeSettlingGlass_.reset();
+        if (auto pager = weakPager.lock()) pager->mergeGlass_.landingMotionEnded(weakGlass.lock());
     };
     animateGlassPlacementView(glass, rendering.surfaceFrame, std::move(land));
-
-    // The landing has the view now: clearing the merge preview leaves it alone.
-    applicationMergeLanding_ = ApplicationMergeLanding{block.id(), item->placement.id, view, rendering};
-    applicationMergePreview_.reset();
 
     {
         layers::ScopedTransaction transaction(true);

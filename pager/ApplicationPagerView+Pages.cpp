@@ -157,18 +157,18 @@ void ApplicationPagerView::rebuildPages() {
     // Running glass motions stop where they are; their completions never run. Only a merge
     // landing's glass keeps moving onto the block it becomes.
     std::shared_ptr<ui::View> landingGlass;
-    if (applicationMergeLanding_) landingGlass = glassOf(applicationMergeLanding_->view);
-    if (!landingGlass || landingGlass == applicationMergeLanding_->view) landingGlass = applicationMergeSettlingGlass_.lock();
+    const auto& staged = mergeGlass_.landing();
+    if (staged) landingGlass = glassOf(staged->view);
+    if (!landingGlass || landingGlass == staged->view) landingGlass = mergeGlass_.settlingGlass();
     std::optional<GlassPlacementMotion> landingMotion;
     if (landingGlass)
         if (const auto found = glassPlacementMotions_.find(landingGlass.get()); found != glassPlacementMotions_.end())
             landingMotion = found->second;
     glassPlacementMotions_.clear();
     if (landingMotion) glassPlacementMotions_.emplace(landingGlass.get(), std::move(*landingMotion));
-    else applicationMergeSettlingGlass_.reset();
+    else mergeGlass_.forgetSettlingGlass();
     stopGlassAnimationTimerIfIdle();
-    std::optional<ApplicationMergeLanding> mergeLanding = std::move(applicationMergeLanding_);
-    applicationMergeLanding_.reset();
+    const std::optional<ApplicationMergeLanding> mergeLanding = mergeGlass_.takeLanding();
     bool mergeLandingReused = false;
 
     stopSearchRendering();
@@ -181,8 +181,7 @@ void ApplicationPagerView::rebuildPages() {
     dragAdditionalPageIDs_.clear();
     // The merge glass and the block previews belong to the pages being replaced; the views
     // go with the other glass below.
-    applicationMergePreview_.reset();
-    exitingApplicationMergePreview_.reset();
+    mergeGlass_.forgetPreviews();
     compactBlockDropPreview_.reset();
     compactBlockSourcePreview_.reset();
     compactBlockRevealedLayers_.clear();

@@ -14,6 +14,7 @@
 #include "blocks/CompactBlockRenderResult.h"
 #include "document/DashboardDocument.h"
 #include "grid/GridGeometry.h"
+#include "pager/ApplicationMergeGlass.h"
 #include "pager/ApplicationPager.h"
 #include "pager/BlockExpansionSource.h"
 #include "pager/DragPreviewArtwork.h"
@@ -542,19 +543,12 @@ public:
                                                            std::optional<graphics::Point> draggedCenter) const;
 
     // ---- Merge preview: a glass grows out of the hovered application's icon
-    struct ApplicationMergePreview {
-        PlacementID placementID;
-        std::shared_ptr<ui::View> view;
-        graphics::Rect collapsedGlassFrame;  // in the view's own coordinates
-        graphics::Rect expandedGlassFrame;
-    };
+    using ApplicationMergePreview = ApplicationMergeGlass::Preview;
     void showApplicationMergePreview(const HitRect& hit, std::int64_t pageIndex);
     // The glass shrinks back and is removed; keeping the view only forgets the record.
     void clearApplicationMergePreview(bool keepingView);
-    const std::optional<ApplicationMergePreview>& applicationMergePreview() const { return applicationMergePreview_; }
-    const std::optional<ApplicationMergePreview>& exitingApplicationMergePreview() const {
-        return exitingApplicationMergePreview_;
-    }
+    const std::optional<ApplicationMergePreview>& applicationMergePreview() const { return mergeGlass_.preview(); }
+    const std::optional<ApplicationMergePreview>& exitingApplicationMergePreview() const { return mergeGlass_.exiting(); }
 
     // Where a committed or settling drag lands, whether the owner took it, and the picture
     // the dragged one turns into on the way (in the space of `frame`).
@@ -566,14 +560,8 @@ public:
     };
 
     // ---- Merge landing: the merge glass becomes the new block
-    // A staged landing: the new block, its placement, the merge glass's view now drawing the
-    // block, and that drawing. The next rebuild adopts the view for the block.
-    struct ApplicationMergeLanding {
-        BlockID blockID;
-        PlacementID placementID;
-        std::shared_ptr<ui::View> view;
-        CompactBlockRenderResult rendering;
-    };
+    // The next rebuild adopts a staged landing's view for its block.
+    using ApplicationMergeLanding = ApplicationMergeGlass::Landing;
     struct MergeLandingRequest {
         PlacementID targetPlacementID;  // the application dropped onto
         std::int64_t pageIndex = 0;     // its page and cell
@@ -597,9 +585,9 @@ public:
     // Sets the opacity, fading from what shows now ("applicationMergeOpacity").
     static void animateApplicationMergeOpacity(const std::shared_ptr<layers::Layer>& layer, double opacity,
                                                double duration);
-    const std::optional<ApplicationMergeLanding>& applicationMergeLanding() const { return applicationMergeLanding_; }
+    const std::optional<ApplicationMergeLanding>& applicationMergeLanding() const { return mergeGlass_.landing(); }
     // The glass of a landing whose motion still runs.
-    std::shared_ptr<ui::View> applicationMergeSettlingGlass() const { return applicationMergeSettlingGlass_.lock(); }
+    std::shared_ptr<ui::View> applicationMergeSettlingGlass() const { return mergeGlass_.settlingGlass(); }
 
     // ---- Insertion preview: a manual block opens a gap where the application would go
     struct CompactBlockDropPreview {
@@ -1069,8 +1057,7 @@ private:
     std::int64_t edgeIndicatorVisibilityGeneration_ = 0;
     bool paletteDropCommitted_ = false;
     std::optional<PaletteBlockHandoff> paletteBlockHandoff_;
-    std::optional<ApplicationMergePreview> applicationMergePreview_;
-    std::optional<ApplicationMergePreview> exitingApplicationMergePreview_;
+    ApplicationMergeGlass mergeGlass_;
     std::optional<CompactBlockDropPreview> compactBlockDropPreview_;
     std::optional<CompactBlockSourcePreview> compactBlockSourcePreview_;
     std::unordered_map<BlockID, std::unordered_map<PlacementID, std::shared_ptr<layers::Layer>>> compactBlockRevealedLayers_;
@@ -1080,8 +1067,6 @@ private:
     void showEmptyLabel(const HitRect& hit, bool shown);
     void movePlacementLayer(layers::Layer& layer, const graphics::Rect& to);
     const HitRect* blockHitOnAnyPage(const BlockID& blockID) const;
-    std::optional<ApplicationMergeLanding> applicationMergeLanding_;
-    std::weak_ptr<ui::View> applicationMergeSettlingGlass_;
     std::unordered_map<BlockID, std::set<ApplicationID>> pendingBlockApplicationLandings_;
 
     // Applications leaving the launcher
