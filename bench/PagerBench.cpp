@@ -4,10 +4,13 @@
 // the screen, so "full frame" repaints everything and "page turn" repaints what moved.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "document/BlockKinds.h"
 #include "pager/ApplicationPagerView.h"
@@ -19,6 +22,7 @@
 #include "platform/foundation/MainQueue.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/layers/Compositor.h"
+#include "platform/layers/FrameTicker.h"
 #include "platform/layers/MediaTime.h"
 #include "platform/layers/Transaction.h"
 #include "platform/ui/Application.h"
@@ -514,6 +518,128 @@ void BM_ExtractionFrame(benchmark::State& state) {
     foundation::MainQueue::discardAll();
 }
 BENCHMARK(BM_ExtractionFrame)->Unit(benchmark::kMillisecond);
+
+// The snapshot after the store made a one-cell manual block of the tiles at `dragged` and
+// `target` on page 0, where the target stood.
+DashboardRenderSnapshot mergedPages(DashboardRenderSnapshot snapshot, GridPoint dragged, GridPoint target) {
+    auto& items = snapshot.pages[0].items;
+    auto& placements = snapshot.signature.document.pages[0].placements;
+    DashboardBlockSnapshot block;
+    block.record = BlockRecord{BlockID(uuid(7, 0)), "builtin.manual-group", "Folder", BlockContent::manual(),
+                               BlockPresentationDescriptor::compactGrid(), BlockPresentationDescriptor::expandedGrid(),
+                               BlockConfigurationPayload::empty()};
+    PlacementID targetPlacement;
+    for (const GridPoint origin : {target, dragged}) {
+        const auto item = std::find_if(items.begin(), items.end(), [&](const auto& i) { return i.placement.origin == origin; });
+        const auto& resolved = *item->content.applicationValue();
+        const auto column = static_cast<std::int64_t>(block.applications.size());
+        block.applications.push_back({BlockApplicationPlacement{item->placement.id, resolved.id, {column, 0}}, resolved});
+        if (origin == target) targetPlacement = item->placement.id;
+        std::erase_if(placements, [&](const GridPlacement& p) { return p.id == item->placement.id; });
+        items.erase(item);
+    }
+    block.copyMetrics(snapshot.signature.document.settings);
+    const GridPlacement placement{PlacementID(uuid(7, 1)), DashboardItemReference::block(block.record.id), target, {1, 1}};
+    items.push_back({placement, DashboardGridItemContent::block(block)});
+    placements.push_back(placement);
+    snapshot.signature.document.blocks.push_back(block.record);
+    return snapshot;
+}
+
+// A pager whose owner accepts every application move and then answers with `after`.
+struct AcceptingOwner {
+    bool accepted = false;
+    DashboardRenderSnapshot before, after;
+    void install(ApplicationPagerView& pager) {
+        ApplicationPagerView::Callbacks callbacks;
+        callbacks.onMoveApplication = [this](const ApplicationDragPayload&, const ApplicationDropDestination&) {
+            accepted = true;
+            return true;
+        };
+        pager.setCallbacks(std::move(callbacks));
+        ApplicationPager owner;
+        owner.snapshot = before;
+        owner.currentSnapshot = [this] { return accepted ? after : before; };
+        pager.setOwnerValues(owner);
+    }
+};
+
+// Holds the tile at `from` over the icon of the tile at `onto` until its merge glass has grown,
+// and drops it there: the owner accepts and the landing is staged. Returns the drop's time.
+double dropOntoIcon(Scene& scene, GridPoint from, GridPoint onto) {
+    holdItem(scene, from);
+    const auto& settings = scene.pager->snapshot().signature.document.settings;
+    const graphics::Point icon =
+        DropTargetGeometry::applicationIconFrame(*scene.pager->gridGeometry()->frame(onto, {1, 1}), settings).center();
+    scene.pager->mouseDragged(ui::Event::mouse(ui::EventType::leftMouseDragged, icon, 0, 2, nullptr));
+    scene.pager->advanceGlassPlacementMotions(layers::currentMediaTime() + 0.3);
+    scene.pager->mouseUp(ui::Event::mouse(ui::EventType::leftMouseUp, icon, 0, 2, nullptr));
+    return layers::currentMediaTime();
+}
+
+// The merge landing: the glass moving onto the new block's surface, the target's icon flying
+// into its cell, the block's drawing revealed and the dropped picture morphing into its cell;
+// the 18 frames of its 0.3 s at 60 frames per second, reported per frame.
+void BM_MergeLandingFrame(benchmark::State& state) {
+    constexpr int kFrames = 18;
+    const GridPoint from{0, 3}, onto{2, 3};
+    AcceptingOwner owner{false, standardPages(), mergedPages(standardPages(), from, onto)};
+    Scene scene(owner.before);
+    owner.install(*scene.pager);
+    scene.paint(true);
+    for (auto _ : state) {
+        state.PauseTiming();
+        owner.accepted = false;
+        const double start = dropOntoIcon(scene, from, onto);
+        scene.paint(false);
+        state.ResumeTiming();
+        for (int k = 1; k <= kFrames; ++k) {
+            const double now = start + k / 60.0;
+            scene.pager->advanceGlassPlacementMotions(now);
+            scene.compositor.paint(*scene.root, scene.bitmap->painter(), {0, 0, kWidth, kHeight}, now);
+        }
+        state.PauseTiming();
+        scene.pager->endPresentation();
+        scene.pager->update(owner.before, false, 0, std::nullopt, std::nullopt);
+        scene.pager->layoutSubtreeIfNeeded();
+        scene.paint(true);
+        state.ResumeTiming();
+    }
+    state.counters["frame"] = benchmark::Counter(kFrames, benchmark::Counter::kIsIterationInvariantRate |
+                                                              benchmark::Counter::kInvert);
+    foundation::MainQueue::discardAll();
+}
+BENCHMARK(BM_MergeLandingFrame)->Unit(benchmark::kMillisecond);
+
+// The rebuild after an accepted merge, run by the end of the landing and adopting the
+// landing's glass for the new block, with its full frame. Each iteration waits out the
+// landing's 0.3 s untimed.
+void BM_RebuildAfterMerge(benchmark::State& state) {
+    const GridPoint from{0, 3}, onto{2, 3};
+    AcceptingOwner owner{false, standardPages(), mergedPages(standardPages(), from, onto)};
+    Scene scene(owner.before);
+    owner.install(*scene.pager);
+    scene.paint(true);
+    for (auto _ : state) {
+        state.PauseTiming();
+        owner.accepted = false;
+        dropOntoIcon(scene, from, onto);
+        std::this_thread::sleep_for(std::chrono::milliseconds(350));
+        state.ResumeTiming();
+        layers::FrameTicker::shared().step();
+        foundation::MainQueue::drain();
+        scene.paint(true);
+        state.PauseTiming();
+        if (scene.pager->applicationMergeLanding() || scene.pager->needsPageRebuild())
+            state.SkipWithError("the landing did not end in a rebuild");
+        scene.pager->endPresentation();
+        scene.pager->update(owner.before, false, 0, std::nullopt, std::nullopt);
+        scene.pager->layoutSubtreeIfNeeded();
+        state.ResumeTiming();
+    }
+    foundation::MainQueue::discardAll();
+}
+BENCHMARK(BM_RebuildAfterMerge)->Iterations(12)->Unit(benchmark::kMillisecond);
 
 // ---- An application leaving the launcher: the pager keeps drawing the dragged tile.
 

@@ -75,6 +75,9 @@ void ApplicationPagerView::finishBlockDrag() {
         // A tile released on its own cell; one picked out of a block is always proposed.
         if (state.isValid) landing = {cellFrame, 1, false};
     } else if (state.isValid) {
+        // Out of a block onto the grid, the block cell's picture turns into the page tile's.
+        std::optional<ApplicationDropArtwork> tile;
+        if (state.candidate.sourceBlockID) tile = pageTileArtwork(payload->applicationID, cellFrame, pageID);
         // The layout the owner is asked for is the one shown when the item lands.
         previewGridPlacement(placement, pageID, state.targetOrigin);
         if (!blockDragState_) return;
@@ -82,7 +85,7 @@ void ApplicationPagerView::finishBlockDrag() {
         const bool accepted = move && move(*payload, ApplicationDropDestination::page(pageID, blockDragState_->targetOrigin,
                                                                                        committedDragPageIDs()));
         if (!blockDragState_) return;
-        if (accepted) landing = {cellFrame, 1, true};
+        if (accepted) landing = {cellFrame, 1, true, std::move(tile)};
     }
 
     if (landing.committed && payload && currentSnapshot_) {
@@ -90,8 +93,35 @@ void ApplicationPagerView::finishBlockDrag() {
         trackEmptyBlockExtraction(*payload, committed);
     }
     const BlockDragState settling = *blockDragState_;
-    settleDraggedPreview(settling, landing.frame, landing.opacity, landing.committed);
+    std::optional<DragPreviewArtwork::SettleMorph> morph;
+    if (payload && landing.destinationArtwork) {
+        const bool ontoBlockOrMerge = settling.targetMergePlacementID || settling.targetBlockID;
+        if (auto source = dragSourceArtwork(settling, ontoBlockOrMerge))
+            morph = DragPreviewArtwork::SettleMorph{
+                std::move(*source), std::move(*landing.destinationArtwork),
+                settling.candidate.sourceBlockID.has_value() && !settling.targetBlockID.has_value()};
+    }
+    settleDraggedPreview(settling, landing.frame, landing.opacity, landing.committed, std::move(morph));
     clearBlockDragState(landing.committed);
+}
+
+std::optional<ApplicationDropArtwork> ApplicationPagerView::dragSourceArtwork(const BlockDragState& state,
+                                                                            bool ontoBlockOrMerge) const {
+    if (state.candidate.artwork) return state.candidate.artwork;
+    if (!ontoBlockOrMerge) return std::nullopt;
+    const auto id = state.candidate.hit.action.applicationID();
+    const auto resolved = id ? resolvedApplication(*id) : std::nullopt;
+    if (!resolved) return std::nullopt;
+    const DashboardSettings& settings = renderedDocument_ ? renderedDocument_->settings : snapshot_.signature.document.settings;
+    return ApplicationDropArtwork::page({resolved->application, state.originalFrame.size, settings, std::nullopt});
+}
+
+std::optional<ApplicationDropArtwork> ApplicationPagerView::pageTileArtwork(const ApplicationID& applicationID,
+                                                                          const Rect& cell, const PageID& pageID) {
+    const auto resolved = resolvedApplication(applicationID);
+    if (!resolved) return std::nullopt;
+    const auto width = pageCaptionWidth({cell, resolved->application.name, pageID});
+    return ApplicationDropArtwork::page({resolved->application, cell.size, snapshot_.signature.document.settings, width});
 }
 
 const ApplicationPagerView::HitRect* ApplicationPagerView::renderedBlockHit(std::int64_t pageIndex,
@@ -130,25 +160,13 @@ ApplicationPagerView::DropLanding ApplicationPagerView::commitApplicationMerge(c
         snapshot_ = currentSnapshot_();
         needsPageRebuild_ = true;
     }
-    if (auto landing = stageApplicationMergeLanding()) return *landing;
+    const BlockDragState& landed = *blockDragState_;
+    if (auto staged = stageApplicationMergeLanding(
+            {target, landed.targetPageIndex, landed.targetOrigin, landed.candidate.hit.placement.id}))
+        return {staged->targetFrame, 0, true, std::move(staged->artwork)};
     // The store's change stands; the rebuilt page shows the new block.
     clearApplicationMergePreview(false);
     return {blockDragState_->originalFrame, 1, true};
-}
-
-std::optional<ApplicationPagerView::DropLanding> ApplicationPagerView::stageApplicationMergeLanding() {
-    if (!applicationMergePreview_ || !applicationMergePreview_->view || !applicationMergePreview_->view->superview() ||
-        !gridGeometry_)
-        return std::nullopt;
-    const auto cell = gridGeometry_->frame(blockDragState_->targetOrigin, {1, 1});
-    if (!cell) return std::nullopt;
-    // The glass stays as it is until the rebuilt page draws the new block in its place.
-    if (applicationMergeSettlingGlass_ && applicationMergeSettlingGlass_ != applicationMergePreview_->view)
-        applicationMergeSettlingGlass_->removeFromSuperview();
-    applicationMergeSettlingGlass_ = applicationMergePreview_->view;
-    const Rect glass = applicationMergePreview_->expandedGlassFrame.offsetBy(cell->minX(), cell->minY());
-    clearApplicationMergePreview(true);
-    return DropLanding{glass, 0, true};
 }
 
 ApplicationPagerView::DropLanding ApplicationPagerView::commitBlockInsertion(const ApplicationDragPayload& payload,
@@ -167,7 +185,7 @@ ApplicationPagerView::DropLanding ApplicationPagerView::commitBlockInsertion(con
         const auto mine = std::find_if(targets.begin(), targets.end(), [&](const CompactBlockApplicationTarget& t) {
             return t.application.placement.id == dragged;
         });
-        if (mine != targets.end()) landing = {mine->rect, 1, false};
+        if (mine != targets.end()) landing = {mine->rect, 1, false, ApplicationDropArtwork::compact(*mine, displayScale())};
     }
     if (state.isValid)
         if (const auto rendering = compactBlockPreviewRenderer(blockID, payload, dragged, index, block.rect))

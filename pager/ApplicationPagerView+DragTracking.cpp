@@ -67,8 +67,14 @@ void ApplicationPagerView::beginBlockDrag(std::unique_ptr<BlockDragCandidate> ca
             state->previewLayer = hit.glassView->layer();
             state->previewView = hit.glassView;
         } else if (isCopy(payload)) {
-            // A copy leaves its source in place.
-            state->previewLayer = makeDragPreviewLayer(*hit.layer, hit.rect);
+            // A copy leaves its source in place. Picked out of a block it is drawn from its
+            // artwork, whose icon and caption cast the shadow together.
+            if (candidate->artwork) {
+                state->previewLayer = candidate->artwork->makeLayer(hit.rect, displayScale());
+                state->previewLayer->setZPosition(DragPreviewArtwork::kPreviewDepth);
+            } else {
+                state->previewLayer = makeDragPreviewLayer(*hit.layer, hit.rect);
+            }
             dragOverlayLayer_->addSublayer(state->previewLayer);
             DragPreviewArtwork::animatePickupShadow(*state->previewLayer, 0);
         } else if (!payload) {

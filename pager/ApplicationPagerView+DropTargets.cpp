@@ -103,23 +103,22 @@ std::optional<std::int64_t> ApplicationPagerView::compactBlockInsertionIndex(con
 // ---- Merge preview
 
 void ApplicationPagerView::showApplicationMergePreview(const HitRect& hit, std::int64_t pageIndex) {
-    if (applicationMergePreview_ && applicationMergePreview_->placementID == hit.placement.id) return;
+    const auto& shown = mergeGlass_.preview();
+    if (shown && shown->placementID == hit.placement.id) return;
     clearApplicationMergePreview(false);
     // Hovered again while shrinking: the same glass grows again from where it is.
-    if (exitingApplicationMergePreview_ && exitingApplicationMergePreview_->placementID == hit.placement.id &&
-        exitingApplicationMergePreview_->view->superview())
-        if (auto glass = glassOf(exitingApplicationMergePreview_->view);
-            glass && glass != exitingApplicationMergePreview_->view) {
-            applicationMergePreview_ = std::move(exitingApplicationMergePreview_);
-            exitingApplicationMergePreview_.reset();
+    const auto& exiting = mergeGlass_.exiting();
+    const auto exitingGlass = exiting && exiting->placementID == hit.placement.id ? glassOf(exiting->view) : nullptr;
+    if (exitingGlass && exitingGlass != exiting->view)
+        if (const ApplicationMergePreview* again = mergeGlass_.takeBack(hit.placement.id)) {
             {
                 layers::ScopedTransaction transaction(true);
                 if (hit.layer) hit.layer->setOpacity(0);
             }
             GlassMotionOptions grow;
             grow.duration = kMergeGlassDuration;
-            grow.cornerRadius = DropTargetGeometry::mergeGlassCornerRadius(applicationMergePreview_->expandedGlassFrame);
-            animateGlassPlacementView(glass, applicationMergePreview_->expandedGlassFrame, std::move(grow));
+            grow.cornerRadius = DropTargetGeometry::mergeGlassCornerRadius(again->expandedGlassFrame);
+            animateGlassPlacementView(exitingGlass, again->expandedGlassFrame, std::move(grow));
             return;
         }
 
@@ -144,7 +143,7 @@ void ApplicationPagerView::showApplicationMergePreview(const HitRect& hit, std::
         glassPagesView_->addSubview(view);
         if (hit.layer) hit.layer->setOpacity(0);
     }
-    applicationMergePreview_ = ApplicationMergePreview{hit.placement.id, view, frames.collapsed, frames.expanded};
+    mergeGlass_.show({hit.placement.id, view, frames.collapsed, frames.expanded});
     if (auto glass = glassOf(view); glass && glass != view) {
         GlassMotionOptions grow;
         grow.duration = kMergeGlassDuration;
@@ -154,11 +153,9 @@ void ApplicationPagerView::showApplicationMergePreview(const HitRect& hit, std::
 }
 
 void ApplicationPagerView::clearApplicationMergePreview(bool keepingView) {
-    if (!applicationMergePreview_) return;
-    const ApplicationMergePreview preview = *applicationMergePreview_;
-    applicationMergePreview_.reset();
-    if (keepingView) return;
-    exitingApplicationMergePreview_ = preview;
+    const auto ended = mergeGlass_.clear(keepingView);
+    if (!ended || keepingView) return;
+    const ApplicationMergePreview& preview = *ended;
     auto showTarget = [](ApplicationPagerView& pager, const PlacementID& id) {
         for (const auto& hits : pager.pageHitRects_)
             for (const auto& hit : hits)
@@ -169,7 +166,7 @@ void ApplicationPagerView::clearApplicationMergePreview(bool keepingView) {
         layers::ScopedTransaction transaction(true);
         showTarget(*this, preview.placementID);
         preview.view->removeFromSuperview();
-        exitingApplicationMergePreview_.reset();
+        mergeGlass_.exitEnded(preview.view.get());
         return;
     }
     std::weak_ptr<ApplicationPagerView> weakPager = sharedAs<ApplicationPagerView>();
@@ -185,8 +182,7 @@ void ApplicationPagerView::clearApplicationMergePreview(bool keepingView) {
         layers::ScopedTransaction transaction(true);
         if (pager) showTarget(*pager, target);
         if (view) view->removeFromSuperview();
-        if (pager && pager->exitingApplicationMergePreview_ && pager->exitingApplicationMergePreview_->view == view)
-            pager->exitingApplicationMergePreview_.reset();
+        if (pager) pager->mergeGlass_.exitEnded(view.get());
     };
     animateGlassPlacementView(glass, preview.collapsedGlassFrame, std::move(shrink));
 }

@@ -24,6 +24,9 @@ constexpr double kTargetScaleDuration = 0.22;
 constexpr double kOverflowRevealDuration = 0.3;
 // How much a plain block's glass grows on each side while it is a target.
 constexpr double kTargetGrowth = 0.0175;
+constexpr const char* kEmptyLabelName = "compactBlockEmptyLabel";
+constexpr const char* kEmptyLabelFadeKey = "compactEmptyLabelFade";
+constexpr double kEmptyLabelFadeDuration = 0.24;
 
 bool nearlySame(const Rect& a, const Rect& b) {
     constexpr double e = 0.00001;
@@ -89,6 +92,7 @@ std::optional<CompactBlockRenderResult> ApplicationPagerView::previewCompactBloc
     }
     compactBlockDropPreview_ = preview;
     setCompactBlockTargetScale(hit, request.activatesTargetScale);
+    showEmptyLabel(hit, rendering->emptyLabelTarget.has_value());
     if (request.insertionIndex) animateCompactBlockApplications(hit, *rendering, false);
     return rendering;
 }
@@ -127,9 +131,41 @@ void ApplicationPagerView::movePlacementLayer(layers::Layer& layer, const Rect& 
     animatePlacementLayer(layer, from);
 }
 
+std::shared_ptr<layers::Layer> ApplicationPagerView::compactEmptyLabel(const std::shared_ptr<layers::Layer>& blockLayer) {
+    if (!blockLayer) return nullptr;
+    if (blockLayer->name() == kEmptyLabelName) return blockLayer;
+    for (const auto& sub : blockLayer->sublayers())
+        if (auto found = compactEmptyLabel(sub)) return found;
+    return nullptr;
+}
+
+void ApplicationPagerView::animateCompactEmptyLabel(layers::Layer& label, double opacity, std::optional<double> from) {
+    const double start = from.value_or(label.presentationProperties().opacity);
+    layers::ScopedTransaction transaction(true);
+    label.setOpacity(opacity);
+    label.removeAnimation(kEmptyLabelFadeKey);
+    if (std::abs(start - opacity) <= 0.001) return;
+    auto fade = layers::BasicAnimation::create("opacity");
+    fade->setFromValue(layers::AnimationValue(start));
+    fade->setToValue(layers::AnimationValue(opacity));
+    fade->setDuration(kEmptyLabelFadeDuration);
+    fade->setTimingFunction(layers::TimingFunction::easeInEaseOut());
+    label.addAnimation(fade, kEmptyLabelFadeKey);
+}
+
+void ApplicationPagerView::showEmptyLabel(const HitRect& hit, bool shown) {
+    const auto label = compactEmptyLabel(hit.layer);
+    if (!label) return;
+    const double opacity = shown ? 1 : 0;
+    // A label already on its way there keeps its fade.
+    if (label->opacity() == opacity) return;
+    animateCompactEmptyLabel(*label, opacity);
+}
+
 void ApplicationPagerView::restoreBlockAsRendered(const HitRect& hit) {
     const auto dragged = blockDragState_ ? blockDragState_->previewLayer : nullptr;
     const Point origin = hit.rect.origin;
+    showEmptyLabel(hit, hit.blockEmptyLabelTarget.has_value());
     for (const auto& target : hit.blockApplicationTargets) {
         if (!target.layer || target.layer == dragged) continue;
         movePlacementLayer(*target.layer, target.rect.offsetBy(-origin.x, -origin.y));
@@ -191,6 +227,7 @@ void ApplicationPagerView::animateCompactBlockApplications(const HitRect& hit, c
                                                            bool revealsOverflow) {
     const auto dragged = blockDragState_ ? blockDragState_->previewLayer : nullptr;
     const Point origin = hit.rect.origin;
+    showEmptyLabel(hit, rendering.emptyLabelTarget.has_value());
     const auto badges = removalControls(hit);
     auto badgeOf = [&](const PlacementID& id) -> std::shared_ptr<DashboardRemovalButton> {
         for (const auto& badge : badges)

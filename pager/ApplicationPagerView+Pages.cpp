@@ -145,6 +145,7 @@ void ApplicationPagerView::rebuildPages() {
         if (renderedAbsent != newAbsent || (!renderedAbsent && renderedIDs->second != newIDs->second)) continue;
         auto span = blockSpans.find(id);
         if (span == blockSpans.end() || !(span->second == hit.placement.span)) continue;
+        if (!drawsLandedApplications(hit)) continue;
         reusable.insert_or_assign(id, hit);
     }
     paletteBlockHandoff_.reset();
@@ -153,9 +154,22 @@ void ApplicationPagerView::rebuildPages() {
     RebuildCapture capture = captureBeforeRebuild();
     // The previews of accepted moves gave the rebuilt page the time to arrive; it draws them now.
     dropSettlements_->removePendingPreviews();
-    // Running glass motions stop where they are; their completions never run.
+    // Running glass motions stop where they are; their completions never run. Only a merge
+    // landing's glass keeps moving onto the block it becomes.
+    std::shared_ptr<ui::View> landingGlass;
+    const auto& staged = mergeGlass_.landing();
+    if (staged) landingGlass = glassOf(staged->view);
+    if (!landingGlass || landingGlass == staged->view) landingGlass = mergeGlass_.settlingGlass();
+    std::optional<GlassPlacementMotion> landingMotion;
+    if (landingGlass)
+        if (const auto found = glassPlacementMotions_.find(landingGlass.get()); found != glassPlacementMotions_.end())
+            landingMotion = found->second;
     glassPlacementMotions_.clear();
+    if (landingMotion) glassPlacementMotions_.emplace(landingGlass.get(), std::move(*landingMotion));
+    else mergeGlass_.forgetSettlingGlass();
     stopGlassAnimationTimerIfIdle();
+    const std::optional<ApplicationMergeLanding> mergeLanding = mergeGlass_.takeLanding();
+    bool mergeLandingReused = false;
 
     stopSearchRendering();
     // What is left of a drag's layout: the build shows the document's own.
@@ -167,13 +181,10 @@ void ApplicationPagerView::rebuildPages() {
     dragAdditionalPageIDs_.clear();
     // The merge glass and the block previews belong to the pages being replaced; the views
     // go with the other glass below.
-    applicationMergePreview_.reset();
-    exitingApplicationMergePreview_.reset();
-    applicationMergeSettlingGlass_.reset();
+    mergeGlass_.forgetPreviews();
     compactBlockDropPreview_.reset();
     compactBlockSourcePreview_.reset();
     compactBlockRevealedLayers_.clear();
-    pendingBlockApplicationLandings_.clear();
     stopPageAnimation();
     restoreAllMountedRemovalControls();
     hoveredEditingTarget_.reset();
@@ -198,6 +209,7 @@ void ApplicationPagerView::rebuildPages() {
         for (const auto& [id, hit] : reusable)
             if (hit.glassView) kept.push_back(hit.glassView.get());
         if (pendingEmptyBlockRemoval_ && pendingEmptyBlockRemoval_->view) kept.push_back(pendingEmptyBlockRemoval_->view.get());
+        if (mergeLanding && mergeLanding->view) kept.push_back(mergeLanding->view.get());
         for (const auto& view : std::vector<std::shared_ptr<ui::View>>(glassPagesView_->subviews()))
             if (std::find(kept.begin(), kept.end(), view.get()) == kept.end()) view->removeFromSuperview();
 
@@ -225,7 +237,7 @@ void ApplicationPagerView::rebuildPages() {
                         if (const auto* resolved = item.content.applicationValue())
                             addApplicationTile(item, *resolved, *rect, i, *pageLayer, std::nullopt);
                         else if (const auto* block = item.content.blockValue())
-                            addBlock(item, *block, *rect, i, reusable);
+                            mergeLandingReused |= addBlock(item, *block, *rect, i, reusable, mergeLanding);
                     }
                 }
             }
@@ -249,8 +261,11 @@ void ApplicationPagerView::rebuildPages() {
         renderedIsEditing_ = isEditing_;
         animateInsideRebuild(capture);
     }
+    // A landing whose block was drawn afresh leaves with the old pages.
+    if (mergeLanding && !mergeLandingReused && mergeLanding->view) mergeLanding->view->removeFromSuperview();
     startPendingClickedBlockCreationIfReady();
     animateAfterRebuild(capture);
+    pendingBlockApplicationLandings_.clear();
     refreshGlassBackdropOnceStill();
     reportPage();
     renderSearchPage(currentPage_);
@@ -261,8 +276,23 @@ void ApplicationPagerView::rebuildPages() {
 
 // ---- Blocks
 
-void ApplicationPagerView::addBlock(const DashboardGridItemSnapshot& item, const DashboardBlockSnapshot& block,
-                                    const Rect& rect, std::int64_t pageIndex, std::unordered_map<BlockID, HitRect>& reusable) {
+bool ApplicationPagerView::drawsLandedApplications(const HitRect& hit) const {
+    if (!hit.action.blockID()) return true;
+    const auto landing = pendingBlockApplicationLandings_.find(*hit.action.blockID());
+    if (landing == pendingBlockApplicationLandings_.end()) return true;
+    for (const auto& target : hit.blockApplicationTargets) {
+        if (!landing->second.contains(target.application.resolved.id)) continue;
+        bool inside = false;
+        for (auto up = target.layer ? target.layer->superlayer() : nullptr; up && !inside; up = up->superlayer())
+            inside = up == hit.layer;
+        if (!inside) return false;
+    }
+    return true;
+}
+
+bool ApplicationPagerView::addBlock(const DashboardGridItemSnapshot& item, const DashboardBlockSnapshot& block,
+                                    const Rect& rect, std::int64_t pageIndex, std::unordered_map<BlockID, HitRect>& reusable,
+                                    const std::optional<ApplicationMergeLanding>& mergeLanding) {
     const Rect pageFrame = rect.offsetBy(bounds().width() * static_cast<double>(pageIndex), 0);
     const bool hidden = hiddenBlockID_ && *hiddenBlockID_ == block.id();
     const auto& captions = captionWidths(pageIndex);
@@ -287,15 +317,40 @@ void ApplicationPagerView::addBlock(const DashboardGridItemSnapshot& item, const
             HitRect hit = shiftedBlockHit(old, item.placement, rect);
             setContentOpacity(hit, hidden ? 0 : 1);
             pageHitRects_[static_cast<std::size_t>(pageIndex)].push_back(std::move(hit));
-            return;
+            return false;
         }
         old.glassView->removeFromSuperview();
     }
 
-    const CompactBlockRenderResult rendering = BlockPresentationRegistry::shared().makeCompactLayer(
-        block, rect, {displayScale(), layoutScale(), snapshot_.signature.document.settings.hidesApplicationTitles},
-        captionWidth);
-    auto view = makeBlockView(pageFrame, rendering);
+    // A merge landing already draws this block in the glass that grew out of the target.
+    const bool adoptsLanding = mergeLanding && mergeLanding->blockID == block.id() &&
+                               mergeLanding->placementID == item.placement.id && mergeLanding->view &&
+                               mergeLanding->view->superview() && mergeLanding->rendering.layer &&
+                               std::abs(mergeLanding->rendering.layer->bounds().width() - rect.width()) < 0.01 &&
+                               std::abs(mergeLanding->rendering.layer->bounds().height() - rect.height()) < 0.01;
+    CompactBlockRenderResult rendering;
+    std::shared_ptr<ui::View> view;
+    if (adoptsLanding) {
+        rendering = mergeLanding->rendering;
+        view = mergeLanding->view;
+        view->setFrame(pageFrame);
+        // The picture of the target tile the merge preview showed has faded: only the block's
+        // own drawing stays above the glass.
+        for (const auto& sub : view->subviews())
+            if (sub->layer() && sub->layer()->name() == "dashboardBlockExternalContent")
+                for (const auto& layer : std::vector<std::shared_ptr<layers::Layer>>(sub->layer()->sublayers()))
+                    if (layer != rendering.externalLayer) layer->removeFromSuperlayer();
+        if (auto glass = std::dynamic_pointer_cast<ui::GlassEffectView>(glassOf(view));
+            glass && glass != view && !glassPlacementMotions_.count(glass.get())) {
+            glass->setFrame(rendering.surfaceFrame);
+            glass->setCornerRadius(rendering.layer->cornerRadius());
+        }
+    } else {
+        rendering = BlockPresentationRegistry::shared().makeCompactLayer(
+            block, rect, {displayScale(), layoutScale(), snapshot_.signature.document.settings.hidesApplicationTitles},
+            captionWidth);
+        view = makeBlockView(pageFrame, rendering);
+    }
     if (block.record.isSettings()) installSettingsContent(*view, block.id());
     view->setAlphaValue(hidden ? 0 : 1);
     if (!view->superview()) glassPagesView_->addSubview(view);
@@ -313,6 +368,7 @@ void ApplicationPagerView::addBlock(const DashboardGridItemSnapshot& item, const
     HitRect hit = blockHit(item.placement, rect, block, rendering, view);
     if (isEditing_) addBlockEditDecorations(hit, block, rendering.surfaceFrame);
     pageHitRects_[static_cast<std::size_t>(pageIndex)].push_back(std::move(hit));
+    return adoptsLanding;
 }
 
 ApplicationPagerView::HitRect ApplicationPagerView::blockHit(const GridPlacement& placement, const Rect& rect,

@@ -24,30 +24,14 @@ namespace {
 
 constexpr double kPlacementGlide = 0.28;
 constexpr double kHandOverGlide = 0.4;
-constexpr const char* kEmptyLabelName = "compactBlockEmptyLabel";
 
 bool reduceMotion() { return ui::Application::shared().reduceMotion(); }
 
-std::shared_ptr<layers::Layer> emptyLabelIn(const std::shared_ptr<layers::Layer>& layer) {
-    if (!layer) return nullptr;
-    if (layer->name() == kEmptyLabelName) return layer;
-    for (const auto& sub : layer->sublayers())
-        if (auto found = emptyLabelIn(sub)) return found;
-    return nullptr;
-}
-
-// The label takes its new opacity, fading from the old one when they differ.
-void fadeEmptyLabel(layers::Layer& label, double to, double from) {
-    layers::ScopedTransaction transaction(true);
-    label.setOpacity(to);
-    label.removeAnimation("compactEmptyLabelFade");
-    if (std::abs(from - to) <= 0.001) return;
-    auto fade = layers::BasicAnimation::create("opacity");
-    fade->setFromValue(layers::AnimationValue(from));
-    fade->setToValue(layers::AnimationValue(to));
-    fade->setDuration(0.24);
-    fade->setTimingFunction(layers::TimingFunction::easeInEaseOut());
-    label.addAnimation(fade, "compactEmptyLabelFade");
+// An application a drop is landing in the block: the landed preview shows its arrival.
+bool landsIn(const std::unordered_map<BlockID, std::set<ApplicationID>>& landings, const BlockID& block,
+             const CompactBlockApplicationTarget& target) {
+    const auto found = landings.find(block);
+    return found != landings.end() && found->second.contains(target.application.resolved.id);
 }
 
 bool nearlySame(const Rect& a, const Rect& b) {
@@ -157,7 +141,7 @@ ApplicationPagerView::RebuildCapture ApplicationPagerView::captureBeforeRebuild(
         for (const auto& hit : page) {
             if (hit.action.kind() != Action::Case::openBlock || !hit.action.blockID()) continue;
             capture.oldBlockHits.insert_or_assign(*hit.action.blockID(), hit);
-            if (auto label = emptyLabelIn(hit.layer))
+            if (auto label = compactEmptyLabel(hit.layer))
                 capture.oldEmptyOpacities.insert_or_assign(*hit.action.blockID(), label->presentationProperties().opacity);
         }
     return capture;
@@ -166,6 +150,9 @@ ApplicationPagerView::RebuildCapture ApplicationPagerView::captureBeforeRebuild(
 // ---- Animations after a build
 
 void ApplicationPagerView::animateInsideRebuild(RebuildCapture& capture) {
+    auto isLanding = [this](const BlockID& block, const CompactBlockApplicationTarget& target) {
+        return landsIn(pendingBlockApplicationLandings_, block, target);
+    };
     const double W = bounds().width();
     // A1: placements glide from where they showed.
     for (std::size_t i = 0; i < pageHitRects_.size(); ++i)
@@ -227,7 +214,7 @@ void ApplicationPagerView::animateInsideRebuild(RebuildCapture& capture) {
                 if (!target.layer || pendingRemovalRevealPlacementIDs_.contains(target.application.placement.id)) continue;
                 if (const auto old = oldPositions.find(target.application.placement.id); old != oldPositions.end())
                     animatePlacementLayer(*target.layer, old->second);
-                else if (!capture.newlyAppeared.contains(target.application.resolved.id))
+                else if (!capture.newlyAppeared.contains(target.application.resolved.id) && !isLanding(id, target))
                     animateInstalledApplicationReveal(*target.layer);
             }
         }
@@ -238,7 +225,7 @@ void ApplicationPagerView::animateInsideRebuild(RebuildCapture& capture) {
             if (hit.action.kind() != Action::Case::openBlock || !hit.action.blockID()) continue;
             const auto old = capture.oldEmptyOpacities.find(*hit.action.blockID());
             if (old == capture.oldEmptyOpacities.end()) continue;
-            if (auto label = emptyLabelIn(hit.layer)) fadeEmptyLabel(*label, label->opacity(), old->second);
+            if (auto label = compactEmptyLabel(hit.layer)) animateCompactEmptyLabel(*label, label->opacity(), old->second);
         }
 
     // A4: the committed resize's preview stays over its invisible rebuilt block.
@@ -265,6 +252,9 @@ void ApplicationPagerView::animateInsideRebuild(RebuildCapture& capture) {
 }
 
 void ApplicationPagerView::animateAfterRebuild(RebuildCapture& capture) {
+    auto isLanding = [this](const BlockID& block, const CompactBlockApplicationTarget& target) {
+        return landsIn(pendingBlockApplicationLandings_, block, target);
+    };
     // A4: the preview glides onto the rebuilt block and gives way to it.
     if (capture.keptPreview && capture.commitGlass) {
         std::weak_ptr<ApplicationPagerView> weakPager = sharedAs<ApplicationPagerView>();
@@ -305,7 +295,8 @@ void ApplicationPagerView::animateAfterRebuild(RebuildCapture& capture) {
                 animateInstalledApplicationReveal(*hit.layer);
         } else if (hit.action.blockID() && !(hiddenBlockID_ && *hiddenBlockID_ == *hit.action.blockID())) {
             for (const auto& target : hit.blockApplicationTargets)
-                if (target.layer && capture.newlyAppeared.contains(target.application.resolved.id))
+                if (target.layer && capture.newlyAppeared.contains(target.application.resolved.id) &&
+                    !isLanding(*hit.action.blockID(), target))
                     animateInstalledApplicationReveal(*target.layer);
         }
     }

@@ -278,12 +278,7 @@ void ApplicationPagerView::endPresentation() {
         layers::ScopedTransaction transaction(true);
         if (pendingEmptyBlockRemoval_ && pendingEmptyBlockRemoval_->view) pendingEmptyBlockRemoval_->view->removeFromSuperview();
         pendingEmptyBlockRemoval_.reset();
-        for (const auto* preview : {&applicationMergePreview_, &exitingApplicationMergePreview_})
-            if (*preview && (*preview)->view) (*preview)->view->removeFromSuperview();
-        if (applicationMergeSettlingGlass_) applicationMergeSettlingGlass_->removeFromSuperview();
-        applicationMergePreview_.reset();
-        exitingApplicationMergePreview_.reset();
-        applicationMergeSettlingGlass_.reset();
+        mergeGlass_.removeAll();
         compactBlockDropPreview_.reset();
         compactBlockSourcePreview_.reset();
         compactBlockRevealedLayers_.clear();

@@ -14,6 +14,7 @@
 #include "blocks/CompactBlockRenderResult.h"
 #include "document/DashboardDocument.h"
 #include "grid/GridGeometry.h"
+#include "pager/ApplicationMergeGlass.h"
 #include "pager/ApplicationPager.h"
 #include "pager/BlockExpansionSource.h"
 #include "pager/DragPreviewArtwork.h"
@@ -542,28 +543,51 @@ public:
                                                            std::optional<graphics::Point> draggedCenter) const;
 
     // ---- Merge preview: a glass grows out of the hovered application's icon
-    struct ApplicationMergePreview {
-        PlacementID placementID;
-        std::shared_ptr<ui::View> view;
-        graphics::Rect collapsedGlassFrame;  // in the view's own coordinates
-        graphics::Rect expandedGlassFrame;
-    };
+    using ApplicationMergePreview = ApplicationMergeGlass::Preview;
     void showApplicationMergePreview(const HitRect& hit, std::int64_t pageIndex);
     // The glass shrinks back and is removed; keeping the view only forgets the record.
     void clearApplicationMergePreview(bool keepingView);
-    const std::optional<ApplicationMergePreview>& applicationMergePreview() const { return applicationMergePreview_; }
-    const std::optional<ApplicationMergePreview>& exitingApplicationMergePreview() const {
-        return exitingApplicationMergePreview_;
-    }
+    const std::optional<ApplicationMergePreview>& applicationMergePreview() const { return mergeGlass_.preview(); }
+    const std::optional<ApplicationMergePreview>& exitingApplicationMergePreview() const { return mergeGlass_.exiting(); }
 
-    // Where a committed or settling drag lands, and whether the owner took it.
+    // Where a committed or settling drag lands, whether the owner took it, and the picture
+    // the dragged one turns into on the way (in the space of `frame`).
     struct DropLanding {
         graphics::Rect frame;
         double opacity = 1;
         bool committed = false;
+        std::optional<ApplicationDropArtwork> destinationArtwork;
     };
-    // The merge glass an accepted merge left for the rebuild, which takes it away.
-    const std::shared_ptr<ui::View>& applicationMergeSettlingGlass() const { return applicationMergeSettlingGlass_; }
+
+    // ---- Merge landing: the merge glass becomes the new block
+    // The next rebuild adopts a staged landing's view for its block.
+    using ApplicationMergeLanding = ApplicationMergeGlass::Landing;
+    struct MergeLandingRequest {
+        PlacementID targetPlacementID;  // the application dropped onto
+        std::int64_t pageIndex = 0;     // its page and cell
+        GridPoint targetOrigin;
+        PlacementID arrivingPlacementID;  // the dropped application in the new block
+    };
+    struct MergeLandingResult {
+        graphics::Rect targetFrame;  // page points
+        ApplicationDropArtwork artwork;
+    };
+    // Right after the owner accepted a merge: draws the new block into the merge glass, moves
+    // the glass to the block's surface, flies the target's icon into its cell and answers
+    // where the dropped application lands. None, with nothing changed but the page's cached
+    // caption widths, when a piece is missing.
+    std::optional<MergeLandingResult> stageApplicationMergeLanding(const MergeLandingRequest& request);
+    // The new block's drawing appears late, once the flying icon and the preview have arrived.
+    static void animateMergeBlockReveal(const std::shared_ptr<layers::Layer>& layer);
+    // The target application's icon flies from its tile at `hit` to `frame` (page points) and
+    // fades as it arrives; its layer goes when the flight ends.
+    void animateMergeTargetIcon(const HitRect& hit, const graphics::Rect& frame, std::int64_t pageIndex);
+    // Sets the opacity, fading from what shows now ("applicationMergeOpacity").
+    static void animateApplicationMergeOpacity(const std::shared_ptr<layers::Layer>& layer, double opacity,
+                                               double duration);
+    const std::optional<ApplicationMergeLanding>& applicationMergeLanding() const { return mergeGlass_.landing(); }
+    // The glass of a landing whose motion still runs.
+    std::shared_ptr<ui::View> applicationMergeSettlingGlass() const { return mergeGlass_.settlingGlass(); }
 
     // ---- Insertion preview: a manual block opens a gap where the application would go
     struct CompactBlockDropPreview {
@@ -613,6 +637,11 @@ public:
     }
     // Swells the block's glass a little while an application hovers it.
     void setCompactBlockTargetScale(const HitRect& hit, bool active);
+    // The sublayer of a compact block's layer that shows the block's empty text; null when none.
+    static std::shared_ptr<layers::Layer> compactEmptyLabel(const std::shared_ptr<layers::Layer>& blockLayer);
+    // Sets the label's opacity, fading over 0.24 s from `from` (what shows when absent) when
+    // the two differ ("compactEmptyLabelFade").
+    static void animateCompactEmptyLabel(layers::Layer& label, double opacity, std::optional<double> from = std::nullopt);
     const std::optional<CompactBlockDropPreview>& compactBlockDropPreview() const { return compactBlockDropPreview_; }
 
     // ---- What a committed drop into a block leaves for the rebuild
@@ -789,8 +818,14 @@ private:
     void stopSearchRendering();
     void scheduleSearchRenderTimer();
     void renderNextSearchTiles();
-    void addBlock(const DashboardGridItemSnapshot& item, const DashboardBlockSnapshot& block, const graphics::Rect& rect,
-                  std::int64_t pageIndex, std::unordered_map<BlockID, HitRect>& reusable);
+    // Adds a block's view and record: a reusable one's view, the merge landing's view when it
+    // draws this block (true then), else a new rendering.
+    bool addBlock(const DashboardGridItemSnapshot& item, const DashboardBlockSnapshot& block, const graphics::Rect& rect,
+                  std::int64_t pageIndex, std::unordered_map<BlockID, HitRect>& reusable,
+                  const std::optional<ApplicationMergeLanding>& mergeLanding);
+    // Whether every application a drop is landing in the block draws inside the block's own
+    // layer (a block view kept from the last build must, to show it).
+    bool drawsLandedApplications(const HitRect& hit) const;
     std::shared_ptr<ui::View> makeBlockView(const graphics::Rect& frame, const CompactBlockRenderResult& rendering);
     // The record of a block drawn by `rendering` at `rect` (page coordinates) on `view`.
     static HitRect blockHit(const GridPlacement& placement, const graphics::Rect& rect, const DashboardBlockSnapshot& block,
@@ -839,10 +874,13 @@ private:
     // preview lands.
     DropLanding commitApplicationMerge(const ApplicationDragPayload& payload);
     DropLanding commitBlockInsertion(const ApplicationDragPayload& payload, const HitRect& block);
-    // The merge glass of an accepted merge becomes the new block's: the preview lands on the
-    // target cell and fades into it, the glass waiting for the rebuild. None when there is no
-    // glass to hand over.
-    std::optional<DropLanding> stageApplicationMergeLanding();
+    // The dragged application's picture as it leaves: its block cell's when it was picked out
+    // of a block, else, when it goes onto a block or a tile, its page tile's at the size it was
+    // picked up at; none otherwise and when it does not resolve.
+    std::optional<ApplicationDropArtwork> dragSourceArtwork(const BlockDragState& state, bool ontoBlockOrMerge) const;
+    // The page tile of `applicationID` in `cell`, captioned as the page `pageID` would.
+    std::optional<ApplicationDropArtwork> pageTileArtwork(const ApplicationID& applicationID, const graphics::Rect& cell,
+                                                          const PageID& pageID);
     void settleDraggedGlassView(const std::shared_ptr<ui::View>& view, const BlockDragState& state,
                                 const graphics::Rect& target, bool didCommitMove);
     // The block's badge of edit mode on its view, where page blocks and the palette's preview
@@ -1019,16 +1057,16 @@ private:
     std::int64_t edgeIndicatorVisibilityGeneration_ = 0;
     bool paletteDropCommitted_ = false;
     std::optional<PaletteBlockHandoff> paletteBlockHandoff_;
-    std::optional<ApplicationMergePreview> applicationMergePreview_;
-    std::optional<ApplicationMergePreview> exitingApplicationMergePreview_;
+    ApplicationMergeGlass mergeGlass_;
     std::optional<CompactBlockDropPreview> compactBlockDropPreview_;
     std::optional<CompactBlockSourcePreview> compactBlockSourcePreview_;
     std::unordered_map<BlockID, std::unordered_map<PlacementID, std::shared_ptr<layers::Layer>>> compactBlockRevealedLayers_;
     // Every application layer of the block back where the page drew it, but the dragged one.
     void restoreBlockAsRendered(const HitRect& hit);
+    // Fades the block's empty text in or out unless it already shows so.
+    void showEmptyLabel(const HitRect& hit, bool shown);
     void movePlacementLayer(layers::Layer& layer, const graphics::Rect& to);
     const HitRect* blockHitOnAnyPage(const BlockID& blockID) const;
-    std::shared_ptr<ui::View> applicationMergeSettlingGlass_;
     std::unordered_map<BlockID, std::set<ApplicationID>> pendingBlockApplicationLandings_;
 
     // Applications leaving the launcher

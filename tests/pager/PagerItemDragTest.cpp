@@ -3,6 +3,7 @@
 #include "PagerFixture.h"
 #include "document/DashboardPersistence.h"
 #include "pager/BlockDrag.h"
+#include "pager/DashboardInitialGridAnimation.h"
 #include "pager/DropSettlements.h"
 #include "pager/DropTargetGeometry.h"
 #include "platform/ui/GlassEffectView.h"
@@ -649,9 +650,11 @@ TEST_F(PagerApplicationDropTest, AnApplicationOnAnothersIconMakesANewBlockOfTheT
         const char* name;
         bool restsOnACellFirst;  // a displacement preview is shown when it reaches the icon
         std::optional<GridPoint> draggedOrigin;
+        bool endsBeforeTheRebuild = false;  // the launcher is put away while the landing runs
     };
     for (const Row& row : {Row{"straight onto the icon", false, std::nullopt},
-                           Row{"after resting on a free cell", true, GridPoint{4, 3}}}) {
+                           Row{"after resting on a free cell", true, GridPoint{4, 3}},
+                           Row{"put away while landing", false, std::nullopt, true}}) {
         SCOPED_TRACE(row.name);
         open(false);
         press(centre({3, 0}));
@@ -671,6 +674,8 @@ TEST_F(PagerApplicationDropTest, AnApplicationOnAnothersIconMakesANewBlockOfTheT
         settle(0.3);
         EXPECT_EQ(ApplicationPagerView::glassOf(glassView)->frame(), pager().applicationMergePreview()->expandedGlassFrame);
 
+        const auto preview = pager().blockDragState()->previewLayer;
+        const auto targetTile = target->layer;
         harness->mouseUp(at);
         ASSERT_EQ(destinations.size(), 1u);
         const auto* merge = destinations[0].newBlockValue();
@@ -678,12 +683,36 @@ TEST_F(PagerApplicationDropTest, AnApplicationOnAnothersIconMakesANewBlockOfTheT
         EXPECT_EQ(merge->targetPlacementID, placementID(11));
         EXPECT_EQ(merge->draggedOrigin, row.draggedOrigin);
         EXPECT_EQ(merge->draggedPageID.has_value(), row.draggedOrigin.has_value());
-        // The glass waits for the rebuild, the target tile hidden until then.
-        EXPECT_EQ(pager().applicationMergeSettlingGlass(), glassView);
-        EXPECT_TRUE(glassView->superview());
-        EXPECT_EQ(target->layer->opacity(), 0);
+        // The landing takes the glass over and draws the new block in it, revealed late; the
+        // target's icon flies into its cell and the dropped picture turns into its cell's.
+        ASSERT_TRUE(pager().applicationMergeLanding());
+        const auto landing = *pager().applicationMergeLanding();
+        EXPECT_EQ(landing.view, glassView);
+        EXPECT_FALSE(pager().applicationMergePreview());
+        EXPECT_EQ(pager().applicationMergeSettlingGlass(), ApplicationPagerView::glassOf(glassView));
+        EXPECT_EQ(landing.rendering.applicationTargets.size(), 2u);
+        EXPECT_TRUE(landing.rendering.layer->animation("mergeBlockReveal"));
+        const auto& flights = pager().glassPagesView()->layer()->sublayers();
+        const auto flight = std::find_if(flights.begin(), flights.end(), [](const auto& l) { return l->name() == "mergeTargetFlight"; });
+        ASSERT_NE(flight, flights.end());
+        const auto flyingIcon = *flight;
+        EXPECT_EQ(targetTile->opacity(), 0);
+        EXPECT_EQ(preview->opacity(), 0);
+        ASSERT_FALSE(preview->sublayers().empty());
+        EXPECT_EQ(preview->sublayers().front()->name(), "dropApplicationIcon");
+        harness->step(0.17);
+        EXPECT_LT(landing.rendering.layer->presentationProperties().opacity, 0.01);
+        if (row.endsBeforeTheRebuild) {
+            pager().endPresentation();
+            EXPECT_FALSE(pager().applicationMergeLanding());
+            EXPECT_FALSE(pager().applicationMergeSettlingGlass());
+            EXPECT_FALSE(glassView->superview());
+            settle();
+            continue;
+        }
         settle();
         EXPECT_FALSE(pager().hasActiveItemDrag());
+        EXPECT_FALSE(flyingIcon->superlayer());
 
         // The store made a one-cell block of both where the target stood.
         const auto& placements = store->document().pages[0].placements;
@@ -695,11 +724,44 @@ TEST_F(PagerApplicationDropTest, AnApplicationOnAnothersIconMakesANewBlockOfTheT
         EXPECT_EQ(apps.size(), 2u);
         EXPECT_FALSE(stored(placementID(10)));
         EXPECT_FALSE(stored(placementID(11)));
-        // The rebuild draws the new block; the merge glass is gone.
+        // The rebuild adopts the same glass view for the new block.
         hand();
+        EXPECT_FALSE(pager().applicationMergeLanding());
         EXPECT_FALSE(pager().applicationMergeSettlingGlass());
-        EXPECT_FALSE(glassView->superview());
+        const auto* built = hitOf(block->id);
+        ASSERT_TRUE(built);
+        EXPECT_EQ(built->glassView, glassView);
+        EXPECT_TRUE(glassView->superview());
+        EXPECT_EQ(built->layer, landing.rendering.layer);
+        // Above the glass only the block's own drawing is left, not the target's old picture.
+        for (const auto& sub : glassView->subviews())
+            if (sub->layer()->name() == "dashboardBlockExternalContent")
+                for (const auto& layer : sub->layer()->sublayers()) EXPECT_EQ(layer, landing.rendering.externalLayer);
     }
+}
+
+// The owner took the merge but its snapshot shows no new block where the target stood: the
+// store's change stands, the glass shrinks away and the preview returns to where it started.
+TEST_F(PagerApplicationDropTest, AMergeWhoseLandingCannotBeStagedStillCounts) {
+    const auto stale = store->renderSnapshot();
+    ApplicationPager owner = value(stale);
+    owner.currentSnapshot = [stale] { return stale; };
+    pager().setOwnerValues(owner);
+    press(centre({3, 0}));
+    moveTo(iconOf({4, 0}));
+    ASSERT_TRUE(pager().applicationMergePreview());
+    const auto glassView = pager().applicationMergePreview()->view;
+    const BlockDragState state = *pager().blockDragState();
+    harness->mouseUp(at);
+    ASSERT_EQ(destinations.size(), 1u);
+    EXPECT_FALSE(stored(placementID(10)));
+    EXPECT_FALSE(pager().applicationMergeLanding());
+    EXPECT_FALSE(pager().applicationMergePreview());
+    EXPECT_EQ(pager().pendingDropPreviews().size(), 1u);
+    EXPECT_EQ(state.previewLayer->position(), state.originalFrame.center());
+    EXPECT_EQ(state.previewLayer->opacity(), 1);
+    settle();
+    EXPECT_FALSE(glassView->superview());
 }
 
 TEST_F(PagerApplicationDropTest, TheMergeGlassShrinksAwayAndGrowsAgainAsTheSameView) {
@@ -765,19 +827,75 @@ TEST_F(PagerApplicationDropTest, AnApplicationOverAManualBlockIsInsertedWhereThe
         EXPECT_TRUE(pager().glassPlacementMotions().count(static_cast<const ui::View*>(ApplicationPagerView::glassOf(block->glassView).get())));
         EXPECT_EQ(pager().dropIndicatorLayer()->opacity(), 0);
 
+        const auto preview = pager().blockDragState()->previewLayer;
         harness->mouseUp(at);
         ASSERT_EQ(destinations.size(), 1u);
         ASSERT_TRUE(destinations[0].blockInsertionValue());
         EXPECT_EQ(destinations[0].blockInsertionValue()->index, row.index);
         EXPECT_TRUE(pager().pendingBlockApplicationLandings().count(manual));
+        // The tile's picture turns into the block cell it lands in.
+        ASSERT_FALSE(preview->sublayers().empty());
+        EXPECT_EQ(preview->sublayers().front()->name(), "dropApplicationIcon");
         settle();
         auto expected = std::vector<ApplicationID>{appID(100), appID(101), appID(102)};
         expected.insert(expected.begin() + row.index, appID(0));
         EXPECT_EQ(blockApplications(manual), expected);
         hand();
+        // The rebuild shows the landed application where the preview put it, without the
+        // reveal of a newly installed one.
+        const auto* rebuilt = hitOf(placementID(1));
+        ASSERT_TRUE(rebuilt);
+        const auto landed = std::find_if(rebuilt->blockApplicationTargets.begin(), rebuilt->blockApplicationTargets.end(),
+                                         [](const auto& t) { return t.application.resolved.id == appID(0); });
+        ASSERT_NE(landed, rebuilt->blockApplicationTargets.end());
+        EXPECT_FALSE(landed->layer->animation(DashboardInitialGridAnimation::kInstalledRevealKey));
         EXPECT_TRUE(pager().pendingBlockApplicationLandings().empty());
         EXPECT_FALSE(pager().compactBlockDropPreview());
     }
+}
+
+// An application arriving in a block from elsewhere pops in like a new one, unless a drop is
+// landing it there: then the landed preview shows its arrival.
+TEST_F(PagerApplicationDropTest, TheRebuildLeavesADroppedApplicationToItsLanding) {
+    const BlockID manual = testing::blockID(1);
+    for (const bool landing : {false, true}) {
+        SCOPED_TRACE(landing ? "landing" : "no landing");
+        open(false);
+        const auto destination = ApplicationDropDestination::blockInsertion(manual, 0);
+        store->moveApplication({appID(1), ApplicationDragSource::placement(placementID(11))}, destination);
+        if (landing) pager().recordBlockApplicationLanding(appID(1), destination);
+        hand();
+        const auto* block = hitOf(placementID(1));
+        ASSERT_TRUE(block);
+        ASSERT_FALSE(block->blockApplicationTargets.empty());
+        const auto& arrived = block->blockApplicationTargets.front();
+        ASSERT_EQ(arrived.application.resolved.id, appID(1));
+        EXPECT_EQ(static_cast<bool>(arrived.layer->animation(DashboardInitialGridAnimation::kInstalledRevealKey)), !landing);
+        EXPECT_TRUE(pager().pendingBlockApplicationLandings().empty());
+    }
+}
+
+// An empty block's text gives way to the application hovering it, and comes back when it
+// leaves.
+TEST_F(PagerApplicationDropTest, AnEmptyBlocksTextFadesWhileAnApplicationHoversIt) {
+    store->placeNewBlock(testing::block(9, BlockKinds::manualGroup), placementID(90), {2, 2}, pageID(1), {4, 2}, {});
+    hand();
+    const auto* block = hitOf(placementID(90));
+    ASSERT_TRUE(block);
+    ASSERT_TRUE(block->blockEmptyLabelTarget);
+    const auto label = ApplicationPagerView::compactEmptyLabel(block->layer);
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->opacity(), 1);
+    press(centre({3, 0}));
+    moveTo(block->rect.center());
+    ASSERT_EQ(pager().blockDragState()->targetBlockID, testing::blockID(9));
+    EXPECT_EQ(label->opacity(), 0);
+    EXPECT_TRUE(label->animation("compactEmptyLabelFade"));
+    moveTo(centre({7, 4}));
+    EXPECT_FALSE(pager().compactBlockDropPreview());
+    EXPECT_EQ(label->opacity(), 1);
+    harness->mouseUp(at);
+    settle();
 }
 
 TEST_F(PagerApplicationDropTest, AnAutomaticBlockTakesNoApplication) {
@@ -840,7 +958,11 @@ TEST_F(PagerApplicationDropTest, AManualBlockEmptiedByTheDragPlaysItsRemovalOnce
         const auto glass = block->glassView;
         press(block->blockApplicationTargets[0].rect.center());
         moveTo(centre({4, 4}));
+        const auto preview = pager().blockDragState()->previewLayer;
         harness->mouseUp(at);
+        // Out of the block onto the grid, the block cell's picture becomes the page tile's.
+        ASSERT_FALSE(preview->sublayers().empty());
+        EXPECT_EQ(preview->sublayers().front()->name(), "dropApplicationIcon");
         EXPECT_FALSE(blockRecord(testing::blockID(1)));
         EXPECT_TRUE(pager().hasPendingEmptyBlockRemoval());
         settle();
