@@ -535,18 +535,41 @@ void ApplicationPagerView::fitCaptionsToLayout(const std::vector<DashboardPage>&
     }
     constexpr double kUnchanged = 0.00001;
     layers::ScopedTransaction transaction(true);
-    for (const auto& page : pageHitRects_)
-        for (const HitRect& hit : page) {
-            if (hit.glassView || !hit.layer || (dragged && hit.placement.id == *dragged)) continue;
+    for (auto& page : pageHitRects_)
+        for (HitRect& hit : page) {
+            if (!hit.layer || (dragged && hit.placement.id == *dragged)) continue;
             const auto width = widths.find(hit.placement.id);
             const auto content = contents.find(hit.placement.id);
             if (width == widths.end() || content == contents.end()) continue;
+            if (hit.glassView) {
+                if (const auto* block = content->second->blockValue()) fitGroupCaption(hit, *block, width->second);
+                continue;
+            }
             const auto* application = content->second->applicationValue();
             const auto caption = hit.layer->firstLayer("pageApplicationCaption");
             if (!application || !caption || std::abs(caption->frame().width() - width->second) <= kUnchanged) continue;
             // The tile's own cell size: a drag layout moves tiles between cells of one size.
             layOutTileCaption(*caption, application->application, hit.layer->frame(), width->second);
         }
+}
+
+void ApplicationPagerView::fitGroupCaption(HitRect& hit, const DashboardBlockSnapshot& block, double captionWidth) {
+    constexpr double kUnchanged = 0.00001;
+    if (!block.record.isStandardGroup() || hit.supplementaryContentLayers.empty() || !hit.blockTitleTarget ||
+        std::abs(hit.blockTitleTarget->rect.width() - captionWidth) <= kUnchanged)
+        return;
+    // The renderer draws the caption again at the new width; the block's other layers stay.
+    const CompactBlockRenderResult rendering = BlockPresentationRegistry::shared().makeCompactLayer(
+        block, hit.rect, {displayScale(), layoutScale(), snapshot_.signature.document.settings.hidesApplicationTitles},
+        captionWidth);
+    const auto drawn = rendering.layer->firstLayerWithNamePrefix("blockCaption:");
+    if (!drawn) return;
+    for (const auto& parent : {hit.layer, hit.supplementaryContentLayers.front()})
+        if (const auto caption = parent->firstLayerWithNamePrefix("blockCaption:")) {
+            caption->setFrame(drawn->frame());
+            caption->setContents(drawn->contents());
+        }
+    hit.blockTitleTarget = rendering.titleTarget;
 }
 
 const std::unordered_map<PlacementID, double>& ApplicationPagerView::captionWidths(std::int64_t pageIndex) {

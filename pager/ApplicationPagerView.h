@@ -762,9 +762,11 @@ private:
     // Frames and fills a tile's caption layer for a caption `captionWidth` points wide in a
     // tile drawn at `rect`.
     void layOutTileCaption(layers::Layer& caption, const AppItem& app, const graphics::Rect& rect, double captionWidth);
-    // Gives the tiles of a shown drag layout, but the dragged one, the caption widths of the
-    // cells it puts them in.
+    // Gives the tiles and standard groups of a shown drag layout, but the dragged one, the
+    // caption widths of the cells it puts them in.
     void fitCaptionsToLayout(const std::vector<DashboardPage>& pages, const std::optional<PlacementID>& dragged);
+    // Redraws a standard group's caption, on its glass and above it, `captionWidth` points wide.
+    void fitGroupCaption(HitRect& hit, const DashboardBlockSnapshot& block, double captionWidth);
     static HitRect shiftedBlockHit(const HitRect& hit, const GridPlacement& placement, const graphics::Rect& frame);
 
     void beginGesture(double timestamp);

@@ -285,6 +285,41 @@ TEST_F(PagerResizeTest, ATilePushedBesideTheBlockTakesTheCaptionWidthOfItsNewCel
     EXPECT_NEAR(caption->frame().minX(), before.minX(), 0.001);
 }
 
+// A standard group pushed the same way redraws its caption, on its glass and above it, at
+// the width of its new cell.
+TEST_F(PagerResizeTest, AStandardGroupPushedBesideTheBlockRedrawsItsCaptionAtItsNewWidth) {
+    testing::SnapshotBuilder b;
+    b.page(0).block(1, 1, BlockKinds::manualGroup, {0, 0}, {2, 2}, 3);
+    b.block(2, 2, BlockKinds::standardGroup, {1, 2}, {1, 1}, 4, BlockKinds::compactStandardGroup);
+    auto& item = b.snapshot.pages.back().items.back();
+    DashboardBlockSnapshot titled = *item.content.blockValue();
+    titled.record.title = "A Very Long Group Title Indeed";
+    item.content = DashboardGridItemContent::block(titled);
+    startWith(b.snapshot);
+
+    const auto& group = hit(1);
+    ASSERT_TRUE(group.blockTitleTarget);
+    ASSERT_EQ(group.supplementaryContentLayers.size(), 1u);
+    const auto shown = group.supplementaryContentLayers.front()->firstLayerWithNamePrefix("blockCaption:");
+    const auto onGlass = group.layer->firstLayerWithNamePrefix("blockCaption:");
+    ASSERT_TRUE(shown && onGlass);
+    const double before = shown->frame().width();
+
+    press(BlockResizeHandle::bottom);
+    drag(0, -(pager().gridGeometry()->itemSize.height + pager().gridGeometry()->rowSpacing));
+    ASSERT_EQ(pager().blockResizeState()->span, (GridSpan{2, 3}));
+    const Rect target = pager().glassPlacementTargets().at(group.glassView.get());
+    ASSERT_NEAR(target.midX(), pager().gridGeometry()->frame({2, 2}, {1, 1})->midX(), 0.001);
+    EXPECT_GE(target.minX() + shown->frame().minX(), hit(0).rect.maxX());
+    EXPECT_LT(shown->frame().width(), before);
+    EXPECT_EQ(onGlass->frame(), shown->frame());
+    EXPECT_TRUE(onGlass->contents().isSameImage(shown->contents()));
+    EXPECT_NEAR(group.blockTitleTarget->rect.width(), shown->frame().width(), 0.001);
+
+    pager().cancelOperation();
+    EXPECT_NEAR(shown->frame().width(), before, 0.001);
+}
+
 TEST_F(PagerResizeTest, IconsGlideToEachNewRenderingUnlessMotionIsReduced) {
     for (const bool reduced : {false, true}) {
         SCOPED_TRACE(reduced);
