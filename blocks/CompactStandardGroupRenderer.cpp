@@ -22,6 +22,8 @@ constexpr double kContainerUnits = 88;
 constexpr std::size_t kMostIcons = 9;
 // How far a rounded corner reaches in along the diagonal, per unit of radius: 1 − 1/√2.
 constexpr double kCornerDiagonalReach = 0.29289321881345254;
+// The catalog draws application tiles at no fewer pixels a point than this.
+constexpr double kLeastTileRasterScale = 2;
 
 double iconSide(const DashboardBlockSnapshot& block, double availableHeight) {
     return block.applicationIconScale * std::max(availableHeight - 2 * std::max(block.tileContentInset, 0.0), 1.0) / 100;
@@ -104,7 +106,12 @@ CompactBlockRenderResult CompactStandardGroupRenderer::makeLayer(const Dashboard
     const double b = pageCaptionWidth && s > 0 ? *pageCaptionWidth / s : naturalWidth;
     const Rect caption(tile.minX() + s * (kTileWidth - b) / 2, tile.minY() + s * Q0, s * b, s * kCaptionStrip);
     const std::string title = displayTitle(block);
-    const auto raster = ApplicationIconRaster::titleImage(title, block.applicationTitleFontSize, {b, kCaptionStrip}, d);
+    // The captions of the tiles beside it are drawn from tile rasters of at least two pixels a
+    // point and scaled down on a plain screen; drawn at one pixel a point, this caption would
+    // stand out bolder than theirs.
+    const double rasterScale = std::max(usableScale(d), kLeastTileRasterScale);
+    const auto raster =
+        ApplicationIconRaster::titleImage(title, block.applicationTitleFontSize, {b, kCaptionStrip}, rasterScale);
 
     auto external = layers::Layer::create();
     external->setFrame({0, 0, w, h});
@@ -119,7 +126,7 @@ CompactBlockRenderResult CompactStandardGroupRenderer::makeLayer(const Dashboard
         }
     }
 
-    const double e = std::max(usableScale(d), 1.0);
+    const double e = rasterScale;
     const graphics::Font captionFont = graphics::Font::system(block.applicationTitleFontSize, graphics::FontWeight::medium());
     const double descent = std::max(-captionFont.metrics().descender, 0.0);
     result.layer = root;

@@ -515,21 +515,9 @@ void ApplicationPagerView::addApplicationTile(const DashboardGridItemSnapshot& i
         if (const auto image = tileImage(app)) tile->setContents(*image);
         tile->setContentsGravity(layers::ContentsGravity::resizeAspect);
         if (!settings.hidesApplicationTitles) {
-            const double pixelScale = app.tileImage->pixelHeight() / kTileHeight;
-            const double s = std::min(rect.width() / kTileWidth, rect.height() / kTileHeight);
             auto caption = layers::Layer::create();
             caption->setName("pageApplicationCaption");
-            caption->setFrame({(rect.width() - captionWidth) / 2, (rect.height() / 2 - 63 * s) + s * metrics.pad,
-                               captionWidth, kCaptionBand * s});
-            if (s > 0) {
-                const TileRasterCache::CaptionKey key{app.name, settings.applicationTitleFontSize, captionWidth / s,
-                                                      kCaptionBand, pixelScale};
-                if (auto raster = tileRasters_.caption(key, [&] {
-                        return ApplicationIconRaster::titleImage(app.name, settings.applicationTitleFontSize,
-                                                                 {captionWidth / s, kCaptionBand}, pixelScale);
-                    }))
-                    caption->setContents(*raster);
-            }
+            layOutTileCaption(*caption, app, rect, captionWidth);
             caption->setContentsGravity(layers::ContentsGravity::resize);
             caption->setContentsScale(contentsScale);
             tile->addSublayer(caption);
@@ -566,6 +554,78 @@ void ApplicationPagerView::addApplicationTile(const DashboardGridItemSnapshot& i
         addTileEditDecorations(hit, resolved, icon, pageIndex);
     }
     pageHitRects_[static_cast<std::size_t>(pageIndex)].push_back(std::move(hit));
+}
+
+void ApplicationPagerView::layOutTileCaption(layers::Layer& caption, const AppItem& app, const Rect& rect,
+                                             double captionWidth) {
+    if (!app.tileImage) return;
+    const DashboardSettings& settings = snapshot_.signature.document.settings;
+    const TileMetrics metrics = tileMetrics(settings);
+    const double pixelScale = app.tileImage->pixelHeight() / kTileHeight;
+    const double s = std::min(rect.width() / kTileWidth, rect.height() / kTileHeight);
+    caption.setFrame({(rect.width() - captionWidth) / 2, (rect.height() / 2 - 63 * s) + s * metrics.pad, captionWidth,
+                      kCaptionBand * s});
+    if (!(s > 0)) return;
+    const TileRasterCache::CaptionKey key{app.name, settings.applicationTitleFontSize, captionWidth / s, kCaptionBand,
+                                          pixelScale};
+    if (auto raster = tileRasters_.caption(key, [&] {
+            return ApplicationIconRaster::titleImage(app.name, settings.applicationTitleFontSize,
+                                                     {captionWidth / s, kCaptionBand}, pixelScale);
+        }))
+        caption.setContents(*raster);
+}
+
+void ApplicationPagerView::fitCaptionsToLayout(const std::vector<DashboardPage>& pages,
+                                               const std::optional<PlacementID>& dragged) {
+    if (!gridGeometry_ || snapshot_.signature.document.settings.hidesApplicationTitles) return;
+    std::unordered_map<PlacementID, const DashboardGridItemContent*> contents;
+    for (const auto& page : snapshot_.pages)
+        for (const auto& item : page.items) contents.emplace(item.placement.id, &item.content);
+    std::unordered_map<PlacementID, double> widths;
+    for (const auto& page : pages) {
+        std::vector<CaptionLayoutItem> items;
+        for (const auto& placement : page.placements)
+            if (const auto found = contents.find(placement.id); found != contents.end())
+                items.push_back({&placement, found->second});
+        widths.merge(captionWidthsOf(items, std::nullopt));
+    }
+    constexpr double kUnchanged = 0.00001;
+    layers::ScopedTransaction transaction(true);
+    for (auto& page : pageHitRects_)
+        for (HitRect& hit : page) {
+            if (!hit.layer || (dragged && hit.placement.id == *dragged)) continue;
+            const auto width = widths.find(hit.placement.id);
+            const auto content = contents.find(hit.placement.id);
+            if (width == widths.end() || content == contents.end()) continue;
+            if (hit.glassView) {
+                if (const auto* block = content->second->blockValue()) fitGroupCaption(hit, *block, width->second);
+                continue;
+            }
+            const auto* application = content->second->applicationValue();
+            const auto caption = hit.layer->firstLayer("pageApplicationCaption");
+            if (!application || !caption || std::abs(caption->frame().width() - width->second) <= kUnchanged) continue;
+            // The tile's own cell size: a drag layout moves tiles between cells of one size.
+            layOutTileCaption(*caption, application->application, hit.layer->frame(), width->second);
+        }
+}
+
+void ApplicationPagerView::fitGroupCaption(HitRect& hit, const DashboardBlockSnapshot& block, double captionWidth) {
+    constexpr double kUnchanged = 0.00001;
+    if (!block.record.isStandardGroup() || hit.supplementaryContentLayers.empty() || !hit.blockTitleTarget ||
+        std::abs(hit.blockTitleTarget->rect.width() - captionWidth) <= kUnchanged)
+        return;
+    // The renderer draws the caption again at the new width; the block's other layers stay.
+    const CompactBlockRenderResult rendering = BlockPresentationRegistry::shared().makeCompactLayer(
+        block, hit.rect, {displayScale(), layoutScale(), snapshot_.signature.document.settings.hidesApplicationTitles},
+        captionWidth);
+    const auto drawn = rendering.layer->firstLayerWithNamePrefix("blockCaption:");
+    if (!drawn) return;
+    for (const auto& parent : {hit.layer, hit.supplementaryContentLayers.front()})
+        if (const auto caption = parent->firstLayerWithNamePrefix("blockCaption:")) {
+            caption->setFrame(drawn->frame());
+            caption->setContents(drawn->contents());
+        }
+    hit.blockTitleTarget = rendering.titleTarget;
 }
 
 const std::unordered_map<PlacementID, double>& ApplicationPagerView::captionWidths(std::int64_t pageIndex) {
@@ -606,10 +666,20 @@ std::optional<double> ApplicationPagerView::pageCaptionWidth(const CaptionWidthQ
 
 std::unordered_map<PlacementID, double> ApplicationPagerView::calculatePageCaptionWidths(
     std::int64_t pageIndex, const std::optional<CaptionEntry>& replacing) const {
-    std::unordered_map<PlacementID, double> widths;
     const auto pages = static_cast<std::int64_t>(snapshot_.pages.size());
     // A page past the last holds only the entry asked about.
-    if (!gridGeometry_ || pageIndex < 0 || pageIndex > pages || (pageIndex == pages && !replacing)) return widths;
+    if (!gridGeometry_ || pageIndex < 0 || pageIndex > pages || (pageIndex == pages && !replacing)) return {};
+    std::vector<CaptionLayoutItem> items;
+    if (pageIndex < pages)
+        for (const auto& item : snapshot_.pages[static_cast<std::size_t>(pageIndex)].items)
+            items.push_back({&item.placement, &item.content});
+    return captionWidthsOf(items, replacing);
+}
+
+std::unordered_map<PlacementID, double> ApplicationPagerView::captionWidthsOf(
+    const std::vector<CaptionLayoutItem>& items, const std::optional<CaptionEntry>& replacing) const {
+    std::unordered_map<PlacementID, double> widths;
+    if (!gridGeometry_) return widths;
     const DashboardSettings& settings = snapshot_.signature.document.settings;
     const double scale = gridGeometry_->itemSize.width / kReferenceCell;
 
@@ -629,23 +699,21 @@ std::unordered_map<PlacementID, double> ApplicationPagerView::calculatePageCapti
         return replacing && std::abs(cell.midX() - replacing->cell.midX()) <= 0.01 &&
                std::abs(cell.midY() - replacing->cell.midY()) <= 0.01;
     };
-    static const std::vector<DashboardGridItemSnapshot> kNoItems;
-    const auto& items = pageIndex < pages ? snapshot_.pages[static_cast<std::size_t>(pageIndex)].items : kNoItems;
     if (replacing) {
         const auto at = gridGeometry_->gridPoint(replacing->cell.center());
         entries.push_back({replacing->id, at ? at->row : -1, replacing->cell, replacing->name});
     }
-    for (const auto& item : items) {
-        if (!insideGrid(item.placement, gridGeometry_->gridSize)) continue;
-        const auto cell = gridGeometry_->frame(item.placement.origin, item.placement.span);
+    for (const auto& [placement, content] : items) {
+        if (!insideGrid(*placement, gridGeometry_->gridSize)) continue;
+        const auto cell = gridGeometry_->frame(placement->origin, placement->span);
         if (!cell) continue;
-        if (const auto* app = item.content.applicationValue()) {
-            if (!covers(*cell)) entries.push_back({item.placement.id, item.placement.origin.row, *cell, app->application.name});
-        } else if (const auto* block = item.content.blockValue()) {
+        if (const auto* app = content->applicationValue()) {
+            if (!covers(*cell)) entries.push_back({placement->id, placement->origin.row, *cell, app->application.name});
+        } else if (const auto* block = content->blockValue()) {
             if (block->record.kind == BlockKinds::standardGroup)
-                entries.push_back({item.placement.id, item.placement.origin.row, *cell, block->displayTitle()});
+                entries.push_back({placement->id, placement->origin.row, *cell, block->displayTitle()});
             else
-                obstacles.push_back({item.placement.origin.row, item.placement.origin.row + item.placement.span.rows, *cell});
+                obstacles.push_back({placement->origin.row, placement->origin.row + placement->span.rows, *cell});
         }
     }
 

@@ -486,6 +486,7 @@ void ApplicationPagerView::applyDragLayout(const std::vector<DashboardPage>& pag
                 animatePlacementLayer(*hit.layer, from);
             }
         }
+    fitCaptionsToLayout(pages, dragged);
 
     const std::int64_t wanted = std::max<std::int64_t>(static_cast<std::int64_t>(pages.size()), 1);
     {

@@ -842,6 +842,21 @@ private:
     // The page's caption widths, `replacing` standing in for a tile at its cell.
     std::unordered_map<PlacementID, double> calculatePageCaptionWidths(std::int64_t pageIndex,
                                                                        const std::optional<CaptionEntry>& replacing) const;
+    // One item of a page as the caption widths read it: where it stands and what it is.
+    struct CaptionLayoutItem {
+        const GridPlacement* placement;
+        const DashboardGridItemContent* content;
+    };
+    std::unordered_map<PlacementID, double> captionWidthsOf(const std::vector<CaptionLayoutItem>& items,
+                                                            const std::optional<CaptionEntry>& replacing) const;
+    // Frames and fills a tile's caption layer for a caption `captionWidth` points wide in a
+    // tile drawn at `rect`.
+    void layOutTileCaption(layers::Layer& caption, const AppItem& app, const graphics::Rect& rect, double captionWidth);
+    // Gives the tiles and standard groups of a shown drag layout, but the dragged one, the
+    // caption widths of the cells it puts them in.
+    void fitCaptionsToLayout(const std::vector<DashboardPage>& pages, const std::optional<PlacementID>& dragged);
+    // Redraws a standard group's caption, on its glass and above it, `captionWidth` points wide.
+    void fitGroupCaption(HitRect& hit, const DashboardBlockSnapshot& block, double captionWidth);
     static HitRect shiftedBlockHit(const HitRect& hit, const GridPlacement& placement, const graphics::Rect& frame);
 
     void beginGesture(double timestamp);

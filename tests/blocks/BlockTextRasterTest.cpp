@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "blocks/BlockTextRaster.h"
@@ -118,6 +119,32 @@ TEST(BlockTextRaster, RasterMatchesALiveTextLayerPixelForPixel) {
     ASSERT_TRUE(ink.has_value());
     EXPECT_LE(ink->maxX(), 70);
     EXPECT_EQ(raster->inkBounds, ink);  // remembered in the shared raster
+}
+
+// The rightmost column holding any ink, -1 when none.
+int rightmostInkColumn(const graphics::Image& image) {
+    int column = -1;
+    for (int y = 0; y < image.pixelHeight(); ++y)
+        for (int x = column + 1; x < image.pixelWidth(); ++x)
+            if (image.pixel(x, y).a > 0) column = x;
+    return column;
+}
+
+// A block title gets a box as wide as the line measures, and a layout scale makes its font
+// size fractional: drawn at twice the density such a line must still fit its box whole, as
+// it does on the page, where nothing clips it.
+TEST(BlockTextRaster, ALineInTheBoxOfItsMeasuredWidthKeepsItsLastGlyph) {
+    for (const double fontSize : {12.0, 12.3, 12.84, 13.4})
+        for (const auto weight : {FontWeight::medium(), FontWeight::semibold()})
+            for (const char* text : {"Wave Renamed", "Приложения не найдены."}) {
+                SCOPED_TRACE(std::string(text) + " at " + std::to_string(fontSize));
+                const graphics::TextLine line(text, graphics::Font::system(fontSize, weight));
+                const double measured = std::ceil(2 * line.width()) / 2;
+                const auto fitted = BlockTextRaster::raster({text, fontSize, weight, {measured, 24}, 2, TextAlignment::left});
+                const auto roomy = BlockTextRaster::raster({text, fontSize, weight, {measured + 12, 24}, 2, TextAlignment::left});
+                ASSERT_TRUE(fitted && roomy);
+                EXPECT_EQ(rightmostInkColumn(fitted->image), rightmostInkColumn(roomy->image));
+            }
 }
 
 

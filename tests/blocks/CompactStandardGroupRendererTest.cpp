@@ -98,6 +98,24 @@ TEST(CompactStandardGroupRenderer, PageCaptionWidthAndPageOffset) {
     EXPECT_EQ(half.titleTarget.image->pixelWidth(), 180);
 }
 
+// Tile captions come from rasters of at least two pixels a point; on a screen of one pixel a
+// point the group's caption is drawn as densely, so it does not look bolder than theirs.
+TEST(CompactStandardGroupRenderer, OnAPlainScreenTheCaptionIsDrawnAsDenselyAsTileCaptions) {
+    const auto result = BlockPresentationRegistry::shared().makeCompactLayer(group(2), {0, 0, 126, 126}, {1, 1, false},
+                                                                             std::optional<double>(90));
+    ASSERT_TRUE(result.titleTarget.image);
+    EXPECT_EQ(result.titleTarget.image->pixelWidth(), 180);
+    EXPECT_EQ(result.titleTarget.image->pixelHeight(), 56);
+    const double descent = std::max(-graphics::Font::system(14, graphics::FontWeight::medium()).metrics().descender, 0.0);
+    EXPECT_DOUBLE_EQ(*result.titleTarget.baselineOffset, 28 - std::ceil(2 * descent) / 2);
+    for (const auto& parent : {result.layer, result.externalLayer}) {
+        const auto caption = parent->firstLayerWithNamePrefix("blockCaption:");
+        ASSERT_TRUE(caption);
+        EXPECT_EQ(caption->frame().size, graphics::Size(90, 28));
+        EXPECT_TRUE(caption->contents().isSameImage(*result.titleTarget.image));
+    }
+}
+
 TEST(CompactStandardGroupRenderer, HiddenTitlesKeepTheTitleTarget) {
     const auto shown = render(group(3), {0, 0, 126, 126});
     const auto result = render(group(3), {0, 0, 126, 126}, true);

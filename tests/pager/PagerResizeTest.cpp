@@ -245,6 +245,81 @@ TEST_F(PagerResizeTest, EscapeRestoresThePageBlockAtOnceAndAHiddenBlockStaysHidd
     EXPECT_EQ(hit(0).layer->opacity(), 0);
 }
 
+// A tile pushed aside into a row beside the block takes the caption width of its new cell
+// while the resize is shown, so its name stays clear of the block, and gets its own back when
+// the resize ends without a change.
+TEST_F(PagerResizeTest, ATilePushedBesideTheBlockTakesTheCaptionWidthOfItsNewCell) {
+    testing::SnapshotBuilder b;
+    b.page(0).block(1, 1, BlockKinds::manualGroup, {0, 0}, {2, 2}, 3).app(10, 0, {1, 2});
+    // Alone in its row, under the block, the tile's long name has room to spare.
+    auto& item = b.snapshot.pages.back().items.back();
+    ResolvedDashboardApplication named = *item.content.applicationValue();
+    named.application.name = "A Very Long Application Name Indeed";
+    item.content = DashboardGridItemContent::application(named);
+    startWith(b.snapshot);
+
+    const auto tileIndex = [&] {
+        for (std::size_t i = 0; i < pager().pageHitRects()[0].size(); ++i)
+            if (hit(i).placement.id == testing::placementID(10)) return i;
+        return std::size_t(0);
+    }();
+    const auto caption = hit(tileIndex).layer->firstLayer("pageApplicationCaption");
+    ASSERT_TRUE(caption);
+    const Rect before = caption->frame();
+    const auto inPage = [&] { return caption->frame().offsetBy(hit(tileIndex).layer->frame().minX(), 0); };
+    EXPECT_LT(inPage().minX(), hit(0).rect.maxX() - pitch() / 2);
+
+    // The block grows a row down over the tile's cell; the tile moves to the cell to its right.
+    press(BlockResizeHandle::bottom);
+    drag(0, -(pager().gridGeometry()->itemSize.height + pager().gridGeometry()->rowSpacing));
+    ASSERT_TRUE(pager().blockResizeState());
+    ASSERT_EQ(pager().blockResizeState()->span, (GridSpan{2, 3}));
+    const Rect cell = *pager().gridGeometry()->frame({2, 2}, {1, 1});
+    ASSERT_NEAR(hit(tileIndex).layer->frame().midX(), cell.midX(), 0.001);
+    ASSERT_NEAR(hit(tileIndex).layer->frame().midY(), cell.midY(), 0.001);
+    EXPECT_GE(inPage().minX(), hit(0).rect.maxX());
+    EXPECT_LT(caption->frame().width(), before.width());
+
+    pager().cancelOperation();
+    EXPECT_NEAR(caption->frame().width(), before.width(), 0.001);
+    EXPECT_NEAR(caption->frame().minX(), before.minX(), 0.001);
+}
+
+// A standard group pushed the same way redraws its caption, on its glass and above it, at
+// the width of its new cell.
+TEST_F(PagerResizeTest, AStandardGroupPushedBesideTheBlockRedrawsItsCaptionAtItsNewWidth) {
+    testing::SnapshotBuilder b;
+    b.page(0).block(1, 1, BlockKinds::manualGroup, {0, 0}, {2, 2}, 3);
+    b.block(2, 2, BlockKinds::standardGroup, {1, 2}, {1, 1}, 4, BlockKinds::compactStandardGroup);
+    auto& item = b.snapshot.pages.back().items.back();
+    DashboardBlockSnapshot titled = *item.content.blockValue();
+    titled.record.title = "A Very Long Group Title Indeed";
+    item.content = DashboardGridItemContent::block(titled);
+    startWith(b.snapshot);
+
+    const auto& group = hit(1);
+    ASSERT_TRUE(group.blockTitleTarget);
+    ASSERT_EQ(group.supplementaryContentLayers.size(), 1u);
+    const auto shown = group.supplementaryContentLayers.front()->firstLayerWithNamePrefix("blockCaption:");
+    const auto onGlass = group.layer->firstLayerWithNamePrefix("blockCaption:");
+    ASSERT_TRUE(shown && onGlass);
+    const double before = shown->frame().width();
+
+    press(BlockResizeHandle::bottom);
+    drag(0, -(pager().gridGeometry()->itemSize.height + pager().gridGeometry()->rowSpacing));
+    ASSERT_EQ(pager().blockResizeState()->span, (GridSpan{2, 3}));
+    const Rect target = pager().glassPlacementTargets().at(group.glassView.get());
+    ASSERT_NEAR(target.midX(), pager().gridGeometry()->frame({2, 2}, {1, 1})->midX(), 0.001);
+    EXPECT_GE(target.minX() + shown->frame().minX(), hit(0).rect.maxX());
+    EXPECT_LT(shown->frame().width(), before);
+    EXPECT_EQ(onGlass->frame(), shown->frame());
+    EXPECT_TRUE(onGlass->contents().isSameImage(shown->contents()));
+    EXPECT_NEAR(group.blockTitleTarget->rect.width(), shown->frame().width(), 0.001);
+
+    pager().cancelOperation();
+    EXPECT_NEAR(shown->frame().width(), before, 0.001);
+}
+
 TEST_F(PagerResizeTest, IconsGlideToEachNewRenderingUnlessMotionIsReduced) {
     for (const bool reduced : {false, true}) {
         SCOPED_TRACE(reduced);
