@@ -178,6 +178,9 @@ void ExpandedBlockOverlay::update(const ExpandedBlockOverlayInputs& inputs) {
 void ExpandedBlockOverlay::stateDidChange() {
     if (!content_) return;
     content_->update();
+    // Inside an effect's animation the panel lays out now, so its cells animate with it and
+    // the effect completes when they arrive.
+    if (ui::AnimationContext::isInGroup()) contentHolder_->layoutSubtreeIfNeeded();
     applyPresentation();
     setNeedsLayout();
     stateChanged_.notify();
