@@ -53,6 +53,12 @@ std::shared_ptr<ExpandedBlockOverlay> ExpandedBlockOverlay::create(const Expande
     return View::make<ExpandedBlockOverlay>(inputs, std::move(options));
 }
 
+ExpandedBlockOverlayFactory ExpandedBlockOverlay::factory(Options options) {
+    return [options = std::move(options)](const ExpandedBlockOverlayInputs& inputs) -> std::shared_ptr<ExpandedBlockOverlayView> {
+        return create(inputs, options);
+    };
+}
+
 ExpandedBlockOverlay::ExpandedBlockOverlay(const ExpandedBlockOverlayInputs& inputs, Options options)
     : ExpandedBlockOverlayView(graphics::Rect{}),
       inputs_(inputs),
@@ -393,7 +399,7 @@ bool ExpandedBlockOverlay::isInteractive() const {
 std::shared_ptr<ui::View> ExpandedBlockOverlay::hitTest(graphics::Point point) {
     if (!isInteractive() || isHidden() || !frame().contains(point)) return nullptr;
     const graphics::Point local = convertPointFrom(point, superview().get());
-    if (auto hit = contentHolder_->hitTest(local)) return hit;
+    if (auto hit = contentHolder_->hitTest(local); hit && hit != contentHolder_) return hit;
     // Everything outside the panel is the dimmer.
     return sharedAs<ui::View>();
 }
