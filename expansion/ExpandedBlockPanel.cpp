@@ -188,6 +188,7 @@ void ExpandedBlockPanel::build() {
     };
     delegate.didEndEditing = [weak](ui::TextField&) {
         auto self = weak.lock();
+        if (self) self->restoreCaret();
         auto editor = self ? self->editor() : nullptr;
         if (!editor || !editor->isRenaming()) return;
         editor->setFocused(false);
@@ -391,9 +392,25 @@ void ExpandedBlockPanel::applyTitleEditor() {
     if (renaming) {
         if (titleField_->stringValue() != editor->draft()) titleField_->setStringValue(editor->draft());
         if (editor->isFocused() && window && window->firstResponder() != titleField_) window->makeFirstResponder(titleField_);
+        tintCaret();
     } else if (window && titleField_->isEditing()) {
         window->makeFirstResponder(nullptr);
     }
+}
+
+// The window's field editor is shared: the white caret the title needs is given back when
+// the title's editing ends.
+void ExpandedBlockPanel::tintCaret() {
+    ui::FieldEditor* fieldEditor = titleField_->currentEditor();
+    if (!fieldEditor) return;
+    if (!originalCaretColour_) originalCaretColour_ = fieldEditor->insertionPointColor();
+    fieldEditor->setInsertionPointColor(graphics::Color::white());
+}
+
+void ExpandedBlockPanel::restoreCaret() {
+    auto window = this->window();
+    if (originalCaretColour_ && window) window->fieldEditor().setInsertionPointColor(*originalCaretColour_);
+    originalCaretColour_.reset();
 }
 
 Rect ExpandedBlockPanel::panelFrame() const {
@@ -533,7 +550,7 @@ std::shared_ptr<ui::View> ExpandedBlockPanel::makeRow(std::size_t row) {
         auto& kept = cells_[layoutSlot.origin];
         if (!kept) {
             kept = parts_.provider.makeCell(value);
-            registerCell(kept);
+            registerCell(kept, layoutSlot.origin);
         }
         view->addSubview(kept);
         Rect rect = L.slotRect(index, width);
@@ -558,29 +575,26 @@ void ExpandedBlockPanel::placeCells() {
     }
 }
 
-void ExpandedBlockPanel::registerCell(const std::shared_ptr<BlockApplicationCellView>& cell) {
+void ExpandedBlockPanel::registerCell(const std::shared_ptr<BlockApplicationCellView>& cell, const GridPoint& origin) {
     auto registry = this->registry();
     if (!registry) return;
     std::weak_ptr<ExpandedBlockPanel> weak = sharedAs<ExpandedBlockPanel>();
     std::weak_ptr<BlockApplicationCellView> weakCell = cell;
-    registry->add(cell, [weak, weakCell](const Rect& frameInCanvas) -> BlockExpansionDestinations {
+    registry->add(cell, [weak, weakCell, origin](const Rect& frameInCanvas) -> BlockExpansionDestinations {
         auto self = weak.lock();
         auto cell = weakCell.lock();
         if (!self || !cell || !self->layout_ || !self->inputs_) return {};
         const ExpandedBlockPanelLayout& L = *self->layout_;
         if (L.style == ExpandedBlockStyle::list && !self->inputs_->reportsListCellFrames) return {};
-        for (const auto& [origin, kept] : self->cells_) {
-            if (kept != cell) continue;
-            const auto found = self->slotIndexByOrigin_.find(origin);
-            if (found == self->slotIndexByOrigin_.end()) return {};
-            return applicationCellDestinations(self->slotValue(L.slots[found->second]), frameInCanvas,
-                                               cell->backingScaleFactor());
-        }
-        return {};
+        const auto found = self->slotIndexByOrigin_.find(origin);
+        if (found == self->slotIndexByOrigin_.end()) return {};
+        // The frames need the application and the metrics, not the block's whole list.
+        return applicationCellDestinations(self->slotValue(L.slots[found->second], false), frameInCanvas,
+                                           cell->backingScaleFactor());
     });
 }
 
-BlockApplicationSlot ExpandedBlockPanel::slotValue(const ExpandedBlockLayoutSlot& slot) const {
+BlockApplicationSlot ExpandedBlockPanel::slotValue(const ExpandedBlockLayoutSlot& slot, bool withBlockApplications) const {
     const Inputs& in = *inputs_;
     const ExpandedBlockPanelLayout& L = *layout_;
     const DashboardBlockSnapshot& block = in.block;
@@ -588,7 +602,7 @@ BlockApplicationSlot ExpandedBlockPanel::slotValue(const ExpandedBlockLayoutSlot
     value.application = slot.application;
     value.origin = slot.origin;
     value.blockID = block.id();
-    value.blockApplications = applications();
+    if (withBlockApplications) value.blockApplications = applications();
     value.isEditing = in.isEditing;
     value.isAutomatic = !L.isManual;
     value.dragContext = parts_.dragContext;

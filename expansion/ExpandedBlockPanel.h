@@ -17,6 +17,7 @@
 #include "grid/GridGeometry.h"
 #include "pager/DashboardContextAction.h"
 #include "platform/foundation/FileUrl.h"
+#include "platform/graphics/Color.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/View.h"
 #include "store/ApplicationDragPayload.h"
@@ -126,9 +127,11 @@ private:
     void applyTitleEditor();
     void placeCells();
     std::shared_ptr<ui::View> makeRow(std::size_t index);
-    BlockApplicationSlot slotValue(const ExpandedBlockLayoutSlot& slot) const;
-    void registerCell(const std::shared_ptr<BlockApplicationCellView>& cell);
+    BlockApplicationSlot slotValue(const ExpandedBlockLayoutSlot& slot, bool withBlockApplications = true) const;
+    void registerCell(const std::shared_ptr<BlockApplicationCellView>& cell, const GridPoint& origin);
     void scrolled();
+    void tintCaret();
+    void restoreCaret();
     void saveOrEndRename();
     const std::vector<ResolvedBlockApplication>& applications() const;
     std::shared_ptr<ExpandedBlockTitleEditor> editor() const { return parts_.titleEditor.lock(); }
@@ -166,7 +169,7 @@ private:
     std::shared_ptr<ui::Label> emptyTitle_;
     std::shared_ptr<ui::Label> emptyDescription_;
     std::uint64_t sourceApplicationsToken_ = 0;
-    bool wasPresented_ = false;
+    std::optional<graphics::Color> originalCaretColour_;
 };
 
 // What the overlay hands its panel on every pass.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "document/BlockKinds.h"
 #include "platform/graphics/Font.h"
@@ -117,13 +118,16 @@ ExpandedBlockPanelLayout::ExpandedBlockPanelLayout(const ExpandedBlockPanelLayou
     showsApplications = !applications.empty() || (inputs.isEditing && isManual);
     if (showsApplications) {
         // Applications are found by origin; of two at one origin the first keeps it.
-        for (const GridPoint& origin : slotOrigins(applications, isManual, style, inputs.isEditing, grid)) {
+        std::unordered_map<GridPoint, std::size_t> byOrigin;
+        byOrigin.reserve(applications.size());
+        for (std::size_t i = 0; i < applications.size(); ++i) byOrigin.emplace(applications[i].placement.origin, i);
+        const auto origins = slotOrigins(applications, isManual, style, inputs.isEditing, grid);
+        slots.reserve(origins.size());
+        for (const GridPoint& origin : origins) {
             ExpandedBlockLayoutSlot slot{origin, std::nullopt, std::nullopt};
-            for (std::size_t i = 0; i < applications.size(); ++i) {
-                if (applications[i].placement.origin != origin) continue;
-                slot.application = applications[i];
-                slot.applicationIndex = static_cast<std::int64_t>(i);
-                break;
+            if (auto found = byOrigin.find(origin); found != byOrigin.end()) {
+                slot.application = applications[found->second];
+                slot.applicationIndex = static_cast<std::int64_t>(found->second);
             }
             slots.push_back(std::move(slot));
         }
