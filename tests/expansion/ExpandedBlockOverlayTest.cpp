@@ -10,7 +10,6 @@
 #include "document/BlockPresentationDescriptor.h"
 #include "expansion/BlockExpansionSurface.h"
 #include "expansion/ExpandedBlockOverlay.h"
-#include "expansion/ExpandedBlockStandInPanel.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
