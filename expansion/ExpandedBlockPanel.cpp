@@ -11,11 +11,13 @@
 #include "expansion/ExpandedBlockScrollStabiliser.h"
 #include "pager/DashboardContextMenu.h"
 #include "platform/foundation/MainQueue.h"
+#include "platform/ui/AnimationContext.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LazyListView.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Separator.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/ViewAnimator.h"
 #include "platform/ui/Window.h"
 #include "ui-kit/DashboardDesignSystem.h"
 #include "ui-kit/DashboardSymbol.h"
@@ -344,7 +346,10 @@ void ExpandedBlockPanel::applyInputs() {
     emptyTitle_->setStringValue(L10n::tr("This block has no applications yet"));
     emptyDescription_->setStringValue(emptyBlockDescription(in.block.record.content.source));
     emptyState_->setHidden(L.showsApplications);
-    emptyState_->setAlphaValue(!in.hasSource || in.emptyStateRevealed ? 1 : 0);
+    // The overlay reveals the empty state inside its own fade.
+    const double emptyAlpha = !in.hasSource || in.emptyStateRevealed ? 1 : 0;
+    if (ui::AnimationContext::isInGroup()) emptyState_->animator().setAlphaValue(emptyAlpha);
+    else emptyState_->setAlphaValue(emptyAlpha);
     scrollView_->setHidden(!L.showsApplications);
     scrollView_->setHasHorizontalScroller(L.scrollsHorizontally);
 

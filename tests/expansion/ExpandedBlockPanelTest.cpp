@@ -505,5 +505,16 @@ TEST_F(ExpandedBlockPanelTest, ScrollsReachTheDragContextOnlyInEditMode) {
     EXPECT_EQ(context->hoverRefreshes, 1);
 }
 
+TEST_F(ExpandedBlockPanelTest, ANarrowCanvasScrollsSideways) {
+    panel->setFrame({0, 0, 480, 982});
+    show();
+    ASSERT_TRUE(panel->panelLayout().scrollsHorizontally);
+    EXPECT_TRUE(panel->scrollView()->hasHorizontalScroller());
+    const auto& clip = panel->scrollView()->contentView();
+    EXPECT_GT(panel->scrollView()->documentView()->frame().width(), clip->bounds().width());
+    harness->scroll(centre(*panel->scrollView()), -100, 0, ui::WindowTestHarness::ScrollPhase::none);
+    EXPECT_GT(clip->bounds().origin.x, 0);
+}
+
 }  // namespace
 }  // namespace vintrel
