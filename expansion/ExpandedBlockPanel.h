@@ -68,7 +68,10 @@ class TextField;
 //
 // Cells: made by `Parts::makeCell` from their first slot value, kept per slot origin and
 // handed every later slot value with their slot's rectangle in their superview (a row).
-// `cell(at:)` gives the overlay the kept cell of an origin for its presentation effects.
+// `cell(origin)` gives the overlay the kept cell of an origin for its presentation effects.
+//
+// In the program the overlay hosts it through `ExpandedBlockPanelContent`, which fills all of
+// the above from the overlay's state; tests and other hosts may drive it directly.
 class ExpandedBlockPanel : public ui::View {
 public:
     struct Parts {
