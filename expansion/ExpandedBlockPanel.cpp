@@ -92,10 +92,10 @@ protected:
     friend class ui::View;
 };
 
-std::shared_ptr<ui::Label> makeLabel(double size, graphics::FontWeight weight, const graphics::Color& color) {
+std::shared_ptr<ui::Label> makeLabel(double size, graphics::FontWeight weight, const ui::DynamicColor& color) {
     auto label = ui::Label::create();
     label->setFont(graphics::Font::system(size, weight));
-    label->setTextColor(ui::DynamicColor(color));
+    label->setTextColor(color);
     return label;
 }
 
@@ -194,7 +194,11 @@ void ExpandedBlockPanel::build() {
         auto editor = self ? self->editor() : nullptr;
         if (!editor || !editor->isRenaming()) return;
         editor->setFocused(false);
-        editor->save();
+        // A refused title keeps the focus; the field takes it back once its resignation is over.
+        if (!editor->save())
+            foundation::MainQueue::post([weak] {
+                if (auto self = weak.lock()) self->applyTitleEditor();
+            });
     };
     titleField_->setDelegate(std::move(delegate));
     header_->addSubview(titleField_);
@@ -207,7 +211,7 @@ void ExpandedBlockPanel::build() {
 
     countLabel_ = BlockTextLabelView::create();
     header_->addSubview(countLabel_);
-    errorLabel_ = makeLabel(12, graphics::FontWeight::regular(), graphics::Color(1, 0.27, 0.23));
+    errorLabel_ = makeLabel(12, graphics::FontWeight::regular(), DashboardDesignSystem::Palette::red());
     errorLabel_->setHidden(true);
     header_->addSubview(errorLabel_);
 
@@ -225,7 +229,7 @@ void ExpandedBlockPanel::build() {
     scrollView_->setLineScroll(kLineScroll);
     document_ = make<FlippedView>(Rect{});
     rows_ = ui::LazyListView::create(
-        {}, [weak](std::size_t) { return 0.0; },
+        {}, [](std::size_t) { return 0.0; },
         [weak](std::size_t index) -> std::shared_ptr<ui::View> {
             auto self = weak.lock();
             return self ? self->makeRow(index) : nullptr;
@@ -242,10 +246,10 @@ void ExpandedBlockPanel::build() {
     emptySymbol_ = DashboardSymbol::create("square.grid.3x3", DashboardDesignSystem::Icon::Role::systemButton, 42);
     emptySymbol_->setForeground(ui::DynamicColor(graphics::Color::white(kSecondaryOpacity)));
     emptyState_->addSubview(emptySymbol_);
-    emptyTitle_ = makeLabel(15, graphics::FontWeight::medium(), graphics::Color::white());
+    emptyTitle_ = makeLabel(15, graphics::FontWeight::medium(), ui::DynamicColor(graphics::Color::white()));
     emptyTitle_->setAlignment(graphics::TextAlignment::center);
     emptyState_->addSubview(emptyTitle_);
-    emptyDescription_ = makeLabel(13, graphics::FontWeight::regular(), graphics::Color::white(kSecondaryOpacity));
+    emptyDescription_ = makeLabel(13, graphics::FontWeight::regular(), ui::DynamicColor(graphics::Color::white(kSecondaryOpacity)));
     emptyDescription_->setAlignment(graphics::TextAlignment::center);
     emptyDescription_->setWraps(true);
     emptyDescription_->setMaximumNumberOfLines(0);

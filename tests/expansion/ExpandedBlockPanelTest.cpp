@@ -415,6 +415,7 @@ TEST_F(ExpandedBlockPanelTest, RenamesThroughTheTitleField) {
         {"128 graphemes, trimmed", "  " + accented + " ", kReturn, accented, std::nullopt},
         {"unchanged", "  Games ", kReturn, std::nullopt, std::nullopt},
         {"Escape saves too", "Новые игры", kEscape, "Новые игры", std::nullopt},
+        {"the end of editing keeps an invalid title open", " ", 0, std::nullopt, "Enter a block name."},
         {"the end of editing saves", "Work", 0, "Work", std::nullopt},
     };
     for (const Case& c : cases) {
