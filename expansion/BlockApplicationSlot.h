@@ -26,8 +26,9 @@ struct BlockApplicationSlot {
     std::optional<ResolvedBlockApplication> application;
     GridPoint origin;
     BlockID blockID;
-    // The drag context's live order while a cell drag runs, else the block's own.
-    std::vector<ResolvedBlockApplication> blockApplications;
+    // The drag context's live order while a cell drag runs, else the block's own; one list
+    // shared by every slot of a pass (never null in a value the panel hands out).
+    ExpandedBlockDragContext::Applications blockApplications;
     bool isEditing = false;
     bool isAutomatic = false;
     std::weak_ptr<ExpandedBlockDragContext> dragContext;

@@ -312,6 +312,9 @@ void ExpandedBlockPanel::applyInputs() {
     layoutInputs.titleDraft = editor ? editor->draft() : std::string();
     layoutInputs.showsRenameError = editor && editor->isRenaming() && editor->error().has_value();
     layout_ = std::make_unique<ExpandedBlockPanelLayout>(layoutInputs);
+    // Every cell of this pass shares one list: the drag's own while it runs.
+    if (const auto& live = parts_.dragContext->sourceApplications().value()) sharedApplications_ = live;
+    else sharedApplications_ = std::make_shared<const std::vector<ResolvedBlockApplication>>(in.block.applications);
     const ExpandedBlockPanelLayout& L = *layout_;
 
     titleLabel_->update({L.displayedTitle, 34, graphics::FontWeight::semibold(), 1});
@@ -611,7 +614,7 @@ BlockApplicationSlot ExpandedBlockPanel::slotValue(const ExpandedBlockLayoutSlot
     value.application = slot.application;
     value.origin = slot.origin;
     value.blockID = block.id();
-    if (withBlockApplications) value.blockApplications = applications();
+    if (withBlockApplications) value.blockApplications = sharedApplications_;
     value.isEditing = in.isEditing;
     value.isAutomatic = !L.isManual;
     value.dragContext = parts_.dragContext;

@@ -144,6 +144,7 @@ private:
     std::unique_ptr<Inputs> inputs_;
     std::unique_ptr<ExpandedBlockPanelLayout> layout_;
     ExpandedBlockCaptionLayoutCache captionCache_;
+    ExpandedBlockDragContext::Applications sharedApplications_;
     std::unordered_map<std::int64_t, double> captionWidths_;
     // The cell grid the built rows were made for; another one rebuilds them.
     struct RowStructure;
