@@ -272,7 +272,7 @@ BlockApplicationSlot ExpandedBlockOverlay::applicationSlot(const LayoutSlot& lay
     slot.application = layoutSlot.application;
     slot.origin = layoutSlot.origin;
     slot.blockID = block.id();
-    slot.blockApplications = std::make_shared<const std::vector<ResolvedBlockApplication>>(applications());
+    slot.blockApplications = applications();
     slot.isEditing = inputs_.isEditing;
     slot.isAutomatic = !isManual();
     slot.dragContext = dragContext_;

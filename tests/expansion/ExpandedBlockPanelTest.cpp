@@ -380,7 +380,7 @@ TEST_F(ExpandedBlockPanelTest, KeepsOneCellPerSlotOriginAcrossPasses) {
     context->setSourceApplications(live);
     EXPECT_EQ(panel->cell(second).get(), before);
     EXPECT_EQ(cellAt(second).slot.application->id(), placementID(1));
-    EXPECT_EQ(cellAt(second).slot.blockApplications, context->sourceApplications().value());
+    EXPECT_EQ(cellAt(second).slot.blockApplications.shared(), context->sourceApplications().value());
 
     // Cells sit in the grid at the page's cell size.
     const auto& cell = cellAt({0, 0});
