@@ -19,6 +19,36 @@
 
 namespace vintrel {
 
+// The block's applications as every slot of one pass sees them: one list shared by all the
+// slots, since a block may hold thousands of applications and a pass builds a value per cell.
+// Made from a list (which it takes over) or from the drag context's shared list; reads as the
+// list itself.
+class BlockApplicationList {
+public:
+    using List = std::vector<ResolvedBlockApplication>;
+
+    BlockApplicationList() = default;
+    BlockApplicationList(List list) : list_(std::make_shared<const List>(std::move(list))) {}
+    BlockApplicationList(ExpandedBlockDragContext::Applications list) : list_(std::move(list)) {}
+
+    const List& list() const { return list_ ? *list_ : none(); }
+    operator const List&() const { return list(); }
+    std::size_t size() const { return list().size(); }
+    bool empty() const { return list().empty(); }
+    List::const_iterator begin() const { return list().begin(); }
+    List::const_iterator end() const { return list().end(); }
+    const ResolvedBlockApplication& operator[](std::size_t index) const { return list()[index]; }
+    // The shared list itself (null for a default value).
+    const ExpandedBlockDragContext::Applications& shared() const { return list_; }
+
+private:
+    static const List& none() {
+        static const List none;
+        return none;
+    }
+    ExpandedBlockDragContext::Applications list_;
+};
+
 // Everything one position of an open block's grid or list hands its cell: the application
 // (none for an empty slot), the block around it, the metrics to draw it with and the callbacks
 // that end in the overlay's owner. A fresh value is made on every pass of the panel.
@@ -27,7 +57,7 @@ struct BlockApplicationSlot {
     GridPoint origin;
     BlockID blockID;
     // The drag context's live order while a cell drag runs, else the block's own.
-    std::vector<ResolvedBlockApplication> blockApplications;
+    BlockApplicationList blockApplications;
     bool isEditing = false;
     bool isAutomatic = false;
     std::weak_ptr<ExpandedBlockDragContext> dragContext;

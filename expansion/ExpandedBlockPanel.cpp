@@ -11,11 +11,13 @@
 #include "expansion/ExpandedBlockScrollStabiliser.h"
 #include "pager/DashboardContextMenu.h"
 #include "platform/foundation/MainQueue.h"
+#include "platform/ui/AnimationContext.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LazyListView.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Separator.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/ViewAnimator.h"
 #include "platform/ui/Window.h"
 #include "ui-kit/DashboardDesignSystem.h"
 #include "ui-kit/DashboardSymbol.h"
@@ -90,10 +92,10 @@ protected:
     friend class ui::View;
 };
 
-std::shared_ptr<ui::Label> makeLabel(double size, graphics::FontWeight weight, const graphics::Color& color) {
+std::shared_ptr<ui::Label> makeLabel(double size, graphics::FontWeight weight, const ui::DynamicColor& color) {
     auto label = ui::Label::create();
     label->setFont(graphics::Font::system(size, weight));
-    label->setTextColor(ui::DynamicColor(color));
+    label->setTextColor(color);
     return label;
 }
 
@@ -192,7 +194,11 @@ void ExpandedBlockPanel::build() {
         auto editor = self ? self->editor() : nullptr;
         if (!editor || !editor->isRenaming()) return;
         editor->setFocused(false);
-        editor->save();
+        // A refused title keeps the focus; the field takes it back once its resignation is over.
+        if (!editor->save())
+            foundation::MainQueue::post([weak] {
+                if (auto self = weak.lock()) self->applyTitleEditor();
+            });
     };
     titleField_->setDelegate(std::move(delegate));
     header_->addSubview(titleField_);
@@ -205,7 +211,7 @@ void ExpandedBlockPanel::build() {
 
     countLabel_ = BlockTextLabelView::create();
     header_->addSubview(countLabel_);
-    errorLabel_ = makeLabel(12, graphics::FontWeight::regular(), graphics::Color(1, 0.27, 0.23));
+    errorLabel_ = makeLabel(12, graphics::FontWeight::regular(), DashboardDesignSystem::Palette::red());
     errorLabel_->setHidden(true);
     header_->addSubview(errorLabel_);
 
@@ -223,7 +229,7 @@ void ExpandedBlockPanel::build() {
     scrollView_->setLineScroll(kLineScroll);
     document_ = make<FlippedView>(Rect{});
     rows_ = ui::LazyListView::create(
-        {}, [weak](std::size_t) { return 0.0; },
+        {}, [](std::size_t) { return 0.0; },
         [weak](std::size_t index) -> std::shared_ptr<ui::View> {
             auto self = weak.lock();
             return self ? self->makeRow(index) : nullptr;
@@ -240,10 +246,10 @@ void ExpandedBlockPanel::build() {
     emptySymbol_ = DashboardSymbol::create("square.grid.3x3", DashboardDesignSystem::Icon::Role::systemButton, 42);
     emptySymbol_->setForeground(ui::DynamicColor(graphics::Color::white(kSecondaryOpacity)));
     emptyState_->addSubview(emptySymbol_);
-    emptyTitle_ = makeLabel(15, graphics::FontWeight::medium(), graphics::Color::white());
+    emptyTitle_ = makeLabel(15, graphics::FontWeight::medium(), ui::DynamicColor(graphics::Color::white()));
     emptyTitle_->setAlignment(graphics::TextAlignment::center);
     emptyState_->addSubview(emptyTitle_);
-    emptyDescription_ = makeLabel(13, graphics::FontWeight::regular(), graphics::Color::white(kSecondaryOpacity));
+    emptyDescription_ = makeLabel(13, graphics::FontWeight::regular(), ui::DynamicColor(graphics::Color::white(kSecondaryOpacity)));
     emptyDescription_->setAlignment(graphics::TextAlignment::center);
     emptyDescription_->setWraps(true);
     emptyDescription_->setMaximumNumberOfLines(0);
@@ -306,6 +312,9 @@ void ExpandedBlockPanel::applyInputs() {
     layoutInputs.titleDraft = editor ? editor->draft() : std::string();
     layoutInputs.showsRenameError = editor && editor->isRenaming() && editor->error().has_value();
     layout_ = std::make_unique<ExpandedBlockPanelLayout>(layoutInputs);
+    // Every cell of this pass shares one list: the drag's own while it runs.
+    if (const auto& live = parts_.dragContext->sourceApplications().value()) sharedApplications_ = live;
+    else sharedApplications_ = std::make_shared<const std::vector<ResolvedBlockApplication>>(in.block.applications);
     const ExpandedBlockPanelLayout& L = *layout_;
 
     titleLabel_->update({L.displayedTitle, 34, graphics::FontWeight::semibold(), 1});
@@ -344,7 +353,10 @@ void ExpandedBlockPanel::applyInputs() {
     emptyTitle_->setStringValue(L10n::tr("This block has no applications yet"));
     emptyDescription_->setStringValue(emptyBlockDescription(in.block.record.content.source));
     emptyState_->setHidden(L.showsApplications);
-    emptyState_->setAlphaValue(!in.hasSource || in.emptyStateRevealed ? 1 : 0);
+    // The overlay reveals the empty state inside its own fade.
+    const double emptyAlpha = !in.hasSource || in.emptyStateRevealed ? 1 : 0;
+    if (ui::AnimationContext::isInGroup()) emptyState_->animator().setAlphaValue(emptyAlpha);
+    else emptyState_->setAlphaValue(emptyAlpha);
     scrollView_->setHidden(!L.showsApplications);
     scrollView_->setHasHorizontalScroller(L.scrollsHorizontally);
 
@@ -602,7 +614,7 @@ BlockApplicationSlot ExpandedBlockPanel::slotValue(const ExpandedBlockLayoutSlot
     value.application = slot.application;
     value.origin = slot.origin;
     value.blockID = block.id();
-    if (withBlockApplications) value.blockApplications = applications();
+    if (withBlockApplications) value.blockApplications = sharedApplications_;
     value.isEditing = in.isEditing;
     value.isAutomatic = !L.isManual;
     value.dragContext = parts_.dragContext;

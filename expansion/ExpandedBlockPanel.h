@@ -68,7 +68,10 @@ class TextField;
 //
 // Cells: made by `Parts::makeCell` from their first slot value, kept per slot origin and
 // handed every later slot value with their slot's rectangle in their superview (a row).
-// `cell(at:)` gives the overlay the kept cell of an origin for its presentation effects.
+// `cell(origin)` gives the overlay the kept cell of an origin for its presentation effects.
+//
+// In the program the overlay hosts it through `ExpandedBlockPanelContent`, which fills all of
+// the above from the overlay's state; tests and other hosts may drive it directly.
 class ExpandedBlockPanel : public ui::View {
 public:
     struct Parts {
@@ -141,6 +144,7 @@ private:
     std::unique_ptr<Inputs> inputs_;
     std::unique_ptr<ExpandedBlockPanelLayout> layout_;
     ExpandedBlockCaptionLayoutCache captionCache_;
+    ExpandedBlockDragContext::Applications sharedApplications_;
     std::unordered_map<std::int64_t, double> captionWidths_;
     // The cell grid the built rows were made for; another one rebuilds them.
     struct RowStructure;

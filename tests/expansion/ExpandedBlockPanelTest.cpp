@@ -380,7 +380,7 @@ TEST_F(ExpandedBlockPanelTest, KeepsOneCellPerSlotOriginAcrossPasses) {
     context->setSourceApplications(live);
     EXPECT_EQ(panel->cell(second).get(), before);
     EXPECT_EQ(cellAt(second).slot.application->id(), placementID(1));
-    EXPECT_EQ(cellAt(second).slot.blockApplications.size(), 6u);
+    EXPECT_EQ(cellAt(second).slot.blockApplications.shared(), context->sourceApplications().value());
 
     // Cells sit in the grid at the page's cell size.
     const auto& cell = cellAt({0, 0});
@@ -415,6 +415,7 @@ TEST_F(ExpandedBlockPanelTest, RenamesThroughTheTitleField) {
         {"128 graphemes, trimmed", "  " + accented + " ", kReturn, accented, std::nullopt},
         {"unchanged", "  Games ", kReturn, std::nullopt, std::nullopt},
         {"Escape saves too", "Новые игры", kEscape, "Новые игры", std::nullopt},
+        {"the end of editing keeps an invalid title open", " ", 0, std::nullopt, "Enter a block name."},
         {"the end of editing saves", "Work", 0, "Work", std::nullopt},
     };
     for (const Case& c : cases) {
@@ -503,6 +504,17 @@ TEST_F(ExpandedBlockPanelTest, ScrollsReachTheDragContextOnlyInEditMode) {
     show();
     panel->scrollView()->scrollToPoint({0, 600});
     EXPECT_EQ(context->hoverRefreshes, 1);
+}
+
+TEST_F(ExpandedBlockPanelTest, ANarrowCanvasScrollsSideways) {
+    panel->setFrame({0, 0, 480, 982});
+    show();
+    ASSERT_TRUE(panel->panelLayout().scrollsHorizontally);
+    EXPECT_TRUE(panel->scrollView()->hasHorizontalScroller());
+    const auto& clip = panel->scrollView()->contentView();
+    EXPECT_GT(panel->scrollView()->documentView()->frame().width(), clip->bounds().width());
+    harness->scroll(centre(*panel->scrollView()), -100, 0, ui::WindowTestHarness::ScrollPhase::none);
+    EXPECT_GT(clip->bounds().origin.x, 0);
 }
 
 }  // namespace
