@@ -4,6 +4,7 @@
 //   ready
 //   drop action=<copy|move|link> formats=<type,type,…>
 //   data <type> <hex bytes>
+//   drag                      (its drag starts now; later pointer moves are the drag's)
 //   exec <copy|move|link|none>
 //
 // vintrel_drag_peer --rect X,Y,W,H [--dock] [--refuse]
@@ -116,6 +117,7 @@ protected:
             for (const auto& [type, bytes] : options_.offer) mime->setData(type, bytes);
             QDrag drag(this);
             drag.setMimeData(mime);
+            say("drag");
             const Qt::DropAction result = drag.exec(options_.actions);
             say(std::string("exec ") + actionName(result));
         });

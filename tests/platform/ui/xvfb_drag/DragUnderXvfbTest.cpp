@@ -287,9 +287,12 @@ TEST_F(DragUnderXvfb, AnotherProgramsDragReachesOnlyARegisteredViewWithoutASourc
         SCOPED_TRACE(c.reaches);
         destination->log.clear();
         auto peer = startPeer(c.offer);
-        Gesture gesture(display(), {"mousemove", "850", "300", "mousedown", "1", "mousemove", "830", "300", "sleep", "0.3",
-                                    "mousemove", "345", "210", "sleep", "0.6", "mousemove", "340", "210", "sleep", "0.6",
-                                    "mouseup", "1"});
+        // The rest of the gesture waits for the peer's drag: a peer slow to start it would
+        // otherwise read the release before its drag began.
+        Gesture press(display(), {"mousemove", "850", "300", "mousedown", "1", "mousemove", "830", "300"});
+        ASSERT_TRUE(pumpUntil([&] { return press.finished() && !peer->lineStartingWith("drag").empty(); }));
+        Gesture gesture(display(), {"sleep", "0.3", "mousemove", "345", "210", "sleep", "0.6", "mousemove", "340", "210",
+                                    "sleep", "0.6", "mouseup", "1"});
         // The peer's drag returns once it sent the drop, which may still be on its way to us.
         const auto dropped = [&] {
             return !c.reaches || std::find(destination->log.begin(), destination->log.end(), "perform") != destination->log.end();
