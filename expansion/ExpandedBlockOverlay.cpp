@@ -188,7 +188,7 @@ void ExpandedBlockOverlay::stateDidChange() {
 
 // ---- Terms
 
-std::vector<ResolvedBlockApplication> ExpandedBlockOverlay::applications() const {
+const std::vector<ResolvedBlockApplication>& ExpandedBlockOverlay::applications() const {
     if (const auto& live = dragContext_->sourceApplications().value()) return *live;
     return inputs_.block.applications;
 }
@@ -228,7 +228,7 @@ std::vector<ResolvedBlockApplication> ExpandedBlockOverlay::revealedApplications
 }
 
 std::vector<GridPoint> ExpandedBlockOverlay::slots(const ExpandedBlockGridGeometry& grid) const {
-    const auto apps = applications();
+    const auto& apps = applications();
     std::vector<GridPoint> points;
     if (!isManual()) {
         for (const auto& application : apps) points.push_back(application.placement.origin);
@@ -250,7 +250,7 @@ std::vector<GridPoint> ExpandedBlockOverlay::slots(const ExpandedBlockGridGeomet
 }
 
 std::vector<ExpandedBlockOverlay::LayoutSlot> ExpandedBlockOverlay::layoutSlots(const ExpandedBlockGridGeometry& grid) const {
-    const auto apps = applications();
+    const auto& apps = applications();
     std::unordered_map<GridPoint, std::size_t> byOrigin;
     for (std::size_t i = 0; i < apps.size(); ++i) byOrigin.try_emplace(apps[i].placement.origin, i);
     std::vector<LayoutSlot> result;
@@ -528,7 +528,7 @@ void ExpandedBlockOverlay::requestApplicationHide() {
 void ExpandedBlockOverlay::requestApplicationDeletion() {
     if (!inputs_.applicationToDelete || !inputs_.onRequestedApplicationDeletion) return;
     const ApplicationID application = *inputs_.applicationToDelete;
-    const auto apps = applications();
+    const auto& apps = applications();
     ExpandedBlockDeletionReflow::Offsets offsets;
     if (style() == ExpandedBlockStyle::list) {
         const double rowPitch = std::max(inputs_.block.expandedListIconScale * 34 / 100 + 20, 54.0) + 8;

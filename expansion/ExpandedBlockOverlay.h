@@ -85,7 +85,7 @@ public:
 
     // ---- What the panel reads
     // The drag context's live order while a cell drag runs, else the block's own.
-    std::vector<ResolvedBlockApplication> applications() const;
+    const std::vector<ResolvedBlockApplication>& applications() const;
     bool isManual() const;
     ExpandedBlockStyle style() const;
     std::string displayedTitle() const;
