@@ -85,15 +85,8 @@ TEST_F(ExpandedBlockEndToEnd, AClickOpensTheBlockOverItsPageAndADimmerClickClose
     auto open = overlay();
     ASSERT_TRUE(open);
 
-    // One space: at the start the overlay's glass lies on the captured compact block, which is
-    // where the page drew it.
     const auto& source = session().state().expandedBlockSource;
     ASSERT_TRUE(source);
-    const graphics::Rect compactInOverlay = open->convertRectFrom(block, nullptr);
-    EXPECT_NEAR(source->frame.minX(), compactInOverlay.minX(), 0.5);
-    EXPECT_NEAR(source->frame.minY(), compactInOverlay.minY(), 0.5);
-    EXPECT_NEAR(source->frame.width(), compactInOverlay.width(), 0.5);
-    EXPECT_NEAR(source->frame.height(), compactInOverlay.height(), 0.5);
 
     // Midway: the compact glass is hidden while the overlay's moves; one glass shows.
     step(0.1);
@@ -113,6 +106,34 @@ TEST_F(ExpandedBlockEndToEnd, AClickOpensTheBlockOverItsPageAndADimmerClickClose
     EXPECT_FALSE(overlay()) << "the overlay went with the closing";
     EXPECT_FALSE(compactGlass()->isHidden()) << "the page's glass is back";
     EXPECT_FALSE(source->surfaceHandoff()->isActive());
+}
+
+TEST_F(ExpandedBlockEndToEnd, TheCapturedBlockAndTheOverlayShareOneSpaceAtCanvasScaleOneAndTwo) {
+    for (const graphics::Size size : {graphics::Size{1512, 982}, graphics::Size{3024, 1964}}) {
+        SCOPED_TRACE(size.width);
+        showPanel(withBlock(), size);
+        ASSERT_DOUBLE_EQ(session().layoutScale(), size.height / 982);
+        const graphics::Rect block = blockInWindow();
+        harness->click(titleInWindow());
+        settle();
+        auto open = overlay();
+        ASSERT_TRUE(open);
+        const auto& source = session().state().expandedBlockSource;
+        ASSERT_TRUE(source);
+        // At the start the overlay's glass lies on the captured block, which is where the page drew it.
+        const graphics::Rect compactInOverlay = open->convertRectFrom(block, nullptr);
+        EXPECT_NEAR(source->frame.minX(), compactInOverlay.minX(), 0.5);
+        EXPECT_NEAR(source->frame.minY(), compactInOverlay.minY(), 0.5);
+        EXPECT_NEAR(source->frame.width(), compactInOverlay.width(), 0.5);
+        EXPECT_NEAR(source->frame.height(), compactInOverlay.height(), 0.5);
+        EXPECT_EQ(open->surface()->inputs().progress, 0);
+        EXPECT_EQ(BlockExpansionSurface::placement(open->surface()->inputs()).frame, source->frame);
+        harness.reset();
+        window->orderOut();
+        view.reset();
+        window.reset();
+        foundation::MainQueue::drain();
+    }
 }
 
 TEST_F(ExpandedBlockEndToEnd, InEditModeTheBadgesHideWhileOpenAndComeBack) {
