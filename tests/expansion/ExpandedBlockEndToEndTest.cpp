@@ -109,10 +109,11 @@ TEST_F(ExpandedBlockEndToEnd, AClickOpensTheBlockOverItsPageAndADimmerClickClose
 }
 
 TEST_F(ExpandedBlockEndToEnd, TheCapturedBlockAndTheOverlayShareOneSpaceAtCanvasScaleOneAndTwo) {
-    for (const graphics::Size size : {graphics::Size{1512, 982}, graphics::Size{3024, 1964}}) {
+    // The canvas is 900 points high: the window's height over that is the canvas's scale.
+    for (const graphics::Size size : {graphics::Size{1440, 900}, graphics::Size{2880, 1800}}) {
         SCOPED_TRACE(size.width);
         showPanel(withBlock(), size);
-        ASSERT_DOUBLE_EQ(session().layoutScale(), size.height / 982);
+        ASSERT_DOUBLE_EQ(session().layoutScale(), size.height / 900);
         const graphics::Rect block = blockInWindow();
         harness->click(titleInWindow());
         settle();
