@@ -19,6 +19,9 @@ inline constexpr std::uint16_t control = 59, rightShift = 60, rightOption = 61, 
 inline constexpr std::uint16_t keypadEnter = 76;
 inline constexpr std::uint16_t home = 115, pageUp = 116, forwardDelete = 117, end = 119, pageDown = 121;
 inline constexpr std::uint16_t leftArrow = 123, rightArrow = 124, downArrow = 125, upArrow = 126;
+// A key that types a character the ANSI layout has no key for (a Cyrillic layout's letters):
+// it names no position, so no stored shortcut can be made of it.
+inline constexpr std::uint16_t unplacedCharacter = 0xffff;
 }  // namespace KeyCode
 
 // Modifier bits of an event (device-independent part).

@@ -84,7 +84,17 @@ std::optional<TranslatedKey> translateKeyEvent(const QKeyEvent& event) {
         xState = 0;
     }
     auto key = KeyTranslation::fromX11(keysym, xState);
-    if (!key) return std::nullopt;
+    if (!key) {
+        // A letter of another layout still types itself; as a shortcut it would mean nothing.
+        const QString text = event.text();
+        if (text.isEmpty() || !text.at(0).isPrint() || (event.modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
+            return std::nullopt;
+        TranslatedKey typed;
+        typed.keyCode = KeyCode::unplacedCharacter;
+        typed.modifierFlags = modifierFlagsFromQt(event.modifiers());
+        typed.characters = typed.charactersIgnoringModifiers = text.toStdString();
+        return typed;
+    }
     // Qt's modifiers are current for the key itself; keep the X lock bit and the key's own bits.
     const std::uint32_t keyBits = key->modifierFlags & (ModifierFlag::numericPad | ModifierFlag::function);
     key->modifierFlags = modifierFlagsFromQt(event.modifiers()) | keyBits |

@@ -85,9 +85,13 @@ TEST_F(UiTest, KeyEventsFromTheWindowSystemArriveTranslated) {
     harness->pressKey('q', xSuper | xShift, "Q");
     harness->keyDown(0xff52, 0, {}, true);
     harness->keyDown(0xffe9, 0);  // Alt alone: a modifier change, not a key
+    harness->pressKey(0x6d6, 0, "\u0436");  // Cyrillic zhe: a letter of another layout
+    harness->pressKey(0x6d6, xCtrl, "\u0436");  // with Ctrl: no shortcut can be made of it
     EventMonitor::removeMonitor(token);
 
-    ASSERT_EQ(seen.size(), 5u);
+    ASSERT_EQ(seen.size(), 6u);
+    EXPECT_EQ(seen[5].keyCode(), KeyCode::unplacedCharacter);
+    EXPECT_EQ(seen[5].characters(), "\u0436");
     EXPECT_EQ(seen[0].keyCode(), KeyCode::returnKey);
     EXPECT_EQ(seen[0].characters(), "\r");
     EXPECT_EQ(seen[1].keyCode(), KeyCode::q);
