@@ -1,0 +1,75 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "document/ExpandedBlockStyle.h"
+#include "document/GridPoint.h"
+#include "document/Identifier.h"
+#include "expansion/BlockExpansionElementID.h"
+#include "expansion/ExpandedBlockDragContext.h"
+#include "pager/DashboardContextAction.h"
+#include "platform/foundation/FileUrl.h"
+#include "platform/graphics/Geometry.h"
+#include "platform/ui/View.h"
+#include "store/ApplicationDragPayload.h"
+#include "store/ApplicationDropDestination.h"
+#include "store/ResolvedBlockApplication.h"
+
+namespace vintrel {
+
+// Everything one position of an open block's grid or list hands its cell: the application
+// (none for an empty slot), the block around it, the metrics to draw it with and the callbacks
+// that end in the overlay's owner. A fresh value is made on every pass of the panel.
+struct BlockApplicationSlot {
+    std::optional<ResolvedBlockApplication> application;
+    GridPoint origin;
+    BlockID blockID;
+    // The drag context's live order while a cell drag runs, else the block's own.
+    std::vector<ResolvedBlockApplication> blockApplications;
+    bool isEditing = false;
+    bool isAutomatic = false;
+    std::weak_ptr<ExpandedBlockDragContext> dragContext;
+    std::function<void(const foundation::FileUrl&)> onLaunch;
+    std::function<bool(const ApplicationDragPayload&, const ApplicationDropDestination&)> onMoveApplication;
+    // An application dragged out of the block onto the pages closes the overlay.
+    std::function<void()> onExtracted;
+    std::function<void()> onEmptyClick;
+    ExpandedBlockStyle displayStyle = ExpandedBlockStyle::grid;
+    graphics::Size gridItemSize;
+    double applicationTitleFontSize = 0;
+    double tileIconTitleSpacing = 0;
+    double expandedListIconTitleSpacing = 0;
+    double regularTileIconSize = 0;
+    double listIconSize = 0;
+    double gridCaptionWidth = 0;  // 0 in the list style
+    // Removes this slot's application; empty when the cell offers no removal.
+    std::function<bool()> onRemove;
+    std::function<void(const DashboardContextAction&)> onContextAction;
+
+    // The height of a list row: room for the icon and 10 points above and below it.
+    double listRowHeight() const { return std::max(listIconSize + 20, 54.0); }
+    // Where a cell of this slot lies in its slot's rectangle (bottom-up, as the superview):
+    // the grid cell size centred in the rectangle, or a list row as wide as the rectangle.
+    graphics::Rect cellFrame(const graphics::Rect& slotRect) const;
+};
+
+// The view of one slot of an open block. The panel keeps one per slot origin and hands it
+// every later slot value with the slot's rectangle in the panel's space; the cell frames
+// itself inside that rectangle by its own rule (`BlockApplicationSlot::cellFrame`).
+class BlockApplicationCellView : public ui::View {
+public:
+    virtual void update(const BlockApplicationSlot& slot, const graphics::Rect& slotRect) = 0;
+
+protected:
+    using ui::View::View;
+};
+
+// The frames a cell of `slot` publishes for the shared transition when it lies at
+// `frameInCanvas` (the overlay's top-down canvas points): the whole cell, its icon and its
+// name. Empty for an empty slot. `displayScale` is the window's pixels per point.
+BlockExpansionDestinations applicationCellDestinations(const BlockApplicationSlot& slot,
+                                                       const graphics::Rect& frameInCanvas, double displayScale);
+
+}  // namespace vintrel
