@@ -26,16 +26,16 @@ void BlockApplicationDragContext::registerSlot(const std::shared_ptr<BlockApplic
     const bool wasRegistered = std::find(known.begin(), known.end(), slot) != known.end();
     if (!wasRegistered) slotViews_.push_back(slot);
 
-    if (slot->isApplicationDragActive != isDragging.value()) {
-        slot->isApplicationDragActive = isDragging.value();
+    if (slot->isApplicationDragActive != isDragging().value()) {
+        slot->isApplicationDragActive = isDragging().value();
         if (slot->isApplicationDragActive) {
             if (const auto& badge = slot->removalButton()) badge->setDragVisible(false, false, true);
         } else {
             slot->refreshAppearance();
         }
     }
-    if (slot->isPageExtractionActive != isExtracting.value()) {
-        slot->isPageExtractionActive = isExtracting.value();
+    if (slot->isPageExtractionActive != isExtracting().value()) {
+        slot->isPageExtractionActive = isExtracting().value();
         slot->updateDragRegistration();
         slot->refreshAppearance();
     }
@@ -44,11 +44,11 @@ void BlockApplicationDragContext::registerSlot(const std::shared_ptr<BlockApplic
 
 void BlockApplicationDragContext::refreshMountedPreview() {
     // Preview offsets exist only while a drag reorders the block.
-    if (!isDragging.value() || isExtracting.value() || !expandedContentIsReady_) return;
+    if (!isDragging().value() || isExtracting().value() || !expandedContentIsReady_) return;
 }
 
 bool BlockApplicationDragContext::hidesApplication(const PlacementID& placementID) const {
-    return isDragging.value() && !sourceIsAutomatic_ && sourcePlacementID_ == placementID;
+    return isDragging_.value() && !sourceIsAutomatic_ && sourcePlacementID_ == placementID;
 }
 
 void BlockApplicationDragContext::setHoveredRemovalSlot(const std::shared_ptr<BlockApplicationSlotView>& slot) {
@@ -65,8 +65,8 @@ void BlockApplicationDragContext::setHoveredRemovalSlot(const std::shared_ptr<Bl
     }
 }
 
-void BlockApplicationDragContext::refreshRemovalHover(graphics::Point windowPoint, const ui::ScrollView& scrollView) {
-    if (isDragging.value() || isExtracting.value()) {
+void BlockApplicationDragContext::refreshRemovalHover(const graphics::Point& windowPoint, ui::ScrollView& scrollView) {
+    if (isDragging().value() || isExtracting().value()) {
         setHoveredRemovalSlot(nullptr);
         return;
     }

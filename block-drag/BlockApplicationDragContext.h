@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "document/Identifier.h"
-#include "platform/foundation/Observable.h"
+#include "expansion/ExpandedBlockDragContext.h"
 #include "platform/graphics/Geometry.h"
 
 namespace vintrel::ui {
@@ -21,20 +21,11 @@ class BlockApplicationSlotView;
 // (weakly; a cell that goes away drops out by itself), mirrors its drag state into them, and
 // keeps the edit-mode removal hover on at most one of them. The expanded overlay owns it; the
 // cells and the boundary view hold it weakly. Main thread only.
-class BlockApplicationDragContext : public std::enable_shared_from_this<BlockApplicationDragContext> {
+class BlockApplicationDragContext final : public ExpandedBlockDragContext {
 public:
     static std::shared_ptr<BlockApplicationDragContext> create() {
         return std::shared_ptr<BlockApplicationDragContext>(new BlockApplicationDragContext());
     }
-    BlockApplicationDragContext(const BlockApplicationDragContext&) = delete;
-    BlockApplicationDragContext& operator=(const BlockApplicationDragContext&) = delete;
-
-    // The application dragged from the block is over the pages or outside the launcher.
-    foundation::Observable<bool> isExtracting{false};
-    // A drag that started in one of the block's cells runs.
-    foundation::Observable<bool> isDragging{false};
-    // The dragged application's placement.
-    foundation::Observable<std::optional<PlacementID>> draggedPlacementID;
 
     // Adds the cell (once), brings its drag flags in line with this context's and, when it is
     // new and already in a window, gives it its preview place.
@@ -53,25 +44,27 @@ public:
     std::shared_ptr<BlockApplicationSlotView> hoveredRemovalSlot() const { return hoveredRemovalSlot_.lock(); }
     // After the block scrolled under a still pointer: the hover goes to the cell now under
     // `windowPoint`, or nowhere.
-    void refreshRemovalHover(graphics::Point windowPoint, const ui::ScrollView& scrollView);
+    void refreshRemovalHover(const graphics::Point& windowPoint, ui::ScrollView& scrollView) override;
 
     // Whether the real expanded content is shown (false while the block's shared transition
     // runs).
-    void setExpandedContentReady(bool ready);
+    void setExpandedContentReady(bool ready) override;
     bool expandedContentIsReady() const { return expandedContentIsReady_; }
+    double previewRestorationUntil() const override { return previewRestorationUntil_; }
 
     // The block's boundary view, which gives its bounds to the drag (held weakly).
     void setBoundaryView(const std::shared_ptr<ui::View>& view) { boundaryView_ = view; }
     std::shared_ptr<ui::View> boundaryView() const { return boundaryView_.lock(); }
 
     // Ends a running drag of the block when its presentation ends.
-    void endPresentation();
+    void endPresentation() override;
 
 private:
     BlockApplicationDragContext() = default;
     std::optional<PlacementID> sourcePlacementID_;
     bool sourceIsAutomatic_ = false;
     bool expandedContentIsReady_ = true;
+    double previewRestorationUntil_ = 0;
     std::vector<std::weak_ptr<BlockApplicationSlotView>> slotViews_;
     std::weak_ptr<BlockApplicationSlotView> hoveredRemovalSlot_;
     std::weak_ptr<ui::View> boundaryView_;

@@ -24,13 +24,6 @@ double gridMargin(const BlockApplicationSlotMetrics& metrics) {
 
 }  // namespace
 
-Rect slotFrame(const Rect& slot, ExpandedBlockStyle style, Size gridItemSize, double listIconSize) {
-    const Size size = style == ExpandedBlockStyle::list
-                          ? Size{slot.width(), std::max(listIconSize + 20, 54.0)}
-                          : gridItemSize;
-    return {slot.midX() - size.width / 2, slot.midY() - size.height / 2, size.width, size.height};
-}
-
 double gridLayoutScale(Size bounds) {
     return std::min(bounds.height / kReferenceTileHeight, bounds.width / kReferenceTileWidth);
 }
@@ -56,15 +49,6 @@ Rect gridCaptionFrame(Size bounds, const BlockApplicationSlotMetrics& metrics) {
 Rect listIconSquare(Size bounds, const BlockApplicationSlotMetrics& metrics) {
     const double side = metrics.listIconSize;
     return {kListIconLeftEdge, (bounds.height - side) / 2, side, side};
-}
-
-Rect fittedIconFrame(const Rect& square, std::optional<Size> imageSize, IconPlacement placement) {
-    if (!imageSize || imageSize->width <= 0 || imageSize->height <= 0) return square;
-    const double k = std::min(square.width() / imageSize->width, square.height() / imageSize->height);
-    const Size size{k * imageSize->width, k * imageSize->height};
-    const double x = square.midX() - size.width / 2;
-    const double y = placement == IconPlacement::top ? square.maxY() - size.height : square.midY() - size.height / 2;
-    return {x, y, size.width, size.height};
 }
 
 Rect badgeFrame(const Rect& iconFrame) {

@@ -33,12 +33,6 @@ inline constexpr double kListIconLeftEdge = 10;
 inline constexpr double kListNameRightInset = 14;
 inline constexpr double kBadgeSide = 24;
 
-// Where the cell sits inside the rectangle its overlay gives the slot: a list row takes the
-// slot's width and max(list icon + 20, 54) points of height, a grid cell `gridItemSize`;
-// both centred.
-graphics::Rect slotFrame(const graphics::Rect& slot, ExpandedBlockStyle style, graphics::Size gridItemSize,
-                         double listIconSize);
-
 // How much the reference tile is scaled to fit the bounds.
 double gridLayoutScale(graphics::Size bounds);
 // The grid icon's square (before the image is fitted into it).
@@ -47,12 +41,6 @@ graphics::Rect gridIconSquare(graphics::Size bounds, const BlockApplicationSlotM
 graphics::Rect gridCaptionFrame(graphics::Size bounds, const BlockApplicationSlotMetrics& metrics);
 // The list icon's square at the left edge, centred vertically.
 graphics::Rect listIconSquare(graphics::Size bounds, const BlockApplicationSlotMetrics& metrics);
-
-// An icon image fitted into its square with its aspect ratio kept: against the square's top
-// edge in the grid style, centred in the list style. The square itself without an image.
-enum class IconPlacement { top, centred };
-graphics::Rect fittedIconFrame(const graphics::Rect& square, std::optional<graphics::Size> imageSize,
-                               IconPlacement placement);
 
 // The removal badge: 24 × 24 points whose centre lies 2 points inside the icon's corner at
 // its maximum x and minimum y.

@@ -15,7 +15,7 @@ namespace vintrel {
 void BlockApplicationSlotView::mouseDown(const ui::Event& event) {
     // A cell fading out after a removal takes no more presses.
     if (DashboardRemovalAnimation::isBeingRemoved(*layer())) return;
-    if (const auto context = dragContext.lock(); context && context->isDragging.value()) return;
+    if (const auto context = dragContext.lock(); context && context->isDragging().value()) return;
     if (isDragging_) return;
     mouseDownPoint_ = convertPointFrom(event.locationInWindow(), nullptr);
 }

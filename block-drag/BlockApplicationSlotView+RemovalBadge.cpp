@@ -24,7 +24,7 @@ bool BlockApplicationSlotView::isBadgeAllowed() const {
     if (!isEditing_ || !isPointerInside || !application_ || !onRemove) return false;
     if (isDragging_ || isPageExtractionActive || isApplicationDragActive) return false;
     const auto context = dragContext.lock();
-    return !(context && context->isDragging.value());
+    return !(context && context->isDragging().value());
 }
 
 Rect BlockApplicationSlotView::badgeCornerFrame() const {

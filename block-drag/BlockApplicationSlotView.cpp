@@ -28,16 +28,14 @@ std::optional<PlacementID> placementID(const std::optional<ResolvedBlockApplicat
     return application->id();
 }
 
-std::optional<Size> iconImageSize(const std::optional<ResolvedBlockApplication>& application) {
+std::optional<graphics::Image> iconImage(const std::optional<ResolvedBlockApplication>& application) {
     if (!application) return std::nullopt;
-    const auto& icon = application->resolved.application.cachedIconImage;
-    if (!icon || icon->isNull()) return std::nullopt;
-    return Size{static_cast<double>(icon->pixelWidth()), static_cast<double>(icon->pixelHeight())};
+    return application->resolved.application.cachedIconImage;
 }
 
 }  // namespace
 
-BlockApplicationSlotView::BlockApplicationSlotView(const Rect& frame) : ui::View(frame) {}
+BlockApplicationSlotView::BlockApplicationSlotView(const Rect& frame) : BlockApplicationCellView(frame) {}
 
 BlockApplicationSlotView::~BlockApplicationSlotView() {
     if (badgeReturn_) foundation::MainQueue::cancel(*badgeReturn_);
@@ -59,6 +57,33 @@ void BlockApplicationSlotView::viewDidCreate() {
 }
 
 // ---- Values
+
+void BlockApplicationSlotView::update(const BlockApplicationSlot& slot, const Rect& slotRect) {
+    setFrame(slot.cellFrame(slotRect));
+    setApplication(slot.application);
+    setMetrics({
+        .displayStyle = slot.displayStyle,
+        .applicationTitleFontSize = slot.applicationTitleFontSize,
+        .tileIconTitleSpacing = slot.tileIconTitleSpacing,
+        .expandedListIconTitleSpacing = slot.expandedListIconTitleSpacing,
+        .regularTileIconSize = slot.regularTileIconSize,
+        .listIconSize = slot.listIconSize,
+        .gridCaptionWidth = slot.gridCaptionWidth,
+    });
+    origin = slot.origin;
+    blockID = slot.blockID;
+    setEditing(slot.isEditing);
+    setAutomatic(slot.isAutomatic);
+    const auto context = std::dynamic_pointer_cast<BlockApplicationDragContext>(slot.dragContext.lock());
+    dragContext = context;
+    if (context) context->registerSlot(std::static_pointer_cast<BlockApplicationSlotView>(shared_from_this()));
+    onLaunch = slot.onLaunch;
+    onMoveApplication = slot.onMoveApplication;
+    onEmptyClick = slot.onEmptyClick;
+    onRemove = slot.onRemove;
+    onContextAction = slot.onContextAction;
+    refreshAppearance();
+}
 
 void BlockApplicationSlotView::setApplication(std::optional<ResolvedBlockApplication> application) {
     const bool isAnotherApplication = placementID(application) != placementID(application_);
@@ -102,10 +127,10 @@ double BlockApplicationSlotView::displayScale() const {
 Rect BlockApplicationSlotView::iconFrame() const {
     const Size size = bounds().size;
     if (metrics_.displayStyle == ExpandedBlockStyle::list)
-        return Geometry::fittedIconFrame(Geometry::listIconSquare(size, metrics_), iconImageSize(application_),
-                                         Geometry::IconPlacement::centred);
-    return Geometry::fittedIconFrame(Geometry::gridIconSquare(size, metrics_), iconImageSize(application_),
-                                     Geometry::IconPlacement::top);
+        return ApplicationIconRaster::fittedIconFrame(iconImage(application_), Geometry::listIconSquare(size, metrics_),
+                                                      false);
+    return ApplicationIconRaster::fittedIconFrame(iconImage(application_), Geometry::gridIconSquare(size, metrics_),
+                                                  true);
 }
 
 void BlockApplicationSlotView::refreshAppearance() {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "block-drag/BlockApplicationSlotGeometry.h"
+#include "expansion/BlockApplicationSlot.h"
 #include "document/GridPoint.h"
 #include "document/Identifier.h"
 #include "pager/DashboardContextAction.h"
@@ -28,7 +29,7 @@ class DashboardRemovalButton;
 // whose geometry is recomputed from scratch, with actions disabled, on every change. Bottom-up,
 // not flipped. Its owner hands it every new value and then calls refreshAppearance(). Main
 // thread only.
-class BlockApplicationSlotView : public ui::View {
+class BlockApplicationSlotView : public BlockApplicationCellView {
 public:
     static std::shared_ptr<BlockApplicationSlotView> create(const graphics::Rect& frame = {}) {
         return make<BlockApplicationSlotView>(frame);
@@ -49,6 +50,9 @@ public:
     static constexpr double kBadgeReturnDelay = 0.22;
 
     // ---- Values the owner hands over
+    // Frames the cell inside `slotRect` and takes every value of `slot`, in the order that
+    // keeps the application-change reset and the drop registration right, then redraws.
+    void update(const BlockApplicationSlot& slot, const graphics::Rect& slotRect) override;
     const std::optional<ResolvedBlockApplication>& application() const { return application_; }
     // Another application (another placement id; none counts as a value) collapses the badge
     // without animation, puts it back into the cell and drops a half-finished removal fade.
