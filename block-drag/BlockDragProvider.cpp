@@ -11,10 +11,9 @@ BlockApplicationProvider blockDragApplicationProvider() {
     provider.makeDragContext = []() -> std::shared_ptr<ExpandedBlockDragContext> {
         return BlockApplicationDragContext::create();
     };
-    provider.makeCell = [](const BlockApplicationSlot& slot) -> std::shared_ptr<BlockApplicationCellView> {
-        auto cell = BlockApplicationSlotView::create();
-        cell->update(slot, {});
-        return cell;
+    provider.makeCell = [](const BlockApplicationSlot&) -> std::shared_ptr<BlockApplicationCellView> {
+        // The panel hands the slot over through update() right after.
+        return BlockApplicationSlotView::create();
     };
     provider.makeBoundary = [](const std::shared_ptr<ExpandedBlockDragContext>& context) -> std::shared_ptr<ui::View> {
         auto boundary = DragBoundaryView::create();
