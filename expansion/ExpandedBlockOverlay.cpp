@@ -53,6 +53,12 @@ std::shared_ptr<ExpandedBlockOverlay> ExpandedBlockOverlay::create(const Expande
     return View::make<ExpandedBlockOverlay>(inputs, std::move(options));
 }
 
+ExpandedBlockOverlayFactory ExpandedBlockOverlay::factory(Options options) {
+    return [options = std::move(options)](const ExpandedBlockOverlayInputs& inputs) -> std::shared_ptr<ExpandedBlockOverlayView> {
+        return create(inputs, options);
+    };
+}
+
 ExpandedBlockOverlay::ExpandedBlockOverlay(const ExpandedBlockOverlayInputs& inputs, Options options)
     : ExpandedBlockOverlayView(graphics::Rect{}),
       inputs_(inputs),

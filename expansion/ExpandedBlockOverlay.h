@@ -66,6 +66,8 @@ public:
 
     // Made by the panel's factory; the panel calls update() with the same value right after.
     static std::shared_ptr<ExpandedBlockOverlay> create(const ExpandedBlockOverlayInputs& inputs, Options options = {});
+    // The panel's factory slot, making overlays with `options`.
+    static ExpandedBlockOverlayFactory factory(Options options = {});
     ~ExpandedBlockOverlay() override;
 
     // Acts on what changed since the last inputs; the first call after create() changes nothing.

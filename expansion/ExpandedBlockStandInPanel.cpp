@@ -44,6 +44,7 @@ void ExpandedBlockStandInPanel::viewDidCreate() {
     empty_ = BlockTextLabelView::create();
     viewport_ = ui::View::create();
     viewport_->setFlipped(true);
+    viewport_->setClipsToBounds(true);
     for (const auto& view : std::initializer_list<std::shared_ptr<ui::View>>{title_, count_, error_, viewport_, empty_})
         panel_->addSubview(view);
     const std::weak_ptr<ExpandedBlockOverlay> overlay = overlay_;

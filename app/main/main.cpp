@@ -9,6 +9,7 @@
 #include "panel/PanelServices.h"
 #include "settings/DashboardSettingsBlockView.h"
 #include "app/VintrelUninstallPreparation.h"
+#include "expansion/ExpandedBlockOverlay.h"
 #include "platform/foundation/Places.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/ui/Application.h"
@@ -39,6 +40,9 @@ int main(int argc, char** argv) {
     PanelServices::shared().makeSettingsBlockContent = [](const DashboardSettingsBlockInputs& inputs) {
         return std::shared_ptr<DashboardSettingsBlockContent>(DashboardSettingsBlockView::create(inputs));
     };
+    // What an open block's applications are made of; parts left empty get the plain ones.
+    BlockApplicationProvider blockApplications;
+    PanelServices::shared().makeExpandedBlockOverlay = ExpandedBlockOverlay::factory({.provider = blockApplications});
     auto& application = ui::Application::shared();
     application.terminateOnSignals();
 
