@@ -399,7 +399,7 @@ bool ExpandedBlockOverlay::isInteractive() const {
 std::shared_ptr<ui::View> ExpandedBlockOverlay::hitTest(graphics::Point point) {
     if (!isInteractive() || isHidden() || !frame().contains(point)) return nullptr;
     const graphics::Point local = convertPointFrom(point, superview().get());
-    if (auto hit = contentHolder_->hitTest(local)) return hit;
+    if (auto hit = contentHolder_->hitTest(local); hit && hit != contentHolder_) return hit;
     // Everything outside the panel is the dimmer.
     return sharedAs<ui::View>();
 }
