@@ -98,11 +98,14 @@ struct Scene {
     }
 };
 
+// Argument 0: captions drawn anew; 1: captions already cached, as after the opening
+// transition, which draws the same captions.
 void BM_FirstFrameOf24Cells(benchmark::State& state) {
     setUpApplication();
+    const bool warm = state.range(0) == 1;
     for (auto _ : state) {
         state.PauseTiming();
-        BlockExpansionCaptionRasterCache::removeAllForTesting();
+        if (!warm) BlockExpansionCaptionRasterCache::removeAllForTesting();
         auto scene = std::make_unique<Scene>();
         scene->frame();
         state.ResumeTiming();
@@ -113,7 +116,7 @@ void BM_FirstFrameOf24Cells(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_FirstFrameOf24Cells)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstFrameOf24Cells)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_ScrollFrame(benchmark::State& state) {
     setUpApplication();
