@@ -1,9 +1,11 @@
 #include "block-drag/BlockApplicationDragContext.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "block-drag/BlockApplicationSlotView.h"
 #include "pager/DashboardRemovalButton.h"
+#include "platform/foundation/MainQueue.h"
 #include "platform/ui/ScrollView.h"
 
 namespace vintrel {
@@ -21,6 +23,7 @@ std::vector<std::shared_ptr<BlockApplicationSlotView>> BlockApplicationDragConte
 }
 
 void BlockApplicationDragContext::registerSlot(const std::shared_ptr<BlockApplicationSlotView>& slot) {
+    assert(foundation::MainQueue::isMainThread());
     if (!slot) return;
     const auto known = slotViews();
     const bool wasRegistered = std::find(known.begin(), known.end(), slot) != known.end();

@@ -1,5 +1,6 @@
 #include "block-drag/BlockApplicationSlotView.h"
 
+#include <cassert>
 #include <utility>
 
 #include "block-drag/BlockApplicationDragContext.h"
@@ -59,6 +60,7 @@ void BlockApplicationSlotView::viewDidCreate() {
 // ---- Values
 
 void BlockApplicationSlotView::update(const BlockApplicationSlot& slot, const Rect& slotRect) {
+    assert(foundation::MainQueue::isMainThread());
     setFrame(slot.cellFrame(slotRect));
     setApplication(slot.application);
     setMetrics({
