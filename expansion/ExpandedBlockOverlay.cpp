@@ -9,7 +9,7 @@
 #include "expansion/BlockExpansionDimmer.h"
 #include "expansion/BlockExpansionSurface.h"
 #include "expansion/ExpandedBlockDeletionReflow.h"
-#include "expansion/ExpandedBlockStandInPanel.h"
+#include "expansion/ExpandedBlockPanelContent.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/layers/Transaction.h"
 #include "platform/ui/AnimationContext.h"
@@ -132,7 +132,7 @@ void ExpandedBlockOverlay::viewDidCreate() {
         view->setAutoresizingMask(ui::AutoresizingMask::width | ui::AutoresizingMask::height);
         addSubview(view);
     }
-    content_ = makeContent_ ? makeContent_(sharedAs<ExpandedBlockOverlay>()) : ExpandedBlockStandInPanel::create(sharedAs<ExpandedBlockOverlay>());
+    content_ = (makeContent_ ? makeContent_ : ExpandedBlockPanelContent::make)(sharedAs<ExpandedBlockOverlay>());
     if (content_) {
         content_->setAutoresizingMask(ui::AutoresizingMask::width | ui::AutoresizingMask::height);
         contentHolder_->addSubview(content_);
@@ -178,6 +178,9 @@ void ExpandedBlockOverlay::update(const ExpandedBlockOverlayInputs& inputs) {
 void ExpandedBlockOverlay::stateDidChange() {
     if (!content_) return;
     content_->update();
+    // Inside an effect's animation the panel lays out now, so its cells animate with it and
+    // the effect completes when they arrive.
+    if (ui::AnimationContext::isInGroup()) contentHolder_->layoutSubtreeIfNeeded();
     applyPresentation();
     setNeedsLayout();
     stateChanged_.notify();

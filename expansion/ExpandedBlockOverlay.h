@@ -60,7 +60,7 @@ public:
 
     struct Options {
         BlockApplicationProvider provider;
-        // The panel inside; the plain stand-in panel when empty.
+        // The panel inside; the expanded block panel when empty.
         ContentFactory makeContent;
     };
 

@@ -4,9 +4,11 @@
 #include "platform/layers/MediaTime.h"
 #include "platform/layers/Transaction.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
 
 namespace vintrel {
 
+using graphics::Point;
 using graphics::Rect;
 
 void ApplicationPagerView::setContentOpacity(const HitRect& hit, double opacity) {
@@ -40,6 +42,14 @@ void ApplicationPagerView::completeBlockCollapse(const BlockID& blockID) {
     hiddenBlockID_.reset();
     updateHiddenBlock();
     if (blockSurfaceHandoff && blockSurfaceHandoff->blockID() == blockID) blockSurfaceHandoff->restore();
+    // The hand-over gives the badges back as the opening click's hover left them; the pointer
+    // has been over the overlay since, unseen here, so the hover is worked out again from it.
+    if (isEditing_) {
+        const auto w = window();
+        const auto pointer = w ? std::optional<Point>(convertPointFrom(w->mouseLocationOutsideOfEventStream(), nullptr))
+                               : lastEditingHoverLocation_;
+        updateEditingHover(pointer, false, true);
+    }
     if (pendingEmptyBlockRemoval_ && pendingEmptyBlockRemoval_->blockID == blockID) animatePendingEmptyBlockRemoval();
 }
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "document/AllApplicationsBlockSettings.h"
 #include "document/BlockKinds.h"
 #include "document/BlockPresentationDescriptor.h"
 #include "expansion/BlockExpansionSurface.h"
 #include "expansion/ExpandedBlockOverlay.h"
-#include "expansion/ExpandedBlockStandInPanel.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
@@ -327,6 +327,76 @@ TEST_F(ExpandedBlockOverlayTest, ARefusedHideBringsTheCellBack) {
     run(0.5);
     EXPECT_EQ(hides, std::vector<PlacementID>{placementID(2)});
     EXPECT_FALSE(overlay->hidingApplicationPlacementID());
+}
+
+TEST_F(ExpandedBlockOverlayTest, ADeletionSlidesTheOthersAlongAndARefusedOneRestoresTheCell) {
+    std::vector<ApplicationID> deletions;
+    bool accepted = false;
+    inputs.onRequestedApplicationDeletion = [&](const ApplicationID& id) {
+        deletions.push_back(id);
+        return accepted;
+    };
+    open();
+    inputs.applicationToDelete = appID(1);
+    inputs.requestedApplicationDeletion = foundation::Uuid::random();
+    update();
+    EXPECT_EQ(overlay->deletingApplicationID(), std::optional<ApplicationID>(appID(1)));
+    run(0.3);
+    EXPECT_FALSE(overlay->deletionReflowOffsets().empty()) << "the others slide into the freed cell";
+    EXPECT_TRUE(deletions.empty());
+    run(0.5);
+    EXPECT_EQ(deletions, std::vector<ApplicationID>{appID(1)});
+    EXPECT_TRUE(overlay->deletionReflowOffsets().empty());
+    EXPECT_FALSE(overlay->deletingApplicationID()) << "refused: the cell grows back";
+
+    // Accepted: the store's next snapshot no longer has it, which ends the effect.
+    accepted = true;
+    inputs.requestedApplicationDeletion = foundation::Uuid::random();
+    update();
+    run(1);
+    EXPECT_EQ(overlay->deletingApplicationID(), std::optional<ApplicationID>(appID(1)));
+    inputs.block.applications.erase(inputs.block.applications.begin());
+    update();
+    EXPECT_FALSE(overlay->deletingApplicationID());
+}
+
+TEST_F(ExpandedBlockOverlayTest, AddedApplicationsGrowInUnlessMotionIsReduced) {
+    for (bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        ui::Application::shared().setReduceMotionForTesting(reduced);
+        inputs.block = snapshot({application(1, {0, 0})});
+        open();
+        inputs.block.applications.push_back(application(4, {1, 0}));
+        update();
+        const ExpandedBlockOverlay::LayoutSlot added{{1, 0}, application(4, {1, 0}), 1};
+        EXPECT_EQ(overlay->appearingApplicationIDs().contains(appID(4)), !reduced);
+        EXPECT_EQ(overlay->cellEffects(added).scale, reduced ? 1 : 0.72);
+        run(0.2);
+        EXPECT_TRUE(overlay->appearingApplicationIDs().empty());
+        overlay->removeFromSuperview();
+    }
+    ui::Application::shared().setReduceMotionForTesting(std::nullopt);
+}
+
+TEST_F(ExpandedBlockOverlayTest, TheEmptyStateExplainsEachSource) {
+    auto hiding = BlockSourceDescriptor::allApplications();
+    hiding.configuration = AllApplicationsBlockSettings(true, ApplicationBlockSortOrder::alphabetical, {}).configuration();
+    const struct {
+        BlockSourceDescriptor source;
+        const char* text;
+    } cases[] = {
+        {BlockSourceDescriptor::manual(), "Add applications to this block."},
+        {BlockSourceDescriptor::allApplications(), "Available applications will appear here automatically."},
+        {hiding, "All available applications are already placed. Turn off hiding in settings to show them."},
+        {BlockSourceDescriptor::recentApplications(), "Applications will appear here as you use them."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        inputs.block = snapshot({}, false, c.source);
+        make();
+        EXPECT_EQ(overlay->emptyBlockDescription(), c.text);
+        overlay->removeFromSuperview();
+    }
 }
 
 TEST_F(ExpandedBlockOverlayTest, LeavingItsHolderEndsTheDragsAndClosesTheEditor) {
