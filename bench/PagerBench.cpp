@@ -11,6 +11,8 @@
 
 #include "document/BlockKinds.h"
 #include "pager/ApplicationPagerView.h"
+#include "pager/BlockDrag.h"
+#include "pager/DragPreviewArtwork.h"
 #include "pager/DashboardEditingGrid.h"
 #include "pager/DashboardRemovalButton.h"
 #include "pager/DropTargetGeometry.h"
@@ -512,5 +514,75 @@ void BM_ExtractionFrame(benchmark::State& state) {
     foundation::MainQueue::discardAll();
 }
 BENCHMARK(BM_ExtractionFrame)->Unit(benchmark::kMillisecond);
+
+// ---- An application leaving the launcher: the pager keeps drawing the dragged tile.
+
+// The tile follows the pointer towards the bottom panel, shrinking and losing its caption as the
+// approach does each step.
+void BM_SystemDragLiveArtworkFrame(benchmark::State& state) {
+    Scene scene(standardPages());
+    holdItem(scene, {0, 3});
+    const auto preview = scene.pager->blockDragState()->previewLayer;
+    const auto caption = DragPreviewArtwork::dragCaption(*preview);
+    scene.paint(true);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const graphics::Point p = dragPoint(i);
+        const double s = static_cast<double>(i++ % 16) / 15;
+        scene.pager->mouseDragged(ui::Event::mouse(ui::EventType::leftMouseDragged, p, 0, 2, nullptr));
+        {
+            layers::ScopedTransaction transaction(true);
+            const double scale = 1 + (0.45 - 1) * s;
+            preview->setTransform(graphics::Transform3D::scale(scale, scale, 1));
+            if (caption) caption->setOpacity(1 - s);
+        }
+        scene.paint(false);
+    }
+    foundation::MainQueue::discardAll();
+}
+BENCHMARK(BM_SystemDragLiveArtworkFrame)->Unit(benchmark::kMillisecond);
+
+// The tile dropped on the panel shrinks and fades out in 0.24 s.
+void BM_DockFadeFrame(benchmark::State& state) {
+    Scene scene(standardPages());
+    holdItem(scene, {0, 3});
+    const BlockDragState held = *scene.pager->blockDragState();
+    {
+        layers::ScopedTransaction transaction(true);
+        held.previewLayer->setTransform(graphics::Transform3D::scale(0.45, 0.45, 1));
+    }
+    scene.pager->fadeExternalApplicationIntoDock(held);
+    const double begun = layers::currentMediaTime();
+    scene.paint(true);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        scene.compositor.paint(*scene.root, scene.bitmap->painter(), {0, 0, kWidth, kHeight},
+                               begun + 0.24 * static_cast<double>(i++ % 16) / 16);
+    }
+    foundation::MainQueue::discardAll();
+}
+BENCHMARK(BM_DockFadeFrame)->Unit(benchmark::kMillisecond);
+
+// A refused drop: the tile, still at the panel's scale, flies back to its cell in 0.3 s.
+void BM_RejectedFlightFrame(benchmark::State& state) {
+    Scene scene(standardPages());
+    holdItem(scene, {0, 3});
+    const BlockDragState held = *scene.pager->blockDragState();
+    {
+        layers::ScopedTransaction transaction(true);
+        held.previewLayer->setTransform(graphics::Transform3D::scale(0.45, 0.45, 1));
+        held.previewLayer->setPosition({760, 40});
+    }
+    scene.pager->settleDraggedPreview(held, held.originalFrame, 1, false);
+    const double begun = layers::currentMediaTime();
+    scene.paint(true);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        scene.compositor.paint(*scene.root, scene.bitmap->painter(), {0, 0, kWidth, kHeight},
+                               begun + 0.3 * static_cast<double>(i++ % 16) / 16);
+    }
+    foundation::MainQueue::discardAll();
+}
+BENCHMARK(BM_RejectedFlightFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,10 +2,13 @@
 #include <cmath>
 
 #include "pager/ApplicationPagerView.h"
+#include "pager/ApplicationSystemDrag.h"
 #include "pager/BlockDrag.h"
 #include "pager/DashboardDragOverlayPanel.h"
 #include "pager/DropSettlements.h"
 #include "pager/ExpandedApplicationDragSource.h"
+#include "platform/foundation/MainQueue.h"
+#include "platform/layers/KeyframeAnimation.h"
 #include "platform/layers/Transaction.h"
 #include "platform/ui/Window.h"
 #include "shell/LaunchPanel.h"
@@ -88,6 +91,8 @@ void ApplicationPagerView::cancelBlockDrag() {
         blockDragCandidate_.reset();
         return;
     }
+    // A preview in the strip along the panel lands above it, at its own size.
+    if (usesCompactApplicationDockOverlay_) prepareWindowLevelDragOverlay(true, false);
     const BlockDragState state = *blockDragState_;
     settleDraggedPreview(state, state.originalFrame, 1, false);
     clearBlockDragState(false);
@@ -173,15 +178,10 @@ void ApplicationPagerView::prepareWindowLevelDragOverlay(bool aboveSystemChrome,
 
     Rect frame = screen->frame;
     usesCompactApplicationDockOverlay_ = false;
-    if (aboveSystemChrome && compactForDock && blockDragState_ && blockDragState_->candidate.applicationPayload()) {
+    const BlockDragState* shown = shownApplicationDragState();
+    if (aboveSystemChrome && compactForDock && shown && shown->candidate.applicationPayload()) {
         usesCompactApplicationDockOverlay_ = true;
-        // A strip along the bottom of the screen, up past the Dock's exit line.
-        if (const auto exitY = launchPanel ? launchPanel->applicationDragDockExitY() : std::nullopt) {
-            const double previewHeight = blockDragState_->previewLayer ? blockDragState_->previewLayer->bounds().height() : 0;
-            const double h = std::max(scale * previewHeight, 160.0) + *exitY;
-            const Rect s = screen->frame;
-            frame = Rect(s.minX(), s.minY(), s.width(), std::max(std::min(h, s.maxY()) - s.minY(), 1.0));
-        }
+        frame = compactApplicationDockOverlayFrame(*shown, *w);
     }
     dragOverlayCoordinateOffset_ = {(screenRect.minX() - frame.minX()) / scale - b.minX(),
                                     (screenRect.minY() - frame.minY()) / scale - b.minY()};
@@ -200,7 +200,76 @@ void ApplicationPagerView::prepareWindowLevelDragOverlay(bool aboveSystemChrome,
     windowDragOverlayView_->layoutSubtreeIfNeeded();
 }
 
+Rect ApplicationPagerView::compactApplicationDockOverlayFrame(const BlockDragState& state, const ui::Window& window) const {
+    const auto screen = window.screen();
+    if (!screen) return window.frame();
+    const auto* panel = dynamic_cast<const LaunchPanel*>(&window);
+    const auto exitY = panel ? panel->applicationDragDockExitY() : std::nullopt;
+    if (!exitY) return screen->frame;
+    // A strip along the bottom of the screen, up past the exit line by the preview's height.
+    const Rect b = bounds();
+    const Rect onScreen = window.convertRectToScreen(convertRectTo(b, nullptr));
+    const double scale = onScreen.width() / std::max(b.width(), 1.0);
+    const double previewHeight = state.previewLayer ? state.previewLayer->bounds().height() : 0;
+    const double h = std::max(scale * previewHeight, 160.0) + *exitY;
+    const Rect s = screen->frame;
+    return Rect(s.minX(), s.minY(), s.width(), std::max(std::min(h, s.maxY()) - s.minY(), 1.0));
+}
+
+void ApplicationPagerView::removeDockHandoffGhost() {
+    if (!dockHandoffGhost_) return;
+    dockHandoffGhost_->removeFromSuperlayer();
+    dockHandoffGhost_.reset();
+}
+
+void ApplicationPagerView::preserveApplicationDragDuringOverlayHandoff(std::shared_ptr<layers::Layer> container) {
+    const BlockDragState* state = shownApplicationDragState();
+    if (!state || state->candidate.hit.action.kind() == Action::Case::openBlock || !state->previewLayer) return;
+    if (!container) container = dragOverlayView_->layer();
+    if (!container) return;
+    const layers::Layer& source = *state->previewLayer;
+    const layers::LayerProperties shown = source.presentationProperties();
+    // The picture as it shows now, its scale left to the ghost's transform.
+    const auto image = renderLayerImage(source);
+    if (!image) return;
+    removeDockHandoffGhost();
+    auto ghost = layers::Layer::create();
+    ghost->setContents(*image);
+    ghost->setContentsScale(displayScale());
+    ghost->setContentsGravity(layers::ContentsGravity::resize);
+    ghost->setBounds(shown.bounds);
+    ghost->setPosition(shown.position);
+    ghost->setTransform(shown.transform);
+    ghost->setZPosition(100000);
+    container->addSublayer(ghost);
+    dockHandoffGhost_ = ghost;
+
+    std::weak_ptr<ApplicationPagerView> weakPager = sharedAs<ApplicationPagerView>();
+    std::weak_ptr<layers::Layer> weakGhost = ghost;
+    auto removeIfCurrent = [weakPager, weakGhost] {
+        auto pager = weakPager.lock();
+        auto current = weakGhost.lock();
+        if (pager && current && pager->dockHandoffGhost_ == current) pager->removeDockHandoffGhost();
+    };
+    {
+        layers::ScopedTransaction transaction(true);
+        transaction.setCompletionBlock(removeIfCurrent);
+        ghost->setOpacity(0);
+        auto fade = layers::KeyframeAnimation::create("opacity");
+        fade->setValues({layers::AnimationValue(shown.opacity), layers::AnimationValue(shown.opacity),
+                         layers::AnimationValue(0.0)});
+        fade->setKeyTimes(std::vector<double>{0, 0.25, 1});
+        fade->setDuration(kHandoffGhostDuration);
+        fade->setFillMode(layers::FillMode::backwards);
+        ghost->addAnimation(fade, "dockOverlayHandoff");
+    }
+    // Should the fade never complete, the ghost still goes.
+    foundation::MainQueue::postAfter(kHandoffGhostLifetime, removeIfCurrent);
+}
+
 void ApplicationPagerView::useLocalDragOverlay() {
+    removeDockHandoffGhost();
+    if (usesWindowLevelDragOverlay_) preserveApplicationDragDuringOverlayHandoff();
     {
         layers::ScopedTransaction transaction(true);
         if (dragOverlayLayer_->superlayer() != dragOverlayView_->layer()) {
@@ -218,6 +287,7 @@ void ApplicationPagerView::useLocalDragOverlay() {
 
 void ApplicationPagerView::retireWindowLevelDragOverlay(bool force) {
     if (!force && (!usesWindowLevelDragOverlay_ || hasActiveItemDrag())) return;
+    removeDockHandoffGhost();
     if (dragOverlayPanel_) dragOverlayPanel_->orderOut();
     usesWindowLevelDragOverlay_ = false;
     usesCompactApplicationDockOverlay_ = false;

@@ -124,7 +124,7 @@ void ApplicationPagerView::beginBlockDrag(std::unique_ptr<BlockDragCandidate> ca
         if (started.sourceBlockID && payload &&
             (!payload->source || payload->source->kind() == ApplicationDragSource::Case::placement))
             previewCompactBlockExtraction(*started.sourceBlockID, started.hit.placement.id);
-        dockDragTargetScale_ = 1;
+        dockDragTargetScale_ = payload ? dockTargetScale(blockDragState_->candidate) : 1;
         isEdgePagingArmed_ = true;
         activeDragEdge_.reset();
     }

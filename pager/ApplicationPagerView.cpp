@@ -5,6 +5,7 @@
 
 #include "document/BlockKinds.h"
 #include "pager/ApplicationLaunchFeedback.h"
+#include "pager/ApplicationSystemDrag.h"
 #include "pager/BlockDrag.h"
 #include "pager/BlockResizeChrome.h"
 #include "pager/DashboardDragOverlayPanel.h"
@@ -62,7 +63,10 @@ bool sameSignature(const DashboardRenderSnapshot& a, const DashboardRenderSnapsh
 }  // namespace
 
 ApplicationPagerView::ApplicationPagerView(const Rect& frame)
-    : View(frame), snapshot_(emptySnapshot()), dropSettlements_(std::make_unique<DropSettlements>()) {}
+    : View(frame),
+      snapshot_(emptySnapshot()),
+      dropSettlements_(std::make_unique<DropSettlements>()),
+      systemDrag_(std::make_unique<ApplicationSystemDrag>()) {}
 
 ApplicationPagerView::~ApplicationPagerView() {
     if (legacyGestureEnd_) foundation::MainQueue::cancel(*legacyGestureEnd_);
@@ -253,8 +257,16 @@ void ApplicationPagerView::endPresentation() {
     std::unique_ptr<BlockDragState> state = std::move(blockDragState_);
     clearIncomingApplicationDrag(false);
     clearBlockDragState(false);
+    // An application out as a system drag comes back to its place at once; the drag's own end,
+    // when it comes, finds nothing left to end.
+    if (activeExternalApplicationDragPayload_ && systemDrag_->sourceState) {
+        const BlockDragState external = *systemDrag_->sourceState;
+        if (external.previewLayer) external.previewLayer->removeAllAnimations();
+        revealExternalApplicationSource(external, false);
+    }
     activeExternalApplicationDragPayload_.reset();
-    activeSearchDragPayload_.reset();
+    systemDrag_->reset();
+    finishSearchApplicationDrag();
     dockDragTargetScale_ = 1;
     glassPlacementMotions_.clear();
     resizePreviewIconMotions_.clear();
@@ -533,7 +545,12 @@ void ApplicationPagerView::mouseDragged(const ui::Event& event) {
     const graphics::Point point = convertPointFrom(event.locationInWindow(), nullptr);
     const double dx = point.x - mouseDownLocation_->x;
     const double dy = point.y - mouseDownLocation_->y;
-    if (searchDragCandidate_) return;  // a result leaves the launcher as a system drag (drag and drop)
+    if (searchDragCandidate_) {
+        // A result leaves the launcher as a system drag as soon as it moves.
+        latestDragPoint_ = point;
+        if (std::hypot(dx, dy) > kDragThreshold) beginSystemDrag(prepareSearchApplicationDrag(), event);
+        return;
+    }
     if (blockResizeCandidate_) {
         if (!blockResizeState_ && std::hypot(dx, dy) > kDragThreshold) beginBlockResize(*blockResizeCandidate_);
         if (blockResizeState_) updateBlockResize(point);
@@ -574,7 +591,33 @@ void ApplicationPagerView::mouseDragged(const ui::Event& event) {
         layers::ScopedTransaction transaction(true);
         updateBlockDrag(point);
     }
-    if (blockDragState_) updateDragEdgePaging(point);
+    if (!blockDragState_) return;
+    auto w = window();
+    if (!w) {
+        updateDragEdgePaging(point);
+        return;
+    }
+    const graphics::Point screenPoint = w->convertPointToScreen(event.locationInWindow());
+    if (blockDragState_->candidate.applicationPayload()) updateApplicationDragDock(screenPoint);
+    if (isBeyondApplicationDragBoundary(screenPoint))
+        if (auto item = prepareExternalApplicationDrag()) {
+            beginSystemDrag(std::move(item), event);
+            return;
+        }
+    updateDragEdgePaging(point);
+}
+
+void ApplicationPagerView::beginSystemDrag(std::shared_ptr<ui::DraggingItem> item, const ui::Event& event) {
+    if (!item) return;
+    const bool external = activeExternalApplicationDragPayload_.has_value();
+    auto session = beginDraggingSession({std::move(item)}, event, sharedAs<ApplicationPagerView>());
+    if (session) {
+        session->animatesToStartingPositionsOnCancelOrFail = false;
+        return;
+    }
+    // Refused (another drag runs): the drag that was to leave ends where it is.
+    if (external) finishExternalApplicationDrag(ui::DragOperations::none, std::nullopt);
+    else finishSearchApplicationDrag();
 }
 
 void ApplicationPagerView::mouseUp(const ui::Event& event) {
@@ -595,8 +638,12 @@ void ApplicationPagerView::mouseUp(const ui::Event& event) {
         retireWindowLevelDragOverlay(false);
         return;
     }
+    // A system drag that left from this press ends through its source callbacks.
+    if (activeSearchDragPayload_ || activeExternalApplicationDragPayload_) return;
     if (blockDragState_) {
         updateBlockDrag(point);
+        // A preview in the strip along the panel lands above it, at its own size.
+        if (usesCompactApplicationDockOverlay_) prepareWindowLevelDragOverlay(true, false);
         finishBlockDrag();
         // A Dock shown for the drag goes with it; the panel's setter tells its listener.
         if (auto panel = std::dynamic_pointer_cast<LaunchPanel>(window()); panel && panel->isApplicationDragDockVisible())

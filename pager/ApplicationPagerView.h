@@ -24,6 +24,7 @@
 #include "platform/layers/BasicAnimation.h"
 #include "platform/layers/FrameTicker.h"
 #include "platform/layers/Layer.h"
+#include "platform/ui/Dragging.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Timer.h"
 #include "platform/ui/View.h"
@@ -47,13 +48,15 @@ class DashboardDragOverlayPanel;
 class DropSettlements;
 class DashboardRemovalButton;
 class ExpandedApplicationDragSource;
+class ApplicationSystemDrag;
+struct NativeApplicationDrag;
 
 
 // The paged grid: every page side by side on one wide canvas (tiles on page layers, compact
 // blocks on glass above them), turned by sliding the canvas. It draws the owner's render
 // snapshot and never changes the document; every edit it proposes goes through a callback
 // that answers whether the store took it. Main thread only.
-class ApplicationPagerView : public ui::View, public ApplicationPagerInterface {
+class ApplicationPagerView : public ui::View, public ApplicationPagerInterface, public ui::DraggingSource {
 public:
     static std::shared_ptr<ApplicationPagerView> create(const graphics::Rect& frame = {}) {
         return make<ApplicationPagerView>(frame);
@@ -672,6 +675,58 @@ public:
     const std::shared_ptr<layers::Layer>& dropIndicatorLayer() const { return dropIndicatorLayer_; }
     const std::shared_ptr<layers::Layer>& edgeIndicatorLayer() const { return edgeIndicatorLayer_; }
 
+    // ---- Applications leaving the launcher (ApplicationPagerView+SystemDrag.cpp)
+    // One step of an application dragged towards the desktop's bottom panel (screen points):
+    // the panel is revealed below its reveal line and hidden only above its exit line, and
+    // the preview shrinks towards the panel's icon size as it nears it.
+    void updateApplicationDragDock(graphics::Point screenPoint);
+    // Past the hand-off line (without the launcher's lines: below the pager) the drag must
+    // leave as a system drag.
+    bool isBeyondApplicationDragBoundary(graphics::Point screenPoint) const;
+    // The dragging item of the running in-grid application drag, or of the pressed search
+    // result; null when none can be made (the next step asks again).
+    std::shared_ptr<ui::DraggingItem> prepareExternalApplicationDrag();
+    std::shared_ptr<ui::DraggingItem> prepareSearchApplicationDrag();
+    // The scale a dragged application takes over the panel, 0.35…1.
+    double dockTargetScale(const BlockDragCandidate& candidate) const;
+    double dockDragTargetScale() const { return dockDragTargetScale_; }
+    // Moves the preview the pager still draws during a system drag under the pointer.
+    void updateExternalLiveArtwork(graphics::Point screenPoint);
+    // The width of the caption already drawn in a tile layer.
+    static std::optional<double> renderedPageCaptionWidth(const layers::Layer* layer);
+    bool isDockDrop(graphics::Point screenPoint) const;
+    // The in-grid drag becomes the system drag that has begun with the pointer at `screenPoint`.
+    void transitionExternalApplicationDragToNativeSession(graphics::Point screenPoint);
+    // Each end does nothing once its drag has ended.
+    void finishExternalApplicationDrag(ui::DragOperation operation, std::optional<graphics::Point> endedAt);
+    void finishSearchApplicationDrag();
+    void fadeExternalApplicationIntoDock(const BlockDragState& state);
+    void revealExternalApplicationSource(const BlockDragState& state, bool animated);
+    void animateRejectedExternalApplicationBack(const BlockDragState& state, graphics::Point screenPoint);
+    const std::optional<ApplicationDragPayload>& activeSearchDragPayload() const { return activeSearchDragPayload_; }
+    const std::optional<ApplicationDragPayload>& activeExternalApplicationDragPayload() const {
+        return activeExternalApplicationDragPayload_;
+    }
+    const BlockDragState* externalApplicationDragSourceState() const;
+    const std::optional<NativeApplicationDrag>& nativeApplicationDrag() const;
+    // A pager that took the drag back and committed it says so.
+    void setExternalApplicationDropCommitted(bool committed);
+    // ui::DraggingSource
+    ui::DragOperation draggingSessionOperationMask(ui::DraggingSession& session, ui::DraggingContext context) override;
+    void draggingSessionWillBegin(ui::DraggingSession& session, graphics::Point screenPoint) override;
+    void draggingSessionMoved(ui::DraggingSession& session, graphics::Point screenPoint) override;
+    void draggingSessionEnded(ui::DraggingSession& session, graphics::Point screenPoint, ui::DragOperation operation) override;
+    bool ignoreModifierKeys(ui::DraggingSession&) override { return true; }
+    // The panel frame of the overlay strip along the screen's bottom, up past the exit line.
+    graphics::Rect compactApplicationDockOverlayFrame(const BlockDragState& state, const ui::Window& window) const;
+    // Leaves a short-lived picture of the application preview in `container` (the in-view
+    // host by default), so a change of host does not flicker.
+    void preserveApplicationDragDuringOverlayHandoff(std::shared_ptr<layers::Layer> container = nullptr);
+    const std::shared_ptr<layers::Layer>& dockHandoffGhost() const { return dockHandoffGhost_; }
+    // How long the ghost fades, and when it is removed at the latest.
+    static constexpr double kHandoffGhostDuration = 0.12;
+    static constexpr double kHandoffGhostLifetime = 0.14;
+
     // ---- ApplicationPagerInterface
     bool isTrackingGesture() const override { return isTrackingGesture_; }
     bool isEditing() const override { return isEditing_; }
@@ -688,8 +743,8 @@ public:
     bool usesWindowLevelDragOverlay() const override { return usesWindowLevelDragOverlay_; }
     bool hasNativeApplicationLandingScene() const override { return false; }
     std::optional<DragTarget> blockDragTarget() const override;
-    bool externalApplicationUsesLiveArtwork() const override { return false; }
-    std::optional<DragTarget> externalApplicationDragTarget() const override { return std::nullopt; }
+    bool externalApplicationUsesLiveArtwork() const override;
+    std::optional<DragTarget> externalApplicationDragTarget() const override;
     void useLocalDragOverlay() override;
 
     // ---- View
@@ -975,6 +1030,16 @@ private:
     const HitRect* blockHitOnAnyPage(const BlockID& blockID) const;
     std::shared_ptr<ui::View> applicationMergeSettlingGlass_;
     std::unordered_map<BlockID, std::set<ApplicationID>> pendingBlockApplicationLandings_;
+
+    // Applications leaving the launcher
+    // The drag whose preview the pager shows: the in-grid one, else a system drag it draws.
+    const BlockDragState* shownApplicationDragState() const;
+    void removeDockHandoffGhost();
+    // Starts the system drag of `item` from `event`, the pager its source; a refused start
+    // ends the drag that was to leave.
+    void beginSystemDrag(std::shared_ptr<ui::DraggingItem> item, const ui::Event& event);
+    std::unique_ptr<ApplicationSystemDrag> systemDrag_;
+    std::shared_ptr<layers::Layer> dockHandoffGhost_;
 
     // Drag overlays
     std::shared_ptr<ui::View> windowDragOverlayView_;

@@ -18,6 +18,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowRegistry.h"
+#include "platform/ui/XWindowSystemPrivate.h"
 
 namespace vintrel::ui {
 
@@ -58,23 +59,41 @@ std::string suffix(FileContentType type) { return type == FileContentType::json 
 struct OpenPanel {
     FilePanel::Request::Kind kind;
     std::weak_ptr<Window> parent;
+    // What had the keyboard in the parent when the panel opened: it gets it back at the end.
+    std::weak_ptr<Responder> parentResponder;
     FilePanel::Completion done;
     std::string bytes;
     EventMonitor::Token monitor = 0;
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     std::function<void()> closeDialog;
+    std::uint32_t dialogWindow = 0;  // the dialog's X window; 0 for a presenter's panel
 };
 std::unique_ptr<OpenPanel>& current() {
     static std::unique_ptr<OpenPanel> panel;
     return panel;
 }
 
-void finish(FilePanelResult result) {
+// The dialog took the keyboard and nothing else hands it back. Only once the server has
+// unmapped the dialog: the request then lands before anything a next dialog asks (they share
+// one connection, and no next dialog can open before this returns), so it can never take a
+// later dialog's keyboard. Should the dialog somehow still be on screen, the keyboard stays.
+void giveKeyboardBack(const OpenPanel& panel) {
+    auto parent = panel.parent.lock();
+    if (!parent || !parent->isVisible()) return;
+    if (xwindow::isViewable(panel.dialogWindow)) return;
+    parent->makeKeyWindow();
+    if (auto responder = panel.parentResponder.lock()) parent->makeFirstResponder(responder);
+}
+
+enum class Ending { keyboardBack, parentLeaving };
+
+void finish(FilePanelResult result, Ending ending = Ending::keyboardBack) {
     auto panel = std::move(current());
     if (!panel) return;
     *panel->alive = false;
     EventMonitor::removeMonitor(panel->monitor);
     if (panel->closeDialog) panel->closeDialog();
+    if (ending == Ending::keyboardBack) giveKeyboardBack(*panel);
     foundation::MainQueue::post([done = std::move(panel->done), result = std::move(result)] {
         if (done) done(result);
     });
@@ -196,6 +215,7 @@ void showDialog(const FilePanel::Request& request, FilePanel::Choose choose) {
         }
     };
     raise();
+    current()->dialogWindow = std::uint32_t(dialog->winId());
     // Above every level of ours, whichever of our windows shows or changes level next.
     WindowRegistry::shared().setRaiseAfterRestack(raise);
     current()->closeDialog = [guarded] {
@@ -223,6 +243,7 @@ void present(FilePanel::Request request, FilePanel::Completion done, std::string
     auto panel = std::make_unique<OpenPanel>();
     panel->kind = request.kind;
     panel->parent = request.parent;
+    if (request.parent) panel->parentResponder = request.parent->firstResponder();
     panel->done = std::move(done);
     panel->bytes = std::move(bytes);
     // Our windows wait for the panel.
@@ -267,7 +288,7 @@ void FilePanel::setPresenter(Presenter p) { presenter() = std::move(p); }
 
 void FilePanel::windowOrderedOut(const Window& window) {
     auto& panel = current();
-    if (panel && panel->parent.lock().get() == &window) finish(cancelled());
+    if (panel && panel->parent.lock().get() == &window) finish(cancelled(), Ending::parentLeaving);
 }
 
 }  // namespace vintrel::ui

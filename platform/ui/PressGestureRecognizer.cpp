@@ -4,6 +4,7 @@
 
 #include "platform/foundation/MainQueue.h"
 #include "platform/ui/View.h"
+#include "platform/ui/XWindowSystemPrivate.h"
 
 namespace vintrel::ui {
 
@@ -22,6 +23,10 @@ void PressGestureRecognizer::mouseDown(const Event& event) {
         auto self = std::static_pointer_cast<PressGestureRecognizer>(weak.lock());
         if (!self) return;
         self->timer_ = 0;
+        // The clock runs from when this process read the press: after a stall the release may
+        // already wait in its queue. A button the server no longer holds was a click, and the
+        // release on its way fails the gesture.
+        if (const auto held = xwindow::primaryButtonHeld(); held && !*held) return;
         if (self->state() == State::possible && self->isEnabled() && self->view()) self->setState(State::began);
     });
 }

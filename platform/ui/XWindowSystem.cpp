@@ -164,6 +164,14 @@ std::uint32_t foreignFocus(Window& window) {
     return reply->focus;
 }
 
+bool isViewable(std::uint32_t xWindow) {
+    xcb_connection_t* c = connection();
+    if (!c || xWindow == 0) return false;
+    Reply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, xWindow), nullptr));
+    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
 void setFocus(std::uint32_t xWindow) {
     xcb_connection_t* c = connection();
     if (!c || xWindow == 0) return;
@@ -182,6 +190,24 @@ std::optional<bool>& compositingManagerOverride() {
 }  // namespace
 
 void overrideCompositingManager(std::optional<bool> present) { compositingManagerOverride() = present; }
+
+namespace {
+std::optional<bool>& primaryButtonOverride() {
+    static std::optional<bool> held;
+    return held;
+}
+}  // namespace
+
+void overridePrimaryButtonHeld(std::optional<bool> held) { primaryButtonOverride() = held; }
+
+std::optional<bool> primaryButtonHeld() {
+    if (const auto held = primaryButtonOverride()) return held;
+    xcb_connection_t* c = connection();
+    if (!c) return std::nullopt;
+    Reply<xcb_query_pointer_reply_t> reply(xcb_query_pointer_reply(c, xcb_query_pointer(c, firstScreen(c)->root), nullptr));
+    if (!reply) return std::nullopt;
+    return (reply->mask & XCB_BUTTON_MASK_1) != 0;
+}
 
 bool hasCompositingManager() {
     if (const auto present = compositingManagerOverride()) return *present;

@@ -26,9 +26,17 @@ bool restackBelowLowestDock(Window& window);
 std::uint32_t foreignFocus(Window& window);
 // Gives the keyboard focus to `xWindow` when it still exists and is viewable.
 void setFocus(std::uint32_t xWindow);
+// Whether `xWindow` exists and is viewable, as the server sees it now (a round trip: every
+// request sent before, an unmap included, has been acted on); false for 0.
+bool isViewable(std::uint32_t xWindow);
 // Whether a compositing manager owns _NET_WM_CM_S<screen>.
 bool hasCompositingManager();
 // For tests: the answer hasCompositingManager() gives instead of asking X (nothing: ask X).
 void overrideCompositingManager(std::optional<bool> present);
+// Whether the server holds the primary mouse button down now, which may differ from what this
+// process has read of its queue; nothing without X.
+std::optional<bool> primaryButtonHeld();
+// For tests: the answer primaryButtonHeld() gives instead of asking X (nothing: ask X).
+void overridePrimaryButtonHeld(std::optional<bool> held);
 
 }  // namespace vintrel::ui::xwindow

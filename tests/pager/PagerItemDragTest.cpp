@@ -584,8 +584,8 @@ TEST_F(PagerItemDragTest, ACopyOutOfAnAutomaticBlockLeavesItsSourceInPlace) {
     }
 }
 
-// In the launcher panel: a drag ends the Dock kept up after an earlier drop, and its release
-// takes down a Dock shown for it, telling the panel's listener once.
+// In the launcher panel: a drag ends the Dock kept up after an earlier drop, and the Dock goes
+// down at the drag's first step away from it, the panel's listener told once.
 TEST_F(PagerItemDragTest, ADragEndsTheDockHoldAndItsReleaseHidesTheDockOnce) {
     auto panel = LaunchPanel::create();
     panel->setFrame({0, 0, 1512, 982}, false);
@@ -606,7 +606,7 @@ TEST_F(PagerItemDragTest, ADragEndsTheDockHoldAndItsReleaseHidesTheDockOnce) {
     launcher.mouseDragged({from.x + 30, from.y - 40});
     ASSERT_NE(launcherHost->pagerView()->blockDragState(), nullptr);
     EXPECT_FALSE(panel->hasDockDropHold());
-    EXPECT_TRUE(panel->isApplicationDragDockVisible());
+    EXPECT_FALSE(panel->isApplicationDragDockVisible());
     launcher.mouseUp({from.x + 30, from.y - 40});
     EXPECT_FALSE(panel->isApplicationDragDockVisible());
     EXPECT_EQ(told, (std::vector<bool>{true, false}));

@@ -3,6 +3,7 @@
 // without losing the copy, and the Appearance rows are read from the code's own table.
 #include "SettingsTestSupport.h"
 #include "settings/DashboardSettingsAppearanceRows.h"
+#include "settings/DashboardSettingsTabBar.h"
 #include "settings/GlassSlider.h"
 #include "settings/GridSizePreview.h"
 #include "settings/SettingsSlider.h"
@@ -32,6 +33,14 @@ protected:
         auto scroll = overlay->selectedTab() == DashboardSettingsTab::appearance ? overlay->appearance().scroll : overlay->interface().scroll;
         const graphics::Rect r = view.convertRectTo(view.bounds(), scroll->documentView().get());
         scroll->scrollToPoint({0, std::max(0.0, r.minY() - 100)});
+        settle();
+    }
+    // Types `text` over the field's number and ends with Return, as a user does.
+    void type(const std::string& text, const DashboardSystemNumberField& field) {
+        reveal(field);
+        window->makeFirstResponder(field.field());  // selects the whole number
+        harness->typeText(text);
+        harness->pressKey(0xff0d);  // Return
         settle();
     }
     void clickShown(const ui::View& view) {
@@ -76,16 +85,22 @@ TEST_F(DisplayTabsTest, CloudinessIsShownHalvedAndTheBackdropRowsComeAndGo) {
     EXPECT_EQ(overlay->interface().darkness->percentLabel()->stringValue(), "45%");
 }
 
-TEST_F(DisplayTabsTest, ThirtyThreeColumnsStayAsTypedAndNothingIsApplied) {
+TEST_F(DisplayTabsTest, TypedGridSizesReachThePreviewAndThirtyThreeColumnsStayAsTypedUnapplied) {
+    inputs.currentSettings.gridSize = {9, 6};
     openOn(DashboardSettingsTab::interface);
+    const auto& tab = overlay->interface();
+    EXPECT_EQ(tab.preview->accessibilityLabel(), "Grid preview: 9 by 6");
+    type("7", *tab.rows);
+    EXPECT_EQ(working().gridSize, (GridSize{9, 7}));
+    EXPECT_EQ(handed.back().gridSize, (GridSize{9, 7}));
+    EXPECT_EQ(tab.preview->accessibilityLabel(), "Grid preview: 9 by 7");
+
     const auto before = handed.size();
-    DashboardSettings edited = working();
-    edited.gridSize.columns = 33;
-    overlay->edit(edited);
-    settle();
-    EXPECT_EQ(working().gridSize.columns, 33);
-    EXPECT_EQ(overlay->interface().preview->gridSize(), (GridSize{33, 6}));
-    EXPECT_FALSE(GridSizePreview::geometry({33, 6}, {194, 88}));
+    type("33", *overlay->interface().columns);
+    EXPECT_EQ(working().gridSize, (GridSize{33, 7}));
+    EXPECT_EQ(overlay->interface().columns->field()->stringValue(), "33");
+    EXPECT_EQ(overlay->interface().preview->gridSize(), (GridSize{33, 7}));
+    EXPECT_FALSE(GridSizePreview::geometry({33, 7}, {194, 88}));
     EXPECT_EQ(overlay->statusMessage(), "Each dimension must be from 1 to 32.");
     EXPECT_EQ(handed.size(), before);
 }
@@ -108,6 +123,7 @@ TEST_F(DisplayTabsTest, TheLanguageChangesAtOnceAndKeepsCopyTabAndScroll) {
     EXPECT_EQ(foundation::UserDefaults::standard()->string("DashboardLanguage"), "ru");
     EXPECT_EQ(DashboardSettingsOverlay::languageTitle("system"), "\U0001F310 Язык системы");
     EXPECT_EQ(overlay->interface().darkness->titleLabel()->stringValue(), "Затемнение фона");
+    EXPECT_EQ(overlay->tabBar()->button(DashboardSettingsTab::interface)->title(), "Интерфейс");
     EXPECT_EQ(overlay->selectedTab(), DashboardSettingsTab::interface);
     EXPECT_DOUBLE_EQ(working().glassDarkness, 0.3);
     EXPECT_EQ(overlay->interface().scroll->documentVisibleRect().origin, scrolled);
@@ -179,6 +195,50 @@ TEST_F(DisplayTabsTest, SlowAnimationsStayOutsideTheCopyAndResetTurnsThemOff) {
     EXPECT_DOUBLE_EQ(handed.back().glassDarkness, 0.45);
     EXPECT_EQ(handed.back().gridSize, (GridSize{8, 5}));
     EXPECT_DOUBLE_EQ(handed.back().pageGridTopInset, 12);
+}
+
+// The Appearance tab opened from the real panel with Alt held, over the real store.
+class AppearanceThroughTheStoreTest : public SettingsPanelTest {};
+
+TEST_F(AppearanceThroughTheStoreTest, ResetRestoresTheAppearanceKeepsTheLayoutValuesAndOneUndoTakesItBack) {
+    DashboardDocument d = twelveApplications();
+    d.settings.glassCloudiness = 1.5;
+    d.settings.glassDarkness = 0.2;
+    d.settings.applicationTitleFontSize = 18;
+    d.settings.pageGridTopInset = 24;
+    d.settings.pageGridBottomInset = 8;
+    ui::Event::noteModifierFlags(ui::ModifierFlag::option);
+    openSettings(d);
+    ui::Event::noteModifierFlags(0);
+    auto settings = overlay();
+    ASSERT_TRUE(settings);
+    settings->selectTab(DashboardSettingsTab::appearance);
+    settle();
+    ASSERT_EQ(settings->selectedTab(), DashboardSettingsTab::appearance);
+    DashboardSettingsOverlay::setSlowsBlockAnimations(true);
+    const auto& reset = *settings->appearance().reset;
+    settings->appearance().scroll->scrollToPoint(
+        {0, reset.convertRectTo(reset.bounds(), settings->appearance().scroll->documentView().get()).minY() - 100});
+    click(reset);
+
+    const DashboardSettings& stored = store->document().settings;
+    EXPECT_DOUBLE_EQ(stored.glassCloudiness, 0.8);
+    EXPECT_DOUBLE_EQ(stored.glassDarkness, 0.45);
+    EXPECT_DOUBLE_EQ(stored.applicationTitleFontSize, DashboardSettings{}.applicationTitleFontSize);
+    EXPECT_DOUBLE_EQ(stored.pageGridTopInset, 24);
+    EXPECT_DOUBLE_EQ(stored.pageGridBottomInset, 8);
+    EXPECT_EQ(stored.gridSize, (GridSize{9, 6}));
+    EXPECT_FALSE(DashboardSettingsOverlay::slowsBlockAnimations());
+    EXPECT_DOUBLE_EQ(settings->draft().working.glassCloudiness, 0.8) << "the copy follows the store";
+
+    ASSERT_TRUE(store->undo());
+    settle();
+    EXPECT_DOUBLE_EQ(store->document().settings.glassCloudiness, 1.5);
+    EXPECT_DOUBLE_EQ(store->document().settings.glassDarkness, 0.2);
+    EXPECT_DOUBLE_EQ(store->document().settings.applicationTitleFontSize, 18);
+    EXPECT_DOUBLE_EQ(settings->draft().working.glassDarkness, 0.2);
+    EXPECT_FALSE(store->canUndo()) << "the reset was one step";
+    EXPECT_FALSE(DashboardSettingsOverlay::slowsBlockAnimations()) << "no setting of the document";
 }
 
 }  // namespace

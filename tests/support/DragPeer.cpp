@@ -7,7 +7,7 @@
 //   exec <copy|move|link|none>
 //
 // vintrel_drag_peer --rect X,Y,W,H [--dock] [--refuse]
-//                   [--offer TYPE=TEXT]… [--actions copy,move,link]
+//                   [--offer TYPE=TEXT]… [--actions copy,move,link] [--take copy|move|link]
 // The rectangle is in the server's top-down pixels; "\r\n" in an offered text is a line end.
 #include <xcb/xcb.h>
 
@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,6 +48,8 @@ struct Options {
     bool refuse = false;
     std::vector<std::pair<QString, QByteArray>> offer;
     Qt::DropActions actions = Qt::CopyAction;
+    // The action a drop is taken with; none: the one the source proposes.
+    std::optional<Qt::DropAction> take;
 };
 
 class PeerWindow : public QRasterWindow {
@@ -70,8 +73,14 @@ protected:
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto* move = static_cast<QDragMoveEvent*>(e);
-            if (options_.refuse) move->ignore();
-            else move->acceptProposedAction();
+            if (options_.refuse) {
+                move->ignore();
+            } else if (options_.take) {
+                move->setDropAction(*options_.take);
+                move->accept();
+            } else {
+                move->acceptProposedAction();
+            }
             return true;
         }
         case QEvent::DragLeave:
@@ -82,7 +91,12 @@ protected:
                 drop->ignore();
                 return true;
             }
-            drop->acceptProposedAction();
+            if (options_.take) {
+                drop->setDropAction(*options_.take);
+                drop->accept();
+            } else {
+                drop->acceptProposedAction();
+            }
             const QStringList formats = drop->mimeData()->formats();
             say(std::string("drop action=") + actionName(drop->dropAction()) + " formats=" +
                 formats.join(',').toStdString());
@@ -157,6 +171,9 @@ int main(int argc, char** argv) {
                 if (name == "move") options.actions |= Qt::MoveAction;
                 if (name == "link") options.actions |= Qt::LinkAction;
             }
+        } else if (arg == "--take" && hasValue) {
+            const QString name = argv[++i];
+            options.take = name == "move" ? Qt::MoveAction : name == "link" ? Qt::LinkAction : Qt::CopyAction;
         }
     }
     PeerWindow window(options);

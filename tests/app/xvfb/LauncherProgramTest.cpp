@@ -24,6 +24,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageDecoding.h"
 #include "support/PeerProcess.h"
+#include "support/ProgramHome.h"
 #include "support/TemporaryFolder.h"
 #include "support/XvfbServer.h"
 
@@ -136,35 +137,10 @@ protected:
         const std::string executable = root + "/Applications/Fixture.app/Contents/MacOS/fixture";
         std::ofstream(executable) << "#!/bin/sh\nexit 0\n";
         fs::permissions(executable, fs::perms::owner_all);
-        for (const char* folder : {"/home/.local/share", "/home/.config/glib-2.0/settings", "/home/.cache", "/share", "/run"})
-            fs::create_directories(root + folder);
-        fs::permissions(root + "/run", fs::perms::owner_all);
+        test_support::makeProgramFolders(root);
+        test_support::writeDesktopPicture(root, {pictureRed, pictureGreen, pictureBlue});
 
-        std::vector<std::uint8_t> pixels(64 * 64 * 4);
-        for (std::size_t i = 0; i < pixels.size(); i += 4) {
-            pixels[i] = pictureRed;
-            pixels[i + 1] = pictureGreen;
-            pixels[i + 2] = pictureBlue;
-            pixels[i + 3] = 255;
-        }
-        const auto png = graphics::encodePNG(graphics::Image::fromRGBA(64, 64, pixels.data(), 64 * 4));
-        std::ofstream(root + "/picture.png", std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.bytes().data()), std::streamsize(png.bytes().size()));
-        std::ofstream(root + "/home/.config/glib-2.0/settings/keyfile")
-            << "[org/gnome/desktop/background]\npicture-uri='file://" << root << "/picture.png'\n";
-
-        environment_ = test_support::environmentFor(server_.display());
-        std::erase_if(environment_, [](const std::string& entry) {
-            for (const char* dropped : {"HOME=", "XDG_", "VINTREL_", "GSETTINGS_", "DBUS_SESSION_BUS_ADDRESS=", "QT_SCALE_FACTOR="})
-                if (entry.starts_with(dropped)) return true;
-            return false;
-        });
-        environment_.insert(environment_.end(),
-                            {"VINTREL_SYSTEM_ROOT=" + root, "HOME=" + root + "/home",
-                             "XDG_DATA_HOME=" + root + "/home/.local/share", "XDG_CONFIG_HOME=" + root + "/home/.config",
-                             "XDG_CACHE_HOME=" + root + "/home/.cache", "XDG_DATA_DIRS=" + root + "/share",
-                             "XDG_RUNTIME_DIR=" + root + "/run", "GSETTINGS_BACKEND=keyfile",
-                             "GSETTINGS_SCHEMA_DIR=/usr/share/glib-2.0/schemas"});
+        environment_ = test_support::programEnvironment(server_.display(), root);
     }
     void TearDown() override {
         if (program_ > 0) {

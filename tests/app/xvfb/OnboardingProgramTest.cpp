@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "support/PeerProcess.h"
+#include "support/ProgramHome.h"
 #include "support/TemporaryFolder.h"
 #include "support/XvfbServer.h"
 
@@ -46,22 +47,10 @@ protected:
             << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
                "<key>CFBundleIdentifier</key><string>test.fixture</string>"
                "<key>CFBundleExecutable</key><string>fixture</string></dict></plist>\n";
-        for (const char* folder : {"/home/.local/share/tessival.vintrel", "/home/.config/tessival.vintrel", "/home/.cache",
-                                   "/share", "/run"})
+        test_support::makeProgramFolders(root);
+        for (const char* folder : {"/home/.local/share/tessival.vintrel", "/home/.config/tessival.vintrel"})
             fs::create_directories(root + folder);
-        fs::permissions(root + "/run", fs::perms::owner_all);
-        environment_ = test_support::environmentFor(server_.display());
-        std::erase_if(environment_, [](const std::string& entry) {
-            for (const char* dropped : {"HOME=", "XDG_", "VINTREL_", "GSETTINGS_", "DBUS_SESSION_BUS_ADDRESS=", "QT_SCALE_FACTOR="})
-                if (entry.starts_with(dropped)) return true;
-            return false;
-        });
-        environment_.insert(environment_.end(),
-                            {"VINTREL_SYSTEM_ROOT=" + root, "HOME=" + root + "/home",
-                             "XDG_DATA_HOME=" + root + "/home/.local/share", "XDG_CONFIG_HOME=" + root + "/home/.config",
-                             "XDG_CACHE_HOME=" + root + "/home/.cache", "XDG_DATA_DIRS=" + root + "/share",
-                             "XDG_RUNTIME_DIR=" + root + "/run", "GSETTINGS_BACKEND=keyfile",
-                             "GSETTINGS_SCHEMA_DIR=/usr/share/glib-2.0/schemas"});
+        environment_ = test_support::programEnvironment(server_.display(), root);
         connection_ = xcb_connect(server_.display().c_str(), nullptr);
         screen_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
         watch_ = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);

@@ -7,6 +7,7 @@
 #include "platform/ui/Panel.h"
 #include "shell/LaunchPanel.h"
 #include "support/OtherXClient.h"
+#include "support/PeerProcess.h"
 #include "support/XvfbApplication.h"
 #include "support/XvfbServer.h"
 
@@ -175,6 +176,90 @@ TEST_F(PagerXvfb, AnEditModeTileCarriedPastTheLastPageLandsOnANewOne) {
     ASSERT_EQ(destination->additionalPageIDs.size(), 1u);
     EXPECT_EQ(destination->pageID, destination->additionalPageIDs[0]);
     ASSERT_TRUE(pumpUntil([&] { return !pager.hasActiveItemDrag(); }));
+    panel->orderOut();
+    settle(0.2);
+}
+
+// Without a compositing manager: a tile dragged down past the hand-off line leaves as a file
+// drag for the desktop's bottom panel (a dock-typed peer along the screen's bottom), which gets
+// it as a copy even when it asks for a move; the panel stays revealed a while and the tile fades back in. A refusing panel
+// sends the tile flying back.
+TEST_F(PagerXvfb, ATileLeavesForTheBottomPanelAndARefusedOneFliesBack) {
+    ASSERT_FALSE(server->display().empty()) << "Xvfb did not start";
+    auto panel = LaunchPanel::create();
+    panel->setFrame({0, 0, 1280, 800}, false);
+    auto content = ui::View::create(graphics::Rect{0, 0, 1280, 800});
+    content->layer()->setBackgroundColor(graphics::Color::sRGB(0.2, 0.4, 0.7));
+    auto host = ApplicationPagerHost::create({0, 0, 1280, 800});
+    content->addSubview(host);
+    panel->setContentView(content);
+    // As the controller does: with the panel revealed the launcher lies below dock windows.
+    panel->onApplicationDragDockVisibilityChanged = [&](bool visible) {
+        panel->setLevel(visible ? ui::WindowLevel::floating : LaunchPanel::launcherLevel);
+    };
+    std::int64_t page = 0, count = 0;
+    ApplicationPager value;
+    value.snapshot = testing::threePages();
+    value.currentPage = {[&] { return page; }, [&](std::int64_t p) { page = p; }};
+    value.pageCount = {[&] { return count; }, [&](std::int64_t c) { count = c; }};
+    host->setPager(value);
+    panel->orderFront();
+    ASSERT_TRUE(pumpUntil([&] { return count == 3; }));
+    auto& pager = *host->pagerView();
+    const auto& hits = pager.pageHitRects()[0];
+    const auto tile = std::find_if(hits.begin(), hits.end(), [](const ApplicationPagerView::HitRect& hit) {
+        return hit.action.kind() == ApplicationPagerView::Action::Case::application;
+    });
+    ASSERT_NE(tile, hits.end());
+    const auto layer = tile->layer;
+    const auto page0 = layer->superlayer();
+    const graphics::Point from = tile->rect.center();
+    const std::string x = std::to_string(int(from.x)), y = std::to_string(int(800 - from.y));
+
+    for (const bool refuses : {false, true}) {
+        SCOPED_TRACE(refuses);
+        std::vector<std::string> args{VINTREL_DRAG_PEER, "--rect", "0,730,1280,70", "--dock"};
+        if (refuses) args.push_back("--refuse");
+        else args.insert(args.end(), {"--take", "move"});
+        test_support::PeerProcess peer(server->display(), args);
+        ASSERT_TRUE(pumpUntil([&] { return !peer.lineStartingWith("ready").empty(); }));
+        // Down the screen, a rest above the panel, then onto it.
+        test_support::Gesture gesture(server->display(),
+                                      {"mousemove", x, y, "mousedown", "1", "mousemove", x, std::to_string(int(800 - from.y) + 20),
+                                       "sleep", "0.2", "mousemove", "600", "400", "sleep", "0.2", "mousemove", "640", "620",
+                                       "sleep", "1.2", "mousemove", "640", "700", "sleep", "0.3", "mousemove", "640", "760",
+                                       "sleep", "0.4", "mousemove", "642", "762", "sleep", "0.6", "mouseup", "1"});
+        ASSERT_TRUE(pumpUntil([&] { return panel->isApplicationDragDockVisible(); }));
+        settle(0.3);
+        // Beside the shrinking preview the panel shows, not the black of a clear window.
+        test_support::OtherXClient xclient(server->display());
+        const auto beside = xclient.pixel(100, 765);
+        EXPECT_GT(refuses ? beside[0] : beside[1], 120) << beside[0] << "," << beside[1] << "," << beside[2];
+        ASSERT_TRUE(pumpUntil([&] { return gesture.finished() && !pager.hasActiveItemDrag(); }));
+        if (!refuses) {
+            ASSERT_TRUE(pumpUntil([&] { return !peer.lineStartingWith("data text/uri-list").empty(); }, 5));
+            EXPECT_EQ(peer.lineStartingWith("drop action="),
+                      "drop action=copy formats=" + std::string(ApplicationDragPayload::pasteboardType) + ",text/uri-list,text/plain");
+            std::string url;
+            for (const char c : std::string("file:///Applications/App0.app\r\n")) {
+                char two[3];
+                std::snprintf(two, sizeof two, "%02x", static_cast<unsigned char>(c));
+                url += two;
+            }
+            EXPECT_EQ(peer.lineStartingWith("data text/uri-list"), "data text/uri-list " + url);
+            EXPECT_FALSE(peer.lineStartingWith("data " + std::string(ApplicationDragPayload::pasteboardType)).empty());
+            // Dropped on the panel: it stays revealed a while after the drop.
+            EXPECT_TRUE(panel->isApplicationDragDockVisible());
+            EXPECT_TRUE(panel->hasDockDropHold());
+        } else {
+            EXPECT_TRUE(peer.lineStartingWith("drop").empty());
+            EXPECT_FALSE(panel->hasDockDropHold());
+        }
+        EXPECT_EQ(layer->superlayer(), page0);
+        EXPECT_EQ(layer->opacity(), 1);
+        ASSERT_TRUE(xdotool({"mousemove", "640", "300"}));
+        ASSERT_TRUE(pumpUntil([&] { return !panel->isApplicationDragDockVisible(); }, 6));
+    }
     panel->orderOut();
     settle(0.2);
 }

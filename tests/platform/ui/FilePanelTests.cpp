@@ -154,6 +154,8 @@ TEST_F(FilePanelTest, WhileOpenOurWindowsTakeNoInputAndTheParentLeavingCancelsIt
     ASSERT_EQ(results.size(), 2u);
     EXPECT_EQ(errorCode(results[1]), FilePanelError::Code::userCancelled);
     EXPECT_FALSE(FilePanel::isPanelOpen());
+    // A parent on its way off screen is not handed the keyboard.
+    EXPECT_FALSE(window->isKeyWindow());
     // The dialog's late answer is ignored.
     choose(folder.path() + "/late.json");
     harness->drain();
@@ -162,6 +164,23 @@ TEST_F(FilePanelTest, WhileOpenOurWindowsTakeNoInputAndTheParentLeavingCancelsIt
     window->orderFront();
     harness->click({20, 20});
     EXPECT_EQ(view->log, (std::vector<std::string>{"down", "up"}));
+}
+
+TEST_F(FilePanelTest, WhenThePanelEndsTheParentHasTheKeyboardAgainWithItsFirstResponder) {
+    auto field = RecordingView::create({10, 10, 100, 30}, true);
+    window->contentView()->addSubview(field);
+    window->makeKeyWindow();
+    window->makeFirstResponder(field);
+    for (bool cancels : {true, false}) {
+        open();
+        // The dialog takes the keyboard while it is open.
+        window->makeFirstResponder(nullptr);
+        window->resignKeyWindow();
+        std::ofstream(folder.path() + "/chosen.json") << "{}";
+        answer(cancels ? std::nullopt : std::optional<std::string>(folder.path() + "/chosen.json"));
+        EXPECT_TRUE(window->isKeyWindow()) << cancels;
+        EXPECT_EQ(window->firstResponder(), field) << cancels;
+    }
 }
 
 }  // namespace

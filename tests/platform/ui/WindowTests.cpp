@@ -11,6 +11,7 @@
 #include "platform/ui/WindowRegistry.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/WeakAction.h"
+#include "platform/ui/XWindowSystemPrivate.h"
 
 namespace vintrel::ui::test {
 namespace {
@@ -427,6 +428,17 @@ TEST_F(UiTest, PressRecogniserBeginsAfterTheHoldAndFailsOnMovement) {
     EXPECT_EQ(press->state(), S::failed);
     // The view saw every event of both presses.
     EXPECT_EQ(std::count(v->log.begin(), v->log.end(), "down"), 2);
+
+    // A stalled process: the hold's time runs out while the release already waits in the
+    // queue, as the server, which no longer holds the button, knows. That press was a click.
+    states.clear();
+    xwindow::overridePrimaryButtonHeld(false);
+    harness->mouseDown({50, 50});
+    harness->step(1);
+    harness->mouseUp({50, 50});
+    xwindow::overridePrimaryButtonHeld(std::nullopt);
+    EXPECT_TRUE(states.empty());
+    EXPECT_EQ(press->state(), S::failed);
 }
 
 // The press that began its gesture keeps its release from the view (no click after a long

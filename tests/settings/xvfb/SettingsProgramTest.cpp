@@ -10,6 +10,7 @@
 
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "support/PeerProcess.h"
+#include "support/ProgramHome.h"
 #include "support/TemporaryFolder.h"
 #include "support/XvfbServer.h"
 
@@ -36,6 +38,10 @@ constexpr int tabBarY = cardTop + 37;      // the middle of the 75-point tab bar
 constexpr int emptyTabBarX = 1010;         // right of the last tab button, inside the card
 constexpr int loginRowY = cardTop + 117;   // "Start at login", the first row of General
 constexpr int loginTitleX = 520;
+constexpr int middleX = 756;
+constexpr int interfaceTabX = 756;         // the middle one of the three tab buttons
+constexpr int darknessRowY = cardTop + 495;
+constexpr int darknessTrackLeft = 645, darknessTrackRight = 993;
 
 template <typename T>
 using Reply = std::unique_ptr<T, decltype(&std::free)>;
@@ -99,21 +105,9 @@ protected:
     void SetUp() override {
         ASSERT_FALSE(server_.display().empty()) << "Xvfb did not start";
         root_ = folder_.path();
-        for (const char* folder : {"/Applications", "/home/.local/share", "/home/.config", "/home/.cache", "/share", "/run"})
-            fs::create_directories(root_ + folder);
-        fs::permissions(root_ + "/run", fs::perms::owner_all);
-        environment_ = test_support::environmentFor(server_.display());
-        std::erase_if(environment_, [](const std::string& entry) {
-            for (const char* dropped : {"HOME=", "XDG_", "VINTREL_", "GSETTINGS_", "DBUS_SESSION_BUS_ADDRESS=", "QT_SCALE_FACTOR="})
-                if (entry.starts_with(dropped)) return true;
-            return false;
-        });
-        environment_.insert(environment_.end(),
-                            {"VINTREL_SYSTEM_ROOT=" + root_, "HOME=" + root_ + "/home",
-                             "XDG_DATA_HOME=" + root_ + "/home/.local/share", "XDG_CONFIG_HOME=" + root_ + "/home/.config",
-                             "XDG_CACHE_HOME=" + root_ + "/home/.cache", "XDG_DATA_DIRS=" + root_ + "/share",
-                             "XDG_RUNTIME_DIR=" + root_ + "/run", "GSETTINGS_BACKEND=keyfile",
-                             "GSETTINGS_SCHEMA_DIR=/usr/share/glib-2.0/schemas", "LANGUAGE=en", "LANG=C.UTF-8"});
+        test_support::makeProgramFolders(root_);
+        fs::create_directories(root_ + "/Applications");
+        environment_ = test_support::programEnvironment(server_.display(), root_, {"LANGUAGE=en", "LANG=C.UTF-8"});
     }
     void TearDown() override {
         if (program_ > 0) {
@@ -142,6 +136,37 @@ protected:
         ::waitpid(second, nullptr, 0);
     }
     bool xdotool(const std::vector<std::string>& arguments) { return test_support::xdotool(server_.display(), arguments); }
+    nlohmann::json document() const {
+        nlohmann::json json;
+        std::ifstream(documentPath()) >> json;
+        return json;
+    }
+    // Whether the saved document holds `value` for the setting `key` (the file is replaced
+    // whole, never written in place).
+    bool stores(const char* key, double value) const {
+        const auto json = nlohmann::json::parse(std::ifstream(documentPath()), nullptr, false);
+        if (!json.is_object() || !json.contains("settings") || !json["settings"].contains(key)) return false;
+        const auto& stored = json["settings"][key];
+        return stored.is_number() && std::abs(stored.get<double>() - value) < 1e-9;
+    }
+    // A first launch makes the document; then the setup is taken as done, start at login is
+    // off, and the launcher opens with its settings window on General.
+    void openSettingsPastSetup(Pixels& screen) {
+        ASSERT_TRUE(start());
+        ASSERT_TRUE(await([&] { return fs::exists(documentPath()); }));
+        EXPECT_EQ(terminate(), 0);
+        nlohmann::json json = document();
+        json.erase("initialSetupBlockID");
+        std::ofstream(documentPath()) << json.dump();
+        fs::remove(autostartPath());
+
+        ASSERT_TRUE(start());
+        toggle();
+        // The toolbar has risen once its settings button stands out from the background.
+        ASSERT_TRUE(await([&] { return screen.brightness(settingsButtonX, settingsButtonY) > 35; }));
+        ASSERT_TRUE(clickUntil([&] { click(settingsButtonX, settingsButtonY); }, [&] { return screen.isCard(middleX, 480); }));
+        ASSERT_TRUE(await([&] { return screen.isCard(middleX, cardTop + 8); }));
+    }
     bool click(int x, int y) { return xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"}); }
 
     test_support::XvfbServer server_{"1512x982x24"};
@@ -153,23 +178,7 @@ protected:
 
 TEST_F(SettingsProgramTest, TheToolbarOpensAMovableSettingsWindowThatSwitchesStartAtLogin) {
     Pixels screen(server_.display());
-    // A first launch makes the document; then the setup is taken as done and start at login off.
-    ASSERT_TRUE(start());
-    ASSERT_TRUE(await([&] { return fs::exists(documentPath()); }));
-    EXPECT_EQ(terminate(), 0);
-    nlohmann::json document;
-    std::ifstream(documentPath()) >> document;
-    document.erase("initialSetupBlockID");
-    std::ofstream(documentPath()) << document.dump();
-    fs::remove(autostartPath());
-
-    ASSERT_TRUE(start());
-    toggle();
-    const int middleX = 756;
-    // The toolbar has risen once its settings button stands out from the background.
-    ASSERT_TRUE(await([&] { return screen.brightness(settingsButtonX, settingsButtonY) > 35; }));
-    ASSERT_TRUE(clickUntil([&] { click(settingsButtonX, settingsButtonY); }, [&] { return screen.isCard(middleX, 480); }));
-    ASSERT_TRUE(await([&] { return screen.isCard(middleX, cardTop + 8); }));
+    ASSERT_NO_FATAL_FAILURE(openSettingsPastSetup(screen));
 
     // The tab bar drags the card 60 points down.
     xdotool({"mousemove", std::to_string(emptyTabBarX), std::to_string(tabBarY), "mousedown", "1"});
@@ -194,6 +203,37 @@ TEST_F(SettingsProgramTest, TheToolbarOpensAMovableSettingsWindowThatSwitchesSta
     ASSERT_TRUE(await([&] { return screen.brightness(settingsButtonX, settingsButtonY) > 35; }));
     ASSERT_TRUE(clickUntil([&] { click(settingsButtonX, settingsButtonY); }, [&] { return screen.isCard(middleX, 480); }));
     EXPECT_TRUE(await([&] { return screen.isCard(middleX, cardTop + 8); })) << "the card kept its old place";
+    EXPECT_EQ(terminate(), 0);
+}
+
+TEST_F(SettingsProgramTest, DraggingTheDarknessDarkensTheLauncherAtOnceAndOneUndoTakesTheWholeDragBack) {
+    // A light desktop picture, which the darkness visibly dims.
+    test_support::writeDesktopPicture(root_, {200, 200, 200});
+    Pixels screen(server_.display());
+    ASSERT_NO_FATAL_FAILURE(openSettingsPastSetup(screen));
+    ASSERT_TRUE(stores("glassDarkness", 0.45));
+    // The Interface tab shows the darkness slider, its blue fill where General has bare card.
+    ASSERT_TRUE(clickUntil([&] { click(interfaceTabX, tabBarY); }, [&] { return !screen.isCard(darknessTrackLeft + 40, darknessRowY); }));
+
+    const int launcherX = 150, launcherY = 480;  // the launcher's backdrop, left of the card
+    const double before = screen.brightness(launcherX, launcherY);
+    // From the knob (0.45 of 0 to 0.8) past the track's end in small moves, the button held:
+    // the launcher darkens while the drag goes on.
+    const int knobX = darknessTrackLeft + int(0.45 / 0.8 * (darknessTrackRight - darknessTrackLeft));
+    std::vector<std::string> drag{"mousemove", std::to_string(knobX), std::to_string(darknessRowY), "mousedown", "1"};
+    for (int x = knobX + 4; x <= darknessTrackRight + 20; x += 4)
+        drag.insert(drag.end(), {"mousemove", std::to_string(x), std::to_string(darknessRowY)});
+    ASSERT_TRUE(xdotool(drag));
+    EXPECT_TRUE(await([&] { return screen.brightness(launcherX, launcherY) < before - 8; }))
+        << "before the drag " << before << ", during it " << screen.brightness(launcherX, launcherY);
+    xdotool({"mouseup", "1"});
+    EXPECT_TRUE(await([&] { return stores("glassDarkness", 0.8); }));
+
+    // Every step of the drag went to the store as one folded change: one undo restores the
+    // value from before it, on screen and in the saved document.
+    xdotool({"key", "ctrl+z"});
+    EXPECT_TRUE(await([&] { return std::abs(screen.brightness(launcherX, launcherY) - before) < 2; }));
+    EXPECT_TRUE(await([&] { return stores("glassDarkness", 0.45); }));
     EXPECT_EQ(terminate(), 0);
 }
 

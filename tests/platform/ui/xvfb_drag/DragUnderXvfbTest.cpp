@@ -311,10 +311,28 @@ TEST_F(DragUnderXvfb, AnotherProgramsDragReachesOnlyARegisteredViewWithoutASourc
     }
 }
 
-TEST_F(DragUnderXvfb, TheSaveDialogShowsAboveALauncherWindowAndTakesTheKeyboard) {
+// Takes the keyboard and counts the keys it is given.
+class KeyView : public View {
+public:
+    bool acceptsFirstResponder() const override { return true; }
+    void keyDown(const Event&) override { ++keys; }
+    int keys = 0;
+
+protected:
+    using View::View;
+    friend class View;
+};
+
+TEST_F(DragUnderXvfb, TheSaveDialogShowsAboveALauncherWindowAndTakesTheKeyboardThenGivesItBack) {
     auto launcher = Window::create({0, 0, 1280, 800});
     launcher->setLevel(101);
     launcher->orderFront();
+    auto field = View::make<KeyView>(Rect{10, 10, 100, 30});
+    window->contentView()->addSubview(field);
+    window->makeFirstResponder(field);
+    // Keys typed while the focus is nowhere go to the window under the pointer: keep it over
+    // the launcher, so only a parent with the keyboard hears them.
+    ASSERT_TRUE(test_support::xdotool(display(), {"mousemove", "1100", "700"}));
     test_support::TemporaryFolder folder;
     struct Case {
         std::vector<std::string> keys;
@@ -327,16 +345,14 @@ TEST_F(DragUnderXvfb, TheSaveDialogShowsAboveALauncherWindowAndTakesTheKeyboard)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.saves);
-        // The previous dialog's end gave the keyboard back to its parent; the window system acts
-        // on that a little later, and must have done so before the next dialog asks for it.
-        Application::shared().processEvents(0.5);
         // Shared with the completion, which a dialog left open by a failed step may still run
         // after this case has ended.
         auto answer = std::make_shared<std::optional<FilePanelResult>>();
         auto& result = *answer;
         FilePanel::save(window, {"Vintrel-backup.json", {FileContentType::json}, "{\"backup\":1}", "Export"},
                         [answer](const FilePanelResult& r) { *answer = r; });
-        Application::shared().processEvents(0.5);
+        // The parent hears from the server that the keyboard has gone to the dialog.
+        ASSERT_TRUE(pumpUntil([&] { return !window->isKeyWindow(); }));
         if (c.saves) {
             ASSERT_TRUE(test_support::xdotool(display(), {"key", "ctrl+a"}));
             ASSERT_TRUE(test_support::xdotool(display(), c.keys));
@@ -357,6 +373,10 @@ TEST_F(DragUnderXvfb, TheSaveDialogShowsAboveALauncherWindowAndTakesTheKeyboard)
             ASSERT_TRUE(std::holds_alternative<FilePanelError>(*result));
             EXPECT_TRUE(std::get<FilePanelError>(*result).isUserCancelled());
         }
+        // The parent has the keyboard again, with the view that had it.
+        const int before = field->keys;
+        ASSERT_TRUE(test_support::xdotool(display(), {"key", "x"}));
+        EXPECT_TRUE(pumpUntil([&] { return field->keys > before; }, 10));
     }
     launcher->orderOut();
 }

@@ -1,0 +1,335 @@
+// Applications leaving the launcher: a pager in the launcher panel over a screen whose bottom
+// 70 points are the desktop's panel. The launcher is laid above that strip here, so a drag
+// that reaches it is over another program and becomes a system drag, which the harness's
+// handler stands in for.
+#include "PagerFixture.h"
+#include "pager/ApplicationDockApproach.h"
+#include "pager/ApplicationPagerView.h"
+#include "pager/ApplicationSystemDrag.h"
+#include "pager/BlockDrag.h"
+#include "pager/DashboardDragOverlayPanel.h"
+#include "pager/DragPreviewArtwork.h"
+#include "platform/ui/Event.h"
+#include "platform/ui/Screen.h"
+#include "shell/LaunchPanel.h"
+
+namespace vintrel {
+namespace {
+
+using graphics::Point;
+using graphics::Rect;
+using testing::appID;
+using testing::placementID;
+namespace Op = ui::DragOperations;
+
+ui::Screen screenWithPanel() {
+    ui::Screen s;
+    s.name = "S1";
+    s.number = 1;
+    s.frame = {0, 0, 1512, 982};
+    s.visibleFrame = {0, 70, 1512, 912};
+    return s;
+}
+
+// Page 0: a manual block of three applications, an automatic one of two, six tiles.
+DashboardRenderSnapshot fixture() {
+    testing::SnapshotBuilder b;
+    b.page(0).block(1, 1, BlockKinds::manualGroup, {0, 0}, {2, 2}, 3);
+    b.block(2, 4, BlockKinds::manualGroup, {0, 2}, {2, 2}, 2);
+    const BlockContent automatic{BlockSourceDescriptor::allApplications(), {}};
+    b.snapshot.signature.document.blocks.back().content = automatic;
+    for (int i = 0; i < 6; ++i) b.app(10 + i, i, {3 + i, 0});
+    return b.snapshot;
+}
+
+class PagerSystemDragTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::Application::shared();
+        ui::Application::shared().setReduceMotionForTesting(false);
+        clock = ui::WindowTestHarness::installManualClock();
+        foundation::MainQueue::drain();
+        panel = LaunchPanel::create();
+        panel->setFrame({0, 70, 1512, 912}, false);
+        host = ApplicationPagerHost::create({0, 0, 1512, 912});
+        panel->setContentView(host);
+        harness = std::make_unique<ui::WindowTestHarness>(panel);
+        ui::Screen::setProvider([] { return std::vector<ui::Screen>{screenWithPanel()}; });
+        panel->onApplicationDragDockVisibilityChanged = [this](bool visible) { dockChanges.push_back(visible); };
+        show(false);
+    }
+    void TearDown() override {
+        ui::WindowTestHarness::setSystemDragHandler(nullptr);
+        harness.reset();
+        panel->orderOut();
+        ui::Screen::setProvider(nullptr);
+        ui::Application::shared().setReduceMotionForTesting(std::nullopt);
+        foundation::MainQueue::drain();
+    }
+    void show(bool search) {
+        ApplicationPager value;
+        value.snapshot = fixture();
+        value.currentPage = {[] { return std::int64_t(0); }, [](std::int64_t) {}};
+        value.pageCount = {[] { return std::int64_t(1); }, [](std::int64_t) {}};
+        if (search) {
+            value.onSearchDragBegan = [this] { ++searchBegan; };
+            value.onSearchDragEnded = [this] { ++searchEnded; };
+        }
+        host->setPager(value);
+        panel->displayIfNeeded();
+        foundation::MainQueue::drain();
+    }
+    ApplicationPagerView& pager() { return *host->pagerView(); }
+    const ApplicationPagerView::HitRect& hit(int placement) {
+        for (const auto& h : pager().pageHitRects()[0])
+            if (h.placement.id == placementID(placement)) return h;
+        throw std::logic_error("no such placement");
+    }
+    // Window points of a placement's centre, or of one application drawn in a block.
+    Point windowPoint(const Rect& pagerRect) {
+        const Rect r = pager().convertRectTo(pagerRect, nullptr);
+        return {r.midX(), r.midY()};
+    }
+    Point tile(int placement) { return windowPoint(hit(placement).rect); }
+    Point inBlock(int placement, std::size_t index) { return windowPoint(hit(placement).blockApplicationTargets.at(index).rect); }
+    // Screen points: the panel starts 70 points up.
+    static Point window(Point screen) { return {screen.x, screen.y - 70}; }
+
+    // Presses at `from` and drags past the threshold, then to each screen point.
+    void drag(Point from, std::initializer_list<Point> screenPoints) {
+        harness->mouseDown(from);
+        harness->mouseDragged({from.x, from.y - 10});
+        for (const Point p : screenPoints) {
+            harness->mouseDragged(window(p));
+            harness->drain();
+        }
+    }
+    // Takes the drag down onto the panel, where the handler ends it.
+    void dropOnPanel(Point from) {
+        drag(from, {{700, 200}, {700, 60}, {700, 40}});
+        EXPECT_FALSE(harness->isDragging());
+    }
+
+    std::shared_ptr<foundation::ManualClock> clock;
+    std::shared_ptr<LaunchPanel> panel;
+    std::shared_ptr<ApplicationPagerHost> host;
+    std::unique_ptr<ui::WindowTestHarness> harness;
+    std::vector<bool> dockChanges;
+    int searchBegan = 0, searchEnded = 0;
+};
+
+TEST_F(PagerSystemDragTest, TheApproachShrinksThePreviewAndRevealsThePanelWithHysteresis) {
+    drag(tile(10), {{700, 500}});
+    const BlockDragState* state = pager().blockDragState();
+    ASSERT_NE(state, nullptr);
+    const auto preview = state->previewLayer;
+    const auto caption = DragPreviewArtwork::dragCaption(*preview);
+    ASSERT_NE(caption, nullptr);
+    const double target = pager().dockDragTargetScale();
+    EXPECT_GT(target, 0.35);
+    EXPECT_LT(target, 1);
+    const ApplicationDockApproach::Lines lines{Rect(0, 0, 1512, 982), 70, 230, 260};
+    struct Step {
+        Point screen;
+        bool revealed;
+        bool aboveTheLauncher;
+    };
+    const Step steps[] = {
+        {{700, 400}, false, false}, {{700, 231}, false, false}, {{700, 230}, true, true}, {{700, 150}, true, true},
+        {{700, 80}, true, true},    {{700, 255}, true, true},   {{700, 261}, false, false}, {{-5, 100}, false, false},
+        {{700, 100}, true, true},
+    };
+    for (const auto& step : steps) {
+        harness->mouseDragged(window(step.screen));
+        // The shrink follows the height alone, beside the screen too.
+        const double s = ApplicationDockApproach::shrinkProgress(lines, step.screen.y);
+        EXPECT_EQ(panel->isApplicationDragDockVisible(), step.revealed) << step.screen.y;
+        EXPECT_EQ(pager().usesWindowLevelDragOverlay(), step.aboveTheLauncher) << step.screen.y;
+        EXPECT_NEAR(preview->transform().xScale(), 1 + (target - 1) * s, 1e-9) << step.screen.y;
+        EXPECT_NEAR(caption->opacity(), 1 - s, 1e-9) << step.screen.y;
+    }
+    EXPECT_FALSE(harness->isDragging());
+    harness->mouseUp(window({700, 100}));
+    EXPECT_FALSE(panel->isApplicationDragDockVisible());
+    EXPECT_EQ(dockChanges, (std::vector<bool>{true, false, true, false}));
+    harness->step(0.4);
+    EXPECT_FALSE(pager().usesWindowLevelDragOverlay());
+}
+
+TEST_F(PagerSystemDragTest, ABlockNeverApproachesThePanelNorLeaves) {
+    // Pressed on its glass below its applications.
+    const Rect block = hit(1).rect;
+    drag(windowPoint(Rect(block.minX() + 6, block.minY() + 6, 0, 0)), {{700, 200}, {700, 40}});
+    ASSERT_NE(pager().blockDragState(), nullptr);
+    EXPECT_FALSE(harness->isDragging());
+    EXPECT_FALSE(panel->isApplicationDragDockVisible());
+    EXPECT_EQ(pager().dockHandoffGhost(), nullptr);
+    EXPECT_FALSE(pager().activeExternalApplicationDragPayload());
+    harness->mouseUp(window({700, 40}));
+}
+
+TEST_F(PagerSystemDragTest, AHostChangeLeavesAGhostThatOnlyItsOwnTimerRemoves) {
+    drag(tile(10), {{700, 500}, {700, 200}});
+    const auto first = pager().dockHandoffGhost();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->superlayer(), pager().dragOverlayView()->layer());
+    harness->step(0.05);
+    harness->mouseDragged(window({700, 400}));
+    const auto second = pager().dockHandoffGhost();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(first->superlayer(), nullptr);
+    harness->step(0.1);  // the first ghost's timer has run
+    EXPECT_EQ(pager().dockHandoffGhost(), second);
+    harness->step(0.1);
+    EXPECT_EQ(pager().dockHandoffGhost(), nullptr);
+    EXPECT_EQ(second->superlayer(), nullptr);
+    harness->mouseUp(window({700, 400}));
+}
+
+TEST_F(PagerSystemDragTest, ThePayloadNamesWhereTheApplicationCameFromAndCopiesStayShown) {
+    struct Case {
+        const char* name;
+        Point from;
+        ApplicationDragSource source;
+        std::shared_ptr<layers::Layer> sourceLayer;
+        bool sourceShown;
+    };
+    const Case cases[] = {
+        {"tile", tile(10), ApplicationDragSource::placement(placementID(10)), hit(10).layer, false},
+        {"manual block", inBlock(1, 1), ApplicationDragSource::placement(placementID(101)),
+         hit(1).blockApplicationTargets[1].layer, false},
+        {"automatic block", inBlock(2, 0), ApplicationDragSource::automaticBlock(testing::blockID(4)),
+         hit(2).blockApplicationTargets[0].layer, true},
+    };
+    for (const auto& c : cases) {
+        std::vector<ui::WindowTestHarness::SystemDrag> exported;
+        std::optional<ApplicationDragPayload> payload;
+        bool shown = false;
+        ui::WindowTestHarness::setSystemDragHandler([&](const ui::WindowTestHarness::SystemDrag& drag) {
+            exported.push_back(drag);
+            payload = pager().activeExternalApplicationDragPayload();
+            shown = c.sourceLayer->superlayer() && c.sourceLayer->opacity() == 1 &&
+                    c.sourceLayer->superlayer() != pager().dragOverlayLayer();
+            return Op::copy;
+        });
+        dropOnPanel(c.from);
+        ASSERT_EQ(exported.size(), 1u) << c.name;
+        ASSERT_TRUE(payload) << c.name;
+        EXPECT_EQ(payload->source, c.source) << c.name;
+        EXPECT_EQ(shown, c.sourceShown) << c.name;
+        // Another program may copy or link the application, never move it.
+        EXPECT_EQ(exported[0].actions, Op::copy | Op::link) << c.name;
+        EXPECT_EQ(exported[0].proposed, Op::copy) << c.name;
+        ASSERT_EQ(exported[0].formats.size(), 2u) << c.name;
+        EXPECT_EQ(exported[0].formats[0].first, ApplicationDragPayload::pasteboardType) << c.name;
+        EXPECT_EQ(exported[0].formats[1].first, "text/uri-list") << c.name;
+        EXPECT_EQ(exported[0].formats[1].second.rfind("file://", 0), 0u) << c.name;
+        harness->mouseUp(window({700, 40}));
+        ui::Event::noteState({700, 600}, 0);
+        harness->step(4);
+        EXPECT_FALSE(pager().hasActiveItemDrag()) << c.name;
+    }
+}
+
+TEST_F(PagerSystemDragTest, EveryEndOfAGridDragPutsTheTileBackItsOwnWay) {
+    struct Case {
+        const char* name;
+        ui::DragOperation taken;
+        Point end;
+        bool endsWithoutPoint;
+        bool holdsPanel;
+        const char* animation;  // on the tile's layer just after the end
+    };
+    const Case cases[] = {
+        {"onto the panel", Op::copy, {700, 40}, false, true, "dockDropDisappear"},
+        {"copied beside the screen", Op::copy, {1600, 40}, false, false, "externalDropReveal"},
+        {"a move nobody committed", Op::move, {700, 40}, false, false, nullptr},
+        {"refused", Op::none, {700, 40}, false, false, "dropSettlement"},
+        {"ended without a point", Op::none, {700, 40}, true, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto layer = hit(11).layer;
+        const auto page = layer->superlayer();
+        int ends = 0;
+        ui::WindowTestHarness::setSystemDragHandler([&](const ui::WindowTestHarness::SystemDrag&) {
+            EXPECT_TRUE(pager().externalApplicationUsesLiveArtwork()) << c.name;
+            // One picture: the pager's own; the drag image shows nothing.
+            EXPECT_FALSE(harness->dragImageVisible()) << c.name;
+            EXPECT_EQ(pager().externalApplicationDragTarget(), ApplicationPagerInterface::DragTarget::application);
+            if (c.endsWithoutPoint) {
+                pager().finishExternalApplicationDrag(c.taken, std::nullopt);
+                ++ends;
+            }
+            return c.taken;
+        });
+        drag(tile(11), {{700, 200}, {700, 60}, c.end});
+        EXPECT_FALSE(harness->isDragging()) << c.name;
+        EXPECT_FALSE(pager().activeExternalApplicationDragPayload()) << c.name;
+        EXPECT_EQ(panel->hasDockDropHold(), c.holdsPanel) << c.name;
+        EXPECT_EQ(panel->isApplicationDragDockVisible(), c.holdsPanel) << c.name;
+        if (c.animation) EXPECT_NE(layer->animation(c.animation), nullptr) << c.name;
+        else EXPECT_EQ(layer->superlayer(), page) << c.name;
+        // A second report of the end changes nothing.
+        pager().finishExternalApplicationDrag(Op::copy, Point{700, 40});
+        EXPECT_EQ(panel->hasDockDropHold(), c.holdsPanel) << c.name;
+        harness->mouseUp(window(c.end));
+        harness->step(0.5);
+        EXPECT_EQ(layer->superlayer(), page) << c.name;
+        EXPECT_EQ(layer->opacity(), 1) << c.name;
+        EXPECT_EQ(layer->transform().xScale(), 1) << c.name;
+        EXPECT_FALSE(pager().hasActiveItemDrag()) << c.name;
+        EXPECT_FALSE(pager().usesWindowLevelDragOverlay()) << c.name;
+        ui::Event::noteState({700, 600}, 0);
+        harness->step(3.2);
+        EXPECT_FALSE(panel->isApplicationDragDockVisible()) << c.name;
+    }
+}
+
+TEST_F(PagerSystemDragTest, TheEndOfThePresentationLeavesNothingForTheDragsEnd) {
+    const auto layer = hit(12).layer;
+    const auto page = layer->superlayer();
+    ui::WindowTestHarness::setSystemDragHandler([&](const ui::WindowTestHarness::SystemDrag&) {
+        pager().endPresentation();
+        EXPECT_EQ(layer->superlayer(), page);
+        return Op::copy;
+    });
+    drag(tile(12), {{700, 200}, {700, 60}, {700, 40}});
+    EXPECT_FALSE(harness->isDragging());
+    EXPECT_FALSE(panel->hasDockDropHold());
+    EXPECT_EQ(layer->superlayer(), page);
+    EXPECT_EQ(layer->opacity(), 1);
+    EXPECT_EQ(layer->animation("dockDropDisappear"), nullptr);
+    harness->mouseUp(window({700, 40}));
+}
+
+TEST_F(PagerSystemDragTest, ASearchResultLeavesAtOnceAndEndsOnce) {
+    show(true);
+    const Point from = tile(13);
+    harness->mouseDown(from);
+    harness->mouseDragged({from.x + 2, from.y - 3});
+    EXPECT_FALSE(harness->isDragging());  // 3.6 points: not yet
+    harness->mouseDragged({from.x + 4, from.y - 3});
+    EXPECT_TRUE(harness->isDragging());  // 5 points: at once, nowhere near the panel
+    EXPECT_EQ(searchBegan, 1);
+    ASSERT_TRUE(pager().activeSearchDragPayload());
+    EXPECT_EQ(pager().activeSearchDragPayload()->source, ApplicationDragSource::search());
+    EXPECT_EQ(pager().activeSearchDragPayload()->applicationID, appID(3));
+    // Over the launcher the result is offered as a copy.
+    auto& source = static_cast<ui::DraggingSource&>(pager());
+    ui::DraggingSession session(0, nullptr, {});
+    EXPECT_EQ(source.draggingSessionOperationMask(session, ui::DraggingContext::withinApplication), Op::copy);
+    harness->mouseDragged({from.x + 40, from.y - 30});
+    harness->mouseUp({from.x + 40, from.y - 30});
+    harness->drain();
+    EXPECT_FALSE(harness->isDragging());
+    EXPECT_EQ(searchEnded, 1);
+    EXPECT_FALSE(pager().activeSearchDragPayload());
+    pager().finishSearchApplicationDrag();
+    source.draggingSessionEnded(session, {0, 0}, Op::none);
+    EXPECT_EQ(searchEnded, 1);
+    EXPECT_EQ(source.draggingSessionOperationMask(session, ui::DraggingContext::outsideApplication), Op::none);
+}
+
+}  // namespace
+}  // namespace vintrel
