@@ -9,6 +9,7 @@
 #include "panel/PanelServices.h"
 #include "settings/DashboardSettingsBlockView.h"
 #include "app/VintrelUninstallPreparation.h"
+#include "block-drag/BlockDragProvider.h"
 #include "expansion/ExpandedBlockOverlay.h"
 #include "platform/foundation/Places.h"
 #include "platform/system/SingleInstance.h"
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
         return std::shared_ptr<DashboardSettingsBlockContent>(DashboardSettingsBlockView::create(inputs));
     };
     // What an open block's applications are made of; parts left empty get the plain ones.
-    BlockApplicationProvider blockApplications;
+    BlockApplicationProvider blockApplications = blockDragApplicationProvider();
     PanelServices::shared().makeExpandedBlockOverlay = ExpandedBlockOverlay::factory({.provider = blockApplications});
     auto& application = ui::Application::shared();
     application.terminateOnSignals();

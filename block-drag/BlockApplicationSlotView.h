@@ -1,0 +1,178 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "block-drag/BlockApplicationSlotGeometry.h"
+#include "expansion/BlockApplicationSlot.h"
+#include "document/GridPoint.h"
+#include "document/Identifier.h"
+#include "pager/DashboardContextAction.h"
+#include "platform/foundation/FileUrl.h"
+#include "platform/foundation/MainQueue.h"
+#include "platform/graphics/Geometry.h"
+#include "platform/layers/Layer.h"
+#include "platform/ui/View.h"
+#include "store/ApplicationDragPayload.h"
+#include "store/ApplicationDropDestination.h"
+#include "store/ResolvedBlockApplication.h"
+
+namespace vintrel {
+
+class BlockApplicationDragContext;
+class DashboardRemovalButton;
+
+// One application of an opened block (or an empty position): a button that bounces and
+// launches its application, offers its context menu and, in edit mode, the removal badge on
+// the hovered cell. It draws nothing itself: everything is a layer tree under `artworkLayer`
+// whose geometry is recomputed from scratch, with actions disabled, on every change. Bottom-up,
+// not flipped. Its owner hands it every new value and then calls refreshAppearance(). Main
+// thread only.
+class BlockApplicationSlotView : public BlockApplicationCellView {
+public:
+    static std::shared_ptr<BlockApplicationSlotView> create(const graphics::Rect& frame = {}) {
+        return make<BlockApplicationSlotView>(frame);
+    }
+    ~BlockApplicationSlotView() override;
+
+    // What a caption layer currently shows; a caption is rendered again only when its key changes.
+    struct CaptionRasterKey {
+        std::string text;
+        double fontSize = 0;
+        graphics::Size size;
+        double scale = 0;
+        friend bool operator==(const CaptionRasterKey&, const CaptionRasterKey&) = default;
+    };
+
+    static constexpr double kClickDistance = 4;
+    static constexpr double kBadgeZPosition = 50'000;
+    static constexpr double kBadgeReturnDelay = 0.22;
+
+    // ---- Values the owner hands over
+    // Frames the cell inside `slotRect` and takes every value of `slot`, in the order that
+    // keeps the application-change reset and the drop registration right, then redraws.
+    void update(const BlockApplicationSlot& slot, const graphics::Rect& slotRect) override;
+    const std::optional<ResolvedBlockApplication>& application() const { return application_; }
+    // Another application (another placement id; none counts as a value) collapses the badge
+    // without animation, puts it back into the cell and drops a half-finished removal fade.
+    void setApplication(std::optional<ResolvedBlockApplication> application);
+    const BlockApplicationSlotMetrics& metrics() const { return metrics_; }
+    void setMetrics(const BlockApplicationSlotMetrics& metrics) { metrics_ = metrics; }
+    bool isEditing() const { return isEditing_; }
+    bool isAutomatic() const { return isAutomatic_; }
+    // Each re-evaluates the drop registration.
+    void setEditing(bool editing);
+    void setAutomatic(bool automatic);
+
+    GridPoint origin;
+    BlockID blockID = BlockID::random();
+    std::function<void(const foundation::FileUrl&)> onLaunch;
+    std::function<bool(const ApplicationDragPayload&, const ApplicationDropDestination&)> onMoveApplication;
+    std::function<void()> onEmptyClick;
+    // Removes the application from the block; true when the removal was committed.
+    std::function<bool()> onRemove;
+    std::function<void(const DashboardContextAction&)> onContextAction;
+    // The block's drag coordinator; it holds its cells weakly as well.
+    std::weak_ptr<BlockApplicationDragContext> dragContext;
+
+    // ---- State the block's drag coordinator writes (each followed by refreshAppearance())
+    bool isPointerInside = false;          // the one hovered cell of the block
+    bool isApplicationDragActive = false;  // some drag of the block runs
+    bool isPageExtractionActive = false;   // the block's dragged application is out on the pages
+
+    // ---- State read by the coordinator and the launcher window
+    bool isDragging() const { return isDragging_; }
+    bool isSettling() const { return isSettling_; }
+    const std::optional<graphics::Point>& mouseDownPoint() const { return mouseDownPoint_; }
+    bool isRegisteredForApplicationDrops() const { return isRegisteredForApplicationDrops_; }
+    const std::shared_ptr<DashboardRemovalButton>& removalButton() const { return removalButton_; }
+
+    // ---- The layer tree
+    const std::shared_ptr<layers::Layer>& artworkLayer() const { return artworkLayer_; }
+    const std::shared_ptr<layers::Layer>& tileLayer() const { return tileLayer_; }
+    const std::shared_ptr<layers::Layer>& nameLayer() const { return nameLayer_; }
+    const std::shared_ptr<layers::Layer>& gridCaptionLayer() const { return gridCaptionLayer_; }
+    const std::optional<CaptionRasterKey>& listCaptionRasterKey() const { return listCaptionRasterKey_; }
+    const std::optional<CaptionRasterKey>& gridCaptionRasterKey() const { return gridCaptionRasterKey_; }
+
+    // Redraws everything from the current values: geometry, rasters (when their keys changed),
+    // visibility, the badge, accessibility and the cursor.
+    void refreshAppearance();
+    // Registered for application drops exactly when the block is manual and nothing is out
+    // on the pages; edit mode plays no part.
+    void updateDragRegistration();
+    // The icon frame of the current style, in cell coordinates.
+    graphics::Rect iconFrame() const;
+
+    // ---- Launch
+    // Runs onLaunch with the application's URL, unless the window is gone or hidden.
+    void launchApplication(const ResolvedBlockApplication& application);
+
+    // ---- Removal badge
+    // Whether the cell may take the removal hover at a point of its window.
+    bool acceptsRemovalHover(graphics::Point windowPoint) const;
+    // Lifts the badge into the window's content view, above everything, so the expanded
+    // actions are never clipped by the cell or the block's scroll view.
+    void mountApplicationActionsOverWindow();
+    // Puts a collapsed badge back into the cell.
+    void restoreApplicationActionsToSlot();
+    // Whether a delayed return of the badge is waiting.
+    bool isBadgeReturnPending() const;
+
+    // ---- View
+    bool acceptsFirstMouse(const ui::Event&) override { return true; }
+    std::shared_ptr<ui::Menu> menuForEvent(const ui::Event& event) override;
+    void updateTrackingAreas() override;
+    void mouseEntered(const ui::Event& event) override;
+    void mouseExited(const ui::Event& event) override;
+    std::shared_ptr<ui::View> hitTest(graphics::Point point) override;
+    void layout() override;
+    void viewDidChangeEffectiveAppearance() override;
+    void viewDidChangeBackingProperties() override;
+    void resetCursorRects() override;
+    void mouseDown(const ui::Event& event) override;
+    void mouseUp(const ui::Event& event) override;
+    bool accessibilityPerformPress() override;
+    void viewWillMoveToWindow(const std::shared_ptr<ui::Window>& window) override;
+    void viewDidMoveToWindow() override;
+
+protected:
+    explicit BlockApplicationSlotView(const graphics::Rect& frame);
+    friend class ui::View;
+    void viewDidCreate() override;
+
+private:
+    double displayScale() const;
+    graphics::Rect badgeCornerFrame() const;
+    void refreshListStyle(double scale, double opacity);
+    void refreshGridStyle(double scale, double opacity);
+    void refreshBadge();
+    void refreshAccessibility();
+    std::shared_ptr<DashboardRemovalButton> makeRemovalButton();
+    bool isBadgeAllowed() const;
+    void bounceAndLaunch();
+
+    std::optional<ResolvedBlockApplication> application_;
+    BlockApplicationSlotMetrics metrics_;
+    bool isEditing_ = false;
+    bool isAutomatic_ = false;
+
+    std::shared_ptr<layers::Layer> artworkLayer_;
+    std::shared_ptr<layers::Layer> tileLayer_;
+    std::shared_ptr<layers::Layer> nameLayer_;
+    std::shared_ptr<layers::Layer> gridCaptionLayer_;
+    std::optional<CaptionRasterKey> listCaptionRasterKey_;
+    std::optional<CaptionRasterKey> gridCaptionRasterKey_;
+    graphics::Size lastLaidOutSize_;
+
+    std::shared_ptr<DashboardRemovalButton> removalButton_;
+    std::optional<foundation::MainQueue::Token> badgeReturn_;
+    std::optional<graphics::Point> mouseDownPoint_;
+    bool isDragging_ = false;
+    bool isSettling_ = false;
+    bool isRegisteredForApplicationDrops_ = false;
+    std::shared_ptr<ui::TrackingArea> hoverTrackingArea_;
+};
+
+}  // namespace vintrel

@@ -1,0 +1,365 @@
+// The real program on a private X server with a manual block holding a fixture application:
+// a click on the opened block's application launches it after the bounce, and in edit mode
+// the badge of the hovered application takes it out of the block (through its Hide action),
+// which the saved document shows.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/Image.h"
+#include "platform/graphics/ImageDecoding.h"
+#include "support/IcnsFile.h"
+#include "support/PeerProcess.h"
+#include "support/TemporaryFolder.h"
+#include "support/XvfbServer.h"
+
+namespace vintrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int screenWidth = 1512, screenHeight = 982;
+// The fixture's icon: one colour nothing else on the screen shows.
+constexpr int iconRed = 250, iconGreen = 20, iconBlue = 230;
+
+// Deadlines only keep a broken program from hanging the run; every wait is for a condition.
+bool awaitCondition(const std::function<bool()>& holds, int seconds = 60) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!holds())
+        if (std::chrono::steady_clock::now() > deadline) return false;
+    return true;
+}
+
+// The same, checked again whenever something changes in `folder` (a file written, moved in or
+// made), so that waiting for the program's files costs nothing in between.
+bool awaitInFolder(const std::string& folder, const std::function<bool()>& holds, int seconds = 60) {
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ::inotify_add_watch(watch, folder.c_str(), IN_CREATE | IN_MOVED_TO | IN_CLOSE_WRITE);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    bool held = holds();
+    while (!held && std::chrono::steady_clock::now() < deadline) {
+        pollfd fd{watch, POLLIN, 0};
+        if (::poll(&fd, 1, 1000) > 0) {
+            char events[4096];
+            [[maybe_unused]] auto n = ::read(watch, events, sizeof events);
+        }
+        held = holds();
+    }
+    ::close(watch);
+    return held;
+}
+
+// The screen's pixels, read from the root window (top-down, BGRx).
+class ScreenPixels {
+public:
+    explicit ScreenPixels(const std::string& display) {
+        connection_ = xcb_connect(display.c_str(), nullptr);
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+    }
+    ~ScreenPixels() { xcb_disconnect(connection_); }
+
+    void capture() {
+        pixels_.clear();
+        auto* reply = xcb_get_image_reply(
+            connection_,
+            xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, 0, 0, screenWidth, screenHeight, ~0u), nullptr);
+        if (!reply) return;
+        if (xcb_get_image_data_length(reply) >= screenWidth * screenHeight * 4)
+            pixels_.assign(xcb_get_image_data(reply), xcb_get_image_data(reply) + screenWidth * screenHeight * 4);
+        std::free(reply);
+    }
+    bool isNear(int x, int y, int red, int green, int blue, int tolerance = 24) const {
+        if (pixels_.empty() || x < 0 || y < 0 || x >= screenWidth || y >= screenHeight) return false;
+        const std::uint8_t* p = &pixels_[std::size_t(y * screenWidth + x) * 4];
+        return std::abs(p[2] - red) <= tolerance && std::abs(p[1] - green) <= tolerance && std::abs(p[0] - blue) <= tolerance;
+    }
+    // The box of the pixels in the icon's colour (screen pixels, top-down); none when absent.
+    struct Box {
+        int minX, minY, maxX, maxY;
+        int width() const { return maxX - minX + 1; }
+        int midX() const { return (minX + maxX) / 2; }
+        int midY() const { return (minY + maxY) / 2; }
+        friend bool operator==(const Box&, const Box&) = default;
+    };
+    std::optional<Box> iconBox() const {
+        std::optional<Box> box;
+        for (int y = 0; y < screenHeight; ++y)
+            for (int x = 0; x < screenWidth; ++x) {
+                if (!isNear(x, y, iconRed, iconGreen, iconBlue)) continue;
+                if (!box) box = Box{x, y, x, y};
+                box->minX = std::min(box->minX, x), box->maxX = std::max(box->maxX, x);
+                box->minY = std::min(box->minY, y), box->maxY = std::max(box->maxY, y);
+            }
+        return box;
+    }
+    // The icon's box once it has come to rest at least `minimumWidth` pixels wide.
+    std::optional<Box> settledIconBox(int minimumWidth) {
+        std::optional<Box> previous;
+        std::optional<Box> settled;
+        awaitCondition([&] {
+            capture();
+            const auto box = iconBox();
+            if (box && box->width() >= minimumWidth && box == previous) settled = box;
+            previous = box;
+            lastBox = box;
+            return settled.has_value();
+        });
+        return settled;
+    }
+    std::optional<Box> lastBox;
+    std::string describeLastBox() const {
+        if (!lastBox) return "no icon on the screen";
+        return "icon at " + std::to_string(lastBox->minX) + ", " + std::to_string(lastBox->minY) + " to " +
+               std::to_string(lastBox->maxX) + ", " + std::to_string(lastBox->maxY);
+    }
+    // Waits until two captures in a row are the same: nothing moves on the screen.
+    bool awaitStill() {
+        std::vector<std::uint8_t> previous;
+        return awaitCondition([&] {
+            capture();
+            const bool still = !pixels_.empty() && pixels_ == previous;
+            previous = pixels_;
+            return still;
+        });
+    }
+    // How many pixels of the rows from `top` to `bottom` differ from `before`.
+    int changedPixels(const std::vector<std::uint8_t>& before, int top, int bottom) const {
+        if (pixels_.size() != before.size()) return 0;
+        int changed = 0;
+        for (std::size_t i = std::size_t(top) * screenWidth * 4; i < std::size_t(bottom) * screenWidth * 4; i += 4)
+            if (std::abs(pixels_[i] - before[i]) + std::abs(pixels_[i + 1] - before[i + 1]) + std::abs(pixels_[i + 2] - before[i + 2]) > 30)
+                ++changed;
+        return changed;
+    }
+    const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+
+private:
+    xcb_connection_t* connection_;
+    xcb_window_t root_;
+    std::vector<std::uint8_t> pixels_;
+};
+
+class OpenBlockProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(server_.display().empty()) << "Xvfb did not start";
+        const std::string root = folder_.path();
+        const std::string contents = root + "/Applications/Fixture.app/Contents";
+        fs::create_directories(contents + "/MacOS");
+        fs::create_directories(contents + "/Resources");
+        std::ofstream(contents + "/Info.plist")
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+               "<key>CFBundleIdentifier</key><string>test.fixture</string>"
+               "<key>CFBundleName</key><string>Fixture</string>"
+               "<key>CFBundleIconFile</key><string>AppIcon</string>"
+               "<key>CFBundleExecutable</key><string>fixture</string></dict></plist>\n";
+        const std::string executable = contents + "/MacOS/fixture";
+        std::ofstream(executable) << "#!/bin/sh\ntouch '" << launchedMarker() << "'\n";
+        fs::permissions(executable, fs::perms::owner_all);
+        std::vector<std::uint8_t> icon(256 * 256 * 4);
+        for (std::size_t i = 0; i < icon.size(); i += 4) {
+            icon[i] = iconRed;
+            icon[i + 1] = iconGreen;
+            icon[i + 2] = iconBlue;
+            icon[i + 3] = 255;
+        }
+        std::ofstream(contents + "/Resources/AppIcon.icns", std::ios::binary)
+            << test_support::icnsFile({graphics::Image::fromRGBA(256, 256, icon.data(), 256 * 4)});
+        for (const char* folder : {"/home/.local/share", "/home/.config", "/home/.cache", "/share", "/run"})
+            fs::create_directories(root + folder);
+        fs::permissions(root + "/run", fs::perms::owner_all);
+
+        environment_ = test_support::environmentFor(server_.display());
+        std::erase_if(environment_, [](const std::string& entry) {
+            for (const char* dropped : {"HOME=", "XDG_", "VINTREL_", "GSETTINGS_", "DBUS_SESSION_BUS_ADDRESS=", "QT_SCALE_FACTOR="})
+                if (entry.starts_with(dropped)) return true;
+            return false;
+        });
+        environment_.insert(environment_.end(),
+                            {"VINTREL_SYSTEM_ROOT=" + root, "HOME=" + root + "/home",
+                             "XDG_DATA_HOME=" + root + "/home/.local/share", "XDG_CONFIG_HOME=" + root + "/home/.config",
+                             "XDG_CACHE_HOME=" + root + "/home/.cache", "XDG_DATA_DIRS=" + root + "/share",
+                             "XDG_RUNTIME_DIR=" + root + "/run", "GSETTINGS_BACKEND=keyfile",
+                             "GSETTINGS_SCHEMA_DIR=/usr/share/glib-2.0/schemas"});
+    }
+    void TearDown() override {
+        if (program_ > 0) {
+            ::kill(program_, SIGKILL);
+            ::waitpid(program_, nullptr, 0);
+        }
+    }
+
+    std::string documentPath() const { return folder_.path() + "/home/.local/share/tessival.vintrel/Dashboard.json"; }
+    std::string launchedMarker() const { return folder_.path() + "/launched"; }
+    nlohmann::json readDocument() const {
+        nlohmann::json document;
+        std::ifstream file(documentPath());
+        try {
+            file >> document;
+        } catch (const nlohmann::json::exception&) {
+            return {};  // caught in the middle of a save
+        }
+        return document;
+    }
+    // Starts the program and waits until it holds the one-launcher lock (its socket appears).
+    bool start() {
+        const std::string socket = folder_.path() + "/run/tessival.vintrel.socket";
+        program_ = test_support::spawn({VINTREL_PROGRAM}, environment_);
+        return program_ > 0 && awaitInFolder(folder_.path() + "/run", [&] { return fs::exists(socket); });
+    }
+    // Runs the program again: it hands a toggle to the running one.
+    int startAgain() {
+        const pid_t second = test_support::spawn({VINTREL_PROGRAM}, environment_);
+        int status = -1;
+        ::waitpid(second, &status, 0);
+        return status;
+    }
+    void terminate() {
+        ::kill(program_, SIGTERM);
+        ::waitpid(program_, nullptr, 0);
+        program_ = -1;
+    }
+    bool xdotool(const std::vector<std::string>& arguments) { return test_support::xdotool(server_.display(), arguments); }
+    bool moveTo(int x, int y) { return xdotool({"mousemove", std::to_string(x), std::to_string(y)}); }
+    bool clickAt(int x, int y) { return xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"}); }
+
+    // A document holding one page with one manual block that holds the fixture.
+    void writeBlockDocument() {
+        nlohmann::json document = readDocument();
+        ASSERT_TRUE(document.is_object());
+        document.erase("initialSetupBlockID");
+        std::optional<nlohmann::json> fixture;
+        for (const auto& application : document["applications"])
+            if (application.value("lastKnownName", "") == "Fixture") fixture = application["id"];
+        ASSERT_TRUE(fixture) << "the catalogue has no fixture";
+        std::optional<nlohmann::json> block;
+        for (const auto& candidate : document["blocks"])
+            if (candidate["kind"] == "builtin.manual-group" && candidate["content"]["source"]["kind"] == "builtin.manual")
+                block = candidate;
+        ASSERT_TRUE(block) << "the starting layout has no manual block";
+        nlohmann::json cell;
+        cell["applicationID"] = *fixture;
+        cell["id"]["rawValue"] = "0A1B2C3D-0000-4000-8000-000000000001";
+        cell["origin"] = {{"column", 0}, {"row", 0}};
+        (*block)["content"]["placements"] = nlohmann::json::array({cell});
+        document["blocks"] = nlohmann::json::array({*block});
+        nlohmann::json placement;
+        placement["id"]["rawValue"] = "0A1B2C3D-0000-4000-8000-000000000002";
+        placement["item"]["block"]["_0"] = (*block)["id"];
+        placement["origin"] = {{"column", 0}, {"row", 0}};
+        placement["span"] = {{"columns", 3}, {"rows", 2}};
+        nlohmann::json page;
+        page["id"] = document["pages"][0]["id"];
+        page["placements"] = nlohmann::json::array({placement});
+        document["pages"] = nlohmann::json::array({page});
+        document["settings"]["shortcut"] = {{"keyCode", 49}, {"modifiers", 3}, {"key", " "}};
+        std::ofstream(documentPath()) << document.dump();
+    }
+    bool blockHoldsFixture() const {
+        const nlohmann::json document = readDocument();
+        if (!document.is_object()) return true;
+        for (const auto& block : document["blocks"])
+            if (!block["content"]["placements"].empty()) return true;
+        return false;
+    }
+
+    test_support::XvfbServer server_{std::to_string(screenWidth) + "x" + std::to_string(screenHeight) + "x24"};
+    test_support::TemporaryFolder folder_{"vintrel-open-block"};
+    std::vector<std::string> environment_;
+    pid_t program_ = -1;
+};
+
+TEST_F(OpenBlockProgramTest, AnOpenedBlocksApplicationLaunchesAndItsBadgeTakesItOut) {
+    ScreenPixels screen(server_.display());
+    // A first launch makes the document (and the catalogue in it); the setup is then skipped.
+    ASSERT_TRUE(start());
+    fs::create_directories(fs::path(documentPath()).parent_path());
+    ASSERT_TRUE(awaitInFolder(fs::path(documentPath()).parent_path(), [&] {
+        const auto document = readDocument();
+        if (!document.is_object()) return false;
+        for (const auto& application : document["applications"])
+            if (application.value("lastKnownName", "") == "Fixture") return true;
+        return false;
+    }));
+    terminate();
+    writeBlockDocument();
+    ASSERT_TRUE(start());
+    ASSERT_EQ(startAgain(), 0);
+
+    // The compact block shows the fixture; a click on the block above it (a click on the icon
+    // itself would launch it) opens the block, whose cell draws the icon larger.
+    const auto compact = screen.settledIconBox(8);
+    ASSERT_TRUE(compact) << "the compact block does not show the fixture: " << screen.describeLastBox();
+    ASSERT_TRUE(clickAt(compact->midX(), compact->minY - 30));
+    const auto opened = screen.settledIconBox(compact->width() + 16);
+    ASSERT_TRUE(opened) << "the block did not open: compact " << compact->width() << " wide, then "
+                        << screen.describeLastBox();
+
+    // A click on the application launches it once its bounce has played.
+    ASSERT_TRUE(clickAt(opened->midX(), opened->midY()));
+    ASSERT_TRUE(awaitInFolder(folder_.path(), [&] { return fs::exists(launchedMarker()); }))
+        << "the fixture was not launched";
+
+    // A launch closes the launcher; a second start opens it again, on the compact block.
+    ASSERT_TRUE(awaitCondition([&] {
+        screen.capture();
+        return !screen.iconBox();
+    })) << "the launcher stayed open";
+    ASSERT_EQ(startAgain(), 0);
+    ASSERT_TRUE(screen.settledIconBox(8)) << screen.describeLastBox();
+
+    // Edit mode by a long press on empty space (the press ends once the edit grid shows its
+    // lines across the page), then the block again.
+    ASSERT_TRUE(moveTo(screenWidth / 2, screenHeight - 60));
+    ASSERT_TRUE(screen.awaitStill());
+    const auto browsing = screen.pixels();
+    ASSERT_TRUE(xdotool({"mousedown", "1"}));
+    const bool editing = awaitCondition([&] {
+        screen.capture();
+        return screen.changedPixels(browsing, 700, 800) > 200;
+    });
+    ASSERT_TRUE(xdotool({"mouseup", "1"}));
+    ASSERT_TRUE(editing) << "no edit mode";
+    const auto editingCompact = screen.settledIconBox(8);
+    ASSERT_TRUE(editingCompact);
+    ASSERT_TRUE(clickAt(editingCompact->midX(), editingCompact->minY - 30));
+    const auto editingOpened = screen.settledIconBox(editingCompact->width() + 16);
+    ASSERT_TRUE(editingOpened) << "the block did not open in edit mode";
+
+    // Hovering the application shows its badge at the icon's lower right corner; a press
+    // opens its actions, and Hide takes the application out of the block.
+    ASSERT_TRUE(moveTo(editingOpened->midX(), editingOpened->midY()));
+    const int badgeX = editingOpened->maxX - 2, badgeY = editingOpened->maxY - 2;
+    ASSERT_TRUE(awaitCondition([&] {
+        screen.capture();
+        return !screen.isNear(badgeX, badgeY, iconRed, iconGreen, iconBlue, 60);
+    })) << "no badge";
+    ASSERT_TRUE(clickAt(badgeX, badgeY));
+    const int hideX = badgeX + 20, hideY = badgeY + 42;
+    ASSERT_TRUE(awaitCondition([&] {
+        screen.capture();
+        // The actions' dark panel shows below the badge once they have expanded.
+        return screen.isNear(hideX, hideY, 0, 0, 0, 100);
+    })) << "the actions did not expand";
+    ASSERT_TRUE(clickAt(hideX, hideY));
+    EXPECT_TRUE(awaitInFolder(fs::path(documentPath()).parent_path(), [&] { return !blockHoldsFixture(); }))
+        << "the block still holds the fixture";
+}
+
+}  // namespace
+}  // namespace vintrel
