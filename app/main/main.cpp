@@ -11,6 +11,7 @@
 #include "app/VintrelUninstallPreparation.h"
 #include "block-drag/BlockDragProvider.h"
 #include "expansion/ExpandedBlockOverlay.h"
+#include "platform/foundation/GlobalQueue.h"
 #include "platform/foundation/Places.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/ui/Application.h"
@@ -21,7 +22,9 @@
 
 using namespace vintrel;
 
-int main(int argc, char** argv) {
+namespace {
+
+int runLauncher(int argc, char** argv) {
     // Before any display, lock, store or analytics: an uninstaller runs us with this option.
     VintrelUninstallPreparation::exitIfRequested(argc, argv);
 
@@ -60,5 +63,16 @@ int main(int argc, char** argv) {
     app.delegate()->applicationWillTerminate();
     instance.reset();  // an update started now must not find the lock held
     app.delegate()->relaunchIfUpdated();
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int status = runLauncher(argc, argv);
+    // The launcher's objects are gone; background work they started (a picture resized, a file
+    // moved to the trash) finishes before the program's and the toolkit's static objects go,
+    // which that work may still use.
+    foundation::GlobalQueue::waitUntilIdle(3);
     return status;
 }

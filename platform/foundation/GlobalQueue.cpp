@@ -1,6 +1,8 @@
 #include "platform/foundation/GlobalQueue.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -38,6 +40,12 @@ public:
 
     int count() const { return count_; }
 
+    bool waitUntilIdle(double seconds) {
+        std::unique_lock lock(mutex_);
+        return idle_.wait_for(lock, std::chrono::duration<double>(std::max(0.0, seconds)),
+                              [this] { return tasks_.empty() && running_ == 0; });
+    }
+
 private:
     void run() {
         for (;;) {
@@ -47,6 +55,7 @@ private:
                 changed_.wait(lock, [this] { return !tasks_.empty(); });
                 task = std::move(tasks_.front());
                 tasks_.pop_front();
+                ++running_;
             }
             try {
                 task();
@@ -55,18 +64,32 @@ private:
             } catch (...) {
                 log("Background task failed with an unknown error");
             }
+            // The task's captures go before it counts as done.
+            task = nullptr;
+            {
+                std::lock_guard lock(mutex_);
+                --running_;
+            }
+            idle_.notify_all();
         }
     }
 
     int count_ = 0;
     std::mutex mutex_;
     std::condition_variable changed_;
+    std::condition_variable idle_;
     std::deque<GlobalQueue::Task> tasks_;
+    int running_ = 0;
 };
+
+std::atomic<bool> poolStarted{false};
 
 Pool& pool() {
     // Leaked on purpose: workers may still be running while static destructors run at exit.
-    static Pool* instance = new Pool;
+    static Pool* instance = [] {
+        poolStarted = true;
+        return new Pool;
+    }();
     return *instance;
 }
 
@@ -77,5 +100,7 @@ void GlobalQueue::async(Task task) {
 }
 
 int GlobalQueue::workerCount() { return pool().count(); }
+
+bool GlobalQueue::waitUntilIdle(double seconds) { return !poolStarted || pool().waitUntilIdle(seconds); }
 
 }  // namespace vintrel::foundation

@@ -13,6 +13,10 @@ public:
     static void async(Task task);
     // How many workers the pool runs.
     static int workerCount();
+    // Waits until no task is queued or running, at most `seconds`; true when the pool is idle.
+    // A process ends through this, so that no task is still running while the program's
+    // static objects (and the toolkit's) are destroyed.
+    static bool waitUntilIdle(double seconds);
 };
 
 }  // namespace vintrel::foundation

@@ -187,4 +187,18 @@ TEST_F(QueueTest, GlobalQueueRunsEveryTask) {
     EXPECT_GE(GlobalQueue::workerCount(), 2);
 }
 
+// The end of the process waits for a task still running, and only for as long as it is given.
+TEST_F(QueueTest, GlobalQueueIsIdleOnceItsRunningTaskEnds) {
+    std::promise<void> started, release;
+    auto released = release.get_future().share();
+    GlobalQueue::async([&started, released] {
+        started.set_value();
+        released.wait();
+    });
+    started.get_future().wait();
+    EXPECT_FALSE(GlobalQueue::waitUntilIdle(0.01));
+    release.set_value();
+    EXPECT_TRUE(GlobalQueue::waitUntilIdle(30));
+}
+
 }  // namespace
