@@ -185,7 +185,9 @@ TEST_F(SettingsProgramTest, TheToolbarOpensAMovableSettingsWindowThatSwitchesSta
     for (int step = 1; step <= 6; ++step)
         xdotool({"mousemove", std::to_string(emptyTabBarX), std::to_string(tabBarY + 10 * step)});
     xdotool({"mouseup", "1"});
-    EXPECT_TRUE(await([&] { return !screen.isCard(middleX, cardTop + 8) && screen.isCard(middleX, cardTop + 68); }))
+    // The whole way: the server routes the next click by where the card's window is then, and
+    // a card still on its way would take it on another row.
+    EXPECT_TRUE(await([&] { return !screen.isCard(middleX, cardTop + 52) && screen.isCard(middleX, cardTop + 68); }))
         << "the card did not follow the drag";
 
     // "Start at login", now 60 points lower, writes the autostart entry.
