@@ -1,6 +1,12 @@
 // What an opening block asks of the caches and the pager at 1512 × 982 points, scale 2. A
 // transition may look every caption up on every frame, so hits must stay well under a
 // microsecond; the capture is part of an opening's first frame.
+//
+// Then the opening itself, over the launcher's real panel, pager and store, glass background
+// with the live backdrop, software composited, the overlay made as the program makes it (the
+// cells of block-drag/): a click on a block's title to the first composited frame, for a
+// manual block of 12 applications and for "All Applications" over 2,000 (aim: under 16 ms);
+// a frame of the opening spring and a scroll frame of the 2,000 (aim: under 8 ms each).
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -8,14 +14,23 @@
 #include <memory>
 #include <string>
 
+#include "LauncherPanelScene.h"
+#include "block-drag/BlockDragProvider.h"
 #include "blocks/BlockTextRaster.h"
 #include "document/BlockKinds.h"
 #include "expansion/BlockExpansionCaptionRasterCache.h"
 #include "expansion/ExpandedBlockCaptionLayoutCache.h"
+#include "expansion/ExpandedBlockOverlay.h"
+#include "expansion/ExpandedBlockPanelContent.h"
 #include "pager/ApplicationPagerView.h"
 #include "platform/foundation/MainQueue.h"
+#include "panel/PanelFlows.h"
+#include "panel/PanelServices.h"
+#include "panel/PanelSessionView.h"
+#include "panel/PanelSurfaceHost.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
 
 namespace {
@@ -159,5 +174,147 @@ void BM_CaptureNamedBlock(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(pager->captureBlockExpansionSource(id, hit));
 }
 BENCHMARK(BM_CaptureNamedBlock)->Unit(benchmark::kMicrosecond);
+
+std::shared_ptr<PanelView> findPanelView(const std::shared_ptr<ui::View>& view) {
+    if (auto panel = std::dynamic_pointer_cast<PanelView>(view)) return panel;
+    for (const auto& subview : view->subviews())
+        if (auto found = findPanelView(subview)) return found;
+    return nullptr;
+}
+
+// The launcher over 2,000 applications with the glass background. The first page starts with
+// a manual block of 12 applications and one of all applications.
+struct OpeningScene {
+    std::unique_ptr<bench::LauncherPanelScene> scene;
+    std::shared_ptr<PanelView> panel;
+    BlockID manualBlock, allApplicationsBlock;
+
+    OpeningScene() {
+        setUpApplication();
+        ExpandedBlockOverlay::Options options;
+        options.provider = blockDragApplicationProvider();
+        PanelServices::shared().makeExpandedBlockOverlay = ExpandedBlockOverlay::factory(options);
+        scene = std::make_unique<bench::LauncherPanelScene>(
+            2000, true, DashboardBackgroundStyle::glass, 60, [this](DashboardDocument& d) {
+                // The second block's six applications join the first; the second shows them all.
+                BlockRecord& manual = d.blocks.at(0);
+                BlockRecord& all = d.blocks.at(1);
+                manual.title = "Utilities";
+                for (const auto& placement : all.content.placements) manual.content.placements.push_back(placement);
+                for (std::size_t i = 0; i < manual.content.placements.size(); ++i)
+                    manual.content.placements[i].origin = {int(i % 4), int(i / 4)};
+                all.title = "All Applications";
+                all.content = BlockContent{BlockSourceDescriptor::allApplications(), {}};
+                manualBlock = manual.id;
+                allApplicationsBlock = all.id;
+            });
+        panel = findPanelView(scene->viewport);
+    }
+    ~OpeningScene() {
+        panel.reset();
+        scene.reset();
+        PanelServices::shared().makeExpandedBlockOverlay = nullptr;
+    }
+
+    PanelSessionView& session() const { return *panel->session(); }
+    void frame() {
+        foundation::MainQueue::drain();
+        scene->launcher->displayIfNeeded();
+    }
+    void run(double seconds) {
+        for (double t = 0; t < seconds; t += 1.0 / 60) {
+            scene->harness->step(1.0 / 60);
+            frame();
+        }
+    }
+    // Where a click opens the block: its title, in window points.
+    std::optional<graphics::Point> titleOf(const BlockID& block) const {
+        for (const auto& hit : session().mainPager()->pageHitRects().at(0)) {
+            if (!hit.glassView || !hit.blockTitleTarget || hit.placement.item != DashboardItemReference::block(block))
+                continue;
+            const auto rect = hit.glassView->superview()->convertRectTo(hit.blockTitleTarget->rect, nullptr);
+            return rect.center();
+        }
+        return std::nullopt;
+    }
+    // The click and the frame it composites; true when the block opened.
+    bool open(graphics::Point title) {
+        scene->harness->click(title);
+        frame();
+        return session().state().expandedBlockID.has_value();
+    }
+    void close() {
+        session().flows().dismissExpandedBlock(nullptr);
+        run(1.5);
+    }
+    std::shared_ptr<ui::ScrollView> scrollView() const {
+        auto overlay = std::dynamic_pointer_cast<ExpandedBlockOverlay>(session().surfaces().expandedBlockOverlay());
+        auto content = overlay ? std::dynamic_pointer_cast<ExpandedBlockPanelContent>(overlay->content()) : nullptr;
+        return content ? content->panel()->scrollView() : nullptr;
+    }
+};
+
+// Argument 0: the manual block of 12; 1: all 2,000. Argument 1 of the second pair: captions
+// already drawn, as on every opening after the first.
+void BM_OpeningFirstFrame(benchmark::State& state) {
+    OpeningScene s;
+    const bool warm = state.range(1) == 1;
+    const auto title = s.titleOf(state.range(0) == 0 ? s.manualBlock : s.allApplicationsBlock);
+    if (!title) return state.SkipWithError("no block title on the first page");
+    if (warm) {
+        if (!s.open(*title)) return state.SkipWithError("the block did not open");
+        s.close();
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!warm) BlockExpansionCaptionRasterCache::removeAllForTesting();
+        state.ResumeTiming();
+        const bool opened = s.open(*title);
+        state.PauseTiming();
+        if (!opened) return state.SkipWithError("the block did not open");
+        s.close();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpeningFirstFrame)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// Frames of the spring that carries the 2,000 out of their block, a 60th of a second apart;
+// after a quarter of a second the block closes and opens again.
+void BM_OpeningSpringFrame2000(benchmark::State& state) {
+    OpeningScene s;
+    const auto title = s.titleOf(s.allApplicationsBlock);
+    if (!title || !s.open(*title)) return state.SkipWithError("the block did not open");
+    int frames = 0;
+    for (auto _ : state) {
+        if (++frames > 15) {
+            state.PauseTiming();
+            s.close();
+            s.open(*title);
+            frames = 1;
+            state.ResumeTiming();
+        }
+        s.scene->harness->step(1.0 / 60);
+        s.frame();
+    }
+}
+BENCHMARK(BM_OpeningSpringFrame2000)->Unit(benchmark::kMillisecond);
+
+// The opened 2,000 scrolled 24 points a frame, down through the first rows and back.
+void BM_ScrollFrame2000(benchmark::State& state) {
+    OpeningScene s;
+    const auto title = s.titleOf(s.allApplicationsBlock);
+    if (!title || !s.open(*title)) return state.SkipWithError("the block did not open");
+    s.run(1.5);
+    const auto scroll = s.scrollView();
+    if (!scroll) return state.SkipWithError("no scroll view in the opened block");
+    double y = 0, step = 24;
+    for (auto _ : state) {
+        if (y + step < 0 || y + step > 2400) step = -step;
+        y += step;
+        scroll->scrollToPoint({0, y});
+        s.frame();
+    }
+}
+BENCHMARK(BM_ScrollFrame2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

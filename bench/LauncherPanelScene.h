@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,8 +60,9 @@ struct LauncherPanelScene {
     std::unique_ptr<ui::WindowTestHarness> harness;
 
     // `applications` on pages of 54 cells; the first page starts with three 2 × 2 blocks of
-    // six applications each when `blocks`.
-    LauncherPanelScene(int applications, bool blocks, DashboardBackgroundStyle style, int iconVariety) {
+    // six applications each when `blocks`. `adjust` sees the document before the store reads it.
+    LauncherPanelScene(int applications, bool blocks, DashboardBackgroundStyle style, int iconVariety,
+                       const std::function<void(DashboardDocument&)>& adjust = {}) {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
         ui::Application::shared();
         foundation::MainQueue::markMainThread();
@@ -110,6 +112,7 @@ struct LauncherPanelScene {
                               {cell % 9, cell / 9},
                               {1, 1}});
         }
+        if (adjust) adjust(d);
         DashboardPersistence persistence{foundation::FileUrl::fromPath(folder + "/Dashboard.json")};
         persistence.save(d);
         auto store = DashboardStore::create(apps, persistence, {[] { return false; }, [](bool) {}});
