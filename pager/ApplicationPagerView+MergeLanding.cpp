@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "blocks/BlockPresentationRegistry.h"
+#include "pager/PagerFrameRate.h"
 #include "catalog/ApplicationIconRaster.h"
 #include "pager/ApplicationPagerView.h"
 #include "pager/DropTargetGeometry.h"
@@ -29,12 +30,6 @@ constexpr const char* kExternalHostName = "dashboardBlockExternalContent";
 constexpr const char* kMergeOpacityKey = "applicationMergeOpacity";
 
 layers::TimingFunction landingCurve() { return layers::TimingFunction(0.22, 0.72, 0.18, 1.0); }
-
-layers::FrameRateRange fullFrameRate() {
-    const auto screen = ui::Screen::main();
-    const double rate = std::max(60.0, screen ? screen->maximumFramesPerSecond : 60.0);
-    return {60, rate, rate};
-}
 
 std::shared_ptr<ui::View> externalHostOf(const ui::View& view) {
     for (const auto& sub : view.subviews())
@@ -160,7 +155,7 @@ void ApplicationPagerView::animateMergeBlockReveal(const std::shared_ptr<layers:
                                 layers::TimingFunction::linear()});
     reveal->setDuration(kLandingDuration);
     reveal->setFillMode(layers::FillMode::backwards);
-    reveal->setPreferredFrameRateRange(fullFrameRate());
+    reveal->setPreferredFrameRateRange(pagerFrameRate());
     layer->addAnimation(reveal, "mergeBlockReveal");
 }
 
@@ -196,7 +191,7 @@ void ApplicationPagerView::animateMergeTargetIcon(const HitRect& hit, const Rect
     flight->setDuration(kLandingDuration);
     flight->setTimingFunction(landingCurve());
     flight->setFillMode(layers::FillMode::backwards);
-    flight->setPreferredFrameRateRange(fullFrameRate());
+    flight->setPreferredFrameRateRange(pagerFrameRate());
     // Whole while it travels, it fades as it arrives, where the revealed block takes over.
     auto fade = layers::KeyframeAnimation::create("opacity");
     fade->setValues({layers::AnimationValue(1.0), layers::AnimationValue(1.0), layers::AnimationValue(0.0)});
@@ -204,7 +199,7 @@ void ApplicationPagerView::animateMergeTargetIcon(const HitRect& hit, const Rect
     fade->setTimingFunctions({layers::TimingFunction::linear(), layers::TimingFunction::easeInEaseOut()});
     fade->setDuration(kLandingDuration);
     fade->setFillMode(layers::FillMode::backwards);
-    fade->setPreferredFrameRateRange(fullFrameRate());
+    fade->setPreferredFrameRateRange(pagerFrameRate());
 
     layers::ScopedTransaction transaction(true);
     std::weak_ptr<layers::Layer> weakLayer = layer;
@@ -230,7 +225,7 @@ void ApplicationPagerView::animateApplicationMergeOpacity(const std::shared_ptr<
     fade->setDuration(duration);
     fade->setFillMode(layers::FillMode::backwards);
     fade->setTimingFunction(layers::TimingFunction::easeInEaseOut());
-    fade->setPreferredFrameRateRange(fullFrameRate());
+    fade->setPreferredFrameRateRange(pagerFrameRate());
     layer->addAnimation(fade, kMergeOpacityKey);
 }
 

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "pager/ApplicationPagerView.h"
+#include "pager/PagerFrameRate.h"
 #include "pager/BlockDrag.h"
 #include "platform/layers/MediaTime.h"
 #include "platform/layers/SpringAnimation.h"
@@ -183,9 +184,7 @@ void ApplicationPagerView::animatePlacementLayer(layers::Layer& layer, Point old
     spring->setFromValue(layers::AnimationValue(oldPosition));
     spring->setToValue(layers::AnimationValue(model));
     spring->setFillMode(layers::FillMode::backwards);
-    const auto screen = ui::Screen::main();
-    const double rate = std::max(60.0, screen ? screen->maximumFramesPerSecond : 60.0);
-    spring->setPreferredFrameRateRange(layers::FrameRateRange{60, rate, rate});
+    spring->setPreferredFrameRateRange(pagerFrameRate());
     layer.addAnimation(spring, kPlacementMoveKey);
 }
 

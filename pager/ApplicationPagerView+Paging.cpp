@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "pager/ApplicationPagerView.h"
+#include "pager/PagerFrameRate.h"
 #include "platform/layers/SpringAnimation.h"
 #include "platform/layers/Transaction.h"
 #include "platform/ui/Event.h"
@@ -19,12 +20,6 @@ constexpr double kTurnFraction = 0.1;
 constexpr double kVelocitySmoothing = 0.35;
 constexpr const char* kPageTransitionKey = "pageTransition";
 
-// Every animation of the pager asks for the screen's full frame rate, at least 60.
-layers::FrameRateRange pagerFrameRate() {
-    const auto screen = ui::Screen::main();
-    const double rate = std::max(60.0, screen ? screen->maximumFramesPerSecond : 60.0);
-    return {60, rate, rate};
-}
 }  // namespace
 
 double ApplicationPagerView::currentPagesTranslation() const {

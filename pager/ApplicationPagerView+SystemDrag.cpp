@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "pager/ApplicationDockApproach.h"
+#include "pager/PagerFrameRate.h"
 #include "pager/ApplicationDraggingArtwork.h"
 #include "pager/ApplicationPagerView.h"
 #include "pager/ApplicationSystemDrag.h"
@@ -38,12 +39,6 @@ constexpr double kDockFadeMinimumScale = 0.2;
 constexpr double kRevealFadeDuration = 0.24;
 constexpr double kRejectedDepth = 50000;
 constexpr double kBlockZPosition = 100;
-
-layers::FrameRateRange fullFrameRate() {
-    const auto screen = ui::Screen::main();
-    const double rate = std::max(60.0, screen ? screen->maximumFramesPerSecond : 60.0);
-    return {60, rate, rate};
-}
 
 // The workspace's icon of `path` at the representation nearest `size` points at scale 2.
 graphics::Image workspaceIcon(const std::string& path, graphics::Size size) {
@@ -440,7 +435,7 @@ void ApplicationPagerView::fadeExternalApplicationIntoDock(const BlockDragState&
     group->setDuration(kDockFadeDuration);
     group->setTimingFunction(layers::TimingFunction::easeIn());
     group->setFillMode(layers::FillMode::backwards);
-    group->setPreferredFrameRateRange(fullFrameRate());
+    group->setPreferredFrameRateRange(pagerFrameRate());
     preview->addAnimation(group, "dockDropDisappear");
 }
 
@@ -470,7 +465,7 @@ void ApplicationPagerView::revealExternalApplicationSource(const BlockDragState&
         fade->setToValue(layers::AnimationValue(1.0));
         fade->setDuration(kRevealFadeDuration);
         fade->setTimingFunction(layers::TimingFunction::easeOut());
-        fade->setPreferredFrameRateRange(fullFrameRate());
+        fade->setPreferredFrameRateRange(pagerFrameRate());
         layer->addAnimation(fade, "externalDropReveal");
     }
 }

@@ -1,4 +1,5 @@
 #include "pager/DashboardRemovalButton.h"
+#include "pager/PagerFrameRate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,12 +31,6 @@ constexpr double kHiddenScale = 0.72;
 graphics::Font actionFont() { return graphics::Font::system(11, graphics::FontWeight::medium()); }
 
 layers::TimingFunction badgeCurve() { return {0.2, 0.75, 0.2, 1.0}; }
-
-layers::FrameRateRange badgeFrameRate() {
-    const auto screen = ui::Screen::main();
-    const double rate = std::max(60.0, screen ? screen->maximumFramesPerSecond : 60.0);
-    return {60, rate, rate};
-}
 
 // The symbol at 11 points, medium, centred on a 16-point square; none for an unknown name.
 std::optional<graphics::Image> actionIcon(std::string_view symbol) {
@@ -331,7 +326,7 @@ void DashboardRemovalButton::setActionsExpanded(bool expanded, bool animated) {
             group->setAnimations(std::move(parts));
             group->setDuration(kTransitionDuration);
             group->setTimingFunction(badgeCurve());
-            group->setPreferredFrameRateRange(badgeFrameRate());
+            group->setPreferredFrameRateRange(pagerFrameRate());
             l->addAnimation(group, kActionExpansionKey);
         }
     }
@@ -408,7 +403,7 @@ void DashboardRemovalButton::setDragVisible(bool visible, bool animated, bool ke
         group->setAnimations({opacity, scale});
         group->setDuration(kTransitionDuration);
         group->setTimingFunction(badgeCurve());
-        group->setPreferredFrameRateRange(badgeFrameRate());
+        group->setPreferredFrameRateRange(pagerFrameRate());
         layer()->addAnimation(group, kDragVisibilityKey);
     }
     if (!visible && !keepsLayerMountedWhenHidden) {

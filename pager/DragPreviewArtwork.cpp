@@ -1,4 +1,5 @@
 #include "pager/DragPreviewArtwork.h"
+#include "pager/PagerFrameRate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,12 +18,6 @@ using graphics::Rect;
 namespace {
 
 constexpr const char* kPickupShadowKey = "dragPickupShadow";
-
-layers::FrameRateRange fullFrameRate() {
-    const auto screen = ui::Screen::main();
-    const double rate = std::max(60.0, screen ? screen->maximumFramesPerSecond : 60.0);
-    return {60, rate, rate};
-}
 
 layers::TimingFunction settleCurve() { return layers::TimingFunction(0.22, 0.72, 0.18, 1.0); }
 
@@ -67,7 +62,7 @@ void animatePickupShadow(layers::Layer& layer, double fromOpacity) {
     fade->setToValue(layers::AnimationValue(0.22));
     fade->setDuration(0.18);
     fade->setTimingFunction(layers::TimingFunction::easeOut());
-    fade->setPreferredFrameRateRange(fullFrameRate());
+    fade->setPreferredFrameRateRange(pagerFrameRate());
     layer.addAnimation(fade, kPickupShadowKey);
 }
 
@@ -146,7 +141,7 @@ void animateSettle(layers::Layer& preview, const Settle& settle) {
     group->setDuration(kSettleDuration);
     group->setFillMode(layers::FillMode::backwards);
     group->setTimingFunction(settleCurve());
-    group->setPreferredFrameRateRange(fullFrameRate());
+    group->setPreferredFrameRateRange(pagerFrameRate());
     preview.addAnimation(group, "dropSettlement");
 
     if (caption && std::abs(captionOpacity - 1) > 0.005) {
@@ -167,14 +162,14 @@ void animateSettle(layers::Layer& preview, const Settle& settle) {
         fade->setTimingFunctions({layers::TimingFunction::linear(), layers::TimingFunction::easeInEaseOut()});
         fade->setDuration(kSettleDuration);
         fade->setFillMode(layers::FillMode::backwards);
-        fade->setPreferredFrameRateRange(fullFrameRate());
+        fade->setPreferredFrameRateRange(pagerFrameRate());
         preview.addAnimation(fade, "dropSettlementOpacity");
     }
     if (settle.morph) {
         ApplicationDropArtwork::MorphTiming timing;
         timing.duration = kSettleDuration;
         timing.timingFunction = settleCurve();
-        timing.frameRate = fullFrameRate();
+        timing.frameRate = pagerFrameRate();
         timing.usesDestinationCaptionImmediately = settle.morph->usesDestinationCaptionImmediately;
         settle.morph->source.animate(settle.morph->destination, preview, timing);
     }
