@@ -23,8 +23,7 @@ ApplicationDragPayload payload(const ResolvedBlockApplication& application, cons
 ui::DragOperation dropOperation(const ApplicationDragPayload& payload, ui::DragOperation sourceMask) {
     const bool copies = payload.source && payload.source->kind() != ApplicationDragSource::Case::placement;
     const ui::DragOperation operation = copies ? Op::copy : Op::move;
-    // Only the defined operations count; anything above them says nothing about these two.
-    return (sourceMask & 0xFF & operation) != 0 ? operation : Op::none;
+    return (sourceMask & operation) != 0 ? operation : Op::none;
 }
 
 std::shared_ptr<ui::DraggingItem> makeDraggingItem(const ApplicationDragPayload& payload,

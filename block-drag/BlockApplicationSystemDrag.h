@@ -22,8 +22,8 @@ ui::DragOperation sourceOperationMask(ui::DraggingContext context, bool isAutoma
 ApplicationDragPayload payload(const ResolvedBlockApplication& application, const BlockID& blockID, bool isAutomatic);
 
 // The operation a drop of `payload` is taken with: copy for an automatic block's or a search
-// result's application, move for a placement or an unknown source; none when the low eight
-// bits of `sourceMask` lack it.
+// result's application, move for a placement or an unknown source; none when `sourceMask`
+// lacks it.
 ui::DragOperation dropOperation(const ApplicationDragPayload& payload, ui::DragOperation sourceMask);
 
 // The dragging item of `application`: the payload and the bundle's file URL, nothing shown.
