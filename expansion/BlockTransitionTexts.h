@@ -215,6 +215,7 @@ struct BlockTransitionCaptionMetrics {
 struct BlockTransitionCaptionContext {
     BlockTransitionCaptionMetrics metrics;
     ExpandedBlockStyle style = ExpandedBlockStyle::grid;
+    // The measured frames; read only while a caption is made.
     const BlockExpansionDestinations* destinations = nullptr;
     BlockTransitionCanvas canvas;
 };
