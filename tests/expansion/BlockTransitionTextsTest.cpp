@@ -320,5 +320,39 @@ TEST(BlockTransitionApplicationCaption, GridAndCarriedCaptionsRunFromTheCompactP
     }
 }
 
+void expectFiniteTree(const layers::Layer& layer) {
+    const Rect f = layer.frame();
+    EXPECT_TRUE(std::isfinite(f.origin.x) && std::isfinite(f.origin.y) && std::isfinite(f.size.width) &&
+                std::isfinite(f.size.height))
+        << layer.name();
+    EXPECT_TRUE(std::isfinite(layer.opacity())) << layer.name();
+    if (layer.mask()) expectFiniteTree(*layer.mask());
+    for (const auto& sublayer : layer.sublayers()) expectFiniteTree(*sublayer);
+}
+
+TEST(BlockTransitionTexts, ANumberThatIsNotFiniteHidesTheTextInsteadOfReachingALayer) {
+    const double nan = std::nan("");
+    const double inf = INFINITY;
+    SharedBlockTransitionTitle title({"Games", Rect(20, 30, 80, 18), 15, 181}, canvas);
+    CaptionBlockTransitionTitle captionTitle({"Work", Rect(40, 60, 70, 16), 12, std::nullopt, 12.5, Rect(100, 300, 400, 41)},
+                                             canvas);
+    SharedApplicationCaptionTransition caption({solid(8, 8), solid(8, 8)}, canvas);
+    const BlockTransitionCaptionMorphInput input{Rect(10, 20, 60, 16), Rect(2, 3, 50, 10), Rect(100, 200, 90, 28),
+                                                 Rect(4, 6, 80, 14),   10, 20, 13, 22};
+    for (double p : {nan, inf, -inf}) {
+        SCOPED_TRACE(p);
+        title.apply(Rect(nan, 0, inf, 10), p);
+        captionTitle.apply(p);
+        caption.apply(blockTransitionCaptionMorph(input, p));
+        for (const auto* layer : {title.layer().get(), captionTitle.layer().get(), caption.layer().get()}) {
+            expectFiniteTree(*layer);
+        }
+        EXPECT_TRUE(caption.destinationLayer()->isHidden());
+    }
+    // A finite step shows them again.
+    caption.apply(blockTransitionCaptionMorph(input, 0.5));
+    EXPECT_FALSE(caption.destinationLayer()->isHidden());
+}
+
 }  // namespace
 }  // namespace vintrel
