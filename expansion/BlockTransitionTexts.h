@@ -92,8 +92,8 @@ private:
 };
 
 // The compact title growing into the 34-point header title: two renderings of the text, the
-// compact one (its own truncation) and the header one, always of the same size, cross-fading
-// by adding their light until p = 0.25.
+// compact one (its own truncation) and the header one, both at the current font size from the
+// frame's top-left corner, cross-fading by adding their light until p = 0.25.
 class SharedBlockTransitionTitle {
 public:
     struct Options {
