@@ -1,7 +1,18 @@
 #pragma once
 #include <memory>
+#include <optional>
+
+#include "platform/graphics/Geometry.h"
+#include "store/ResolvedBlockApplication.h"
+
+namespace vintrel::ui {
+class DraggingItem;
+}
 
 namespace vintrel {
+
+struct ApplicationDropArtwork;
+class ApplicationDraggingArtworkState;
 
 // The coordinator of one expanded block's application drags, as the pager sees it: the pager
 // only ends a running drag when its presentation ends. The expanded-block drag code, which
@@ -21,6 +32,23 @@ public:
     virtual ~ExpandedApplicationDragSource() = default;
     // The drag coordinator of the cell's block; null once it is gone.
     virtual std::shared_ptr<ExpandedApplicationDragContext> dragContext() const = 0;
+
+    // ---- What a system drop's landing reads of the cell (a cell that tells nothing has none)
+    // The application being dragged; none before or after the drag.
+    virtual const std::optional<ResolvedBlockApplication>& dragApplication() const { return nothingShown(); }
+    // The application the cell shows; none for an empty cell.
+    virtual const std::optional<ResolvedBlockApplication>& application() const { return nothingShown(); }
+    // The live image of the cell's system drag, while it runs.
+    virtual std::shared_ptr<ApplicationDraggingArtworkState> nativeArtworkState() const { return nullptr; }
+    // Makes `artwork` the image of the cell's dragging item at `frame` (the item's view space).
+    virtual void installNativeDraggingArtwork(const ApplicationDropArtwork&, const std::shared_ptr<ui::DraggingItem>&,
+                                              const graphics::Rect&) {}
+
+private:
+    static const std::optional<ResolvedBlockApplication>& nothingShown() {
+        static const std::optional<ResolvedBlockApplication> none;
+        return none;
+    }
 };
 
 }  // namespace vintrel
