@@ -1,5 +1,6 @@
 // Where an application dropped onto the pages lands, and the picture it lands as.
 #include <algorithm>
+#include <cmath>
 
 #include "catalog/ApplicationIconRaster.h"
 #include "pager/ApplicationDraggingArtwork.h"
@@ -41,10 +42,15 @@ std::optional<graphics::Image> droppedTileImage(const AppItem& application, cons
                                        std::nullopt, true);
 }
 
-// `image` shown at `size` points, its pixels untouched.
+// `image` as a picture of `size` points: pixels at the image's own density, resampled only
+// when the size asks for another shape or density.
 graphics::Image sizedTo(const graphics::Image& image, Size size) {
-    if (image.isNull() || !(size.width > 0)) return image;
-    return image.withScale(image.pixelWidth() / size.width);
+    if (image.isNull() || !(size.width > 0) || !(size.height > 0)) return image;
+    const double scale = image.scale() > 0 ? image.scale() : 1;
+    const int width = std::max(1, static_cast<int>(std::lround(size.width * scale)));
+    const int height = std::max(1, static_cast<int>(std::lround(size.height * scale)));
+    if (width == image.pixelWidth() && height == image.pixelHeight()) return image;
+    return image.resized(width, height);
 }
 
 }  // namespace
@@ -54,11 +60,10 @@ std::optional<ApplicationPagerView::IncomingDropTransition> ApplicationPagerView
     if (!incomingApplicationDrag_) return std::nullopt;
     const auto source = info.draggingSource();
     if (const auto cell = std::dynamic_pointer_cast<ExpandedApplicationDragSource>(source)) {
-        const auto& dragged = cell->dragApplication() ? cell->dragApplication() : cell->application();
+        auto dragged = cell->dragApplication();
+        if (!dragged) dragged = cell->application();
         if (!dragged) return std::nullopt;
-        std::optional<Size> size;
-        if (const auto view = std::dynamic_pointer_cast<ui::View>(source)) size = view->bounds().size;
-        return makeIncomingDropTransition(dragged->resolved.application, size, destination);
+        return makeIncomingDropTransition(dragged->resolved.application, cell->cellBounds().size, destination);
     }
     if (const auto pager = std::dynamic_pointer_cast<ApplicationPagerView>(source)) {
         const auto resolved = pager->resolvedApplication(incomingApplicationDrag_->payload.applicationID);

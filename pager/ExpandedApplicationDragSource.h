@@ -34,21 +34,16 @@ public:
     virtual std::shared_ptr<ExpandedApplicationDragContext> dragContext() const = 0;
 
     // ---- What a system drop's landing reads of the cell (a cell that tells nothing has none)
-    // The application being dragged; none before or after the drag.
-    virtual const std::optional<ResolvedBlockApplication>& dragApplication() const { return nothingShown(); }
-    // The application the cell shows; none for an empty cell.
-    virtual const std::optional<ResolvedBlockApplication>& application() const { return nothingShown(); }
-    // The live image of the cell's system drag, while it runs.
+    // The application being dragged, and the one the cell shows.
+    virtual std::optional<ResolvedBlockApplication> dragApplication() const { return std::nullopt; }
+    virtual std::optional<ResolvedBlockApplication> application() const { return std::nullopt; }
+    // The live picture of the cell's system drag; null before the drag has left the launcher.
     virtual std::shared_ptr<ApplicationDraggingArtworkState> nativeArtworkState() const { return nullptr; }
-    // Makes `artwork` the image of the cell's dragging item at `frame` (the item's view space).
+    // The cell's own bounds, the size its application is dragged at.
+    virtual graphics::Rect cellBounds() const { return {}; }
+    // Makes `artwork` the image of the system drag's `item` at `frame` (the item's space).
     virtual void installNativeDraggingArtwork(const ApplicationDropArtwork&, const std::shared_ptr<ui::DraggingItem>&,
                                               const graphics::Rect&) {}
-
-private:
-    static const std::optional<ResolvedBlockApplication>& nothingShown() {
-        static const std::optional<ResolvedBlockApplication> none;
-        return none;
-    }
 };
 
 }  // namespace vintrel
