@@ -21,12 +21,11 @@ namespace {
 constexpr double kTileHeight = 126;
 constexpr double kCaptionBandHeight = 28;
 
-// The workspace's icon of the application's file, its largest picture; a null image when the
-// workspace has none.
-graphics::Image workspaceIcon(const AppItem& application) {
-    const auto icon = system::WorkspaceIcons::iconForFile(application.url.path());
-    const auto& images = icon.representations();
-    return images.empty() ? graphics::Image() : images.front();
+// The workspace's icon of the application's file, only the representation that serves a
+// picture of `size` points; a null image when the workspace has none.
+graphics::Image workspaceIcon(const AppItem& application, Size size, double displayScale) {
+    const int pixels = std::max(1, static_cast<int>(std::ceil(std::max(size.width, size.height) * displayScale)));
+    return system::WorkspaceIcons::iconForFile(application.url.path(), pixels).image();
 }
 
 // The tile redrawn the way the page draws it with the document's settings; none without a tile.
@@ -124,7 +123,8 @@ std::optional<ApplicationPagerView::IncomingDropTransition> ApplicationPagerView
                 [&](const CompactBlockApplicationTarget& t) { return t.application.id() == previewID; });
             if (target != rendering->applicationTargets.end()) {
                 std::optional<graphics::Image> image = target->layer ? renderLayerImage(*target->layer) : std::nullopt;
-                return IncomingDropTransition{image ? *image : workspaceIcon(application), target->rect,
+                return IncomingDropTransition{image ? *image : workspaceIcon(application, target->rect.size, displayScale),
+                                              target->rect,
                                               ApplicationDropArtwork::compact(*target, displayScale)};
             }
         }
@@ -137,12 +137,10 @@ std::optional<ApplicationPagerView::IncomingDropTransition> ApplicationPagerView
     }
     if (!targetFrame) return std::nullopt;
 
-    graphics::Image image;
-    if (!tileImage)
-        image = workspaceIcon(application);
-    else
-        image = sizedTo(*tileImage, sourceSize && sourceSize->width > 0 && sourceSize->height > 0 ? *sourceSize
-                                                                                                   : targetFrame->size);
+    const Size pictureSize =
+        sourceSize && sourceSize->width > 0 && sourceSize->height > 0 ? *sourceSize : targetFrame->size;
+    const graphics::Image image =
+        tileImage ? sizedTo(*tileImage, pictureSize) : workspaceIcon(application, pictureSize, displayScale);
     std::optional<ApplicationDropArtwork> artwork;
     if (const auto* page = destination.pageValue()) {
         const auto captionWidth = pageCaptionWidth({*targetFrame, application.name, page->pageID});
