@@ -756,6 +756,30 @@ public:
     static constexpr double kHandoffGhostDuration = 0.12;
     static constexpr double kHandoffGhostLifetime = 0.14;
 
+    // ---- Applications arriving on the pages (+IncomingDrag.cpp, +DropDestination.cpp)
+    // The main pager in `view`'s tree, the view itself first, then its subviews depth first in
+    // their order; a search-results pager never is. Null when the tree holds none.
+    static std::shared_ptr<ApplicationPagerView> dashboardPager(const std::shared_ptr<ui::View>& view);
+    // Forgets the keyboard selection and hides its ring.
+    void clearApplicationSelection();
+    // The application dragged out of `cell`'s expanded block moved to `screenPoint` outside the
+    // block: begins or re-targets the incoming drag, and clears it once the point leaves the
+    // pager. Does nothing while the cell settles or before its application has left the block.
+    void updateExpandedBlockApplicationDrag(const std::shared_ptr<ExpandedApplicationDragSource>& cell,
+                                            graphics::Point screenPoint);
+    // The application dragged out of `cell` was released at `screenPoint` over the launcher:
+    // proposes the drop to the owner and lands it. True when the store took it.
+    bool performExpandedBlockApplicationDrop(const std::shared_ptr<ExpandedApplicationDragSource>& cell,
+                                             graphics::Point screenPoint);
+    // The drag of an expanded block's cell has ended (or a new one starts, not committed):
+    // ends the incoming drag and forgets the cell; a committed drop rebuilds the pages once no
+    // drop settles and no page turns.
+    void finishExpandedBlockApplicationDrag(bool committed);
+    const IncomingApplicationDrag* incomingApplicationDrag() const { return incomingApplicationDrag_.get(); }
+    std::shared_ptr<ExpandedApplicationDragSource> expandedApplicationDragSource() const {
+        return expandedApplicationDragSource_.lock();
+    }
+
     // ---- ApplicationPagerInterface
     bool isTrackingGesture() const override { return isTrackingGesture_; }
     bool isEditing() const override { return isEditing_; }
