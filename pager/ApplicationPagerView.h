@@ -794,7 +794,8 @@ public:
     void clearApplicationSelection();
     // The application dragged out of `cell`'s expanded block moved to `screenPoint` outside the
     // block: begins or re-targets the incoming drag, and clears it once the point leaves the
-    // pager. Does nothing while the cell settles or before its application has left the block.
+    // pager. Does nothing while the cell settles, before its application has left the block,
+    // or for a cell other than the expanded source its coordinator connected.
     void updateExpandedBlockApplicationDrag(const std::shared_ptr<ExpandedApplicationDragSource>& cell,
                                             graphics::Point screenPoint);
     // The application dragged out of `cell` was released at `screenPoint` over the launcher:
