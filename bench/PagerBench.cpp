@@ -19,6 +19,7 @@
 #include "pager/DashboardEditingGrid.h"
 #include "pager/DashboardRemovalButton.h"
 #include "pager/DropTargetGeometry.h"
+#include "pager/ExpandedApplicationDragScene.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/layers/Compositor.h"
@@ -26,6 +27,8 @@
 #include "platform/layers/MediaTime.h"
 #include "platform/layers/Transaction.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
 
 namespace {
 
@@ -710,6 +713,47 @@ void BM_RejectedFlightFrame(benchmark::State& state) {
     foundation::MainQueue::discardAll();
 }
 BENCHMARK(BM_RejectedFlightFrame)->Unit(benchmark::kMillisecond);
+
+// ---- Landing scenes
+
+// A returning system drag landed by a scene of its own over the launcher: the tile's picture
+// (a drop artwork's layer tree, its pick-up shadow cast by its sublayers) flies from the
+// bottom of the screen to a cell of page 0 while it morphs into the page's tile there. The
+// overlay panel's own tree is painted, what moved only, at points along the 0.3 s.
+void BM_NativeLandingSceneFrame(benchmark::State& state) {
+    Scene scene(standardPages());
+    scene.paint(true);
+    const auto& settings = scene.pager->snapshot().signature.document.settings;
+    const AppItem application = app(7);
+    const graphics::Rect cell = *scene.pager->gridGeometry()->frame({4, 3}, {1, 1});
+    const auto source = ApplicationDropArtwork::page({application, {112, 126}, settings, std::nullopt});
+    const auto destination = ApplicationDropArtwork::page({application, cell.size, settings, cell.width()});
+    auto owner = ui::Window::create({0, 0, kWidth, kHeight});
+    auto parent = layers::Layer::create();
+    const graphics::Rect start{700, 60, 112, 126};
+    parent->addSublayer(source.makeLayer(start, kScale));
+
+    auto landing = ExpandedApplicationDragScene::create(owner, false);
+    landing->pickUp(parent->sublayers().front(), start);
+    landing->landNativeDrag({.source = source,
+                             .destination = destination,
+                             .startScreenFrame = start,
+                             .destinationScreenFrame = owner->convertRectToScreen(cell),
+                             .usesDestinationCaptionImmediately = true},
+                            {});
+    const auto& overlay = *landing->panel()->frameView()->layer();
+    const graphics::Rect screen{0, 0, landing->panel()->frame().width(), landing->panel()->frame().height()};
+    graphics::BitmapContext backing(int(screen.width() * kScale), int(screen.height() * kScale), kScale);
+    layers::Compositor compositor;
+    const double begun = layers::currentMediaTime();
+    compositor.paint(overlay, backing.painter(), screen, begun);
+    std::size_t i = 0;
+    for (auto _ : state)
+        compositor.paint(overlay, backing.painter(), screen, begun + 0.3 * static_cast<double>(i++ % 16) / 16);
+    landing->restore();
+    foundation::MainQueue::discardAll();
+}
+BENCHMARK(BM_NativeLandingSceneFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -683,6 +683,8 @@ public:
     // Without a drawn target inside a block, the application lands this much of its size,
     // in the middle of the block.
     static constexpr double kBlockLandingFallbackScale = 0.32;
+    // Tests of the transitions stand an arriving drag up without the destination's callbacks.
+    friend struct DropTransitionTestAccess;
 
     // The red outline, shown only over an invalid target.
     void updateDropIndicator(const graphics::Rect& frame, double cornerRadius, bool isValid);
