@@ -283,6 +283,28 @@ TEST_F(PagerIncomingDragTest, AnArrivingApplicationIsTargetedLikeATile) {
     EXPECT_FALSE(pager().hasActiveItemDrag());
 }
 
+TEST_F(PagerIncomingDragTest, TheSettingsBlockAndTheGapsBetweenCellsTakeNothing) {
+    page = 2;
+    host->setPager(value(testing::threePages()));
+    window->displayIfNeeded();
+    foundation::MainQueue::drain();
+    ASSERT_EQ(pager().currentPage(), 2);
+    pager().setExpandedApplicationDragSource(cell);
+    // The settings block: an outline marked invalid, nothing proposed.
+    pager().updateExpandedBlockApplicationDrag(cell, screen(hit(placementID(3)).rect.center()));
+    ASSERT_NE(pager().incomingApplicationDrag(), nullptr);
+    EXPECT_FALSE(pager().incomingApplicationDrag()->destination);
+    EXPECT_GT(pager().dropIndicatorLayer()->opacity(), 0);
+    // Without a dragged picture the pointer picks the cell: between two cells there is none.
+    const Rect a = cellFrame({6, 4}), b = cellFrame({7, 4});
+    ASSERT_GT(b.minX() - a.maxX(), 1);
+    pager().updateExpandedBlockApplicationDrag(cell, screen({(a.maxX() + b.minX()) / 2, a.midY()}));
+    ASSERT_NE(pager().incomingApplicationDrag(), nullptr);
+    EXPECT_FALSE(pager().incomingApplicationDrag()->destination);
+    EXPECT_EQ(pager().dropIndicatorLayer()->opacity(), 0);
+    pager().finishExpandedBlockApplicationDrag(false);
+}
+
 TEST_F(PagerIncomingDragTest, ADropFromAnExpandedBlockMovesTheApplicationAndSettlesOnce) {
     pager().setExpandedApplicationDragSource(cell);
     const Point target = cellFrame({6, 3}).center();
