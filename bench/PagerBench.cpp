@@ -756,3 +756,75 @@ void BM_NativeLandingSceneFrame(benchmark::State& state) {
 BENCHMARK(BM_NativeLandingSceneFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// ---- An application arriving on the pages from outside the grid (a search result here).
+
+// A 54-tile page with an arriving application: each step targets another cell of the full
+// page, which asks for a displacement.
+struct IncomingScene : Scene {
+    explicit IncomingScene(const DashboardRenderSnapshot& snapshot) : Scene(snapshot) {
+        const ApplicationDragPayload payload{ApplicationID(uuid(2, 999)), ApplicationDragSource::search()};
+        pager->beginIncomingApplicationDrag(payload, nullptr, nullptr);
+    }
+    graphics::Point step(std::size_t i) {
+        const graphics::Rect cell =
+            *pager->gridGeometry()->frame({static_cast<std::int64_t>(i % 9), static_cast<std::int64_t>(2 + i % 3)}, {1, 1});
+        pager->updateIncomingApplicationDrag(cell.center());
+        return cell.center();
+    }
+};
+
+DashboardRenderSnapshot fullPage() {
+    Builder a;
+    a.page();
+    for (int i = 0; i < 54; ++i) a.tile({i % 9, i / 9});
+    return a.snapshot;
+}
+
+void BM_IncomingDragStepWithDisplacementProposal54(benchmark::State& state) {
+    IncomingScene scene(fullPage());
+    std::size_t i = 0;
+    for (auto _ : state) scene.step(i++);
+    foundation::MainQueue::discardAll();
+}
+BENCHMARK(BM_IncomingDragStepWithDisplacementProposal54)->Unit(benchmark::kMicrosecond);
+
+// The frame of such a step: the drop outline moves, and what a displacement already moved.
+void BM_IncomingDragFrame(benchmark::State& state) {
+    IncomingScene scene(fullPage());
+    scene.paint(true);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        scene.step(i++);
+        scene.paint(false);
+    }
+    foundation::MainQueue::discardAll();
+}
+BENCHMARK(BM_IncomingDragFrame)->Unit(benchmark::kMillisecond);
+
+// The rebuild that follows an accepted drop once the drag has ended, with its full frame.
+// The owner's pages alternate between two layouts, so each rebuild has something to change.
+void BM_RebuildAfterIncomingDrop(benchmark::State& state) {
+    const DashboardRenderSnapshot before = standardPages();
+    DashboardRenderSnapshot after = before;
+    after.pages[0].items.pop_back();
+    after.signature.document.pages[0].placements.pop_back();
+    Scene scene(before);
+    scene.paint(true);
+    const ApplicationDragPayload payload{ApplicationID(uuid(2, 999)), ApplicationDragSource::search()};
+    std::size_t i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        scene.pager->beginIncomingApplicationDrag(payload, nullptr, nullptr);
+        scene.pager->updateIncomingApplicationDrag({400, 420});
+        scene.pager->update(i++ % 2 ? before : after, false, 0, std::nullopt, std::nullopt);
+        state.ResumeTiming();
+        scene.pager->finishExpandedBlockApplicationDrag(true);
+        scene.paint(true);
+        state.PauseTiming();
+        if (scene.pager->needsPageRebuild()) state.SkipWithError("the drop's end did not rebuild");
+        state.ResumeTiming();
+    }
+    foundation::MainQueue::discardAll();
+}
+BENCHMARK(BM_RebuildAfterIncomingDrop)->Unit(benchmark::kMillisecond);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "FakeExpandedCell.h"
 #include "PagerFixture.h"
 #include "pager/ApplicationDraggingArtwork.h"
 #include "pager/BlockDrag.h"
@@ -143,9 +144,8 @@ TEST_F(PagerDropTransitionTest, NoneWithoutAnArrivingDrag) {
 
 // An expanded block's cell whose drag left as a system drag, with or without its own live
 // picture of it.
-class SystemDraggedCell : public ExpandedApplicationDragSource, public ui::DraggingSource {
+class SystemDraggedCell : public testing::FakeExpandedCell {
 public:
-    std::shared_ptr<ExpandedApplicationDragContext> dragContext() const override { return nullptr; }
     std::shared_ptr<ApplicationDraggingArtworkState> nativeArtworkState() const override { return state; }
     void installNativeDraggingArtwork(const ApplicationDropArtwork& artwork, const std::shared_ptr<ui::DraggingItem>& item,
                                       const Rect& frame) override {
