@@ -53,7 +53,8 @@ void BlockApplicationSlotView::startLocalDrag(Point screenPoint) {
     // An automatic block's cell keeps its picture: only a copy travels.
     dragScene_->pickUp(isAutomatic_ ? duplicateArtworkLayer() : artworkLayer_, dragStartScreenFrame_);
     isDragging_ = true;
-    if (onDragBegan) onDragBegan();
+    // Copies: the coordinator's observers update the cell, which binds its callbacks anew.
+    if (const auto began = onDragBegan) began();
     refreshAppearance();
     updateLocalDrag(screenPoint);
 }
@@ -67,7 +68,7 @@ void BlockApplicationSlotView::updateLocalDrag(Point screenPoint) {
             dragScene_->artwork()->setPosition(panel->convertRectFromScreen(frame).center());
         }
     }
-    if (onDragMoved) onDragMoved(screenPoint);
+    if (const auto moved = onDragMoved) moved(screenPoint);
     if (const auto context = dragContext.lock()) context->updateDashboardPreview(screenPoint);
 }
 
@@ -92,8 +93,9 @@ void BlockApplicationSlotView::finishLocalDrag(Point screenPoint) {
                                          ApplicationDragSource::placement(dragApplication_->id())};
     if (!isAutomatic_ && (!context || !context->isExtracting().value()) && target) {
         // The cells never change the document: the store decides.
-        if (onMoveApplication)
-            committed = onMoveApplication(payload, ApplicationDropDestination::block(blockID, target->origin));
+        // A copy: the store's answer may reach this cell as a new value before it returns.
+        if (const auto propose = onMoveApplication)
+            committed = propose(payload, ApplicationDropDestination::block(blockID, target->origin));
         if (committed && context && context->isDragging().value()) {
             context->updatePreview(target->origin, true);
             context->blockDropCommitted = true;
@@ -163,7 +165,7 @@ void BlockApplicationSlotView::completeDrag(ui::DragOperation operation) {
     if (const auto scene = std::exchange(dragScene_, nullptr)) scene->restore();
     mouseDownPoint_.reset();
     dragApplication_.reset();
-    if (onDragEnded) onDragEnded(operation);
+    if (const auto ended = onDragEnded) ended(operation);
     refreshAppearance();
 }
 

@@ -103,7 +103,8 @@ void BlockApplicationSlotView::bindDragCallbacks(const BlockApplicationSlot& slo
     onDragEnded = [weakCell, weakContext](ui::DragOperation operation) {
         const auto context = weakContext.lock();
         if (!context || !context->finish(operation)) return;
-        if (const auto cell = weakCell.lock(); cell && cell->onExtracted) cell->onExtracted();
+        if (const auto cell = weakCell.lock())
+            if (const auto extracted = cell->onExtracted) extracted();
     };
 }
 
