@@ -100,6 +100,8 @@ private:
     // The completion of a landing that is still the latest when its animations end.
     std::function<void()> guardedCompletion(std::function<void()> completion);
     graphics::Rect toPanel(const graphics::Rect& screenRect) const;
+    // Every animation here runs at the panel's screen's full rate, at least 60 frames a second.
+    layers::FrameRateRange frameRate() const;
 
     std::shared_ptr<ui::Window> panel_;
     std::shared_ptr<ui::View> host_;
@@ -107,7 +109,7 @@ private:
 
     std::shared_ptr<layers::Layer> artwork_;
     std::shared_ptr<layers::Layer> originalParent_;
-    graphics::Rect originalFrame_;
+    graphics::Point originalPosition_;
     graphics::Rect originalBounds_;
     graphics::Transform3D originalTransform_ = graphics::Transform3D::identity();
     graphics::Image originalContents_;
