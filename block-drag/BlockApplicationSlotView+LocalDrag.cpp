@@ -29,6 +29,25 @@ Rect movedBy(const Rect& frame, Point from, Point to) {
 
 bool BlockApplicationSlotView::isArtworkInOwnLayer() const { return artworkLayer_->superlayer() == layer(); }
 
+std::shared_ptr<ExpandedApplicationDragContext> BlockApplicationSlotView::dragContext() const {
+    return blockDragContext_.lock();
+}
+
+std::optional<Point> BlockApplicationSlotView::dragStartScreenPoint() const {
+    if (!isDragging_) return std::nullopt;
+    return dragStartScreenPoint_;
+}
+
+std::optional<Rect> BlockApplicationSlotView::dragStartScreenFrame() const {
+    if (!isDragging_) return std::nullopt;
+    return dragStartScreenFrame_;
+}
+
+std::optional<Point> BlockApplicationSlotView::latestPointerScreenPoint() const {
+    if (!isDragging_) return std::nullopt;
+    return latestPointerScreenPoint_;
+}
+
 void BlockApplicationSlotView::mouseDragged(const ui::Event& event) {
     if (isSettling_ || isNativeDragging_ || !mouseDownPoint_ || !application_) return;
     const auto win = window();
@@ -69,7 +88,7 @@ void BlockApplicationSlotView::updateLocalDrag(Point screenPoint) {
         }
     }
     if (const auto moved = onDragMoved) moved(screenPoint);
-    if (const auto context = dragContext.lock()) context->updateDashboardPreview(screenPoint);
+    if (const auto context = blockDragContext()) context->updateDashboardPreview(screenPoint);
 }
 
 void BlockApplicationSlotView::finishLocalDrag(Point screenPoint) {
@@ -84,7 +103,7 @@ void BlockApplicationSlotView::finishLocalDrag(Point screenPoint) {
         return;
     }
     updateLocalDrag(screenPoint);
-    const auto context = dragContext.lock();
+    const auto context = blockDragContext();
     if (context && context->commitDashboardDrop(screenPoint)) return;
 
     const auto target = context ? context->target(screenPoint) : nullptr;
@@ -95,7 +114,7 @@ void BlockApplicationSlotView::finishLocalDrag(Point screenPoint) {
         // The cells never change the document: the store decides.
         // A copy: the store's answer may reach this cell as a new value before it returns.
         if (const auto propose = onMoveApplication)
-            committed = propose(payload, ApplicationDropDestination::block(blockID, target->origin));
+            committed = propose(payload, ApplicationDropDestination::block(blockID_, target->origin));
         if (committed && context && context->isDragging().value()) {
             context->updatePreview(target->origin, true);
             context->blockDropCommitted = true;
@@ -134,7 +153,7 @@ void BlockApplicationSlotView::settle(const Rect& screenFrame, ui::DragOperation
             if (landed && landed->isDragging_ && landed->isSettling_) landed->completeDrag(operation);
         });
     };
-    const auto context = dragContext.lock();
+    const auto context = blockDragContext();
     if (context && !context->expandedContentIsReady()) {
         context->expandedContentCompletion = std::move(landingStep);
         return;
@@ -146,7 +165,7 @@ void BlockApplicationSlotView::cancelOperation() {
     // Once the picture is landing the drop may already be in the document; flying it back
     // then would show an order the document no longer has.
     if (!runsCancellableDrag()) return;
-    const auto context = dragContext.lock();
+    const auto context = blockDragContext();
     if (context) {
         context->blockDropCommitted = false;
         context->restorePreview(true);
@@ -167,6 +186,35 @@ void BlockApplicationSlotView::completeDrag(ui::DragOperation operation) {
     dragApplication_.reset();
     if (const auto ended = onDragEnded) ended(operation);
     refreshAppearance();
+}
+
+// ---- The pages' side
+
+bool BlockApplicationSlotView::preparePageExtraction(Point screenPoint) {
+    if (isSettling_) return false;
+    latestPointerScreenPoint_ = screenPoint;
+    if (dragScene_ && dragScene_->artwork())
+        if (const auto& panel = dragScene_->panel()) {
+            layers::ScopedTransaction transaction(true);
+            const Rect frame = movedBy(dragStartScreenFrame_, dragStartScreenPoint_, screenPoint);
+            dragScene_->artwork()->setPosition(panel->convertRectFromScreen(frame).center());
+        }
+    if (const auto moved = onDragMoved) moved(screenPoint);
+    const auto context = blockDragContext();
+    return context && context->isExtracting().value();
+}
+
+void BlockApplicationSlotView::beginDashboardLanding(DashboardLandingRequest request) {
+    nativeDashboardLandingPending_ = true;
+    isSettling_ = true;
+    nativeDashboardSettlementCompletion_ = std::move(request.settlementCompletion);
+    std::weak_ptr<BlockApplicationSlotView> weak = std::static_pointer_cast<BlockApplicationSlotView>(shared_from_this());
+    const ui::DragOperation operation = request.operation;
+    auto finished = [weak, operation] {
+        if (const auto cell = weak.lock()) cell->completeDrag(operation);
+    };
+    if (dragScene_) dragScene_->land(request.screenFrame, std::move(finished));
+    else finished();
 }
 
 void BlockApplicationSlotView::restoreDragScene() {

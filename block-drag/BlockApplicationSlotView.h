@@ -14,6 +14,7 @@
 #include "platform/graphics/Geometry.h"
 #include "platform/layers/Layer.h"
 #include "platform/ui/Dragging.h"
+#include "pager/ExpandedApplicationDragSource.h"
 #include "platform/ui/View.h"
 #include "shell/BlockApplicationSlotInterface.h"
 #include "store/ApplicationDragPayload.h"
@@ -32,7 +33,9 @@ class ExpandedApplicationDragScene;
 // whose geometry is recomputed from scratch, with actions disabled, on every change. Bottom-up,
 // not flipped. Its owner hands it every new value and then calls refreshAppearance(). Main
 // thread only.
-class BlockApplicationSlotView : public BlockApplicationCellView, public BlockApplicationSlotInterface {
+class BlockApplicationSlotView : public BlockApplicationCellView,
+                                 public BlockApplicationSlotInterface,
+                                 public ExpandedApplicationDragSource {
 public:
     static std::shared_ptr<BlockApplicationSlotView> create(const graphics::Rect& frame = {}) {
         return make<BlockApplicationSlotView>(frame);
@@ -56,28 +59,29 @@ public:
     // Frames the cell inside `slotRect` and takes every value of `slot`, in the order that
     // keeps the application-change reset and the drop registration right, then redraws.
     void update(const BlockApplicationSlot& slot, const graphics::Rect& slotRect) override;
-    const std::optional<ResolvedBlockApplication>& application() const { return application_; }
+    std::optional<ResolvedBlockApplication> application() const override { return application_; }
     // Another application (another placement id; none counts as a value) collapses the badge
     // without animation, puts it back into the cell and drops a half-finished removal fade.
     void setApplication(std::optional<ResolvedBlockApplication> application);
     const BlockApplicationSlotMetrics& metrics() const { return metrics_; }
     void setMetrics(const BlockApplicationSlotMetrics& metrics) { metrics_ = metrics; }
     bool isEditing() const { return isEditing_; }
-    bool isAutomatic() const { return isAutomatic_; }
+    bool isAutomatic() const override { return isAutomatic_; }
     // Each re-evaluates the drop registration.
     void setEditing(bool editing);
     void setAutomatic(bool automatic);
 
     GridPoint origin;
-    BlockID blockID = BlockID::random();
+    BlockID blockID() const override { return blockID_; }
     std::function<void(const foundation::FileUrl&)> onLaunch;
     std::function<bool(const ApplicationDragPayload&, const ApplicationDropDestination&)> onMoveApplication;
     std::function<void()> onEmptyClick;
     // Removes the application from the block; true when the removal was committed.
     std::function<bool()> onRemove;
     std::function<void(const DashboardContextAction&)> onContextAction;
-    // The block's drag coordinator; it holds its cells weakly as well.
-    std::weak_ptr<BlockApplicationDragContext> dragContext;
+    // The block's drag coordinator (held weakly, as it holds its cells).
+    std::shared_ptr<BlockApplicationDragContext> blockDragContext() const { return blockDragContext_.lock(); }
+    std::shared_ptr<ExpandedApplicationDragContext> dragContext() const override;
 
     // ---- State the block's drag coordinator writes (each followed by refreshAppearance())
     bool isPointerInside = false;          // the one hovered cell of the block
@@ -86,7 +90,7 @@ public:
 
     // ---- State read by the coordinator and the launcher window
     bool isDragging() const override { return isDragging_; }
-    bool isSettling() const { return isSettling_; }
+    bool isSettling() const override { return isSettling_; }
     const std::optional<graphics::Point>& mouseDownPoint() const { return mouseDownPoint_; }
     bool isRegisteredForApplicationDrops() const { return isRegisteredForApplicationDrops_; }
     const std::shared_ptr<DashboardRemovalButton>& removalButton() const { return removalButton_; }
@@ -150,12 +154,12 @@ public:
     std::function<void()> onExtracted;
 
     bool isNativeDragging() const { return isNativeDragging_; }
-    bool nativeDashboardLandingPending() const { return nativeDashboardLandingPending_; }
-    const std::optional<ResolvedBlockApplication>& dragApplication() const { return dragApplication_; }
-    graphics::Point dragStartScreenPoint() const { return dragStartScreenPoint_; }
-    const graphics::Rect& dragStartScreenFrame() const { return dragStartScreenFrame_; }
-    graphics::Point latestPointerScreenPoint() const { return latestPointerScreenPoint_; }
-    const std::shared_ptr<ExpandedApplicationDragScene>& dragScene() const { return dragScene_; }
+    bool nativeDashboardLandingPending() const override { return nativeDashboardLandingPending_; }
+    std::optional<ResolvedBlockApplication> dragApplication() const override { return dragApplication_; }
+    std::optional<graphics::Point> dragStartScreenPoint() const override;
+    std::optional<graphics::Rect> dragStartScreenFrame() const override;
+    std::optional<graphics::Point> latestPointerScreenPoint() const override;
+    std::shared_ptr<ExpandedApplicationDragScene> dragScene() const override { return dragScene_; }
     // Whether the artwork rests in the cell's own layer (not lifted into a drag scene).
     bool isArtworkInOwnLayer() const;
 
@@ -179,6 +183,15 @@ public:
     // has not started.
     static graphics::Transform3D shownArtworkTransform(const layers::Layer& artwork);
     static constexpr double kPreviewDuration = 0.18;
+
+    // ---- What the pages ask of the cell (they take nothing from an opened block yet)
+    std::optional<ApplicationDropArtwork> retainedArtwork() const override { return std::nullopt; }
+    std::shared_ptr<ApplicationDraggingArtworkState> nativeArtworkState() const override { return nullptr; }
+    graphics::Rect cellBounds() const override { return bounds(); }
+    bool preparePageExtraction(graphics::Point screenPoint) override;
+    void beginDashboardLanding(DashboardLandingRequest request) override;
+    void installNativeDraggingArtwork(const ApplicationDropArtwork&, const std::shared_ptr<ui::DraggingItem>&,
+                                      const graphics::Rect&) override {}
 
     // ---- What the launcher window and its key monitor ask of the cell
     void completeDrag() override { completeDrag(ui::DragOperations::none); }
@@ -234,6 +247,8 @@ private:
     // Lands the picture at `screenFrame`, then completes with `operation`; waits for the
     // block's content when its transition runs.
     void settle(const graphics::Rect& screenFrame, ui::DragOperation operation);
+    std::weak_ptr<BlockApplicationDragContext> blockDragContext_;
+    BlockID blockID_ = BlockID::random();
     std::shared_ptr<ExpandedApplicationDragScene> dragScene_;
     std::optional<ResolvedBlockApplication> dragApplication_;
     graphics::Point dragStartScreenPoint_;
