@@ -4,6 +4,9 @@
 
 #include "OpenedBlockFixture.h"
 #include "pager/ExpandedApplicationDragScene.h"
+#include "platform/graphics/BitmapContext.h"
+#include "platform/layers/Compositor.h"
+#include "platform/layers/MediaTime.h"
 #include "platform/layers/Transaction.h"
 
 #include <map>
@@ -329,6 +332,33 @@ TEST_F(LocalDragTest, AnAutomaticBlockLiftsACopyAndNeverReorders) {
     run(0.5);
     EXPECT_TRUE(moves.empty());
     EXPECT_EQ(ends, 1);
+}
+
+TEST_F(LocalDragTest, TheLiftedPictureCastsItsShadowAndKeepsItWhileItMoves) {
+    open();
+    press({2, 0});
+    dragOver({2, 1});
+    const auto scene = cellAt({2, 0})->dragScene();
+    ASSERT_TRUE(scene && scene->artwork());
+    const auto& picture = *scene->artwork();
+    EXPECT_DOUBLE_EQ(picture.shadowOpacity(), 0.22);
+    EXPECT_DOUBLE_EQ(picture.shadowRadius(), 14);
+    run(0.3);
+
+    // The floating host painted on its own: the shadow is blurred once, from the icon and
+    // caption, and drawn again as the picture follows the pointer.
+    const layers::Layer& host = *scene->host()->layer();
+    const graphics::Rect extent = host.bounds();
+    graphics::BitmapContext canvas(int(extent.width()), int(extent.height()), 1);
+    layers::Compositor compositor;
+    compositor.paint(host, canvas.painter(), extent, layers::currentMediaTime());
+    EXPECT_EQ(compositor.subtreeShadowsBlurred(), 1u);
+    for (int i = 0; i < 5; ++i) {
+        dragTo({pointer.x + 7, pointer.y - 3}, 1);
+        compositor.paint(host, canvas.painter(), extent, layers::currentMediaTime());
+    }
+    EXPECT_EQ(compositor.subtreeShadowsBlurred(), 1u);
+    harness->mouseUp(pointer);
 }
 
 }  // namespace
