@@ -8,13 +8,14 @@
 #include "expansion/BlockApplicationSlot.h"
 #include "document/GridPoint.h"
 #include "document/Identifier.h"
+#include "pager/ApplicationDropArtwork.h"
 #include "pager/DashboardContextAction.h"
+#include "pager/ExpandedApplicationDragSource.h"
 #include "platform/foundation/FileUrl.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/layers/Layer.h"
 #include "platform/ui/Dragging.h"
-#include "pager/ExpandedApplicationDragSource.h"
 #include "platform/ui/View.h"
 #include "shell/BlockApplicationSlotInterface.h"
 #include "store/ApplicationDragPayload.h"
@@ -23,6 +24,7 @@
 
 namespace vintrel {
 
+class ApplicationDraggingArtworkState;
 class BlockApplicationDragContext;
 class DashboardRemovalButton;
 class ExpandedApplicationDragScene;
@@ -34,6 +36,7 @@ class ExpandedApplicationDragScene;
 // not flipped. Its owner hands it every new value and then calls refreshAppearance(). Main
 // thread only.
 class BlockApplicationSlotView : public BlockApplicationCellView,
+                                 public ui::DraggingSource,
                                  public BlockApplicationSlotInterface,
                                  public ExpandedApplicationDragSource {
 public:
@@ -153,7 +156,6 @@ public:
     // The overlay's: an application that left the block closes it.
     std::function<void()> onExtracted;
 
-    bool isNativeDragging() const { return isNativeDragging_; }
     bool nativeDashboardLandingPending() const override { return nativeDashboardLandingPending_; }
     std::optional<ResolvedBlockApplication> dragApplication() const override { return dragApplication_; }
     std::optional<graphics::Point> dragStartScreenPoint() const override;
@@ -186,12 +188,9 @@ public:
 
     // ---- What the pages ask of the cell (they take nothing from an opened block yet)
     std::optional<ApplicationDropArtwork> retainedArtwork() const override { return std::nullopt; }
-    std::shared_ptr<ApplicationDraggingArtworkState> nativeArtworkState() const override { return nullptr; }
     graphics::Rect cellBounds() const override { return bounds(); }
     bool preparePageExtraction(graphics::Point screenPoint) override;
     void beginDashboardLanding(DashboardLandingRequest request) override;
-    void installNativeDraggingArtwork(const ApplicationDropArtwork&, const std::shared_ptr<ui::DraggingItem>&,
-                                      const graphics::Rect&) override {}
 
     // ---- What the launcher window and its key monitor ask of the cell
     void completeDrag() override { completeDrag(ui::DragOperations::none); }
@@ -254,9 +253,59 @@ private:
     graphics::Point dragStartScreenPoint_;
     graphics::Rect dragStartScreenFrame_;
     graphics::Point latestPointerScreenPoint_;
-    bool isNativeDragging_ = false;
     bool nativeDashboardLandingPending_ = false;
     std::function<void()> nativeDashboardSettlementCompletion_;
+
+    // ---- The system drag the cell is the source of, and drops of the launcher's own drags
+    // onto a manual block's cell (+NativeDrag.cpp, +Destination.cpp)
+public:
+    // What the drag hands over when it leaves the launcher.
+    struct NativeExtraction {
+        // The application being dragged, as it was when the drag began.
+        ResolvedBlockApplication application;
+        // Where the floating artwork is now, in screen points.
+        graphics::Rect artworkScreenFrame;
+        // The picture taken when the drag began; without one the item shows the workspace's
+        // icon of the bundle.
+        std::optional<ApplicationDropArtwork> retainedArtwork;
+    };
+    // The one dragging item of the system drag: the payload and the bundle's file URL, framed
+    // where the artwork is, in cell coordinates. Null unless the cell's drag runs, is not yet a
+    // system drag and the cell has a window. From here on the cell counts as a system drag; the
+    // caller begins the session with the cell as source and nothing sliding back.
+    std::shared_ptr<ui::DraggingItem> prepareNativeExtraction(const NativeExtraction& extraction);
+    // `artwork` becomes the live image of `item` at `frame` (cell coordinates); its state
+    // replaces the one kept before and changes in place while the drag runs.
+    void installNativeDraggingArtwork(const ApplicationDropArtwork& artwork, const std::shared_ptr<ui::DraggingItem>& item,
+                                      const graphics::Rect& frame) override;
+    bool isNativeDragging() const { return isNativeDragging_; }
+    std::shared_ptr<ApplicationDraggingArtworkState> nativeArtworkState() const override { return nativeArtworkState_; }
+    // A drop onto this cell was taken by the store, at this origin.
+    std::function<void(const GridPoint&)> onDropCommitted;
+
+    ui::DragOperation draggingSessionOperationMask(ui::DraggingSession& session, ui::DraggingContext context) override;
+    // A manual block's cell takes drags carrying an application payload whose operation the
+    // source offers: copy for an automatic block's or a search result's, move otherwise.
+    // Refusals are silent and change nothing.
+    ui::DragOperation draggingEntered(ui::DraggingInfo& info) override;
+    ui::DragOperation draggingUpdated(ui::DraggingInfo& info) override;
+    bool prepareForDragOperation(ui::DraggingInfo& info) override;
+    // Proposes the move into this block at the cell's origin; once the store takes it, the
+    // image slides into the cell where the application will show.
+    bool performDragOperation(ui::DraggingInfo& info) override;
+
+private:
+    struct AcceptedDrop {
+        ApplicationDragPayload payload;
+        ui::DragOperation operation;
+    };
+    // The payload, read anew, and the operation the drop would have; none when refused.
+    std::optional<AcceptedDrop> acceptedDrop(const ui::DraggingInfo& info) const;
+    // Forgets the system drag: no longer native, no image state kept.
+    void forgetNativeDrag();
+
+    bool isNativeDragging_ = false;
+    std::shared_ptr<ApplicationDraggingArtworkState> nativeArtworkState_;
 };
 
 }  // namespace vintrel
