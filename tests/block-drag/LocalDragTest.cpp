@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "OpenedBlockFixture.h"
+#include "pager/ApplicationPagerHost.h"
+#include "pager/ApplicationPagerView.h"
 #include "pager/ExpandedApplicationDragScene.h"
+#include "pager/PagerFixture.h"
+#include "platform/ui/KeyCodes.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/layers/Compositor.h"
 #include "platform/layers/MediaTime.h"
@@ -359,6 +363,34 @@ TEST_F(LocalDragTest, TheLiftedPictureCastsItsShadowAndKeepsItWhileItMoves) {
     }
     EXPECT_EQ(compositor.subtreeShadowsBlurred(), 1u);
     harness->mouseUp(pointer);
+}
+
+TEST_F(LocalDragTest, ADragConnectsTheMainPagerBeneathTheBlockUntilItEnds) {
+    // The pages beneath the overlay, one application selected with the keyboard.
+    auto host = ApplicationPagerHost::create({0, 0, kWidth, kHeight});
+    canvas->addSubview(host);
+    ApplicationPager value;
+    value.snapshot = threePages();
+    value.currentPage = {[] { return std::int64_t(0); }, [](std::int64_t) {}};
+    value.pageCount = {[] { return std::int64_t(3); }, [](std::int64_t) {}};
+    host->setPager(value);
+    window->displayIfNeeded();
+    const auto pager = host->pagerView();
+    ASSERT_TRUE(pager->handleApplicationKeyDown(
+        ui::Event::key(ui::EventType::keyDown, ui::KeyCode::rightArrow, "", "", 0, 100, window, false)));
+    ASSERT_TRUE(pager->selectedApplicationPlacementID());
+
+    open();
+    countEnds();
+    press({2, 0});
+    dragOver({0, 1});
+    EXPECT_EQ(context->pagePager(), pager);
+    EXPECT_FALSE(pager->selectedApplicationPlacementID()) << "the selection ring would sit under the drag";
+    EXPECT_EQ(pager->expandedApplicationDragSource(), context->retainedSource());
+    EXPECT_TRUE(pager->hasActiveItemDrag());
+    harness->mouseUp(pointer);
+    runUntilEnded(1);
+    EXPECT_FALSE(context->pagePager()) << "the drag's end lets the pages go";
 }
 
 }  // namespace
