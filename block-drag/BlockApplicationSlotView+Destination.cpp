@@ -35,12 +35,12 @@ bool BlockApplicationSlotView::prepareForDragOperation(ui::DraggingInfo& info) {
 bool BlockApplicationSlotView::performDragOperation(ui::DraggingInfo& info) {
     const auto drop = acceptedDrop(info);
     if (!drop || !onMoveApplication) return false;
-    if (!onMoveApplication(drop->payload, ApplicationDropDestination::block(blockID, origin))) return false;
+    if (!onMoveApplication(drop->payload, ApplicationDropDestination::block(blockID_, origin))) return false;
     if (onDropCommitted) onDropCommitted(origin);
 
     // The application shows up where the block packs it, which need not be this cell.
     std::shared_ptr<ui::View> landing;
-    if (const auto context = dragContext.lock())
+    if (const auto context = blockDragContext())
         landing = BlockDropLanding::landingCell(context->slotViews(), origin, drop->payload);
     if (!landing) landing = std::static_pointer_cast<ui::View>(shared_from_this());
     const graphics::Rect frame = convertRectFrom(landing->bounds(), landing.get());

@@ -9,6 +9,7 @@
 #include "expansion/BlockExpansionCaptionRasterCache.h"
 #include "pager/DashboardRemovalAnimation.h"
 #include "pager/DashboardRemovalButton.h"
+#include "pager/ExpandedApplicationDragScene.h"
 #include "platform/layers/Transaction.h"
 #include "platform/ui/Window.h"
 #include "ui-kit/l10n/L10n.h"
@@ -73,18 +74,45 @@ void BlockApplicationSlotView::update(const BlockApplicationSlot& slot, const Re
         .gridCaptionWidth = slot.gridCaptionWidth,
     });
     origin = slot.origin;
-    blockID = slot.blockID;
+    blockID_ = slot.blockID;
     setEditing(slot.isEditing);
     setAutomatic(slot.isAutomatic);
     const auto context = std::dynamic_pointer_cast<BlockApplicationDragContext>(slot.dragContext.lock());
-    dragContext = context;
+    blockDragContext_ = context;
     if (context) context->registerSlot(std::static_pointer_cast<BlockApplicationSlotView>(shared_from_this()));
     onLaunch = slot.onLaunch;
     onMoveApplication = slot.onMoveApplication;
     onEmptyClick = slot.onEmptyClick;
     onRemove = slot.onRemove;
     onContextAction = slot.onContextAction;
+    bindDragCallbacks(slot);
     refreshAppearance();
+}
+
+void BlockApplicationSlotView::bindDragCallbacks(const BlockApplicationSlot& slot) {
+    std::weak_ptr<BlockApplicationSlotView> weakCell = std::static_pointer_cast<BlockApplicationSlotView>(shared_from_this());
+    std::weak_ptr<BlockApplicationDragContext> weakContext = blockDragContext_;
+    onDragBegan = [weakCell, weakContext, applications = slot.blockApplications] {
+        const auto cell = weakCell.lock();
+        if (const auto context = weakContext.lock(); context && cell) context->begin(cell, applications.list());
+    };
+    onDragMoved = [weakContext](graphics::Point screenPoint) {
+        if (const auto context = weakContext.lock()) context->moved(screenPoint);
+    };
+    onExtracted = slot.onExtracted;
+    // A drop taken by this cell during a drag of the block shows the order it committed.
+    onDropCommitted = [weakContext](const GridPoint& origin) {
+        const auto context = weakContext.lock();
+        if (!context || !context->isDragging().value()) return;
+        context->updatePreview(origin, true);
+        context->blockDropCommitted = true;
+    };
+    onDragEnded = [weakCell, weakContext](ui::DragOperation operation) {
+        const auto context = weakContext.lock();
+        if (!context || !context->finish(operation)) return;
+        if (const auto cell = weakCell.lock())
+            if (const auto extracted = cell->onExtracted) extracted();
+    };
 }
 
 void BlockApplicationSlotView::setApplication(std::optional<ResolvedBlockApplication> application) {
@@ -136,13 +164,18 @@ Rect BlockApplicationSlotView::iconFrame() const {
 }
 
 void BlockApplicationSlotView::refreshAppearance() {
+    if (dragScene_ && dragScene_->artwork() == artworkLayer_) {
+        // The lifted picture belongs to the drag scene until it comes back.
+        if (removalButton_) removalButton_->setDragVisible(false, false, true);
+        return;
+    }
     {
         layers::ScopedTransaction transaction(true);
         artworkLayer_->setBounds({{0, 0}, bounds().size});
         artworkLayer_->setPosition(bounds().center());
 
         const double scale = displayScale();
-        const auto context = dragContext.lock();
+        const auto context = blockDragContext();
         const bool hidden = application_ && !isAutomatic_ && context && context->hidesApplication(application_->id());
         const double opacity = hidden ? 0 : 1;
 
@@ -280,7 +313,7 @@ void BlockApplicationSlotView::resetCursorRects() {
 void BlockApplicationSlotView::viewDidMoveToWindow() {
     ui::View::viewDidMoveToWindow();
     if (!window()) return;
-    if (const auto context = dragContext.lock()) context->refreshMountedPreview();
+    if (const auto context = blockDragContext()) context->refreshMountedPreview();
 }
 
 }  // namespace vintrel

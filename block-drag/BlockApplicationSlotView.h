@@ -10,12 +10,14 @@
 #include "document/Identifier.h"
 #include "pager/ApplicationDropArtwork.h"
 #include "pager/DashboardContextAction.h"
+#include "pager/ExpandedApplicationDragSource.h"
 #include "platform/foundation/FileUrl.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/layers/Layer.h"
 #include "platform/ui/Dragging.h"
 #include "platform/ui/View.h"
+#include "shell/BlockApplicationSlotInterface.h"
 #include "store/ApplicationDragPayload.h"
 #include "store/ApplicationDropDestination.h"
 #include "store/ResolvedBlockApplication.h"
@@ -25,6 +27,7 @@ namespace vintrel {
 class ApplicationDraggingArtworkState;
 class BlockApplicationDragContext;
 class DashboardRemovalButton;
+class ExpandedApplicationDragScene;
 
 // One application of an opened block (or an empty position): a button that bounces and
 // launches its application, offers its context menu and, in edit mode, the removal badge on
@@ -32,7 +35,10 @@ class DashboardRemovalButton;
 // whose geometry is recomputed from scratch, with actions disabled, on every change. Bottom-up,
 // not flipped. Its owner hands it every new value and then calls refreshAppearance(). Main
 // thread only.
-class BlockApplicationSlotView : public BlockApplicationCellView, public ui::DraggingSource {
+class BlockApplicationSlotView : public BlockApplicationCellView,
+                                 public ui::DraggingSource,
+                                 public BlockApplicationSlotInterface,
+                                 public ExpandedApplicationDragSource {
 public:
     static std::shared_ptr<BlockApplicationSlotView> create(const graphics::Rect& frame = {}) {
         return make<BlockApplicationSlotView>(frame);
@@ -56,28 +62,29 @@ public:
     // Frames the cell inside `slotRect` and takes every value of `slot`, in the order that
     // keeps the application-change reset and the drop registration right, then redraws.
     void update(const BlockApplicationSlot& slot, const graphics::Rect& slotRect) override;
-    const std::optional<ResolvedBlockApplication>& application() const { return application_; }
+    std::optional<ResolvedBlockApplication> application() const override { return application_; }
     // Another application (another placement id; none counts as a value) collapses the badge
     // without animation, puts it back into the cell and drops a half-finished removal fade.
     void setApplication(std::optional<ResolvedBlockApplication> application);
     const BlockApplicationSlotMetrics& metrics() const { return metrics_; }
     void setMetrics(const BlockApplicationSlotMetrics& metrics) { metrics_ = metrics; }
     bool isEditing() const { return isEditing_; }
-    bool isAutomatic() const { return isAutomatic_; }
+    bool isAutomatic() const override { return isAutomatic_; }
     // Each re-evaluates the drop registration.
     void setEditing(bool editing);
     void setAutomatic(bool automatic);
 
     GridPoint origin;
-    BlockID blockID = BlockID::random();
+    BlockID blockID() const override { return blockID_; }
     std::function<void(const foundation::FileUrl&)> onLaunch;
     std::function<bool(const ApplicationDragPayload&, const ApplicationDropDestination&)> onMoveApplication;
     std::function<void()> onEmptyClick;
     // Removes the application from the block; true when the removal was committed.
     std::function<bool()> onRemove;
     std::function<void(const DashboardContextAction&)> onContextAction;
-    // The block's drag coordinator; it holds its cells weakly as well.
-    std::weak_ptr<BlockApplicationDragContext> dragContext;
+    // The block's drag coordinator (held weakly, as it holds its cells).
+    std::shared_ptr<BlockApplicationDragContext> blockDragContext() const { return blockDragContext_.lock(); }
+    std::shared_ptr<ExpandedApplicationDragContext> dragContext() const override;
 
     // ---- State the block's drag coordinator writes (each followed by refreshAppearance())
     bool isPointerInside = false;          // the one hovered cell of the block
@@ -85,8 +92,8 @@ public:
     bool isPageExtractionActive = false;   // the block's dragged application is out on the pages
 
     // ---- State read by the coordinator and the launcher window
-    bool isDragging() const { return isDragging_; }
-    bool isSettling() const { return isSettling_; }
+    bool isDragging() const override { return isDragging_; }
+    bool isSettling() const override { return isSettling_; }
     const std::optional<graphics::Point>& mouseDownPoint() const { return mouseDownPoint_; }
     bool isRegisteredForApplicationDrops() const { return isRegisteredForApplicationDrops_; }
     const std::shared_ptr<DashboardRemovalButton>& removalButton() const { return removalButton_; }
@@ -140,6 +147,62 @@ public:
     void viewWillMoveToWindow(const std::shared_ptr<ui::Window>& window) override;
     void viewDidMoveToWindow() override;
 
+    // ---- Local drag: the application lifted above the launcher and dragged inside it
+    // The drag's callbacks, bound to the block's coordinator by update().
+    std::function<void()> onDragBegan;
+    std::function<void(graphics::Point screenPoint)> onDragMoved;
+    // Runs once per drag, whoever ends it.
+    std::function<void(ui::DragOperation)> onDragEnded;
+    // The overlay's: an application that left the block closes it.
+    std::function<void()> onExtracted;
+
+    bool nativeDashboardLandingPending() const override { return nativeDashboardLandingPending_; }
+    std::optional<ResolvedBlockApplication> dragApplication() const override { return dragApplication_; }
+    std::optional<graphics::Point> dragStartScreenPoint() const override;
+    std::optional<graphics::Rect> dragStartScreenFrame() const override;
+    std::optional<graphics::Point> latestPointerScreenPoint() const override;
+    std::shared_ptr<ExpandedApplicationDragScene> dragScene() const override { return dragScene_; }
+    // Whether the artwork rests in the cell's own layer (not lifted into a drag scene).
+    bool isArtworkInOwnLayer() const;
+
+    // The picture follows the pointer (screen point) at the offset it was grabbed at; the
+    // coordinator hears of the move.
+    void updateLocalDrag(graphics::Point screenPoint);
+    // The release of a local drag: a drop on another cell of a manual block proposes the move;
+    // the picture lands where the move puts it, or flies back.
+    void finishLocalDrag(graphics::Point screenPoint);
+    // The one end of every drag of the cell: clears the drag, puts the picture back and tells
+    // onDragEnded. Nothing unless a drag runs.
+    void completeDrag(ui::DragOperation operation);
+    // A copy of the artwork's tree (for an automatic block, whose cell keeps its picture).
+    std::shared_ptr<layers::Layer> duplicateArtworkLayer() const;
+
+    // Slides the artwork by `offset` (the live reorder preview); nothing while it is lifted.
+    void setPreviewOffset(graphics::Size offset, bool animated);
+    // The preview slide from `from` to `to`: 0.18 s, ease-in-ease-out.
+    void animatePreviewTransform(const graphics::Transform3D& from, const graphics::Transform3D& to);
+    // The transform the artwork shows now, also while a slide added in the open transaction
+    // has not started.
+    static graphics::Transform3D shownArtworkTransform(const layers::Layer& artwork);
+    static constexpr double kPreviewDuration = 0.18;
+
+    // ---- What the pages ask of the cell (they take nothing from an opened block yet)
+    std::optional<ApplicationDropArtwork> retainedArtwork() const override { return std::nullopt; }
+    graphics::Rect cellBounds() const override { return bounds(); }
+    bool preparePageExtraction(graphics::Point screenPoint) override;
+    void beginDashboardLanding(DashboardLandingRequest request) override;
+
+    // ---- What the launcher window and its key monitor ask of the cell
+    void completeDrag() override { completeDrag(ui::DragOperations::none); }
+    bool hasDragScene() const override { return dragScene_ != nullptr; }
+    void restoreDragScene() override;
+    void forgetDragScene() override { dragScene_.reset(); }
+    void clearMouseDownPoint() override { mouseDownPoint_.reset(); }
+    bool runsCancellableDrag() const override { return isDragging_ && !isNativeDragging_ && !isSettling_; }
+    // Escape: a local drag that is not yet landing flies back and ends empty.
+    void cancelOperation() override;
+    void mouseDragged(const ui::Event& event) override;
+
 protected:
     explicit BlockApplicationSlotView(const graphics::Rect& frame);
     friend class ui::View;
@@ -177,6 +240,22 @@ private:
     bool isRegisteredForApplicationDrops_ = false;
     std::shared_ptr<ui::TrackingArea> hoverTrackingArea_;
 
+    // ---- Local drag
+    void bindDragCallbacks(const BlockApplicationSlot& slot);
+    void startLocalDrag(graphics::Point screenPoint);
+    // Lands the picture at `screenFrame`, then completes with `operation`; waits for the
+    // block's content when its transition runs.
+    void settle(const graphics::Rect& screenFrame, ui::DragOperation operation);
+    std::weak_ptr<BlockApplicationDragContext> blockDragContext_;
+    BlockID blockID_ = BlockID::random();
+    std::shared_ptr<ExpandedApplicationDragScene> dragScene_;
+    std::optional<ResolvedBlockApplication> dragApplication_;
+    graphics::Point dragStartScreenPoint_;
+    graphics::Rect dragStartScreenFrame_;
+    graphics::Point latestPointerScreenPoint_;
+    bool nativeDashboardLandingPending_ = false;
+    std::function<void()> nativeDashboardSettlementCompletion_;
+
     // ---- The system drag the cell is the source of, and drops of the launcher's own drags
     // onto a manual block's cell (+NativeDrag.cpp, +Destination.cpp)
 public:
@@ -198,9 +277,9 @@ public:
     // `artwork` becomes the live image of `item` at `frame` (cell coordinates); its state
     // replaces the one kept before and changes in place while the drag runs.
     void installNativeDraggingArtwork(const ApplicationDropArtwork& artwork, const std::shared_ptr<ui::DraggingItem>& item,
-                                      const graphics::Rect& frame);
+                                      const graphics::Rect& frame) override;
     bool isNativeDragging() const { return isNativeDragging_; }
-    const std::shared_ptr<ApplicationDraggingArtworkState>& nativeArtworkState() const { return nativeArtworkState_; }
+    std::shared_ptr<ApplicationDraggingArtworkState> nativeArtworkState() const override { return nativeArtworkState_; }
     // A drop onto this cell was taken by the store, at this origin.
     std::function<void(const GridPoint&)> onDropCommitted;
 
