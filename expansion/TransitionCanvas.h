@@ -19,7 +19,8 @@ inline graphics::Rect finite(const graphics::Rect& rect) {
 // layer takes inside a parent that stands at `parent` on the canvas, for `rect` on the canvas.
 inline graphics::Rect layerFrame(const graphics::Rect& rect, const graphics::Rect& parent) {
     const graphics::Rect r = finite(rect);
-    return {r.minX() - parent.minX(), parent.maxY() - r.maxY(), r.width(), r.height()};
+    const graphics::Rect p = finite(parent);
+    return finite(graphics::Rect{r.minX() - p.minX(), p.maxY() - r.maxY(), r.width(), r.height()});
 }
 
 // The same for a transform of the canvas applied to a layer that covers a canvas of `height`
