@@ -7,6 +7,7 @@
 #include "document/BlockKinds.h"
 #include "expansion/BlockExpansionInterpolation.h"
 #include "expansion/BlockSettingsButton.h"
+#include "expansion/BlockTransitionTexts.h"
 #include "expansion/BlockTransitionCurves.h"
 #include "expansion/RevealedBlockTransitionGrid.h"
 #include "expansion/TransitionCanvas.h"
@@ -32,6 +33,8 @@ constexpr double kSecondaryOpacity = 0.65;
 constexpr double kEmptyLabelOpacity = 0.58;
 constexpr double kSymbolPointSize = 21;
 constexpr double kSymbolGap = 10;
+// A list row's title line.
+constexpr double kListTitleHeight = 28;
 
 // Bottom to top; the settings button is a view and takes its place by the same number.
 enum class Stacking { title, titleChevron, automaticSymbol, count, settingsButton, emptyLabel, applicationGroup };
@@ -119,6 +122,10 @@ bool drawsSame(const SharedBlockTransitionLayer::Inputs& a, const SharedBlockTra
 
 struct SharedBlockTransitionLayer::Parts {
     std::unique_ptr<RevealedBlockTransitionGrid> revealedGrid;
+    std::unique_ptr<SharedBlockTransitionTitle> title;
+    std::unique_ptr<CaptionBlockTransitionTitle> captionTitle;
+    std::vector<std::unique_ptr<StableBlockTransitionText>> texts;
+    std::vector<std::unique_ptr<BlockTransitionApplicationCaption>> captions;
 };
 
 std::shared_ptr<SharedBlockTransitionLayer> SharedBlockTransitionLayer::create() {
@@ -223,6 +230,83 @@ void SharedBlockTransitionLayer::build() {
     const auto countFrame = source.countFrame;
     const auto countTarget = destination(dest, ID::applicationCount());
     const bool morphsCount = countFrame && source.countFontSize && countTarget;
+    const BlockTransitionCanvas textCanvas{builtCanvas_.height};
+
+    // ---- Title: it grows into the header's 34 points, or morphs from a caption baseline on baseline.
+    const double titleOpacityBase = source.showsTitle ? 1 : 0;
+    const std::string displayTitle = inputs_.block.displayTitle();
+    if (source.titleTransitionStyle == CompactBlockTitleTransitionStyle::captionMorph) {
+        parts_->captionTitle = std::make_unique<CaptionBlockTransitionTitle>(
+            CaptionBlockTransitionTitle::Options{displayTitle, source.titleFrame, source.titleFontSize, source.titleImage,
+                                                 source.titleBaselineOffset, titleTarget},
+            textCanvas);
+        add(parts_->captionTitle->layer(), Stacking::title);
+        movers_.push_back([title = parts_->captionTitle.get(), titleOpacityBase](double p) {
+            title->apply(p);
+            setOpacity(*title->layer(), titleOpacityBase > 0 ? 1 : Curves::lateFadeIn(p));
+        });
+    } else {
+        const auto measuredTitle = destination(dest, ID::title());
+        const double f = source.titleFontSize > 0 ? source.titleFontSize : 1;
+        parts_->title = std::make_unique<SharedBlockTransitionTitle>(
+            SharedBlockTransitionTitle::Options{displayTitle, source.titleFrame, f,
+                                                measuredTitle ? measuredTitle->width()
+                                                              : source.titleFrame.width() * kHeaderTitleFontSize / f},
+            textCanvas);
+        add(parts_->title->layer(), Stacking::title);
+        movers_.push_back([title = parts_->title.get(), titleAt, titleOpacityBase](double p) {
+            title->apply(titleAt(p), p);
+            setOpacity(*title->layer(), titleOpacityBase > 0 ? 1 : Curves::lateFadeIn(p));
+        });
+    }
+
+    // ---- Count: the compact number slides under the title while the words appear late, or,
+    // without a compact count, the header's rides with the panel.
+    const std::size_t applicationCount = inputs_.block.applications.size();
+    if (countTarget) {
+        StableBlockTransitionText::Options options;
+        options.text = L10n::tr("%d applications", {applicationCount});
+        options.referenceFontSize = kHeaderCountFontSize;
+        options.weight = graphics::FontWeight::medium();
+        options.referenceWidth = countTarget->width();
+        options.color = graphics::Color::white(kSecondaryOpacity);
+        auto text = std::make_unique<StableBlockTransitionText>(options, textCanvas);
+        text->layer()->setName("count");
+        add(text->layer(), Stacking::count);
+        const Rect N = *countTarget;
+        if (morphsCount) {
+            const Rect K = *countFrame;
+            const double f = *source.countFontSize > 0 ? *source.countFontSize : 1;
+            const double w0 = numberWidth(applicationCount, f);
+            const double w1 = numberWidth(applicationCount, kHeaderCountFontSize);
+            const auto titleDestination = destination(dest, ID::title());
+            movers_.push_back([=, text = text.get(), titleFrame = source.titleFrame](double p) {
+                const Rect kc = interpolate(K, N, p);
+                const double fontSize = f + p * (kHeaderCountFontSize - f);
+                const double w = w0 + p * (w1 - w0);
+                const double x0 = K.maxX() - w0;
+                const Rect t = titleAt(p);
+                const double r0 = K.minY() - titleFrame.minY();
+                const double r1 = N.minY() - (titleDestination ? titleDestination->minY() : t.minY());
+                const double offset = r0 + Curves::smoothstep(p / 0.45) * (r1 - r0);
+                StableBlockTransitionText::Placement placement;
+                placement.frame = {x0 + p * (N.minX() - x0), t.minY() + offset, w + p * (N.width() - w), kc.height()};
+                placement.scale = fontSize / kHeaderCountFontSize;
+                placement.opaqueLeadingWidth = w;
+                placement.trailingOpacity = Curves::lateFadeIn(p);
+                text->place(placement);
+            });
+        } else {
+            movers_.push_back([=, text = text.get()](double p) {
+                const Rect c = blockAt(p);
+                StableBlockTransitionText::Placement placement;
+                placement.frame = N.offsetBy(c.minX() - panel.minX(), c.minY() - panel.minY());
+                placement.opacity = Curves::lateFadeIn(p);
+                text->place(placement);
+            });
+        }
+        parts_->texts.push_back(std::move(text));
+    }
 
     // ---- Chevron beside the title (it rides with the count when the count morphs).
     if (source.disclosure && !morphsCount) {
@@ -257,7 +341,7 @@ void SharedBlockTransitionLayer::build() {
 
     // ---- Count: its chevron follows the number as the number slides under the title.
     if (morphsCount && source.disclosure) {
-        const std::size_t n = inputs_.block.applications.size();
+        const std::size_t n = applicationCount;
         const double f = *source.countFontSize > 0 ? *source.countFontSize : 1;
         const double w0 = numberWidth(n, f);
         const double w1 = numberWidth(n, kHeaderCountFontSize);
@@ -337,17 +421,31 @@ void SharedBlockTransitionLayer::build() {
         place(*stack, canvas, clip);
     });
 
+    BlockTransitionCaptionContext captionContext;
+    captionContext.metrics = BlockTransitionCaptionMetrics::of(inputs_.block);
+    captionContext.style = inputs_.displayStyle;
+    captionContext.destinations = &inputs_.destinations;
+    captionContext.canvas = textCanvas;
     for (const auto& application : inputs_.sourceApplications) {
         if (application.id == inputs_.draggedPlacementID) continue;
-        if (!application.iconImage || !*application.iconImage) continue;
-        auto icon = imageLayer(*application.iconImage, "icon." + application.id.uuidString());
-        stack->addSublayer(icon);
         const auto target = destination(dest, ID::application(application.id));
-        movers_.push_back([icon, from = application.frame, to = target.value_or(expanded.apply(application.frame)),
-                           carried = !target, canvas](double p) {
-            place(*icon, interpolate(from, to, p), canvas);
-            setOpacity(*icon, carried ? Curves::carriedFadeOut(p) : 1);
-        });
+        if (application.iconImage && *application.iconImage) {
+            auto icon = imageLayer(*application.iconImage, "icon." + application.id.uuidString());
+            stack->addSublayer(icon);
+            movers_.push_back([icon, from = application.frame, to = target.value_or(expanded.apply(application.frame)),
+                               carried = !target, canvas](double p) {
+                place(*icon, interpolate(from, to, p), canvas);
+                setOpacity(*icon, carried ? Curves::carriedFadeOut(p) : 1);
+            });
+        }
+        // An application without an icon still shows its caption.
+        auto caption = target ? applicationCaption(application, captionContext)
+                              : hiddenSourceApplicationCaption(application, expanded, captionContext);
+        if (!caption) continue;
+        caption->layer()->setName("caption." + application.id.uuidString());
+        stack->addSublayer(caption->layer());
+        movers_.push_back([caption = caption.get()](double p) { caption->apply(p); });
+        parts_->captions.push_back(std::move(caption));
     }
 
     if (inputs_.displayStyle == ExpandedBlockStyle::grid) {
@@ -367,12 +465,31 @@ void SharedBlockTransitionLayer::build() {
             if (application.id() == inputs_.draggedPlacementID) continue;
             const auto& image = application.resolved.application.cachedIconImage;
             const auto target = destination(dest, ID::application(application.id()));
-            if (!target || !image || !*image) continue;
-            auto icon = imageLayer(*image, "icon." + application.id().uuidString());
-            list->addSublayer(icon);
-            movers_.push_back([icon, from = tc.apply(*target), to = *target, canvas](double p) {
-                place(*icon, interpolate(from, to, p), canvas);
+            if (target && image && *image) {
+                auto icon = imageLayer(*image, "icon." + application.id().uuidString());
+                list->addSublayer(icon);
+                movers_.push_back([icon, from = tc.apply(*target), to = *target, canvas](double p) {
+                    place(*icon, interpolate(from, to, p), canvas);
+                });
+            }
+            const auto name = destination(dest, ID::applicationName(application.id()));
+            if (!name) continue;
+            StableBlockTransitionText::Options options;
+            options.text = application.resolved.application.name;
+            options.referenceFontSize = inputs_.block.applicationTitleFontSize;
+            options.referenceHeight = kListTitleHeight;
+            options.weight = graphics::FontWeight::medium();
+            options.referenceWidth = name->width();
+            auto title = std::make_unique<StableBlockTransitionText>(options, textCanvas);
+            title->layer()->setName("caption." + application.id().uuidString());
+            list->addSublayer(title->layer());
+            movers_.push_back([title = title.get(), from = tc.apply(*name), to = *name, s = tc.a](double p) {
+                StableBlockTransitionText::Placement placement;
+                placement.frame = interpolate(from, to, p);
+                placement.scale = s + (1 - s) * p;
+                title->place(placement);
             });
+            parts_->texts.push_back(std::move(title));
         }
         movers_.push_back([list](double p) { setOpacity(*list, Curves::lateFadeIn(p)); });
     }

@@ -168,7 +168,7 @@ TEST_F(ExpandedBlockEndToEnd, InEditModeTheBadgesHideWhileOpenAndComeBack) {
 }
 
 // In edit mode, where the page draws badges over the block that the flight must not carry.
-TEST_F(ExpandedBlockEndToEnd, TheIconsFlyFromThePageToThePanelAndBack) {
+TEST_F(ExpandedBlockEndToEnd, TheTitleAndIconsFlyFromThePageToThePanelAndBack) {
     showPanel(withBlock());
     store->setInteractionMode(DashboardInteractionMode::editing);
     run(1);
@@ -178,11 +178,27 @@ TEST_F(ExpandedBlockEndToEnd, TheIconsFlyFromThePageToThePanelAndBack) {
         compact[target.application.id()] = session().mainPager()->convertRectTo(target.transitionRect, nullptr);
     ASSERT_EQ(compact.size(), 4u);
 
+    const auto& hit = blockHit();
+    const graphics::Rect pageTitle = hit.glassView->superview()->convertRectTo(hit.blockTitleTarget->rect, nullptr);
+
     harness->click(titleInWindow());
     settle();
     auto open = overlay();
     ASSERT_TRUE(open);
     const auto& flight = open->transitionLayer();
+    // The title's compact rendering (0) or its header rendering (1), in window points.
+    auto flyingTitle = [&](int rendering) -> std::optional<graphics::Rect> {
+        auto title = flight->layer()->firstLayer("title");
+        if (!title || flight->isHidden() || title->sublayers().size() != 2) return std::nullopt;
+        const auto& layer = title->sublayers()[std::size_t(rendering)];
+        return layer->convertRectTo(layer->bounds(), nullptr);
+    };
+    // A text's height is its font's: its top-left corner and its width are compared.
+    auto expectTextNear = [](const graphics::Rect& a, const graphics::Rect& b) {
+        EXPECT_NEAR(a.minX(), b.minX(), 0.5);
+        EXPECT_NEAR(a.maxY(), b.maxY(), 0.5);
+        EXPECT_NEAR(a.width(), b.width(), 0.5);
+    };
     // Where the flight draws an application's icon now, in window points.
     auto flying = [&](const PlacementID& id) -> std::optional<graphics::Rect> {
         auto layer = flight->layer()->firstLayer("icon." + id.uuidString());
@@ -203,8 +219,18 @@ TEST_F(ExpandedBlockEndToEnd, TheIconsFlyFromThePageToThePanelAndBack) {
         return found == frames.end() ? graphics::Rect{} : open->convertRectTo(found->second, nullptr);
     };
 
-    // The first frame: every icon on the page's.
+    const auto panelTitle = [&] {
+        const auto& frames = open->orchestration().measuredDestinations().frames;
+        return open->convertRectTo(frames.at(BlockExpansionElementID::title()), nullptr);
+    };
+
+    // The first frame: the title and every icon on the page's.
     ASSERT_EQ(open->orchestration().progress(), 0);
+    ASSERT_TRUE(flyingTitle(0));
+    {
+        SCOPED_TRACE("title, opening starts");
+        expectNear(*flyingTitle(0), pageTitle);
+    }
     for (const auto& [id, rect] : compact) {
         SCOPED_TRACE("opening starts");
         const auto now = flying(id);
@@ -213,12 +239,18 @@ TEST_F(ExpandedBlockEndToEnd, TheIconsFlyFromThePageToThePanelAndBack) {
     }
     // The last frame before the panel shows: every icon on the panel's.
     std::map<PlacementID, graphics::Rect> last;
+    graphics::Rect lastTitle;
     for (int i = 0; i < 200 && !flight->isHidden(); ++i) {
         for (const auto& [id, rect] : compact)
             if (auto now = flying(id)) last[id] = *now;
+        if (auto now = flyingTitle(1)) lastTitle = *now;
         step(1.0 / 60);
     }
     ASSERT_TRUE(open->orchestration().transition().isExpandedContentVisible().value());
+    {
+        SCOPED_TRACE("title, opening ends");
+        expectTextNear(lastTitle, panelTitle());
+    }
     for (const auto& [id, rect] : compact) {
         SCOPED_TRACE("opening ends");
         expectNear(last[id], panelIcon(id));
@@ -228,6 +260,11 @@ TEST_F(ExpandedBlockEndToEnd, TheIconsFlyFromThePageToThePanelAndBack) {
     harness->click({8, 8});
     settle();
     ASSERT_FALSE(flight->isHidden());
+    {
+        SCOPED_TRACE("title, closing starts");
+        ASSERT_TRUE(flyingTitle(1));
+        expectTextNear(*flyingTitle(1), panelTitle());
+    }
     for (const auto& [id, rect] : compact) {
         SCOPED_TRACE("closing starts");
         const auto now = flying(id);
@@ -237,7 +274,12 @@ TEST_F(ExpandedBlockEndToEnd, TheIconsFlyFromThePageToThePanelAndBack) {
     for (int i = 0; i < 200 && overlay() && !overlay()->transitionLayer()->isHidden(); ++i) {
         for (const auto& [id, rect] : compact)
             if (auto now = flying(id)) last[id] = *now;
+        if (auto now = flyingTitle(0)) lastTitle = *now;
         step(1.0 / 60);
+    }
+    {
+        SCOPED_TRACE("title, closing ends");
+        expectNear(lastTitle, pageTitle);
     }
     for (const auto& [id, rect] : compact) {
         SCOPED_TRACE("closing ends");

@@ -139,7 +139,11 @@ struct Flight : ::testing::Test {
             if (!button) return std::nullopt;
             return Seen{button->frame(), button->alphaValue()};
         }
-        auto layer = flight->layer()->firstLayer(name);
+        // The title's two renderings: the compact one, then the header one.
+        const bool header = name == "title.header";
+        auto layer = flight->layer()->firstLayer(name == "title.compact" || header ? "title" : name);
+        if (layer && (name == "title.compact" || header))
+            layer = layer->sublayers().size() == 2 ? layer->sublayers()[header ? 1 : 0] : nullptr;
         if (!layer) return std::nullopt;
         const Rect r = layer->convertRectTo(layer->bounds(), flight->layer().get());
         Seen s{{r.minX(), kHeight - r.maxY(), r.width(), r.height()}, 1};
@@ -156,6 +160,8 @@ TEST_F(Flight, EveryElementFromTheCompactBlockToThePanel) {
         double p;
         Rect frame;
         double opacity;
+        // A text's height comes from its font: only its origin and width are checked.
+        bool isText = false;
     };
     const std::string iconA = named("icon.", A), iconB = named("icon.", B), iconR = named("icon.", R);
     const Row rows[] = {
@@ -199,6 +205,17 @@ TEST_F(Flight, EveryElementFromTheCompactBlockToThePanel) {
         // The empty label stays and leaves early.
         {"empty label at rest", Kind::empty, "emptyLabel", 0, {120, 160, 160, 30}, 0.58},
         {"empty label midway", Kind::empty, "emptyLabel", 0.5, {120, 160, 160, 30}, 0},
+        // The title: its compact rendering at the compact frame and size, swapped by p = 0.25
+        // for the header rendering, which lands on the header title at 34 points.
+        {"title at rest", Kind::manualGrid, "title.compact", 0, {116, 112, 80, 0}, 1, true},
+        {"header title hidden at rest", Kind::manualGrid, "title.header", 0, {116, 112, 150, 0}, 0, true},
+        {"title swapped midway", Kind::manualGrid, "title.header", 0.5, {273, 171, 225, 0}, 1, true},
+        {"title open", Kind::manualGrid, "title.header", 1, {430, 230, 300, 0}, 1, true},
+        {"compact title gone", Kind::manualGrid, "title.compact", 1, {430, 230, 160, 0}, 0, true},
+        // A count the compact block did not show rides with the panel and shows late.
+        {"count at rest", Kind::manualGrid, "count", 0, {130, 175, 150, 0}, 0, true},
+        {"count midway", Kind::manualGrid, "count", 0.5, {280, 225, 150, 0}, 0, true},
+        {"count open", Kind::manualGrid, "count", 1, {430, 275, 150, 0}, 1, true},
         // No application measured in both places: the compact block's ratio to the panel, the
         // smaller axis winning (0.25), carries B.
         {"fallback group open", Kind::fallback, iconB, 1, {720, 300, 160, 160}, 0},
@@ -214,7 +231,7 @@ TEST_F(Flight, EveryElementFromTheCompactBlockToThePanel) {
         EXPECT_NEAR(s->frame.minX(), row.frame.minX(), 1e-6);
         EXPECT_NEAR(s->frame.minY(), row.frame.minY(), 1e-6);
         EXPECT_NEAR(s->frame.width(), row.frame.width(), 1e-6);
-        EXPECT_NEAR(s->frame.height(), row.frame.height(), 1e-6);
+        if (!row.isText) EXPECT_NEAR(s->frame.height(), row.frame.height(), 1e-6);
         EXPECT_NEAR(s->opacity, row.opacity, 1e-9);
     }
 }
