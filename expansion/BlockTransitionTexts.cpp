@@ -262,7 +262,7 @@ void SharedApplicationCaptionTransition::apply(const BlockExpansionApplicationCa
     placeLayer(*destination_, canvas_, g.destinationCanvas, g.destinationOpacity * options_.destinationAlpha);
     const double reveal = g.destinationRevealWidth;
     const double sourceOpacity = g.sourceOpacity;
-    if (!finite(reveal) || !finite(sourceOpacity)) {
+    if (destination_->isHidden() || !finite(reveal) || !finite(sourceOpacity)) {
         destination_->setHidden(true);
         return;
     }

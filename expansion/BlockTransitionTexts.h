@@ -92,8 +92,8 @@ private:
 };
 
 // The compact title growing into the 34-point header title: two renderings of the text, the
-// compact one (its own truncation) and the header one, always of the same size, cross-fading
-// by adding their light until p = 0.25.
+// compact one (its own truncation) and the header one, both at the current font size from the
+// frame's top-left corner, cross-fading by adding their light until p = 0.25.
 class SharedBlockTransitionTitle {
 public:
     struct Options {
@@ -215,6 +215,7 @@ struct BlockTransitionCaptionMetrics {
 struct BlockTransitionCaptionContext {
     BlockTransitionCaptionMetrics metrics;
     ExpandedBlockStyle style = ExpandedBlockStyle::grid;
+    // The measured frames; read only while a caption is made.
     const BlockExpansionDestinations* destinations = nullptr;
     BlockTransitionCanvas canvas;
 };

@@ -259,5 +259,100 @@ TEST(BlockTransitionApplicationCaption, AListCaptionWithoutACompactOneStartsBesi
     EXPECT_FALSE(hiddenSourceApplicationCaption(application, graphics::AffineTransform::scale(2, 2), context));
 }
 
+// Grid captions: a compact caption with its ink morphs from its box into the expanded one; one
+// without hangs under the compact icon at the icon's scale and fades in; a caption without a
+// place in the expanded block rides its box toward the group's expanded mapping and fades out.
+TEST(BlockTransitionApplicationCaption, GridAndCarriedCaptionsRunFromTheCompactPlaceToTheirEnd) {
+    const Rect nameBox(300, 420, 112, 28);
+    BlockExpansionDestinations destinations{{BlockExpansionElementID::applicationName(placementID(1)), nameBox},
+                                            {BlockExpansionElementID::application(placementID(1)), Rect(312, 330, 88, 88)}};
+    const BlockTransitionCaptionContext context{{13, 8, 100}, ExpandedBlockStyle::grid, &destinations, canvas};
+
+    BlockExpansionApplicationSource captioned;
+    captioned.id = placementID(1);
+    captioned.name = "Terminal";
+    captioned.frame = Rect(50, 100, 44, 44);
+    captioned.nameFrame = Rect(40, 146, 64, 14);
+    captioned.nameFontSize = 6.5;
+    captioned.nameImage = solid(128, 28);
+    captioned.nameInkBounds = Rect(8, 3, 48, 8);
+    BlockExpansionApplicationSource bare = captioned;
+    bare.nameFrame.reset();
+    bare.nameImage.reset();
+    bare.nameInkBounds.reset();
+    const graphics::AffineTransform expanded{2, 0, 0, 2, -10, -20};
+
+    auto morph = applicationCaption(captioned, context);
+    auto hanging = applicationCaption(bare, context);
+    auto carried = hiddenSourceApplicationCaption(captioned, expanded, context);
+    ASSERT_TRUE(morph && hanging && carried);
+    ASSERT_EQ(morph->layer()->sublayers().size(), 2u);
+    const auto& compact = *morph->layer()->sublayers()[0];
+    const auto& full = *morph->layer()->sublayers()[1];
+
+    morph->apply(0);
+    expectRectNear(inCanvas(compact), *captioned.nameFrame, 1e-6);
+    EXPECT_EQ(compact.opacity(), 1);
+    EXPECT_EQ(full.opacity(), 0);
+    morph->apply(1);
+    expectRectNear(inCanvas(full), nameBox, 1e-6);
+    EXPECT_EQ(compact.opacity(), 0);
+    EXPECT_EQ(full.opacity(), 1);
+
+    const double q = 44.0 / 88;
+    hanging->apply(0);
+    expectRectNear(inCanvas(*hanging->layer()), Rect(72 - q * 56, 144, q * 112, q * 28), 1e-6);
+    EXPECT_EQ(hanging->layer()->opacity(), 0);
+    hanging->apply(1);
+    expectRectNear(inCanvas(*hanging->layer()), nameBox, 1e-6);
+    EXPECT_EQ(hanging->layer()->opacity(), 1);
+
+    struct Step {
+        double p;
+        Rect frame;
+        double opacity;
+    } steps[] = {{0, *captioned.nameFrame, 1}, {0.15, Rect(44.5, 164.9, 73.6, 16.1), 1}, {1, Rect(70, 272, 128, 28), 0}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.p);
+        carried->apply(step.p);
+        expectRectNear(inCanvas(*carried->layer()), step.frame, 1e-6);
+        EXPECT_NEAR(carried->layer()->opacity(), step.opacity, 1e-9);
+    }
+}
+
+void expectFiniteTree(const layers::Layer& layer) {
+    const Rect f = layer.frame();
+    EXPECT_TRUE(std::isfinite(f.origin.x) && std::isfinite(f.origin.y) && std::isfinite(f.size.width) &&
+                std::isfinite(f.size.height))
+        << layer.name();
+    EXPECT_TRUE(std::isfinite(layer.opacity())) << layer.name();
+    if (layer.mask()) expectFiniteTree(*layer.mask());
+    for (const auto& sublayer : layer.sublayers()) expectFiniteTree(*sublayer);
+}
+
+TEST(BlockTransitionTexts, ANumberThatIsNotFiniteHidesTheTextInsteadOfReachingALayer) {
+    const double nan = std::nan("");
+    const double inf = INFINITY;
+    SharedBlockTransitionTitle title({"Games", Rect(20, 30, 80, 18), 15, 181}, canvas);
+    CaptionBlockTransitionTitle captionTitle({"Work", Rect(40, 60, 70, 16), 12, std::nullopt, 12.5, Rect(100, 300, 400, 41)},
+                                             canvas);
+    SharedApplicationCaptionTransition caption({solid(8, 8), solid(8, 8)}, canvas);
+    const BlockTransitionCaptionMorphInput input{Rect(10, 20, 60, 16), Rect(2, 3, 50, 10), Rect(100, 200, 90, 28),
+                                                 Rect(4, 6, 80, 14),   10, 20, 13, 22};
+    for (double p : {nan, inf, -inf}) {
+        SCOPED_TRACE(p);
+        title.apply(Rect(nan, 0, inf, 10), p);
+        captionTitle.apply(p);
+        caption.apply(blockTransitionCaptionMorph(input, p));
+        for (const auto* layer : {title.layer().get(), captionTitle.layer().get(), caption.layer().get()}) {
+            expectFiniteTree(*layer);
+        }
+        EXPECT_TRUE(caption.destinationLayer()->isHidden());
+    }
+    // A finite step shows them again.
+    caption.apply(blockTransitionCaptionMorph(input, 0.5));
+    EXPECT_FALSE(caption.destinationLayer()->isHidden());
+}
+
 }  // namespace
 }  // namespace vintrel

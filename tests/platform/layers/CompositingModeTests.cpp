@@ -91,6 +91,14 @@ TEST_F(CompositingModeTest, PlusLighterGroupOverAPictureGivesThePixelsOfAFreshDr
         [&] { picture->setContents(testing::opaqueNoise(61, 40)); },
         [&] { glass->setFrame({120, 100, 120, 60}); },  // over the group
         [&] { group->setBackgroundColor(Color::clear()); },
+        // The same additive white inside a group that only isolates it.
+        [&] {
+            group->setCompositingMode(CompositingMode::normal);
+            group->setCompositesAsGroup(true);
+            white->setCompositingMode(CompositingMode::plusLighter);
+        },
+        [&] { white->setFrame({45, 35, 80, 60}); },
+        [&] { group->setCompositesAsGroup(false); },
     };
     for (std::size_t i = 0; i < steps.size(); ++i) {
         SCOPED_TRACE(i);
