@@ -380,7 +380,8 @@ void ExpandedBlockOverlay::applyPresentation() {
     setAlpha(*dimmer_, inputs_.suppressesDimming || isRemovingBlock_ ? 0 : p * kDimmingOpacity);
     setAlpha(*surface_, isRemovingBlock_ || collapsedAway ? 0 : 1);
     transitionLayer_->setHidden(!showsTransition());
-    transitionLayer_->setAlphaValue(collapsedAway ? 0 : 1);
+    // A removed block has nothing to fly back to: its flight goes with its glass.
+    transitionLayer_->setAlphaValue(collapsedAway || isRemovingBlock_ ? 0 : 1);
     updateTransition();
     if (inputs_.source) {
         // The flight draws the panel's texts and icons until the glass has arrived.
