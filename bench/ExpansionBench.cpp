@@ -7,6 +7,11 @@
 // cells of block-drag/): a click on a block's title to the first composited frame, for a
 // manual block of 12 applications and for "All Applications" over 2,000 (aim: under 16 ms);
 // a frame of the opening spring and a scroll frame of the 2,000 (aim: under 8 ms each).
+//
+// And the flight of the manual block's title, count, icons and captions between its page and
+// its panel: frames of the opening at a quarter, half and nine tenths of the way and a frame of
+// the closing halfway (aim: under 8 ms each); its first frame, with the flight's layers built,
+// is the opening's first frame above.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -22,8 +27,10 @@
 #include "expansion/ExpandedBlockCaptionLayoutCache.h"
 #include "expansion/ExpandedBlockOverlay.h"
 #include "expansion/ExpandedBlockPanelContent.h"
+#include "expansion/SharedBlockTransitionLayer.h"
 #include "pager/ApplicationPagerView.h"
 #include "platform/foundation/MainQueue.h"
+#include "platform/foundation/UserDefaults.h"
 #include "panel/PanelFlows.h"
 #include "panel/PanelServices.h"
 #include "panel/PanelSessionView.h"
@@ -247,6 +254,9 @@ struct OpeningScene {
         session().flows().dismissExpandedBlock(nullptr);
         run(1.5);
     }
+    std::shared_ptr<ExpandedBlockOverlay> overlay() const {
+        return std::dynamic_pointer_cast<ExpandedBlockOverlay>(session().surfaces().expandedBlockOverlay());
+    }
     std::shared_ptr<ui::ScrollView> scrollView() const {
         auto overlay = std::dynamic_pointer_cast<ExpandedBlockOverlay>(session().surfaces().expandedBlockOverlay());
         auto content = overlay ? std::dynamic_pointer_cast<ExpandedBlockPanelContent>(overlay->content()) : nullptr;
@@ -272,11 +282,63 @@ void BM_OpeningFirstFrame(benchmark::State& state) {
         const bool opened = s.open(*title);
         state.PauseTiming();
         if (!opened) return state.SkipWithError("the block did not open");
+        const auto overlay = s.overlay();
+        if (state.range(0) == 0 && (!overlay || overlay->transitionLayer()->isHidden()))
+            return state.SkipWithError("the flight did not start on the first frame");
         s.close();
         state.ResumeTiming();
     }
 }
 BENCHMARK(BM_OpeningFirstFrame)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// Frames of the manual block's flight near a progress (argument 0, in per cent), opening
+// (argument 1: 0) or closing (1). The slow animations are on and a frame is a 600th of a
+// second, so a run of frames stays near its progress; then the block is brought there again.
+void BM_FlightFrame(benchmark::State& state) {
+    OpeningScene s;
+    foundation::UserDefaults::standard()->setBool("SlowBlockAnimations", true);
+    const double target = double(state.range(0)) / 100;
+    const bool closing = state.range(1) == 1;
+    const auto title = s.titleOf(s.manualBlock);
+    auto progress = [&] {
+        const auto overlay = s.overlay();
+        return overlay ? overlay->orchestration().progress() : -1.0;
+    };
+    auto closeFully = [&] {
+        s.session().flows().dismissExpandedBlock(nullptr);
+        for (int i = 0; i < 1200 && s.overlay(); ++i) s.run(1.0 / 60);
+    };
+    auto reach = [&] {
+        if (!title || !s.open(*title)) return false;
+        if (closing) {
+            for (int i = 0; i < 1200 && progress() < 0.999; ++i) s.run(1.0 / 60);
+            s.session().flows().dismissExpandedBlock(nullptr);
+            s.frame();
+        }
+        for (int i = 0; i < 4000; ++i) {
+            const double p = progress();
+            if (p < 0) return false;
+            if (closing ? p <= target : p >= target) return true;
+            s.scene->harness->step(1.0 / 240);
+            s.frame();
+        }
+        return false;
+    };
+    if (!reach()) return state.SkipWithError("the flight did not reach its progress");
+    int frames = 0;
+    for (auto _ : state) {
+        if (++frames > 24) {
+            state.PauseTiming();
+            closeFully();
+            if (!reach()) return state.SkipWithError("the flight did not reach its progress");
+            frames = 1;
+            state.ResumeTiming();
+        }
+        s.scene->harness->step(1.0 / 600);
+        s.frame();
+    }
+}
+BENCHMARK(BM_FlightFrame)->Args({25, 0})->Args({50, 0})->Args({90, 0})->Args({50, 1})->Unit(benchmark::kMillisecond);
 
 // Frames of the spring that carries the 2,000 out of their block, a 60th of a second apart;
 // after a quarter of a second the block closes and opens again.

@@ -10,6 +10,7 @@
 #include "expansion/BlockExpansionSurface.h"
 #include "expansion/ExpandedBlockDeletionReflow.h"
 #include "expansion/ExpandedBlockPanelContent.h"
+#include "expansion/SharedBlockTransitionLayer.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/layers/Transaction.h"
 #include "platform/ui/AnimationContext.h"
@@ -126,9 +127,8 @@ void ExpandedBlockOverlay::viewDidCreate() {
     surface_ = BlockExpansionSurface::create();
     contentHolder_ = ui::View::create();
     contentHolder_->setFlipped(true);
-    flightSlot_ = ui::View::create();
-    flightSlot_->setFlipped(true);
-    for (const auto& view : std::initializer_list<std::shared_ptr<ui::View>>{dimmer_, surface_, contentHolder_, flightSlot_}) {
+    transitionLayer_ = SharedBlockTransitionLayer::create();
+    for (const auto& view : std::initializer_list<std::shared_ptr<ui::View>>{dimmer_, surface_, contentHolder_, transitionLayer_}) {
         view->setAutoresizingMask(ui::AutoresizingMask::width | ui::AutoresizingMask::height);
         addSubview(view);
     }
@@ -363,6 +363,7 @@ void ExpandedBlockOverlay::applyProgress() {
     if (!ui::AnimationContext::isInGroup()) {
         dimmer_->setAlphaValue(inputs_.suppressesDimming || isRemovingBlock_ ? 0 : p * kDimmingOpacity);
     }
+    if (showsTransition()) transitionLayer_->setProgress(p);
     if (!inputs_.source) {
         // Without a compact origin the panel rises and grows in place with the progress.
         contentHolder_->setAlphaValue(isRemovingBlock_ ? 0 : std::clamp(p, 0.0, 1.0));
@@ -382,10 +383,12 @@ void ExpandedBlockOverlay::applyPresentation() {
     const double p = orchestration_->progress();
     setAlpha(*dimmer_, inputs_.suppressesDimming || isRemovingBlock_ ? 0 : p * kDimmingOpacity);
     setAlpha(*surface_, isRemovingBlock_ || collapsedAway ? 0 : 1);
-    flightSlot_->setHidden(!inputs_.source || orchestration_->transition().isExpandedContentVisible().value());
-    flightSlot_->setAlphaValue(collapsedAway ? 0 : 1);
+    transitionLayer_->setHidden(!showsTransition());
+    // A removed block has nothing to fly back to: its flight goes with its glass.
+    transitionLayer_->setAlphaValue(collapsedAway || isRemovingBlock_ ? 0 : 1);
+    updateTransition();
     if (inputs_.source) {
-        // Title, count and icons do not fly yet: the panel shows once the glass has arrived.
+        // The flight draws the panel's texts and icons until the glass has arrived.
         const bool shows = orchestration_->transition().isExpandedContentVisible().value() && !isRemovingBlock_;
         setAlpha(*contentHolder_, shows ? 1 : 0);
         const double scale = isRemovingBlock_ ? kRemovalScale : 1;
@@ -395,6 +398,33 @@ void ExpandedBlockOverlay::applyPresentation() {
     } else {
         applyProgress();
     }
+}
+
+bool ExpandedBlockOverlay::showsTransition() const {
+    const auto& transition = orchestration_->transition();
+    return inputs_.source && !transition.isCollapsed().value() && !transition.isExpandedContentVisible().value();
+}
+
+void ExpandedBlockOverlay::updateTransition() {
+    if (!showsTransition()) return;
+    SharedBlockTransitionLayer::Inputs flight;
+    flight.block = inputs_.block;
+    flight.source = inputs_.source;
+    const auto& relaid = orchestration_->compactTransitionApplications();
+    flight.sourceApplications = relaid ? *relaid : inputs_.source->applications;
+    const auto& destinations = orchestration_->destinations();
+    for (auto& application : revealedApplications()) {
+        // Only what the panel measured can fly in.
+        if (destinations.contains(BlockExpansionElementID::application(application.id())) ||
+            destinations.contains(BlockExpansionElementID::applicationName(application.id())))
+            flight.revealedApplications.push_back(std::move(application));
+    }
+    flight.destinations = destinations;
+    flight.displayStyle = style();
+    flight.glassButtonIconSize = inputs_.glassButtonIconSize;
+    if (isManual()) flight.draggedPlacementID = dragContext_->draggedPlacementID().value();
+    transitionLayer_->update(std::move(flight));
+    transitionLayer_->setProgress(orchestration_->progress());
 }
 
 // ---- Hit testing and taps

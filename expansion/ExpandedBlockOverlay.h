@@ -24,10 +24,11 @@ namespace vintrel {
 
 class BlockExpansionDimmer;
 class BlockExpansionSurface;
+class SharedBlockTransitionLayer;
 
 // The view of an opened block over the whole panel, back to front: the dimmer over the pages,
-// the block's glass, the expanded panel, and a slot for the flight of the block's texts and
-// icons. It owns everything of the opened block (drag context, measured frames, transition,
+// the block's glass, the expanded panel, and the flight of the block's texts and icons (shown
+// while the panel is not). It owns everything of the opened block (drag context, measured frames, transition,
 // title editor, the removal, hide, delete and reveal effects) and never changes the document:
 // it calls the owner's callbacks. Its bounds are the canvas in which the pager captured the
 // compact block, read top-down. Removing it from its holder is its disappearance. Main thread only.
@@ -125,8 +126,8 @@ public:
     const std::shared_ptr<BlockExpansionDimmer>& dimmer() const { return dimmer_; }
     const std::shared_ptr<BlockExpansionSurface>& surface() const { return surface_; }
     const std::shared_ptr<Content>& content() const { return content_; }
-    // Where the flight of texts and icons will be drawn.
-    const std::shared_ptr<ui::View>& flightSlot() const { return flightSlot_; }
+    // The flight of texts and icons between the page and the panel.
+    const std::shared_ptr<SharedBlockTransitionLayer>& transitionLayer() const { return transitionLayer_; }
 
 protected:
     ExpandedBlockOverlay(const ExpandedBlockOverlayInputs& inputs, Options options);
@@ -138,6 +139,9 @@ private:
     void stateDidChange();
     void applyProgress();
     void applyPresentation();
+    // Whether the flight stands in for the panel now: a compact origin, neither collapsed nor open.
+    bool showsTransition() const;
+    void updateTransition();
     void collectDestinations();
     bool isInteractive() const;
     void dimmerTapped();
@@ -174,7 +178,7 @@ private:
     std::shared_ptr<BlockExpansionSurface> surface_;
     std::shared_ptr<ui::View> contentHolder_;
     std::shared_ptr<Content> content_;
-    std::shared_ptr<ui::View> flightSlot_;
+    std::shared_ptr<SharedBlockTransitionLayer> transitionLayer_;
     // Laid over the block so that its drag coordinator knows where the block ends.
     std::shared_ptr<ui::View> boundary_;
 

@@ -238,8 +238,11 @@ std::optional<std::vector<BlockExpansionApplicationSource>> ApplicationPagerView
     }
     if (!hit) return std::nullopt;
     DashboardBlockSnapshot fresh = block;
-    if (currentSnapshot_)
-        if (const auto* current = findBlock(currentSnapshot_(), block.id())) fresh = *current;
+    if (currentSnapshot_) {
+        // Held here: the block found points into it.
+        const DashboardRenderSnapshot current = currentSnapshot_();
+        if (const auto* found = findBlock(current, block.id())) fresh = *found;
+    }
     const DashboardBlockSnapshot reduced = compactTransitionBlock(fresh, placementID);
     const CompactBlockRenderResult rendering = BlockPresentationRegistry::shared().makeCompactLayer(
         reduced, hit->rect,

@@ -4,6 +4,7 @@
 
 #include "expansion/BlockExpansionSurface.h"
 #include "expansion/ExpandedBlockOverlay.h"
+#include "expansion/SharedBlockTransitionLayer.h"
 #include "pager/ApplicationPagerView.h"
 #include "panel/PanelFixture.h"
 #include "panel/PanelServices.h"
@@ -164,6 +165,130 @@ TEST_F(ExpandedBlockEndToEnd, InEditModeTheBadgesHideWhileOpenAndComeBack) {
     // The opening click hovered the block's badge; the pointer has left it since.
     EXPECT_EQ(badges(), before);
     EXPECT_FALSE(compactGlass()->isHidden());
+}
+
+// In edit mode, where the page draws badges over the block that the flight must not carry.
+TEST_F(ExpandedBlockEndToEnd, TheTitleAndIconsFlyFromThePageToThePanelAndBack) {
+    showPanel(withBlock());
+    store->setInteractionMode(DashboardInteractionMode::editing);
+    run(1);
+    // Where the page draws each application's icon, in window points.
+    std::map<PlacementID, graphics::Rect> compact;
+    for (const auto& target : blockHit().blockApplicationTargets)
+        compact[target.application.id()] = session().mainPager()->convertRectTo(target.transitionRect, nullptr);
+    ASSERT_EQ(compact.size(), 4u);
+
+    const auto& hit = blockHit();
+    const graphics::Rect pageTitle = hit.glassView->superview()->convertRectTo(hit.blockTitleTarget->rect, nullptr);
+
+    harness->click(titleInWindow());
+    settle();
+    auto open = overlay();
+    ASSERT_TRUE(open);
+    const auto& flight = open->transitionLayer();
+    // The title's compact rendering (0) or its header rendering (1), in window points.
+    auto flyingTitle = [&](int rendering) -> std::optional<graphics::Rect> {
+        auto title = flight->layer()->firstLayer("title");
+        if (!title || flight->isHidden() || title->sublayers().size() != 2) return std::nullopt;
+        const auto& layer = title->sublayers()[std::size_t(rendering)];
+        return layer->convertRectTo(layer->bounds(), nullptr);
+    };
+    // A text's height is its font's: its top-left corner and its width are compared.
+    auto expectTextNear = [](const graphics::Rect& a, const graphics::Rect& b) {
+        EXPECT_NEAR(a.minX(), b.minX(), 0.5);
+        EXPECT_NEAR(a.maxY(), b.maxY(), 0.5);
+        EXPECT_NEAR(a.width(), b.width(), 0.5);
+    };
+    // Where the flight draws an application's icon now, in window points.
+    auto flying = [&](const PlacementID& id) -> std::optional<graphics::Rect> {
+        auto layer = flight->layer()->firstLayer("icon." + id.uuidString());
+        if (!layer || flight->isHidden()) return std::nullopt;
+        return layer->convertRectTo(layer->bounds(), nullptr);
+    };
+    auto expectNear = [](const graphics::Rect& a, const graphics::Rect& b) {
+        EXPECT_NEAR(a.minX(), b.minX(), 0.5);
+        EXPECT_NEAR(a.minY(), b.minY(), 0.5);
+        EXPECT_NEAR(a.width(), b.width(), 0.5);
+        EXPECT_NEAR(a.height(), b.height(), 0.5);
+    };
+    // Where the panel lays each icon out, in window points.
+    auto panelIcon = [&](const PlacementID& id) {
+        const auto& frames = open->orchestration().measuredDestinations().frames;
+        const auto found = frames.find(BlockExpansionElementID::application(id));
+        EXPECT_NE(found, frames.end());
+        return found == frames.end() ? graphics::Rect{} : open->convertRectTo(found->second, nullptr);
+    };
+
+    const auto panelTitle = [&] {
+        const auto& frames = open->orchestration().measuredDestinations().frames;
+        return open->convertRectTo(frames.at(BlockExpansionElementID::title()), nullptr);
+    };
+
+    // The first frame: the title and every icon on the page's.
+    ASSERT_EQ(open->orchestration().progress(), 0);
+    ASSERT_TRUE(flyingTitle(0));
+    {
+        SCOPED_TRACE("title, opening starts");
+        expectNear(*flyingTitle(0), pageTitle);
+    }
+    for (const auto& [id, rect] : compact) {
+        SCOPED_TRACE("opening starts");
+        const auto now = flying(id);
+        ASSERT_TRUE(now);
+        expectNear(*now, rect);
+    }
+    // The last frame before the panel shows: every icon on the panel's.
+    std::map<PlacementID, graphics::Rect> last;
+    graphics::Rect lastTitle;
+    for (int i = 0; i < 200 && !flight->isHidden(); ++i) {
+        for (const auto& [id, rect] : compact)
+            if (auto now = flying(id)) last[id] = *now;
+        if (auto now = flyingTitle(1)) lastTitle = *now;
+        step(1.0 / 60);
+    }
+    ASSERT_TRUE(open->orchestration().transition().isExpandedContentVisible().value());
+    {
+        SCOPED_TRACE("title, opening ends");
+        expectTextNear(lastTitle, panelTitle());
+    }
+    for (const auto& [id, rect] : compact) {
+        SCOPED_TRACE("opening ends");
+        expectNear(last[id], panelIcon(id));
+    }
+
+    // A dimmer click flies them back: from the panel's to the page's.
+    harness->click({8, 8});
+    settle();
+    ASSERT_FALSE(flight->isHidden());
+    {
+        SCOPED_TRACE("title, closing starts");
+        ASSERT_TRUE(flyingTitle(1));
+        expectTextNear(*flyingTitle(1), panelTitle());
+    }
+    for (const auto& [id, rect] : compact) {
+        SCOPED_TRACE("closing starts");
+        const auto now = flying(id);
+        ASSERT_TRUE(now);
+        expectNear(*now, panelIcon(id));
+    }
+    for (int i = 0; i < 200 && overlay() && !overlay()->transitionLayer()->isHidden(); ++i) {
+        for (const auto& [id, rect] : compact)
+            if (auto now = flying(id)) last[id] = *now;
+        if (auto now = flyingTitle(0)) lastTitle = *now;
+        step(1.0 / 60);
+    }
+    {
+        SCOPED_TRACE("title, closing ends");
+        expectNear(lastTitle, pageTitle);
+    }
+    for (const auto& [id, rect] : compact) {
+        SCOPED_TRACE("closing ends");
+        expectNear(last[id], rect);
+    }
+    run(1);
+    EXPECT_FALSE(overlay());
+    EXPECT_FALSE(compactGlass()->isHidden());
+    for (const auto& target : blockHit().blockApplicationTargets) EXPECT_FALSE(target.layer->isHidden());
 }
 
 }  // namespace

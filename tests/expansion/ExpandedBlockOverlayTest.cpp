@@ -10,6 +10,7 @@
 #include "document/BlockPresentationDescriptor.h"
 #include "expansion/BlockExpansionSurface.h"
 #include "expansion/ExpandedBlockOverlay.h"
+#include "expansion/SharedBlockTransitionLayer.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
@@ -312,6 +313,36 @@ TEST_F(ExpandedBlockOverlayTest, ARemovalRequestActsOnceAndARefusedOneBringsTheB
     EXPECT_EQ(removals, 1);
     EXPECT_FALSE(overlay->isRemovingBlock());
     EXPECT_DOUBLE_EQ(overlay->surface()->alphaValue(), 1);
+}
+
+TEST_F(ExpandedBlockOverlayTest, TheFlightStandsInForThePanelOnlyWhileTheBlockMoves) {
+    auto source = std::make_shared<BlockExpansionSource>(blockID(1), nullptr);
+    source->frame = {40, 500, 260, 240};
+    source->titleFrame = {56, 512, 80, 20};
+    source->titleFontSize = 17;
+    inputs.source = source;
+    make();
+    const auto& flight = overlay->transitionLayer();
+    EXPECT_TRUE(flight->isHidden()) << "the page still shows the block";
+    inputs.isPresented = true;
+    update();
+    for (int i = 0; i < 20 && overlay->orchestration().progress() == 0; ++i) harness->step(0.02);
+    ASSERT_GT(overlay->orchestration().progress(), 0);
+    EXPECT_FALSE(flight->isHidden());
+    EXPECT_EQ(flight->progress(), overlay->orchestration().progress());
+    EXPECT_EQ(flight->inputs().source, source);
+    run(1.5);
+    EXPECT_TRUE(flight->isHidden()) << "the panel shows";
+
+    // A removed block has nothing to fly back to.
+    inputs.requestedRemoval = foundation::Uuid::random();
+    update();
+    run(0.5);
+    inputs.isPresented = false;
+    update();
+    harness->step(0.1);
+    EXPECT_FALSE(flight->isHidden());
+    EXPECT_EQ(flight->alphaValue(), 0);
 }
 
 TEST_F(ExpandedBlockOverlayTest, ARefusedHideBringsTheCellBack) {

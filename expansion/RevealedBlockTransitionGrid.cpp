@@ -1,0 +1,73 @@
+#include "expansion/RevealedBlockTransitionGrid.h"
+
+#include "catalog/ApplicationIconRaster.h"
+#include "expansion/BlockExpansionCaptionRasterCache.h"
+#include "expansion/BlockTransitionCurves.h"
+#include "expansion/TransitionCanvas.h"
+
+namespace vintrel {
+
+namespace {
+
+// The caption height of a 112 × 126-point page tile, at which the title font size applies.
+constexpr double kTileCaptionHeight = 28;
+
+std::shared_ptr<layers::Layer> imageLayer(const graphics::Image& image, const graphics::Rect& frame,
+                                          const graphics::Rect& canvas, const std::string& name) {
+    auto layer = layers::Layer::create();
+    layer->setName(name);
+    layer->setContents(image);
+    layer->setContentsGravity(layers::ContentsGravity::resize);
+    layer->setMinificationFilter(layers::ContentsFilter::trilinear);
+    layer->setFrame(TransitionCanvas::layerFrame(frame, canvas));
+    return layer;
+}
+
+}  // namespace
+
+RevealedBlockTransitionGrid::RevealedBlockTransitionGrid(const Inputs& inputs) : canvasHeight_(inputs.canvasSize.height) {
+    const graphics::Rect canvas{{0, 0}, inputs.canvasSize};
+    layer_ = layers::Layer::create();
+    layer_->setName("revealedGrid");
+    layer_->setAnchorPoint({0, 0});
+    layer_->setBounds(TransitionCanvas::finite(canvas));
+    layer_->setPosition({0, 0});
+    for (const auto& application : inputs.applications) {
+        const PlacementID& id = application.id();
+        if (inputs.draggedPlacementID == id) continue;
+        const auto& item = application.resolved.application;
+        const auto icon = inputs.destinations.find(BlockExpansionElementID::application(id));
+        if (icon != inputs.destinations.end() && item.cachedIconImage && *item.cachedIconImage)
+            layer_->addSublayer(imageLayer(*item.cachedIconImage, icon->second, canvas, "icon." + id.uuidString()));
+        const auto name = inputs.destinations.find(BlockExpansionElementID::applicationName(id));
+        if (name == inputs.destinations.end()) continue;
+        const graphics::Rect box = name->second;
+        const double fontSize = inputs.titleFontSize * box.height() / kTileCaptionHeight;
+        if (auto caption = captionImage(item.name, fontSize, box.size))
+            layer_->addSublayer(imageLayer(*caption, box, canvas, "caption." + id.uuidString()));
+    }
+}
+
+graphics::AffineTransform RevealedBlockTransitionGrid::groupTransform(const graphics::AffineTransform& compact, double p) {
+    const double s = compact.a + p * (1 - compact.a);
+    return {s, 0, 0, s, compact.tx * (1 - p), compact.ty * (1 - p)};
+}
+
+void RevealedBlockTransitionGrid::apply(double progress, const graphics::AffineTransform& compactTransform) {
+    graphics::AffineTransform t = TransitionCanvas::layerTransform(groupTransform(compactTransform, progress), canvasHeight_);
+    for (double* v : {&t.a, &t.b, &t.c, &t.d, &t.tx, &t.ty}) *v = TransitionCanvas::finite(*v);
+    layer_->setTransform(graphics::Transform3D::fromAffine(t));
+    layer_->setOpacity(BlockTransitionCurves::lateFadeIn(progress));
+}
+
+std::optional<graphics::Image> RevealedBlockTransitionGrid::captionImage(const std::string& text, double fontSize,
+                                                                          graphics::Size size) {
+    namespace Cache = BlockExpansionCaptionRasterCache;
+    const Cache::Key key{Cache::Style::grid, text, fontSize, size.width, size.height, 2};
+    if (auto hit = Cache::lookup(key)) return hit->image;
+    auto image = ApplicationIconRaster::titleImage(text, fontSize, size, 2);
+    if (!image || !*image) return std::nullopt;
+    return Cache::insert({*image, std::nullopt}, key).image;
+}
+
+}  // namespace vintrel

@@ -1,0 +1,54 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "document/Identifier.h"
+#include "expansion/BlockExpansionElementID.h"
+#include "platform/graphics/Geometry.h"
+#include "platform/graphics/Image.h"
+#include "platform/layers/Layer.h"
+#include "store/ResolvedBlockApplication.h"
+
+namespace vintrel {
+
+// The applications a grid block reveals as it opens (those its compact preview did not
+// show), drawn at their expanded places in one layer the size of the canvas. The layer is
+// built once per set of inputs; a step of the transition only moves its transform and
+// opacity, so it grows from the compact preview's scale and place with the shared icons and
+// shows late. Main thread only.
+class RevealedBlockTransitionGrid {
+public:
+    struct Inputs {
+        std::vector<ResolvedBlockApplication> applications;
+        BlockExpansionDestinations destinations;
+        double titleFontSize = 13;  // of a caption 28 points high
+        std::optional<PlacementID> draggedPlacementID;
+        graphics::Size canvasSize;
+    };
+
+    explicit RevealedBlockTransitionGrid(const Inputs& inputs);
+    RevealedBlockTransitionGrid(const RevealedBlockTransitionGrid&) = delete;
+    RevealedBlockTransitionGrid& operator=(const RevealedBlockTransitionGrid&) = delete;
+
+    // Covers the canvas, its anchor at its origin; the owner adds it to its group.
+    const std::shared_ptr<layers::Layer>& layer() const { return layer_; }
+
+    // Moves the grid to `progress`: the canvas transform blends from `compactTransform` (the
+    // expanded layout mapped onto the compact preview, top-down) to the identity, and the
+    // opacity fades in late.
+    void apply(double progress, const graphics::AffineTransform& compactTransform);
+
+    // The blend of `compactTransform` (a uniform scale with a translation) and the identity.
+    static graphics::AffineTransform groupTransform(const graphics::AffineTransform& compactTransform, double progress);
+
+    // A grid caption as the expanded cells draw it, from the caption cache (scale 2); a miss
+    // is drawn as a tile's caption and stored without ink bounds. None for an empty box.
+    static std::optional<graphics::Image> captionImage(const std::string& text, double fontSize, graphics::Size size);
+
+private:
+    std::shared_ptr<layers::Layer> layer_;
+    double canvasHeight_ = 0;
+};
+
+}  // namespace vintrel

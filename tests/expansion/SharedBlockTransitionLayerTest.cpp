@@ -1,0 +1,321 @@
+// The flight of a block's elements between its page and its panel, read from the layers it
+// builds: where each element stands and how opaque it is at the two ends, midway and past the
+// end, and that a step only moves what was built.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include "blocks/BlockTextRaster.h"
+#include "expansion/BlockExpansionCaptionRasterCache.h"
+#include "expansion/BlockSettingsButton.h"
+#include "expansion/SharedBlockTransitionLayer.h"
+#include "platform/foundation/MainQueue.h"
+#include "platform/graphics/Symbols.h"
+#include "platform/layers/Layer.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowTestHarness.h"
+#include "support/DocumentBuilders.h"
+
+namespace vintrel {
+namespace {
+
+using namespace vintrel::testing;
+using graphics::Rect;
+using ID = BlockExpansionElementID;
+
+constexpr double kWidth = 1512, kHeight = 982;
+
+graphics::Image square() {
+    std::vector<std::uint8_t> bytes(8 * 8 * 4, 255);
+    return graphics::Image::fromPremultipliedRGBA(8, 8, bytes.data(), 8 * 4);
+}
+
+ResolvedBlockApplication application(int n, GridPoint origin = {0, 0}) {
+    ResolvedBlockApplication a;
+    a.placement = {placementID(n), appID(n), origin};
+    a.resolved.id = appID(n);
+    a.resolved.application.name = "App " + std::to_string(n);
+    a.resolved.application.cachedIconImage = square();
+    return a;
+}
+
+BlockExpansionApplicationSource compact(int n, Rect frame) {
+    BlockExpansionApplicationSource a;
+    a.id = placementID(n);
+    a.name = "App " + std::to_string(n);
+    a.frame = frame;
+    a.iconImage = square();
+    return a;
+}
+
+std::string named(std::string_view prefix, int n) { return std::string(prefix) + placementID(n).uuidString(); }
+
+// The applications: A flies to its cell, B has none and is carried by the group, Z has no
+// width, C is being dragged (only its caption is measured), R is revealed by the panel.
+enum : int { A = 1, B = 2, Z = 3, C = 4, R = 5 };
+
+const Rect kBlock{100, 100, 200, 200};
+const Rect kTitle{116, 112, 80, 20};
+const Rect kPanel{400, 200, 800, 600};
+
+BlockExpansionDestinations panelDestinations() {
+    return {{ID::background(), kPanel},
+            {ID::title(), {430, 230, 300, 41}},
+            {ID::applicationCount(), {430, 275, 150, 16}},
+            {ID::settingsButton(), {1140, 225, 34, 34}},
+            {ID::applicationViewport(), {400, 300, 800, 500}},
+            {ID::automaticIndicator(), {740, 238, 26, 26}},
+            {ID::application(placementID(A)), {440, 320, 80, 80}},
+            {ID::application(placementID(Z)), {640, 320, 80, 80}},
+            {ID::applicationName(placementID(C)), {730, 405, 100, 28}},
+            {ID::application(placementID(R)), {540, 320, 80, 80}},
+            {ID::applicationName(placementID(R)), {530, 405, 100, 28}}};
+}
+
+enum class Kind { manualGrid, automaticList, fallback, zeroSizedBlock, empty };
+
+struct Flight : ::testing::Test {
+    std::shared_ptr<foundation::ManualClock> clock = ui::WindowTestHarness::installManualClock();
+    std::shared_ptr<ui::Window> window = ui::Window::create({0, 0, kWidth, kHeight});
+    std::shared_ptr<ui::View> canvas = ui::View::create();
+    std::shared_ptr<SharedBlockTransitionLayer> flight = SharedBlockTransitionLayer::create();
+    std::unique_ptr<ui::WindowTestHarness> harness;
+
+    void SetUp() override {
+        canvas->setFrame({0, 0, kWidth, kHeight});
+        window->setContentView(canvas);
+        flight->setFrame(canvas->bounds());
+        canvas->addSubview(flight);
+        harness = std::make_unique<ui::WindowTestHarness>(window);
+    }
+    void TearDown() override {
+        harness.reset();
+        window->orderOut();
+        foundation::MainQueue::drain();
+    }
+
+    static SharedBlockTransitionLayer::Inputs inputs(Kind setup) {
+        SharedBlockTransitionLayer::Inputs in;
+        const bool automatic = setup == Kind::automaticList;
+        in.block.record = block(1, BlockKinds::manualGroup,
+                                BlockContent{automatic ? BlockSourceDescriptor::allApplications() : BlockSourceDescriptor::manual(), {}});
+        in.block.copyMetrics(DashboardSettings{});
+        in.displayStyle = automatic ? ExpandedBlockStyle::list : ExpandedBlockStyle::grid;
+        in.glassButtonIconSize = 20;
+        auto source = std::make_shared<BlockExpansionSource>(blockID(1), nullptr);
+        source->frame = setup == Kind::zeroSizedBlock ? Rect{100, 100, 0, 0} : kBlock;
+        source->cornerRadius = 20;
+        source->titleFrame = kTitle;
+        source->titleFontSize = 17;
+        source->disclosure = BlockExpansionDisclosureSource{{200, 114, 8, 12}, square()};
+        in.destinations = panelDestinations();
+        if (setup == Kind::empty) {
+            source->emptyLabel = BlockExpansionEmptyLabelSource{{120, 160, 160, 30}, square()};
+        } else {
+            in.sourceApplications = {compact(A, {120, 150, 40, 40}), compact(B, {180, 150, 40, 40}),
+                                     compact(Z, {240, 150, 0, 40}), compact(C, {120, 200, 40, 40})};
+            in.revealedApplications = {application(R, {1, 1}), application(C, {0, 1})};
+            in.draggedPlacementID = placementID(C);
+            for (int n : {A, B, Z, C, R}) in.block.applications.push_back(application(n));
+        }
+        if (setup == Kind::fallback || setup == Kind::zeroSizedBlock)
+            for (int n : {A, Z}) in.destinations.erase(ID::application(placementID(n)));
+        source->applications = in.sourceApplications;
+        in.source = source;
+        return in;
+    }
+
+    // Where a layer stands on the canvas (top-down) and how opaque it shows, all its
+    // ancestors below the flight counted.
+    struct Seen {
+        Rect frame;
+        double opacity = 1;
+    };
+    std::optional<Seen> seen(const std::string& name) const {
+        if (name == "settingsButton") {
+            const auto& button = flight->settingsButton();
+            if (!button) return std::nullopt;
+            return Seen{button->frame(), button->alphaValue()};
+        }
+        // The title's two renderings: the compact one, then the header one.
+        const bool header = name == "title.header";
+        auto layer = flight->layer()->firstLayer(name == "title.compact" || header ? "title" : name);
+        if (layer && (name == "title.compact" || header))
+            layer = layer->sublayers().size() == 2 ? layer->sublayers()[header ? 1 : 0] : nullptr;
+        if (!layer) return std::nullopt;
+        const Rect r = layer->convertRectTo(layer->bounds(), flight->layer().get());
+        Seen s{{r.minX(), kHeight - r.maxY(), r.width(), r.height()}, 1};
+        for (auto l = layer; l && l != flight->layer(); l = l->superlayer()) s.opacity *= l->opacity();
+        return s;
+    }
+};
+
+TEST_F(Flight, EveryElementFromTheCompactBlockToThePanel) {
+    struct Row {
+        const char* what;
+        Kind setup;
+        std::string layer;
+        double p;
+        Rect frame;
+        double opacity;
+        // A text's height comes from its font: only its origin and width are checked.
+        bool isText = false;
+    };
+    const std::string iconA = named("icon.", A), iconB = named("icon.", B), iconR = named("icon.", R);
+    const Row rows[] = {
+        // The group clip: the block's frame with its radius towards the panel's 30.
+        {"group at rest", Kind::manualGrid, "applicationGroup", 0, kBlock, 1},
+        {"group midway", Kind::manualGrid, "applicationGroup", 0.5, {250, 150, 500, 400}, 1},
+        {"group open", Kind::manualGrid, "applicationGroup", 1, kPanel, 1},
+        {"group past the end", Kind::manualGrid, "applicationGroup", 1.1, {430, 210, 860, 640}, 1},
+        // The viewport clip: the panel's viewport mapped onto the compact block, united with it.
+        {"viewport at rest", Kind::manualGrid, "applicationViewport", 0, {100, 100, 400, 290}, 1},
+        {"viewport midway", Kind::manualGrid, "applicationViewport", 0.5, {250, 200, 600, 395}, 1},
+        {"viewport open", Kind::manualGrid, "applicationViewport", 1, {400, 300, 800, 500}, 1},
+        // A measured icon flies straight to its cell, fully opaque.
+        {"icon at rest", Kind::manualGrid, iconA, 0, {120, 150, 40, 40}, 1},
+        {"icon midway", Kind::manualGrid, iconA, 0.5, {280, 235, 60, 60}, 1},
+        {"icon open", Kind::manualGrid, iconA, 1, {440, 320, 80, 80}, 1},
+        {"icon past the end", Kind::manualGrid, iconA, 1.1, {472, 337, 84, 84}, 1},
+        // An icon without a cell is carried by the group (scale 0.5 from A alone: Z has no
+        // width) and fades out.
+        {"carried at rest", Kind::manualGrid, iconB, 0, {180, 150, 40, 40}, 1},
+        {"carried midway", Kind::manualGrid, iconB, 0.5, {370, 235, 60, 60}, 0.5},
+        {"carried open", Kind::manualGrid, iconB, 1, {560, 320, 80, 80}, 0},
+        {"carried past the end", Kind::manualGrid, iconB, 1.1, {598, 337, 84, 84}, 0},
+        // A revealed application grows with the group from the compact scale and shows late.
+        {"revealed at rest", Kind::manualGrid, iconR, 0, {170, 150, 40, 40}, 0},
+        {"revealed midway", Kind::manualGrid, iconR, 0.5, {355, 235, 60, 60}, 0},
+        {"revealed open", Kind::manualGrid, iconR, 1, {540, 320, 80, 80}, 1},
+        {"revealed past the end", Kind::manualGrid, iconR, 1.1, {577, 337, 84, 84}, 1},
+        {"revealed caption open", Kind::manualGrid, named("caption.", R), 1, {530, 405, 100, 28}, 1},
+        {"revealed list row at rest", Kind::automaticList, iconR, 0, {170, 150, 40, 40}, 0},
+        {"revealed list row open", Kind::automaticList, iconR, 1, {540, 320, 80, 80}, 1},
+        // The chevron keeps its gap to the title's trailing edge, scaled with the title.
+        {"chevron at rest", Kind::manualGrid, "titleChevron", 0, {200, 114, 8, 12}, 1},
+        {"chevron midway", Kind::manualGrid, "titleChevron", 0.5, {469, 174, 12, 18}, 0},
+        {"chevron open", Kind::manualGrid, "titleChevron", 1, {738, 234, 16, 24}, 0},
+        // The settings button keeps its offset from the panel's top-right corner.
+        {"button at rest", Kind::manualGrid, "settingsButton", 0, {240, 125, 34, 34}, 0},
+        {"button midway", Kind::manualGrid, "settingsButton", 0.5, {690, 175, 34, 34}, 0},
+        {"button open", Kind::manualGrid, "settingsButton", 1, {1140, 225, 34, 34}, 1},
+        {"button past the end", Kind::manualGrid, "settingsButton", 1.1, {1230, 235, 34, 34}, 1},
+        // The empty label stays and leaves early.
+        {"empty label at rest", Kind::empty, "emptyLabel", 0, {120, 160, 160, 30}, 0.58},
+        {"empty label midway", Kind::empty, "emptyLabel", 0.5, {120, 160, 160, 30}, 0},
+        // The title: its compact rendering at the compact frame and size, swapped by p = 0.25
+        // for the header rendering, which lands on the header title at 34 points.
+        {"title at rest", Kind::manualGrid, "title.compact", 0, {116, 112, 80, 0}, 1, true},
+        {"header title hidden at rest", Kind::manualGrid, "title.header", 0, {116, 112, 150, 0}, 0, true},
+        {"title swapped midway", Kind::manualGrid, "title.header", 0.5, {273, 171, 225, 0}, 1, true},
+        {"title open", Kind::manualGrid, "title.header", 1, {430, 230, 300, 0}, 1, true},
+        {"compact title gone", Kind::manualGrid, "title.compact", 1, {430, 230, 160, 0}, 0, true},
+        // A count the compact block did not show rides with the panel and shows late.
+        {"count at rest", Kind::manualGrid, "count", 0, {130, 175, 150, 0}, 0, true},
+        {"count midway", Kind::manualGrid, "count", 0.5, {280, 225, 150, 0}, 0, true},
+        {"count open", Kind::manualGrid, "count", 1, {430, 275, 150, 0}, 1, true},
+        // No application measured in both places: the compact block's ratio to the panel, the
+        // smaller axis winning (0.25), carries B.
+        {"fallback group open", Kind::fallback, iconB, 1, {720, 300, 160, 160}, 0},
+        // A compact block of no size has no scale: the group stays as laid out.
+        {"zero-sized block", Kind::zeroSizedBlock, iconB, 1, {180, 150, 40, 40}, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        flight->update(inputs(row.setup));
+        flight->setProgress(row.p);
+        const auto s = seen(row.layer);
+        ASSERT_TRUE(s);
+        EXPECT_NEAR(s->frame.minX(), row.frame.minX(), 1e-6);
+        EXPECT_NEAR(s->frame.minY(), row.frame.minY(), 1e-6);
+        EXPECT_NEAR(s->frame.width(), row.frame.width(), 1e-6);
+        if (!row.isText) EXPECT_NEAR(s->frame.height(), row.frame.height(), 1e-6);
+        EXPECT_NEAR(s->opacity, row.opacity, 1e-9);
+    }
+}
+
+TEST_F(Flight, RadiiSymbolAndWhatIsLeftOut) {
+    flight->update(inputs(Kind::manualGrid));
+    const std::map<double, double> radii{{0, 20}, {0.5, 25}, {1, 30}, {1.1, 31}, {-2, 0}};
+    for (const auto& [p, radius] : radii) {
+        flight->setProgress(p);
+        EXPECT_DOUBLE_EQ(flight->layer()->firstLayer("applicationGroup")->cornerRadius(), radius) << p;
+    }
+    // The dragged application is drawn neither as a source nor as revealed; a manual block
+    // has no automatic symbol.
+    EXPECT_FALSE(flight->layer()->firstLayer(named("icon.", C)));
+    EXPECT_FALSE(flight->layer()->firstLayer(named("caption.", C)));
+    EXPECT_TRUE(flight->layer()->firstLayer(named("caption.", R)));
+    EXPECT_FALSE(flight->layer()->firstLayer("automaticSymbol"));
+
+    // The automatic block's symbol rides 10 points right of the moving title and shows late.
+    flight->update(inputs(Kind::automaticList));
+    for (double p : {0.0, 1.0}) {
+        flight->setProgress(p);
+        const auto s = seen("automaticSymbol");
+        ASSERT_TRUE(s);
+        const Rect title = p == 0 ? kTitle : Rect{430, 230, 300, 41};
+        EXPECT_NEAR(s->frame.midX(), title.maxX() + 10 + 13, 1e-9);
+        EXPECT_NEAR(s->frame.midY(), title.midY(), 1e-9);
+        EXPECT_DOUBLE_EQ(s->opacity, p);
+    }
+
+    // Without a measured viewport the clip has no shape and no application shows.
+    auto in = inputs(Kind::manualGrid);
+    in.destinations.erase(ID::applicationViewport());
+    flight->update(in);
+    flight->setProgress(0.5);
+    EXPECT_TRUE(flight->layer()->firstLayer("applicationViewport")->isHidden());
+}
+
+TEST_F(Flight, NoNonFiniteNumberReachesALayer) {
+    auto in = inputs(Kind::zeroSizedBlock);
+    auto source = std::make_shared<BlockExpansionSource>(*in.source);
+    source->titleFontSize = 0;
+    source->countFrame = Rect{240, 112, 40, 20};
+    source->countFontSize = 0;
+    in.source = source;
+    flight->update(in);
+    for (double p : {0.0, 0.5, 1.0, 1.1, std::nan("")}) {
+        flight->setProgress(p);
+        std::function<void(const layers::Layer&)> check = [&](const layers::Layer& layer) {
+            const auto& m = layer.model();
+            for (double v : {m.bounds.minX(), m.bounds.minY(), m.bounds.width(), m.bounds.height(), m.position.x,
+                             m.position.y, m.opacity, m.cornerRadius, m.transform.affine().a, m.transform.affine().tx,
+                             m.transform.affine().ty})
+                EXPECT_TRUE(std::isfinite(v)) << layer.name() << " at " << p;
+            for (const auto& sublayer : layer.sublayers()) check(*sublayer);
+        };
+        check(*flight->layer());
+    }
+}
+
+TEST_F(Flight, AStepMovesTheTreeAndMakesNoLayerAndNoBitmap) {
+    const auto in = inputs(Kind::manualGrid);
+    flight->update(in);
+    flight->setProgress(0);
+    const auto builds = flight->buildCount();
+    const auto button = flight->settingsButton();
+    const auto captions = BlockExpansionCaptionRasterCache::insertionRecordCount();
+    const auto texts = BlockTextRaster::cache().count();
+    const auto before = layers::Layer::create()->identifier();
+    for (double p = 0.05; p < 1.2; p += 0.05) flight->setProgress(p);
+    // The same inputs again, as a panel pass gives them, keep the tree too.
+    flight->update(in);
+    EXPECT_EQ(layers::Layer::create()->identifier(), before + 1) << "a step made a layer";
+    EXPECT_EQ(flight->buildCount(), builds);
+    EXPECT_EQ(flight->settingsButton(), button);
+    EXPECT_EQ(BlockExpansionCaptionRasterCache::insertionRecordCount(), captions);
+    EXPECT_EQ(BlockTextRaster::cache().count(), texts);
+
+    // A changed input builds it again.
+    auto moved = in;
+    moved.destinations.insert_or_assign(ID::title(), Rect{430, 232, 300, 41});
+    flight->update(moved);
+    EXPECT_EQ(flight->buildCount(), builds + 1);
+}
+
+}  // namespace
+}  // namespace vintrel
