@@ -8,11 +8,13 @@
 #include "expansion/BlockApplicationSlot.h"
 #include "document/GridPoint.h"
 #include "document/Identifier.h"
+#include "pager/ApplicationDropArtwork.h"
 #include "pager/DashboardContextAction.h"
 #include "platform/foundation/FileUrl.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/layers/Layer.h"
+#include "platform/ui/Dragging.h"
 #include "platform/ui/View.h"
 #include "store/ApplicationDragPayload.h"
 #include "store/ApplicationDropDestination.h"
@@ -20,6 +22,7 @@
 
 namespace vintrel {
 
+class ApplicationDraggingArtworkState;
 class BlockApplicationDragContext;
 class DashboardRemovalButton;
 
@@ -29,7 +32,7 @@ class DashboardRemovalButton;
 // whose geometry is recomputed from scratch, with actions disabled, on every change. Bottom-up,
 // not flipped. Its owner hands it every new value and then calls refreshAppearance(). Main
 // thread only.
-class BlockApplicationSlotView : public BlockApplicationCellView {
+class BlockApplicationSlotView : public BlockApplicationCellView, public ui::DraggingSource {
 public:
     static std::shared_ptr<BlockApplicationSlotView> create(const graphics::Rect& frame = {}) {
         return make<BlockApplicationSlotView>(frame);
@@ -173,6 +176,57 @@ private:
     bool isSettling_ = false;
     bool isRegisteredForApplicationDrops_ = false;
     std::shared_ptr<ui::TrackingArea> hoverTrackingArea_;
+
+    // ---- The system drag the cell is the source of, and drops of the launcher's own drags
+    // onto a manual block's cell (+NativeDrag.cpp, +Destination.cpp)
+public:
+    // What the drag hands over when it leaves the launcher.
+    struct NativeExtraction {
+        // The application being dragged, as it was when the drag began.
+        ResolvedBlockApplication application;
+        // Where the floating artwork is now, in screen points.
+        graphics::Rect artworkScreenFrame;
+        // The picture taken when the drag began; without one the item shows the workspace's
+        // icon of the bundle.
+        std::optional<ApplicationDropArtwork> retainedArtwork;
+    };
+    // The one dragging item of the system drag: the payload and the bundle's file URL, framed
+    // where the artwork is, in cell coordinates. Null unless the cell's drag runs, is not yet a
+    // system drag and the cell has a window. From here on the cell counts as a system drag; the
+    // caller begins the session with the cell as source and nothing sliding back.
+    std::shared_ptr<ui::DraggingItem> prepareNativeExtraction(const NativeExtraction& extraction);
+    // `artwork` becomes the live image of `item` at `frame` (cell coordinates); its state
+    // replaces the one kept before and changes in place while the drag runs.
+    void installNativeDraggingArtwork(const ApplicationDropArtwork& artwork, const std::shared_ptr<ui::DraggingItem>& item,
+                                      const graphics::Rect& frame);
+    bool isNativeDragging() const { return isNativeDragging_; }
+    const std::shared_ptr<ApplicationDraggingArtworkState>& nativeArtworkState() const { return nativeArtworkState_; }
+    // A drop onto this cell was taken by the store, at this origin.
+    std::function<void(const GridPoint&)> onDropCommitted;
+
+    ui::DragOperation draggingSessionOperationMask(ui::DraggingSession& session, ui::DraggingContext context) override;
+    // A manual block's cell takes drags carrying an application payload whose operation the
+    // source offers: copy for an automatic block's or a search result's, move otherwise.
+    // Refusals are silent and change nothing.
+    ui::DragOperation draggingEntered(ui::DraggingInfo& info) override;
+    ui::DragOperation draggingUpdated(ui::DraggingInfo& info) override;
+    bool prepareForDragOperation(ui::DraggingInfo& info) override;
+    // Proposes the move into this block at the cell's origin; once the store takes it, the
+    // image slides into the cell where the application will show.
+    bool performDragOperation(ui::DraggingInfo& info) override;
+
+private:
+    struct AcceptedDrop {
+        ApplicationDragPayload payload;
+        ui::DragOperation operation;
+    };
+    // The payload, read anew, and the operation the drop would have; none when refused.
+    std::optional<AcceptedDrop> acceptedDrop(const ui::DraggingInfo& info) const;
+    // Forgets the system drag: no longer native, no image state kept.
+    void forgetNativeDrag();
+
+    bool isNativeDragging_ = false;
+    std::shared_ptr<ApplicationDraggingArtworkState> nativeArtworkState_;
 };
 
 }  // namespace vintrel

@@ -54,15 +54,17 @@ std::optional<std::string> englishKeyLabel(std::uint32_t keyCode, std::string_vi
 }
 
 std::string title(const DashboardShortcut& shortcut) {
+    // Named as the keys are printed on this desktop's keyboards, in the order its own shortcut
+    // settings list them: Command is Ctrl here, Option is Alt and Control is Super.
     std::string result;
-    if (shortcut.modifiers & DashboardShortcut::control)
-        result += "\u2303";
-    if (shortcut.modifiers & DashboardShortcut::option)
-        result += "\u2325";
-    if (shortcut.modifiers & DashboardShortcut::shift)
-        result += "\u21e7";
     if (shortcut.modifiers & DashboardShortcut::command)
-        result += "\u2318";
+        result += "Ctrl+";
+    if (shortcut.modifiers & DashboardShortcut::option)
+        result += "Alt+";
+    if (shortcut.modifiers & DashboardShortcut::shift)
+        result += "Shift+";
+    if (shortcut.modifiers & DashboardShortcut::control)
+        result += "Super+";
     result += englishKeyLabel(shortcut.keyCode).value_or(shortcut.key);
     return result;
 }

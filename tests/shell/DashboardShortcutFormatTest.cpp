@@ -17,14 +17,14 @@ TEST(DashboardShortcutFormat, TitlesPutModifiersInFixedOrderThenTheTableLabel) {
         std::string title;
     };
     const Case cases[] = {
-        {{49, ctl | opt, " "}, "\u2303\u2325 "},                      // Control-Option-Space
-        {{37, cmd | sft, "L"}, "\u21e7\u2318L"},                      // Command-Shift-L
-        {{0, cmd | opt | ctl | sft, "A"}, "\u2303\u2325\u21e7\u2318A"},
-        {{50, cmd, "§"}, "\u2318`"},                                  // the table wins over the stored key
-        {{83, cmd, "1"}, "\u23181"},                                  // keypad 1 reads like 1
-        {{122, opt, "x"}, "\u2325F1"},
-        {{126, ctl, "?"}, "\u2303Up"},
-        {{10, cmd, "<"}, "\u2318<"},                                  // not in the table: the stored key
+        {{49, ctl | opt, " "}, "Alt+Super+ "},                      // Control-Option-Space
+        {{37, cmd | sft, "L"}, "Ctrl+Shift+L"},                      // Command-Shift-L
+        {{0, cmd | opt | ctl | sft, "A"}, "Ctrl+Alt+Shift+Super+A"},
+        {{50, cmd, "§"}, "Ctrl+`"},                                  // the table wins over the stored key
+        {{83, cmd, "1"}, "Ctrl+1"},                                  // keypad 1 reads like 1
+        {{122, opt, "x"}, "Alt+F1"},
+        {{126, ctl, "?"}, "Super+Up"},
+        {{10, cmd, "<"}, "Ctrl+<"},                                  // not in the table: the stored key
     };
     for (const auto& c : cases)
         EXPECT_EQ(F::title(c.shortcut), c.title) << c.shortcut.keyCode;

@@ -68,7 +68,7 @@ TEST_F(DashboardShortcutRecorderTest, AClickRecordsWithTheHotKeyHeldBackAndEscap
     EXPECT_TRUE(changes.empty());
     EXPECT_EQ(button->shortcut(), current);
     EXPECT_TRUE(hotKeyHoldsCurrent());
-    EXPECT_EQ(button->title(), "⌥⌘K");
+    EXPECT_EQ(button->title(), "Ctrl+Alt+K");
     EXPECT_EQ(window->firstResponder(), button);
 }
 
@@ -140,14 +140,14 @@ TEST_F(DashboardShortcutRecorderTest, EveryWayOutOfRecordingResumesTheHotKey) {
     EXPECT_FALSE(RecorderButton::isAnyRecording());
     EXPECT_FALSE(RecorderButton::endAllRecordings());
     EXPECT_TRUE(hotKeyHoldsCurrent());
-    EXPECT_EQ(button->title(), "⌥⌘K");
+    EXPECT_EQ(button->title(), "Ctrl+Alt+K");
     EXPECT_TRUE(changes.empty());
 
     harness.click({100, 41});
     window->makeFirstResponder(nullptr);
     EXPECT_FALSE(button->isRecording());
     EXPECT_TRUE(hotKeyHoldsCurrent());
-    EXPECT_EQ(button->title(), "⌥⌘K");
+    EXPECT_EQ(button->title(), "Ctrl+Alt+K");
 
     harness.click({100, 41});
     button->removeFromSuperview();
@@ -165,7 +165,7 @@ TEST_F(DashboardShortcutRecorderTest, TheBoundRecorderShowsAndWritesItsBinding) 
 
     binding.set(current);
     EXPECT_EQ(recorderButton->shortcut(), current);
-    EXPECT_EQ(recorderButton->title(), "⌥⌘K");
+    EXPECT_EQ(recorderButton->title(), "Ctrl+Alt+K");
 
     harness.click({100, 71});
     binding.set(std::nullopt);  // a change from elsewhere while recording keeps the recording title
@@ -173,7 +173,7 @@ TEST_F(DashboardShortcutRecorderTest, TheBoundRecorderShowsAndWritesItsBinding) 
     harness.keyDown('K', xControl, "");
     const DashboardShortcut commandK{40, DashboardShortcut::command, "K"};
     EXPECT_EQ(binding.get(), commandK);
-    EXPECT_EQ(recorderButton->title(), "⌘K");
+    EXPECT_EQ(recorderButton->title(), "Ctrl+K");
 
     // A disabled container disables the recorder.
     window->contentView()->setSubtreeEnabled(false);

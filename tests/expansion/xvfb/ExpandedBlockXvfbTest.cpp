@@ -15,6 +15,7 @@
 #include "store/DashboardStore.h"
 #include "support/XvfbApplication.h"
 #include "support/XvfbServer.h"
+#include "support/XvfbSuite.h"
 
 namespace vintrel::testing {
 namespace {
@@ -23,16 +24,8 @@ using test_support::pumpUntil;
 
 // An open block renamed through its title field on a private X server, on the real clock: the
 // clicks and keys come from xdotool, as a user's would.
-class ExpandedBlockXvfb : public ::testing::Test {
+class ExpandedBlockXvfb : public test_support::XvfbSuite {
 protected:
-    static void SetUpTestSuite() {
-        server = new test_support::XvfbServer();
-        if (!server->display().empty()) test_support::bindApplicationTo(*server);
-    }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-    }
     void SetUp() override {
         ASSERT_FALSE(server->display().empty()) << "Xvfb did not start";
         ASSERT_TRUE(folder.created());
@@ -138,7 +131,6 @@ protected:
         return {rect.midX(), rect.midY()};
     }
 
-    static test_support::XvfbServer* server;
     test_support::TemporaryFolder folder{"vintrel-expansion-xvfb"};
     FakeLoginItem loginItem;
     std::shared_ptr<DashboardStore> store;
@@ -146,7 +138,6 @@ protected:
     std::shared_ptr<PanelView> view;
     std::shared_ptr<ui::Panel> window;
 };
-test_support::XvfbServer* ExpandedBlockXvfb::server = nullptr;
 
 TEST_F(ExpandedBlockXvfb, TheTitleRenamesInPlaceAndAnInvalidNameKeepsTheBlockOpen) {
     showPanel();

@@ -10,6 +10,7 @@
 #include "support/PeerProcess.h"
 #include "support/XvfbApplication.h"
 #include "support/XvfbServer.h"
+#include "support/XvfbSuite.h"
 
 namespace vintrel {
 namespace {
@@ -45,21 +46,7 @@ protected:
     friend class ui::View;
 };
 
-class PagerXvfb : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        server = new test_support::XvfbServer();
-        if (server->display().empty()) return;
-        test_support::bindApplicationTo(*server);
-    }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-    }
-    bool xdotool(const std::vector<std::string>& arguments) { return test_support::xdotool(server->display(), arguments); }
-    static test_support::XvfbServer* server;
-};
-test_support::XvfbServer* PagerXvfb::server = nullptr;
+class PagerXvfb : public test_support::XvfbSuite {};
 
 TEST_F(PagerXvfb, ClicksWheelAndKeysOfAHostedPager) {
     ASSERT_FALSE(server->display().empty()) << "Xvfb did not start";

@@ -9,6 +9,7 @@
 #include "platform/foundation/Clock.h"
 #include "support/XvfbApplication.h"
 #include "support/XvfbServer.h"
+#include "support/XvfbSuite.h"
 
 namespace vintrel::testing {
 namespace {
@@ -17,16 +18,8 @@ using test_support::pumpUntil;
 
 // The panel on a private X server, on the real clock and the real ranking queue: keys typed
 // with nothing clicked reach the search, the way a user types right after opening the launcher.
-class PanelTypingXvfb : public ::testing::Test {
+class PanelTypingXvfb : public test_support::XvfbSuite {
 protected:
-    static void SetUpTestSuite() {
-        server = new test_support::XvfbServer();
-        if (!server->display().empty()) test_support::bindApplicationTo(*server);
-    }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-    }
     void SetUp() override {
         ASSERT_FALSE(server->display().empty()) << "Xvfb did not start";
         ASSERT_TRUE(folder.created());
@@ -73,7 +66,6 @@ protected:
         window->makeKeyAndOrderFront();
     }
 
-    static test_support::XvfbServer* server;
     test_support::TemporaryFolder folder{"vintrel-panel-xvfb"};
     FakeLoginItem loginItem;
     std::shared_ptr<DashboardStore> store;
@@ -81,7 +73,6 @@ protected:
     std::shared_ptr<PanelView> view;
     std::shared_ptr<ui::Panel> window;
 };
-test_support::XvfbServer* PanelTypingXvfb::server = nullptr;
 
 TEST_F(PanelTypingXvfb, TypingWithoutAClickFocusesTheFieldAndShowsTheMatchFirst) {
     showPanel();

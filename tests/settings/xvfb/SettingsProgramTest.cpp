@@ -191,9 +191,11 @@ TEST_F(SettingsProgramTest, TheToolbarOpensAMovableSettingsWindowThatSwitchesSta
         << "the card did not follow the drag";
 
     // "Start at login", now 60 points lower, writes the autostart entry.
+    // A click that the program has not taken within a try's long wait is sent again, as the
+    // launcher's other clicks here are; a second click on a taken one would switch it back off,
+    // which the wait rules out.
     EXPECT_FALSE(fs::exists(autostartPath()));
-    click(loginTitleX, loginRowY + 60);
-    EXPECT_TRUE(await([&] { return fs::exists(autostartPath()); }));
+    EXPECT_TRUE(clickUntil([&] { click(loginTitleX, loginRowY + 60); }, [&] { return fs::exists(autostartPath()); }));
 
     // Escape hides the launcher (the bare root is black); its reset takes the settings away,
     // so the next opening shows the launcher alone, and the button brings a fresh, centred card.

@@ -19,6 +19,7 @@
 #include "support/OtherXClient.h"
 #include "support/XvfbApplication.h"
 #include "support/XvfbServer.h"
+#include "support/XvfbSuite.h"
 
 namespace vintrel {
 namespace {
@@ -29,26 +30,14 @@ void settle() {
     for (int i = 0; i < 10; ++i) ui::Application::shared().processEvents(0.02);
 }
 
-// One server for the process: the application binds to one display.
-class LauncherWindowsXvfb : public ::testing::Test {
+class LauncherWindowsXvfb : public test_support::XvfbSuite {
 protected:
-    static void SetUpTestSuite() {
-        server = new test_support::XvfbServer();
-        if (server->display().empty()) return;
-        test_support::bindApplicationTo(*server);
-    }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-    }
     void SetUp() override {
         ASSERT_FALSE(server->display().empty()) << "Xvfb did not start";
         other = std::make_unique<test_support::OtherXClient>(server->display());
     }
-    static test_support::XvfbServer* server;
     std::unique_ptr<test_support::OtherXClient> other;
 };
-test_support::XvfbServer* LauncherWindowsXvfb::server = nullptr;
 
 TEST_F(LauncherWindowsXvfb, AnotherClientsWindowShowsThroughTheBackdropAtHalfAlpha) {
     other->window(100, 100, 300, 300, 0xff0000);

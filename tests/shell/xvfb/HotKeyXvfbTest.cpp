@@ -49,7 +49,7 @@ TEST(HotKeyUnderXvfb, APressRunsTheHandlerAndAHeldChordIsRefused) {
     EXPECT_FALSE(other.configure(commandOptionK));
     EXPECT_FALSE(other.isRegistered());
     ASSERT_EQ(logLines.size(), 1u);
-    EXPECT_EQ(logLines[0], "Vintrel shortcut \u2325\u2318K could not be registered: 10");
+    EXPECT_EQ(logLines[0], "Vintrel shortcut Ctrl+Alt+K could not be registered: 10");
 
     // Once the first client lets go, the chord is free.
     EXPECT_TRUE(hotKey.configure(std::nullopt));
