@@ -145,8 +145,14 @@ void PanelSessionView::observe() {
     const auto progress = m.progress.observe([weak](const double&) {
         if (auto self = weak.lock()) self->applyProgress();
     });
-    const auto moving = m.isPresentationMoving.observe([weak](const bool&) {
-        if (auto self = weak.lock(); self && self->content_) self->updateContentPicture(self->model_->progress.value());
+    const auto moving = m.isPresentationMoving.observe([weak](const bool& isMoving) {
+        auto self = weak.lock();
+        if (!self) return;
+        // The motion's picture is made right after this, before a posted pass would run: run
+        // it now, or the picture shows the content as before the show (a query, a page, a mode
+        // since reset) and the motion's first frame must make it again.
+        if (isMoving && self->passScheduled_) self->updateNow();
+        if (self->content_) self->updateContentPicture(self->model_->progress.value());
     });
     const auto safeArea = m.safeAreaTop.observe(pass);
     const auto dock = m.dockClearance.observe(pass);

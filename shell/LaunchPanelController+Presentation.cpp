@@ -94,6 +94,7 @@ void LaunchPanelController::advanceSpring(double dt) {
         completeDismissal();
         return;
     }
+    applyPreparedDynamicArtwork();
     std::weak_ptr<LaunchPanelController> weak = weak_from_this();
     foundation::MainQueue::postAfter(catalogFlushDelay, [weak] {
         if (auto self = weak.lock()) self->flushPendingCatalog();
@@ -179,6 +180,7 @@ void LaunchPanelController::completeDismissal() {
     layerTransitionSettledIsEditing_ = false;
     isLayerTransitionInFlight_ = false;
     layerTransitionCompletion_ = nullptr;
+    preparedDynamicArtwork_ = nullptr;
     panel_->orderOut();
     model_->isPresentationMoving.set(false);
     needsPresentationOnCurrentSpace_ = false;

@@ -266,18 +266,35 @@ void LaunchPanelController::refreshDynamicApplicationIconsIfNeeded() {
             auto self = weak.lock();
             if (!self) return;
             self->dynamicIconRenderInFlight_ = false;
-            auto& store = self->model_->dashboardStore();
-            // Hidden meanwhile, or the catalog moved on: the next check renders again.
-            if (!self->isWindowVisible() || store.catalogRevision() != revision) return;
-            store.refreshDynamicApplicationArtwork(items, urls);
-            self->lastDynamicClockSecond_ = second;
-            self->lastDynamicCalendarDay_ = day;
-            self->lastDynamicIconTimeZone_ = zone;
-            self->lastDynamicIconLocale_ = locale;
-            if (self->panel_->contentView())
-                for (const auto& pager : self->applicationPagers()) pager->refreshDynamicArtwork(store);
+            auto apply = [weak, items, urls, revision, second, day, zone, locale] {
+                auto self = weak.lock();
+                if (!self) return;
+                auto& store = self->model_->dashboardStore();
+                // Hidden meanwhile, or the catalog moved on: the next check renders again.
+                if (!self->isWindowVisible() || store.catalogRevision() != revision) return;
+                store.refreshDynamicApplicationArtwork(items, urls);
+                self->lastDynamicClockSecond_ = second;
+                self->lastDynamicCalendarDay_ = day;
+                self->lastDynamicIconTimeZone_ = zone;
+                self->lastDynamicIconLocale_ = locale;
+                if (self->panel_->contentView())
+                    for (const auto& pager : self->applicationPagers()) pager->refreshDynamicArtwork(store);
+            };
+            // A show or hide scales one picture of the content made as it began: a new tile now
+            // would have it made again, glass and all, in the middle of the motion.
+            if (self->spring_) {
+                self->preparedDynamicArtwork_ = std::move(apply);
+                return;
+            }
+            apply();
         });
     });
+}
+
+void LaunchPanelController::applyPreparedDynamicArtwork() {
+    auto apply = std::move(preparedDynamicArtwork_);
+    preparedDynamicArtwork_ = nullptr;
+    if (apply) apply();
 }
 
 // ---- The desktop picture ---------------------------------------------------------------------

@@ -198,6 +198,7 @@ public:
     bool hasPreparedSystemIconRefresh() const { return preparedSystemIconRefresh_.has_value(); }
     bool isSystemIconRefreshRunning() const { return systemIconRefreshTask_ != nullptr; }
     bool isDynamicIconRenderInFlight() const { return dynamicIconRenderInFlight_; }
+    bool hasPreparedDynamicArtwork() const { return preparedDynamicArtwork_ != nullptr; }
     // The callbacks the root view was built with.
     const PanelViewCallbacks& panelCallbacks() const { return callbacks_; }
 
@@ -271,6 +272,7 @@ private:
     void handleSystemIconAppearance(const std::optional<SystemIconAppearance::Signature>& signature);
     void discardSystemIconRefresh();
     void refreshDynamicApplicationIconsIfNeeded();
+    void applyPreparedDynamicArtwork();
     bool pagersAreBusy() const;
     void refreshWallpaperIfNeeded(const ui::Screen& screen);
     void applyWallpaper(const graphics::Image& image, const std::optional<Wallpaper::Signature>& signature,
@@ -318,6 +320,9 @@ private:
     std::optional<std::string> lastDynamicIconTimeZone_;
     std::optional<std::string> lastDynamicIconLocale_;
     bool dynamicIconRenderInFlight_ = false;
+    // Live tiles rendered while the launcher moves: its motion shows one picture of the
+    // content, which a new tile would make again mid-motion; applied once it comes to rest.
+    std::function<void()> preparedDynamicArtwork_;
     std::optional<SystemIconAppearance::Signature> lastSystemIconAppearance_;
     std::optional<SystemIconAppearance::Signature> pendingSystemIconAppearance_;
     std::optional<foundation::Date> pendingSystemIconAppearanceSince_;

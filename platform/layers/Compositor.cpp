@@ -242,6 +242,9 @@ struct Compositor::Caches {
     std::unordered_map<ShadowKey, ShadowImage, ShadowKeyHash> shadows;
     std::list<ShadowKey> shadowOrder;  // oldest first, for a simple bound on the cache
     static constexpr std::size_t maximumShadows = 128;
+    // A shadow blurred at least this wide, in device pixels, is smooth enough to be drawn at
+    // another density than the one it was blurred at.
+    static constexpr double smoothShadowPixels = 6;
 
     // The blurred coverage of a layer drawn with its sublayers, by layer and density (pixels
     // per bounds unit; a glass above paints it at a lower one): kept while their drawing is
@@ -597,10 +600,24 @@ void drawShadow(const Compositor::Node& node, Painter& painter, PaintContext& co
     };
     auto& cache = context.caches->shadows;
     auto found = cache.find(key);
+    if (found == cache.end() && key.sigma * density >= Compositor::Caches::smoothShadowPixels) {
+        // A wide blur at another density (a layer scaling with an animation shows a new one
+        // every frame) is smooth enough to be drawn scaled: its pixels differ from a blur made
+        // afresh by less than a unit, where a screen-sized blur per frame cost most of it.
+        for (auto it = cache.begin(); it != cache.end(); ++it) {
+            const auto& other = it->first;
+            if (other.sigma == key.sigma && other.image == key.image && other.imageRect == key.imageRect &&
+                other.sigma * other.pixelScale >= Compositor::Caches::smoothShadowPixels && other.path == key.path) {
+                found = it;
+                break;
+            }
+        }
+    }
     if (found == cache.end()) {
         double margin = std::ceil(3 * key.sigma) + 1;
         Rect area = shape.insetBy(-margin, -margin);
         Compositor::Caches::ShadowImage entry{key.image ? p.contents : Image(), {}, area, density, Color(), Image()};
+        ++totals.shadowBlurs;
         if (key.path) {
             // The shape's coverage and its tinted image are made in one bitmap's memory.
             BlurredShadow made = blurredShadow(*key.path, area, density, key.sigma * density, tint);

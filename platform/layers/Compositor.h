@@ -67,11 +67,13 @@ public:
 
     // What every compositor of the process has done so far, for tests and benchmarks to tell
     // what a frame cost: subtrees drawn into their kept image, pictures blurred for glass,
-    // pictures resampled to the size they are drawn at on the painting thread.
+    // pictures resampled to the size they are drawn at on the painting thread, shapes and
+    // pictures blurred for the shadows they cast.
     struct Counters {
         std::uint64_t rasterizations = 0;
         std::uint64_t backdropBlurs = 0;
         std::uint64_t resamplings = 0;
+        std::uint64_t shadowBlurs = 0;
     };
     static Counters counters();
 

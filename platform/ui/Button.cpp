@@ -22,9 +22,13 @@ double Button::titleWidth() const {
 }
 
 void Button::setTitle(std::string title) {
+    // Owners set their title on every update: the same title draws nothing again, or a
+    // picture kept of the tree around the button would be made again for nothing.
+    const bool changed = title != title_;
     title_ = std::move(title);
-    titleWidth_.reset();
     if (accessibilityLabel().empty() || accessibilityLabel() == title_) setAccessibilityLabel(title_);
+    if (!changed) return;
+    titleWidth_.reset();
     setNeedsDisplay();
     setNeedsLayout(true);
 }

@@ -126,6 +126,49 @@ TEST_F(CompositorTest, ShadowIsABlurredCopyOfTheShapeBelowIt) {
     EXPECT_GT(at(35, 36).a, 50);
 }
 
+// A shadow scaling with an animation asks for a new density every frame. A wide one is blurred
+// once and drawn scaled, within a unit of a blur made afresh; a narrow one, whose edge a
+// scaled copy would soften, is blurred again at each density.
+TEST_F(CompositorTest, AWideShadowUnderAChangingScaleIsBlurredOnceAndMatchesAFreshDraw) {
+    struct Case {
+        double radius, firstScale, laterScale;
+        bool blurredAgain;
+    };
+    const Case cases[] = {
+        {40, 0.5, 1.0, false}, {40, 1.0, 0.6, false}, {40, 0.3, 1.0, false}, {40, 1.0, 1.7, false},
+        {4, 0.5, 1.0, true},  {4, 1.0, 1.7, true},
+    };
+    for (const Case& c : cases) {
+        BitmapContext target(200, 200, 2);
+        Compositor compositor;
+        auto frame = Layer::create();
+        frame->setFrame({0, 0, 200, 200});
+        auto ring = Layer::create();
+        ring->setBounds({0, 0, 80, 60});
+        ring->setPosition({100, 100});
+        Path path = Path::roundedRect({0, 0, 80, 60}, 16, CornerStyle::continuous);
+        path.addPath(Path::roundedRect({4, 4, 72, 52}, 12, CornerStyle::continuous)
+                         .transformed(AffineTransform{-1, 0, 0, 1, 80, 0}));
+        ring->setShadowPath(path);
+        ring->setShadowColor(Color::black());
+        ring->setShadowOpacity(0.8);
+        ring->setShadowRadius(c.radius);
+        ring->setShadowOffset({0, -4});
+        frame->addSublayer(ring);
+        auto paintAt = [&](double scale) {
+            ring->setTransform(Transform3D::scale(scale, scale, 1));
+            compositor.paint(*frame, target.painter(), {0, 0, 200, 200}, now());
+        };
+        paintAt(c.firstScale);
+        const auto before = Compositor::counters().shadowBlurs;
+        paintAt(c.laterScale);
+        EXPECT_EQ(Compositor::counters().shadowBlurs > before, c.blurredAgain)
+            << "radius " << c.radius << ", scale " << c.firstScale << " then " << c.laterScale;
+        EXPECT_EQ(differingFromAfresh(target, *frame, 1), 0)
+            << "radius " << c.radius << ", scale " << c.firstScale << " then " << c.laterScale;
+    }
+}
+
 TEST_F(CompositorTest, MaskKeepsOnlyWhatItsAlphaCovers) {
     auto layer = box({0, 0, 100, 100}, green);
     layer->addSublayer(box({0, 0, 100, 20}, blue));

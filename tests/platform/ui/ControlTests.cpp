@@ -69,6 +69,21 @@ TEST_F(UiTest, ToggleButtonsFlipTheirStateAndDrawHooksReplaceTheLook) {
     EXPECT_EQ(image.pixel(50, 20).r, 0);
 }
 
+// Owners set a button's title on every update: only a new one may draw the button again,
+// or every picture kept of the tree around it is made again.
+TEST_F(UiTest, AButtonDrawsAgainOnlyForANewTitle) {
+    auto harness = makeHarness({100, 40});
+    auto button = Button::create("Edit", {}, {0, 0, 100, 40});
+    window->contentView()->addSubview(button);
+    harness->render();
+    ASSERT_FALSE(button->needsDisplay());
+    button->setTitle("Edit");
+    EXPECT_FALSE(button->needsDisplay());
+    EXPECT_EQ(button->accessibilityLabel(), "Edit");
+    button->setTitle("Done");
+    EXPECT_TRUE(button->needsDisplay());
+}
+
 TEST_F(UiTest, LabelsTruncateOneLineAndWrapToTheirLineLimit) {
     auto label = Label::create("A fairly long line of text for a label");
     const auto natural = label->intrinsicContentSize();

@@ -255,6 +255,35 @@ TEST_F(ControllerTest, TheClockTileIsRenderedEverySecondWhileShownAndALateRender
     EXPECT_TRUE(controller->isDynamicIconRenderInFlight());
 }
 
+// The show scales one picture of the content made as it began; a live tile arriving in the
+// middle would have that picture made again mid-motion, so it waits for the rest.
+TEST_F(ControllerTest, AClockTileRenderedDuringTheShowIsAppliedWhenTheShowComesToRest) {
+    makeController(document({reference(1, "Mail"), reference(2, "Clock", "com.apple.clock")}, {}),
+                   {installed("Mail"), installed("Clock", "com.apple.clock")});
+    auto& store = model->dashboardStore();
+    const auto artwork = store.dynamicArtworkRevision();
+    controller->animate(1, 0);
+    frame();
+    runBackground();
+    EXPECT_TRUE(controller->spring().has_value());
+    EXPECT_TRUE(controller->hasPreparedDynamicArtwork());
+    EXPECT_EQ(store.dynamicArtworkRevision(), artwork);
+    settle();
+    EXPECT_FALSE(controller->hasPreparedDynamicArtwork());
+    EXPECT_EQ(store.dynamicArtworkRevision(), artwork + 1);
+
+    // One that arrives while it hides is dropped with the hide; the next show renders again.
+    clock->advance(1);
+    controller->tick();
+    controller->animate(0, 0);
+    frame();
+    runBackground();
+    EXPECT_TRUE(controller->hasPreparedDynamicArtwork());
+    settle();
+    EXPECT_FALSE(controller->hasPreparedDynamicArtwork());
+    EXPECT_EQ(store.dynamicArtworkRevision(), artwork + 1);
+}
+
 // ---- The desktop picture ---------------------------------------------------------------------
 
 class ControllerWallpaperTest : public ControllerTest {
