@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <cassert>
 
+#include "block-drag/BlockApplicationReorder.h"
 #include "block-drag/BlockApplicationSlotView.h"
+#include "pager/ApplicationPagerView.h"
 #include "pager/DashboardRemovalButton.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/MainQueue.h"
+#include "platform/layers/Transaction.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/Window.h"
 
 namespace vintrel {
 
@@ -48,6 +53,7 @@ void BlockApplicationDragContext::registerSlot(const std::shared_ptr<BlockApplic
 void BlockApplicationDragContext::refreshMountedPreview() {
     // Preview offsets exist only while a drag reorders the block.
     if (!isDragging().value() || isExtracting().value() || !expandedContentIsReady_) return;
+    for (const auto& slot : slotViews()) updatePreviewVisual(*slot, true);
 }
 
 bool BlockApplicationDragContext::hidesApplication(const PlacementID& placementID) const {
@@ -86,12 +92,6 @@ void BlockApplicationDragContext::refreshRemovalHover(const graphics::Point& win
         }
     }
     setHoveredRemovalSlot(nullptr);
-}
-
-void BlockApplicationDragContext::setExpandedContentReady(bool ready) { expandedContentIsReady_ = ready; }
-
-void BlockApplicationDragContext::endPresentation() {
-    // No drag of the block can run yet, so there is nothing to end.
 }
 
 }  // namespace vintrel

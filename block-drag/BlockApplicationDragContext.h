@@ -5,16 +5,21 @@
 #include <vector>
 
 #include "document/Identifier.h"
+#include "document/GridPoint.h"
 #include "expansion/ExpandedBlockDragContext.h"
 #include "platform/graphics/Geometry.h"
+#include "platform/ui/Dragging.h"
+#include "store/ApplicationDragPayload.h"
 
 namespace vintrel::ui {
 class ScrollView;
 class View;
+class Window;
 }  // namespace vintrel::ui
 
 namespace vintrel {
 
+class ApplicationPagerView;
 class BlockApplicationSlotView;
 
 // The coordinator of one opened block's application cells: it keeps every cell it was handed
@@ -56,13 +61,91 @@ public:
     void setBoundaryView(const std::shared_ptr<ui::View>& view) { boundaryView_ = view; }
     std::shared_ptr<ui::View> boundaryView() const { return boundaryView_.lock(); }
 
-    // Ends a running drag of the block when its presentation ends.
+    // Ends a running drag of the block when its presentation ends: completes the dragged
+    // cell's drag (unless the pages are landing it) or puts its picture back, then finishes.
     void endPresentation() override;
+
+    // ---- Reordering: a drag that stays inside the block
+    // Starts a drag of `source` over `applications` (the block as the drag began): ends an
+    // earlier hand-over to the pages, marks every cell, and connects the main pager of the
+    // cell's window.
+    void begin(const std::shared_ptr<BlockApplicationSlotView>& source,
+               const std::vector<ResolvedBlockApplication>& applications);
+    // One pointer move (screen point): inside the boundary view the preview follows the cell
+    // under the pointer; outside it the preview is restored and the application is extracting.
+    void moved(graphics::Point screenPoint);
+    // The cell under a screen point: in a window, visible, its bounds and visible part holding
+    // the point. Empty cells count; a scrolled-out cell never does.
+    std::shared_ptr<BlockApplicationSlotView> target(graphics::Point screenPoint);
+    // Previews the dragged application at `origin` (nothing in an automatic block or when the
+    // same cell is hovered again). Only artwork layers move.
+    void updatePreview(const GridPoint& origin, bool animated);
+    // Puts every application back into its own cell.
+    void restorePreview(bool animated);
+    // Slides one cell's artwork to where the preview puts its application.
+    void updatePreviewVisual(BlockApplicationSlotView& slot, bool animated);
+
+    // ---- Hand-over and ending
+    void setExtracting(bool extracting);
+    // Keeps the pager (weakly) for the drag, clears its keyboard selection and makes the
+    // dragged cell its drag source.
+    void connect(const std::shared_ptr<ApplicationPagerView>& pager);
+    std::shared_ptr<ApplicationPagerView> pagePager() const { return pagePager_.lock(); }
+    // The pages take nothing from an opened block yet: these do nothing or answer false.
+    void updateDashboardPreview(graphics::Point screenPoint);
+    bool shouldBeginNativeExtraction(graphics::Point screenPoint);
+    bool commitDashboardDrop(graphics::Point screenPoint);
+    // The application comes back from outside the block (the frame is where its picture is).
+    void returnToBlock(const graphics::Rect& artworkScreenFrame);
+    // The cell a drop at `requestedOrigin` lands on; null when none is mounted there.
+    std::shared_ptr<BlockApplicationSlotView> landingView(const GridPoint& requestedOrigin,
+                                                          const ApplicationDragPayload& payload);
+    // Ends the drag: lays the final order into the cells at once, slides the applications that
+    // changed cells from where they were seen, and resets. True when the application left the
+    // block (a non-empty operation while extracting).
+    bool finish(ui::DragOperation operation);
+
+    // The previewed order while a drag runs.
+    const std::optional<GridPoint>& previewTargetOrigin() const { return previewTargetOrigin_; }
+    const std::optional<GridPoint>& previewHoverOrigin() const { return previewHoverOrigin_; }
+    const std::optional<std::vector<ResolvedBlockApplication>>& previewApplications() const { return previewApplications_; }
+    const std::optional<GridPoint>& sourceOrigin() const { return sourceOrigin_; }
+    bool sourceIsAutomatic() const { return sourceIsAutomatic_; }
+    std::shared_ptr<BlockApplicationSlotView> retainedSource() const { return retainedSource_; }
+
+    // Set by the pager when it committed this block's application on the pages.
+    bool dashboardDropCommitted = false;
+    // Set by a cell when a drop into this block was committed (false when refused or
+    // cancelled); the preview then stops following the pointer until the drag ends.
+    bool blockDropCommitted = false;
+    // One cell completion waiting for the content to be ready; a later one replaces it and the
+    // drag's end drops it unrun.
+    std::function<void()> expandedContentCompletion;
+
+    // The preview animation of the cells' artworks.
+    static constexpr const char* kPreviewAnimationKey = "blockApplicationPreview";
+    static constexpr double kPreviewRestorationTime = 0.2;
 
 private:
     BlockApplicationDragContext() = default;
+    bool isSlotDisplaced(const BlockApplicationSlotView& slot) const;
+    // The pager's side: the main pager of a window's view tree, the end of a hand-over, and
+    // the dragged cell made the pager's drag source with its keyboard selection cleared.
+    static std::shared_ptr<ApplicationPagerView> mainPager(const std::shared_ptr<ui::View>& contentView);
+    static void endPagerHandOver(ApplicationPagerView& pager, bool committed);
+    static void takePagerDragSource(ApplicationPagerView& pager, const std::shared_ptr<BlockApplicationSlotView>& source);
+    void snapBack();
+    std::vector<std::shared_ptr<BlockApplicationSlotView>> slotsInWindow(const std::shared_ptr<ui::Window>& window);
+
     std::optional<PlacementID> sourcePlacementID_;
     bool sourceIsAutomatic_ = false;
+    std::optional<GridPoint> previewTargetOrigin_;
+    std::optional<std::vector<ResolvedBlockApplication>> previewApplications_;
+    std::optional<GridPoint> previewHoverOrigin_;
+    std::weak_ptr<ApplicationPagerView> pagePager_;
+    std::vector<ResolvedBlockApplication> originalApplications_;
+    std::optional<GridPoint> sourceOrigin_;
+    std::shared_ptr<BlockApplicationSlotView> retainedSource_;
     bool expandedContentIsReady_ = true;
     double previewRestorationUntil_ = 0;
     std::vector<std::weak_ptr<BlockApplicationSlotView>> slotViews_;

@@ -1,5 +1,6 @@
 // The cell's clicks: launch with the bounce, the empty click, the context menu, and what a
 // cell does when it leaves its window.
+#include <utility>
 #include <cmath>
 
 #include "block-drag/BlockApplicationDragContext.h"
@@ -8,6 +9,7 @@
 #include "pager/DashboardContextMenu.h"
 #include "pager/DashboardRemovalAnimation.h"
 #include "pager/DashboardRemovalButton.h"
+#include "pager/ExpandedApplicationDragScene.h"
 #include "platform/ui/Window.h"
 
 namespace vintrel {
@@ -18,11 +20,23 @@ void BlockApplicationSlotView::mouseDown(const ui::Event& event) {
     if (const auto context = dragContext.lock(); context && context->isDragging().value()) return;
     if (isDragging_) return;
     mouseDownPoint_ = convertPointFrom(event.locationInWindow(), nullptr);
+    const auto win = window();
+    if (!application_ || !win) return;
+    // Made at the press, so that a drag lifts the picture without delay.
+    if (dragScene_) dragScene_->restore();
+    dragScene_ = ExpandedApplicationDragScene::create(win, true);
 }
 
 void BlockApplicationSlotView::mouseUp(const ui::Event& event) {
+    if (isDragging_) {
+        if (!isNativeDragging_ && !isSettling_)
+            if (const auto win = window()) finishLocalDrag(win->convertPointToScreen(event.locationInWindow()));
+        mouseDownPoint_.reset();
+        return;
+    }
+    if (const auto scene = std::exchange(dragScene_, nullptr)) scene->restore();
     const auto press = std::exchange(mouseDownPoint_, std::nullopt);
-    if (isDragging_ || !press) return;
+    if (!press) return;
     const graphics::Point point = convertPointFrom(event.locationInWindow(), nullptr);
     const double distance = std::hypot(point.x - press->x, point.y - press->y);
     if (!bounds().contains(point) || distance > kClickDistance) return;
@@ -74,7 +88,16 @@ void BlockApplicationSlotView::viewWillMoveToWindow(const std::shared_ptr<ui::Wi
             removalButton_->setActionsExpanded(false, false);
             restoreApplicationActionsToSlot();
         }
-        mouseDownPoint_.reset();
+        // A landing on the pages finishes the drag itself.
+        if (!nativeDashboardLandingPending_) {
+            if (isDragging_) {
+                completeDrag(ui::DragOperations::none);
+            } else {
+                restoreDragScene();
+                forgetDragScene();
+                mouseDownPoint_.reset();
+            }
+        }
     }
     ui::View::viewWillMoveToWindow(newWindow);
 }

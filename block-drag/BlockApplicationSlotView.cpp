@@ -9,6 +9,7 @@
 #include "expansion/BlockExpansionCaptionRasterCache.h"
 #include "pager/DashboardRemovalAnimation.h"
 #include "pager/DashboardRemovalButton.h"
+#include "pager/ExpandedApplicationDragScene.h"
 #include "platform/layers/Transaction.h"
 #include "platform/ui/Window.h"
 #include "ui-kit/l10n/L10n.h"
@@ -84,7 +85,27 @@ void BlockApplicationSlotView::update(const BlockApplicationSlot& slot, const Re
     onEmptyClick = slot.onEmptyClick;
     onRemove = slot.onRemove;
     onContextAction = slot.onContextAction;
+    bindDragCallbacks(slot);
     refreshAppearance();
+}
+
+void BlockApplicationSlotView::bindDragCallbacks(const BlockApplicationSlot& slot) {
+    std::weak_ptr<BlockApplicationSlotView> weakCell = std::static_pointer_cast<BlockApplicationSlotView>(shared_from_this());
+    std::weak_ptr<BlockApplicationDragContext> weakContext = dragContext;
+    onDragBegan = [weakCell, weakContext, applications = slot.blockApplications] {
+        const auto cell = weakCell.lock();
+        if (const auto context = weakContext.lock(); context && cell) context->begin(cell, applications.list());
+    };
+    onDragMoved = [weakContext](graphics::Point screenPoint) {
+        if (const auto context = weakContext.lock()) context->moved(screenPoint);
+    };
+    onExtracted = slot.onExtracted;
+    onDragEnded = [weakCell, weakContext](ui::DragOperation operation) {
+        const auto context = weakContext.lock();
+        if (!context || !context->finish(operation)) return;
+        if (const auto cell = weakCell.lock())
+            if (const auto extracted = cell->onExtracted) extracted();
+    };
 }
 
 void BlockApplicationSlotView::setApplication(std::optional<ResolvedBlockApplication> application) {
@@ -136,6 +157,11 @@ Rect BlockApplicationSlotView::iconFrame() const {
 }
 
 void BlockApplicationSlotView::refreshAppearance() {
+    if (dragScene_ && dragScene_->artwork() == artworkLayer_) {
+        // The lifted picture belongs to the drag scene until it comes back.
+        if (removalButton_) removalButton_->setDragVisible(false, false, true);
+        return;
+    }
     {
         layers::ScopedTransaction transaction(true);
         artworkLayer_->setBounds({{0, 0}, bounds().size});

@@ -16,6 +16,7 @@
 #include "platform/layers/Layer.h"
 #include "platform/ui/Dragging.h"
 #include "platform/ui/View.h"
+#include "shell/BlockApplicationSlotInterface.h"
 #include "store/ApplicationDragPayload.h"
 #include "store/ApplicationDropDestination.h"
 #include "store/ResolvedBlockApplication.h"
@@ -25,6 +26,7 @@ namespace vintrel {
 class ApplicationDraggingArtworkState;
 class BlockApplicationDragContext;
 class DashboardRemovalButton;
+class ExpandedApplicationDragScene;
 
 // One application of an opened block (or an empty position): a button that bounces and
 // launches its application, offers its context menu and, in edit mode, the removal badge on
@@ -32,7 +34,7 @@ class DashboardRemovalButton;
 // whose geometry is recomputed from scratch, with actions disabled, on every change. Bottom-up,
 // not flipped. Its owner hands it every new value and then calls refreshAppearance(). Main
 // thread only.
-class BlockApplicationSlotView : public BlockApplicationCellView, public ui::DraggingSource {
+class BlockApplicationSlotView : public BlockApplicationCellView, public BlockApplicationSlotInterface, public ui::DraggingSource {
 public:
     static std::shared_ptr<BlockApplicationSlotView> create(const graphics::Rect& frame = {}) {
         return make<BlockApplicationSlotView>(frame);
@@ -85,7 +87,7 @@ public:
     bool isPageExtractionActive = false;   // the block's dragged application is out on the pages
 
     // ---- State read by the coordinator and the launcher window
-    bool isDragging() const { return isDragging_; }
+    bool isDragging() const override { return isDragging_; }
     bool isSettling() const { return isSettling_; }
     const std::optional<graphics::Point>& mouseDownPoint() const { return mouseDownPoint_; }
     bool isRegisteredForApplicationDrops() const { return isRegisteredForApplicationDrops_; }
@@ -139,6 +141,56 @@ public:
     bool accessibilityPerformPress() override;
     void viewWillMoveToWindow(const std::shared_ptr<ui::Window>& window) override;
     void viewDidMoveToWindow() override;
+
+    // ---- Local drag: the application lifted above the launcher and dragged inside it
+    // The drag's callbacks, bound to the block's coordinator by update().
+    std::function<void()> onDragBegan;
+    std::function<void(graphics::Point screenPoint)> onDragMoved;
+    // Runs once per drag, whoever ends it.
+    std::function<void(ui::DragOperation)> onDragEnded;
+    // The overlay's: an application that left the block closes it.
+    std::function<void()> onExtracted;
+
+    bool nativeDashboardLandingPending() const { return nativeDashboardLandingPending_; }
+    const std::optional<ResolvedBlockApplication>& dragApplication() const { return dragApplication_; }
+    graphics::Point dragStartScreenPoint() const { return dragStartScreenPoint_; }
+    const graphics::Rect& dragStartScreenFrame() const { return dragStartScreenFrame_; }
+    graphics::Point latestPointerScreenPoint() const { return latestPointerScreenPoint_; }
+    const std::shared_ptr<ExpandedApplicationDragScene>& dragScene() const { return dragScene_; }
+    // Whether the artwork rests in the cell's own layer (not lifted into a drag scene).
+    bool isArtworkInOwnLayer() const;
+
+    // The picture follows the pointer (screen point) at the offset it was grabbed at; the
+    // coordinator hears of the move.
+    void updateLocalDrag(graphics::Point screenPoint);
+    // The release of a local drag: a drop on another cell of a manual block proposes the move;
+    // the picture lands where the move puts it, or flies back.
+    void finishLocalDrag(graphics::Point screenPoint);
+    // The one end of every drag of the cell: clears the drag, puts the picture back and tells
+    // onDragEnded. Nothing unless a drag runs.
+    void completeDrag(ui::DragOperation operation);
+    // A copy of the artwork's tree (for an automatic block, whose cell keeps its picture).
+    std::shared_ptr<layers::Layer> duplicateArtworkLayer() const;
+
+    // Slides the artwork by `offset` (the live reorder preview); nothing while it is lifted.
+    void setPreviewOffset(graphics::Size offset, bool animated);
+    // The preview slide from `from` to `to`: 0.18 s, ease-in-ease-out.
+    void animatePreviewTransform(const graphics::Transform3D& from, const graphics::Transform3D& to);
+    // The transform the artwork shows now, also while a slide added in the open transaction
+    // has not started.
+    static graphics::Transform3D shownArtworkTransform(const layers::Layer& artwork);
+    static constexpr double kPreviewDuration = 0.18;
+
+    // ---- What the launcher window and its key monitor ask of the cell
+    void completeDrag() override { completeDrag(ui::DragOperations::none); }
+    bool hasDragScene() const override { return dragScene_ != nullptr; }
+    void restoreDragScene() override;
+    void forgetDragScene() override { dragScene_.reset(); }
+    void clearMouseDownPoint() override { mouseDownPoint_.reset(); }
+    bool runsCancellableDrag() const override { return isDragging_ && !isNativeDragging_ && !isSettling_; }
+    // Escape: a local drag that is not yet landing flies back and ends empty.
+    void cancelOperation() override;
+    void mouseDragged(const ui::Event& event) override;
 
 protected:
     explicit BlockApplicationSlotView(const graphics::Rect& frame);
@@ -227,6 +279,20 @@ private:
 
     bool isNativeDragging_ = false;
     std::shared_ptr<ApplicationDraggingArtworkState> nativeArtworkState_;
+
+    // ---- Local drag
+    void bindDragCallbacks(const BlockApplicationSlot& slot);
+    void startLocalDrag(graphics::Point screenPoint);
+    // Lands the picture at `screenFrame`, then completes with `operation`; waits for the
+    // block's content when its transition runs.
+    void settle(const graphics::Rect& screenFrame, ui::DragOperation operation);
+    std::shared_ptr<ExpandedApplicationDragScene> dragScene_;
+    std::optional<ResolvedBlockApplication> dragApplication_;
+    graphics::Point dragStartScreenPoint_;
+    graphics::Rect dragStartScreenFrame_;
+    graphics::Point latestPointerScreenPoint_;
+    bool nativeDashboardLandingPending_ = false;
+    std::function<void()> nativeDashboardSettlementCompletion_;
 };
 
 }  // namespace vintrel

@@ -29,8 +29,6 @@ public:
     ExpandedBlockDragContext(const ExpandedBlockDragContext&) = delete;
     ExpandedBlockDragContext& operator=(const ExpandedBlockDragContext&) = delete;
 
-    // True while an application dragged from the block is outside it, over the pages.
-    foundation::Observable<bool>& isExtracting() { return isExtracting_; }
     // True while one of the block's cells is being dragged at all.
     foundation::Observable<bool>& isDragging() { return isDragging_; }
     foundation::Observable<std::optional<PlacementID>>& draggedPlacementID() { return draggedPlacementID_; }
@@ -48,7 +46,6 @@ public:
     virtual void refreshRemovalHover(const graphics::Point& windowPoint, ui::ScrollView& scrollView) = 0;
 
 protected:
-    foundation::Observable<bool> isExtracting_{false};
     foundation::Observable<bool> isDragging_{false};
     foundation::Observable<std::optional<PlacementID>> draggedPlacementID_;
     foundation::Observable<Applications> sourceApplications_;

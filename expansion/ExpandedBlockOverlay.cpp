@@ -137,7 +137,8 @@ void ExpandedBlockOverlay::viewDidCreate() {
         content_->setAutoresizingMask(ui::AutoresizingMask::width | ui::AutoresizingMask::height);
         contentHolder_->addSubview(content_);
     }
-    if (auto boundary = provider_.makeBoundary(dragContext_)) contentHolder_->addSubview(boundary, ui::WindowOrderingMode::below, content_);
+    if ((boundary_ = provider_.makeBoundary(dragContext_)))
+        contentHolder_->addSubview(boundary_, ui::WindowOrderingMode::below, content_);
 
     extractingToken_ = dragContext_->isExtracting().observe([weak](const bool& extracting) {
         if (auto self = weak.lock()) {
@@ -329,6 +330,9 @@ void ExpandedBlockOverlay::layout() {
     if (content_) content_->setFrame(contentHolder_->bounds());
     // The element views lay out now, so the frames folded below are this pass's.
     contentHolder_->layoutSubtreeIfNeeded();
+    if (boundary_)
+        boundary_->setFrame(content_ ? content_->convertRectTo(content_->blockFrame(), contentHolder_.get())
+                                     : contentHolder_->bounds());
     isLayingOut_ = false;
     applyProgress();
     collectDestinations();

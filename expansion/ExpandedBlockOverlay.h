@@ -52,6 +52,9 @@ public:
     class Content : public ui::View {
     public:
         virtual void update() = 0;
+        // The block's own area in the content's coordinates: what a drag must leave to be
+        // out of the block.
+        virtual graphics::Rect blockFrame() const { return bounds(); }
 
     protected:
         using ui::View::View;
@@ -172,6 +175,8 @@ private:
     std::shared_ptr<ui::View> contentHolder_;
     std::shared_ptr<Content> content_;
     std::shared_ptr<ui::View> flightSlot_;
+    // Laid over the block so that its drag coordinator knows where the block ends.
+    std::shared_ptr<ui::View> boundary_;
 
     std::optional<graphics::Point> pressLocation_;
     ui::EventMonitor::Token tapMonitor_ = 0;

@@ -24,6 +24,10 @@ std::shared_ptr<ExpandedBlockOverlay::Content> ExpandedBlockPanelContent::make(
 
 void ExpandedBlockPanelContent::layout() { panel_->setFrame(bounds()); }
 
+graphics::Rect ExpandedBlockPanelContent::blockFrame() const {
+    return panel_ ? panel_->convertRectTo(panel_->panelFrame(), this) : bounds();
+}
+
 std::shared_ptr<ui::View> ExpandedBlockPanelContent::hitTest(graphics::Point point) {
     if (isHidden() || !frame().contains(point)) return nullptr;
     return panel_->hitTest(convertPointFrom(point, superview().get()));

@@ -17,6 +17,8 @@ public:
 
     void update() override;
     void layout() override;
+    // The panel's rounded card.
+    graphics::Rect blockFrame() const override;
     bool isFlipped() const override { return true; }
     // Only the panel's rounded area takes the mouse.
     std::shared_ptr<ui::View> hitTest(graphics::Point point) override;

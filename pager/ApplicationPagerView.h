@@ -654,6 +654,35 @@ public:
     }
     bool hasPendingEmptyBlockRemoval() const { return pendingEmptyBlockRemoval_.has_value(); }
 
+    // ---- Drop transitions (ApplicationPagerView+DropTransitions.cpp)
+    // Where a dropped application lands and how it looks there, worked out on the pre-drop
+    // preview state (preview layout, the current pages' hit records, a compact block drawn
+    // with the application inserted) so that it matches the pages rebuilt after the drop.
+    struct IncomingDropTransition {
+        // The application as it will look at the target; the drag image when no artwork applies.
+        graphics::Image image;
+        graphics::Rect targetFrame;  // pager points
+        // The destination's picture for landings that morph: a page tile's, or one application
+        // of a compact block; none otherwise.
+        std::optional<ApplicationDropArtwork> artwork;
+    };
+    // The application and the size it is dragged at come from the drag's source: an expanded
+    // block's cell or one of the launcher's pagers. None for any other source, an application
+    // that is not found, without an incoming drag, or where no target frame can be given.
+    std::optional<IncomingDropTransition> makeIncomingDropTransition(const ui::DraggingInfo& info,
+                                                                     const ApplicationDropDestination& destination);
+    // `sourceSize` is the size of the dragged picture, when known. None without an incoming
+    // drag, for the first available page, or where the target's frame cannot be found.
+    std::optional<IncomingDropTransition> makeIncomingDropTransition(const AppItem& application,
+                                                                     std::optional<graphics::Size> sourceSize,
+                                                                     const ApplicationDropDestination& destination);
+    // The drag's first item takes the transition: its artwork when it has an icon (kept live
+    // by the source cell's own artwork state when there is one), else its image at the target.
+    void configureNativeDropTransition(const IncomingDropTransition& transition, ui::DraggingInfo& info);
+    // Without a drawn target inside a block, the application lands this much of its size,
+    // in the middle of the block.
+    static constexpr double kBlockLandingFallbackScale = 0.32;
+
     // The red outline, shown only over an invalid target.
     void updateDropIndicator(const graphics::Rect& frame, double cornerRadius, bool isValid);
     // Flies a released drag's preview to `target` (pager points) in 0.3 s; one settlement
@@ -755,6 +784,30 @@ public:
     // How long the ghost fades, and when it is removed at the latest.
     static constexpr double kHandoffGhostDuration = 0.12;
     static constexpr double kHandoffGhostLifetime = 0.14;
+
+    // ---- Applications arriving on the pages (+IncomingDrag.cpp, +DropDestination.cpp)
+    // The main pager in `view`'s tree, the view itself first, then its subviews depth first in
+    // their order; a search-results pager never is. Null when the tree holds none.
+    static std::shared_ptr<ApplicationPagerView> dashboardPager(const std::shared_ptr<ui::View>& view);
+    // Forgets the keyboard selection and hides its ring.
+    void clearApplicationSelection();
+    // The application dragged out of `cell`'s expanded block moved to `screenPoint` outside the
+    // block: begins or re-targets the incoming drag, and clears it once the point leaves the
+    // pager. Does nothing while the cell settles or before its application has left the block.
+    void updateExpandedBlockApplicationDrag(const std::shared_ptr<ExpandedApplicationDragSource>& cell,
+                                            graphics::Point screenPoint);
+    // The application dragged out of `cell` was released at `screenPoint` over the launcher:
+    // proposes the drop to the owner and lands it. True when the store took it.
+    bool performExpandedBlockApplicationDrop(const std::shared_ptr<ExpandedApplicationDragSource>& cell,
+                                             graphics::Point screenPoint);
+    // The drag of an expanded block's cell has ended (or a new one starts, not committed):
+    // ends the incoming drag and forgets the cell; a committed drop rebuilds the pages once no
+    // drop settles and no page turns.
+    void finishExpandedBlockApplicationDrag(bool committed);
+    const IncomingApplicationDrag* incomingApplicationDrag() const { return incomingApplicationDrag_.get(); }
+    std::shared_ptr<ExpandedApplicationDragSource> expandedApplicationDragSource() const {
+        return expandedApplicationDragSource_.lock();
+    }
 
     // ---- ApplicationPagerInterface
     bool isTrackingGesture() const override { return isTrackingGesture_; }

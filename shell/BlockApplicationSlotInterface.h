@@ -21,6 +21,10 @@ public:
     virtual void restoreDragScene() = 0;
     virtual void forgetDragScene() = 0;
     virtual void clearMouseDownPoint() = 0;
+    // A drag inside the launcher that is not yet landing: Escape cancels it.
+    virtual bool runsCancellableDrag() const = 0;
+    // Flies the picture back and ends the drag empty.
+    virtual void cancelOperation() = 0;
 };
 
 }  // namespace vintrel

@@ -6,6 +6,7 @@
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 #include "shell/ApplicationPagerInterface.h"
+#include "shell/BlockApplicationSlotInterface.h"
 #include "shell/DashboardShortcutRecorder.h"
 #include "shell/LaunchPanel.h"
 #include "shell/LaunchPanelController.h"
@@ -44,6 +45,16 @@ bool hasBlockResize(const ApplicationPagerInterface* pager) {
     return pager && (pager->hasBlockResizeCandidate() || pager->hasBlockResizeState());
 }
 
+// The application cell of an opened block that runs a drag Escape may still cancel, if any.
+BlockApplicationSlotInterface* cancellableCellDrag(const std::shared_ptr<ui::View>& view) {
+    if (!view) return nullptr;
+    if (auto* cell = dynamic_cast<BlockApplicationSlotInterface*>(view.get()))
+        return cell->runsCancellableDrag() ? cell : nullptr;
+    for (const auto& child : view->subviews())
+        if (auto* cell = cancellableCellDrag(child)) return cell;
+    return nullptr;
+}
+
 // The shortcut recorder takes every key while it listens.
 bool isRecordingShortcut(const std::shared_ptr<ui::Responder>& responder) {
     const auto* recorder = dynamic_cast<const DashboardShortcutRecorder::RecorderButton*>(responder.get());
@@ -80,6 +91,14 @@ std::optional<ui::Event> LaunchPanelController::handleKeyDown(const ui::Event& e
     // gives them to its own Cancel and default button, so leaving a dialog keeps the launcher
     // (and edit mode) as it was.
     const bool keysBelongToSurface = model_->isRenamingExpandedBlock.value() || model_->isPresentingDialog.value();
+    // A drag of an opened block's application is cancelled before Escape may end edit mode
+    // or hide the launcher beneath it.
+    if (escape)
+        if (auto* cell = cancellableCellDrag(panel_->contentView())) {
+            cell->cancelOperation();
+            return std::nullopt;
+        }
+
     // 4. In edit mode Escape, Return and keypad Enter end it, after cancelling a resize.
     if ((escape || key == ui::KeyCode::returnKey || key == ui::KeyCode::keypadEnter) &&
         store.interactionMode() == DashboardInteractionMode::editing && !keysBelongToSurface && !editingText) {

@@ -6,6 +6,7 @@
 #include "pager/DashboardSettingsBlockContent.h"
 #include "pager/DashboardDragOverlayPanel.h"
 #include "pager/ExpandedApplicationDragSource.h"
+#include "FakeExpandedCell.h"
 #include "platform/layers/MediaTime.h"
 #include "platform/layers/SpringAnimation.h"
 #include "platform/layers/Transaction.h"
@@ -291,16 +292,7 @@ TEST_F(PagerMotionTest, AReadyCreationWaitsForTheBuildThatShowsItAndReducedMotio
 
 // ---- Drags at rest and the overlays
 
-class EndingContext : public ExpandedApplicationDragContext {
-public:
-    void endPresentation() override { ++ended; }
-    int ended = 0;
-};
-class Cell : public ExpandedApplicationDragSource {
-public:
-    std::shared_ptr<ExpandedApplicationDragContext> dragContext() const override { return context; }
-    std::shared_ptr<EndingContext> context = std::make_shared<EndingContext>();
-};
+using Cell = testing::FakeExpandedCell;
 
 TEST_F(PagerMotionTest, WithoutADragTheBaselineIsTheRenderedDocument) {
     const auto pages = pager().dragBaselinePages();

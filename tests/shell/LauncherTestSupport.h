@@ -78,6 +78,7 @@ public:
     static std::shared_ptr<StubSlot> create() { return make<StubSlot>(graphics::Rect{0, 0, 10, 10}); }
     bool dragging = false;
     bool scene = false;
+    bool cancellable = false;
     std::vector<std::string> calls;
 
     bool isDragging() const override { return dragging; }
@@ -86,6 +87,8 @@ public:
     void restoreDragScene() override { calls.push_back("restore"); }
     void forgetDragScene() override { calls.push_back("forget"); }
     void clearMouseDownPoint() override { calls.push_back("clearMouseDown"); }
+    bool runsCancellableDrag() const override { return cancellable; }
+    void cancelOperation() override { calls.push_back("cancel"); }
 
 protected:
     using View::View;

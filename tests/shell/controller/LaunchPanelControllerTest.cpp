@@ -6,6 +6,7 @@
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
+#include "shell/LauncherTestSupport.h"
 #include "shell/controller/ControllerTestSupport.h"
 #include "shell/DashboardChromePanel.h"
 #include "shell/DashboardViewportView.h"
@@ -484,6 +485,29 @@ TEST_F(ControllerTest, AFocusedTextFieldKeepsItsUndoAndTakesEscapeToTheSearchRul
     EXPECT_EQ(store.interactionMode(), DashboardInteractionMode::editing);
     EXPECT_TRUE(press(escape, ""));
     EXPECT_EQ(controller->spring()->target, 0);
+}
+
+TEST_F(ControllerTest, EscapeCancelsAnOpenedBlocksDragBeforeItEndsEditModeOrHides) {
+    makeController();
+    auto& store = model->dashboardStore();
+    show();
+    store.setInteractionMode(DashboardInteractionMode::editing);
+    auto holder = ui::View::create({0, 0, 100, 100});
+    auto cell = StubSlot::create();
+    holder->addSubview(cell);
+    controller->rootView()->addSubview(holder);
+
+    cell->cancellable = true;
+    EXPECT_TRUE(press(escape, ""));
+    EXPECT_EQ(cell->calls, std::vector<std::string>{"cancel"});
+    EXPECT_EQ(store.interactionMode(), DashboardInteractionMode::editing);
+    EXPECT_TRUE(controller->isWindowVisible());
+
+    // A drag already landing is left alone: Escape goes on to its usual rules.
+    cell->cancellable = false;
+    EXPECT_TRUE(press(escape, ""));
+    EXPECT_EQ(cell->calls.size(), 1u);
+    EXPECT_EQ(store.interactionMode(), DashboardInteractionMode::browsing);
 }
 
 // ---- Geometry ----------------------------------------------------------------------------------
