@@ -129,10 +129,14 @@ void ApplicationPagerView::clearBlockDragState(bool keepingLayout) {
 
 void ApplicationPagerView::clearIncomingApplicationDrag(bool keepingLayout) {
     if (!incomingApplicationDrag_) return;
+    cancelPendingGridDisplacement();
+    clearApplicationMergePreview(false);
+    restoreCompactBlockDropPreview(keepingLayout, false);
     layers::ScopedTransaction transaction(true);
     endDragPreview(keepingLayout);
     incomingApplicationDrag_.reset();
     incomingApplicationPagerSource_.reset();
+    if (!blockDragState_ && !blockResizeState_) stopObservingResignKey();
 }
 
 // ---- Drag overlays

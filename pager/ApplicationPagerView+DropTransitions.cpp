@@ -1,17 +1,171 @@
+// Where an application dropped onto the pages lands, and the picture it lands as.
+#include <algorithm>
+
+#include "catalog/ApplicationIconRaster.h"
+#include "pager/ApplicationDraggingArtwork.h"
 #include "pager/ApplicationPagerView.h"
+#include "pager/BlockDrag.h"
+#include "pager/ExpandedApplicationDragSource.h"
+#include "platform/system/WorkspaceIcons.h"
+#include "platform/ui/Window.h"
 
 namespace vintrel {
 
+using graphics::Rect;
+using graphics::Size;
+
+namespace {
+
+// Tile units (a tile is 112 × 126 with a 28-unit caption band).
+constexpr double kTileHeight = 126;
+constexpr double kCaptionBandHeight = 28;
+
+// The workspace's icon of the application's file, its largest picture; a null image when the
+// workspace has none.
+graphics::Image workspaceIcon(const AppItem& application) {
+    const auto icon = system::WorkspaceIcons::iconForFile(application.url.path());
+    const auto& images = icon.representations();
+    return images.empty() ? graphics::Image() : images.front();
+}
+
+// The tile redrawn the way the page draws it with the document's settings; none without a tile.
+std::optional<graphics::Image> droppedTileImage(const AppItem& application, const DashboardSettings& settings) {
+    if (!application.tileImage) return std::nullopt;
+    const double available = settings.hidesApplicationTitles
+                                 ? kTileHeight
+                                 : kTileHeight - kCaptionBandHeight - settings.tileIconTitleSpacing;
+    const double inset = settings.tileContentInset > 0 ? 2 * settings.tileContentInset : 0;
+    const double iconSize = settings.applicationIconScale * std::max(1.0, available - inset) / 100;
+    if (settings.hidesApplicationTitles) return ApplicationIconRaster::withoutTitle(*application.tileImage, iconSize);
+    return application.titledTileImage(settings.applicationTitleFontSize, settings.tileIconTitleSpacing, iconSize,
+                                       std::nullopt, true);
+}
+
+// `image` shown at `size` points, its pixels untouched.
+graphics::Image sizedTo(const graphics::Image& image, Size size) {
+    if (image.isNull() || !(size.width > 0)) return image;
+    return image.withScale(image.pixelWidth() / size.width);
+}
+
+}  // namespace
+
 std::optional<ApplicationPagerView::IncomingDropTransition> ApplicationPagerView::makeIncomingDropTransition(
-    const ui::DraggingInfo&, const ApplicationDropDestination&) {
+    const ui::DraggingInfo& info, const ApplicationDropDestination& destination) {
+    if (!incomingApplicationDrag_) return std::nullopt;
+    const auto source = info.draggingSource();
+    if (const auto cell = std::dynamic_pointer_cast<ExpandedApplicationDragSource>(source)) {
+        const auto& dragged = cell->dragApplication() ? cell->dragApplication() : cell->application();
+        if (!dragged) return std::nullopt;
+        std::optional<Size> size;
+        if (const auto view = std::dynamic_pointer_cast<ui::View>(source)) size = view->bounds().size;
+        return makeIncomingDropTransition(dragged->resolved.application, size, destination);
+    }
+    if (const auto pager = std::dynamic_pointer_cast<ApplicationPagerView>(source)) {
+        const auto resolved = pager->resolvedApplication(incomingApplicationDrag_->payload.applicationID);
+        if (!resolved) return std::nullopt;
+        std::optional<Size> size;
+        if (const BlockDragState* state = pager->externalApplicationDragSourceState())
+            size = state->originalFrame.size;
+        else if (pager->gridGeometry())
+            size = pager->gridGeometry()->itemSize;
+        return makeIncomingDropTransition(resolved->application, size, destination);
+    }
     return std::nullopt;
 }
 
 std::optional<ApplicationPagerView::IncomingDropTransition> ApplicationPagerView::makeIncomingDropTransition(
-    const AppItem&, std::optional<graphics::Size>, const ApplicationDropDestination&) {
-    return std::nullopt;
+    const AppItem& application, std::optional<Size> sourceSize, const ApplicationDropDestination& destination) {
+    if (!incomingApplicationDrag_) return std::nullopt;
+    const IncomingApplicationDrag& drag = *incomingApplicationDrag_;
+    const DashboardSettings& settings = snapshot_.signature.document.settings;
+    const auto tileImage = droppedTileImage(application, settings);
+    const double displayScale = window() ? window()->backingScaleFactor() : 2;
+
+    std::optional<Rect> targetFrame;
+    switch (destination.kind()) {
+    case ApplicationDropDestination::Case::page:
+        if (gridGeometry_) targetFrame = gridGeometry_->frame(destination.pageValue()->origin, GridSpan{1, 1});
+        break;
+    case ApplicationDropDestination::Case::newBlock: {
+        if (!gridGeometry_) break;
+        const PlacementID& target = destination.newBlockValue()->targetPlacementID;
+        for (const DashboardPage& page : dragPreviewPages_ ? *dragPreviewPages_ : dragBaselinePages()) {
+            const auto found = std::find_if(page.placements.begin(), page.placements.end(),
+                                            [&](const GridPlacement& p) { return p.id == target; });
+            if (found == page.placements.end()) continue;
+            targetFrame = gridGeometry_->frame(found->origin, GridSpan{1, 1});
+            break;
+        }
+        break;
+    }
+    case ApplicationDropDestination::Case::firstAvailablePage:
+        break;
+    case ApplicationDropDestination::Case::block:
+    case ApplicationDropDestination::Case::blockInsertion: {
+        const bool inserts = destination.kind() == ApplicationDropDestination::Case::blockInsertion;
+        const BlockID& blockID = inserts ? destination.blockInsertionValue()->blockID : destination.blockValue()->blockID;
+        const HitRect* hit = blockHitOnAnyPage(blockID);
+        if (!hit) break;
+        const PlacementID previewID = drag.payload.source && drag.payload.source->placementID()
+                                          ? *drag.payload.source->placementID()
+                                          : drag.previewPlacementID;
+        const ApplicationDragPayload previewPayload{drag.payload.applicationID, ApplicationDragSource::placement(previewID)};
+        const auto rendering = compactBlockPreviewRenderer(
+            blockID, previewPayload, previewID,
+            inserts ? destination.blockInsertionValue()->index : std::nullopt, hit->rect);
+        if (rendering) {
+            const auto target = std::find_if(
+                rendering->applicationTargets.begin(), rendering->applicationTargets.end(),
+                [&](const CompactBlockApplicationTarget& t) { return t.application.id() == previewID; });
+            if (target != rendering->applicationTargets.end()) {
+                std::optional<graphics::Image> image = target->layer ? renderLayerImage(*target->layer) : std::nullopt;
+                return IncomingDropTransition{image ? *image : workspaceIcon(application), target->rect,
+                                              ApplicationDropArtwork::compact(*target, displayScale)};
+            }
+        }
+        // Nowhere drawn in the block: a small picture lands in its middle.
+        const Size size = sourceSize ? *sourceSize : hit->rect.size;
+        const double w = size.width * kBlockLandingFallbackScale, h = size.height * kBlockLandingFallbackScale;
+        targetFrame = Rect(hit->rect.midX() - w / 2, hit->rect.midY() - h / 2, w, h);
+        break;
+    }
+    }
+    if (!targetFrame) return std::nullopt;
+
+    graphics::Image image;
+    if (!tileImage)
+        image = workspaceIcon(application);
+    else
+        image = sizedTo(*tileImage, sourceSize && sourceSize->width > 0 && sourceSize->height > 0 ? *sourceSize
+                                                                                                   : targetFrame->size);
+    std::optional<ApplicationDropArtwork> artwork;
+    if (const auto* page = destination.pageValue()) {
+        const auto captionWidth = pageCaptionWidth({*targetFrame, application.name, page->pageID});
+        artwork = ApplicationDropArtwork::page({application, targetFrame->size, settings, captionWidth});
+    }
+    return IncomingDropTransition{image, *targetFrame, std::move(artwork)};
 }
 
-void ApplicationPagerView::configureNativeDropTransition(const IncomingDropTransition&, ui::DraggingInfo&) {}
+void ApplicationPagerView::configureNativeDropTransition(const IncomingDropTransition& transition,
+                                                         ui::DraggingInfo& info) {
+    const auto source = info.draggingSource();
+    const auto cell = std::dynamic_pointer_cast<ExpandedApplicationDragSource>(source);
+    bool configured = false;
+    info.enumerateDraggingItems(*this, [&](const std::shared_ptr<ui::DraggingItem>& item, std::size_t) {
+        // Only the first item lands; the enumeration cannot be stopped, so the rest pass by.
+        if (configured || !item->pasteboardWriter()) return;
+        configured = true;
+        const Rect& frame = transition.targetFrame;
+        if (!transition.artwork || !transition.artwork->icon) {
+            item->setDraggingFrame(frame, transition.image);
+        } else if (!cell) {
+            ApplicationDraggingArtwork::configure(*transition.artwork, item, frame);
+        } else if (const auto state = cell->nativeArtworkState()) {
+            state->update(*transition.artwork, item, frame);
+        } else {
+            cell->installNativeDraggingArtwork(*transition.artwork, item, frame);
+        }
+    });
+}
 
 }  // namespace vintrel

@@ -152,12 +152,16 @@ void ApplicationPagerView::transitionDraggedItem(std::int64_t pageIndex) {
         blockDragState_->targetBlockInsertionIndex.reset();
     }
     if (incomingApplicationDrag_) {
+        restoreCompactBlockDropPreview(false, false);
         incomingApplicationDrag_->targetPageIndex = pageIndex;
         incomingApplicationDrag_->destination.reset();
     }
     currentPage_ = pageIndex;
     startPageAnimation(from, pageIndex);
-    if (latestDragPoint_) updateBlockDrag(*latestDragPoint_);
+    if (const auto point = latestDragPoint_) {
+        updateBlockDrag(*point);
+        updateIncomingApplicationDrag(*point);
+    }
     if (holdsPreviewThroughPageTurn()) ensureGlassAnimationTimer();
     if (auto w = window()) w->invalidateCursorRectsForView(*this);
 }

@@ -303,6 +303,8 @@ void ApplicationPagerView::draggingSessionWillBegin(ui::DraggingSession& session
 
 void ApplicationPagerView::draggingSessionMoved(ui::DraggingSession&, Point screenPoint) {
     if (!activeExternalApplicationDragPayload_ && !activeSearchDragPayload_) return;
+    // A pager is landing the drag: its picture is the scene's now.
+    if (nativeLanding_.scene) return;
     if (systemDrag_->usesLiveArtwork) updateExternalLiveArtwork(screenPoint);
     updateApplicationDragDock(screenPoint);
 }
@@ -364,6 +366,14 @@ void ApplicationPagerView::finishExternalApplicationDrag(ui::DragOperation opera
     if (auto panel = std::dynamic_pointer_cast<LaunchPanel>(window())) {
         if (dockDrop) panel->holdApplicationDragDockAfterDrop(kDockDropHold);
         else if (panel->isApplicationDragDockVisible()) panel->setApplicationDragDockVisible(false);
+    }
+    if (nativeLanding_.scene) {
+        // The drag ends once its landing has, and before the landing's own completion.
+        std::weak_ptr<ApplicationPagerView> weak = sharedAs<ApplicationPagerView>();
+        nativeLanding_.endAfterLanding = [weak, operation, endedAt] {
+            if (auto pager = weak.lock()) pager->finishExternalApplicationDrag(operation, endedAt);
+        };
+        return;
     }
     const std::unique_ptr<BlockDragState> state = std::move(systemDrag_->sourceState);
     const bool committed = systemDrag_->dropCommitted;
@@ -513,6 +523,13 @@ void ApplicationPagerView::finishSearchApplicationDrag() {
     // A search result never holds the panel after its drop.
     if (auto panel = std::dynamic_pointer_cast<LaunchPanel>(window()); panel && panel->isApplicationDragDockVisible())
         panel->setApplicationDragDockVisible(false);
+    if (nativeLanding_.scene) {
+        std::weak_ptr<ApplicationPagerView> weak = sharedAs<ApplicationPagerView>();
+        nativeLanding_.endAfterLanding = [weak] {
+            if (auto pager = weak.lock()) pager->finishSearchApplicationDrag();
+        };
+        return;
+    }
     activeSearchDragPayload_.reset();
     systemDrag_->reset();
     searchDragCandidate_.reset();

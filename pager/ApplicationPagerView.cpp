@@ -253,6 +253,8 @@ void ApplicationPagerView::endPresentation() {
     initialGridRevealStartTime_.reset();
     pendingInitialGridReveal_ = false;
 
+    // A landing over this pager ends now, and with it a drag end that waited for it.
+    finishNativeApplicationLanding();
     // Drags still alive put what they lifted back where it was.
     std::unique_ptr<BlockDragState> state = std::move(blockDragState_);
     clearIncomingApplicationDrag(false);

@@ -49,6 +49,7 @@ class DashboardDragOverlayPanel;
 class DropSettlements;
 class DashboardRemovalButton;
 class ExpandedApplicationDragSource;
+class ExpandedApplicationDragScene;
 class ApplicationSystemDrag;
 struct NativeApplicationDrag;
 
@@ -808,6 +809,39 @@ public:
     std::shared_ptr<ExpandedApplicationDragSource> expandedApplicationDragSource() const {
         return expandedApplicationDragSource_.lock();
     }
+    // Move for a payload from a placement (or of unknown source), copy for an automatic block
+    // or the search results: copies never take their source away.
+    static ui::DragOperation incomingDragOperation(const ApplicationDragPayload& payload);
+    // Starts previewing an arriving application (any earlier incoming drag is cleared first):
+    // the keyboard selection and the mouse are forgotten, the pages pinned at the current one,
+    // a cell's coordinator connected and a manual block's gap shown.
+    void beginIncomingApplicationDrag(const ApplicationDragPayload& payload,
+                                      const std::shared_ptr<ExpandedApplicationDragSource>& expandedSource,
+                                      const std::shared_ptr<ApplicationPagerView>& pagerSource);
+    // Targets the incoming drag at `point` (pager points) with the previews of an in-grid
+    // drag. Without geometry or with the target page out of range the last proposal stays.
+    void updateIncomingApplicationDrag(graphics::Point point);
+    // The payload of a drag the pages take, else none: only the launcher's own views are
+    // sources (asked before any bytes are read), and each source has its own rule.
+    std::optional<ApplicationDragPayload> incomingPayload(const ui::DraggingInfo& info);
+    // ui::View's destination side.
+    ui::DragOperation draggingEntered(ui::DraggingInfo& info) override;
+    bool wantsPeriodicDraggingUpdates() override { return true; }
+    ui::DragOperation draggingUpdated(ui::DraggingInfo& info) override;
+    void draggingExited(ui::DraggingInfo& info) override;
+    bool prepareForDragOperation(ui::DraggingInfo& info) override;
+    bool performDragOperation(ui::DraggingInfo& info) override;
+    void concludeDragOperation(ui::DraggingInfo& info) override;
+    void draggingEnded(ui::DraggingInfo& info) override;
+    // Drops whose landing still runs, by the system drag's sequence number.
+    bool isSettlingNativeDrop(int sequenceNumber) const;
+    // The landing of this pager's system drag taken back by a pager, while it runs.
+    const std::shared_ptr<ExpandedApplicationDragScene>& nativeApplicationLandingScene() const {
+        return nativeLanding_.scene;
+    }
+    // Ends that landing: the scene puts the picture back, then a drag end that waited for the
+    // landing runs, then the destination's completion. Nothing without a landing.
+    void finishNativeApplicationLanding();
 
     // ---- ApplicationPagerInterface
     bool isTrackingGesture() const override { return isTrackingGesture_; }
@@ -823,7 +857,7 @@ public:
     void cancelOperation() override;
     bool hasActiveItemDrag() const override;
     bool usesWindowLevelDragOverlay() const override { return usesWindowLevelDragOverlay_; }
-    bool hasNativeApplicationLandingScene() const override { return false; }
+    bool hasNativeApplicationLandingScene() const override { return nativeLanding_.scene != nullptr; }
     std::optional<DragTarget> blockDragTarget() const override;
     bool externalApplicationUsesLiveArtwork() const override;
     std::optional<DragTarget> externalApplicationDragTarget() const override;
@@ -1136,6 +1170,42 @@ private:
     void movePlacementLayer(layers::Layer& layer, const graphics::Rect& to);
     const HitRect* blockHitOnAnyPage(const BlockID& blockID) const;
     std::unordered_map<BlockID, std::set<ApplicationID>> pendingBlockApplicationLandings_;
+
+    // Applications arriving on the pages
+    // The dragged picture's rectangle (pager points): the cell's floating picture, the source
+    // pager's system drag moved with the pointer, or this pager's own tile that left; none
+    // when there is none of these.
+    std::optional<graphics::Rect> incomingDraggedRect(graphics::Point point) const;
+    // Returns the pages to the baseline when a preview layout or an added page shows.
+    void dropShownDragLayout();
+    // The merge landing a drop onto an application would stage; none for other destinations.
+    std::optional<MergeLandingRequest> incomingMergeLanding() const;
+    // After an accepted drop: the committed snapshot, with a block the move emptied tracked.
+    void adoptCommittedSnapshot(const ApplicationDragPayload& payload);
+    ui::DragOperation retargetIncomingDrag(ui::DraggingInfo& info, const ApplicationDragPayload& payload);
+    struct IncomingDropSources {
+        std::shared_ptr<ExpandedApplicationDragSource> cell;
+        std::shared_ptr<ApplicationPagerView> pager;
+        const ui::Window& window;
+        int sequence = 0;
+    };
+    // Lands an accepted system drop: by the source cell, by a scene over the source pager's
+    // picture, or by the system's drag image.
+    void landIncomingDrop(ui::DraggingInfo& info, const ApplicationDragPayload& payload,
+                          const ApplicationDropDestination& destination, const IncomingDropTransition& landing,
+                          const IncomingDropSources& sources);
+    // An artwork of a pager rectangle in the space of its screen rectangle.
+    static std::optional<ApplicationDropArtwork> scaledToScreen(const std::optional<ApplicationDropArtwork>& artwork,
+                                                                const graphics::Rect& frame,
+                                                                const graphics::Rect& screenFrame);
+    // A returning system drag landing over this pager (its source): the scene, what the
+    // destination runs at its end, and this pager's own drag end when it came meanwhile.
+    struct NativeApplicationLanding {
+        std::shared_ptr<ExpandedApplicationDragScene> scene;
+        std::function<void()> completion;
+        std::function<void()> endAfterLanding;
+    };
+    NativeApplicationLanding nativeLanding_;
 
     // Applications leaving the launcher
     // The drag whose preview the pager shows: the in-grid one, else a system drag it draws.

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "pager/BlockDrag.h"
@@ -27,6 +28,15 @@ public:
         if (active_ == 0) settlingStates_.clear();
         return active_ == 0;
     }
+    // A landing starts that has no drag state of its own (an arriving application).
+    void beginLanding() { ++active_; }
+    // A system drop with a landing starts; a number already settling counts once.
+    void beginNativeDrop(int sequenceNumber) {
+        if (nativeDrops_.insert(sequenceNumber).second) ++active_;
+    }
+    // True for the first caller only: that one finishes the drop's settlement.
+    bool takeNativeDrop(int sequenceNumber) { return nativeDrops_.erase(sequenceNumber) == 1; }
+    bool isSettlingNativeDrop(int sequenceNumber) const { return nativeDrops_.count(sequenceNumber) == 1; }
     std::int64_t active() const { return active_; }
     const std::vector<BlockDragState>& settlingStates() const { return settlingStates_; }
 
@@ -44,12 +54,14 @@ public:
         active_ = 0;
         settlingStates_.clear();
         pendingPreviews_.clear();
+        nativeDrops_.clear();
     }
 
 private:
     std::int64_t active_ = 0;
     std::vector<BlockDragState> settlingStates_;
     std::vector<std::shared_ptr<layers::Layer>> pendingPreviews_;
+    std::set<int> nativeDrops_;
 };
 
 }  // namespace vintrel

@@ -40,16 +40,22 @@ void DraggingInfo::update(graphics::Point location, std::weak_ptr<Window> window
 
 void DraggingInfo::enumerateDraggingItems(const View& view,
                                           const std::function<void(DraggingItem& item, std::size_t index)>& fn) {
+    if (!fn) return;
+    enumerateDraggingItems(view, [&](const std::shared_ptr<DraggingItem>& item, std::size_t i) { fn(*item, i); });
+}
+
+void DraggingInfo::enumerateDraggingItems(
+    const View& view, const std::function<void(const std::shared_ptr<DraggingItem>& item, std::size_t index)>& fn) {
     auto window = view.window();
     if (!window || !fn) return;
     for (std::size_t i = 0; i < items_.size() && i < offsets_.size(); ++i) {
         const graphics::Rect onScreen = offsets_[i].offsetBy(screenPointer_.x, screenPointer_.y);
         const graphics::Rect inView = view.convertRectFrom(window->convertRectFromScreen(onScreen), nullptr);
-        auto& item = *items_[i];
-        item.draggingFrame = inView;
+        const auto& item = items_[i];
+        item->draggingFrame = inView;
         fn(item, i);
-        if (item.draggingFrame != inView && !landingFrame_)
-            landingFrame_ = window->convertRectToScreen(view.convertRectTo(item.draggingFrame, nullptr));
+        if (item->draggingFrame != inView && !landingFrame_)
+            landingFrame_ = window->convertRectToScreen(view.convertRectTo(item->draggingFrame, nullptr));
     }
 }
 

@@ -135,6 +135,10 @@ public:
     // Each item with its dragging frame in `view`'s coordinates; a frame the function sets is
     // where the image lands. Ours only: another program's drag has no items to show.
     void enumerateDraggingItems(const View& view, const std::function<void(DraggingItem& item, std::size_t index)>& fn);
+    // The same with the items as the reference objects they are, for code that keeps one or
+    // recognises one it made.
+    void enumerateDraggingItems(const View& view,
+                                const std::function<void(const std::shared_ptr<DraggingItem>& item, std::size_t index)>& fn);
 
     struct State {
         std::shared_ptr<Pasteboard> pasteboard;
