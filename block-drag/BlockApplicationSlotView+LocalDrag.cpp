@@ -36,16 +36,19 @@ void BlockApplicationSlotView::mouseDragged(const ui::Event& event) {
     const Point screenPoint = win->convertPointToScreen(event.locationInWindow());
     if (isDragging_) {
         updateLocalDrag(screenPoint);
+        beginNativeExtractionIfNeeded(event, screenPoint);
         return;
     }
     const Point local = convertPointFrom(event.locationInWindow(), nullptr);
     if (std::hypot(local.x - mouseDownPoint_->x, local.y - mouseDownPoint_->y) <= kClickDistance) return;
     startLocalDrag(screenPoint);
+    beginNativeExtractionIfNeeded(event, screenPoint);
 }
 
 void BlockApplicationSlotView::startLocalDrag(Point screenPoint) {
     const auto win = window();
     if (!dragScene_) dragScene_ = ExpandedApplicationDragScene::create(win, true);
+    retainedArtwork_ = draggingArtwork();
     dragApplication_ = application_;
     dragStartScreenPoint_ = win->convertPointToScreen(convertPointTo(*mouseDownPoint_, nullptr));
     dragStartScreenFrame_ = win->convertRectToScreen(convertRectTo(bounds(), nullptr));
@@ -165,6 +168,8 @@ void BlockApplicationSlotView::completeDrag(ui::DragOperation operation) {
     if (const auto scene = std::exchange(dragScene_, nullptr)) scene->restore();
     mouseDownPoint_.reset();
     dragApplication_.reset();
+    retainedArtwork_.reset();
+    forgetNativeDrag();
     if (const auto ended = onDragEnded) ended(operation);
     refreshAppearance();
 }
