@@ -13,18 +13,6 @@ namespace vintrel {
 
 using graphics::Point;
 
-// ---- The pager's side of the hand-over
-
-std::shared_ptr<ApplicationPagerView> BlockApplicationDragContext::mainPager(const std::shared_ptr<ui::View>&) {
-    return nullptr;
-}
-
-void BlockApplicationDragContext::endPagerHandOver(ApplicationPagerView&, bool) {}
-
-void BlockApplicationDragContext::takePagerDragSource(ApplicationPagerView& pager,
-                                                      const std::shared_ptr<BlockApplicationSlotView>&) {
-    pager.updateEditingHover(std::nullopt, false, true);
-}
 
 void BlockApplicationDragContext::setExtracting(bool extracting) {
     if (isExtracting_.value() == extracting) return;
@@ -41,7 +29,9 @@ void BlockApplicationDragContext::connect(const std::shared_ptr<ApplicationPager
     if (!isDragging_.value() || !pager) return;
     pagePager_ = pager;
     if (!retainedSource_) return;
-    takePagerDragSource(*pager, retainedSource_);
+    pager->clearApplicationSelection();
+    pager->setExpandedApplicationDragSource(retainedSource_);
+    pager->updateEditingHover(std::nullopt, false, true);
 }
 
 std::shared_ptr<BlockApplicationSlotView> BlockApplicationDragContext::landingView(const GridPoint& requestedOrigin,
@@ -67,7 +57,7 @@ std::shared_ptr<BlockApplicationSlotView> BlockApplicationDragContext::landingVi
 bool BlockApplicationDragContext::finish(ui::DragOperation operation) {
     const bool extracted = operation != ui::DragOperations::none && isExtracting_.value();
     if (const auto pager = std::exchange(pagePager_, {}).lock())
-        endPagerHandOver(*pager, dashboardDropCommitted);
+        pager->finishExpandedBlockApplicationDrag(dashboardDropCommitted_);
 
     const std::vector<ResolvedBlockApplication>& arrangement =
         blockDropCommitted && previewApplications_ ? *previewApplications_ : originalApplications_;
@@ -122,7 +112,7 @@ bool BlockApplicationDragContext::finish(ui::DragOperation operation) {
     previewTargetOrigin_.reset();
     previewHoverOrigin_.reset();
     previewApplications_.reset();
-    sourceIsAutomatic_ = dashboardDropCommitted = blockDropCommitted = false;
+    sourceIsAutomatic_ = dashboardDropCommitted_ = blockDropCommitted = false;
     if (!extracted) draggedPlacementID_.set(std::nullopt);
     retainedSource_.reset();
     expandedContentCompletion = nullptr;

@@ -21,7 +21,7 @@ void BlockApplicationDragContext::begin(const std::shared_ptr<BlockApplicationSl
     assert(foundation::MainQueue::isMainThread());
     if (!source || !source->application()) return;
     // A hand-over the pages still show from the previous drag ends first.
-    if (const auto pager = std::exchange(pagePager_, {}).lock()) endPagerHandOver(*pager, false);
+    if (const auto pager = std::exchange(pagePager_, {}).lock()) pager->finishExpandedBlockApplicationDrag(false);
 
     isDragging_.set(true);
     retainedSource_ = source;
@@ -33,7 +33,7 @@ void BlockApplicationDragContext::begin(const std::shared_ptr<BlockApplicationSl
     sourceIsAutomatic_ = source->isAutomatic();
     previewTargetOrigin_ = previewHoverOrigin_ = source->origin;
     previewApplications_ = applications;
-    dashboardDropCommitted = blockDropCommitted = false;
+    dashboardDropCommitted_ = blockDropCommitted = false;
     previewRestorationUntil_ = 0;
     sourceApplications_.set(std::make_shared<const std::vector<ResolvedBlockApplication>>(applications));
     for (const auto& slot : slotViews()) {
@@ -43,7 +43,7 @@ void BlockApplicationDragContext::begin(const std::shared_ptr<BlockApplicationSl
     }
     setExtracting(false);
     if (const auto window = source->window())
-        if (const auto pager = mainPager(window->contentView())) connect(pager);
+        if (const auto pager = ApplicationPagerView::dashboardPager(window->contentView())) connect(pager);
 }
 
 void BlockApplicationDragContext::moved(Point screenPoint) {

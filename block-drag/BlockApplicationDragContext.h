@@ -89,7 +89,7 @@ public:
     void setExtracting(bool extracting);
     // Keeps the pager (weakly) for the drag, clears its keyboard selection and makes the
     // dragged cell its drag source.
-    void connect(const std::shared_ptr<ApplicationPagerView>& pager);
+    void connect(const std::shared_ptr<ApplicationPagerView>& pager) override;
     std::shared_ptr<ApplicationPagerView> pagePager() const { return pagePager_.lock(); }
     // While the application is out of the block, the pager previews its arrival at the pointer
     // (screen point) and turns its pages at their edges.
@@ -118,8 +118,6 @@ public:
     bool sourceIsAutomatic() const { return sourceIsAutomatic_; }
     std::shared_ptr<BlockApplicationSlotView> retainedSource() const { return retainedSource_; }
 
-    // Set by the pager when it committed this block's application on the pages.
-    bool dashboardDropCommitted = false;
     // Set by a cell when a drop into this block was committed (false when refused or
     // cancelled); the preview then stops following the pointer until the drag ends.
     bool blockDropCommitted = false;
@@ -134,11 +132,6 @@ public:
 private:
     BlockApplicationDragContext() = default;
     bool isSlotDisplaced(const BlockApplicationSlotView& slot) const;
-    // The pager's side: the main pager of a window's view tree, the end of a hand-over, and
-    // the dragged cell made the pager's drag source with its keyboard selection cleared.
-    static std::shared_ptr<ApplicationPagerView> mainPager(const std::shared_ptr<ui::View>& contentView);
-    static void endPagerHandOver(ApplicationPagerView& pager, bool committed);
-    static void takePagerDragSource(ApplicationPagerView& pager, const std::shared_ptr<BlockApplicationSlotView>& source);
     void snapBack();
     std::vector<std::shared_ptr<BlockApplicationSlotView>> slotsInWindow(const std::shared_ptr<ui::Window>& window);
 

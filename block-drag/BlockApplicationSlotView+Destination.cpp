@@ -3,7 +3,6 @@
 #include "block-drag/BlockApplicationDragContext.h"
 #include "block-drag/BlockApplicationSlotView.h"
 #include "block-drag/BlockApplicationSystemDrag.h"
-#include "block-drag/BlockDropLanding.h"
 #include "ui-kit/ApplicationDragPasteboard.h"
 
 namespace vintrel {
@@ -35,13 +34,13 @@ bool BlockApplicationSlotView::prepareForDragOperation(ui::DraggingInfo& info) {
 bool BlockApplicationSlotView::performDragOperation(ui::DraggingInfo& info) {
     const auto drop = acceptedDrop(info);
     if (!drop || !onMoveApplication) return false;
-    if (!onMoveApplication(drop->payload, ApplicationDropDestination::block(blockID, origin))) return false;
+    if (!onMoveApplication(drop->payload, ApplicationDropDestination::block(blockID_, origin))) return false;
     if (onDropCommitted) onDropCommitted(origin);
 
-    // The application shows up where the block packs it, which need not be this cell.
+    // The application shows up where the block packs it (or where the block's own running
+    // drag previews it), which need not be this cell.
     std::shared_ptr<ui::View> landing;
-    if (const auto context = dragContext.lock())
-        landing = BlockDropLanding::landingCell(context->slotViews(), origin, drop->payload);
+    if (const auto context = blockDragContext()) landing = context->landingView(origin, drop->payload);
     if (!landing) landing = std::static_pointer_cast<ui::View>(shared_from_this());
     const graphics::Rect frame = convertRectFrom(landing->bounds(), landing.get());
 

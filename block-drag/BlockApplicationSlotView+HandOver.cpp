@@ -69,10 +69,20 @@ void BlockApplicationSlotView::followPointer(Point screenPoint) {
     dragScene_->artwork()->setPosition(dragScene_->panel()->convertRectFromScreen(presentArtworkScreenFrame()).center());
 }
 
+void BlockApplicationSlotView::bindDropCommitted() {
+    std::weak_ptr<BlockApplicationDragContext> weakContext = blockDragContext_;
+    onDropCommitted = [weakContext](const GridPoint& origin) {
+        const auto context = weakContext.lock();
+        if (!context || !context->isDragging().value()) return;
+        context->updatePreview(origin, true);
+        context->blockDropCommitted = true;
+    };
+}
+
 // ---- Leaving the launcher
 
 void BlockApplicationSlotView::beginNativeExtractionIfNeeded(const ui::Event& event, Point screenPoint) {
-    const auto context = dragContext.lock();
+    const auto context = blockDragContext();
     if (!isDragging_ || isNativeDragging_ || !context || !context->shouldBeginNativeExtraction(screenPoint)) return;
     if (!dragApplication_ || !dragScene_ || !dragScene_->artwork() || !dragScene_->panel()) return;
     const Rect artworkScreenFrame = dragScene_->panel()->convertRectToScreen(dragScene_->artwork()->frame());
@@ -111,7 +121,7 @@ void BlockApplicationSlotView::nativeDragMoved(Point screenPoint) {
     followPointer(screenPoint);
     // Moves of an application out of its block never reorder it, also back over the block.
     if (const auto moved = onDragMoved) moved(screenPoint);
-    if (const auto context = dragContext.lock()) context->updateDashboardPreview(screenPoint);
+    if (const auto context = blockDragContext()) context->updateDashboardPreview(screenPoint);
 }
 
 void BlockApplicationSlotView::finishNativeDrag(ui::DragOperation operation) {
@@ -124,7 +134,7 @@ void BlockApplicationSlotView::finishNativeDrag(ui::DragOperation operation) {
     isNativeDragging_ = false;
     isSettling_ = true;
     const Rect present = presentArtworkScreenFrame();
-    if (const auto context = dragContext.lock()) {
+    if (const auto context = blockDragContext()) {
         context->blockDropCommitted = false;
         context->restorePreview(true);
         context->returnToBlock(present);
@@ -135,16 +145,16 @@ void BlockApplicationSlotView::finishNativeDrag(ui::DragOperation operation) {
 
 // ---- The pages' side
 
-bool BlockApplicationSlotView::takesPageExtraction(Point screenPoint) {
+bool BlockApplicationSlotView::preparePageExtraction(Point screenPoint) {
     if (isSettling_) return false;
     followPointer(screenPoint);
     if (const auto moved = onDragMoved) moved(screenPoint);
-    const auto context = dragContext.lock();
+    const auto context = blockDragContext();
     return context && context->isExtracting().value();
 }
 
-bool BlockApplicationSlotView::startDashboardLanding(DashboardLandingRequest request) {
-    if (!isDragging_ || isSettling_ || !dragScene_) return false;
+void BlockApplicationSlotView::beginDashboardLanding(DashboardLandingRequest request) {
+    if (!isDragging_ || isSettling_ || !dragScene_) return;
     nativeDashboardLandingPending_ = true;
     nativeDashboardSettlementCompletion_ = std::move(request.settlementCompletion);
     isSettling_ = true;
@@ -160,7 +170,7 @@ bool BlockApplicationSlotView::startDashboardLanding(DashboardLandingRequest req
         // A system drag hid the picture; it lands from where the drag left it.
         if (!dragScene_->isVisible()) dragScene_->resume(present);
         dragScene_->land(request.screenFrame, std::move(landed));
-        return true;
+        return;
     }
     ExpandedApplicationDragScene::NativeLanding landing;
     landing.source = *retainedArtwork_;
@@ -169,7 +179,6 @@ bool BlockApplicationSlotView::startDashboardLanding(DashboardLandingRequest req
     landing.destinationScreenFrame = request.screenFrame;
     landing.usesDestinationCaptionImmediately = request.usesDestinationCaptionImmediately;
     dragScene_->landNativeDrag(landing, std::move(landed));
-    return true;
 }
 
 }  // namespace vintrel

@@ -29,6 +29,25 @@ Rect movedBy(const Rect& frame, Point from, Point to) {
 
 bool BlockApplicationSlotView::isArtworkInOwnLayer() const { return artworkLayer_->superlayer() == layer(); }
 
+std::shared_ptr<ExpandedApplicationDragContext> BlockApplicationSlotView::dragContext() const {
+    return blockDragContext_.lock();
+}
+
+std::optional<Point> BlockApplicationSlotView::dragStartScreenPoint() const {
+    if (!isDragging_) return std::nullopt;
+    return dragStartScreenPoint_;
+}
+
+std::optional<Rect> BlockApplicationSlotView::dragStartScreenFrame() const {
+    if (!isDragging_) return std::nullopt;
+    return dragStartScreenFrame_;
+}
+
+std::optional<Point> BlockApplicationSlotView::latestPointerScreenPoint() const {
+    if (!isDragging_) return std::nullopt;
+    return latestPointerScreenPoint_;
+}
+
 void BlockApplicationSlotView::mouseDragged(const ui::Event& event) {
     if (isSettling_ || isNativeDragging_ || !mouseDownPoint_ || !application_) return;
     const auto win = window();
@@ -72,7 +91,7 @@ void BlockApplicationSlotView::updateLocalDrag(Point screenPoint) {
         }
     }
     if (const auto moved = onDragMoved) moved(screenPoint);
-    if (const auto context = dragContext.lock()) context->updateDashboardPreview(screenPoint);
+    if (const auto context = blockDragContext()) context->updateDashboardPreview(screenPoint);
 }
 
 void BlockApplicationSlotView::finishLocalDrag(Point screenPoint) {
@@ -87,7 +106,7 @@ void BlockApplicationSlotView::finishLocalDrag(Point screenPoint) {
         return;
     }
     updateLocalDrag(screenPoint);
-    const auto context = dragContext.lock();
+    const auto context = blockDragContext();
     if (context && context->commitDashboardDrop(screenPoint)) return;
 
     const auto target = context ? context->target(screenPoint) : nullptr;
@@ -98,7 +117,7 @@ void BlockApplicationSlotView::finishLocalDrag(Point screenPoint) {
         // The cells never change the document: the store decides.
         // A copy: the store's answer may reach this cell as a new value before it returns.
         if (const auto propose = onMoveApplication)
-            committed = propose(payload, ApplicationDropDestination::block(blockID, target->origin));
+            committed = propose(payload, ApplicationDropDestination::block(blockID_, target->origin));
         if (committed && context && context->isDragging().value()) {
             context->updatePreview(target->origin, true);
             context->blockDropCommitted = true;
@@ -137,7 +156,7 @@ void BlockApplicationSlotView::settle(const Rect& screenFrame, ui::DragOperation
             if (landed && landed->isDragging_ && landed->isSettling_) landed->completeDrag(operation);
         });
     };
-    const auto context = dragContext.lock();
+    const auto context = blockDragContext();
     if (context && !context->expandedContentIsReady()) {
         context->expandedContentCompletion = std::move(landingStep);
         return;
@@ -149,7 +168,7 @@ void BlockApplicationSlotView::cancelOperation() {
     // Once the picture is landing the drop may already be in the document; flying it back
     // then would show an order the document no longer has.
     if (!runsCancellableDrag()) return;
-    const auto context = dragContext.lock();
+    const auto context = blockDragContext();
     if (context) {
         context->blockDropCommitted = false;
         context->restorePreview(true);

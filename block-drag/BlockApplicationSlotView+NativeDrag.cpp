@@ -15,7 +15,7 @@ std::shared_ptr<ui::DraggingItem> BlockApplicationSlotView::prepareNativeExtract
     const auto win = window();
     if (!isDragging_ || isNativeDragging_ || !win) return nullptr;
 
-    const auto payload = BlockApplicationSystemDrag::payload(extraction.application, blockID, isAutomatic_);
+    const auto payload = BlockApplicationSystemDrag::payload(extraction.application, blockID_, isAutomatic_);
     auto item = BlockApplicationSystemDrag::makeDraggingItem(payload, extraction.application);
     if (!item) return nullptr;
     // The image starts exactly where the floating artwork is, so the hand-over does not jump.

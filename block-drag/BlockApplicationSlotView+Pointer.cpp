@@ -17,7 +17,7 @@ namespace vintrel {
 void BlockApplicationSlotView::mouseDown(const ui::Event& event) {
     // A cell fading out after a removal takes no more presses.
     if (DashboardRemovalAnimation::isBeingRemoved(*layer())) return;
-    if (const auto context = dragContext.lock(); context && context->isDragging().value()) return;
+    if (const auto context = blockDragContext(); context && context->isDragging().value()) return;
     if (isDragging_) return;
     mouseDownPoint_ = convertPointFrom(event.locationInWindow(), nullptr);
     const auto win = window();
@@ -75,7 +75,7 @@ std::shared_ptr<ui::Menu> BlockApplicationSlotView::menuForEvent(const ui::Event
     std::optional<PlacementID> removablePlacement;
     std::optional<BlockID> automaticBlock;
     if (onRemove) {
-        if (isAutomatic_) automaticBlock = blockID;
+        if (isAutomatic_) automaticBlock = blockID_;
         else removablePlacement = application_->id();
     }
     return DashboardContextMenu::application(application_->resolved.id, removablePlacement, automaticBlock,

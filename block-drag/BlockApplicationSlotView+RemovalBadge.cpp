@@ -23,7 +23,7 @@ std::weak_ptr<BlockApplicationSlotView> weakOf(BlockApplicationSlotView& cell) {
 bool BlockApplicationSlotView::isBadgeAllowed() const {
     if (!isEditing_ || !isPointerInside || !application_ || !onRemove) return false;
     if (isDragging_ || isPageExtractionActive || isApplicationDragActive) return false;
-    const auto context = dragContext.lock();
+    const auto context = blockDragContext();
     return !(context && context->isDragging().value());
 }
 
@@ -92,7 +92,7 @@ std::shared_ptr<DashboardRemovalButton> BlockApplicationSlotView::makeRemovalBut
         if (cell->bounds().contains(point)) return;
         // Through the coordinator when it holds this cell as hovered, so that the pointer's
         // next entry into the cell hovers it again.
-        const auto context = cell->dragContext.lock();
+        const auto context = cell->blockDragContext();
         if (context && context->hoveredRemovalSlot() == cell) {
             context->setHoveredRemovalSlot(nullptr);
         } else if (cell->isPointerInside) {
@@ -152,7 +152,7 @@ void BlockApplicationSlotView::updateTrackingAreas() {
 void BlockApplicationSlotView::mouseEntered(const ui::Event& event) {
     const graphics::Point point = convertPointFrom(event.locationInWindow(), nullptr);
     if (!bounds().contains(point) || !visibleRect().contains(point)) return;
-    if (const auto context = dragContext.lock()) {
+    if (const auto context = blockDragContext()) {
         context->setHoveredRemovalSlot(std::static_pointer_cast<BlockApplicationSlotView>(shared_from_this()));
         return;
     }
@@ -169,7 +169,7 @@ void BlockApplicationSlotView::mouseExited(const ui::Event& event) {
             if (badge->frame().contains(point)) return;
         }
     }
-    const auto context = dragContext.lock();
+    const auto context = blockDragContext();
     if (context && context->hoveredRemovalSlot().get() == this) {
         context->setHoveredRemovalSlot(nullptr);
         return;

@@ -74,11 +74,11 @@ void BlockApplicationSlotView::update(const BlockApplicationSlot& slot, const Re
         .gridCaptionWidth = slot.gridCaptionWidth,
     });
     origin = slot.origin;
-    blockID = slot.blockID;
+    blockID_ = slot.blockID;
     setEditing(slot.isEditing);
     setAutomatic(slot.isAutomatic);
     const auto context = std::dynamic_pointer_cast<BlockApplicationDragContext>(slot.dragContext.lock());
-    dragContext = context;
+    blockDragContext_ = context;
     if (context) context->registerSlot(std::static_pointer_cast<BlockApplicationSlotView>(shared_from_this()));
     onLaunch = slot.onLaunch;
     onMoveApplication = slot.onMoveApplication;
@@ -86,12 +86,13 @@ void BlockApplicationSlotView::update(const BlockApplicationSlot& slot, const Re
     onRemove = slot.onRemove;
     onContextAction = slot.onContextAction;
     bindDragCallbacks(slot);
+    bindDropCommitted();
     refreshAppearance();
 }
 
 void BlockApplicationSlotView::bindDragCallbacks(const BlockApplicationSlot& slot) {
     std::weak_ptr<BlockApplicationSlotView> weakCell = std::static_pointer_cast<BlockApplicationSlotView>(shared_from_this());
-    std::weak_ptr<BlockApplicationDragContext> weakContext = dragContext;
+    std::weak_ptr<BlockApplicationDragContext> weakContext = blockDragContext_;
     onDragBegan = [weakCell, weakContext, applications = slot.blockApplications] {
         const auto cell = weakCell.lock();
         if (const auto context = weakContext.lock(); context && cell) context->begin(cell, applications.list());
@@ -168,7 +169,7 @@ void BlockApplicationSlotView::refreshAppearance() {
         artworkLayer_->setPosition(bounds().center());
 
         const double scale = displayScale();
-        const auto context = dragContext.lock();
+        const auto context = blockDragContext();
         const bool hidden = application_ && !isAutomatic_ && context && context->hidesApplication(application_->id());
         const double opacity = hidden ? 0 : 1;
 
@@ -306,7 +307,7 @@ void BlockApplicationSlotView::resetCursorRects() {
 void BlockApplicationSlotView::viewDidMoveToWindow() {
     ui::View::viewDidMoveToWindow();
     if (!window()) return;
-    if (const auto context = dragContext.lock()) context->refreshMountedPreview();
+    if (const auto context = blockDragContext()) context->refreshMountedPreview();
 }
 
 }  // namespace vintrel

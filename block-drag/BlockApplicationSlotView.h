@@ -35,7 +35,10 @@ class ExpandedApplicationDragScene;
 // whose geometry is recomputed from scratch, with actions disabled, on every change. Bottom-up,
 // not flipped. Its owner hands it every new value and then calls refreshAppearance(). Main
 // thread only.
-class BlockApplicationSlotView : public BlockApplicationCellView, public BlockApplicationSlotInterface, public ui::DraggingSource {
+class BlockApplicationSlotView : public BlockApplicationCellView,
+                                 public BlockApplicationSlotInterface,
+                                 public ExpandedApplicationDragSource,
+                                 public ui::DraggingSource {
 public:
     static std::shared_ptr<BlockApplicationSlotView> create(const graphics::Rect& frame = {}) {
         return make<BlockApplicationSlotView>(frame);
@@ -59,28 +62,29 @@ public:
     // Frames the cell inside `slotRect` and takes every value of `slot`, in the order that
     // keeps the application-change reset and the drop registration right, then redraws.
     void update(const BlockApplicationSlot& slot, const graphics::Rect& slotRect) override;
-    const std::optional<ResolvedBlockApplication>& application() const { return application_; }
+    std::optional<ResolvedBlockApplication> application() const override { return application_; }
     // Another application (another placement id; none counts as a value) collapses the badge
     // without animation, puts it back into the cell and drops a half-finished removal fade.
     void setApplication(std::optional<ResolvedBlockApplication> application);
     const BlockApplicationSlotMetrics& metrics() const { return metrics_; }
     void setMetrics(const BlockApplicationSlotMetrics& metrics) { metrics_ = metrics; }
     bool isEditing() const { return isEditing_; }
-    bool isAutomatic() const { return isAutomatic_; }
+    bool isAutomatic() const override { return isAutomatic_; }
     // Each re-evaluates the drop registration.
     void setEditing(bool editing);
     void setAutomatic(bool automatic);
 
     GridPoint origin;
-    BlockID blockID = BlockID::random();
+    BlockID blockID() const override { return blockID_; }
     std::function<void(const foundation::FileUrl&)> onLaunch;
     std::function<bool(const ApplicationDragPayload&, const ApplicationDropDestination&)> onMoveApplication;
     std::function<void()> onEmptyClick;
     // Removes the application from the block; true when the removal was committed.
     std::function<bool()> onRemove;
     std::function<void(const DashboardContextAction&)> onContextAction;
-    // The block's drag coordinator; it holds its cells weakly as well.
-    std::weak_ptr<BlockApplicationDragContext> dragContext;
+    // The block's drag coordinator (held weakly, as it holds its cells).
+    std::shared_ptr<BlockApplicationDragContext> blockDragContext() const { return blockDragContext_.lock(); }
+    std::shared_ptr<ExpandedApplicationDragContext> dragContext() const override;
 
     // ---- State the block's drag coordinator writes (each followed by refreshAppearance())
     bool isPointerInside = false;          // the one hovered cell of the block
@@ -89,7 +93,7 @@ public:
 
     // ---- State read by the coordinator and the launcher window
     bool isDragging() const override { return isDragging_; }
-    bool isSettling() const { return isSettling_; }
+    bool isSettling() const override { return isSettling_; }
     const std::optional<graphics::Point>& mouseDownPoint() const { return mouseDownPoint_; }
     bool isRegisteredForApplicationDrops() const { return isRegisteredForApplicationDrops_; }
     const std::shared_ptr<DashboardRemovalButton>& removalButton() const { return removalButton_; }
@@ -152,12 +156,12 @@ public:
     // The overlay's: an application that left the block closes it.
     std::function<void()> onExtracted;
 
-    bool nativeDashboardLandingPending() const { return nativeDashboardLandingPending_; }
-    const std::optional<ResolvedBlockApplication>& dragApplication() const { return dragApplication_; }
-    graphics::Point dragStartScreenPoint() const { return dragStartScreenPoint_; }
-    const graphics::Rect& dragStartScreenFrame() const { return dragStartScreenFrame_; }
-    graphics::Point latestPointerScreenPoint() const { return latestPointerScreenPoint_; }
-    const std::shared_ptr<ExpandedApplicationDragScene>& dragScene() const { return dragScene_; }
+    bool nativeDashboardLandingPending() const override { return nativeDashboardLandingPending_; }
+    std::optional<ResolvedBlockApplication> dragApplication() const override { return dragApplication_; }
+    std::optional<graphics::Point> dragStartScreenPoint() const override;
+    std::optional<graphics::Rect> dragStartScreenFrame() const override;
+    std::optional<graphics::Point> latestPointerScreenPoint() const override;
+    std::shared_ptr<ExpandedApplicationDragScene> dragScene() const override { return dragScene_; }
     // Whether the artwork rests in the cell's own layer (not lifted into a drag scene).
     bool isArtworkInOwnLayer() const;
 
@@ -181,6 +185,9 @@ public:
     // has not started.
     static graphics::Transform3D shownArtworkTransform(const layers::Layer& artwork);
     static constexpr double kPreviewDuration = 0.18;
+
+    // ---- What the pages ask of the cell (+HandOver.cpp)
+    graphics::Rect cellBounds() const override { return bounds(); }
 
     // ---- What the launcher window and its key monitor ask of the cell
     void completeDrag() override { completeDrag(ui::DragOperations::none); }
@@ -251,9 +258,9 @@ public:
     // `artwork` becomes the live image of `item` at `frame` (cell coordinates); its state
     // replaces the one kept before and changes in place while the drag runs.
     void installNativeDraggingArtwork(const ApplicationDropArtwork& artwork, const std::shared_ptr<ui::DraggingItem>& item,
-                                      const graphics::Rect& frame);
+                                      const graphics::Rect& frame) override;
     bool isNativeDragging() const { return isNativeDragging_; }
-    const std::shared_ptr<ApplicationDraggingArtworkState>& nativeArtworkState() const { return nativeArtworkState_; }
+    std::shared_ptr<ApplicationDraggingArtworkState> nativeArtworkState() const override { return nativeArtworkState_; }
     // A drop onto this cell was taken by the store, at this origin.
     std::function<void(const GridPoint&)> onDropCommitted;
 
@@ -287,6 +294,8 @@ private:
     // Lands the picture at `screenFrame`, then completes with `operation`; waits for the
     // block's content when its transition runs.
     void settle(const graphics::Rect& screenFrame, ui::DragOperation operation);
+    std::weak_ptr<BlockApplicationDragContext> blockDragContext_;
+    BlockID blockID_ = BlockID::random();
     std::shared_ptr<ExpandedApplicationDragScene> dragScene_;
     std::optional<ResolvedBlockApplication> dragApplication_;
     graphics::Point dragStartScreenPoint_;
@@ -301,7 +310,7 @@ public:
     // its caption drawn now; none without an application or its icon.
     std::optional<ApplicationDropArtwork> draggingArtwork() const;
     // The picture kept from the drag's start, which the landings morph.
-    const std::optional<ApplicationDropArtwork>& keptArtwork() const { return retainedArtwork_; }
+    std::optional<ApplicationDropArtwork> retainedArtwork() const override { return retainedArtwork_; }
     // Follows the system drag to the pointer (screen point): the hidden picture keeps up and
     // the coordinator hears of the move. Nothing while the application settles.
     void nativeDragMoved(graphics::Point screenPoint);
@@ -311,11 +320,11 @@ public:
     // A system drag of this cell over the pages moved to `screenPoint`: false while settling;
     // otherwise the picture follows, the coordinator hears of it, and the answer is whether the
     // application is out of its block.
-    bool takesPageExtraction(graphics::Point screenPoint);
+    bool preparePageExtraction(graphics::Point screenPoint) override;
     // The pages took the drop: the picture lands (morphing from the kept one into
     // `request.artwork` when there is one) and the landing ends the drag with the request's
     // operation, running its completion once. Ignored unless dragging and not yet settling.
-    bool startDashboardLanding(DashboardLandingRequest request);
+    void beginDashboardLanding(DashboardLandingRequest request) override;
 
     void draggingSessionWillBegin(ui::DraggingSession& session, graphics::Point screenPoint) override;
     void draggingSessionMoved(ui::DraggingSession& session, graphics::Point screenPoint) override;
@@ -325,6 +334,9 @@ public:
     bool runsSystemDrag() const override { return isDragging_ && isNativeDragging_; }
 
 private:
+    // A drop taken into this block while the block's own drag runs: the preview shows it
+    // where it lands and stops following the pointer.
+    void bindDropCommitted();
     // Past the hand-off line the drag leaves the launcher as a system drag started from
     // `event`; when the session cannot begin the drag stays local.
     void beginNativeExtractionIfNeeded(const ui::Event& event, graphics::Point screenPoint);

@@ -6,6 +6,8 @@
 #include "pager/ExpandedApplicationDragScene.h"
 #include "platform/layers/Transaction.h"
 
+#include <map>
+
 namespace vintrel::testing {
 namespace {
 
@@ -33,9 +35,20 @@ protected:
         return text;
     }
 
+    // Each application's artwork centre on the screen, by letter.
+    std::map<char, Point> shownPositions() {
+        std::map<char, Point> positions;
+        for (const auto& cell : cells()) {
+            const char letter = shownAt(cell->origin);
+            if (letter == '-' || !cell->isArtworkInOwnLayer()) continue;
+            const Point c = centre(*cell), t = slide(*cell);
+            positions[letter] = window->convertPointToScreen({c.x + t.x, c.y + t.y});
+        }
+        return positions;
+    }
     // Steps the clock until the drag's end has been seen `count` times (or 2 s went by).
     void runUntilEnded(int count) {
-        for (double t = 0; ends < count && t < 2; t += 0.02) harness->step(0.02);
+        for (double t = 0; ends < count && t < 4; t += 0.1) harness->step(0.1);
     }
 
 public:
@@ -59,7 +72,9 @@ TEST_F(LocalDragTest, ThePreviewSlidesOnlyTheDisplacedArtworksAndFollowsTheCellU
     expectSlide({0, 1}, offsetBetween({0, 1}, {3, 0}));
     for (const GridPoint rest : {GridPoint{0, 0}, GridPoint{1, 0}, GridPoint{1, 1}, GridPoint{2, 1}, GridPoint{3, 1}})
         expectSlide(rest, {0, 0});
-    EXPECT_EQ(cellAt({2, 0})->tileLayer()->opacity(), 0) << "the dragged application's cell shows a gap";
+    const auto source = cellAt({2, 0});
+    ASSERT_TRUE(source->dragScene());
+    EXPECT_EQ(source->dragScene()->artwork(), source->artworkLayer()) << "the picture is lifted, leaving a gap";
     EXPECT_EQ(order(), "ABCDEFGH") << "the preview moves pictures, not applications";
 
     // Over the gap between two cells nothing changes; back over its own cell everything rests.
@@ -108,7 +123,8 @@ TEST_F(LocalDragTest, LeavingTheBlockSlidesBackAndAReleaseThereFliesHome) {
     run(0.3);
     expectSlide({1, 0}, {0, 0});
     harness->mouseUp(pointer);
-    run(0.5);
+    // Out of the block the overlay began to close; the picture flies home once it is back.
+    runUntilEnded(1);
     EXPECT_TRUE(moves.empty());
     EXPECT_FALSE(context->isDragging().value());
     EXPECT_FALSE(context->isExtracting().value());
@@ -133,14 +149,13 @@ TEST_F(LocalDragTest, AReleaseOnAnotherCellProposesTheMoveAndTheCellsShowTheAnsw
         const char* name;
         bool accepts;
         GridPoint over;
-        GridPoint proposed;
         const char* order;
-        std::vector<GridPoint> sliding;
+        GridPoint landing;
     };
     const Case cases[] = {
-        {"committed", true, {0, 1}, {0, 1}, "ABDECFGH", {{2, 0}, {3, 0}}},
-        {"refused", false, {0, 1}, {0, 1}, "ABCDEFGH", {}},
-        {"behind the last application", true, {0, 2}, {0, 2}, "ABDEFGHC", {{2, 0}, {3, 0}, {0, 1}, {1, 1}, {2, 1}}},
+        {"committed", true, {0, 1}, "ABDECFGH", {0, 1}},
+        {"refused", false, {0, 1}, "ABCDEFGH", {2, 0}},
+        {"behind the last application", true, {0, 2}, "ABDEFGHC", {3, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -149,28 +164,58 @@ TEST_F(LocalDragTest, AReleaseOnAnotherCellProposesTheMoveAndTheCellsShowTheAnsw
         storeOrder = c.order;
         ends = 0;
         open();
-        countEnds();
+        // Where each application shows on the screen as the drag ends, and right after.
+        std::map<char, Point> seen;
+        endsToken = context->isDragging().observe([&](const bool& dragging) {
+            if (dragging) return;
+            ++ends;
+            seen = shownPositions();
+        });
         press({2, 0});
         dragOver(c.over);
-        // Released before the preview's slides have begun: the applications that change cells
-        // are still seen in their old ones.
+        run(0.1);
         harness->mouseUp(pointer);
         ASSERT_EQ(moves.size(), 1u);
         EXPECT_EQ(moves[0].payload, (ApplicationDragPayload{appID(2), ApplicationDragSource::placement(placementID(2))}));
-        EXPECT_EQ(moves[0].destination, ApplicationDropDestination::block(blockID(1), c.proposed));
+        EXPECT_EQ(moves[0].destination, ApplicationDropDestination::block(blockID(1), c.over));
+        const auto scene = cellAt({2, 0})->dragScene();
+        ASSERT_TRUE(scene && scene->artwork());
+        const Point landing = scene->panel()->convertPointToScreen(scene->artwork()->position());
+        const Point expected = window->convertPointToScreen(centre(*cellAt(c.landing)));
+        EXPECT_NEAR(landing.x, expected.x, 0.01);
+        EXPECT_NEAR(landing.y, expected.y, 0.01);
+
         runUntilEnded(1);
         EXPECT_EQ(ends, 1);
         EXPECT_EQ(order(), std::string(c.order));
-        // Only the applications that changed cells slide into them.
-        for (const auto& cell : cells()) {
-            const bool slides = cell->artworkLayer()->animation(BlockApplicationDragContext::kPreviewAnimationKey) != nullptr;
-            const bool expected = std::find(c.sliding.begin(), c.sliding.end(), cell->origin) != c.sliding.end();
-            EXPECT_EQ(slides, expected) << cell->origin.column << "," << cell->origin.row;
+        // Nothing jumps: every other application shows where it was seen, now from its new
+        // cell (the dragged one's flight is the landing above).
+        for (const auto& [letter, point] : shownPositions()) {
+            if (letter == 'C') continue;
+            EXPECT_NEAR(point.x, seen[letter].x, 0.5) << letter;
+            EXPECT_NEAR(point.y, seen[letter].y, 0.5) << letter;
         }
-        EXPECT_EQ(cellAt({2, 0})->tileLayer()->opacity(), 1);
+        EXPECT_EQ(cellAt({2, 0})->artworkLayer()->superlayer(), cellAt({2, 0})->layer());
         overlay->removeFromSuperview();
         overlay.reset();
     }
+}
+
+TEST_F(LocalDragTest, ALandingCutShortSlidesOnlyTheApplicationsThatChangedCells) {
+    storeOrder = "ABDECFGH";
+    open();
+    press({2, 0});
+    dragOver({0, 1});
+    harness->mouseUp(pointer);
+    // The slides of the preview have not shown anything yet when the drag is ended.
+    context->endPresentation();
+    EXPECT_EQ(order(), "ABDECFGH");
+    for (const auto& cell : cells()) {
+        const bool slides = cell->artworkLayer()->animation(BlockApplicationDragContext::kPreviewAnimationKey) != nullptr;
+        const bool moved = cell->origin == GridPoint{2, 0} || cell->origin == GridPoint{3, 0};
+        EXPECT_EQ(slides, moved) << cell->origin.column << "," << cell->origin.row;
+    }
+    expectSlide({2, 0}, offsetBetween({2, 0}, {3, 0}));
 }
 
 TEST_F(LocalDragTest, ALandingWaitsForTheContentRunsOnceAndIsDroppedByTheDragsEnd) {

@@ -64,7 +64,7 @@ TEST_F(SlotSystemDragTest, LeavingTheLauncherTheDragOffersCopyAndLinkWithThePayl
 
         const auto& application = applications.at(1);
         auto item = BlockApplicationSystemDrag::makeDraggingItem(
-            BlockApplicationSystemDrag::payload(application, cell->blockID, cell->isAutomatic()), application);
+            BlockApplicationSystemDrag::payload(application, cell->blockID(), cell->isAutomatic()), application);
         item->setDraggingFrame(cell->bounds(), {});
         const graphics::Point start = centre(*cell);
         harness->mouseDown(start);

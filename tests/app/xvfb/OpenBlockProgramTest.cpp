@@ -11,11 +11,13 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -96,11 +98,11 @@ public:
         int midY() const { return (minY + maxY) / 2; }
         friend bool operator==(const Box&, const Box&) = default;
     };
-    std::optional<Box> iconBox() const {
+    std::optional<Box> iconBox(std::array<int, 3> colour = {iconRed, iconGreen, iconBlue}) const {
         std::optional<Box> box;
         for (int y = 0; y < screenHeight; ++y)
             for (int x = 0; x < screenWidth; ++x) {
-                if (!isNear(x, y, iconRed, iconGreen, iconBlue)) continue;
+                if (!isNear(x, y, colour[0], colour[1], colour[2])) continue;
                 if (!box) box = Box{x, y, x, y};
                 box->minX = std::min(box->minX, x), box->maxX = std::max(box->maxX, x);
                 box->minY = std::min(box->minY, y), box->maxY = std::max(box->maxY, y);
@@ -159,27 +161,7 @@ protected:
     void SetUp() override {
         ASSERT_FALSE(server_.display().empty()) << "Xvfb did not start";
         const std::string root = folder_.path();
-        const std::string contents = root + "/Applications/Fixture.app/Contents";
-        fs::create_directories(contents + "/MacOS");
-        fs::create_directories(contents + "/Resources");
-        std::ofstream(contents + "/Info.plist")
-            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-               "<key>CFBundleIdentifier</key><string>test.fixture</string>"
-               "<key>CFBundleName</key><string>Fixture</string>"
-               "<key>CFBundleIconFile</key><string>AppIcon</string>"
-               "<key>CFBundleExecutable</key><string>fixture</string></dict></plist>\n";
-        const std::string executable = contents + "/MacOS/fixture";
-        std::ofstream(executable) << "#!/bin/sh\ntouch '" << launchedMarker() << "'\n";
-        fs::permissions(executable, fs::perms::owner_all);
-        std::vector<std::uint8_t> icon(256 * 256 * 4);
-        for (std::size_t i = 0; i < icon.size(); i += 4) {
-            icon[i] = iconRed;
-            icon[i + 1] = iconGreen;
-            icon[i + 2] = iconBlue;
-            icon[i + 3] = 255;
-        }
-        std::ofstream(contents + "/Resources/AppIcon.icns", std::ios::binary)
-            << test_support::icnsFile({graphics::Image::fromRGBA(256, 256, icon.data(), 256 * 4)});
+        makeApplication("Fixture", "test.fixture", {iconRed, iconGreen, iconBlue});
         for (const char* folder : {"/home/.local/share", "/home/.config", "/home/.cache", "/share", "/run"})
             fs::create_directories(root + folder);
         fs::permissions(root + "/run", fs::perms::owner_all);
@@ -202,6 +184,32 @@ protected:
             ::kill(program_, SIGKILL);
             ::waitpid(program_, nullptr, 0);
         }
+    }
+
+    // A bundle under the system root whose icon is one colour and whose executable leaves the
+    // launched marker.
+    void makeApplication(const std::string& name, const std::string& identifier, std::array<std::uint8_t, 3> colour) {
+        const std::string contents = folder_.path() + "/Applications/" + name + ".app/Contents";
+        fs::create_directories(contents + "/MacOS");
+        fs::create_directories(contents + "/Resources");
+        std::ofstream(contents + "/Info.plist")
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+               "<key>CFBundleIdentifier</key><string>" << identifier << "</string>"
+               "<key>CFBundleName</key><string>" << name << "</string>"
+               "<key>CFBundleIconFile</key><string>AppIcon</string>"
+               "<key>CFBundleExecutable</key><string>fixture</string></dict></plist>\n";
+        const std::string executable = contents + "/MacOS/fixture";
+        std::ofstream(executable) << "#!/bin/sh\ntouch '" << launchedMarker() << "'\n";
+        fs::permissions(executable, fs::perms::owner_all);
+        std::vector<std::uint8_t> icon(256 * 256 * 4);
+        for (std::size_t i = 0; i < icon.size(); i += 4) {
+            icon[i] = colour[0];
+            icon[i + 1] = colour[1];
+            icon[i + 2] = colour[2];
+            icon[i + 3] = 255;
+        }
+        std::ofstream(contents + "/Resources/AppIcon.icns", std::ios::binary)
+            << test_support::icnsFile({graphics::Image::fromRGBA(256, 256, icon.data(), 256 * 4)});
     }
 
     std::string documentPath() const { return folder_.path() + "/home/.local/share/tessival.vintrel/Dashboard.json"; }
@@ -238,25 +246,30 @@ protected:
     bool moveTo(int x, int y) { return xdotool({"mousemove", std::to_string(x), std::to_string(y)}); }
     bool clickAt(int x, int y) { return xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"}); }
 
-    // A document holding one page with one manual block that holds the fixture.
-    void writeBlockDocument() {
+    // A document holding one page with one manual block that holds the named applications in
+    // a row.
+    void writeBlockDocument(const std::vector<std::string>& names = {"Fixture"}) {
         nlohmann::json document = readDocument();
         ASSERT_TRUE(document.is_object());
         document.erase("initialSetupBlockID");
-        std::optional<nlohmann::json> fixture;
-        for (const auto& application : document["applications"])
-            if (application.value("lastKnownName", "") == "Fixture") fixture = application["id"];
-        ASSERT_TRUE(fixture) << "the catalogue has no fixture";
+        nlohmann::json cells = nlohmann::json::array();
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            std::optional<nlohmann::json> fixture;
+            for (const auto& application : document["applications"])
+                if (application.value("lastKnownName", "") == names[i]) fixture = application["id"];
+            ASSERT_TRUE(fixture) << "the catalogue has no " << names[i];
+            nlohmann::json cell;
+            cell["applicationID"] = *fixture;
+            cell["id"]["rawValue"] = "0A1B2C3D-0000-4000-8000-00000000010" + std::to_string(i);
+            cell["origin"] = {{"column", i}, {"row", 0}};
+            cells.push_back(cell);
+        }
         std::optional<nlohmann::json> block;
         for (const auto& candidate : document["blocks"])
             if (candidate["kind"] == "builtin.manual-group" && candidate["content"]["source"]["kind"] == "builtin.manual")
                 block = candidate;
         ASSERT_TRUE(block) << "the starting layout has no manual block";
-        nlohmann::json cell;
-        cell["applicationID"] = *fixture;
-        cell["id"]["rawValue"] = "0A1B2C3D-0000-4000-8000-000000000001";
-        cell["origin"] = {{"column", 0}, {"row", 0}};
-        (*block)["content"]["placements"] = nlohmann::json::array({cell});
+        (*block)["content"]["placements"] = cells;
         document["blocks"] = nlohmann::json::array({*block});
         nlohmann::json placement;
         placement["id"]["rawValue"] = "0A1B2C3D-0000-4000-8000-000000000002";
@@ -359,6 +372,77 @@ TEST_F(OpenBlockProgramTest, AnOpenedBlocksApplicationLaunchesAndItsBadgeTakesIt
     ASSERT_TRUE(clickAt(hideX, hideY));
     EXPECT_TRUE(awaitInFolder(fs::path(documentPath()).parent_path(), [&] { return !blockHoldsFixture(); }))
         << "the block still holds the fixture";
+}
+
+TEST_F(OpenBlockProgramTest, AnApplicationDraggedOntoTheThirdCellMovesThereAndEscapeKeepsTheOrder) {
+    constexpr std::array<int, 3> second{30, 220, 60}, third{240, 200, 20};
+    makeApplication("Second", "test.second", {30, 220, 60});
+    makeApplication("Third", "test.third", {240, 200, 20});
+    ScreenPixels screen(server_.display());
+    ASSERT_TRUE(start());
+    fs::create_directories(fs::path(documentPath()).parent_path());
+    ASSERT_TRUE(awaitInFolder(fs::path(documentPath()).parent_path(), [&] {
+        const auto document = readDocument();
+        if (!document.is_object()) return false;
+        int known = 0;
+        for (const auto& application : document["applications"])
+            for (const char* name : {"Fixture", "Second", "Third"}) known += application.value("lastKnownName", "") == name;
+        return known == 3;
+    }));
+    terminate();
+    writeBlockDocument({"Fixture", "Second", "Third"});
+    ASSERT_TRUE(start());
+    ASSERT_EQ(startAgain(), 0);
+
+    // The block's cells in reading order, by the column each application is stored at.
+    const auto storedOrder = [&] {
+        std::string order = "???";
+        const nlohmann::json document = readDocument();
+        if (!document.is_object()) return order;
+        std::map<std::string, char> letters;
+        for (const auto& application : document["applications"])
+            letters[application["id"].dump()] = application.value("lastKnownName", "?")[0];
+        for (const auto& block : document["blocks"])
+            for (const auto& cell : block["content"]["placements"]) {
+                const int column = cell["origin"]["column"];
+                if (column >= 0 && column < 3) order[std::size_t(column)] = letters[cell["applicationID"].dump()];
+            }
+        return order;
+    };
+    ASSERT_EQ(storedOrder(), "FST");
+
+    const auto compact = screen.settledIconBox(8);
+    ASSERT_TRUE(compact) << screen.describeLastBox();
+    ASSERT_TRUE(clickAt(compact->midX(), compact->minY - 30));
+    const auto opened = screen.settledIconBox(compact->width() + 16);
+    ASSERT_TRUE(opened) << "the block did not open: " << screen.describeLastBox();
+    screen.capture();
+    const auto thirdCell = screen.iconBox(third);
+    ASSERT_TRUE(thirdCell && screen.iconBox(second));
+
+    // Pressed on the first application, dragged over the third cell in 20 steps, released.
+    const auto dragFirstOverThird = [&](bool cancels) {
+        ASSERT_TRUE(moveTo(opened->midX(), opened->midY()));
+        ASSERT_TRUE(xdotool({"mousedown", "1"}));
+        for (int step = 1; step <= 20; ++step)
+            ASSERT_TRUE(moveTo(opened->midX() + (thirdCell->midX() - opened->midX()) * step / 20,
+                               opened->midY() + (thirdCell->midY() - opened->midY()) * step / 20));
+        if (cancels) ASSERT_TRUE(xdotool({"key", "Escape"}));
+        ASSERT_TRUE(xdotool({"mouseup", "1"}));
+    };
+    dragFirstOverThird(false);
+    ASSERT_TRUE(awaitInFolder(fs::path(documentPath()).parent_path(), [&] { return storedOrder() == "STF"; }))
+        << storedOrder();
+
+    // Escape before the release flies the application back: nothing is stored, and the
+    // launcher stays open with the block.
+    ASSERT_TRUE(screen.awaitStill());
+    const auto saved = fs::last_write_time(documentPath());
+    dragFirstOverThird(true);
+    ASSERT_TRUE(screen.awaitStill());
+    EXPECT_EQ(storedOrder(), "STF");
+    EXPECT_EQ(fs::last_write_time(documentPath()), saved);
+    EXPECT_TRUE(screen.iconBox(second)) << "the launcher closed";
 }
 
 }  // namespace
