@@ -61,11 +61,19 @@ struct DragScene {
             200, true, DashboardBackgroundStyle::glass, 60, [this](DashboardDocument& d) {
                 BlockRecord& manual = d.blocks.at(0);
                 manual.title = "Utilities";
-                for (std::size_t b = 1; b < d.blocks.size(); ++b)
+                for (std::size_t b = 1; b < d.blocks.size(); ++b) {
                     for (const auto& placement : d.blocks[b].content.placements) manual.content.placements.push_back(placement);
-                // Six more from the first page's tiles, which stay where they are.
-                for (std::size_t i = 0; manual.content.placements.size() < 24; ++i)
-                    manual.content.placements.push_back({PlacementID::random(), d.applications.at(100 + i).id, {0, 0}});
+                    d.blocks[b].content.placements.clear();
+                }
+                // Six more, taken off the pages.
+                for (std::size_t i = 0; manual.content.placements.size() < 24; ++i) {
+                    const ApplicationID id = d.applications.at(100 + i).id;
+                    for (auto& page : d.pages)
+                        std::erase_if(page.placements, [&](const GridPlacement& p) {
+                            return p.item == DashboardItemReference::application(id);
+                        });
+                    manual.content.placements.push_back({PlacementID::random(), id, {0, 0}});
+                }
                 for (std::size_t i = 0; i < manual.content.placements.size(); ++i)
                     manual.content.placements[i].origin = {int(i % 4), int(i / 4)};
                 block = manual.id;

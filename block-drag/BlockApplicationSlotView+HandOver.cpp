@@ -69,16 +69,6 @@ void BlockApplicationSlotView::followPointer(Point screenPoint) {
     dragScene_->artwork()->setPosition(dragScene_->panel()->convertRectFromScreen(presentArtworkScreenFrame()).center());
 }
 
-void BlockApplicationSlotView::bindDropCommitted() {
-    std::weak_ptr<BlockApplicationDragContext> weakContext = blockDragContext_;
-    onDropCommitted = [weakContext](const GridPoint& origin) {
-        const auto context = weakContext.lock();
-        if (!context || !context->isDragging().value()) return;
-        context->updatePreview(origin, true);
-        context->blockDropCommitted = true;
-    };
-}
-
 // ---- Leaving the launcher
 
 void BlockApplicationSlotView::beginNativeExtractionIfNeeded(const ui::Event& event, Point screenPoint) {

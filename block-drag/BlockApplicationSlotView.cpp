@@ -86,7 +86,6 @@ void BlockApplicationSlotView::update(const BlockApplicationSlot& slot, const Re
     onRemove = slot.onRemove;
     onContextAction = slot.onContextAction;
     bindDragCallbacks(slot);
-    bindDropCommitted();
     refreshAppearance();
 }
 
@@ -101,6 +100,13 @@ void BlockApplicationSlotView::bindDragCallbacks(const BlockApplicationSlot& slo
         if (const auto context = weakContext.lock()) context->moved(screenPoint);
     };
     onExtracted = slot.onExtracted;
+    // A drop taken by this cell during a drag of the block shows the order it committed.
+    onDropCommitted = [weakContext](const GridPoint& origin) {
+        const auto context = weakContext.lock();
+        if (!context || !context->isDragging().value()) return;
+        context->updatePreview(origin, true);
+        context->blockDropCommitted = true;
+    };
     onDragEnded = [weakCell, weakContext](ui::DragOperation operation) {
         const auto context = weakContext.lock();
         if (!context || !context->finish(operation)) return;

@@ -10,12 +10,12 @@
 #include "document/Identifier.h"
 #include "pager/ApplicationDropArtwork.h"
 #include "pager/DashboardContextAction.h"
+#include "pager/ExpandedApplicationDragSource.h"
 #include "platform/foundation/FileUrl.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/layers/Layer.h"
 #include "platform/ui/Dragging.h"
-#include "pager/ExpandedApplicationDragSource.h"
 #include "platform/ui/View.h"
 #include "shell/BlockApplicationSlotInterface.h"
 #include "store/ApplicationDragPayload.h"
@@ -36,9 +36,9 @@ class ExpandedApplicationDragScene;
 // not flipped. Its owner hands it every new value and then calls refreshAppearance(). Main
 // thread only.
 class BlockApplicationSlotView : public BlockApplicationCellView,
+                                 public ui::DraggingSource,
                                  public BlockApplicationSlotInterface,
-                                 public ExpandedApplicationDragSource,
-                                 public ui::DraggingSource {
+                                 public ExpandedApplicationDragSource {
 public:
     static std::shared_ptr<BlockApplicationSlotView> create(const graphics::Rect& frame = {}) {
         return make<BlockApplicationSlotView>(frame);
@@ -237,6 +237,22 @@ private:
     bool isRegisteredForApplicationDrops_ = false;
     std::shared_ptr<ui::TrackingArea> hoverTrackingArea_;
 
+    // ---- Local drag
+    void bindDragCallbacks(const BlockApplicationSlot& slot);
+    void startLocalDrag(graphics::Point screenPoint);
+    // Lands the picture at `screenFrame`, then completes with `operation`; waits for the
+    // block's content when its transition runs.
+    void settle(const graphics::Rect& screenFrame, ui::DragOperation operation);
+    std::weak_ptr<BlockApplicationDragContext> blockDragContext_;
+    BlockID blockID_ = BlockID::random();
+    std::shared_ptr<ExpandedApplicationDragScene> dragScene_;
+    std::optional<ResolvedBlockApplication> dragApplication_;
+    graphics::Point dragStartScreenPoint_;
+    graphics::Rect dragStartScreenFrame_;
+    graphics::Point latestPointerScreenPoint_;
+    bool nativeDashboardLandingPending_ = false;
+    std::function<void()> nativeDashboardSettlementCompletion_;
+
     // ---- The system drag the cell is the source of, and drops of the launcher's own drags
     // onto a manual block's cell (+NativeDrag.cpp, +Destination.cpp)
 public:
@@ -288,22 +304,6 @@ private:
     bool isNativeDragging_ = false;
     std::shared_ptr<ApplicationDraggingArtworkState> nativeArtworkState_;
 
-    // ---- Local drag
-    void bindDragCallbacks(const BlockApplicationSlot& slot);
-    void startLocalDrag(graphics::Point screenPoint);
-    // Lands the picture at `screenFrame`, then completes with `operation`; waits for the
-    // block's content when its transition runs.
-    void settle(const graphics::Rect& screenFrame, ui::DragOperation operation);
-    std::weak_ptr<BlockApplicationDragContext> blockDragContext_;
-    BlockID blockID_ = BlockID::random();
-    std::shared_ptr<ExpandedApplicationDragScene> dragScene_;
-    std::optional<ResolvedBlockApplication> dragApplication_;
-    graphics::Point dragStartScreenPoint_;
-    graphics::Rect dragStartScreenFrame_;
-    graphics::Point latestPointerScreenPoint_;
-    bool nativeDashboardLandingPending_ = false;
-    std::function<void()> nativeDashboardSettlementCompletion_;
-
     // ---- Hand-over: the drag out on the pages and out of the launcher (+HandOver.cpp)
 public:
     // The picture the drag shows: the one kept since the drag began, else the cell's icon and
@@ -334,9 +334,6 @@ public:
     bool runsSystemDrag() const override { return isDragging_ && isNativeDragging_; }
 
 private:
-    // A drop taken into this block while the block's own drag runs: the preview shows it
-    // where it lands and stops following the pointer.
-    void bindDropCommitted();
     // Past the hand-off line the drag leaves the launcher as a system drag started from
     // `event`; when the session cannot begin the drag stays local.
     void beginNativeExtractionIfNeeded(const ui::Event& event, graphics::Point screenPoint);

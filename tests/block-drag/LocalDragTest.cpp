@@ -3,7 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "OpenedBlockFixture.h"
+#include "pager/ApplicationPagerHost.h"
+#include "pager/ApplicationPagerView.h"
 #include "pager/ExpandedApplicationDragScene.h"
+#include "pager/PagerFixture.h"
+#include "platform/ui/KeyCodes.h"
+#include "platform/graphics/BitmapContext.h"
+#include "platform/layers/Compositor.h"
+#include "platform/layers/MediaTime.h"
 #include "platform/layers/Transaction.h"
 
 #include <map>
@@ -329,6 +336,61 @@ TEST_F(LocalDragTest, AnAutomaticBlockLiftsACopyAndNeverReorders) {
     run(0.5);
     EXPECT_TRUE(moves.empty());
     EXPECT_EQ(ends, 1);
+}
+
+TEST_F(LocalDragTest, TheLiftedPictureCastsItsShadowAndKeepsItWhileItMoves) {
+    open();
+    press({2, 0});
+    dragOver({2, 1});
+    const auto scene = cellAt({2, 0})->dragScene();
+    ASSERT_TRUE(scene && scene->artwork());
+    const auto& picture = *scene->artwork();
+    EXPECT_DOUBLE_EQ(picture.shadowOpacity(), 0.22);
+    EXPECT_DOUBLE_EQ(picture.shadowRadius(), 14);
+    run(0.3);
+
+    // The floating host painted on its own: the shadow is blurred once, from the icon and
+    // caption, and drawn again as the picture follows the pointer.
+    const layers::Layer& host = *scene->host()->layer();
+    const graphics::Rect extent = host.bounds();
+    graphics::BitmapContext canvas(int(extent.width()), int(extent.height()), 1);
+    layers::Compositor compositor;
+    compositor.paint(host, canvas.painter(), extent, layers::currentMediaTime());
+    EXPECT_EQ(compositor.subtreeShadowsBlurred(), 1u);
+    for (int i = 0; i < 5; ++i) {
+        dragTo({pointer.x + 7, pointer.y - 3}, 1);
+        compositor.paint(host, canvas.painter(), extent, layers::currentMediaTime());
+    }
+    EXPECT_EQ(compositor.subtreeShadowsBlurred(), 1u);
+    harness->mouseUp(pointer);
+}
+
+TEST_F(LocalDragTest, ADragConnectsTheMainPagerBeneathTheBlockUntilItEnds) {
+    // The pages beneath the overlay, one application selected with the keyboard.
+    auto host = ApplicationPagerHost::create({0, 0, kWidth, kHeight});
+    canvas->addSubview(host);
+    ApplicationPager value;
+    value.snapshot = threePages();
+    value.currentPage = {[] { return std::int64_t(0); }, [](std::int64_t) {}};
+    value.pageCount = {[] { return std::int64_t(3); }, [](std::int64_t) {}};
+    host->setPager(value);
+    window->displayIfNeeded();
+    const auto pager = host->pagerView();
+    ASSERT_TRUE(pager->handleApplicationKeyDown(
+        ui::Event::key(ui::EventType::keyDown, ui::KeyCode::rightArrow, "", "", 0, 100, window, false)));
+    ASSERT_TRUE(pager->selectedApplicationPlacementID());
+
+    open();
+    countEnds();
+    press({2, 0});
+    dragOver({0, 1});
+    EXPECT_EQ(context->pagePager(), pager);
+    EXPECT_FALSE(pager->selectedApplicationPlacementID()) << "the selection ring would sit under the drag";
+    EXPECT_EQ(pager->expandedApplicationDragSource(), context->retainedSource());
+    EXPECT_TRUE(pager->hasActiveItemDrag());
+    harness->mouseUp(pointer);
+    runUntilEnded(1);
+    EXPECT_FALSE(context->pagePager()) << "the drag's end lets the pages go";
 }
 
 }  // namespace
