@@ -19,6 +19,7 @@
 #include "pager/DashboardEditingGrid.h"
 #include "pager/DashboardRemovalButton.h"
 #include "pager/DropTargetGeometry.h"
+#include "pager/ExpandedApplicationDragScene.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/layers/Compositor.h"
@@ -26,6 +27,8 @@
 #include "platform/layers/MediaTime.h"
 #include "platform/layers/Transaction.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
 
 namespace {
 
@@ -711,4 +714,117 @@ void BM_RejectedFlightFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RejectedFlightFrame)->Unit(benchmark::kMillisecond);
 
+// ---- Landing scenes
+
+// A returning system drag landed by a scene of its own over the launcher: the tile's picture
+// (a drop artwork's layer tree, its pick-up shadow cast by its sublayers) flies from the
+// bottom of the screen to a cell of page 0 while it morphs into the page's tile there. The
+// overlay panel's own tree is painted, what moved only, at points along the 0.3 s.
+void BM_NativeLandingSceneFrame(benchmark::State& state) {
+    Scene scene(standardPages());
+    scene.paint(true);
+    const auto& settings = scene.pager->snapshot().signature.document.settings;
+    const AppItem application = app(7);
+    const graphics::Rect cell = *scene.pager->gridGeometry()->frame({4, 3}, {1, 1});
+    const auto source = ApplicationDropArtwork::page({application, {112, 126}, settings, std::nullopt});
+    const auto destination = ApplicationDropArtwork::page({application, cell.size, settings, cell.width()});
+    auto owner = ui::Window::create({0, 0, kWidth, kHeight});
+    auto parent = layers::Layer::create();
+    const graphics::Rect start{700, 60, 112, 126};
+    parent->addSublayer(source.makeLayer(start, kScale));
+
+    auto landing = ExpandedApplicationDragScene::create(owner, false);
+    landing->pickUp(parent->sublayers().front(), start);
+    landing->landNativeDrag({.source = source,
+                             .destination = destination,
+                             .startScreenFrame = start,
+                             .destinationScreenFrame = owner->convertRectToScreen(cell),
+                             .usesDestinationCaptionImmediately = true},
+                            {});
+    const auto& overlay = *landing->panel()->frameView()->layer();
+    const graphics::Rect screen{0, 0, landing->panel()->frame().width(), landing->panel()->frame().height()};
+    graphics::BitmapContext backing(int(screen.width() * kScale), int(screen.height() * kScale), kScale);
+    layers::Compositor compositor;
+    const double begun = layers::currentMediaTime();
+    compositor.paint(overlay, backing.painter(), screen, begun);
+    std::size_t i = 0;
+    for (auto _ : state)
+        compositor.paint(overlay, backing.painter(), screen, begun + 0.3 * static_cast<double>(i++ % 16) / 16);
+    landing->restore();
+    foundation::MainQueue::discardAll();
+}
+BENCHMARK(BM_NativeLandingSceneFrame)->Unit(benchmark::kMillisecond);
+
 }  // namespace
+
+// ---- An application arriving on the pages from outside the grid (a search result here).
+
+// A 54-tile page with an arriving application: each step targets another cell of the full
+// page, which asks for a displacement.
+struct IncomingScene : Scene {
+    explicit IncomingScene(const DashboardRenderSnapshot& snapshot) : Scene(snapshot) {
+        const ApplicationDragPayload payload{ApplicationID(uuid(2, 999)), ApplicationDragSource::search()};
+        pager->beginIncomingApplicationDrag(payload, nullptr, nullptr);
+    }
+    graphics::Point step(std::size_t i) {
+        const graphics::Rect cell =
+            *pager->gridGeometry()->frame({static_cast<std::int64_t>(i % 9), static_cast<std::int64_t>(2 + i % 3)}, {1, 1});
+        pager->updateIncomingApplicationDrag(cell.center());
+        return cell.center();
+    }
+};
+
+DashboardRenderSnapshot fullPage() {
+    Builder a;
+    a.page();
+    for (int i = 0; i < 54; ++i) a.tile({i % 9, i / 9});
+    return a.snapshot;
+}
+
+void BM_IncomingDragStepWithDisplacementProposal54(benchmark::State& state) {
+    IncomingScene scene(fullPage());
+    std::size_t i = 0;
+    for (auto _ : state) scene.step(i++);
+    foundation::MainQueue::discardAll();
+}
+BENCHMARK(BM_IncomingDragStepWithDisplacementProposal54)->Unit(benchmark::kMicrosecond);
+
+// The frame of such a step: the drop outline moves, and what a displacement already moved.
+void BM_IncomingDragFrame(benchmark::State& state) {
+    IncomingScene scene(fullPage());
+    scene.paint(true);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        scene.step(i++);
+        scene.paint(false);
+    }
+    foundation::MainQueue::discardAll();
+}
+BENCHMARK(BM_IncomingDragFrame)->Unit(benchmark::kMillisecond);
+
+// The rebuild that follows an accepted drop once the drag has ended, with its full frame.
+// The owner's pages alternate between two layouts, so each rebuild has something to change.
+void BM_RebuildAfterIncomingDrop(benchmark::State& state) {
+    const DashboardRenderSnapshot before = standardPages();
+    DashboardRenderSnapshot after = before;
+    after.pages[0].items.pop_back();
+    after.signature.document.pages[0].placements.pop_back();
+    Scene scene(before);
+    scene.paint(true);
+    const ApplicationDragPayload payload{ApplicationID(uuid(2, 999)), ApplicationDragSource::search()};
+    std::size_t i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        scene.pager->beginIncomingApplicationDrag(payload, nullptr, nullptr);
+        scene.pager->updateIncomingApplicationDrag({400, 420});
+        scene.pager->update(i++ % 2 ? before : after, false, 0, std::nullopt, std::nullopt);
+        state.ResumeTiming();
+        scene.pager->finishExpandedBlockApplicationDrag(true);
+        scene.paint(true);
+        state.PauseTiming();
+        if (scene.pager->needsPageRebuild()) state.SkipWithError("the drop's end did not rebuild");
+        state.ResumeTiming();
+    }
+    foundation::MainQueue::discardAll();
+}
+BENCHMARK(BM_RebuildAfterIncomingDrop)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 // Where an application dropped onto the pages lands, and the picture it lands as.
 #include <algorithm>
+#include <cmath>
 
 #include "catalog/ApplicationIconRaster.h"
 #include "pager/ApplicationDraggingArtwork.h"
@@ -20,12 +21,11 @@ namespace {
 constexpr double kTileHeight = 126;
 constexpr double kCaptionBandHeight = 28;
 
-// The workspace's icon of the application's file, its largest picture; a null image when the
-// workspace has none.
-graphics::Image workspaceIcon(const AppItem& application) {
-    const auto icon = system::WorkspaceIcons::iconForFile(application.url.path());
-    const auto& images = icon.representations();
-    return images.empty() ? graphics::Image() : images.front();
+// The workspace's icon of the application's file, only the representation that serves a
+// picture of `size` points; a null image when the workspace has none.
+graphics::Image workspaceIcon(const AppItem& application, Size size, double displayScale) {
+    const int pixels = std::max(1, static_cast<int>(std::ceil(std::max(size.width, size.height) * displayScale)));
+    return system::WorkspaceIcons::iconForFile(application.url.path(), pixels).image();
 }
 
 // The tile redrawn the way the page draws it with the document's settings; none without a tile.
@@ -41,10 +41,15 @@ std::optional<graphics::Image> droppedTileImage(const AppItem& application, cons
                                        std::nullopt, true);
 }
 
-// `image` shown at `size` points, its pixels untouched.
+// `image` as a picture of `size` points: pixels at the image's own density, resampled only
+// when the size asks for another shape or density.
 graphics::Image sizedTo(const graphics::Image& image, Size size) {
-    if (image.isNull() || !(size.width > 0)) return image;
-    return image.withScale(image.pixelWidth() / size.width);
+    if (image.isNull() || !(size.width > 0) || !(size.height > 0)) return image;
+    const double scale = image.scale() > 0 ? image.scale() : 1;
+    const int width = std::max(1, static_cast<int>(std::lround(size.width * scale)));
+    const int height = std::max(1, static_cast<int>(std::lround(size.height * scale)));
+    if (width == image.pixelWidth() && height == image.pixelHeight()) return image;
+    return image.resized(width, height);
 }
 
 }  // namespace
@@ -54,11 +59,10 @@ std::optional<ApplicationPagerView::IncomingDropTransition> ApplicationPagerView
     if (!incomingApplicationDrag_) return std::nullopt;
     const auto source = info.draggingSource();
     if (const auto cell = std::dynamic_pointer_cast<ExpandedApplicationDragSource>(source)) {
-        const auto& dragged = cell->dragApplication() ? cell->dragApplication() : cell->application();
+        auto dragged = cell->dragApplication();
+        if (!dragged) dragged = cell->application();
         if (!dragged) return std::nullopt;
-        std::optional<Size> size;
-        if (const auto view = std::dynamic_pointer_cast<ui::View>(source)) size = view->bounds().size;
-        return makeIncomingDropTransition(dragged->resolved.application, size, destination);
+        return makeIncomingDropTransition(dragged->resolved.application, cell->cellBounds().size, destination);
     }
     if (const auto pager = std::dynamic_pointer_cast<ApplicationPagerView>(source)) {
         const auto resolved = pager->resolvedApplication(incomingApplicationDrag_->payload.applicationID);
@@ -119,7 +123,8 @@ std::optional<ApplicationPagerView::IncomingDropTransition> ApplicationPagerView
                 [&](const CompactBlockApplicationTarget& t) { return t.application.id() == previewID; });
             if (target != rendering->applicationTargets.end()) {
                 std::optional<graphics::Image> image = target->layer ? renderLayerImage(*target->layer) : std::nullopt;
-                return IncomingDropTransition{image ? *image : workspaceIcon(application), target->rect,
+                return IncomingDropTransition{image ? *image : workspaceIcon(application, target->rect.size, displayScale),
+                                              target->rect,
                                               ApplicationDropArtwork::compact(*target, displayScale)};
             }
         }
@@ -132,12 +137,10 @@ std::optional<ApplicationPagerView::IncomingDropTransition> ApplicationPagerView
     }
     if (!targetFrame) return std::nullopt;
 
-    graphics::Image image;
-    if (!tileImage)
-        image = workspaceIcon(application);
-    else
-        image = sizedTo(*tileImage, sourceSize && sourceSize->width > 0 && sourceSize->height > 0 ? *sourceSize
-                                                                                                   : targetFrame->size);
+    const Size pictureSize =
+        sourceSize && sourceSize->width > 0 && sourceSize->height > 0 ? *sourceSize : targetFrame->size;
+    const graphics::Image image =
+        tileImage ? sizedTo(*tileImage, pictureSize) : workspaceIcon(application, pictureSize, displayScale);
     std::optional<ApplicationDropArtwork> artwork;
     if (const auto* page = destination.pageValue()) {
         const auto captionWidth = pageCaptionWidth({*targetFrame, application.name, page->pageID});

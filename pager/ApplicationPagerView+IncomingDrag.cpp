@@ -49,7 +49,9 @@ ui::DragOperation ApplicationPagerView::incomingDragOperation(const ApplicationD
 
 void ApplicationPagerView::updateExpandedBlockApplicationDrag(const std::shared_ptr<ExpandedApplicationDragSource>& cell,
                                                               Point screenPoint) {
-    if (!cell || cell->isSettling()) return;
+    // Only the cell its coordinator connected: once the presentation has ended, a late call
+    // from the block's drag changes nothing.
+    if (!cell || cell->isSettling() || expandedApplicationDragSource_.lock() != cell) return;
     const auto context = cell->dragContext();
     const auto w = window();
     const auto dragged = cell->dragApplication();

@@ -683,6 +683,8 @@ public:
     // Without a drawn target inside a block, the application lands this much of its size,
     // in the middle of the block.
     static constexpr double kBlockLandingFallbackScale = 0.32;
+    // Tests of the transitions stand an arriving drag up without the destination's callbacks.
+    friend struct DropTransitionTestAccess;
 
     // The red outline, shown only over an invalid target.
     void updateDropIndicator(const graphics::Rect& frame, double cornerRadius, bool isValid);
@@ -794,7 +796,8 @@ public:
     void clearApplicationSelection();
     // The application dragged out of `cell`'s expanded block moved to `screenPoint` outside the
     // block: begins or re-targets the incoming drag, and clears it once the point leaves the
-    // pager. Does nothing while the cell settles or before its application has left the block.
+    // pager. Does nothing while the cell settles, before its application has left the block,
+    // or for a cell other than the expanded source its coordinator connected.
     void updateExpandedBlockApplicationDrag(const std::shared_ptr<ExpandedApplicationDragSource>& cell,
                                             graphics::Point screenPoint);
     // The application dragged out of `cell` was released at `screenPoint` over the launcher:

@@ -5,6 +5,8 @@
 
 #include "pager/ExpandedApplicationDragScene.h"
 #include "platform/foundation/MainQueue.h"
+#include "platform/graphics/BitmapContext.h"
+#include "platform/layers/Compositor.h"
 #include "platform/layers/AnimationGroup.h"
 #include "platform/layers/BasicAnimation.h"
 #include "platform/layers/Layer.h"
@@ -155,6 +157,29 @@ TEST_F(ExpandedApplicationDragSceneTest, RestoreMidLandingDropsItsCompletion) {
     bool immediate = false;
     s->land({0, 0, 10, 10}, [&] { immediate = true; });
     EXPECT_TRUE(immediate);
+}
+
+// A drop artwork's layer tree draws nothing of its own: lifted, its shadow is the one its icon
+// and caption cast together.
+TEST_F(ExpandedApplicationDragSceneTest, LiftedArtworkTreeCastsThePickUpShadow) {
+    graphics::BitmapContext iconContext(80, 80, 2);
+    iconContext.painter().fill(Rect(0, 0, 40, 40), graphics::Color::sRGB(1, 1, 1));
+    ApplicationDropArtwork artwork;
+    artwork.icon = iconContext.makeImage();
+    artwork.iconFrame = {36, 38, 40, 40};
+    const auto tree = artwork.makeLayer({100, 200, 112, 126}, 1);
+    page->addSublayer(tree);
+    auto s = scene(true);
+    s->pickUp(tree, {300, 300, 112, 126});
+    harness->step(0.3);
+
+    graphics::BitmapContext screen(1512, 982, 1);
+    layers::Compositor::renderTree(*s->host()->layer(), screen.painter());
+    const graphics::Image shown = screen.makeImage();
+    // Top-down pixels: the icon covers x 336…376 and y 604…644; the shadow falls 5 lower.
+    EXPECT_EQ(shown.pixel(356, 620).a, 255);
+    EXPECT_GT(shown.pixel(356, 650).a, 10);
+    EXPECT_EQ(shown.pixel(356, 700).a, 0);
 }
 
 // Without a destination picture, the source picture is scaled to the destination, stays whole

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "../PagerFixture.h"
+#include "pager/DashboardDragOverlayPanel.h"
 #include "platform/ui/Panel.h"
 #include "shell/LaunchPanel.h"
 #include "support/OtherXClient.h"
@@ -247,6 +248,72 @@ TEST_F(PagerXvfb, ATileLeavesForTheBottomPanelAndARefusedOneFliesBack) {
         ASSERT_TRUE(xdotool({"mousemove", "640", "300"}));
         ASSERT_TRUE(pumpUntil([&] { return !panel->isApplicationDragDockVisible(); }, 6));
     }
+    panel->orderOut();
+    settle(0.2);
+}
+
+// Without a compositing manager: a tile that left as a file drag over the bottom panel and is
+// brought back up onto the pages is taken back there as a move, and nothing of the drag stays
+// on screen.
+TEST_F(PagerXvfb, ATileThatLeftAndCameBackLandsAsAMove) {
+    ASSERT_FALSE(server->display().empty()) << "Xvfb did not start";
+    auto panel = LaunchPanel::create();
+    panel->setFrame({0, 0, 1280, 800}, false);
+    auto content = ui::View::create(graphics::Rect{0, 0, 1280, 800});
+    content->layer()->setBackgroundColor(graphics::Color::sRGB(0.2, 0.4, 0.7));
+    auto host = ApplicationPagerHost::create({0, 0, 1280, 800});
+    content->addSubview(host);
+    panel->setContentView(content);
+    panel->onApplicationDragDockVisibilityChanged = [&](bool visible) {
+        panel->setLevel(visible ? ui::WindowLevel::floating : LaunchPanel::launcherLevel);
+    };
+    std::int64_t page = 0, count = 0;
+    std::vector<std::pair<ApplicationDragPayload, ApplicationDropDestination>> moves;
+    ApplicationPager value;
+    value.snapshot = testing::threePages();
+    value.currentPage = {[&] { return page; }, [&](std::int64_t p) { page = p; }};
+    value.pageCount = {[&] { return count; }, [&](std::int64_t c) { count = c; }};
+    value.onMoveApplication = [&](const ApplicationDragPayload& payload, const ApplicationDropDestination& destination) {
+        moves.emplace_back(payload, destination);
+        return true;
+    };
+    host->setPager(value);
+    panel->orderFront();
+    ASSERT_TRUE(pumpUntil([&] { return count == 3; }));
+    auto& pager = *host->pagerView();
+    const auto& hits = pager.pageHitRects()[0];
+    const auto tile = std::find_if(hits.begin(), hits.end(), [](const ApplicationPagerView::HitRect& hit) {
+        return hit.action.kind() == ApplicationPagerView::Action::Case::application;
+    });
+    ASSERT_NE(tile, hits.end());
+    const PlacementID placement = tile->placement.id;
+    const graphics::Point from = tile->rect.center();
+    const graphics::Point to = pager.gridGeometry()->frame({5, 3}, {1, 1})->center();
+    const auto x = [](double v) { return std::to_string(int(v)); };
+    const auto y = [](double v) { return std::to_string(int(800 - v)); };
+
+    test_support::PeerProcess peer(server->display(), {VINTREL_DRAG_PEER, "--rect", "0,730,1280,70", "--dock", "--take", "move"});
+    ASSERT_TRUE(pumpUntil([&] { return !peer.lineStartingWith("ready").empty(); }));
+    // Down onto the panel (the drag leaves the launcher there), then back up onto a free cell,
+    // resting there long enough for the cell to be taken.
+    test_support::Gesture gesture(server->display(),
+                                  {"mousemove", x(from.x), y(from.y), "mousedown", "1", "mousemove", x(from.x), y(from.y - 20),
+                                   "sleep", "0.2", "mousemove", "600", "400", "sleep", "0.2", "mousemove", "640", "620",
+                                   "sleep", "1.2", "mousemove", "640", "700", "sleep", "0.3", "mousemove", "640", "760",
+                                   "sleep", "0.6", "mousemove", "640", "600", "sleep", "0.4", "mousemove", x(to.x), y(to.y),
+                                   "sleep", "0.8", "mousemove", x(to.x + 2), y(to.y), "sleep", "0.4", "mouseup", "1"});
+    ASSERT_TRUE(pumpUntil([&] { return gesture.finished() && !moves.empty(); }, 20));
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0].first.source, ApplicationDragSource::placement(placement));
+    const auto* destination = moves[0].second.pageValue();
+    ASSERT_NE(destination, nullptr);
+    EXPECT_EQ(destination->origin, (GridPoint{5, 3}));
+    EXPECT_TRUE(peer.lineStartingWith("drop").empty());
+    ASSERT_TRUE(pumpUntil([&] { return !pager.hasActiveItemDrag() && !pager.hasNativeApplicationLandingScene(); }));
+    settle(0.3);
+    EXPECT_EQ(pager.dockHandoffGhost(), nullptr);
+    EXPECT_FALSE(pager.dragOverlayPanel() && pager.dragOverlayPanel()->isVisible());
+    EXPECT_FALSE(panel->isApplicationDragDockVisible());
     panel->orderOut();
     settle(0.2);
 }

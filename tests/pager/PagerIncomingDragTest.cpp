@@ -1,0 +1,426 @@
+// Applications arriving on the pages: which system drags the pages take, how an arriving
+// application is targeted, and its drop, from an expanded block's cell (a fake one) and from a
+// search result, the owner answering through a real store.
+#include <filesystem>
+
+#include "FakeExpandedCell.h"
+#include "PagerFixture.h"
+#include "document/DashboardPersistence.h"
+#include "pager/ApplicationSystemDrag.h"
+#include "pager/BlockDrag.h"
+#include "pager/DropTargetGeometry.h"
+#include "pager/ExpandedApplicationDragScene.h"
+#include "platform/foundation/UserDefaults.h"
+#include "store/DashboardStore.h"
+#include "support/TemporaryFolder.h"
+
+namespace vintrel {
+namespace {
+
+using graphics::Point;
+using graphics::Rect;
+using testing::appID;
+using testing::blockID;
+using testing::pageID;
+using testing::placementID;
+namespace Op = ui::DragOperations;
+
+// One page: a manual block of three applications (2 × 2 at the top left), an automatic block
+// of every application below it, six tiles along the top row; a second page of three tiles.
+DashboardDocument fixtureDocument() {
+    DashboardDocument d;
+    d.settings = DashboardSettings::defaults();
+    d.settings.gridSize = {9, 6};
+    for (int n : {0, 1, 2, 3, 4, 5, 20, 21, 22, 100, 101, 102, 7}) {
+        ApplicationReference r;
+        r.id = appID(n);
+        r.lastKnownURL = testing::fixtureApp(n).url;
+        r.lastKnownName = "App " + std::to_string(n);
+        d.applications.push_back(r);
+    }
+    BlockContent manual = BlockContent::manual();
+    for (int i = 0; i < 3; ++i) manual.placements.push_back({placementID(200 + i), appID(100 + i), {i % 2, i / 2}});
+    d.blocks.push_back(testing::block(1, BlockKinds::manualGroup, manual));
+    d.blocks.push_back(testing::block(2, BlockKinds::manualGroup, BlockContent{BlockSourceDescriptor::allApplications(), {}}));
+    DashboardPage first{pageID(1), {testing::blockTile(1, 1, {0, 0}, {2, 2}), testing::blockTile(2, 2, {0, 2}, {2, 2})}};
+    for (int i = 0; i < 6; ++i) first.placements.push_back(testing::tile(10 + i, i, {3 + i, 0}));
+    DashboardPage second{pageID(2), {}};
+    for (int i = 0; i < 3; ++i) second.placements.push_back(testing::tile(30 + i, 20 + i, {i, 0}));
+    d.pages = {first, second};
+    return d;
+}
+
+class PagerIncomingDragTest : public testing::PagerTest {
+protected:
+    void SetUp() override {
+        PagerTest::SetUp();
+        ASSERT_TRUE(folder.created());
+        ui::Application::shared().setReduceMotionForTesting(false);
+        foundation::UserDefaults::setStandard(foundation::UserDefaults::inMemory());
+        const DashboardPersistence persistence{foundation::FileUrl::fromPath(folder / "Dashboard.json")};
+        persistence.save(fixtureDocument());
+        std::vector<AppItem> installed;
+        for (const auto& r : fixtureDocument().applications)
+            installed.push_back(testing::fixtureApp(std::stoi(r.lastKnownName.substr(4))));
+        DashboardLoginItemService login;
+        login.isEnabled = [] { return false; };
+        login.setEnabled = [](bool) {};
+        DashboardStore::Environment environment;
+        environment.bundleModificationDate = [](const foundation::FileUrl&) { return std::optional<foundation::Date>(); };
+        environment.lastUsedDate = [](const std::string&) { return std::optional<foundation::Date>(); };
+        environment.preferredLanguages = [] { return std::vector<std::string>{"en"}; };
+        store = DashboardStore::create(std::move(installed), persistence, login, environment);
+        hand();
+        cell->dragged = blockApplication(1);
+        cell->shown = cell->dragged;
+        cell->block = blockID(1);
+        cell->context->setExtracting(true);
+    }
+    void TearDown() override {
+        ui::WindowTestHarness::setSystemDragHandler(nullptr);
+        window->setContentView(ui::View::create());
+        store.reset();
+        ui::Application::shared().setReduceMotionForTesting(std::nullopt);
+        foundation::UserDefaults::setStandard(nullptr);
+        PagerTest::TearDown();
+    }
+    // The owner's value over the store, handed down with one layout pass.
+    void hand(bool search = false) {
+        ApplicationPager value = this->value(store->renderSnapshot());
+        value.onMoveApplication = [this](const ApplicationDragPayload& payload, const ApplicationDropDestination& d) {
+            proposals.push_back({payload, d});
+            if (refuses) return false;
+            try {
+                store->moveApplication(payload, d);
+                return true;
+            } catch (const std::exception&) {
+                return false;
+            }
+        };
+        value.currentSnapshot = [this] { return store->renderSnapshot(); };
+        if (search) {
+            value.onSearchDragBegan = [this] { ++searchBegan; };
+            value.onSearchDragEnded = [this] { ++searchEnded; };
+        }
+        host->setPager(value);
+        window->displayIfNeeded();
+        foundation::MainQueue::drain();
+    }
+    // The `index`th application of the manual block as its cell resolves it.
+    ResolvedBlockApplication blockApplication(int index) {
+        return {BlockApplicationPlacement{placementID(200 + index), appID(100 + index), {index % 2, index / 2}},
+                ResolvedDashboardApplication{appID(100 + index), testing::fixtureApp(100 + index)}};
+    }
+    Rect cellFrame(GridPoint origin) { return *pager().gridGeometry()->frame(origin, {1, 1}); }
+    // Screen points of a pager point (the window sits at the screen's origin).
+    Point screen(Point p) { return window->convertPointToScreen(pager().convertPointTo(p, nullptr)); }
+    const ApplicationPagerView::HitRect& hit(const PlacementID& id) {
+        for (const auto& hits : pager().pageHitRects())
+            for (const auto& h : hits)
+                if (h.placement.id == id) return h;
+        throw std::logic_error("no such placement");
+    }
+    // A drag at a pager point as the destination sees it.
+    struct Offer {
+        std::shared_ptr<ui::DraggingSource> source;
+        std::optional<std::string> bytes;
+        ui::DragOperation mask = Op::move | Op::copy;
+        bool inWindow = true;
+        int sequence = 7;
+    };
+    std::unique_ptr<ui::DraggingInfo> drag(Point p, const Offer& offer) {
+        auto item = ui::PasteboardItem::create();
+        if (offer.bytes) item->setData(ApplicationDragPayload::pasteboardType, *offer.bytes);
+        ui::DraggingInfo::State state;
+        state.pasteboard = ui::Pasteboard::withItems({item});
+        state.source = offer.source;
+        state.sourceMask = offer.mask;
+        state.location = pager().convertPointTo(p, nullptr);
+        if (offer.inWindow) state.window = window;
+        state.sequenceNumber = offer.sequence;
+        return std::make_unique<ui::DraggingInfo>(std::move(state));
+    }
+    static std::string bytes(const ApplicationDragPayload& payload) { return payload.pasteboardData(); }
+    std::optional<std::pair<std::size_t, GridPoint>> stored(const ApplicationID& id) {
+        const auto& pages = store->document().pages;
+        for (std::size_t i = 0; i < pages.size(); ++i)
+            for (const auto& p : pages[i].placements)
+                if (p.item == DashboardItemReference::application(id)) return std::pair{i, p.origin};
+        return std::nullopt;
+    }
+
+    test_support::TemporaryFolder folder;
+    std::shared_ptr<DashboardStore> store;
+    std::vector<std::pair<ApplicationDragPayload, ApplicationDropDestination>> proposals;
+    bool refuses = false;
+    int searchBegan = 0, searchEnded = 0;
+    std::shared_ptr<testing::FakeExpandedCell> cell = std::make_shared<testing::FakeExpandedCell>();
+};
+
+TEST_F(PagerIncomingDragTest, OnlyTheLaunchersOwnDragsAreTaken) {
+    const ApplicationDragPayload fromBlock{appID(101), ApplicationDragSource::placement(placementID(201))};
+    const ApplicationDragPayload automatic{appID(3), ApplicationDragSource::automaticBlock(blockID(2))};
+    const Point at = cellFrame({4, 3}).center();
+    struct Case {
+        const char* name;
+        Offer offer;
+        bool allowsExtraction;
+        bool pressed;  // an in-grid press is pending
+        bool taken;
+    };
+    const Case cases[] = {
+        {"a cell's application", {cell, bytes(fromBlock)}, true, false, true},
+        {"while a press is pending", {cell, bytes(fromBlock)}, true, true, false},
+        {"no destination window", {cell, bytes(fromBlock), Op::move, false}, true, false, false},
+        {"no payload", {cell, std::nullopt}, true, false, false},
+        {"an oversized payload", {cell, std::string(5000, ' ')}, true, false, false},
+        {"a move offered only as a copy", {cell, bytes(fromBlock), Op::copy}, true, false, false},
+        {"a cell refusing extraction", {cell, bytes(fromBlock)}, false, false, false},
+        {"another block's placement", {cell, bytes({appID(101), ApplicationDragSource::placement(placementID(10))})}, true, false, false},
+        {"an automatic block's application", {cell, bytes(automatic)}, true, false, true},
+        {"an automatic block's copy offered as a move", {cell, bytes(automatic), Op::move}, true, false, false},
+        {"an application the block does not show", {cell, bytes({appID(77), ApplicationDragSource::automaticBlock(blockID(2))})}, true, false, false},
+        {"the search results without a search drag", {host->pagerView(), bytes({appID(3), ApplicationDragSource::search()})}, true, false, false},
+    };
+    for (const auto& c : cases) {
+        cell->allowsPageExtraction = c.allowsExtraction;
+        if (c.pressed) harness->mouseDown(pager().convertPointTo(hit(placementID(12)).rect.center(), nullptr));
+        EXPECT_EQ(pager().incomingPayload(*drag(at, c.offer)).has_value(), c.taken) << c.name;
+        if (c.pressed) harness->mouseUp(pager().convertPointTo(hit(placementID(12)).rect.center(), nullptr));
+    }
+
+    // Another program's drag is refused before its bytes are transferred.
+    int reads = 0;
+    ui::DraggingInfo::State state;
+    state.pasteboard = ui::Pasteboard::offered({std::string(ApplicationDragPayload::pasteboardType)},
+                                               [&](const std::string&) -> std::optional<std::string> {
+                                                   ++reads;
+                                                   return bytes(fromBlock);
+                                               });
+    state.sourceMask = Op::move | Op::copy;
+    state.location = pager().convertPointTo(at, nullptr);
+    state.window = window;
+    ui::DraggingInfo foreign(std::move(state));
+    EXPECT_EQ(pager().draggingEntered(foreign), Op::none);
+    EXPECT_EQ(pager().draggingUpdated(foreign), Op::none);
+    EXPECT_FALSE(pager().performDragOperation(foreign));
+    EXPECT_EQ(reads, 0);
+    EXPECT_FALSE(pager().hasActiveItemDrag());
+}
+
+TEST_F(PagerIncomingDragTest, AnArrivingApplicationIsTargetedLikeATile) {
+    pager().setExpandedApplicationDragSource(cell);
+    const auto& manual = hit(PlacementID(testing::placementID(1)));
+    const auto& automatic = hit(PlacementID(testing::placementID(2)));
+    const ApplicationDragPayload payload{appID(101), ApplicationDragSource::placement(placementID(201))};
+    auto move = [&](Point p) { pager().updateExpandedBlockApplicationDrag(cell, screen(p)); };
+    const Point start = cellFrame({5, 3}).center();
+    move(start);
+    const IncomingApplicationDrag* incoming = pager().incomingApplicationDrag();
+    ASSERT_NE(incoming, nullptr);
+    EXPECT_EQ(incoming->payload, payload);
+    EXPECT_EQ(incoming->previewPlacementID, placementID(201));
+    // The block the application came from closes its gap at once.
+    ASSERT_TRUE(pager().compactBlockSourcePreview());
+    EXPECT_EQ(pager().compactBlockSourcePreview()->placementID, placementID(201));
+    EXPECT_EQ(cell->context->connectedPager.lock().get(), &pager());
+
+    // Without a dragged picture the pointer's cell is the target; resting there shows the
+    // application in it.
+    ASSERT_TRUE(pager().incomingApplicationDrag()->destination);
+    EXPECT_EQ(*pager().incomingApplicationDrag()->destination,
+              ApplicationDropDestination::page(pageID(1), {5, 3}));
+    harness->step(0.5);
+    ASSERT_TRUE(pager().dragPreviewPages());
+
+    // Over another application's icon: a new block with it. The displacement shown before
+    // puts the arriving application in its cell.
+    const Point icon =
+        DropTargetGeometry::applicationIconFrame(hit(placementID(13)).rect, store->document().settings).center();
+    move(icon);
+    ASSERT_TRUE(pager().incomingApplicationDrag()->destination);
+    const auto* merge = pager().incomingApplicationDrag()->destination->newBlockValue();
+    ASSERT_NE(merge, nullptr);
+    EXPECT_EQ(merge->targetPlacementID, placementID(13));
+    EXPECT_EQ(merge->draggedOrigin, std::optional<GridPoint>(GridPoint{5, 3}));
+
+    // A manual block takes it as an insertion; an automatic block shows an invalid outline.
+    move(manual.rect.center());
+    ASSERT_TRUE(pager().incomingApplicationDrag()->destination);
+    EXPECT_EQ(pager().incomingApplicationDrag()->destination->kind(), ApplicationDropDestination::Case::blockInsertion);
+    ASSERT_TRUE(pager().compactBlockDropPreview());
+    move(automatic.rect.center());
+    EXPECT_FALSE(pager().incomingApplicationDrag()->destination);
+    EXPECT_FALSE(pager().compactBlockDropPreview());
+    EXPECT_GT(pager().dropIndicatorLayer()->opacity(), 0);
+
+    // Leaving the pages ends it with nothing left shown.
+    move({-50, 200});
+    EXPECT_EQ(pager().incomingApplicationDrag(), nullptr);
+    EXPECT_FALSE(pager().applicationMergePreview());
+    EXPECT_FALSE(pager().dragPreviewPages());
+
+    // An automatic block's application gets a new identity each time it comes back.
+    cell->automatic = true;
+    cell->block = blockID(2);
+    move(start);
+    ASSERT_NE(pager().incomingApplicationDrag(), nullptr);
+    const PlacementID first = pager().incomingApplicationDrag()->previewPlacementID;
+    move({-50, 200});
+    move(start);
+    ASSERT_NE(pager().incomingApplicationDrag(), nullptr);
+    EXPECT_NE(pager().incomingApplicationDrag()->previewPlacementID, first);
+    EXPECT_EQ(pager().incomingApplicationDrag()->payload.source, ApplicationDragSource::automaticBlock(blockID(2)));
+    pager().finishExpandedBlockApplicationDrag(false);
+    EXPECT_FALSE(pager().hasActiveItemDrag());
+
+    // Once the presentation has ended, a late move of the block's drag starts nothing.
+    pager().setExpandedApplicationDragSource(cell);
+    pager().endPresentation();
+    EXPECT_EQ(cell->context->ended, 1);
+    move(start);
+    EXPECT_EQ(pager().incomingApplicationDrag(), nullptr);
+    EXPECT_FALSE(pager().hasActiveItemDrag());
+}
+
+TEST_F(PagerIncomingDragTest, TheSettingsBlockAndTheGapsBetweenCellsTakeNothing) {
+    page = 2;
+    host->setPager(value(testing::threePages()));
+    window->displayIfNeeded();
+    foundation::MainQueue::drain();
+    ASSERT_EQ(pager().currentPage(), 2);
+    pager().setExpandedApplicationDragSource(cell);
+    // The settings block: an outline marked invalid, nothing proposed.
+    pager().updateExpandedBlockApplicationDrag(cell, screen(hit(placementID(3)).rect.center()));
+    ASSERT_NE(pager().incomingApplicationDrag(), nullptr);
+    EXPECT_FALSE(pager().incomingApplicationDrag()->destination);
+    EXPECT_GT(pager().dropIndicatorLayer()->opacity(), 0);
+    // Without a dragged picture the pointer picks the cell: between two cells there is none.
+    const Rect a = cellFrame({6, 4}), b = cellFrame({7, 4});
+    ASSERT_GT(b.minX() - a.maxX(), 1);
+    pager().updateExpandedBlockApplicationDrag(cell, screen({(a.maxX() + b.minX()) / 2, a.midY()}));
+    ASSERT_NE(pager().incomingApplicationDrag(), nullptr);
+    EXPECT_FALSE(pager().incomingApplicationDrag()->destination);
+    EXPECT_EQ(pager().dropIndicatorLayer()->opacity(), 0);
+    pager().finishExpandedBlockApplicationDrag(false);
+}
+
+TEST_F(PagerIncomingDragTest, ADropFromAnExpandedBlockMovesTheApplicationAndSettlesOnce) {
+    pager().setExpandedApplicationDragSource(cell);
+    const Point target = cellFrame({6, 3}).center();
+    pager().updateExpandedBlockApplicationDrag(cell, screen(target));
+    harness->step(0.5);
+
+    // Refused by the store: nothing changes, the settlement ends at once.
+    refuses = true;
+    EXPECT_FALSE(pager().performExpandedBlockApplicationDrop(cell, screen(target)));
+    EXPECT_EQ(pager().activeDropSettlements(), 0);
+    EXPECT_FALSE(cell->context->dashboardDropCommitted());
+
+    // Taken, with the cell's scene to land in: the cell lands it, the pages wait for it.
+    refuses = false;
+    cell->scene = ExpandedApplicationDragScene::create(window, true);
+    ASSERT_TRUE(pager().performExpandedBlockApplicationDrop(cell, screen(target)));
+    EXPECT_EQ(stored(appID(101)), (std::pair<std::size_t, GridPoint>{0, {6, 3}}));
+    EXPECT_TRUE(cell->context->dashboardDropCommitted());
+    ASSERT_EQ(cell->landings.size(), 1u);
+    const Rect frame = window->convertRectToScreen(pager().convertRectTo(cellFrame({6, 3}), nullptr));
+    EXPECT_EQ(cell->landings[0].screenFrame, frame);
+    EXPECT_EQ(cell->landings[0].operation, Op::move);
+    EXPECT_TRUE(cell->landings[0].usesDestinationCaptionImmediately);
+    EXPECT_EQ(pager().activeDropSettlements(), 1);
+    EXPECT_EQ(pager().incomingApplicationDrag(), nullptr);
+
+    // The drag ends before its landing: the rebuild waits for the settlement.
+    pager().finishExpandedBlockApplicationDrag(true);
+    EXPECT_TRUE(pager().needsPageRebuild());
+    cell->finishLanding();
+    EXPECT_EQ(pager().activeDropSettlements(), 0);
+    EXPECT_FALSE(pager().needsPageRebuild());
+    EXPECT_FALSE(pager().hasActiveItemDrag());
+}
+
+TEST_F(PagerIncomingDragTest, ASystemDropFromACellSettlesOnceWhoeverFinishesIt) {
+    const ApplicationDragPayload payload{appID(102), ApplicationDragSource::placement(placementID(202))};
+    cell->dragged = blockApplication(2);
+    cell->scene = ExpandedApplicationDragScene::create(window, true);
+    const Point target = cellFrame({6, 4}).center();
+    auto info = drag(target, {cell, bytes(payload)});
+    EXPECT_EQ(pager().draggingEntered(*info), Op::move);
+    harness->step(0.5);
+    EXPECT_EQ(pager().draggingUpdated(*info), Op::move);
+    ASSERT_TRUE(pager().prepareForDragOperation(*info));
+    EXPECT_FALSE(info->animatesToDestination);  // the cell lands it itself
+    ASSERT_TRUE(pager().performDragOperation(*info));
+    EXPECT_EQ(stored(appID(102)), (std::pair<std::size_t, GridPoint>{0, {6, 4}}));
+    EXPECT_TRUE(pager().isSettlingNativeDrop(7));
+    EXPECT_EQ(pager().activeDropSettlements(), 1);
+    // Concluding waits for the cell's landing, which then settles; a second finish does nothing.
+    pager().concludeDragOperation(*info);
+    EXPECT_EQ(pager().activeDropSettlements(), 1);
+    cell->finishLanding();
+    EXPECT_EQ(pager().activeDropSettlements(), 0);
+    EXPECT_FALSE(pager().isSettlingNativeDrop(7));
+    cell->finishLanding();
+    pager().concludeDragOperation(*info);
+    EXPECT_EQ(pager().activeDropSettlements(), 0);
+    pager().draggingEnded(*info);
+    EXPECT_FALSE(pager().hasActiveItemDrag());
+}
+
+TEST_F(PagerIncomingDragTest, ASearchResultLandsOverItsOwnPagerAndItsEndWaitsForTheLanding) {
+    // The search results: a second pager in front of the main one, hidden as the panel does
+    // once a result is dragged.
+    auto searchHost = ApplicationPagerHost::create({0, 0, 1512, 982});
+    window->contentView()->addSubview(searchHost);
+    ApplicationPager results = value(store->renderSnapshot());
+    results.onSearchDragBegan = [this, searchHost] {
+        ++searchBegan;
+        searchHost->setHidden(true);
+    };
+    results.onSearchDragEnded = [this] { ++searchEnded; };
+    searchHost->setPager(results);
+    window->displayIfNeeded();
+    harness->step(0.5);  // the results render a few tiles per frame
+    auto search = searchHost->pagerView();
+    ASSERT_TRUE(search->isSearchResultsPager());
+    EXPECT_EQ(ApplicationPagerView::dashboardPager(window->contentView()).get(), &pager());
+
+    Rect from;
+    for (const auto& h : search->pageHitRects()[0])
+        if (h.placement.id == placementID(13)) from = h.rect;
+    ASSERT_FALSE(from.isEmpty());
+    const Point press = search->convertPointTo(from.center(), nullptr);
+    const Point target = pager().convertPointTo(cellFrame({7, 3}).center(), nullptr);
+    harness->mouseDown(press);
+    harness->mouseDragged({press.x + 6, press.y - 6});
+    ASSERT_EQ(searchBegan, 1);
+    harness->mouseDragged(target);
+    harness->step(0.5);
+    harness->mouseDragged(target);
+    ASSERT_NE(pager().incomingApplicationDrag(), nullptr);
+    EXPECT_EQ(pager().incomingApplicationDrag()->payload.source, ApplicationDragSource::search());
+    // The search results never take a drop themselves.
+    EXPECT_TRUE(search->registeredDraggedTypes().empty());
+    harness->mouseUp(target);
+
+    // A copy at the cell; the result it came from was never hidden.
+    bool placed = false;
+    for (const auto& p : store->document().pages[0].placements)
+        placed = placed || (p.item == DashboardItemReference::application(appID(3)) && p.origin == GridPoint{7, 3});
+    EXPECT_TRUE(placed);
+    // The drag has ended meanwhile, but its end waits for the landing over the results.
+    EXPECT_TRUE(search->hasNativeApplicationLandingScene());
+    EXPECT_EQ(searchEnded, 0);
+    EXPECT_EQ(pager().activeDropSettlements(), 1);
+    harness->step(1);
+    EXPECT_FALSE(search->hasNativeApplicationLandingScene());
+    EXPECT_EQ(searchEnded, 1);
+    EXPECT_EQ(pager().activeDropSettlements(), 0);
+    EXPECT_FALSE(pager().hasActiveItemDrag());
+    search->finishNativeApplicationLanding();
+    EXPECT_EQ(searchEnded, 1);
+}
+
+}  // namespace
+}  // namespace vintrel
