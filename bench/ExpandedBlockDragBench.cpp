@@ -214,3 +214,80 @@ void BM_LandingFrame(benchmark::State& state) {
 BENCHMARK(BM_LandingFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// ---- The drag out of the block
+
+namespace {
+
+// Over the pages, left of the opened block, `row` cells down from the top of the first page.
+graphics::Point overThePages(const DragScene& s, int row) {
+    const graphics::Point home = DragScene::centre(*s.first);
+    return {home.x / 4, s.scene->launcher->frame().height() * (0.8 - 0.15 * row)};
+}
+
+// A frame of the drag over the pages while they preview the arrival: the pointer goes to and
+// fro between two rows of tiles, which move aside for it.
+void BM_PagesArrivalFrame(benchmark::State& state) {
+    DragScene s;
+    if (!s.ready()) return state.SkipWithError("the block did not open with 24 cells");
+    s.lift();
+    s.moveTo(overThePages(s, 0));
+    s.run(0.5);
+    int row = 0;
+    for (auto _ : state) {
+        row = 1 - row;
+        s.moveTo(overThePages(s, row));
+        s.frame();
+        state.PauseTiming();
+        s.run(0.3);
+        state.ResumeTiming();
+    }
+    s.first->cancelOperation();
+    s.run(1);
+}
+BENCHMARK(BM_PagesArrivalFrame)->Unit(benchmark::kMillisecond);
+
+// The move that leaves the block (the preview restored, the pages connected) and its frame.
+void BM_HandOverFrame(benchmark::State& state) {
+    DragScene s;
+    if (!s.ready()) return state.SkipWithError("the block did not open with 24 cells");
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.lift();
+        s.moveTo(DragScene::centre(*s.neighbour));
+        s.run(0.3);
+        state.ResumeTiming();
+        s.moveTo(overThePages(s, 0));
+        s.frame();
+        state.PauseTiming();
+        s.first->cancelOperation();
+        s.run(1);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_HandOverFrame)->Unit(benchmark::kMillisecond);
+
+// One step of the system drag over the pages past the hand-off line and back, with its frame.
+void BM_SystemDragMoveFrame(benchmark::State& state) {
+    DragScene s;
+    if (!s.ready()) return state.SkipWithError("the block did not open with 24 cells");
+    s.lift();
+    s.moveTo(overThePages(s, 0));
+    s.moveTo({overThePages(s, 0).x, 2});
+    s.run(0.3);
+    if (!s.first->isNativeDragging()) return state.SkipWithError("the drag did not leave as a system drag");
+    int row = 0;
+    for (auto _ : state) {
+        row = 1 - row;
+        s.moveTo(overThePages(s, row));
+        s.frame();
+        state.PauseTiming();
+        s.run(0.3);
+        state.ResumeTiming();
+    }
+    s.moveTo({overThePages(s, 0).x, 2});
+    s.release();
+}
+BENCHMARK(BM_SystemDragMoveFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace

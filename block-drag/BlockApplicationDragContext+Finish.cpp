@@ -34,20 +34,6 @@ void BlockApplicationDragContext::connect(const std::shared_ptr<ApplicationPager
     pager->updateEditingHover(std::nullopt, false, true);
 }
 
-void BlockApplicationDragContext::updateDashboardPreview(Point) {
-    // The pages take nothing from an opened block yet.
-}
-
-bool BlockApplicationDragContext::shouldBeginNativeExtraction(Point) { return false; }
-
-bool BlockApplicationDragContext::commitDashboardDrop(Point) { return false; }
-
-void BlockApplicationDragContext::returnToBlock(const graphics::Rect&) {
-    if (!isDragging_.value() || !isExtracting_.value()) return;
-    setExtracting(false);
-    restorePreview(true);
-}
-
 std::shared_ptr<BlockApplicationSlotView> BlockApplicationDragContext::landingView(const GridPoint& requestedOrigin,
                                                                                    const ApplicationDragPayload& payload) {
     const auto slots = slotViews();

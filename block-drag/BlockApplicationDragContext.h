@@ -91,9 +91,14 @@ public:
     // dragged cell its drag source.
     void connect(const std::shared_ptr<ApplicationPagerView>& pager) override;
     std::shared_ptr<ApplicationPagerView> pagePager() const { return pagePager_.lock(); }
-    // The pages take nothing from an opened block yet: these do nothing or answer false.
+    // While the application is out of the block, the pager previews its arrival at the pointer
+    // (screen point) and turns its pages at their edges.
     void updateDashboardPreview(graphics::Point screenPoint);
+    // True while the application is out of the block and the point lies past the launcher's
+    // hand-off line: the cell's drag then leaves as a system drag.
     bool shouldBeginNativeExtraction(graphics::Point screenPoint);
+    // A release over the pages: true when the pager committed the drop through the store and
+    // lands the application; false (nothing changed) in every other case.
     bool commitDashboardDrop(graphics::Point screenPoint);
     // The application comes back from outside the block (the frame is where its picture is).
     void returnToBlock(const graphics::Rect& artworkScreenFrame);

@@ -3,7 +3,6 @@
 #include "block-drag/BlockApplicationDragContext.h"
 #include "block-drag/BlockApplicationSlotView.h"
 #include "block-drag/BlockApplicationSystemDrag.h"
-#include "block-drag/BlockDropLanding.h"
 #include "ui-kit/ApplicationDragPasteboard.h"
 
 namespace vintrel {
@@ -38,10 +37,10 @@ bool BlockApplicationSlotView::performDragOperation(ui::DraggingInfo& info) {
     if (!onMoveApplication(drop->payload, ApplicationDropDestination::block(blockID_, origin))) return false;
     if (onDropCommitted) onDropCommitted(origin);
 
-    // The application shows up where the block packs it, which need not be this cell.
+    // The application shows up where the block packs it (or where the block's own running
+    // drag previews it), which need not be this cell.
     std::shared_ptr<ui::View> landing;
-    if (const auto context = blockDragContext())
-        landing = BlockDropLanding::landingCell(context->slotViews(), origin, drop->payload);
+    if (const auto context = blockDragContext()) landing = context->landingView(origin, drop->payload);
     if (!landing) landing = std::static_pointer_cast<ui::View>(shared_from_this());
     const graphics::Rect frame = convertRectFrom(landing->bounds(), landing.get());
 

@@ -55,16 +55,19 @@ void BlockApplicationSlotView::mouseDragged(const ui::Event& event) {
     const Point screenPoint = win->convertPointToScreen(event.locationInWindow());
     if (isDragging_) {
         updateLocalDrag(screenPoint);
+        beginNativeExtractionIfNeeded(event, screenPoint);
         return;
     }
     const Point local = convertPointFrom(event.locationInWindow(), nullptr);
     if (std::hypot(local.x - mouseDownPoint_->x, local.y - mouseDownPoint_->y) <= kClickDistance) return;
     startLocalDrag(screenPoint);
+    beginNativeExtractionIfNeeded(event, screenPoint);
 }
 
 void BlockApplicationSlotView::startLocalDrag(Point screenPoint) {
     const auto win = window();
     if (!dragScene_) dragScene_ = ExpandedApplicationDragScene::create(win, true);
+    retainedArtwork_ = draggingArtwork();
     dragApplication_ = application_;
     dragStartScreenPoint_ = win->convertPointToScreen(convertPointTo(*mouseDownPoint_, nullptr));
     dragStartScreenFrame_ = win->convertRectToScreen(convertRectTo(bounds(), nullptr));
@@ -184,37 +187,10 @@ void BlockApplicationSlotView::completeDrag(ui::DragOperation operation) {
     if (const auto scene = std::exchange(dragScene_, nullptr)) scene->restore();
     mouseDownPoint_.reset();
     dragApplication_.reset();
+    retainedArtwork_.reset();
+    forgetNativeDrag();
     if (const auto ended = onDragEnded) ended(operation);
     refreshAppearance();
-}
-
-// ---- The pages' side
-
-bool BlockApplicationSlotView::preparePageExtraction(Point screenPoint) {
-    if (isSettling_) return false;
-    latestPointerScreenPoint_ = screenPoint;
-    if (dragScene_ && dragScene_->artwork())
-        if (const auto& panel = dragScene_->panel()) {
-            layers::ScopedTransaction transaction(true);
-            const Rect frame = movedBy(dragStartScreenFrame_, dragStartScreenPoint_, screenPoint);
-            dragScene_->artwork()->setPosition(panel->convertRectFromScreen(frame).center());
-        }
-    if (const auto moved = onDragMoved) moved(screenPoint);
-    const auto context = blockDragContext();
-    return context && context->isExtracting().value();
-}
-
-void BlockApplicationSlotView::beginDashboardLanding(DashboardLandingRequest request) {
-    nativeDashboardLandingPending_ = true;
-    isSettling_ = true;
-    nativeDashboardSettlementCompletion_ = std::move(request.settlementCompletion);
-    std::weak_ptr<BlockApplicationSlotView> weak = std::static_pointer_cast<BlockApplicationSlotView>(shared_from_this());
-    const ui::DragOperation operation = request.operation;
-    auto finished = [weak, operation] {
-        if (const auto cell = weak.lock()) cell->completeDrag(operation);
-    };
-    if (dragScene_) dragScene_->land(request.screenFrame, std::move(finished));
-    else finished();
 }
 
 void BlockApplicationSlotView::restoreDragScene() {

@@ -186,11 +186,8 @@ public:
     static graphics::Transform3D shownArtworkTransform(const layers::Layer& artwork);
     static constexpr double kPreviewDuration = 0.18;
 
-    // ---- What the pages ask of the cell (they take nothing from an opened block yet)
-    std::optional<ApplicationDropArtwork> retainedArtwork() const override { return std::nullopt; }
+    // ---- What the pages ask of the cell (+HandOver.cpp)
     graphics::Rect cellBounds() const override { return bounds(); }
-    bool preparePageExtraction(graphics::Point screenPoint) override;
-    void beginDashboardLanding(DashboardLandingRequest request) override;
 
     // ---- What the launcher window and its key monitor ask of the cell
     void completeDrag() override { completeDrag(ui::DragOperations::none); }
@@ -306,6 +303,45 @@ private:
 
     bool isNativeDragging_ = false;
     std::shared_ptr<ApplicationDraggingArtworkState> nativeArtworkState_;
+
+    // ---- Hand-over: the drag out on the pages and out of the launcher (+HandOver.cpp)
+public:
+    // The picture the drag shows: the one kept since the drag began, else the cell's icon and
+    // its caption drawn now; none without an application or its icon.
+    std::optional<ApplicationDropArtwork> draggingArtwork() const;
+    // The picture kept from the drag's start, which the landings morph.
+    std::optional<ApplicationDropArtwork> retainedArtwork() const override { return retainedArtwork_; }
+    // Follows the system drag to the pointer (screen point): the hidden picture keeps up and
+    // the coordinator hears of the move. Nothing while the application settles.
+    void nativeDragMoved(graphics::Point screenPoint);
+    // The system drag ended with `operation`: none flies the picture back into the block,
+    // anything else ends the drag at once. Nothing while a landing on the pages owns the end.
+    void finishNativeDrag(ui::DragOperation operation);
+    // A system drag of this cell over the pages moved to `screenPoint`: false while settling;
+    // otherwise the picture follows, the coordinator hears of it, and the answer is whether the
+    // application is out of its block.
+    bool preparePageExtraction(graphics::Point screenPoint) override;
+    // The pages took the drop: the picture lands (morphing from the kept one into
+    // `request.artwork` when there is one) and the landing ends the drag with the request's
+    // operation, running its completion once. Ignored unless dragging and not yet settling.
+    void beginDashboardLanding(DashboardLandingRequest request) override;
+
+    void draggingSessionWillBegin(ui::DraggingSession& session, graphics::Point screenPoint) override;
+    void draggingSessionMoved(ui::DraggingSession& session, graphics::Point screenPoint) override;
+    void draggingSessionEnded(ui::DraggingSession& session, graphics::Point screenPoint,
+                              ui::DragOperation operation) override;
+    // A system drag of the cell runs (Escape is then the drag's, not the launcher's).
+    bool runsSystemDrag() const override { return isDragging_ && isNativeDragging_; }
+
+private:
+    // Past the hand-off line the drag leaves the launcher as a system drag started from
+    // `event`; when the session cannot begin the drag stays local.
+    void beginNativeExtractionIfNeeded(const ui::Event& event, graphics::Point screenPoint);
+    // The floating picture follows the pointer at the offset it was grabbed at.
+    void followPointer(graphics::Point screenPoint);
+    // Where the floating picture is now, on the screen.
+    graphics::Rect presentArtworkScreenFrame() const;
+    std::optional<ApplicationDropArtwork> retainedArtwork_;
 };
 
 }  // namespace vintrel

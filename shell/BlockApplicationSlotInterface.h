@@ -25,6 +25,9 @@ public:
     virtual bool runsCancellableDrag() const = 0;
     // Flies the picture back and ends the drag empty.
     virtual void cancelOperation() = 0;
+    // The drag has left the launcher's own tracking as a system drag: Escape is for the
+    // platform's drag controller, which cancels it.
+    virtual bool runsSystemDrag() const = 0;
 };
 
 }  // namespace vintrel

@@ -55,6 +55,16 @@ BlockApplicationSlotInterface* cancellableCellDrag(const std::shared_ptr<ui::Vie
     return nullptr;
 }
 
+// Whether an application cell of an opened block runs a system drag.
+bool runsCellSystemDrag(const std::shared_ptr<ui::View>& view) {
+    if (!view) return false;
+    if (const auto* cell = dynamic_cast<const BlockApplicationSlotInterface*>(view.get()); cell && cell->runsSystemDrag())
+        return true;
+    for (const auto& child : view->subviews())
+        if (runsCellSystemDrag(child)) return true;
+    return false;
+}
+
 // The shortcut recorder takes every key while it listens.
 bool isRecordingShortcut(const std::shared_ptr<ui::Responder>& responder) {
     const auto* recorder = dynamic_cast<const DashboardShortcutRecorder::RecorderButton*>(responder.get());
@@ -93,6 +103,9 @@ std::optional<ui::Event> LaunchPanelController::handleKeyDown(const ui::Event& e
     const bool keysBelongToSurface = model_->isRenamingExpandedBlock.value() || model_->isPresentingDialog.value();
     // A drag of an opened block's application is cancelled before Escape may end edit mode
     // or hide the launcher beneath it.
+    // Once such a drag has left as a system drag, Escape is the platform drag controller's,
+    // which sees keys after this monitor: it cancels the drag and the application flies home.
+    if (escape && runsCellSystemDrag(panel_->contentView())) return event;
     if (escape)
         if (auto* cell = cancellableCellDrag(panel_->contentView())) {
             cell->cancelOperation();

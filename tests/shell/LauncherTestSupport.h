@@ -89,6 +89,8 @@ public:
     void clearMouseDownPoint() override { calls.push_back("clearMouseDown"); }
     bool runsCancellableDrag() const override { return cancellable; }
     void cancelOperation() override { calls.push_back("cancel"); }
+    bool systemDrag = false;
+    bool runsSystemDrag() const override { return systemDrag; }
 
 protected:
     using View::View;

@@ -497,6 +497,15 @@ TEST_F(ControllerTest, EscapeCancelsAnOpenedBlocksDragBeforeItEndsEditModeOrHide
     holder->addSubview(cell);
     controller->rootView()->addSubview(holder);
 
+    // A drag that left as a system drag: Escape passes on untouched to the drag controller,
+    // ending neither edit mode nor the launcher.
+    cell->systemDrag = true;
+    EXPECT_FALSE(press(escape, ""));
+    EXPECT_TRUE(cell->calls.empty());
+    EXPECT_EQ(store.interactionMode(), DashboardInteractionMode::editing);
+    EXPECT_TRUE(controller->isWindowVisible());
+    cell->systemDrag = false;
+
     cell->cancellable = true;
     EXPECT_TRUE(press(escape, ""));
     EXPECT_EQ(cell->calls, std::vector<std::string>{"cancel"});

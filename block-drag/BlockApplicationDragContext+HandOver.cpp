@@ -1,0 +1,43 @@
+// The drag handed to the pages: the pager previews the arrival while the application is out of
+// the block, the drag leaves the launcher past its hand-off line, a release over the pages is
+// proposed to the store, and the application comes back when nobody took it.
+#include "block-drag/BlockApplicationDragContext.h"
+#include "block-drag/BlockApplicationSlotView.h"
+#include "pager/ApplicationPagerView.h"
+#include "platform/layers/Transaction.h"
+
+namespace vintrel {
+
+using graphics::Point;
+
+void BlockApplicationDragContext::updateDashboardPreview(Point screenPoint) {
+    if (!isDragging_.value() || !isExtracting_.value() || !retainedSource_) return;
+    if (const auto pager = pagePager()) pager->updateExpandedBlockApplicationDrag(retainedSource_, screenPoint);
+}
+
+bool BlockApplicationDragContext::shouldBeginNativeExtraction(Point screenPoint) {
+    if (!isExtracting_.value()) return false;
+    const auto pager = pagePager();
+    return pager && pager->isBeyondApplicationDragBoundary(screenPoint);
+}
+
+bool BlockApplicationDragContext::commitDashboardDrop(Point screenPoint) {
+    if (!isDragging_.value() || !isExtracting_.value() || !retainedSource_) return false;
+    const auto pager = pagePager();
+    return pager && pager->performExpandedBlockApplicationDrop(retainedSource_, screenPoint);
+}
+
+void BlockApplicationDragContext::returnToBlock(const graphics::Rect&) {
+    if (!isDragging_.value() || !isExtracting_.value()) return;
+    setExtracting(false);
+    restorePreview(true);
+    const auto pager = pagePager();
+    if (!pager) return;
+    // The pages drop the arrival at once and the compact block shows the application again,
+    // while the picture is still flying home.
+    layers::ScopedTransaction transaction(true);
+    pager->clearIncomingApplicationDrag(false);
+    pager->restoreCompactBlockSourcePreview(false);
+}
+
+}  // namespace vintrel
