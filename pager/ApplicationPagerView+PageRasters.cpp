@@ -1,9 +1,15 @@
+#include <cmath>
 #include <unordered_map>
 
 #include "pager/ApplicationPagerView.h"
 #include "platform/layers/Transaction.h"
 
 namespace vintrel {
+
+namespace {
+// Caption widths this close are one (as the drag layouts compare them).
+constexpr double kSameWidth = 0.00001;
+}  // namespace
 
 void ApplicationPagerView::keepPageRastersAtRest(double translation) {
     const double W = bounds().width();
@@ -34,6 +40,7 @@ void ApplicationPagerView::drawPageRasters(std::int64_t pageIndex) {
     if (pageIndex < 0 || pageIndex >= static_cast<std::int64_t>(pageHitRects_.size()) ||
         pageIndex >= static_cast<std::int64_t>(snapshot_.pages.size()))
         return;
+    const auto& widths = captionWidths(pageIndex);
     std::unordered_map<PlacementID, const AppItem*> applications;
     for (const auto& item : snapshot_.pages[static_cast<std::size_t>(pageIndex)].items)
         if (const auto* resolved = item.content.applicationValue())
@@ -44,9 +51,16 @@ void ApplicationPagerView::drawPageRasters(std::int64_t pageIndex) {
         if (found == applications.end() || !found->second->tileImage) continue;
         const AppItem& app = *found->second;
         if (const auto image = tileImage(app)) hit.layer->setContents(*image);
-        // The caption keeps the frame the page's layout gave it; only its picture comes back.
-        if (const auto caption = hit.layer->firstLayer("pageApplicationCaption"))
-            layOutTileCaption(*caption, app, hit.layer->frame(), caption->frame().width());
+        // The caption keeps the frame the page's layout gave it; only its picture comes back,
+        // drawn at the width the page's layout gave it. A frame read back from its layer is
+        // that width give or take a rounding, and the raster is kept by its exact width.
+        const auto caption = hit.layer->firstLayer("pageApplicationCaption");
+        if (!caption) continue;
+        double width = caption->frame().width();
+        if (const auto laid = widths.find(hit.placement.id);
+            laid != widths.end() && std::abs(laid->second - width) <= kSameWidth)
+            width = laid->second;
+        if (const auto raster = captionRaster(app, hit.rect.size, width)) caption->setContents(*raster);
     }
 }
 

@@ -566,7 +566,6 @@ void ApplicationPagerView::layOutTileCaption(layers::Layer& caption, const AppIt
     if (!app.tileImage) return;
     const DashboardSettings& settings = snapshot_.signature.document.settings;
     const TileMetrics metrics = tileMetrics(settings);
-    const double pixelScale = app.tileImage->pixelHeight() / kTileHeight;
     const double s = std::min(rect.width() / kTileWidth, rect.height() / kTileHeight);
     caption.setFrame({(rect.width() - captionWidth) / 2, (rect.height() / 2 - 63 * s) + s * metrics.pad, captionWidth,
                       kCaptionBand * s});
@@ -575,13 +574,21 @@ void ApplicationPagerView::layOutTileCaption(layers::Layer& caption, const AppIt
         caption.setContents(graphics::Image());
         return;
     }
+    if (auto raster = captionRaster(app, rect.size, captionWidth)) caption.setContents(*raster);
+}
+
+std::optional<graphics::Image> ApplicationPagerView::captionRaster(const AppItem& app, graphics::Size tileSize,
+                                                                   double captionWidth) {
+    const double s = std::min(tileSize.width / kTileWidth, tileSize.height / kTileHeight);
+    if (!app.tileImage || !(s > 0)) return std::nullopt;
+    const DashboardSettings& settings = snapshot_.signature.document.settings;
+    const double pixelScale = app.tileImage->pixelHeight() / kTileHeight;
     const TileRasterCache::CaptionKey key{app.name, settings.applicationTitleFontSize, captionWidth / s, kCaptionBand,
                                           pixelScale};
-    if (auto raster = tileRasters_.caption(key, [&] {
-            return ApplicationIconRaster::titleImage(app.name, settings.applicationTitleFontSize,
-                                                     {captionWidth / s, kCaptionBand}, pixelScale);
-        }))
-        caption.setContents(*raster);
+    return tileRasters_.caption(key, [&] {
+        return ApplicationIconRaster::titleImage(app.name, settings.applicationTitleFontSize,
+                                                 {captionWidth / s, kCaptionBand}, pixelScale);
+    });
 }
 
 void ApplicationPagerView::fitCaptionsToLayout(const std::vector<DashboardPage>& pages,

@@ -855,6 +855,8 @@ private:
     // Without `drawsRaster` (a page far from the one shown) the caption is framed and left empty.
     void layOutTileCaption(layers::Layer& caption, const AppItem& app, const graphics::Rect& rect, double captionWidth,
                            bool drawsRaster = true);
+    // The picture of a caption `captionWidth` points wide in a tile of `tileSize`.
+    std::optional<graphics::Image> captionRaster(const AppItem& app, graphics::Size tileSize, double captionWidth);
     // Gives the tiles and standard groups of a shown drag layout, but the dragged one, the
     // caption widths of the cells it puts them in.
     void fitCaptionsToLayout(const std::vector<DashboardPage>& pages, const std::optional<PlacementID>& dragged);
