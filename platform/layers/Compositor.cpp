@@ -386,7 +386,8 @@ struct Compositor::Node {
 
     // An additive layer is a group even alone: it is added to what lies beneath as one image.
     bool needsGroup() const {
-        return mask || (p.opacity < 1 && !children.empty()) || p.compositingMode != CompositingMode::normal;
+        return mask || (p.opacity < 1 && !children.empty()) || p.compositingMode != CompositingMode::normal ||
+               (p.compositesAsGroup && !children.empty());
     }
     Rect canvasArea() const { return intersect(toCanvas.apply(subtreeExtent), clip); }
 };
@@ -1252,11 +1253,12 @@ void paintNode(const Compositor::Node& node, Painter& painter, PaintContext& con
     }
 
     // Beneath a backdrop a group is painted layer by layer, so that the stop inside it is
-    // found; an additive group without the stop stays one image, since adding its layers one
-    // by one gives other pixels than adding them as one.
+    // found; an additive or isolating group without the stop stays one image, since adding its
+    // layers one by one gives other pixels than adding them as one.
     const auto paintedByLayer = [&] {
         if (!context.stopAt) return false;
-        return node.p.compositingMode == CompositingMode::normal || contains(node, context.stopAt);
+        const bool oneImage = node.p.compositingMode != CompositingMode::normal || node.p.compositesAsGroup;
+        return !oneImage || contains(node, context.stopAt);
     };
     if (!node.needsGroup() || paintedByLayer()) {
         paintContent(node, painter, context, alpha * opacity);

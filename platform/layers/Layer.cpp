@@ -87,6 +87,7 @@ VINTREL_LAYER_SETTER(setShouldRasterize, bool, shouldRasterize)
 VINTREL_LAYER_SETTER(setRasterizationScale, double, rasterizationScale)
 VINTREL_LAYER_SETTER(setBackdropBlur, std::optional<BlurFilter>, backdropBlur)
 VINTREL_LAYER_SETTER(setCompositingMode, CompositingMode, compositingMode)
+VINTREL_LAYER_SETTER(setCompositesAsGroup, bool, compositesAsGroup)
 
 #undef VINTREL_LAYER_SETTER
 

@@ -102,6 +102,11 @@ public:
     // How the layer and its sublayers, painted as one group, combine with what lies beneath.
     CompositingMode compositingMode() const { return model_.compositingMode; }
     void setCompositingMode(CompositingMode mode);
+    // Paints the layer and its sublayers into one image before it meets what lies beneath, even
+    // at full opacity, so that sublayers with a compositing mode of their own combine with one
+    // another only and not with what lies beneath the layer.
+    bool compositesAsGroup() const { return model_.compositesAsGroup; }
+    void setCompositesAsGroup(bool group);
     // Sets a filter value by key path: "filters.<name>.inputRadius" (or with the prefix
     // "backgroundFilters") changes the radius of the backdrop blur of that name. False, and
     // nothing changes, for any other key path or a non-finite value.

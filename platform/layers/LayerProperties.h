@@ -71,6 +71,7 @@ struct LayerProperties {
     double rasterizationScale = 1;
     std::optional<BlurFilter> backdropBlur;
     CompositingMode compositingMode = CompositingMode::normal;
+    bool compositesAsGroup = false;
 
     // The animatable properties by key path: "position", "bounds", "bounds.size", "opacity",
     // "transform" and its parts "transform.scale", "transform.scale.x", "transform.scale.y",

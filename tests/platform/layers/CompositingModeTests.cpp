@@ -91,11 +91,47 @@ TEST_F(CompositingModeTest, PlusLighterGroupOverAPictureGivesThePixelsOfAFreshDr
         [&] { picture->setContents(testing::opaqueNoise(61, 40)); },
         [&] { glass->setFrame({120, 100, 120, 60}); },  // over the group
         [&] { group->setBackgroundColor(Color::clear()); },
+        // The same additive white inside a group that only isolates it.
+        [&] {
+            group->setCompositingMode(CompositingMode::normal);
+            group->setCompositesAsGroup(true);
+            white->setCompositingMode(CompositingMode::plusLighter);
+        },
+        [&] { white->setFrame({45, 35, 80, 60}); },
+        [&] { group->setCompositesAsGroup(false); },
     };
     for (std::size_t i = 0; i < steps.size(); ++i) {
         SCOPED_TRACE(i);
         steps[i]();
         EXPECT_EQ(frame(), 0);
+    }
+}
+
+// Two additive whites at half opacity in a container over grey: where both lie they make white
+// either way; where one lies alone, a container composited as a group lays that half white over
+// the grey, while an open container lets it brighten the grey to white.
+TEST_F(CompositingModeTest, AGroupKeepsAdditiveSublayersFromBrighteningWhatLiesBeneath) {
+    struct Case {
+        bool compositesAsGroup;
+        int alone;
+    };
+    for (const Case& c : {Case{true, 191}, Case{false, 255}}) {
+        SCOPED_TRACE(c.compositesAsGroup);
+        BitmapContext target(80, 40, 2);
+        auto grey = box({0, 0, 40, 20}, Color::white(0.5));
+        auto container = box({0, 0, 40, 20}, Color::clear());
+        container->setCompositesAsGroup(c.compositesAsGroup);
+        for (double x : {0.0, 10.0}) {
+            auto white = box({x, 0, 20, 20}, Color::white());
+            white->setOpacity(0.5);
+            white->setCompositingMode(CompositingMode::plusLighter);
+            container->addSublayer(white);
+        }
+        grey->addSublayer(container);
+        Compositor{}.paint(*grey, target.painter(), {0, 0, 40, 20}, now());
+        EXPECT_NEAR(target.pixel(30, 20).r, 255, 2) << "both";
+        EXPECT_NEAR(target.pixel(10, 20).r, c.alone, 3) << "one alone";
+        EXPECT_NEAR(target.pixel(70, 20).r, 128, 2) << "neither";
     }
 }
 

@@ -47,6 +47,33 @@ TEST_F(UiTest, MouseDownMakesTheWindowKeyAndMovesTheFirstResponder) {
     EXPECT_EQ(field->events.back().locationInWindow(), (Point{300, 250}));
 }
 
+// A container that lays its one child out at a place it is told.
+class PlacingView : public View {
+public:
+    void layout() override { child->setFrame({place, {100, 30}}); }
+    std::shared_ptr<RecordingView> child = RecordingView::create({});
+    Point place{10, 10};
+
+protected:
+    using View::View;
+    friend class View;
+};
+
+TEST_F(UiTest, APressQueuedBehindALayoutChangeReachesTheViewWhereItIsMovingTo) {
+    auto harness = makeHarness();
+    auto container = View::make<PlacingView>(Rect{0, 0, 400, 300});
+    container->addSubview(container->child);
+    window->contentView()->addSubview(container);
+    window->displayIfNeeded();
+    ASSERT_EQ(container->child->frame().origin, (Point{10, 10}));
+
+    // Moved by an event whose layout pass has not run yet, as a drag's last move before a click.
+    container->place = {10, 200};
+    container->setNeedsLayout(true);
+    harness->click({20, 210});
+    EXPECT_EQ(container->child->log, (std::vector<std::string>{"down", "up"}));
+}
+
 TEST_F(UiTest, ClicksCountUpWithinTheDoubleClickIntervalOnly) {
     auto harness = makeHarness();
     Application::shared().setDoubleClickIntervalForTesting(0.5);
