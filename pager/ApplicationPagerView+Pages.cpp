@@ -216,6 +216,8 @@ void ApplicationPagerView::rebuildPages() {
         pagesLayer_->setSublayers({});
         pagesLayer_->setTransform(graphics::Transform3D::identity());
         synchronizePagesView(0);
+        // The new pages draw their pictures as they are built only near the current one.
+        nearPageRasters_.keepOnly({NearPageRasters::around(currentPage_, numberOfPages_)});
         pagesLayer_->setFrame({0, 0, W * static_cast<double>(numberOfPages_), H});
 
         for (std::int64_t i = 0; i < numberOfPages_; ++i) {
@@ -512,12 +514,15 @@ void ApplicationPagerView::addApplicationTile(const DashboardGridItemSnapshot& i
     const AppItem& app = resolved.application;
 
     if (app.tileImage) {
-        if (const auto image = tileImage(app)) tile->setContents(*image);
+        // A page far from the one shown gets its pictures when it comes near.
+        const bool drawsRasters = pageHoldsRasters(pageIndex);
+        if (drawsRasters)
+            if (const auto image = tileImage(app)) tile->setContents(*image);
         tile->setContentsGravity(layers::ContentsGravity::resizeAspect);
         if (!settings.hidesApplicationTitles) {
             auto caption = layers::Layer::create();
             caption->setName("pageApplicationCaption");
-            layOutTileCaption(*caption, app, rect, captionWidth);
+            layOutTileCaption(*caption, app, rect, captionWidth, drawsRasters);
             caption->setContentsGravity(layers::ContentsGravity::resize);
             caption->setContentsScale(contentsScale);
             tile->addSublayer(caption);
@@ -557,22 +562,33 @@ void ApplicationPagerView::addApplicationTile(const DashboardGridItemSnapshot& i
 }
 
 void ApplicationPagerView::layOutTileCaption(layers::Layer& caption, const AppItem& app, const Rect& rect,
-                                             double captionWidth) {
+                                             double captionWidth, bool drawsRaster) {
     if (!app.tileImage) return;
     const DashboardSettings& settings = snapshot_.signature.document.settings;
     const TileMetrics metrics = tileMetrics(settings);
-    const double pixelScale = app.tileImage->pixelHeight() / kTileHeight;
     const double s = std::min(rect.width() / kTileWidth, rect.height() / kTileHeight);
     caption.setFrame({(rect.width() - captionWidth) / 2, (rect.height() / 2 - 63 * s) + s * metrics.pad, captionWidth,
                       kCaptionBand * s});
     if (!(s > 0)) return;
+    if (!drawsRaster) {
+        caption.setContents(graphics::Image());
+        return;
+    }
+    if (auto raster = captionRaster(app, rect.size, captionWidth)) caption.setContents(*raster);
+}
+
+std::optional<graphics::Image> ApplicationPagerView::captionRaster(const AppItem& app, graphics::Size tileSize,
+                                                                   double captionWidth) {
+    const double s = std::min(tileSize.width / kTileWidth, tileSize.height / kTileHeight);
+    if (!app.tileImage || !(s > 0)) return std::nullopt;
+    const DashboardSettings& settings = snapshot_.signature.document.settings;
+    const double pixelScale = app.tileImage->pixelHeight() / kTileHeight;
     const TileRasterCache::CaptionKey key{app.name, settings.applicationTitleFontSize, captionWidth / s, kCaptionBand,
                                           pixelScale};
-    if (auto raster = tileRasters_.caption(key, [&] {
-            return ApplicationIconRaster::titleImage(app.name, settings.applicationTitleFontSize,
-                                                     {captionWidth / s, kCaptionBand}, pixelScale);
-        }))
-        caption.setContents(*raster);
+    return tileRasters_.caption(key, [&] {
+        return ApplicationIconRaster::titleImage(app.name, settings.applicationTitleFontSize,
+                                                 {captionWidth / s, kCaptionBand}, pixelScale);
+    });
 }
 
 void ApplicationPagerView::fitCaptionsToLayout(const std::vector<DashboardPage>& pages,
@@ -591,8 +607,8 @@ void ApplicationPagerView::fitCaptionsToLayout(const std::vector<DashboardPage>&
     }
     constexpr double kUnchanged = 0.00001;
     layers::ScopedTransaction transaction(true);
-    for (auto& page : pageHitRects_)
-        for (HitRect& hit : page) {
+    for (std::size_t pageIndex = 0; pageIndex < pageHitRects_.size(); ++pageIndex)
+        for (HitRect& hit : pageHitRects_[pageIndex]) {
             if (!hit.layer || (dragged && hit.placement.id == *dragged)) continue;
             const auto width = widths.find(hit.placement.id);
             const auto content = contents.find(hit.placement.id);
@@ -605,7 +621,8 @@ void ApplicationPagerView::fitCaptionsToLayout(const std::vector<DashboardPage>&
             const auto caption = hit.layer->firstLayer("pageApplicationCaption");
             if (!application || !caption || std::abs(caption->frame().width() - width->second) <= kUnchanged) continue;
             // The tile's own cell size: a drag layout moves tiles between cells of one size.
-            layOutTileCaption(*caption, application->application, hit.layer->frame(), width->second);
+            layOutTileCaption(*caption, application->application, hit.layer->frame(), width->second,
+                              pageHoldsRasters(static_cast<std::int64_t>(pageIndex)));
         }
 }
 

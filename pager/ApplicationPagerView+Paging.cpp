@@ -30,6 +30,7 @@ double ApplicationPagerView::currentPagesTranslation() const {
 void ApplicationPagerView::setPagesTranslation(double x) {
     layers::ScopedTransaction transaction(true);
     if (isTrackingGesture_ || isAnimatingPage_ || hasActiveItemDrag()) {
+        keepPageRastersOnTheWay(NearPageRasters::visibleAt(x, bounds().width(), numberOfPages_));
         pagesView_->layer()->setTransform(graphics::Transform3D::translation(x - pagesView_->frame().minX(), 0));
         positionGlassBackdrops();
     } else {
@@ -198,6 +199,9 @@ void ApplicationPagerView::startPageAnimation(double from, std::int64_t p) {
     const double distance = target - from;
     isAnimatingPage_ = true;
     renderSearchPage(p);
+    // Every page the strip passes on its way shows: each has its pictures before the first frame.
+    const NearPageRasters::Pages leaving = NearPageRasters::visibleAt(from, W, numberOfPages_);
+    keepPageRastersOnTheWay({std::min(leaving.first, p), std::max(leaving.last, p)});
     ++pageAnimationGeneration_;
     animatedDestinationPageID_.reset();
     if (p >= 0 && p < static_cast<std::int64_t>(snapshot_.pages.size()))

@@ -124,8 +124,8 @@ void ApplicationPagerView::refreshDynamicArtwork(const DashboardRenderSnapshot& 
         return found->second;
     };
     layers::ScopedTransaction transaction(true);
-    for (const auto& page : pageHitRects_)
-        for (const auto& hit : page) {
+    for (std::size_t pageIndex = 0; pageIndex < pageHitRects_.size(); ++pageIndex)
+        for (const auto& hit : pageHitRects_[pageIndex]) {
             if (hit.action.kind() == Action::Case::openBlock) {
                 for (const auto& target : hit.blockApplicationTargets) {
                     const AppItem* app = live(target.application.resolved.id);
@@ -136,7 +136,7 @@ void ApplicationPagerView::refreshDynamicArtwork(const DashboardRenderSnapshot& 
                             break;
                         }
                 }
-            } else if (hit.action.applicationID()) {
+            } else if (hit.action.applicationID() && pageHoldsRasters(static_cast<std::int64_t>(pageIndex))) {
                 if (const AppItem* app = live(*hit.action.applicationID()))
                     hit.layer->setContents(tileImage(*app).value_or(graphics::Image()));
             }

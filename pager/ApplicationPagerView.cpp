@@ -402,6 +402,7 @@ void ApplicationPagerView::synchronizePagesView(double x) {
     pagesView_->setFrame({x, b.minY(), b.width() * static_cast<double>(std::max(numberOfPages_, pageCanvasCapacity_)),
                           b.height()});
     glassPagesView_->setFrame({0, 0, pagesView_->bounds().width(), pagesView_->bounds().height()});
+    keepPageRastersAtRest(x);
     for (const auto& blockView : glassPagesView_->subviews())
         for (const auto& glass : blockView->subviews())
             if (auto content = std::dynamic_pointer_cast<ui::GlassEffectView>(glass); content && content->contentView())

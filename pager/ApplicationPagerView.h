@@ -19,6 +19,7 @@
 #include "pager/BlockExpansionSource.h"
 #include "pager/DragPreviewArtwork.h"
 #include "pager/GridDisplacementSchedule.h"
+#include "pager/NearPageRasters.h"
 #include "pager/TileRasterCache.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/layers/Animation.h"
@@ -941,7 +942,11 @@ private:
                                                             const std::optional<CaptionEntry>& replacing) const;
     // Frames and fills a tile's caption layer for a caption `captionWidth` points wide in a
     // tile drawn at `rect`.
-    void layOutTileCaption(layers::Layer& caption, const AppItem& app, const graphics::Rect& rect, double captionWidth);
+    // Without `drawsRaster` (a page far from the one shown) the caption is framed and left empty.
+    void layOutTileCaption(layers::Layer& caption, const AppItem& app, const graphics::Rect& rect, double captionWidth,
+                           bool drawsRaster = true);
+    // The picture of a caption `captionWidth` points wide in a tile of `tileSize`.
+    std::optional<graphics::Image> captionRaster(const AppItem& app, graphics::Size tileSize, double captionWidth);
     // Gives the tiles and standard groups of a shown drag layout, but the dragged one, the
     // caption widths of the cells it puts them in.
     void fitCaptionsToLayout(const std::vector<DashboardPage>& pages, const std::optional<PlacementID>& dragged);
@@ -955,6 +960,15 @@ private:
     void scheduleLegacyGestureEnd();
     void cancelLegacyGestureEnd();
     void startPageAnimation(double from, std::int64_t page);
+    // Tile and caption rasters: kept for the pages the strip at rest on the current page (at
+    // `translation`) can show next, dropped for the others.
+    void keepPageRastersAtRest(double translation);
+    // A strip on its way keeps `pages` as well, drawn before they can show; nothing is dropped.
+    void keepPageRastersOnTheWay(NearPageRasters::Pages pages);
+    void applyPageRasterChanges(const NearPageRasters::Changes& changes);
+    bool pageHoldsRasters(std::int64_t pageIndex) const { return nearPageRasters_.holds(pageIndex); }
+    void drawPageRasters(std::int64_t pageIndex);
+    void dropPageRasters(std::int64_t pageIndex);
     void finishPageAnimation(std::int64_t page);
     void clearApplicationSelectionOutsideCurrentPage();
     std::optional<NavigationTarget> navigationDestination(std::uint16_t keyCode, const std::optional<NavigationTarget>& selected,
@@ -1101,6 +1115,7 @@ private:
     std::map<std::int64_t, std::unordered_map<PlacementID, double>> pageCaptionWidths_;
     // Tiles are rebuilt every build; their rasters are not.
     mutable TileRasterCache tileRasters_;
+    NearPageRasters nearPageRasters_;
 
     // Search results
     std::set<std::int64_t> renderedSearchPages_;

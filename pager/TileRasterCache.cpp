@@ -38,6 +38,16 @@ std::size_t TileRasterCache::CaptionHash::operator()(const CaptionKey& k) const 
     return mix(h, std::hash<double>()(k.scale));
 }
 
+void TileRasterCache::releaseUnshown() {
+    // An entry whose image nothing but this cache holds is shown nowhere.
+    auto unshown = [](const auto& entry) {
+        const auto& image = entry.second.image;
+        return image && image->storage().use_count() == 1;
+    };
+    std::erase_if(tiles_, unshown);
+    std::erase_if(captions_, unshown);
+}
+
 void TileRasterCache::beginBuild() {
     ++generation_;
     // Kept: what this build and the one before used.

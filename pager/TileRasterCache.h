@@ -38,6 +38,9 @@ public:
                                         const std::function<std::optional<graphics::Image>()>& draw);
     std::optional<graphics::Image> caption(const CaptionKey& key,
                                            const std::function<std::optional<graphics::Image>()>& draw);
+    // Drops the rasters no layer shows any longer (their pages went far from the one shown),
+    // so that their memory goes back at once instead of at the next build.
+    void releaseUnshown();
     std::size_t count() const { return tiles_.size() + captions_.size(); }
 
 private:
