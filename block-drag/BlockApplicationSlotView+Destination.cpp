@@ -34,8 +34,14 @@ bool BlockApplicationSlotView::prepareForDragOperation(ui::DraggingInfo& info) {
 bool BlockApplicationSlotView::performDragOperation(ui::DraggingInfo& info) {
     const auto drop = acceptedDrop(info);
     if (!drop || !onMoveApplication) return false;
-    if (!onMoveApplication(drop->payload, ApplicationDropDestination::block(blockID_, origin))) return false;
-    if (onDropCommitted) onDropCommitted(origin);
+    // The store's answer re-lays the block, which hands this cell new callbacks and values
+    // while they run (or lets it go): call copies, with the origin the drop was made at.
+    const auto keep = sharedAs<BlockApplicationSlotView>();
+    const GridPoint origin = this->origin;
+    const auto propose = onMoveApplication;
+    const auto committed = onDropCommitted;
+    if (!propose(drop->payload, ApplicationDropDestination::block(blockID_, origin))) return false;
+    if (committed) committed(origin);
 
     // The application shows up where the block packs it (or where the block's own running
     // drag previews it), which need not be this cell.
