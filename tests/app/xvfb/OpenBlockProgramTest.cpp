@@ -369,6 +369,8 @@ TEST_F(OpenBlockProgramTest, AnOpenedBlocksApplicationLaunchesAndItsBadgeTakesIt
         // The actions' dark panel shows below the badge once they have expanded.
         return screen.isNear(hideX, hideY, 0, 0, 0, 100);
     })) << "the actions did not expand";
+    // The panel shows dark from the start of its growth; Hide stands in its place once it rests.
+    ASSERT_TRUE(screen.awaitStill());
     ASSERT_TRUE(clickAt(hideX, hideY));
     EXPECT_TRUE(awaitInFolder(fs::path(documentPath()).parent_path(), [&] { return !blockHoldsFixture(); }))
         << "the block still holds the fixture";
