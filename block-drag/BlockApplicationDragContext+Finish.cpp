@@ -138,13 +138,7 @@ void BlockApplicationDragContext::endPresentation() {
     if (const auto source = retainedSource_) {
         // A landing on the pages ends the drag itself.
         if (source->nativeDashboardLandingPending()) return;
-        if (source->isDragging()) {
-            source->completeDrag(ui::DragOperations::none);
-        } else {
-            source->restoreDragScene();
-            source->forgetDragScene();
-            source->clearMouseDownPoint();
-        }
+        source->abandonPress();
     }
     if (isDragging_.value()) finish(ui::DragOperations::none);
 }

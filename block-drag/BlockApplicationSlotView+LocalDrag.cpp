@@ -94,15 +94,19 @@ void BlockApplicationSlotView::updateLocalDrag(Point screenPoint) {
     if (const auto context = blockDragContext()) context->updateDashboardPreview(screenPoint);
 }
 
+void BlockApplicationSlotView::abandonPress() {
+    if (isDragging_) {
+        completeDrag(ui::DragOperations::none);
+    } else {
+        restoreDragScene();
+        forgetDragScene();
+        mouseDownPoint_.reset();
+    }
+}
+
 void BlockApplicationSlotView::finishLocalDrag(Point screenPoint) {
     if (!dragApplication_) {
-        if (isDragging_) {
-            completeDrag(ui::DragOperations::none);
-        } else {
-            restoreDragScene();
-            forgetDragScene();
-            mouseDownPoint_.reset();
-        }
+        abandonPress();
         return;
     }
     updateLocalDrag(screenPoint);

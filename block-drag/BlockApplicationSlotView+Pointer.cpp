@@ -89,15 +89,7 @@ void BlockApplicationSlotView::viewWillMoveToWindow(const std::shared_ptr<ui::Wi
             restoreApplicationActionsToSlot();
         }
         // A landing on the pages finishes the drag itself.
-        if (!nativeDashboardLandingPending_) {
-            if (isDragging_) {
-                completeDrag(ui::DragOperations::none);
-            } else {
-                restoreDragScene();
-                forgetDragScene();
-                mouseDownPoint_.reset();
-            }
-        }
+        if (!nativeDashboardLandingPending_) abandonPress();
     }
     ui::View::viewWillMoveToWindow(newWindow);
 }

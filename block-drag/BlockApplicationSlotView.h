@@ -195,6 +195,9 @@ public:
     void restoreDragScene() override;
     void forgetDragScene() override { dragScene_.reset(); }
     void clearMouseDownPoint() override { mouseDownPoint_.reset(); }
+    // Ends what a press began: a running drag completes with no operation; a picture lifted
+    // into the scene at the press but never dragged goes back.
+    void abandonPress();
     bool runsCancellableDrag() const override { return isDragging_ && !isNativeDragging_ && !isSettling_; }
     // Escape: a local drag that is not yet landing flies back and ends empty.
     void cancelOperation() override;

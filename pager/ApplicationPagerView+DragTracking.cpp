@@ -101,22 +101,9 @@ void ApplicationPagerView::beginBlockDrag(std::unique_ptr<BlockDragCandidate> ca
         if (hit.removalButton) hit.removalButton->setDragVisible(false, true, true);
         setResizeHandlesVisible(false, hit, true);
 
-        dropIndicatorLayer_->removeFromSuperlayer();
-        dropIndicatorLayer_->setZPosition(kDropIndicatorDepth);
-        dropIndicatorLayer_->setCornerRadius(std::max(hit.layer ? hit.layer->cornerRadius() : 0.0, 12.0));
-        dropIndicatorLayer_->setCornerCurve(graphics::CornerStyle::continuous);
-        dropIndicatorLayer_->setBorderWidth(2);
-        dropIndicatorLayer_->setOpacity(0);
-        dragOverlayLayer_->addSublayer(dropIndicatorLayer_);
-
-        edgeIndicatorLayer_->removeFromSuperlayer();
-        edgeIndicatorLayer_->setZPosition(kEdgeIndicatorDepth);
-        edgeIndicatorLayer_->setCornerRadius(18);
-        edgeIndicatorLayer_->setCornerCurve(graphics::CornerStyle::continuous);
-        edgeIndicatorLayer_->removeAllAnimations();
-        edgeIndicatorLayer_->setOpacity(0);
-        ++edgeIndicatorVisibilityGeneration_;
-        dragOverlayLayer_->addSublayer(edgeIndicatorLayer_);
+        mountDragIndicators({.dropDepth = kDropIndicatorDepth,
+                             .dropCornerRadius = std::max(hit.layer ? hit.layer->cornerRadius() : 0.0, 12.0),
+                             .edgeDepth = kEdgeIndicatorDepth});
 
         state->originalFrame = hit.rect;
         state->targetPageIndex = candidate->pageIndex;
@@ -413,6 +400,25 @@ void ApplicationPagerView::updateDropIndicator(const Rect& frame, double cornerR
     dropIndicatorLayer_->setOpacity(isValid ? 0 : 1);
     dropIndicatorLayer_->setBorderColor(graphics::Color::systemRed().withAlpha(0.9));
     dropIndicatorLayer_->setBackgroundColor(graphics::Color::systemRed().withAlpha(0.12));
+}
+
+void ApplicationPagerView::mountDragIndicators(const DragIndicatorPlacement& placement) {
+    dropIndicatorLayer_->removeFromSuperlayer();
+    dropIndicatorLayer_->setZPosition(placement.dropDepth);
+    dropIndicatorLayer_->setCornerRadius(placement.dropCornerRadius);
+    dropIndicatorLayer_->setCornerCurve(graphics::CornerStyle::continuous);
+    dropIndicatorLayer_->setBorderWidth(2);
+    dropIndicatorLayer_->setOpacity(0);
+    dragOverlayLayer_->addSublayer(dropIndicatorLayer_);
+
+    edgeIndicatorLayer_->removeFromSuperlayer();
+    edgeIndicatorLayer_->setZPosition(placement.edgeDepth);
+    edgeIndicatorLayer_->setCornerRadius(18);
+    edgeIndicatorLayer_->setCornerCurve(graphics::CornerStyle::continuous);
+    edgeIndicatorLayer_->removeAllAnimations();
+    edgeIndicatorLayer_->setOpacity(0);
+    ++edgeIndicatorVisibilityGeneration_;
+    dragOverlayLayer_->addSublayer(edgeIndicatorLayer_);
 }
 
 }  // namespace vintrel

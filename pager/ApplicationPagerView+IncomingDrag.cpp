@@ -102,22 +102,9 @@ void ApplicationPagerView::beginIncomingApplicationDrag(const ApplicationDragPay
             if (sourcePlacement) previewCompactBlockExtraction(expandedSource->blockID(), *sourcePlacement);
         }
 
-        dropIndicatorLayer_->removeFromSuperlayer();
-        dropIndicatorLayer_->setCornerRadius(12);
-        dropIndicatorLayer_->setCornerCurve(graphics::CornerStyle::continuous);
-        dropIndicatorLayer_->setBorderWidth(2);
-        dropIndicatorLayer_->setZPosition(kIncomingDropIndicatorDepth);
-        dropIndicatorLayer_->setOpacity(0);
-        dragOverlayLayer_->addSublayer(dropIndicatorLayer_);
-
-        edgeIndicatorLayer_->removeFromSuperlayer();
-        edgeIndicatorLayer_->setZPosition(kIncomingEdgeIndicatorDepth);
-        edgeIndicatorLayer_->setCornerRadius(18);
-        edgeIndicatorLayer_->setCornerCurve(graphics::CornerStyle::continuous);
-        edgeIndicatorLayer_->removeAllAnimations();
-        edgeIndicatorLayer_->setOpacity(0);
-        ++edgeIndicatorVisibilityGeneration_;
-        dragOverlayLayer_->addSublayer(edgeIndicatorLayer_);
+        mountDragIndicators({.dropDepth = kIncomingDropIndicatorDepth,
+                             .dropCornerRadius = 12,
+                             .edgeDepth = kIncomingEdgeIndicatorDepth});
     }
     observeResignKey();
 }

@@ -1008,6 +1008,13 @@ private:
                                                                    const std::shared_ptr<ui::View>& view,
                                                                    const std::optional<graphics::Rect>& surfaceFrame);
     void observeResignKey();
+    // The drop and edge indicators, hidden, moved into the drag overlay at the given depths.
+    struct DragIndicatorPlacement {
+        double dropDepth = 0;
+        double dropCornerRadius = 12;
+        double edgeDepth = 0;
+    };
+    void mountDragIndicators(const DragIndicatorPlacement& placement);
     // The block and merge targets of a dragged application: true when one was chosen
     // (the state and the indicator then say so), false to go on with the grid cell.
     bool targetBlockOrMerge(graphics::Point p, graphics::Point draggedCenter, const GridPoint& proposed,
