@@ -88,10 +88,7 @@ bool BlockApplicationDragContext::finish(ui::DragOperation operation) {
             slot->setApplication(std::move(shown));
             slot->artworkLayer()->removeAnimation(kPreviewAnimationKey);
             slot->artworkLayer()->setTransform(graphics::Transform3D::identity());
-            if (slot->isApplicationDragActive) {
-                slot->isApplicationDragActive = false;
-                slot->refreshAppearance();
-            }
+            slot->isApplicationDragActive = false;
             slot->refreshAppearance();
             const auto window = slot->window();
             if (!slot->application() || !window) continue;

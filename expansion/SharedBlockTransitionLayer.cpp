@@ -11,7 +11,6 @@
 #include "expansion/BlockTransitionCurves.h"
 #include "expansion/RevealedBlockTransitionGrid.h"
 #include "expansion/TransitionCanvas.h"
-#include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Symbols.h"
 #include "platform/graphics/TextLine.h"
 #include "platform/layers/Transaction.h"
@@ -45,14 +44,6 @@ Rect interpolate(const Rect& from, const Rect& to, double p) { return BlockExpan
 std::optional<Rect> destination(const BlockExpansionDestinations& destinations, const ID& id) {
     const auto found = destinations.find(id);
     return found == destinations.end() ? std::nullopt : std::optional<Rect>(found->second);
-}
-
-// A template bitmap tinted once, so that a step only moves it.
-graphics::Image tinted(const graphics::Image& image, const graphics::Color& tint) {
-    if (!image) return image;
-    graphics::BitmapContext context(image.pixelWidth(), image.pixelHeight(), image.scale());
-    context.painter().drawTemplateImage(image, {{0, 0}, context.size()}, tint);
-    return context.takeImage();
 }
 
 std::shared_ptr<layers::Layer> imageLayer(const graphics::Image& image, const std::string& name) {
@@ -310,7 +301,7 @@ void SharedBlockTransitionLayer::build() {
 
     // ---- Chevron beside the title (it rides with the count when the count morphs).
     if (source.disclosure && !morphsCount) {
-        auto chevron = imageLayer(tinted(source.disclosure->image, graphics::Color::white(kSecondaryOpacity)), "titleChevron");
+        auto chevron = imageLayer(source.disclosure->image.tinted(graphics::Color::white(kSecondaryOpacity)), "titleChevron");
         add(chevron, Stacking::titleChevron);
         const double f = source.titleFontSize > 0 ? source.titleFontSize : 1;
         movers_.push_back([chevron, disclosure = source.disclosure->frame, anchor = source.titleFrame, titleAt, f,
@@ -327,7 +318,7 @@ void SharedBlockTransitionLayer::build() {
         const std::string name = inputs_.block.record.content.source.systemImage();
         const auto image = graphics::Symbols::image(name, kSymbolPointSize, graphics::FontWeight::medium(), 2);
         if (image) {
-            auto symbol = imageLayer(tinted(image, graphics::Color::white(kSecondaryOpacity)), "automaticSymbol");
+            auto symbol = imageLayer(image.tinted(graphics::Color::white(kSecondaryOpacity)), "automaticSymbol");
             add(symbol, Stacking::automaticSymbol);
             const graphics::Size size = graphics::Symbols::size(name, kSymbolPointSize);
             movers_.push_back([symbol, size, zone = indicator->size, titleAt, canvas](double p) {
@@ -345,7 +336,7 @@ void SharedBlockTransitionLayer::build() {
         const double f = *source.countFontSize > 0 ? *source.countFontSize : 1;
         const double w0 = numberWidth(n, f);
         const double w1 = numberWidth(n, kHeaderCountFontSize);
-        auto chevron = imageLayer(tinted(source.disclosure->image, graphics::Color::white(kSecondaryOpacity)), "countChevron");
+        auto chevron = imageLayer(source.disclosure->image.tinted(graphics::Color::white(kSecondaryOpacity)), "countChevron");
         add(chevron, Stacking::count);
         const Rect K = *countFrame;
         const Rect N = *countTarget;

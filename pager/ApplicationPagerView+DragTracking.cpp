@@ -41,9 +41,7 @@ void ApplicationPagerView::beginBlockDrag(std::unique_ptr<BlockDragCandidate> ca
 
     // A Dock kept up after an earlier drop into it goes down now.
     if (auto panel = std::dynamic_pointer_cast<LaunchPanel>(window())) panel->cancelDockDropHold();
-    selectedApplicationPlacementID_.reset();
-    preferredApplicationColumn_.reset();
-    updateApplicationSelectionLayer();
+    clearApplicationSelection();
     // In-grid previews stay in the pager's own overlay and a block's glass among the pages,
     // in both modes: without a compositing manager the clear full-screen overlay panel
     // paints black, and a glass on it would blur nothing.

@@ -245,9 +245,7 @@ std::shared_ptr<ui::DraggingItem> ApplicationPagerView::prepareSearchApplication
     auto writer = ApplicationDragPasteboard::pasteboardItem(payload, std::string_view(application->application.url.absoluteString()));
     if (!writer) return nullptr;
 
-    selectedApplicationPlacementID_.reset();
-    preferredApplicationColumn_.reset();
-    updateApplicationSelectionLayer();
+    clearApplicationSelection();
     auto item = ui::DraggingItem::create(std::move(writer));
     const ApplicationDropArtwork artwork = ApplicationDropArtwork::page(
         {application->application, hit.rect.size, snapshot_.signature.document.settings, renderedPageCaptionWidth(hit.layer.get())});

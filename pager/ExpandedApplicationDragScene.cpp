@@ -1,3 +1,4 @@
+#include "pager/PagerFrameRate.h"
 #include "pager/ExpandedApplicationDragScene.h"
 
 #include <algorithm>
@@ -117,9 +118,7 @@ void ExpandedApplicationDragScene::setUp(const std::shared_ptr<ui::Window>& owne
 Rect ExpandedApplicationDragScene::toPanel(const Rect& screenRect) const { return panel_->convertRectFromScreen(screenRect); }
 
 layers::FrameRateRange ExpandedApplicationDragScene::frameRate() const {
-    const auto screen = panel_->screen();
-    const double rate = screen && screen->maximumFramesPerSecond > 60 ? screen->maximumFramesPerSecond : 60;
-    return {60, rate, rate};
+    return pagerFrameRate(panel_->screen());
 }
 
 void ExpandedApplicationDragScene::pickUp(const std::shared_ptr<layers::Layer>& layer, const Rect& screenFrame) {

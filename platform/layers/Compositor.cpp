@@ -577,7 +577,11 @@ void drawShadow(const Compositor::Node& node, Painter& painter, PaintContext& co
     Compositor::Caches::ShadowKey key;
     key.path = shadowShape(p);
     key.sigma = shadowSigma(p);
-    key.pixelScale = density;
+    // A wide blur is smooth enough to be drawn scaled at any density (a layer scaling with an
+    // animation shows a new one every frame): its pixels differ from a blur made afresh by less
+    // than a unit, where a screen-sized blur per frame cost most of the frame. Such a blur is
+    // kept once, whatever the density it was made at.
+    key.pixelScale = key.sigma * density >= Compositor::Caches::smoothShadowPixels ? 0 : density;
     Rect shape;
     if (key.path) {
         shape = key.path->controlPointBounds();
@@ -600,19 +604,6 @@ void drawShadow(const Compositor::Node& node, Painter& painter, PaintContext& co
     };
     auto& cache = context.caches->shadows;
     auto found = cache.find(key);
-    if (found == cache.end() && key.sigma * density >= Compositor::Caches::smoothShadowPixels) {
-        // A wide blur at another density (a layer scaling with an animation shows a new one
-        // every frame) is smooth enough to be drawn scaled: its pixels differ from a blur made
-        // afresh by less than a unit, where a screen-sized blur per frame cost most of it.
-        for (auto it = cache.begin(); it != cache.end(); ++it) {
-            const auto& other = it->first;
-            if (other.sigma == key.sigma && other.image == key.image && other.imageRect == key.imageRect &&
-                other.sigma * other.pixelScale >= Compositor::Caches::smoothShadowPixels && other.path == key.path) {
-                found = it;
-                break;
-            }
-        }
-    }
     if (found == cache.end()) {
         double margin = std::ceil(3 * key.sigma) + 1;
         Rect area = shape.insetBy(-margin, -margin);

@@ -550,7 +550,7 @@ void Window::dispatchMouse(const Event& event) {
         ToolTips::dismiss();
         // A press queued behind the move that changed the layout must reach what the window
         // is about to show there, not what a pending pass is about to move away.
-        if (frameView_->subtreeNeedsLayout_) frameView_->layoutSubtreeIfNeeded();
+        frameView_->layoutSubtreeIfNeeded();
         auto view = frameView_->hitTest(location);
         if (!view) return;
         const bool wasActive = WindowRegistry::shared().keyWindow() != nullptr;
