@@ -240,6 +240,10 @@ SharedApplicationCaptionTransition::SharedApplicationCaptionTransition(Options o
     : options_(std::move(options)), canvas_(canvas), layer_(stack("caption")) {
     source_ = bitmapLayer(options_.sourceImage, "caption.compact");
     destination_ = bitmapLayer(options_.destinationImage, "caption.expanded");
+    // The two captions add their light to each other only: added to the glass beneath, the
+    // soft edges of the letters would brighten it, and the caption would look heavier than
+    // the panel's own, which lies over the glass normally.
+    layer_->setCompositesAsGroup(true);
     for (const auto& layer : {source_, destination_}) {
         layer->setCompositingMode(layers::CompositingMode::plusLighter);
         layer_->addSublayer(layer);

@@ -204,7 +204,7 @@ void ExpandedBlockPanel::build() {
     header_->addSubview(titleField_);
 
     automaticIndicator_ = DashboardSymbol::create("sparkles", DashboardDesignSystem::Icon::Role::systemButton, kIndicatorSize);
-    automaticIndicator_->setForeground(ui::DynamicColor(graphics::Color::white(kSecondaryOpacity)));
+    automaticIndicator_->setForeground(ui::DynamicColor(graphics::Color::white(1, kSecondaryOpacity)));
     automaticIndicator_->setToolTip(L10n::tr("Content is generated automatically"));
     automaticIndicator_->setAccessibilityLabel(L10n::tr("Automatic block"));
     header_->addSubview(automaticIndicator_);
@@ -244,12 +244,12 @@ void ExpandedBlockPanel::build() {
 
     emptyState_ = make<FlippedView>(Rect{});
     emptySymbol_ = DashboardSymbol::create("square.grid.3x3", DashboardDesignSystem::Icon::Role::systemButton, 42);
-    emptySymbol_->setForeground(ui::DynamicColor(graphics::Color::white(kSecondaryOpacity)));
+    emptySymbol_->setForeground(ui::DynamicColor(graphics::Color::white(1, kSecondaryOpacity)));
     emptyState_->addSubview(emptySymbol_);
     emptyTitle_ = makeLabel(15, graphics::FontWeight::medium(), ui::DynamicColor(graphics::Color::white()));
     emptyTitle_->setAlignment(graphics::TextAlignment::center);
     emptyState_->addSubview(emptyTitle_);
-    emptyDescription_ = makeLabel(13, graphics::FontWeight::regular(), ui::DynamicColor(graphics::Color::white(kSecondaryOpacity)));
+    emptyDescription_ = makeLabel(13, graphics::FontWeight::regular(), ui::DynamicColor(graphics::Color::white(1, kSecondaryOpacity)));
     emptyDescription_->setAlignment(graphics::TextAlignment::center);
     emptyDescription_->setWraps(true);
     emptyDescription_->setMaximumNumberOfLines(0);

@@ -12,6 +12,8 @@ namespace {
 
 // A press that travels further than this is no click.
 constexpr double kClickSlop = 4;
+// The caption band of a 112 × 126-point page tile, at which the title font size applies.
+constexpr double kTileCaptionHeight = 28;
 
 }  // namespace
 
@@ -53,9 +55,12 @@ void PlainBlockApplicationCell::refresh() {
     }
 
     const graphics::Rect name = bottomUp(parts.at(BlockExpansionElementID::applicationName(slot_.application->id())));
+    // A grid caption's font grows with its tile, whose 28-point caption band it fills, as the
+    // flight's caption does on its way here.
+    const double gridFontSize = slot_.applicationTitleFontSize * name.height() / kTileCaptionHeight;
     const auto raster = slot_.displayStyle == ExpandedBlockStyle::list
                             ? BlockExpansionCaptionRasterCache::list(application.name, slot_.applicationTitleFontSize, name.size)
-                            : BlockExpansionCaptionRasterCache::grid(application.name, slot_.applicationTitleFontSize, name.size);
+                            : BlockExpansionCaptionRasterCache::grid(application.name, gridFontSize, name.size);
     captionLayer_->setHidden(!raster);
     if (raster) {
         captionLayer_->setContents(raster->image);

@@ -28,7 +28,9 @@ namespace Curves = BlockTransitionCurves;
 constexpr double kHeaderTitleFontSize = 34;
 constexpr double kHeaderCountFontSize = 13;
 constexpr double kPanelCornerRadius = 30;
-constexpr double kSecondaryOpacity = 0.65;
+// The header's secondary marks (count, chevron, symbol): white at 65 % opacity, as the
+// compact block and the panel draw them; an opaque grey would look fainter over the glass.
+constexpr graphics::Color kSecondary = graphics::Color::white(1, 0.65);
 constexpr double kEmptyLabelOpacity = 0.58;
 constexpr double kSymbolPointSize = 21;
 constexpr double kSymbolGap = 10;
@@ -260,17 +262,25 @@ void SharedBlockTransitionLayer::build() {
         options.referenceFontSize = kHeaderCountFontSize;
         options.weight = graphics::FontWeight::medium();
         options.referenceWidth = countTarget->width();
-        options.color = graphics::Color::white(kSecondaryOpacity);
+        options.color = kSecondary;
         auto text = std::make_unique<StableBlockTransitionText>(options, textCanvas);
         text->layer()->setName("count");
         add(text->layer(), Stacking::count);
         const Rect N = *countTarget;
         if (morphsCount) {
+            // The number and the chevron after it are placed from one anchor per step, so the
+            // gap between them is the compact one scaled, never two sums that drift apart.
+            std::shared_ptr<layers::Layer> chevron;
+            if (source.disclosure) {
+                chevron = imageLayer(source.disclosure->image.tinted(kSecondary), "countChevron");
+                add(chevron, Stacking::count);
+            }
             const Rect K = *countFrame;
             const double f = *source.countFontSize > 0 ? *source.countFontSize : 1;
             const double w0 = numberWidth(applicationCount, f);
             const double w1 = numberWidth(applicationCount, kHeaderCountFontSize);
             const auto titleDestination = destination(dest, ID::title());
+            const auto disclosure = source.disclosure ? std::optional<Rect>(source.disclosure->frame) : std::nullopt;
             movers_.push_back([=, text = text.get(), titleFrame = source.titleFrame](double p) {
                 const Rect kc = interpolate(K, N, p);
                 const double fontSize = f + p * (kHeaderCountFontSize - f);
@@ -280,12 +290,16 @@ void SharedBlockTransitionLayer::build() {
                 const double r0 = K.minY() - titleFrame.minY();
                 const double r1 = N.minY() - (titleDestination ? titleDestination->minY() : t.minY());
                 const double offset = r0 + Curves::smoothstep(p / 0.45) * (r1 - r0);
+                const Rect anchor{x0 + p * (N.minX() - x0), t.minY() + offset, w, kc.height()};
                 StableBlockTransitionText::Placement placement;
-                placement.frame = {x0 + p * (N.minX() - x0), t.minY() + offset, w + p * (N.width() - w), kc.height()};
+                placement.frame = {anchor.minX(), anchor.minY(), w + p * (N.width() - w), anchor.height()};
                 placement.scale = fontSize / kHeaderCountFontSize;
                 placement.opaqueLeadingWidth = w;
                 placement.trailingOpacity = Curves::lateFadeIn(p);
                 text->place(placement);
+                if (!chevron) return;
+                place(*chevron, disclosureFrame(*disclosure, K, anchor, fontSize / f), canvas);
+                setOpacity(*chevron, Curves::earlyFadeOut(p));
             });
         } else {
             movers_.push_back([=, text = text.get()](double p) {
@@ -301,7 +315,7 @@ void SharedBlockTransitionLayer::build() {
 
     // ---- Chevron beside the title (it rides with the count when the count morphs).
     if (source.disclosure && !morphsCount) {
-        auto chevron = imageLayer(source.disclosure->image.tinted(graphics::Color::white(kSecondaryOpacity)), "titleChevron");
+        auto chevron = imageLayer(source.disclosure->image.tinted(kSecondary), "titleChevron");
         add(chevron, Stacking::titleChevron);
         const double f = source.titleFontSize > 0 ? source.titleFontSize : 1;
         movers_.push_back([chevron, disclosure = source.disclosure->frame, anchor = source.titleFrame, titleAt, f,
@@ -318,7 +332,7 @@ void SharedBlockTransitionLayer::build() {
         const std::string name = inputs_.block.record.content.source.systemImage();
         const auto image = graphics::Symbols::image(name, kSymbolPointSize, graphics::FontWeight::medium(), 2);
         if (image) {
-            auto symbol = imageLayer(image.tinted(graphics::Color::white(kSecondaryOpacity)), "automaticSymbol");
+            auto symbol = imageLayer(image.tinted(kSecondary), "automaticSymbol");
             add(symbol, Stacking::automaticSymbol);
             const graphics::Size size = graphics::Symbols::size(name, kSymbolPointSize);
             movers_.push_back([symbol, size, zone = indicator->size, titleAt, canvas](double p) {
@@ -328,33 +342,6 @@ void SharedBlockTransitionLayer::build() {
                 setOpacity(*symbol, Curves::lateFadeIn(p));
             });
         }
-    }
-
-    // ---- Count: its chevron follows the number as the number slides under the title.
-    if (morphsCount && source.disclosure) {
-        const std::size_t n = applicationCount;
-        const double f = *source.countFontSize > 0 ? *source.countFontSize : 1;
-        const double w0 = numberWidth(n, f);
-        const double w1 = numberWidth(n, kHeaderCountFontSize);
-        auto chevron = imageLayer(source.disclosure->image.tinted(graphics::Color::white(kSecondaryOpacity)), "countChevron");
-        add(chevron, Stacking::count);
-        const Rect K = *countFrame;
-        const Rect N = *countTarget;
-        const auto titleDestination = destination(dest, ID::title());
-        movers_.push_back([=, disclosure = source.disclosure->frame, titleFrame = source.titleFrame](double p) {
-            const Rect kc = interpolate(K, N, p);
-            const double fontSize = f + p * (kHeaderCountFontSize - f);
-            const double w = w0 + p * (w1 - w0);
-            const double x0 = K.maxX() - w0;
-            const double x = x0 + p * (N.minX() - x0);
-            const Rect t = titleAt(p);
-            const double r0 = K.minY() - titleFrame.minY();
-            const double r1 = N.minY() - (titleDestination ? titleDestination->minY() : t.minY());
-            const double offset = r0 + Curves::smoothstep(p / 0.45) * (r1 - r0);
-            const Rect anchor{x, t.minY() + offset, w, kc.height()};
-            place(*chevron, disclosureFrame(disclosure, K, anchor, fontSize / f), canvas);
-            setOpacity(*chevron, Curves::earlyFadeOut(p));
-        });
     }
 
     // ---- Settings button: an inert picture keeping its offset from the panel's top-right corner.
@@ -450,6 +437,9 @@ void SharedBlockTransitionLayer::build() {
         stack->addSublayer(parts_->revealedGrid->layer());
         movers_.push_back([grid = parts_->revealedGrid.get(), tc](double p) { grid->apply(p, tc); });
     } else {
+        // The rows stand where the panel lays them out and grow with one transform of their
+        // group, from the compact mapping to none: the same motion as each row flying from its
+        // mapped frame, with every row moved by one step and never placed apart from another.
         auto list = canvasLayer("revealedList", builtCanvas_);
         stack->addSublayer(list);
         for (const auto& application : inputs_.revealedApplications) {
@@ -459,9 +449,7 @@ void SharedBlockTransitionLayer::build() {
             if (target && image && *image) {
                 auto icon = imageLayer(*image, "icon." + application.id().uuidString());
                 list->addSublayer(icon);
-                movers_.push_back([icon, from = tc.apply(*target), to = *target, canvas](double p) {
-                    place(*icon, interpolate(from, to, p), canvas);
-                });
+                place(*icon, *target, canvas);
             }
             const auto name = destination(dest, ID::applicationName(application.id()));
             if (!name) continue;
@@ -474,15 +462,18 @@ void SharedBlockTransitionLayer::build() {
             auto title = std::make_unique<StableBlockTransitionText>(options, textCanvas);
             title->layer()->setName("caption." + application.id().uuidString());
             list->addSublayer(title->layer());
-            movers_.push_back([title = title.get(), from = tc.apply(*name), to = *name, s = tc.a](double p) {
-                StableBlockTransitionText::Placement placement;
-                placement.frame = interpolate(from, to, p);
-                placement.scale = s + (1 - s) * p;
-                title->place(placement);
-            });
+            StableBlockTransitionText::Placement placement;
+            placement.frame = *name;
+            title->place(placement);
             parts_->texts.push_back(std::move(title));
         }
-        movers_.push_back([list](double p) { setOpacity(*list, Curves::lateFadeIn(p)); });
+        movers_.push_back([list, tc, height = builtCanvas_.height](double p) {
+            graphics::AffineTransform t =
+                TransitionCanvas::layerTransform(RevealedBlockTransitionGrid::groupTransform(tc, p), height);
+            for (double* v : {&t.a, &t.b, &t.c, &t.d, &t.tx, &t.ty}) *v = TransitionCanvas::finite(*v);
+            list->setTransform(graphics::Transform3D::fromAffine(t));
+            setOpacity(*list, Curves::lateFadeIn(p));
+        });
     }
     apply();
 }

@@ -291,5 +291,53 @@ TEST_F(ExpandedBlockEndToEnd, TheTitleAndIconsFlyFromThePageToThePanelAndBack) {
     for (const auto& target : blockHit().blockApplicationTargets) EXPECT_FALSE(target.layer->isHidden());
 }
 
+
+// The flight's last picture is the panel's: at p = 1 its title, count and captions weigh what
+// the panel's own do over the same glass, so the swap between them shows nothing.
+TEST_F(ExpandedBlockEndToEnd, AtTheEndTheFlightDrawsWhatThePanelDraws) {
+    showPanel(withBlock());
+    harness->click(titleInWindow());
+    run(1.5);
+    auto open = overlay();
+    ASSERT_TRUE(open);
+    ASSERT_TRUE(open->orchestration().transition().isExpandedContentVisible().value());
+    const graphics::Image panel = harness->render();
+
+    open->content()->setHidden(true);
+    const graphics::Image bare = harness->render();
+    const auto& flight = open->transitionLayer();
+    flight->setHidden(false);
+    flight->setProgress(1);
+    const graphics::Image flown = harness->render();
+
+    const double scale = panel.pixelWidth() / window->frame().width();
+    // The light a text adds to the glass beneath it, over its destination: every pixel's
+    // channels summed, less the glass's.
+    auto light = [&](const graphics::Image& image, const graphics::Rect& inOverlay) {
+        const graphics::Rect r = open->convertRectTo(inOverlay, nullptr);
+        const double top = window->frame().height() - r.maxY();
+        std::int64_t sum = 0;
+        for (int y = int(top * scale); y < int((top + r.height()) * scale); ++y)
+            for (int x = int(r.minX() * scale); x < int(r.maxX() * scale); ++x) {
+                const auto px = image.pixel(x, y), glass = bare.pixel(x, y);
+                sum += px.r + px.g + px.b - glass.r - glass.g - glass.b;
+            }
+        return double(sum);
+    };
+    const auto& frames = open->orchestration().measuredDestinations().frames;
+    int captions = 0;
+    for (const auto& [id, frame] : frames) {
+        const bool isCaption = id.kind() == BlockExpansionElementID::Kind::applicationName;
+        if (!isCaption && id != BlockExpansionElementID::title() && id != BlockExpansionElementID::applicationCount())
+            continue;
+        captions += isCaption;
+        SCOPED_TRACE(int(id.kind()));
+        const double expected = light(panel, frame);
+        ASSERT_GT(expected, 0);
+        EXPECT_NEAR(light(flown, frame) / expected, 1, 0.05);
+    }
+    EXPECT_EQ(captions, 4);
+}
+
 }  // namespace
 }  // namespace vintrel::testing

@@ -11,6 +11,8 @@
 #include "expansion/BlockExpansionSurface.h"
 #include "expansion/BlockSettingsButton.h"
 #include "expansion/BlockTextLabelView.h"
+#include "expansion/BlockTransitionTexts.h"
+#include "catalog/ApplicationIconRaster.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/graphics/ImageDecoding.h"
 #include "platform/ui/Application.h"
@@ -108,8 +110,9 @@ TEST(ExpansionRender, SurfaceDimmerLabelAndButtonAcrossTheTransition) {
     }
     const double scale = frames[0].pixelWidth() / kWidth;
     auto at = [&](const Image& image, double x, double y) { return image.pixel(int(x * scale), int(y * scale)); };
-    // p = 0: nothing darkened, the glass on the compact block only.
-    EXPECT_EQ(brightness(at(frames[0], 780, 480)), brightness(wallpaper.pixel(780, 480)));
+    // p = 0: nothing darkened, the glass on the compact block only (the picture is stretched
+    // to the screen's pixels, which may move a channel by one).
+    EXPECT_NEAR(brightness(at(frames[0], 780, 480)), brightness(wallpaper.pixel(780, 480)), 3);
     // p = 1: the page around the panel is darkened, the panel is an opaque frosted window.
     EXPECT_LT(brightness(at(frames[2], 780, 480)), brightness(wallpaper.pixel(780, 480)) - 60);
     // The hole follows the top-down canvas: just above the panel is darkened too.
@@ -128,5 +131,63 @@ TEST(ExpansionRender, SurfaceDimmerLabelAndButtonAcrossTheTransition) {
     foundation::MainQueue::drain();
 }
 
+
+// At either end a caption morph shows one of its two bitmaps alone, and it must look as that
+// bitmap laid over the picture normally does: the two add their light to each other only, not
+// to what lies beneath (a caption's soft edges and shadow would otherwise brighten the glass).
+TEST(ExpansionRender, ACaptionMorphAtItsEndsLooksLikeItsCaptionAlone) {
+    ui::Application::shared();
+    constexpr double kWidth = 300, kHeight = 120;
+    auto window = ui::Window::create({0, 0, kWidth, kHeight});
+    auto canvas = FlippedCanvas::create({0, 0, kWidth, kHeight});
+    canvas->layer()->setContents(picture(300, 120));
+    window->setContentView(canvas);
+    ui::WindowTestHarness harness(window);
+    const Image bare = harness.render();
+
+    const auto compact = ApplicationIconRaster::titleImage("Calculator", 11, {80, 20}, 2);
+    const auto expanded = ApplicationIconRaster::titleImage("Calculator", 13, {100, 28}, 2);
+    ASSERT_TRUE(compact && expanded);
+    const Rect box{40, 40, 100, 28};
+    const BlockTransitionCanvas space{kHeight};
+    struct End {
+        const char* what;
+        BlockExpansionApplicationCaptionGeometry geometry;
+        graphics::Image alone;
+    };
+    const End ends[] = {
+        {"compact end", {box, box, 0, 1, 0}, *compact},
+        {"expanded end", {box, box, box.width(), 0, 1}, *expanded},
+    };
+    for (const auto& end : ends) {
+        SCOPED_TRACE(end.what);
+        SharedApplicationCaptionTransition morph({*compact, *expanded}, space);
+        morph.apply(end.geometry);
+        canvas->layer()->addSublayer(morph.layer());
+        const Image morphed = harness.render();
+        morph.layer()->removeFromSuperlayer();
+
+        auto plain = layers::Layer::create();
+        plain->setContents(end.alone);
+        plain->setContentsGravity(layers::ContentsGravity::resize);
+        plain->setContentsScale(end.alone.scale());
+        plain->setFrame(space.layerFrame(box));
+        canvas->layer()->addSublayer(plain);
+        const Image expected = harness.render();
+        plain->removeFromSuperlayer();
+
+        int differing = 0, inked = 0;
+        for (int y = 0; y < expected.pixelHeight(); ++y)
+            for (int x = 0; x < expected.pixelWidth(); ++x) {
+                const auto a = morphed.pixel(x, y), b = expected.pixel(x, y);
+                differing += std::abs(brightness(a) - brightness(b)) > 6;
+                inked += std::abs(brightness(b) - brightness(bare.pixel(x, y))) > 30;
+            }
+        EXPECT_GT(inked, 0) << "the caption shows";
+        EXPECT_EQ(differing, 0);
+    }
+    window->orderOut();
+    foundation::MainQueue::drain();
+}
 }  // namespace
 }  // namespace vintrel

@@ -13,6 +13,7 @@
 #include "expansion/SharedBlockTransitionLayer.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/graphics/Symbols.h"
+#include "platform/graphics/TextLine.h"
 #include "platform/layers/Layer.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowTestHarness.h"
@@ -59,6 +60,7 @@ enum : int { A = 1, B = 2, Z = 3, C = 4, R = 5 };
 const Rect kBlock{100, 100, 200, 200};
 const Rect kTitle{116, 112, 80, 20};
 const Rect kPanel{400, 200, 800, 600};
+const Rect kCount{180, 112, 16, 20};
 
 BlockExpansionDestinations panelDestinations() {
     return {{ID::background(), kPanel},
@@ -74,7 +76,8 @@ BlockExpansionDestinations panelDestinations() {
             {ID::applicationName(placementID(R)), {530, 405, 100, 28}}};
 }
 
-enum class Kind { manualGrid, automaticList, fallback, zeroSizedBlock, empty };
+// `countingGrid` is `manualGrid` with a compact count, which the chevron then follows.
+enum class Kind { manualGrid, automaticList, fallback, zeroSizedBlock, empty, countingGrid };
 
 struct Flight : ::testing::Test {
     std::shared_ptr<foundation::ManualClock> clock = ui::WindowTestHarness::installManualClock();
@@ -111,6 +114,10 @@ struct Flight : ::testing::Test {
         source->titleFontSize = 17;
         source->disclosure = BlockExpansionDisclosureSource{{200, 114, 8, 12}, square()};
         in.destinations = panelDestinations();
+        if (setup == Kind::countingGrid) {
+            source->countFrame = kCount;
+            source->countFontSize = 13;
+        }
         if (setup == Kind::empty) {
             source->emptyLabel = BlockExpansionEmptyLabelSource{{120, 160, 160, 30}, square()};
         } else {
@@ -317,5 +324,54 @@ TEST_F(Flight, AStepMovesTheTreeAndMakesNoLayerAndNoBitmap) {
     EXPECT_EQ(flight->buildCount(), builds + 1);
 }
 
+
+// The count, its chevron and the automatic symbol are white at 65 % opacity, as the compact
+// block and the panel draw them: an opaque grey of the same value looks fainter over glass.
+// The chevron after a compact count is placed from the number's moving right edge, keeping
+// the compact gap scaled with the number.
+TEST_F(Flight, SecondaryMarksAreTranslucentWhiteAndTheChevronFollowsTheNumber) {
+    const std::pair<Kind, const char*> marks[] = {{Kind::countingGrid, "count"},
+                                                  {Kind::countingGrid, "countChevron"},
+                                                  {Kind::manualGrid, "titleChevron"},
+                                                  {Kind::automaticList, "automaticSymbol"}};
+    for (const auto& [setup, name] : marks) {
+        SCOPED_TRACE(name);
+        flight->update(inputs(setup));
+        const auto layer = flight->layer()->firstLayer(name);
+        ASSERT_TRUE(layer);
+        const graphics::Image& image = layer->contents();
+        graphics::PremultipliedPixel densest{};
+        for (int y = 0; y < image.pixelHeight(); ++y)
+            for (int x = 0; x < image.pixelWidth(); ++x)
+                if (const auto px = image.pixel(x, y); px.a > densest.a) densest = px;
+        EXPECT_NEAR(densest.a, 0.65 * 255, 1.5);
+        EXPECT_EQ(densest.r, densest.a);
+        EXPECT_EQ(densest.b, densest.a);
+    }
+
+    flight->update(inputs(Kind::countingGrid));
+    const Rect chevron{200, 114, 8, 12};
+    const Rect count = panelDestinations().at(ID::applicationCount());
+    const double number = graphics::TextLine("5", graphics::Font::system(13, graphics::FontWeight::medium())).width();
+    // At rest the chevron stands where the page drew it; open, after the header's number at
+    // the compact gap (the count keeps its size, 13 points).
+    const std::map<double, Rect> expected{
+        {0, chevron}, {1, {count.minX() + number + (chevron.minX() - kCount.maxX()), count.minY() + (chevron.minY() - kCount.minY()), 8, 12}}};
+    for (const auto& [p, frame] : expected) {
+        flight->setProgress(p);
+        const auto s = seen("countChevron");
+        ASSERT_TRUE(s);
+        EXPECT_NEAR(s->frame.minX(), frame.minX(), 1e-6) << p;
+        EXPECT_NEAR(s->frame.minY(), frame.minY(), 1e-6) << p;
+        EXPECT_NEAR(s->frame.width(), frame.width(), 1e-6) << p;
+        EXPECT_DOUBLE_EQ(s->opacity, p == 0 ? 1 : 0);
+    }
+    // Midway the number's right edge and the chevron keep the compact gap, scaled as one.
+    flight->setProgress(0.5);
+    const auto text = seen("count");
+    const auto mark = seen("countChevron");
+    ASSERT_TRUE(text && mark);
+    EXPECT_NEAR(mark->frame.minX() - (text->frame.minX() + number), chevron.minX() - kCount.maxX(), 1e-6);
+}
 }  // namespace
 }  // namespace vintrel
