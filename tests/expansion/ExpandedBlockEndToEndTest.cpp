@@ -12,6 +12,7 @@
 #include "pager/DashboardRemovalButton.h"
 #include "platform/ui/GlassEffectView.h"
 #include "store/DashboardStore.h"
+#include "document/ExpandedBlockSettings.h"
 
 namespace vintrel::testing {
 namespace {
@@ -27,13 +28,16 @@ protected:
         PanelServices::shared().makeExpandedBlockOverlay = nullptr;
     }
 
-    // The twelve applications with a 2 × 2 manual block of four of them below.
-    DashboardDocument withBlock() const {
+    // The twelve applications with a 2 × 2 manual block of four of them (or of the last
+    // `applications`) below.
+    DashboardDocument withBlock(int applications = 4, ExpandedBlockStyle style = ExpandedBlockStyle::grid) const {
         DashboardDocument d = twelveApplications();
         BlockContent content{BlockSourceDescriptor::manual(), {}};
-        for (int i = 0; i < 4; ++i) content.placements.push_back({placementID(200 + i), appID(8 + i), {i, 0}});
+        for (int i = 0; i < applications; ++i)
+            content.placements.push_back({placementID(200 + i), appID(12 - applications + i), {i % 4, i / 4}});
         auto record = block(1, BlockKinds::manualGroup, content);
         record.title = "Tools";
+        record.expandedPresentation = ExpandedBlockSettings{}.descriptor(style);
         d.blocks.push_back(record);
         d.pages[0].placements.push_back(blockTile(100, 1, {3, 3}, {2, 2}));
         return d;
@@ -292,51 +296,67 @@ TEST_F(ExpandedBlockEndToEnd, TheTitleAndIconsFlyFromThePageToThePanelAndBack) {
 }
 
 
-// The flight's last picture is the panel's: at p = 1 its title, count and captions weigh what
-// the panel's own do over the same glass, so the swap between them shows nothing.
+// The flight's last picture is the panel's: at p = 1 its title, count and captions (list
+// titles too, and those of applications the compact block did not show) add the light the
+// panel's own add to the same glass, so the swap between them shows nothing.
 TEST_F(ExpandedBlockEndToEnd, AtTheEndTheFlightDrawsWhatThePanelDraws) {
-    showPanel(withBlock());
-    harness->click(titleInWindow());
-    run(1.5);
-    auto open = overlay();
-    ASSERT_TRUE(open);
-    ASSERT_TRUE(open->orchestration().transition().isExpandedContentVisible().value());
-    const graphics::Image panel = harness->render();
+    const struct {
+        const char* what;
+        int applications;
+        ExpandedBlockStyle style;
+    } cases[] = {{"grid", 4, ExpandedBlockStyle::grid}, {"list, some revealed", 7, ExpandedBlockStyle::list}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        showPanel(withBlock(c.applications, c.style));
+        harness->click(titleInWindow());
+        run(1.5);
+        auto open = overlay();
+        ASSERT_TRUE(open);
+        ASSERT_TRUE(open->orchestration().transition().isExpandedContentVisible().value());
+        const graphics::Image panel = harness->render();
 
-    open->content()->setHidden(true);
-    const graphics::Image bare = harness->render();
-    const auto& flight = open->transitionLayer();
-    flight->setHidden(false);
-    flight->setProgress(1);
-    const graphics::Image flown = harness->render();
+        open->content()->setHidden(true);
+        const graphics::Image bare = harness->render();
+        const auto& flight = open->transitionLayer();
+        flight->setHidden(false);
+        flight->setProgress(1);
+        const graphics::Image flown = harness->render();
+        EXPECT_EQ(flight->inputs().displayStyle, c.style);
+        EXPECT_EQ(flight->inputs().revealedApplications.empty(), c.applications == 4);
 
-    const double scale = panel.pixelWidth() / window->frame().width();
-    // The light a text adds to the glass beneath it, over its destination: every pixel's
-    // channels summed, less the glass's.
-    auto light = [&](const graphics::Image& image, const graphics::Rect& inOverlay) {
-        const graphics::Rect r = open->convertRectTo(inOverlay, nullptr);
-        const double top = window->frame().height() - r.maxY();
-        std::int64_t sum = 0;
-        for (int y = int(top * scale); y < int((top + r.height()) * scale); ++y)
-            for (int x = int(r.minX() * scale); x < int(r.maxX() * scale); ++x) {
-                const auto px = image.pixel(x, y), glass = bare.pixel(x, y);
-                sum += px.r + px.g + px.b - glass.r - glass.g - glass.b;
-            }
-        return double(sum);
-    };
-    const auto& frames = open->orchestration().measuredDestinations().frames;
-    int captions = 0;
-    for (const auto& [id, frame] : frames) {
-        const bool isCaption = id.kind() == BlockExpansionElementID::Kind::applicationName;
-        if (!isCaption && id != BlockExpansionElementID::title() && id != BlockExpansionElementID::applicationCount())
-            continue;
-        captions += isCaption;
-        SCOPED_TRACE(int(id.kind()));
-        const double expected = light(panel, frame);
-        ASSERT_GT(expected, 0);
-        EXPECT_NEAR(light(flown, frame) / expected, 1, 0.05);
+        const double scale = panel.pixelWidth() / window->frame().width();
+        // The light a text adds to the glass beneath it, over its destination: every pixel's
+        // channels summed, less the glass's.
+        auto light = [&](const graphics::Image& image, const graphics::Rect& inOverlay) {
+            const graphics::Rect r = open->convertRectTo(inOverlay, nullptr);
+            const double top = window->frame().height() - r.maxY();
+            std::int64_t sum = 0;
+            for (int y = int(top * scale); y < int((top + r.height()) * scale); ++y)
+                for (int x = int(r.minX() * scale); x < int(r.maxX() * scale); ++x) {
+                    const auto px = image.pixel(x, y), glass = bare.pixel(x, y);
+                    sum += px.r + px.g + px.b - glass.r - glass.g - glass.b;
+                }
+            return double(sum);
+        };
+        const auto& frames = open->orchestration().destinations();
+        int captions = 0;
+        for (const auto& [id, frame] : frames) {
+            const bool isCaption = id.kind() == BlockExpansionElementID::Kind::applicationName;
+            if (!isCaption && id != BlockExpansionElementID::title() && id != BlockExpansionElementID::applicationCount())
+                continue;
+            captions += isCaption;
+            SCOPED_TRACE(int(id.kind()));
+            const double expected = light(panel, frame);
+            ASSERT_GT(expected, 0);
+            EXPECT_NEAR(light(flown, frame) / expected, 1, 0.05);
+        }
+        EXPECT_EQ(captions, c.applications);
+        harness.reset();
+        window->orderOut();
+        view.reset();
+        window.reset();
+        foundation::MainQueue::drain();
     }
-    EXPECT_EQ(captions, 4);
 }
 
 }  // namespace
