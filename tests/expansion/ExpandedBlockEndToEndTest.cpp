@@ -359,5 +359,43 @@ TEST_F(ExpandedBlockEndToEnd, AtTheEndTheFlightDrawsWhatThePanelDraws) {
     }
 }
 
+// The flight's first picture is the page's: the compact block's title, count, icons and
+// captions look the same once the flight has taken their place.
+TEST_F(ExpandedBlockEndToEnd, AtTheStartTheFlightDrawsWhatThePageDrew) {
+    showPanel(withBlock());
+    const graphics::Image page = harness->render();
+    harness->click(titleInWindow());
+    settle();
+    auto open = overlay();
+    ASSERT_TRUE(open);
+    ASSERT_EQ(open->orchestration().progress(), 0);
+    ASSERT_FALSE(open->transitionLayer()->isHidden());
+    const graphics::Image start = harness->render();
+
+    const double scale = page.pixelWidth() / window->frame().width();
+    auto brightness = [&](const graphics::Image& image, const graphics::Rect& inOverlay) {
+        const graphics::Rect r = open->convertRectTo(inOverlay, nullptr);
+        const double top = window->frame().height() - r.maxY();
+        std::int64_t sum = 0;
+        for (int y = int(top * scale); y < int((top + r.height()) * scale); ++y)
+            for (int x = int(r.minX() * scale); x < int(r.maxX() * scale); ++x) {
+                const auto px = image.pixel(x, y);
+                sum += px.r + px.g + px.b;
+            }
+        return double(sum);
+    };
+    const auto& source = *open->inputs().source;
+    std::vector<std::pair<std::string, graphics::Rect>> parts{{"title", source.titleFrame}};
+    if (source.countFrame) parts.emplace_back("count", *source.countFrame);
+    for (const auto& application : source.applications) {
+        parts.emplace_back("icon " + application.name, application.frame);
+        if (application.nameFrame) parts.emplace_back("caption " + application.name, *application.nameFrame);
+    }
+    for (const auto& [what, frame] : parts) {
+        SCOPED_TRACE(what);
+        EXPECT_NEAR(brightness(start, frame) / brightness(page, frame), 1, 0.01);
+    }
+}
+
 }  // namespace
 }  // namespace vintrel::testing
