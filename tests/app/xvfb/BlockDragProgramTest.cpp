@@ -382,6 +382,11 @@ TEST_F(BlockDragProgramTest, AnApplicationLeavesAnOpenedBlockForThePanelOrThePag
             return !panel->lineStartingWith("enter").empty() || !moveTo(panelX + (++wiggle % 2), panelY);
         })) << "the drag did not reach the panel";
         ASSERT_TRUE(moveTo(panelX + 4, panelY));
+        // The drag's image shows over the panel, under the pointer.
+        EXPECT_TRUE(awaitCondition([&] {
+            screen.capture();
+            return screen.isNear(panelX + 4, screenHeight - panelHeight + 4, fixtureColour);
+        })) << "no image of the drag over the panel";
 
         if (c.returnsToPages) {
             // Back up over the pages, to a column the block leaves free, and at rest there.
@@ -405,13 +410,16 @@ TEST_F(BlockDragProgramTest, AnApplicationLeavesAnOpenedBlockForThePanelOrThePag
             EXPECT_EQ(panel->lineStartingWith("drop"), "");
         }
         if (!c.returnsToPages) {
-            // Back in its cell (taken as a copy, it never left the block), and the block's order kept.
+            // Back in its cell (taken as a copy, it never left the block, which closes; refused,
+            // it flies back into the opened block), and the block's order kept.
             ASSERT_TRUE(screen.awaitStill());
             screen.capture();
             const auto fixture = screen.iconBox(fixtureColour), second = screen.iconBox(secondColour);
             ASSERT_TRUE(fixture && second);
             EXPECT_LT(fixture->midX(), second->midX());
             EXPECT_EQ(fixturePlace(), c.place);
+            if (c.panelRefuses) EXPECT_EQ(*fixture, *opened) << "not back in its cell of the opened block";
+            else EXPECT_LT(fixture->width(), opened->width()) << "the block did not close";
         } else {
             EXPECT_TRUE(awaitInFolder(documentFolder(), [&] { return fixturePlace() == c.place; })) << fixturePlace();
         }
