@@ -26,6 +26,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowBackend.h"
 #include "platform/ui/WindowRegistry.h"
+#include "platform/ui/XWindowSystemPrivate.h"
 
 namespace vintrel::ui::detail {
 
@@ -62,9 +63,14 @@ public:
     QtDragImageWindow() : store_(this) {
         setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint | Qt::WindowStaysOnTopHint |
                  Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus);
-        QSurfaceFormat format = this->format();
-        format.setAlphaBufferSize(8);
-        setFormat(format);
+        // Only with a compositing manager does a window of a visual with alpha show what it
+        // draws (without one, under Xvfb, its box kept whatever the screen had there); the
+        // drawn-shape cut stands in for alpha then.
+        if (xwindow::hasCompositingManager()) {
+            QSurfaceFormat format = this->format();
+            format.setAlphaBufferSize(8);
+            setFormat(format);
+        }
     }
 
     void update(const Rect& screenFrame, const std::vector<DragImagePiece>& pieces) override {

@@ -2,14 +2,17 @@
 // them), starts a drag of its own on a press, and can type itself as a dock at a rectangle.
 // It prints what happens, one line each, for the test to read:
 //   ready
+//   enter                     (a drag came over it)
 //   drop action=<copy|move|link> formats=<type,type,…>
 //   data <type> <hex bytes>
 //   drag                      (its drag starts now; later pointer moves are the drag's)
 //   exec <copy|move|link|none>
 //
-// vintrel_drag_peer --rect X,Y,W,H [--dock] [--refuse]
+// vintrel_drag_peer --rect X,Y,W,H [--dock [--strut]] [--refuse]
 //                   [--offer TYPE=TEXT]… [--actions copy,move,link] [--take copy|move|link]
 // The rectangle is in the server's top-down pixels; "\r\n" in an offered text is a line end.
+// --strut reserves the rectangle's rows at the bottom edge as a bottom panel does, and, as the
+// window manager would (none runs under the tests), takes them off the root's work area.
 #include <xcb/xcb.h>
 
 #include <QDrag>
@@ -19,7 +22,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRasterWindow>
+#include <QScreen>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -46,6 +51,7 @@ void say(const std::string& line) {
 struct Options {
     QRect geometry{600, 100, 300, 300};
     bool dock = false;
+    bool strut = false;
     bool refuse = false;
     std::vector<std::pair<QString, QByteArray>> offer;
     Qt::DropActions actions = Qt::CopyAction;
@@ -72,6 +78,8 @@ protected:
     bool event(QEvent* e) override {
         switch (e->type()) {
         case QEvent::DragEnter:
+            say("enter");
+            [[fallthrough]];
         case QEvent::DragMove: {
             auto* move = static_cast<QDragMoveEvent*>(e);
             if (options_.refuse) {
@@ -128,7 +136,7 @@ private:
     bool announced_ = false;
 };
 
-void typeAsDock(QWindow& window) {
+void typeAsDock(QWindow& window, bool reservesBottomRows) {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11) return;
     xcb_connection_t* c = x11->connection();
@@ -141,6 +149,18 @@ void typeAsDock(QWindow& window) {
     const xcb_atom_t type = intern("_NET_WM_WINDOW_TYPE");
     const xcb_atom_t dock = intern("_NET_WM_WINDOW_TYPE_DOCK");
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window.winId()), type, XCB_ATOM_ATOM, 32, 1, &dock);
+    if (reservesBottomRows) {
+        const QRect g = window.geometry();
+        const QSize screen = window.screen()->geometry().size();
+        const auto rows = std::uint32_t(std::max(0, screen.height() - g.y()));
+        // left, right, top, bottom, then the start and end of each along its edge.
+        const std::uint32_t strut[12] = {0, 0, 0, rows, 0, 0, 0, 0, 0, 0, std::uint32_t(g.x()), std::uint32_t(g.x() + g.width() - 1)};
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window.winId()), intern("_NET_WM_STRUT_PARTIAL"),
+                            XCB_ATOM_CARDINAL, 32, 12, strut);
+        const std::uint32_t workArea[4] = {0, 0, std::uint32_t(screen.width()), std::uint32_t(screen.height()) - rows};
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root,
+                            intern("_NET_WORKAREA"), XCB_ATOM_CARDINAL, 32, 4, workArea);
+    }
     xcb_flush(c);
 }
 
@@ -158,6 +178,8 @@ int main(int argc, char** argv) {
                 options.geometry = QRect(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt());
         } else if (arg == "--dock") {
             options.dock = true;
+        } else if (arg == "--strut") {
+            options.strut = true;
         } else if (arg == "--refuse") {
             options.refuse = true;
         } else if (arg == "--offer" && hasValue) {
@@ -182,7 +204,7 @@ int main(int argc, char** argv) {
     window.setFlags(Qt::Window | Qt::FramelessWindowHint);
     window.setGeometry(options.geometry);
     window.create();
-    if (options.dock) typeAsDock(window);
+    if (options.dock) typeAsDock(window, options.strut);
     window.show();
     return app.exec();
 }

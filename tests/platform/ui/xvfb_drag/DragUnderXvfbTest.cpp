@@ -17,9 +17,11 @@
 #include "platform/ui/DragControllerPrivate.h"
 #include "platform/ui/Dragging.h"
 #include "platform/ui/FilePanel.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/Timer.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
+#include "support/OtherXClient.h"
 #include "support/PeerProcess.h"
 #include "support/TemporaryFolder.h"
 #include "support/XvfbApplication.h"
@@ -196,6 +198,9 @@ TEST_F(DragUnderXvfb, OurDragDropsOnAnotherProgramWithThePayloadAndFileUrlIntact
     Point lastPointer{-1, -1};
     int pointerStillTicks = 0;
     std::optional<Rect> lastFrame;
+    // And the screen shows it there: the image's colour at its centre.
+    test_support::OtherXClient screen(display());
+    int drawnSamples = 0;
     auto sampler = Timer::scheduled(0.02, true, [&](Timer&) {
         auto* image = DragController().imageWindow();
         const Point pointer = detail::systemPointerLocation();
@@ -212,6 +217,9 @@ TEST_F(DragUnderXvfb, OurDragDropsOnAnotherProgramWithThePayloadAndFileUrlIntact
             // Pressed at (75, 75) of the source, dragged from (90, 75): the item sits at -80, -65.
             worst = std::max({worst, std::abs(frame.origin.x - (pointer.x - 80)), std::abs(frame.origin.y - (pointer.y - 65))});
             ++samples;
+            const Point centre = Screen::toTopDown(frame).center();
+            const auto rgb = screen.pixel(int(centre.x), int(centre.y));
+            if (rgb[0] > 200 && rgb[1] < 90 && rgb[2] < 90) ++drawnSamples;
         }
     });
     auto gesture = dragFromSource({{400, 425}, {800, 300}, {850, 300}, {852, 302}});
@@ -232,6 +240,7 @@ TEST_F(DragUnderXvfb, OurDragDropsOnAnotherProgramWithThePayloadAndFileUrlIntact
     ASSERT_FALSE(source->source->moves.empty());
     EXPECT_GT(samples, 0);
     EXPECT_LE(worst, 2.0);
+    EXPECT_EQ(drawnSamples, samples) << "the image window did not show the image";
     EXPECT_TRUE(window->isKeyWindow());
     EXPECT_FALSE(DragController().isDragging());
 }

@@ -1,0 +1,432 @@
+// The real program on a private X server beside another program playing the desktop's bottom
+// panel (a dock with a strut that takes file drops): an application dragged out of an opened
+// manual block leaves the launcher over the panel as a file drag, flies back to its cell when
+// the panel refuses it, and lands on a free page cell when it is brought back over the pages.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/Image.h"
+#include "support/IcnsFile.h"
+#include "support/PeerProcess.h"
+#include "support/TemporaryFolder.h"
+#include "support/XvfbServer.h"
+
+namespace vintrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int screenWidth = 1512, screenHeight = 982;
+// The bottom panel's rows, below the launcher's hand-off line.
+constexpr int panelHeight = 70;
+using Colour = std::array<int, 3>;
+// Icons in colours nothing else on the screen shows.
+constexpr Colour fixtureColour{250, 20, 230}, secondColour{30, 220, 60};
+constexpr const char* fixtureCell = "0A1B2C3D-0000-4000-8000-000000000100";
+
+// Deadlines only keep a broken program from hanging the run; every wait is for a condition.
+bool awaitCondition(const std::function<bool()>& holds, int seconds = 60) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!holds())
+        if (std::chrono::steady_clock::now() > deadline) return false;
+    return true;
+}
+
+// The same, checked again whenever something changes in `folder`.
+bool awaitInFolder(const std::string& folder, const std::function<bool()>& holds, int seconds = 60) {
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ::inotify_add_watch(watch, folder.c_str(), IN_CREATE | IN_MOVED_TO | IN_CLOSE_WRITE);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    bool held = holds();
+    while (!held && std::chrono::steady_clock::now() < deadline) {
+        pollfd fd{watch, POLLIN, 0};
+        if (::poll(&fd, 1, 1000) > 0) {
+            char events[4096];
+            [[maybe_unused]] auto n = ::read(watch, events, sizeof events);
+        }
+        held = holds();
+    }
+    ::close(watch);
+    return held;
+}
+
+// The screen's pixels, read from the root window (top-down, BGRx).
+class ScreenPixels {
+public:
+    explicit ScreenPixels(const std::string& display) {
+        connection_ = xcb_connect(display.c_str(), nullptr);
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+    }
+    ~ScreenPixels() { xcb_disconnect(connection_); }
+
+    void capture() {
+        pixels_.clear();
+        auto* reply = xcb_get_image_reply(
+            connection_,
+            xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, 0, 0, screenWidth, screenHeight, ~0u), nullptr);
+        if (!reply) return;
+        if (xcb_get_image_data_length(reply) >= screenWidth * screenHeight * 4)
+            pixels_.assign(xcb_get_image_data(reply), xcb_get_image_data(reply) + screenWidth * screenHeight * 4);
+        std::free(reply);
+    }
+    bool isNear(int x, int y, const Colour& colour, int tolerance = 24) const {
+        if (pixels_.empty() || x < 0 || y < 0 || x >= screenWidth || y >= screenHeight) return false;
+        const std::uint8_t* p = &pixels_[std::size_t(y * screenWidth + x) * 4];
+        return std::abs(p[2] - colour[0]) <= tolerance && std::abs(p[1] - colour[1]) <= tolerance &&
+               std::abs(p[0] - colour[2]) <= tolerance;
+    }
+    // The box of the pixels in an icon's colour (screen pixels, top-down); none when absent.
+    struct Box {
+        int minX, minY, maxX, maxY;
+        int width() const { return maxX - minX + 1; }
+        int midX() const { return (minX + maxX) / 2; }
+        int midY() const { return (minY + maxY) / 2; }
+        friend bool operator==(const Box&, const Box&) = default;
+    };
+    std::optional<Box> iconBox(const Colour& colour) const {
+        std::optional<Box> box;
+        for (int y = 0; y < screenHeight; ++y)
+            for (int x = 0; x < screenWidth; ++x) {
+                if (!isNear(x, y, colour)) continue;
+                if (!box) box = Box{x, y, x, y};
+                box->minX = std::min(box->minX, x), box->maxX = std::max(box->maxX, x);
+                box->minY = std::min(box->minY, y), box->maxY = std::max(box->maxY, y);
+            }
+        return box;
+    }
+    // The icon's box once it has come to rest at least `minimumWidth` pixels wide: the same in
+    // captures over a second, since on a loaded machine two captures can fall between two
+    // frames of an animation.
+    std::optional<Box> settledIconBox(const Colour& colour, int minimumWidth) {
+        std::optional<Box> settled;
+        auto since = std::chrono::steady_clock::now();
+        awaitCondition([&] {
+            capture();
+            const auto box = iconBox(colour);
+            const auto now = std::chrono::steady_clock::now();
+            if (!box || box->width() < minimumWidth || box != lastBox_) since = now;
+            else if (now - since >= std::chrono::seconds(1)) settled = box;
+            lastBox_ = box;
+            return settled.has_value();
+        });
+        return settled;
+    }
+    std::string describeLastBox() const {
+        if (!lastBox_) return "no icon on the screen";
+        return "icon at " + std::to_string(lastBox_->minX) + ", " + std::to_string(lastBox_->minY) + " to " +
+               std::to_string(lastBox_->maxX) + ", " + std::to_string(lastBox_->maxY);
+    }
+    // Waits until the screen has stayed the same in captures over a second.
+    bool awaitStill() {
+        std::vector<std::uint8_t> previous;
+        auto since = std::chrono::steady_clock::now();
+        return awaitCondition([&] {
+            capture();
+            const auto now = std::chrono::steady_clock::now();
+            if (pixels_.empty() || pixels_ != previous) since = now;
+            previous = pixels_;
+            return now - since >= std::chrono::seconds(1);
+        });
+    }
+
+private:
+    xcb_connection_t* connection_;
+    xcb_window_t root_;
+    std::vector<std::uint8_t> pixels_;
+    std::optional<Box> lastBox_;
+};
+
+std::string hex(const std::string& bytes) {
+    std::string result;
+    for (const unsigned char c : bytes) {
+        char two[3];
+        std::snprintf(two, sizeof two, "%02x", c);
+        result += two;
+    }
+    return result;
+}
+
+std::string unhex(const std::string& digits) {
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < digits.size(); i += 2) bytes += char(std::stoi(digits.substr(i, 2), nullptr, 16));
+    return bytes;
+}
+
+class BlockDragProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(server_.display().empty()) << "Xvfb did not start";
+        const std::string root = folder_.path();
+        makeApplication("Fixture", "test.fixture", fixtureColour);
+        makeApplication("Second", "test.second", secondColour);
+        for (const char* folder : {"/home/.local/share", "/home/.config", "/home/.cache", "/share", "/run"})
+            fs::create_directories(root + folder);
+        fs::permissions(root + "/run", fs::perms::owner_all);
+
+        environment_ = test_support::environmentFor(server_.display());
+        std::erase_if(environment_, [](const std::string& entry) {
+            for (const char* dropped : {"HOME=", "XDG_", "VINTREL_", "GSETTINGS_", "DBUS_SESSION_BUS_ADDRESS=", "QT_SCALE_FACTOR="})
+                if (entry.starts_with(dropped)) return true;
+            return false;
+        });
+        environment_.insert(environment_.end(),
+                            {"VINTREL_SYSTEM_ROOT=" + root, "HOME=" + root + "/home",
+                             "XDG_DATA_HOME=" + root + "/home/.local/share", "XDG_CONFIG_HOME=" + root + "/home/.config",
+                             "XDG_CACHE_HOME=" + root + "/home/.cache", "XDG_DATA_DIRS=" + root + "/share",
+                             "XDG_RUNTIME_DIR=" + root + "/run", "GSETTINGS_BACKEND=keyfile",
+                             "GSETTINGS_SCHEMA_DIR=/usr/share/glib-2.0/schemas"});
+    }
+    void TearDown() override { stop(); }
+
+    void makeApplication(const std::string& name, const std::string& identifier, const Colour& colour) {
+        const std::string contents = folder_.path() + "/Applications/" + name + ".app/Contents";
+        fs::create_directories(contents + "/MacOS");
+        fs::create_directories(contents + "/Resources");
+        std::ofstream(contents + "/Info.plist")
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+               "<key>CFBundleIdentifier</key><string>" << identifier << "</string>"
+               "<key>CFBundleName</key><string>" << name << "</string>"
+               "<key>CFBundleIconFile</key><string>AppIcon</string>"
+               "<key>CFBundleExecutable</key><string>fixture</string></dict></plist>\n";
+        const std::string executable = contents + "/MacOS/fixture";
+        std::ofstream(executable) << "#!/bin/sh\nexit 0\n";
+        fs::permissions(executable, fs::perms::owner_all);
+        std::vector<std::uint8_t> icon(256 * 256 * 4);
+        for (std::size_t i = 0; i < icon.size(); i += 4) {
+            icon[i] = std::uint8_t(colour[0]);
+            icon[i + 1] = std::uint8_t(colour[1]);
+            icon[i + 2] = std::uint8_t(colour[2]);
+            icon[i + 3] = 255;
+        }
+        std::ofstream(contents + "/Resources/AppIcon.icns", std::ios::binary)
+            << test_support::icnsFile({graphics::Image::fromRGBA(256, 256, icon.data(), 256 * 4)});
+    }
+
+    std::string documentFolder() const { return folder_.path() + "/home/.local/share/tessival.vintrel"; }
+    std::string documentPath() const { return documentFolder() + "/Dashboard.json"; }
+    nlohmann::json readDocument() const {
+        nlohmann::json document;
+        std::ifstream file(documentPath());
+        try {
+            file >> document;
+        } catch (const nlohmann::json::exception&) {
+            return {};  // caught in the middle of a save
+        }
+        return document;
+    }
+    std::string applicationID(const nlohmann::json& document, const std::string& name) const {
+        for (const auto& application : document["applications"])
+            if (application.value("lastKnownName", "") == name) return application["id"].dump();
+        return {};
+    }
+
+    // Starts the program and waits until it holds the one-launcher lock (its socket appears).
+    bool start() {
+        const std::string socket = folder_.path() + "/run/tessival.vintrel.socket";
+        program_ = test_support::spawn({VINTREL_PROGRAM}, environment_);
+        return program_ > 0 && awaitInFolder(folder_.path() + "/run", [&] { return fs::exists(socket); });
+    }
+    // Runs the program again: it hands a toggle to the running one.
+    int startAgain() {
+        const pid_t second = test_support::spawn({VINTREL_PROGRAM}, environment_);
+        int status = -1;
+        ::waitpid(second, &status, 0);
+        return status;
+    }
+    void stop() {
+        if (program_ <= 0) return;
+        ::kill(program_, SIGTERM);
+        ::waitpid(program_, nullptr, 0);
+        program_ = -1;
+    }
+    bool xdotool(const std::vector<std::string>& arguments) { return test_support::xdotool(server_.display(), arguments); }
+    bool moveTo(int x, int y) { return xdotool({"mousemove", std::to_string(x), std::to_string(y)}); }
+    bool clickAt(int x, int y) { return xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"}); }
+    // A hand's course from one point to another, in steps the program sees one by one.
+    bool glide(int fromX, int fromY, int toX, int toY, int steps = 16) {
+        for (int step = 1; step <= steps; ++step)
+            if (!moveTo(fromX + (toX - fromX) * step / steps, fromY + (toY - fromY) * step / steps)) return false;
+        return true;
+    }
+
+    // A first launch makes the document and its catalogue; then one page holding one manual
+    // block of Fixture and Second, side by side.
+    void prepareDocument() {
+        ASSERT_TRUE(start());
+        fs::create_directories(documentFolder());
+        ASSERT_TRUE(awaitInFolder(documentFolder(), [&] {
+            const auto document = readDocument();
+            return document.is_object() && !applicationID(document, "Fixture").empty() &&
+                   !applicationID(document, "Second").empty();
+        }));
+        stop();
+        nlohmann::json document = readDocument();
+        document.erase("initialSetupBlockID");
+        nlohmann::json cells = nlohmann::json::array();
+        for (const auto& [column, name, cellID] :
+             {std::tuple{0, "Fixture", fixtureCell}, std::tuple{1, "Second", "0A1B2C3D-0000-4000-8000-000000000101"}}) {
+            nlohmann::json cell;
+            cell["applicationID"] = nlohmann::json::parse(applicationID(document, name));
+            cell["id"]["rawValue"] = cellID;
+            cell["origin"] = {{"column", column}, {"row", 0}};
+            cells.push_back(cell);
+        }
+        std::optional<nlohmann::json> block;
+        for (const auto& candidate : document["blocks"])
+            if (candidate["kind"] == "builtin.manual-group" && candidate["content"]["source"]["kind"] == "builtin.manual")
+                block = candidate;
+        ASSERT_TRUE(block) << "the starting layout has no manual block";
+        (*block)["content"]["placements"] = cells;
+        document["blocks"] = nlohmann::json::array({*block});
+        nlohmann::json placement;
+        placement["id"]["rawValue"] = "0A1B2C3D-0000-4000-8000-000000000002";
+        placement["item"]["block"]["_0"] = (*block)["id"];
+        placement["origin"] = {{"column", 0}, {"row", 0}};
+        placement["span"] = {{"columns", 3}, {"rows", 2}};
+        nlohmann::json page;
+        page["id"] = document["pages"][0]["id"];
+        page["placements"] = nlohmann::json::array({placement});
+        document["pages"] = nlohmann::json::array({page});
+        document["settings"]["shortcut"] = {{"keyCode", 49}, {"modifiers", 3}, {"key", " "}};
+        std::ofstream(documentPath()) << document.dump();
+    }
+
+    // Where the document keeps Fixture: "block F?" / "block ?F" by its column in the block,
+    // "page" when a page places it, "nowhere" otherwise (and "unread" mid-save).
+    std::string fixturePlace() const {
+        const nlohmann::json document = readDocument();
+        if (!document.is_object()) return "unread";
+        const std::string fixture = applicationID(document, "Fixture");
+        for (const auto& block : document["blocks"])
+            for (const auto& cell : block["content"]["placements"])
+                if (cell["applicationID"].dump() == fixture)
+                    return cell["origin"]["column"] == 0 ? "block F?" : "block ?F";
+        for (const auto& page : document["pages"])
+            for (const auto& placement : page["placements"])
+                if (placement["item"].contains("application") && placement["item"]["application"]["_0"].dump() == fixture)
+                    return "page";
+        return "nowhere";
+    }
+
+    test_support::XvfbServer server_{std::to_string(screenWidth) + "x" + std::to_string(screenHeight) + "x24"};
+    test_support::TemporaryFolder folder_{"vintrel-block-drag"};
+    std::vector<std::string> environment_;
+    pid_t program_ = -1;
+};
+
+// Each case: the panel starts first (the launcher goes below it and keeps the drag's hand-off
+// line above its strut), the launcher opens the block, and Fixture is carried down onto the
+// panel. There it is released, or brought back up over a free page cell and released there.
+TEST_F(BlockDragProgramTest, AnApplicationLeavesAnOpenedBlockForThePanelOrThePages) {
+    struct Case {
+        const char* name;
+        bool panelRefuses;
+        bool returnsToPages;
+        const char* place;  // where the document keeps Fixture afterwards
+    };
+    const Case cases[] = {
+        {"taken by the panel", false, false, "block F?"},
+        {"refused by the panel", true, false, "block F?"},
+        {"brought back onto the pages", false, true, "page"},
+    };
+    prepareDocument();
+    if (HasFatalFailure()) return;
+    ScreenPixels screen(server_.display());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> peerArguments{VINTREL_DRAG_PEER, "--rect",
+                                               "0," + std::to_string(screenHeight - panelHeight) + "," +
+                                                   std::to_string(screenWidth) + "," + std::to_string(panelHeight),
+                                               "--dock", "--strut"};
+        if (c.panelRefuses) peerArguments.push_back("--refuse");
+        auto panel = std::make_unique<test_support::PeerProcess>(server_.display(), peerArguments);
+        ASSERT_TRUE(awaitCondition([&] { return !panel->lineStartingWith("ready").empty(); }));
+        ASSERT_TRUE(start());
+        ASSERT_EQ(startAgain(), 0);
+
+        // A click above the compact block's icons opens it; its cells draw them larger.
+        const auto compact = screen.settledIconBox(fixtureColour, 8);
+        ASSERT_TRUE(compact) << "the compact block does not show the fixture: " << screen.describeLastBox();
+        ASSERT_TRUE(clickAt(compact->midX(), compact->minY - 30));
+        const auto opened = screen.settledIconBox(fixtureColour, compact->width() + 16);
+        ASSERT_TRUE(opened) << "the block did not open: " << screen.describeLastBox();
+        ASSERT_TRUE(screen.awaitStill());
+
+        // Pressed on Fixture, carried down past the block and onto the panel.
+        const int panelX = screenWidth / 2, panelY = screenHeight - panelHeight / 2;
+        ASSERT_TRUE(moveTo(opened->midX(), opened->midY()));
+        ASSERT_TRUE(xdotool({"mousedown", "1"}));
+        ASSERT_TRUE(glide(opened->midX(), opened->midY(), panelX, panelY - 120));
+        ASSERT_TRUE(glide(panelX, panelY - 120, panelX, panelY, 6));
+        // Another step over the panel once it has seen the drag come, as a hand keeps moving.
+        int wiggle = 0;
+        ASSERT_TRUE(awaitCondition([&] {
+            return !panel->lineStartingWith("enter").empty() || !moveTo(panelX + (++wiggle % 2), panelY);
+        })) << "the drag did not reach the panel";
+        ASSERT_TRUE(moveTo(panelX + 4, panelY));
+        // The drag's image shows over the panel, under the pointer.
+        EXPECT_TRUE(awaitCondition([&] {
+            screen.capture();
+            return screen.isNear(panelX + 4, screenHeight - panelHeight + 4, fixtureColour);
+        })) << "no image of the drag over the panel";
+
+        if (c.returnsToPages) {
+            // Back up over the pages, to a column the block leaves free, and at rest there.
+            const int pageX = screenWidth - 200, pageY = screenHeight / 3;
+            ASSERT_TRUE(glide(panelX + 4, panelY, pageX, pageY));
+            ASSERT_TRUE(screen.awaitStill());
+        }
+        ASSERT_TRUE(xdotool({"mouseup", "1"}));
+
+        if (!c.panelRefuses && !c.returnsToPages) {
+            ASSERT_TRUE(awaitCondition([&] { return !panel->lineStartingWith("data text/uri-list").empty(); }))
+                << "the panel received nothing";
+            EXPECT_EQ(panel->lineStartingWith("drop action="),
+                      "drop action=copy formats=tessival.vintrel.application,text/uri-list,text/plain");
+            EXPECT_EQ(panel->lineStartingWith("data text/uri-list"),
+                      "data text/uri-list " + hex("file://" + folder_.path() + "/Applications/Fixture.app/\r\n"));
+            const std::string privateLine = panel->lineStartingWith("data tessival.vintrel.application ");
+            const std::string privateBytes = unhex(privateLine.substr(privateLine.rfind(' ') + 1));
+            EXPECT_NE(privateBytes.find(fixtureCell), std::string::npos) << privateBytes;
+        } else {
+            EXPECT_EQ(panel->lineStartingWith("drop"), "");
+        }
+        if (!c.returnsToPages) {
+            // Back in its cell (taken as a copy, it never left the block, which closes; refused,
+            // it flies back into the opened block), and the block's order kept.
+            ASSERT_TRUE(screen.awaitStill());
+            screen.capture();
+            const auto fixture = screen.iconBox(fixtureColour), second = screen.iconBox(secondColour);
+            ASSERT_TRUE(fixture && second);
+            EXPECT_LT(fixture->midX(), second->midX());
+            EXPECT_EQ(fixturePlace(), c.place);
+            if (c.panelRefuses) EXPECT_EQ(*fixture, *opened) << "not back in its cell of the opened block";
+            else EXPECT_LT(fixture->width(), opened->width()) << "the block did not close";
+        } else {
+            EXPECT_TRUE(awaitInFolder(documentFolder(), [&] { return fixturePlace() == c.place; })) << fixturePlace();
+        }
+        stop();
+        panel.reset();
+    }
+}
+
+}  // namespace
+}  // namespace vintrel
