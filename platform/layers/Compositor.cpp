@@ -896,13 +896,21 @@ void drawContents(const Compositor::Node& node, Painter& painter, PaintContext& 
     int w = int(std::lround(drawnWidth)), h = int(std::lround(drawnHeight));
     if (axisAligned && filter != ContentsFilter::nearest && (w != image.pixelWidth() || h != image.pixelHeight()) &&
         w > 0 && h > 0 && double(w) * h <= 64e6) {
-        auto& entry = context.caches->resampled[{node.layer->identifier(), w, h}];
+        auto& resampled = context.caches->resampled;
+        auto& entry = resampled[{node.layer->identifier(), w, h}];
         if (entry.image != image.identity()) {
             entry = {};
             entry.source = image;
             entry.image = image.identity();
             entry.width = w;
             entry.height = h;
+            // A layer made anew for a picture another layer already shows at this size (a
+            // view rebuilt) takes that copy: the same pixels, without resampling again.
+            for (const auto& [key, other] : resampled)
+                if (other.image == entry.image && other.width == w && other.height == h && !other.resampled.isNull()) {
+                    entry.resampled = other.resampled;
+                    break;
+                }
         }
         entry.used = true;
         // Resampled to the drawn size, it lands on whole device pixels so that drawing it is

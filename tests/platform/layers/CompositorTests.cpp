@@ -512,24 +512,34 @@ TEST_F(CompositorTest, APreparedPictureServesAMotionAndIsMadeAgainOnlyWhenItOrIt
 
 // A picture drawn larger than its pixels while it fades is resampled once to the size it is
 // drawn at and drawn from that copy; faded out between two motions it keeps the copy, while
-// a picture drawn at a new size keeps only that one.
+// a picture drawn at a new size keeps only that one. A layer made anew for the same picture
+// (a view rebuilt) takes the copy its predecessor drew from.
 TEST_F(CompositorTest, APictureFadedOutBetweenMotionsKeepsItsCopyAtTheSizeItIsDrawn) {
+    const Image noise = opaqueNoise(25, 25);
     auto picture = box({0, 0, 100, 100}, Color::clear());
-    picture->setContents(opaqueNoise(25, 25));
+    picture->setContents(noise);
     root->addSublayer(picture);
     struct Case {
         const char* name;
         double opacity;
         double side;
+        bool madeAnew;
         bool resamples;
     };
     const Case cases[] = {
-        {"faded in", 0.5, 100, true},      {"fading on", 0.7, 100, false},
-        {"faded out", 0, 100, false},      {"faded in again", 0.4, 100, false},
-        {"drawn smaller", 0.4, 80, true},  {"back at the first size", 0.4, 100, true},
+        {"faded in", 0.5, 100, false, true},       {"fading on", 0.7, 100, false, false},
+        {"faded out", 0, 100, false, false},       {"faded in again", 0.4, 100, false, false},
+        {"drawn smaller", 0.4, 80, false, true},   {"back at the first size", 0.4, 100, false, true},
+        {"made anew", 0.6, 100, true, false},      {"made anew at a new size", 0.6, 90, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.madeAnew) {
+            auto successor = box({0, 0, 100, 100}, Color::clear());
+            successor->setContents(noise);
+            root->replaceSublayer(picture, successor);
+            picture = successor;
+        }
         picture->setOpacity(c.opacity);
         picture->setFrame({0, 0, c.side, c.side});
         const auto before = Compositor::counters();
