@@ -286,6 +286,21 @@ struct Compositor::Caches {
     };
     std::unordered_map<std::uint64_t, Crop> crops;  // by layer
 
+    // The image of a layer painted as one group (below full opacity over sublayers, masked,
+    // additive), by layer: a panel fading in or out changes only the opacity the image is
+    // laid down with, and draws the image it has. Kept while the layer is painted as a group.
+    struct Group {
+        std::size_t signature = 0;  // groupSignature() of what the image shows
+        Rect area;
+        double pixelScale = 0;
+        Image image;
+        // The glass blurs the image shows, held so that a blur made again meanwhile cannot take
+        // one's address and pass for it.
+        std::vector<std::pair<std::pair<std::uint64_t, double>, Image>> blurs;
+        bool used = false;
+    };
+    std::unordered_map<std::uint64_t, Group> groups;
+
     // Contents resampled once to the pixel size they are drawn at, so that a large picture
     // drawn scaled (a desktop picture filling the screen) costs a plain copy per frame.
     struct Resampled {
@@ -1234,6 +1249,52 @@ void drawGroupImage(Painter& painter, Image image, const Rect& rect, double alph
     painter.restore();
 }
 
+// Whether a group's image may be kept for later frames: painted for the target (not beneath a
+// glass, into a raster or once), with nothing inside it animating, so that the signature of
+// its sublayers' model says what they show. Its own animations count through the presentation
+// values the signature reads, but for a layer of its own kind, which may draw others.
+bool keepsGroupImage(const Compositor::Node& node, const PaintContext& context) {
+    if (!context.keepsCaches || context.stopAt || context.rasterizing) return false;
+    if (node.changing && typeid(*node.layer) != typeid(Layer)) return false;
+    if (node.mask && node.mask->animating) return false;
+    return std::none_of(node.children.begin(), node.children.end(), [](const auto& child) { return child.animating; });
+}
+
+// What a group's image shows, but for its opacity: the subtree as a raster counts it, placed
+// on the canvas where the image is made.
+std::size_t groupSignature(const Compositor::Node& node, const PaintContext& context) {
+    std::size_t h = hashTransform(rasterSignature(*node.layer, node.p), node.toCanvas);
+    for (const Rect& r : {node.clip, context.canvas})
+        for (double v : {r.origin.x, r.origin.y, r.size.width, r.size.height}) h = hashCombine(h, v);
+    return h;
+}
+
+// The kept blurs of the glass a group's image shows (not those inside a raster, which keeps
+// its own); false when one has none.
+bool collectGroupBlurs(const Compositor::Node& group, const Compositor::Node& node, Compositor::Caches& caches,
+                       double pixelScale, std::vector<std::pair<std::pair<std::uint64_t, double>, Image>>& out) {
+    if (node.culled) return true;
+    if (&node != &group && node.p.shouldRasterize && !node.animating) return true;
+    if (node.p.backdropBlur) {
+        const std::pair<std::uint64_t, double> key{node.layer->identifier(), backdropSource(node, pixelScale).density};
+        auto found = caches.blurs.find(key);
+        if (found == caches.blurs.end() || found->second.blurred.isNull()) return false;
+        out.emplace_back(key, found->second.blurred);
+    }
+    for (const auto& child : node.children)
+        if (!collectGroupBlurs(group, child, caches, pixelScale, out)) return false;
+    return !node.mask || collectGroupBlurs(group, *node.mask, caches, pixelScale, out);
+}
+
+// Whether every glass blur a group's image shows is still the one kept for it (the compositor
+// drops a blur when something beneath its glass changes).
+bool blursStillKept(const Compositor::Caches::Group& group, const Compositor::Caches& caches) {
+    return std::all_of(group.blurs.begin(), group.blurs.end(), [&](const auto& entry) {
+        auto found = caches.blurs.find(entry.first);
+        return found != caches.blurs.end() && found->second.blurred.isSameImage(entry.second);
+    });
+}
+
 void paintNode(const Compositor::Node& node, Painter& painter, PaintContext& context, double alpha) {
     if (context.stopped || node.culled) return;
     if (context.skipUntil) {
@@ -1283,6 +1344,19 @@ void paintNode(const Compositor::Node& node, Painter& painter, PaintContext& con
     // Group opacity and masks: the layer and its sublayers are painted into one image first.
     Rect groupArea = pixelAligned(intersect(area, context.region), context.pixelScale);
     if (groupArea.isNull()) return;
+    Compositor::Caches::Group* kept = nullptr;
+    std::size_t signature = 0;
+    if (keepsGroupImage(node, context)) {
+        kept = &context.caches->groups[node.layer->identifier()];
+        kept->used = true;
+        signature = groupSignature(node, context);
+        if (kept->signature == signature && kept->area == groupArea && kept->pixelScale == context.pixelScale &&
+            !kept->image.isNull() && blursStillKept(*kept, *context.caches)) {
+            drawGroupImage(painter, kept->image, groupArea, alpha * opacity, node.p, InterpolationQuality::none);
+            return;
+        }
+    }
+    ++totals.groupImages;
     Image group = offscreen(groupArea, context.pixelScale, [&](Painter& groupPainter) {
         PaintContext inner = context;
         inner.region = groupArea;
@@ -1299,6 +1373,12 @@ void paintNode(const Compositor::Node& node, Painter& painter, PaintContext& con
             groupPainter.restore();
         }
     });
+    if (kept) {
+        *kept = {signature, groupArea, context.pixelScale, group, {}, true};
+        // Glass that drew without a kept blur (outside the area) cannot tell later whether what
+        // lies beneath it changed: such an image is not drawn again.
+        if (!collectGroupBlurs(node, node, *context.caches, context.pixelScale, kept->blurs)) kept->image = Image();
+    }
     drawGroupImage(painter, group, groupArea, alpha * opacity, node.p, InterpolationQuality::none);
 }
 
@@ -1359,6 +1439,7 @@ void Compositor::releaseKeptPictures() {
     caches_->rasters.clear();
     caches_->blurs.clear();
     caches_->resampled.clear();
+    caches_->groups.clear();
 }
 
 Compositor::Counters Compositor::counters() { return totals; }
@@ -1558,6 +1639,7 @@ void Compositor::paintPrepared(Painter& painter) {
     ++caches_->paints;
     for (auto& [id, entry] : caches_->resampled) entry.used = false;
     for (auto& [id, crop] : caches_->crops) crop.used = false;
+    for (auto& [id, group] : caches_->groups) group.used = false;
     // Each area is painted whole, as if it were the only damage: pixels in two of them come
     // out the same either time.
     for (const Rect& damage : prepared->areas) {
@@ -1600,6 +1682,7 @@ void Compositor::paintPrepared(Painter& painter) {
         return !inTree.count(id);
     });
     std::erase_if(caches_->crops, [](const auto& entry) { return !entry.second.used; });
+    std::erase_if(caches_->groups, [](const auto& entry) { return !entry.second.used; });
 }
 
 namespace {

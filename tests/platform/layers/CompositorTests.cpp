@@ -423,6 +423,71 @@ TEST_F(CompositorTest, ARasterizedSubtreeMovedScaledOrFadedKeepsItsImageAndMatch
     }
 }
 
+// A layer faded over its sublayers is painted as one image, which later frames that change
+// only its opacity draw again, as long as the glass in it keeps its blur; anything else that
+// changes what the image shows (inside it, beneath its glass, its placement, an animation
+// inside) paints it again. Every frame is the tree drawn afresh.
+TEST_F(CompositorTest, AFadingGroupKeepsItsImageWhileOnlyItsOpacityChangesAndMatchesAFreshDrawing) {
+    root->setBackgroundColor(Color::sRGB(0.2, 0.5, 0.7));
+    auto picture = box({0, 0, 60, 100}, Color::clear());
+    picture->setContents(opaqueNoise(30, 50));
+    root->addSublayer(picture);
+    auto beside = box({90, 90, 8, 8}, green);
+    root->addSublayer(beside);
+    auto panel = box({10, 10, 70, 70}, Color::clear());
+    auto tile = box({50, 45, 15, 15}, red);  // beyond the glass's reach
+    tile->setCornerRadius(5);
+    panel->addSublayer(tile);
+    auto glass = box({5, 5, 25, 25}, Color::white(1, 0.2));
+    glass->setBackdropBlur(BlurFilter{"gaussianBlur", 3});
+    panel->addSublayer(glass);
+    root->addSublayer(panel);
+    paint();
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool keepsImage;
+    };
+    const Case cases[] = {
+        {"faded", [&] { panel->setOpacity(0.5); }, false},
+        {"faded on", [&] { panel->setOpacity(0.3); }, true},
+        {"faded on while a layer beside it changes", [&] { panel->setOpacity(0.4); beside->setBackgroundColor(blue); }, true},
+        {"faded while a new picture comes beneath the glass",
+         [&] { panel->setOpacity(0.5); picture->setContents(opaqueNoise(20, 40)); }, false},
+        {"faded on after that", [&] { panel->setOpacity(0.6); }, true},
+        {"a new picture beneath the glass", [&] { picture->setContents(opaqueNoise(30, 40)); }, false},
+        // Painted then only where the picture changed: the whole of it is painted once more.
+        {"faded on once more", [&] { panel->setOpacity(0.65); }, false},
+        {"changed inside", [&] { tile->setBackgroundColor(blue); }, false},
+        {"moved", [&] { panel->setPosition({50, 40}); }, false},
+        {"faded on once moved", [&] { panel->setOpacity(0.7); }, true},
+        {"a sublayer animating",
+         [&] {
+             auto fade = BasicAnimation::create("opacity");
+             fade->setFromValue(0.2);
+             fade->setToValue(1.0);
+             fade->setDuration(1);
+             tile->addAnimation(fade, "fade");
+             panel->setOpacity(0.5);
+         },
+         false},
+        {"faded on while it animates", [&] { clock_->advance(0.1); panel->setOpacity(0.4); }, false},
+        {"faded on once it is over", [&] { advance(1); panel->setOpacity(0.3); }, false},
+        {"faded on at rest", [&] { panel->setOpacity(0.35); }, true},
+        {"kept pictures given back, then faded", [&] { compositor.releaseKeptPictures(); panel->setOpacity(0.5); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = Compositor::counters();
+        c.change();
+        paint();
+        const auto after = Compositor::counters();
+        EXPECT_EQ(differingFromAfresh(canvas, *root), 0);
+        EXPECT_EQ(after.groupImages == before.groupImages, c.keepsImage);
+        if (c.keepsImage) EXPECT_EQ(after.backdropBlurs, before.backdropBlurs);
+    }
+}
+
 // A picture made by prepareRasters() with the tree as at rest is what the frames of a motion
 // draw: the subtree fades and scales over a world that changes beneath it, and its glass keeps
 // blurring the world at rest, with nothing drawn or blurred again. It stays kept through
