@@ -352,13 +352,14 @@ struct Compositor::Caches {
         double alpha = 1;
         double scaleX = 1, scaleY = 1;  // device pixels per bounds unit
         double phaseX = 0, phaseY = 0;  // of the bounds origin, in device pixels
+        double strokeWidth = 0;  // the outline of that width, bounds units; 0: the filled shape
         bool operator==(const FillKey&) const = default;
     };
     struct FillKeyHash {
         std::size_t operator()(const FillKey& k) const {
             std::size_t h = hashCombine(std::hash<Path>()(k.path), double(std::hash<Color>()(k.color)));
             h = hashCombine(hashCombine(hashCombine(h, k.alpha), k.scaleX), k.scaleY);
-            return hashCombine(hashCombine(h, k.phaseX), k.phaseY);
+            return hashCombine(hashCombine(hashCombine(h, k.phaseX), k.phaseY), k.strokeWidth);
         }
     };
     struct FillImage {
@@ -710,11 +711,14 @@ struct CachedFill {
     Image image;
     Rect placement;  // base space of the painter, on whole device pixels
 };
+// A border is kept the same way, as the outline `strokeWidth` wide (Qt hands a tall outline to
+// its workers as it does a fill).
 std::optional<CachedFill> cachedFill(const Path& shape, const Color& color, Painter& painter,
-                                     const PaintContext& context) {
+                                     const PaintContext& context, double strokeWidth = 0) {
     const AffineTransform t = painter.transform();
     const double s = painter.pixelScale();
-    const Rect bounds = t.apply(shape.controlPointBounds());
+    // An outline reaches half its width beyond the path, a mitred corner a little further.
+    const Rect bounds = t.apply(shape.controlPointBounds().insetBy(-strokeWidth, -strokeWidth));
     const double deviceWidth = bounds.width() * s, deviceHeight = bounds.height() * s;
     // Below this a fill stays on the painting thread and costs little to scan-convert.
     constexpr double smallest = 48;
@@ -727,7 +731,8 @@ std::optional<CachedFill> cachedFill(const Path& shape, const Color& color, Pain
     auto& caches = *context.caches;
     const double originX = t.tx * s, originY = t.ty * s;
     const double wholeX = std::floor(originX), wholeY = std::floor(originY);
-    Compositor::Caches::FillKey key{shape, color, painter.alpha(), t.a * s, t.d * s, originX - wholeX, originY - wholeY};
+    Compositor::Caches::FillKey key{shape,           color,           painter.alpha(), t.a * s, t.d * s,
+                                    originX - wholeX, originY - wholeY, strokeWidth};
     auto found = caches.fills.find(key);
     if (found == caches.fills.end()) {
         // Seen once: a fill that moves by fractions of a pixel never comes back to a phase.
@@ -749,7 +754,13 @@ std::optional<CachedFill> cachedFill(const Path& shape, const Color& color, Pain
         offscreen.translate(-left / s, -bottom / s);
         offscreen.concatenate(t);
         offscreen.setAlpha(painter.alpha());
-        offscreen.fill(shape, color);
+        if (strokeWidth > 0) {
+            StrokeStyle style;
+            style.width = strokeWidth;
+            offscreen.stroke(shape, color, style);
+        } else {
+            offscreen.fill(shape, color);
+        }
         fill.image = bitmap.takeImage();
         fill.left = left - int(wholeX);
         fill.bottom = bottom - int(wholeY);
@@ -1013,11 +1024,15 @@ void paintContent(const Compositor::Node& node, Painter& painter, PaintContext& 
         painter.save();
         painter.concatenate(node.toCanvas);
         painter.setAlpha(alpha);
-        StrokeStyle style;
-        style.width = width;
-        painter.stroke(Path::roundedRect(bounds.insetBy(width / 2, width / 2),
-                                         std::max(finiteOr(p.cornerRadius, 0) - width / 2, 0.0), p.cornerCurve),
-                       p.borderColor, style);
+        const Path border = Path::roundedRect(bounds.insetBy(width / 2, width / 2),
+                                              std::max(finiteOr(p.cornerRadius, 0) - width / 2, 0.0), p.cornerCurve);
+        if (auto cached = cachedFill(border, p.borderColor, painter, context, width)) {
+            blit(painter, cached->image, cached->placement);
+        } else {
+            StrokeStyle style;
+            style.width = width;
+            painter.stroke(border, p.borderColor, style);
+        }
         painter.restore();
     }
 }

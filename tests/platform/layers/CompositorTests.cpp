@@ -957,51 +957,67 @@ TEST_F(CompositorAreasTest, OverlappingDamageWithMostlyNeedlessBoundsStaysApart)
 // shape's kept coverage; every frame must still give the pixels of the fills and the clipped
 // blur drawn afresh: at scale 2, moved by whole and by fractional pixels, coming back to
 // earlier phases, with layer and group opacity, and inside a rounded clip (which keeps the
-// plain fill).
-TEST_F(CompositorAreasTest, FillsDrawnAgainAtAKnownPhaseGiveThePixelsOfFreshFills) {
-    BitmapContext sharp(1200, 800, 2);
-    auto picture = box(extent, Color::clear());
-    picture->setContents(solid(60, 40, Color::sRGB(0.2, 0.4, 0.6)));
-    root->addSublayer(picture);
-    auto strip = box({0, 0, 1200, 400}, Color::clear());
-    root->addSublayer(strip);
-    const Color tints[] = {Color::white(1, 0.22), Color::sRGB(0.9, 0.3, 0.1, 0.6), Color::white(1, 1)};
-    for (int i = 0; i < 6; ++i) {
-        auto block = box({30.0 + (i % 3) * 170, 30.0 + (i / 3) * 170, 140, 150}, tints[i % 3]);
-        block->setCornerRadius(i == 4 ? 0 : 26);
-        block->setCornerCurve(i % 2 ? CornerStyle::continuous : CornerStyle::circular);
-        if (i == 1) block->setOpacity(0.7);
-        strip->addSublayer(block);
-    }
-    // A rounded clip over two more, one of them in a group with its own opacity.
-    auto clipper = box({540, 40, 200, 300}, Color::clear());
-    clipper->setCornerRadius(30);
-    clipper->setMasksToBounds(true);
-    strip->addSublayer(clipper);
-    auto clipped = box({-20, 20, 120, 140}, Color::sRGB(0.1, 0.8, 0.3, 0.5));
-    clipped->setCornerRadius(20);
-    clipper->addSublayer(clipped);
-    auto group = box({20, 170, 150, 110}, Color::white(1, 0.3));
-    group->setCornerRadius(18);
-    group->setOpacity(0.6);
-    group->addSublayer(box({10, 10, 40, 40}, red));
-    clipper->addSublayer(group);
-    // A glass bar over the moving page: its blur is cut to its rounded shape.
-    auto glass = box({40.5, 300, 520, 60}, Color::white(1, 0.12));
-    glass->setCornerRadius(22);
-    glass->setBackdropBlur(BlurFilter{"gaussianBlur", 10});
-    root->addSublayer(glass);
-
-    Compositor sharpCompositor;
-    auto frame = [&] {
-        sharpCompositor.paint(*root, sharp.painter(), extent, now());
-        return layers::differingFromAfresh(sharp, *root);
+// plain fill). Borders are kept the same way; their outline blended from its image may round
+// a unit apart from the one stroked in place.
+TEST_F(CompositorAreasTest, FillsAndBordersDrawnAgainAtAKnownPhaseGiveThePixelsOfFreshOnes) {
+    struct Case {
+        const char* name;
+        bool bordered;
+        int tolerance;
     };
-    EXPECT_EQ(frame(), 0);
-    for (double offset : {-37.5, -75.0, -37.5, 0.0, -37.5, -12.25, -49.75, -12.25, -0.3, -12.25, -49.75, 0.0}) {
-        SCOPED_TRACE(offset);
-        strip->setTransform(Transform3D::translation(offset, offset / 3));
+    for (const Case& c : {Case{"fills", false, 0}, Case{"fills and borders", true, 1}}) {
+        SCOPED_TRACE(c.name);
+        BitmapContext sharp(1200, 800, 2);
+        auto scene = box(extent, Color::clear());
+        root->addSublayer(scene);
+        auto picture = box(extent, Color::clear());
+        picture->setContents(solid(60, 40, Color::sRGB(0.2, 0.4, 0.6)));
+        scene->addSublayer(picture);
+        auto strip = box({0, 0, 1200, 400}, Color::clear());
+        scene->addSublayer(strip);
+        const Color tints[] = {Color::white(1, 0.22), Color::sRGB(0.9, 0.3, 0.1, 0.6), Color::white(1, 1)};
+        for (int i = 0; i < 6; ++i) {
+            auto block = box({30.0 + (i % 3) * 170, 30.0 + (i / 3) * 170, 140, 150}, tints[i % 3]);
+            block->setCornerRadius(i == 4 ? 0 : 26);
+            block->setCornerCurve(i % 2 ? CornerStyle::continuous : CornerStyle::circular);
+            if (i == 1) block->setOpacity(0.7);
+            if (c.bordered && i % 2 == 0) {
+                block->setBorderWidth(i == 2 ? 1.5 : 1);
+                block->setBorderColor(Color::white(1, 0.35));
+            }
+            strip->addSublayer(block);
+        }
+        // A rounded clip over two more, one of them in a group with its own opacity.
+        auto clipper = box({540, 40, 200, 300}, Color::clear());
+        clipper->setCornerRadius(30);
+        clipper->setMasksToBounds(true);
+        strip->addSublayer(clipper);
+        auto clipped = box({-20, 20, 120, 140}, Color::sRGB(0.1, 0.8, 0.3, 0.5));
+        clipped->setCornerRadius(20);
+        clipper->addSublayer(clipped);
+        auto group = box({20, 170, 150, 110}, Color::white(1, 0.3));
+        group->setCornerRadius(18);
+        group->setOpacity(0.6);
+        group->addSublayer(box({10, 10, 40, 40}, red));
+        clipper->addSublayer(group);
+        // A glass bar over the moving page: its blur is cut to its rounded shape.
+        auto glass = box({40.5, 300, 520, 60}, Color::white(1, 0.12));
+        glass->setCornerRadius(22);
+        glass->setBackdropBlur(BlurFilter{"gaussianBlur", 10});
+        scene->addSublayer(glass);
+
+        Compositor sharpCompositor;
+        auto frame = [&] {
+            sharpCompositor.paint(*root, sharp.painter(), extent, now());
+            return layers::differingFromAfresh(sharp, *root, c.tolerance);
+        };
         EXPECT_EQ(frame(), 0);
+        for (double offset : {-37.5, -75.0, -37.5, 0.0, -37.5, -12.25, -49.75, -12.25, -0.3, -12.25, -49.75, 0.0}) {
+            SCOPED_TRACE(offset);
+            strip->setTransform(Transform3D::translation(offset, offset / 3));
+            EXPECT_EQ(frame(), 0);
+        }
+        scene->removeFromSuperlayer();
     }
 }
 
