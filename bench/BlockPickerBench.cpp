@@ -9,6 +9,7 @@
 #include "platform/foundation/MainQueue.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Painter.h"
+#include "platform/layers/Compositor.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowTestHarness.h"
@@ -59,11 +60,17 @@ void BM_PickerFadeFrame(benchmark::State& state) {
     window->contentView()->addSubview(picker);
     window->displayIfNeeded();
     double alpha = 0;
+    const auto before = layers::Compositor::counters();
     for (auto _ : state) {
         alpha = alpha >= 1 ? 0.05 : alpha + 0.05;
         picker->setAlphaValue(alpha);
         window->displayIfNeeded();
     }
+    // What a fade step painted again rather than drew from what it kept.
+    const auto after = layers::Compositor::counters();
+    const auto perFrame = benchmark::Counter::kAvgIterations;
+    state.counters["groupImages"] = benchmark::Counter(double(after.groupImages - before.groupImages), perFrame);
+    state.counters["blurs"] = benchmark::Counter(double(after.backdropBlurs - before.backdropBlurs), perFrame);
 }
 BENCHMARK(BM_PickerFadeFrame)->Unit(benchmark::kMillisecond);
 

@@ -121,8 +121,10 @@ struct Scene {
         root = layers::Layer::create();
         root->setFrame({0, 0, kWidth, kHeight});
         graphics::BitmapContext picture(int(kWidth * kScale), int(kHeight * kScale), kScale);
+        // Bands that overlap by a point: edges meeting inside a pixel would leave it less than
+        // opaque, which a desktop picture never is.
         for (int band = 0; band < 12; ++band)
-            picture.painter().fill(graphics::Rect(0, band * kHeight / 12, kWidth, kHeight / 12),
+            picture.painter().fill(graphics::Rect(0, band * kHeight / 12, kWidth, kHeight / 12 + 1),
                                    graphics::Color::sRGB(0.1 + 0.05 * band, 0.2, 0.35 + 0.03 * band));
         root->setContents(picture.makeImage());
         pager = ApplicationPagerView::create({0, 0, kWidth, kHeight});

@@ -135,6 +135,32 @@ std::optional<int> firstTextInkRow(const graphics::Image& image) {
     return std::nullopt;
 }
 
+// Applications' names under their icons, drawn once per name, size and scale, and cut to
+// their ink once per cut: a block built again (an edit, a resize, a page rebuilt) shows the
+// pictures it showed before.
+graphics::CostCache<std::string, graphics::Image>& gridCaptions() {
+    static auto* captions = new graphics::CostCache<std::string, graphics::Image>(std::size_t(4) << 20);
+    return *captions;
+}
+
+std::optional<graphics::Image> gridCaption(const std::string& key, const std::string& name, double fontSize,
+                                           graphics::Size size, double scale) {
+    if (auto kept = gridCaptions().object(key)) return *kept;
+    auto drawn = ApplicationIconRaster::titleImage(name, fontSize, size, scale);
+    if (drawn) gridCaptions().setObject(key, *drawn, std::size_t(drawn->bytesPerRow()) * std::size_t(drawn->pixelHeight()));
+    return drawn;
+}
+
+// `caption` (the picture kept under `key`) without its `top` rows above the ink.
+graphics::Image gridCaptionBelow(const std::string& key, const graphics::Image& caption, int top) {
+    if (top == 0) return caption;
+    const std::string cutKey = key + "|" + std::to_string(top);
+    if (auto kept = gridCaptions().object(cutKey)) return *kept;
+    graphics::Image cut = caption.cropped(Rect(0, top, caption.pixelWidth(), caption.pixelHeight() - top));
+    if (!cut.isNull()) gridCaptions().setObject(cutKey, cut, std::size_t(cut.bytesPerRow()) * std::size_t(cut.pixelHeight()));
+    return cut;
+}
+
 using Layout = CompactGridBlockRenderer::ApplicationIconLayout;
 
 Layout layOutIcons(CompactBlockStyle style, const DashboardBlockSnapshot& block, const CompactBlockSettings& settings,
@@ -174,6 +200,7 @@ Layout layOutIcons(CompactBlockStyle style, const DashboardBlockSnapshot& block,
 struct DrawnCell {
     std::shared_ptr<layers::Layer> caption;  // null without names
     Rect iconFrame;                          // cell coordinates
+    std::string captionKey;                  // its picture's in the kept captions
 };
 
 // Lines the names of each row of cells up on one height by their ink: the tallest letters of
@@ -199,7 +226,7 @@ void alignCaptionsByInk(std::vector<CompactBlockApplicationTarget>& targets, con
             if (!caption) continue;
             const graphics::Image& old = caption->contents();
             if (old.isNull() || *inkTop >= old.pixelHeight()) continue;
-            graphics::Image cropped = old.cropped(Rect(0, *inkTop, old.pixelWidth(), old.pixelHeight() - *inkTop));
+            graphics::Image cropped = gridCaptionBelow(cells[i].captionKey, old, *inkTop);
             if (cropped.isNull()) continue;
             const Rect oldFrame = caption->frame();
             const double height = oldFrame.height() * cropped.pixelHeight() / old.pixelHeight();
@@ -263,8 +290,9 @@ std::vector<CompactBlockApplicationTarget> addApplicationIcons(const std::vector
             caption->setName("blockCaption:" + item.name);
             caption->setFrame(captionFrame);
             caption->setContentsScale(d);
-            const auto raster = ApplicationIconRaster::titleImage(item.name, layout.captionFontSize,
-                                                                  {width, layout.captionHeight}, d);
+            const graphics::Size captionSize{width, layout.captionHeight};
+            drawn.captionKey = BlockTextRaster::textKey({item.name, layout.captionFontSize, FontWeight::medium(), captionSize, d});
+            const auto raster = gridCaption(drawn.captionKey, item.name, layout.captionFontSize, captionSize, d);
             if (raster) caption->setContents(*raster);
             cell->addSublayer(caption);
             drawn.caption = caption;

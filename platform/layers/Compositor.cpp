@@ -286,6 +286,21 @@ struct Compositor::Caches {
     };
     std::unordered_map<std::uint64_t, Crop> crops;  // by layer
 
+    // The image of a layer painted as one group (below full opacity over sublayers, masked,
+    // additive), by layer: a panel fading in or out changes only the opacity the image is
+    // laid down with, and draws the image it has. Kept while the layer is painted as a group.
+    struct Group {
+        std::size_t signature = 0;  // groupSignature() of what the image shows
+        Rect area;
+        double pixelScale = 0;
+        Image image;
+        // The glass blurs the image shows, held so that a blur made again meanwhile cannot take
+        // one's address and pass for it.
+        std::vector<std::pair<std::pair<std::uint64_t, double>, Image>> blurs;
+        bool used = false;
+    };
+    std::unordered_map<std::uint64_t, Group> groups;
+
     // Contents resampled once to the pixel size they are drawn at, so that a large picture
     // drawn scaled (a desktop picture filling the screen) costs a plain copy per frame.
     struct Resampled {
@@ -337,13 +352,14 @@ struct Compositor::Caches {
         double alpha = 1;
         double scaleX = 1, scaleY = 1;  // device pixels per bounds unit
         double phaseX = 0, phaseY = 0;  // of the bounds origin, in device pixels
+        double strokeWidth = 0;  // the outline of that width, bounds units; 0: the filled shape
         bool operator==(const FillKey&) const = default;
     };
     struct FillKeyHash {
         std::size_t operator()(const FillKey& k) const {
             std::size_t h = hashCombine(std::hash<Path>()(k.path), double(std::hash<Color>()(k.color)));
             h = hashCombine(hashCombine(hashCombine(h, k.alpha), k.scaleX), k.scaleY);
-            return hashCombine(hashCombine(h, k.phaseX), k.phaseY);
+            return hashCombine(hashCombine(hashCombine(h, k.phaseX), k.phaseY), k.strokeWidth);
         }
     };
     struct FillImage {
@@ -695,11 +711,14 @@ struct CachedFill {
     Image image;
     Rect placement;  // base space of the painter, on whole device pixels
 };
+// A border is kept the same way, as the outline `strokeWidth` wide (Qt hands a tall outline to
+// its workers as it does a fill).
 std::optional<CachedFill> cachedFill(const Path& shape, const Color& color, Painter& painter,
-                                     const PaintContext& context) {
+                                     const PaintContext& context, double strokeWidth = 0) {
     const AffineTransform t = painter.transform();
     const double s = painter.pixelScale();
-    const Rect bounds = t.apply(shape.controlPointBounds());
+    // An outline reaches half its width beyond the path, a mitred corner a little further.
+    const Rect bounds = t.apply(shape.controlPointBounds().insetBy(-strokeWidth, -strokeWidth));
     const double deviceWidth = bounds.width() * s, deviceHeight = bounds.height() * s;
     // Below this a fill stays on the painting thread and costs little to scan-convert.
     constexpr double smallest = 48;
@@ -712,7 +731,8 @@ std::optional<CachedFill> cachedFill(const Path& shape, const Color& color, Pain
     auto& caches = *context.caches;
     const double originX = t.tx * s, originY = t.ty * s;
     const double wholeX = std::floor(originX), wholeY = std::floor(originY);
-    Compositor::Caches::FillKey key{shape, color, painter.alpha(), t.a * s, t.d * s, originX - wholeX, originY - wholeY};
+    Compositor::Caches::FillKey key{shape,           color,           painter.alpha(), t.a * s, t.d * s,
+                                    originX - wholeX, originY - wholeY, strokeWidth};
     auto found = caches.fills.find(key);
     if (found == caches.fills.end()) {
         // Seen once: a fill that moves by fractions of a pixel never comes back to a phase.
@@ -734,7 +754,13 @@ std::optional<CachedFill> cachedFill(const Path& shape, const Color& color, Pain
         offscreen.translate(-left / s, -bottom / s);
         offscreen.concatenate(t);
         offscreen.setAlpha(painter.alpha());
-        offscreen.fill(shape, color);
+        if (strokeWidth > 0) {
+            StrokeStyle style;
+            style.width = strokeWidth;
+            offscreen.stroke(shape, color, style);
+        } else {
+            offscreen.fill(shape, color);
+        }
         fill.image = bitmap.takeImage();
         fill.left = left - int(wholeX);
         fill.bottom = bottom - int(wholeY);
@@ -896,13 +922,21 @@ void drawContents(const Compositor::Node& node, Painter& painter, PaintContext& 
     int w = int(std::lround(drawnWidth)), h = int(std::lround(drawnHeight));
     if (axisAligned && filter != ContentsFilter::nearest && (w != image.pixelWidth() || h != image.pixelHeight()) &&
         w > 0 && h > 0 && double(w) * h <= 64e6) {
-        auto& entry = context.caches->resampled[{node.layer->identifier(), w, h}];
+        auto& resampled = context.caches->resampled;
+        auto& entry = resampled[{node.layer->identifier(), w, h}];
         if (entry.image != image.identity()) {
             entry = {};
             entry.source = image;
             entry.image = image.identity();
             entry.width = w;
             entry.height = h;
+            // A layer made anew for a picture another layer already shows at this size (a
+            // view rebuilt) takes that copy: the same pixels, without resampling again.
+            for (const auto& [key, other] : resampled)
+                if (other.image == entry.image && other.width == w && other.height == h && !other.resampled.isNull()) {
+                    entry.resampled = other.resampled;
+                    break;
+                }
         }
         entry.used = true;
         // Resampled to the drawn size, it lands on whole device pixels so that drawing it is
@@ -990,11 +1024,15 @@ void paintContent(const Compositor::Node& node, Painter& painter, PaintContext& 
         painter.save();
         painter.concatenate(node.toCanvas);
         painter.setAlpha(alpha);
-        StrokeStyle style;
-        style.width = width;
-        painter.stroke(Path::roundedRect(bounds.insetBy(width / 2, width / 2),
-                                         std::max(finiteOr(p.cornerRadius, 0) - width / 2, 0.0), p.cornerCurve),
-                       p.borderColor, style);
+        const Path border = Path::roundedRect(bounds.insetBy(width / 2, width / 2),
+                                              std::max(finiteOr(p.cornerRadius, 0) - width / 2, 0.0), p.cornerCurve);
+        if (auto cached = cachedFill(border, p.borderColor, painter, context, width)) {
+            blit(painter, cached->image, cached->placement);
+        } else {
+            StrokeStyle style;
+            style.width = width;
+            painter.stroke(border, p.borderColor, style);
+        }
         painter.restore();
     }
 }
@@ -1226,6 +1264,52 @@ void drawGroupImage(Painter& painter, Image image, const Rect& rect, double alph
     painter.restore();
 }
 
+// Whether a group's image may be kept for later frames: painted for the target (not beneath a
+// glass, into a raster or once), with nothing inside it animating, so that the signature of
+// its sublayers' model says what they show. Its own animations count through the presentation
+// values the signature reads, but for a layer of its own kind, which may draw others.
+bool keepsGroupImage(const Compositor::Node& node, const PaintContext& context) {
+    if (!context.keepsCaches || context.stopAt || context.rasterizing) return false;
+    if (node.changing && typeid(*node.layer) != typeid(Layer)) return false;
+    if (node.mask && node.mask->animating) return false;
+    return std::none_of(node.children.begin(), node.children.end(), [](const auto& child) { return child.animating; });
+}
+
+// What a group's image shows, but for its opacity: the subtree as a raster counts it, placed
+// on the canvas where the image is made.
+std::size_t groupSignature(const Compositor::Node& node, const PaintContext& context) {
+    std::size_t h = hashTransform(rasterSignature(*node.layer, node.p), node.toCanvas);
+    for (const Rect& r : {node.clip, context.canvas})
+        for (double v : {r.origin.x, r.origin.y, r.size.width, r.size.height}) h = hashCombine(h, v);
+    return h;
+}
+
+// The kept blurs of the glass a group's image shows (not those inside a raster, which keeps
+// its own); false when one has none.
+bool collectGroupBlurs(const Compositor::Node& group, const Compositor::Node& node, Compositor::Caches& caches,
+                       double pixelScale, std::vector<std::pair<std::pair<std::uint64_t, double>, Image>>& out) {
+    if (node.culled) return true;
+    if (&node != &group && node.p.shouldRasterize && !node.animating) return true;
+    if (node.p.backdropBlur) {
+        const std::pair<std::uint64_t, double> key{node.layer->identifier(), backdropSource(node, pixelScale).density};
+        auto found = caches.blurs.find(key);
+        if (found == caches.blurs.end() || found->second.blurred.isNull()) return false;
+        out.emplace_back(key, found->second.blurred);
+    }
+    for (const auto& child : node.children)
+        if (!collectGroupBlurs(group, child, caches, pixelScale, out)) return false;
+    return !node.mask || collectGroupBlurs(group, *node.mask, caches, pixelScale, out);
+}
+
+// Whether every glass blur a group's image shows is still the one kept for it (the compositor
+// drops a blur when something beneath its glass changes).
+bool blursStillKept(const Compositor::Caches::Group& group, const Compositor::Caches& caches) {
+    return std::all_of(group.blurs.begin(), group.blurs.end(), [&](const auto& entry) {
+        auto found = caches.blurs.find(entry.first);
+        return found != caches.blurs.end() && found->second.blurred.isSameImage(entry.second);
+    });
+}
+
 void paintNode(const Compositor::Node& node, Painter& painter, PaintContext& context, double alpha) {
     if (context.stopped || node.culled) return;
     if (context.skipUntil) {
@@ -1275,6 +1359,19 @@ void paintNode(const Compositor::Node& node, Painter& painter, PaintContext& con
     // Group opacity and masks: the layer and its sublayers are painted into one image first.
     Rect groupArea = pixelAligned(intersect(area, context.region), context.pixelScale);
     if (groupArea.isNull()) return;
+    Compositor::Caches::Group* kept = nullptr;
+    std::size_t signature = 0;
+    if (keepsGroupImage(node, context)) {
+        kept = &context.caches->groups[node.layer->identifier()];
+        kept->used = true;
+        signature = groupSignature(node, context);
+        if (kept->signature == signature && kept->area == groupArea && kept->pixelScale == context.pixelScale &&
+            !kept->image.isNull() && blursStillKept(*kept, *context.caches)) {
+            drawGroupImage(painter, kept->image, groupArea, alpha * opacity, node.p, InterpolationQuality::none);
+            return;
+        }
+    }
+    ++totals.groupImages;
     Image group = offscreen(groupArea, context.pixelScale, [&](Painter& groupPainter) {
         PaintContext inner = context;
         inner.region = groupArea;
@@ -1291,6 +1388,12 @@ void paintNode(const Compositor::Node& node, Painter& painter, PaintContext& con
             groupPainter.restore();
         }
     });
+    if (kept) {
+        *kept = {signature, groupArea, context.pixelScale, group, {}, true};
+        // Glass that drew without a kept blur (outside the area) cannot tell later whether what
+        // lies beneath it changed: such an image is not drawn again.
+        if (!collectGroupBlurs(node, node, *context.caches, context.pixelScale, kept->blurs)) kept->image = Image();
+    }
     drawGroupImage(painter, group, groupArea, alpha * opacity, node.p, InterpolationQuality::none);
 }
 
@@ -1351,6 +1454,7 @@ void Compositor::releaseKeptPictures() {
     caches_->rasters.clear();
     caches_->blurs.clear();
     caches_->resampled.clear();
+    caches_->groups.clear();
 }
 
 Compositor::Counters Compositor::counters() { return totals; }
@@ -1550,6 +1654,7 @@ void Compositor::paintPrepared(Painter& painter) {
     ++caches_->paints;
     for (auto& [id, entry] : caches_->resampled) entry.used = false;
     for (auto& [id, crop] : caches_->crops) crop.used = false;
+    for (auto& [id, group] : caches_->groups) group.used = false;
     // Each area is painted whole, as if it were the only damage: pixels in two of them come
     // out the same either time.
     for (const Rect& damage : prepared->areas) {
@@ -1592,6 +1697,7 @@ void Compositor::paintPrepared(Painter& painter) {
         return !inTree.count(id);
     });
     std::erase_if(caches_->crops, [](const auto& entry) { return !entry.second.used; });
+    std::erase_if(caches_->groups, [](const auto& entry) { return !entry.second.used; });
 }
 
 namespace {

@@ -68,12 +68,14 @@ public:
     // What every compositor of the process has done so far, for tests and benchmarks to tell
     // what a frame cost: subtrees drawn into their kept image, pictures blurred for glass,
     // pictures resampled to the size they are drawn at on the painting thread, shapes and
-    // pictures blurred for the shadows they cast.
+    // pictures blurred for the shadows they cast, layers painted with their sublayers into
+    // one image to be faded, masked or added as one.
     struct Counters {
         std::uint64_t rasterizations = 0;
         std::uint64_t backdropBlurs = 0;
         std::uint64_t resamplings = 0;
         std::uint64_t shadowBlurs = 0;
+        std::uint64_t groupImages = 0;
     };
     static Counters counters();
 

@@ -325,6 +325,14 @@ TEST(CompactGridBlockRenderer, CaptionsOfARowStandAtOneHeightByTheirInk) {
     // Row two is aligned on its own: its x-height name touches its line.
     auto lone = result.applicationTargets[3].layer->firstLayerWithNamePrefix("blockCaption:");
     EXPECT_EQ(firstTextRow(lone->contents()), 0);
+
+    // Built again, the block shows the caption pictures it drew before, where the ink needs no cut.
+    const auto again = render(blockSnapshot(BlockKinds::compactGrid, apps), {0, 0, 272, 272});
+    for (std::size_t i : {std::size_t(1), std::size_t(3)}) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(again.applicationTargets[i].layer->firstLayerWithNamePrefix("blockCaption:")->contents().isSameImage(
+            result.applicationTargets[i].layer->firstLayerWithNamePrefix("blockCaption:")->contents()));
+    }
 }
 
 }  // namespace

@@ -423,6 +423,71 @@ TEST_F(CompositorTest, ARasterizedSubtreeMovedScaledOrFadedKeepsItsImageAndMatch
     }
 }
 
+// A layer faded over its sublayers is painted as one image, which later frames that change
+// only its opacity draw again, as long as the glass in it keeps its blur; anything else that
+// changes what the image shows (inside it, beneath its glass, its placement, an animation
+// inside) paints it again. Every frame is the tree drawn afresh.
+TEST_F(CompositorTest, AFadingGroupKeepsItsImageWhileOnlyItsOpacityChangesAndMatchesAFreshDrawing) {
+    root->setBackgroundColor(Color::sRGB(0.2, 0.5, 0.7));
+    auto picture = box({0, 0, 60, 100}, Color::clear());
+    picture->setContents(opaqueNoise(30, 50));
+    root->addSublayer(picture);
+    auto beside = box({90, 90, 8, 8}, green);
+    root->addSublayer(beside);
+    auto panel = box({10, 10, 70, 70}, Color::clear());
+    auto tile = box({50, 45, 15, 15}, red);  // beyond the glass's reach
+    tile->setCornerRadius(5);
+    panel->addSublayer(tile);
+    auto glass = box({5, 5, 25, 25}, Color::white(1, 0.2));
+    glass->setBackdropBlur(BlurFilter{"gaussianBlur", 3});
+    panel->addSublayer(glass);
+    root->addSublayer(panel);
+    paint();
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool keepsImage;
+    };
+    const Case cases[] = {
+        {"faded", [&] { panel->setOpacity(0.5); }, false},
+        {"faded on", [&] { panel->setOpacity(0.3); }, true},
+        {"faded on while a layer beside it changes", [&] { panel->setOpacity(0.4); beside->setBackgroundColor(blue); }, true},
+        {"faded while a new picture comes beneath the glass",
+         [&] { panel->setOpacity(0.5); picture->setContents(opaqueNoise(20, 40)); }, false},
+        {"faded on after that", [&] { panel->setOpacity(0.6); }, true},
+        {"a new picture beneath the glass", [&] { picture->setContents(opaqueNoise(30, 40)); }, false},
+        // Painted then only where the picture changed: the whole of it is painted once more.
+        {"faded on once more", [&] { panel->setOpacity(0.65); }, false},
+        {"changed inside", [&] { tile->setBackgroundColor(blue); }, false},
+        {"moved", [&] { panel->setPosition({50, 40}); }, false},
+        {"faded on once moved", [&] { panel->setOpacity(0.7); }, true},
+        {"a sublayer animating",
+         [&] {
+             auto fade = BasicAnimation::create("opacity");
+             fade->setFromValue(0.2);
+             fade->setToValue(1.0);
+             fade->setDuration(1);
+             tile->addAnimation(fade, "fade");
+             panel->setOpacity(0.5);
+         },
+         false},
+        {"faded on while it animates", [&] { clock_->advance(0.1); panel->setOpacity(0.4); }, false},
+        {"faded on once it is over", [&] { advance(1); panel->setOpacity(0.3); }, false},
+        {"faded on at rest", [&] { panel->setOpacity(0.35); }, true},
+        {"kept pictures given back, then faded", [&] { compositor.releaseKeptPictures(); panel->setOpacity(0.5); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = Compositor::counters();
+        c.change();
+        paint();
+        const auto after = Compositor::counters();
+        EXPECT_EQ(differingFromAfresh(canvas, *root), 0);
+        EXPECT_EQ(after.groupImages == before.groupImages, c.keepsImage);
+        if (c.keepsImage) EXPECT_EQ(after.backdropBlurs, before.backdropBlurs);
+    }
+}
+
 // A picture made by prepareRasters() with the tree as at rest is what the frames of a motion
 // draw: the subtree fades and scales over a world that changes beneath it, and its glass keeps
 // blurring the world at rest, with nothing drawn or blurred again. It stays kept through
@@ -512,24 +577,34 @@ TEST_F(CompositorTest, APreparedPictureServesAMotionAndIsMadeAgainOnlyWhenItOrIt
 
 // A picture drawn larger than its pixels while it fades is resampled once to the size it is
 // drawn at and drawn from that copy; faded out between two motions it keeps the copy, while
-// a picture drawn at a new size keeps only that one.
+// a picture drawn at a new size keeps only that one. A layer made anew for the same picture
+// (a view rebuilt) takes the copy its predecessor drew from.
 TEST_F(CompositorTest, APictureFadedOutBetweenMotionsKeepsItsCopyAtTheSizeItIsDrawn) {
+    const Image noise = opaqueNoise(25, 25);
     auto picture = box({0, 0, 100, 100}, Color::clear());
-    picture->setContents(opaqueNoise(25, 25));
+    picture->setContents(noise);
     root->addSublayer(picture);
     struct Case {
         const char* name;
         double opacity;
         double side;
+        bool madeAnew;
         bool resamples;
     };
     const Case cases[] = {
-        {"faded in", 0.5, 100, true},      {"fading on", 0.7, 100, false},
-        {"faded out", 0, 100, false},      {"faded in again", 0.4, 100, false},
-        {"drawn smaller", 0.4, 80, true},  {"back at the first size", 0.4, 100, true},
+        {"faded in", 0.5, 100, false, true},       {"fading on", 0.7, 100, false, false},
+        {"faded out", 0, 100, false, false},       {"faded in again", 0.4, 100, false, false},
+        {"drawn smaller", 0.4, 80, false, true},   {"back at the first size", 0.4, 100, false, true},
+        {"made anew", 0.6, 100, true, false},      {"made anew at a new size", 0.6, 90, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.madeAnew) {
+            auto successor = box({0, 0, 100, 100}, Color::clear());
+            successor->setContents(noise);
+            root->replaceSublayer(picture, successor);
+            picture = successor;
+        }
         picture->setOpacity(c.opacity);
         picture->setFrame({0, 0, c.side, c.side});
         const auto before = Compositor::counters();
@@ -882,51 +957,67 @@ TEST_F(CompositorAreasTest, OverlappingDamageWithMostlyNeedlessBoundsStaysApart)
 // shape's kept coverage; every frame must still give the pixels of the fills and the clipped
 // blur drawn afresh: at scale 2, moved by whole and by fractional pixels, coming back to
 // earlier phases, with layer and group opacity, and inside a rounded clip (which keeps the
-// plain fill).
-TEST_F(CompositorAreasTest, FillsDrawnAgainAtAKnownPhaseGiveThePixelsOfFreshFills) {
-    BitmapContext sharp(1200, 800, 2);
-    auto picture = box(extent, Color::clear());
-    picture->setContents(solid(60, 40, Color::sRGB(0.2, 0.4, 0.6)));
-    root->addSublayer(picture);
-    auto strip = box({0, 0, 1200, 400}, Color::clear());
-    root->addSublayer(strip);
-    const Color tints[] = {Color::white(1, 0.22), Color::sRGB(0.9, 0.3, 0.1, 0.6), Color::white(1, 1)};
-    for (int i = 0; i < 6; ++i) {
-        auto block = box({30.0 + (i % 3) * 170, 30.0 + (i / 3) * 170, 140, 150}, tints[i % 3]);
-        block->setCornerRadius(i == 4 ? 0 : 26);
-        block->setCornerCurve(i % 2 ? CornerStyle::continuous : CornerStyle::circular);
-        if (i == 1) block->setOpacity(0.7);
-        strip->addSublayer(block);
-    }
-    // A rounded clip over two more, one of them in a group with its own opacity.
-    auto clipper = box({540, 40, 200, 300}, Color::clear());
-    clipper->setCornerRadius(30);
-    clipper->setMasksToBounds(true);
-    strip->addSublayer(clipper);
-    auto clipped = box({-20, 20, 120, 140}, Color::sRGB(0.1, 0.8, 0.3, 0.5));
-    clipped->setCornerRadius(20);
-    clipper->addSublayer(clipped);
-    auto group = box({20, 170, 150, 110}, Color::white(1, 0.3));
-    group->setCornerRadius(18);
-    group->setOpacity(0.6);
-    group->addSublayer(box({10, 10, 40, 40}, red));
-    clipper->addSublayer(group);
-    // A glass bar over the moving page: its blur is cut to its rounded shape.
-    auto glass = box({40.5, 300, 520, 60}, Color::white(1, 0.12));
-    glass->setCornerRadius(22);
-    glass->setBackdropBlur(BlurFilter{"gaussianBlur", 10});
-    root->addSublayer(glass);
-
-    Compositor sharpCompositor;
-    auto frame = [&] {
-        sharpCompositor.paint(*root, sharp.painter(), extent, now());
-        return layers::differingFromAfresh(sharp, *root);
+// plain fill). Borders are kept the same way; their outline blended from its image may round
+// a unit apart from the one stroked in place.
+TEST_F(CompositorAreasTest, FillsAndBordersDrawnAgainAtAKnownPhaseGiveThePixelsOfFreshOnes) {
+    struct Case {
+        const char* name;
+        bool bordered;
+        int tolerance;
     };
-    EXPECT_EQ(frame(), 0);
-    for (double offset : {-37.5, -75.0, -37.5, 0.0, -37.5, -12.25, -49.75, -12.25, -0.3, -12.25, -49.75, 0.0}) {
-        SCOPED_TRACE(offset);
-        strip->setTransform(Transform3D::translation(offset, offset / 3));
+    for (const Case& c : {Case{"fills", false, 0}, Case{"fills and borders", true, 1}}) {
+        SCOPED_TRACE(c.name);
+        BitmapContext sharp(1200, 800, 2);
+        auto scene = box(extent, Color::clear());
+        root->addSublayer(scene);
+        auto picture = box(extent, Color::clear());
+        picture->setContents(solid(60, 40, Color::sRGB(0.2, 0.4, 0.6)));
+        scene->addSublayer(picture);
+        auto strip = box({0, 0, 1200, 400}, Color::clear());
+        scene->addSublayer(strip);
+        const Color tints[] = {Color::white(1, 0.22), Color::sRGB(0.9, 0.3, 0.1, 0.6), Color::white(1, 1)};
+        for (int i = 0; i < 6; ++i) {
+            auto block = box({30.0 + (i % 3) * 170, 30.0 + (i / 3) * 170, 140, 150}, tints[i % 3]);
+            block->setCornerRadius(i == 4 ? 0 : 26);
+            block->setCornerCurve(i % 2 ? CornerStyle::continuous : CornerStyle::circular);
+            if (i == 1) block->setOpacity(0.7);
+            if (c.bordered && i % 2 == 0) {
+                block->setBorderWidth(i == 2 ? 1.5 : 1);
+                block->setBorderColor(Color::white(1, 0.35));
+            }
+            strip->addSublayer(block);
+        }
+        // A rounded clip over two more, one of them in a group with its own opacity.
+        auto clipper = box({540, 40, 200, 300}, Color::clear());
+        clipper->setCornerRadius(30);
+        clipper->setMasksToBounds(true);
+        strip->addSublayer(clipper);
+        auto clipped = box({-20, 20, 120, 140}, Color::sRGB(0.1, 0.8, 0.3, 0.5));
+        clipped->setCornerRadius(20);
+        clipper->addSublayer(clipped);
+        auto group = box({20, 170, 150, 110}, Color::white(1, 0.3));
+        group->setCornerRadius(18);
+        group->setOpacity(0.6);
+        group->addSublayer(box({10, 10, 40, 40}, red));
+        clipper->addSublayer(group);
+        // A glass bar over the moving page: its blur is cut to its rounded shape.
+        auto glass = box({40.5, 300, 520, 60}, Color::white(1, 0.12));
+        glass->setCornerRadius(22);
+        glass->setBackdropBlur(BlurFilter{"gaussianBlur", 10});
+        scene->addSublayer(glass);
+
+        Compositor sharpCompositor;
+        auto frame = [&] {
+            sharpCompositor.paint(*root, sharp.painter(), extent, now());
+            return layers::differingFromAfresh(sharp, *root, c.tolerance);
+        };
         EXPECT_EQ(frame(), 0);
+        for (double offset : {-37.5, -75.0, -37.5, 0.0, -37.5, -12.25, -49.75, -12.25, -0.3, -12.25, -49.75, 0.0}) {
+            SCOPED_TRACE(offset);
+            strip->setTransform(Transform3D::translation(offset, offset / 3));
+            EXPECT_EQ(frame(), 0);
+        }
+        scene->removeFromSuperlayer();
     }
 }
 
