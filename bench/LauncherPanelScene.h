@@ -150,6 +150,7 @@ struct LauncherPanelScene {
         model->isPresentationMoving.set(true);
         setProgress(1);
         ui::prepareRasters(*launcher);
+        viewport->backgroundView()->prepareWindowBlurForMotion();
         setProgress(from);
     }
 

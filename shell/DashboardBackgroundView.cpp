@@ -131,6 +131,12 @@ void DashboardBackgroundView::updateWindowBlur() {
     appliedBlurRadius_ = radius;
 }
 
+void DashboardBackgroundView::prepareWindowBlurForMotion() {
+    auto w = window();
+    if (!w || backgroundStyle_ != DashboardBackgroundStyle::glass || isChromeCover_) return;
+    w->prepareBackgroundBlur(blurRadius(glassCloudiness_, 1));
+}
+
 void DashboardBackgroundView::viewWillMoveToWindow(const std::shared_ptr<ui::Window>& newWindow) {
     if (auto old = window(); old && old != newWindow) {
         if (DashboardWindowBackgroundBlur::isAvailable() && old->windowNumber() > 0)

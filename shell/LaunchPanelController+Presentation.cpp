@@ -142,6 +142,9 @@ void LaunchPanelController::prepareMotionPicture() {
     const double earlier = model_->progress.value();
     if (earlier != 1) showProgress(1);
     ui::prepareRasters(*panel_);
+    // The blur of the screen beneath grows and shrinks with the motion: every picture of it
+    // the motion passes is made here, once per capture, and not on a frame of the spring.
+    if (viewport_) viewport_->backgroundView()->prepareWindowBlurForMotion();
     if (earlier != 1) showProgress(earlier);
 }
 

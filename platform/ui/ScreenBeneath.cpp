@@ -21,6 +21,8 @@ std::vector<const ScreenBeneath*>& capturing() {
     return *list;
 }
 
+std::uint64_t blurredLevels = 0;
+
 // Sampled rather than read whole: a capture is all black only when every sample is.
 bool isAllBlack(const graphics::Image& image) {
     const int w = image.pixelWidth(), h = image.pixelHeight();
@@ -116,6 +118,18 @@ void ScreenBeneath::place(const graphics::Rect& windowFrame) {
     show();
 }
 
+void ScreenBeneath::prepareLevels(int radius) {
+    const graphics::Image& image = capture_ ? capture_->image : fallback_;
+    if (image.isNull()) return;
+    // A radius between two levels shows both; the first level at or past it is the last needed.
+    for (std::size_t i = 1; i < std::size(levelRadii); ++i) {
+        level(i);
+        if (levelRadii[i] >= radius) break;
+    }
+}
+
+std::uint64_t ScreenBeneath::levelsBlurred() { return blurredLevels; }
+
 const graphics::Image& ScreenBeneath::level(std::size_t index) {
     const graphics::Image& image = capture_ ? capture_->image : fallback_;
     const graphics::Rect& frame = capture_ ? capture_->frame : fallbackFrame_;
@@ -133,6 +147,7 @@ const graphics::Image& ScreenBeneath::level(std::size_t index) {
         const int w = std::max(1, image.pixelWidth() / reduction), h = std::max(1, image.pixelHeight() / reduction);
         graphics::Image small = reduction > 1 ? image.resized(w, h) : image;
         made = graphics::gaussianBlur(small, sigma / reduction).withScale(image.scale() / reduction);
+        ++blurredLevels;
     }
     return made;
 }

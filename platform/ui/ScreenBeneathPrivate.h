@@ -1,5 +1,6 @@
 #pragma once
 // The part of a Window that paints the screen beneath it; platform/ui/*.cpp only.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -37,6 +38,11 @@ public:
     int blurRadius() const { return radius_; }
     // The window moved or resized: the picture stays where it is on the screen.
     void place(const graphics::Rect& windowFrame);
+    // Blurs now every level that a radius from 0 to `radius` shows, so that a motion through
+    // them blurs nothing on its frames; they stay until the picture beneath changes.
+    void prepareLevels(int radius);
+    // How many levels all windows have blurred so far, for tests to tell what a frame cost.
+    static std::uint64_t levelsBlurred();
 
     // Radii (points) of the ladder's levels; the first is the picture itself.
     static constexpr double levelRadii[] = {0, 4, 8, 16, 32, 64, 96};

@@ -223,6 +223,10 @@ void Window::setBackgroundBlurRadius(int radius) {
     setNeedsUpdate();
 }
 
+void Window::prepareBackgroundBlur(int radius) {
+    if (radius > 0 && beneath_) beneath_->prepareLevels(radius);
+}
+
 void Window::setLevel(int level) {
     if (level == level_) return;
     level_ = level;

@@ -12,6 +12,8 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/WeakAction.h"
 #include "platform/ui/XWindowSystemPrivate.h"
+#include "platform/ui/ScreenBeneathPrivate.h"
+#include "platform/graphics/BitmapContext.h"
 
 namespace vintrel::ui::test {
 namespace {
@@ -529,9 +531,6 @@ TEST_F(UiTest, RenderingShowsTheLayerTreeBottomUp) {
     EXPECT_EQ(image.pixel(20, 25).a, 0);
 }
 
-}  // namespace
-}  // namespace vintrel::ui::test
-
 namespace vintrel::ui::test {
 namespace {
 
@@ -583,6 +582,57 @@ TEST_F(UiTest, UnreasonableGeometryNeitherCrashesNorSticks) {
     harness->render();
     window->setFrame(before);
     EXPECT_EQ(harness->render().pixelWidth(), 100);
+}
+
+}  // namespace
+}  // namespace vintrel::ui::test
+
+// A show or hide moves the window's background blur through every radius from none to the
+// blur at rest: the pictures blurred for it beforehand serve every frame, and show what a
+// window blurring them as the radius reaches them shows.
+TEST_F(UiTest, ABackgroundBlurPreparedBeforeAMotionBlursNothingOnItsFrames) {
+    auto harness = makeHarness({40, 30});
+    graphics::BitmapContext stripes(80, 60, 2);
+    for (int i = 0; i < 8; ++i)
+        stripes.painter().fill({i * 5.0, 0, 5, 30}, i % 2 ? graphics::Color::sRGB(1, 0.2, 0) : graphics::Color::sRGB(0, 0.3, 1));
+    const graphics::Image picture = stripes.takeImage();
+    const graphics::Image other = picture.tinted(graphics::Color::white());
+    const graphics::Rect beneath = window->frame();
+    window->setScreenBeneathFallback(picture, beneath);
+    const int radii[] = {0, 3, 4, 6, 12, 20, 38, 30, 9, 1, 0};
+
+    // Blurred on the frames that reach each level.
+    std::vector<graphics::Image> late;
+    for (int radius : radii) {
+        window->setBackgroundBlurRadius(radius);
+        late.push_back(harness->render());
+    }
+
+    // The picture shows, sharp without a blur and mixed with its neighbours' colours with one.
+    EXPECT_EQ(late[0].pixel(4, 15).r, 0);
+    EXPECT_GT(late[4].pixel(4, 15).r, 40);
+
+    // The same picture again, its levels dropped, and prepared for a blur of 38 at rest.
+    window->setScreenBeneathFallback(other, beneath);
+    window->setScreenBeneathFallback(picture, beneath);
+    window->setBackgroundBlurRadius(0);
+    harness->render();
+    window->prepareBackgroundBlur(38);
+    const auto before = ScreenBeneath::levelsBlurred();
+    for (std::size_t i = 0; i < std::size(radii); ++i) {
+        SCOPED_TRACE(radii[i]);
+        window->setBackgroundBlurRadius(radii[i]);
+        const graphics::Image image = harness->render();
+        for (int y = 1; y < 30; y += 4)
+            for (int x = 1; x < 40; x += 2) {
+                const auto a = image.pixel(x, y), b = late[i].pixel(x, y);
+                ASSERT_EQ(a.r, b.r) << x << "," << y;
+                ASSERT_EQ(a.g, b.g) << x << "," << y;
+                ASSERT_EQ(a.b, b.b) << x << "," << y;
+            }
+    }
+    EXPECT_EQ(ScreenBeneath::levelsBlurred(), before);
+    EXPECT_GT(before, 0u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "platform/foundation/FileSystem.h"
 #include "platform/graphics/ImageDecoding.h"
+#include "platform/ui/ScreenBeneathPrivate.h"
 #include "shell/controller/ControllerTestSupport.h"
 #include "shell/TouchTestSupport.h"
 #include "ui-kit/BlockSurfaceBackdrop.h"
@@ -348,6 +349,25 @@ TEST_F(ControllerWallpaperTest, AChangedPictureIsRenderedInTheBackgroundOnceAndA
     controller->tick();
     EXPECT_TRUE(model->wallpaper.value().isNull());
     EXPECT_FALSE(controller->appliedWallpaperSignature());
+}
+
+// In the glass style the blur of what lies beneath grows with a show and shrinks with a hide:
+// its pictures are made before the show's first frame, and no frame of either makes one.
+TEST_F(ControllerWallpaperTest, TheGlassBlurOfWhatLiesBeneathIsMadeBeforeAShowsFramesAndNotOnThem) {
+    usePicture(picture("a.png", 40));
+    auto d = document({reference(1, "Mail"), reference(2, "Notes")}, {});
+    d.settings.backgroundStyle = DashboardBackgroundStyle::glass;
+    makeController(d);
+    const auto before = ui::ScreenBeneath::levelsBlurred();
+    controller->toggle();
+    const auto prepared = ui::ScreenBeneath::levelsBlurred();
+    EXPECT_GT(prepared, before);
+    settle();
+    EXPECT_EQ(model->progress.value(), 1);
+    controller->toggle();
+    settle();
+    EXPECT_FALSE(controller->isWindowVisible());
+    EXPECT_EQ(ui::ScreenBeneath::levelsBlurred(), prepared);
 }
 
 TEST_F(ControllerWallpaperTest, ARenderOvertakenByAPreparationForANewScreenIsDropped) {
