@@ -109,15 +109,18 @@ public:
             }
         return box;
     }
-    // The icon's box once it has come to rest at least `minimumWidth` pixels wide.
+    // The icon's box once it has come to rest at least `minimumWidth` pixels wide: the same in
+    // captures over a second, since on a loaded machine two captures can fall between two
+    // frames of an animation.
     std::optional<Box> settledIconBox(int minimumWidth) {
-        std::optional<Box> previous;
         std::optional<Box> settled;
+        auto since = std::chrono::steady_clock::now();
         awaitCondition([&] {
             capture();
             const auto box = iconBox();
-            if (box && box->width() >= minimumWidth && box == previous) settled = box;
-            previous = box;
+            const auto now = std::chrono::steady_clock::now();
+            if (!box || box->width() < minimumWidth || box != lastBox) since = now;
+            else if (now - since >= std::chrono::seconds(1)) settled = box;
             lastBox = box;
             return settled.has_value();
         });
