@@ -569,9 +569,10 @@ bool contains(const Compositor::Node& node, const Layer* layer) {
 }
 
 // Draws into an offscreen image covering `area` of canvas space, at the context's density.
+// A `spent` image of the same size that nothing else holds is painted over instead of a new one.
 template <typename Draw>
-Image offscreen(const Rect& area, double pixelScale, Draw draw) {
-    auto bitmap = BitmapContext::forSize(area.size, pixelScale);
+Image offscreen(const Rect& area, double pixelScale, Draw draw, Image&& spent = Image()) {
+    auto bitmap = BitmapContext::reusing(std::move(spent), area.size, pixelScale);
     if (!bitmap || !bitmap->isValid()) return {};
     Painter& painter = bitmap->painter();
     painter.translate(-area.origin.x, -area.origin.y);
@@ -1372,6 +1373,8 @@ void paintNode(const Compositor::Node& node, Painter& painter, PaintContext& con
         }
     }
     ++totals.groupImages;
+    // A group painted again every frame (its content moving beneath a fade) keeps its memory.
+    Image spent = kept ? std::move(kept->image) : Image();
     Image group = offscreen(groupArea, context.pixelScale, [&](Painter& groupPainter) {
         PaintContext inner = context;
         inner.region = groupArea;
@@ -1387,7 +1390,7 @@ void paintNode(const Compositor::Node& node, Painter& painter, PaintContext& con
             groupPainter.drawImage(mask, groupArea);
             groupPainter.restore();
         }
-    });
+    }, std::move(spent));
     if (kept) {
         *kept = {signature, groupArea, context.pixelScale, group, {}, true};
         // Glass that drew without a kept blur (outside the area) cannot tell later whether what
