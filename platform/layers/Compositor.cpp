@@ -298,6 +298,9 @@ struct Compositor::Caches {
         // one's address and pass for it.
         std::vector<std::pair<std::pair<std::uint64_t, double>, Image>> blurs;
         bool used = false;
+        // The last image of a group that could not be kept (something in it animates): only its
+        // memory serves, for the next frame's image.
+        Image spare;
     };
     std::unordered_map<std::uint64_t, Group> groups;
 
@@ -1360,11 +1363,15 @@ void paintNode(const Compositor::Node& node, Painter& painter, PaintContext& con
     // Group opacity and masks: the layer and its sublayers are painted into one image first.
     Rect groupArea = pixelAligned(intersect(area, context.region), context.pixelScale);
     if (groupArea.isNull()) return;
+    Compositor::Caches::Group* slot = nullptr;
+    if (context.keepsCaches && !context.stopAt && !context.rasterizing) {
+        slot = &context.caches->groups[node.layer->identifier()];
+        slot->used = true;
+    }
     Compositor::Caches::Group* kept = nullptr;
     std::size_t signature = 0;
-    if (keepsGroupImage(node, context)) {
-        kept = &context.caches->groups[node.layer->identifier()];
-        kept->used = true;
+    if (slot && keepsGroupImage(node, context)) {
+        kept = slot;
         signature = groupSignature(node, context);
         if (kept->signature == signature && kept->area == groupArea && kept->pixelScale == context.pixelScale &&
             !kept->image.isNull() && blursStillKept(*kept, *context.caches)) {
@@ -1374,7 +1381,11 @@ void paintNode(const Compositor::Node& node, Painter& painter, PaintContext& con
     }
     ++totals.groupImages;
     // A group painted again every frame (its content moving beneath a fade) keeps its memory.
-    Image spent = kept ? std::move(kept->image) : Image();
+    Image spent;
+    if (slot) {
+        spent = std::move(slot->spare ? slot->spare : slot->image);
+        slot->spare = slot->image = Image();
+    }
     Image group = offscreen(groupArea, context.pixelScale, [&](Painter& groupPainter) {
         PaintContext inner = context;
         inner.region = groupArea;
@@ -1396,6 +1407,10 @@ void paintNode(const Compositor::Node& node, Painter& painter, PaintContext& con
         // Glass that drew without a kept blur (outside the area) cannot tell later whether what
         // lies beneath it changed: such an image is not drawn again.
         if (!collectGroupBlurs(node, node, *context.caches, context.pixelScale, kept->blurs)) kept->image = Image();
+    } else if (slot) {
+        *slot = {};
+        slot->used = true;
+        slot->spare = group;
     }
     drawGroupImage(painter, group, groupArea, alpha * opacity, node.p, InterpolationQuality::none);
 }
