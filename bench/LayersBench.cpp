@@ -1,7 +1,8 @@
 // Composing full-screen frames of the launcher's page (1512 × 982 points at scale 2, a
 // desktop picture, a page of 54 tiles, 4 rounded blocks with shadows and a glass with a
 // backdrop blur): the cold first frame, a full frame, a page turn, and the page turn against
-// a naive redraw of the same page with live text in the same run.
+// a naive redraw of the same page with live text in the same run; and a faded full-screen
+// group painted again every frame.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -130,6 +131,32 @@ void pageTurnAgainstNaiveRedraw(benchmark::State& state) {
     state.counters["ratio"] = ms(compositorTime) / ms(redrawTime);
 }
 
+// A full-screen layer faded over its sublayers while what it holds moves (a backdrop fading in
+// over a moving picture): its group image is painted again on every frame.
+void groupRepaintFrame(benchmark::State& state) {
+    auto root = Layer::create();
+    root->setFrame(canvas);
+    root->setBackgroundColor(Color::black());
+    auto group = Layer::create();
+    group->setFrame(canvas);
+    group->setOpacity(0.5);
+    root->addSublayer(group);
+    auto picture = Layer::create();
+    picture->setFrame(canvas);
+    picture->setContents(bench::pattern(1200, 780, 10, true));
+    picture->setContentsGravity(ContentsGravity::resizeAspectFill);
+    group->addSublayer(picture);
+    BitmapContext pixels = target();
+    Compositor compositor;
+    compositor.paint(*root, pixels.painter(), canvas, 0);
+    double offset = 0;
+    for (auto _ : state) {
+        offset = offset >= 40 ? 0 : offset + 1;
+        picture->setTransform(Transform3D::translation(offset, 0));
+        compositor.paint(*root, pixels.painter(), canvas, 0);
+    }
+}
+
 }  // namespace
 
 // CPU time is the whole process's: the drawing backend may hand parts of a fill to worker
@@ -137,4 +164,5 @@ void pageTurnAgainstNaiveRedraw(benchmark::State& state) {
 BENCHMARK(coldFrame)->ArgName("rasterizedPage")->Arg(0)->Arg(1)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(fullFrame)->ArgName("rasterizedPage")->Arg(0)->Arg(1)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(pageTurnFrame)->ArgName("rasterizedPage")->Arg(0)->Arg(1)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(groupRepaintFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(pageTurnAgainstNaiveRedraw)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);

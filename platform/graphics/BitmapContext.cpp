@@ -42,11 +42,27 @@ void beginOnScratch(BitmapContext::Storage& storage) {
 }  // namespace
 
 BitmapContext::BitmapContext(int pixelWidth, int pixelHeight, double scale, Orientation orientation)
+    : BitmapContext(pixelWidth, pixelHeight, scale, orientation, nullptr) {}
+
+BitmapContext::BitmapContext(int pixelWidth, int pixelHeight, double scale, Orientation orientation, Image* spent)
     : pixelWidth_(pixelWidth), pixelHeight_(pixelHeight), scale_(std::isfinite(scale) && scale > 0 ? scale : 1),
       orientation_(orientation), storage_(std::make_unique<Storage>()) {
     const bool sizeOK = pixelWidth > 0 && pixelHeight > 0 && pixelWidth <= maxDimension &&
                         pixelHeight <= maxDimension && (long long)pixelWidth * pixelHeight <= maxPixels;
-    if (sizeOK) {
+    if (sizeOK && spent) {
+        // Held elsewhere (a copy, a part sharing its pixels), painting would either change
+        // pixels someone still shows or detach into a copy; a fresh image is cheaper than that.
+        const bool onlyHolder = spent->storage().use_count() == 1;
+        QImage pixels = onlyHolder ? qImageOf(*spent) : QImage();
+        *spent = Image();
+        if (pixels.width() == pixelWidth && pixels.height() == pixelHeight && pixels.format() == nativeImageFormat &&
+            pixels.isDetached()) {
+            pixels.fill(0);
+            storage_->image = std::move(pixels);
+            storage_->qpainter.begin(&storage_->image);
+        }
+    }
+    if (sizeOK && storage_->image.isNull()) {
         storage_->image = clearImage(pixelWidth, pixelHeight);
         if (!storage_->image.isNull()) storage_->qpainter.begin(&storage_->image);
     }
@@ -64,6 +80,18 @@ std::unique_ptr<BitmapContext> BitmapContext::forSize(Size points, double scale,
         return std::isfinite(p) && p > 0 && p <= maxDimension ? int(p) : 0;
     };
     return std::make_unique<BitmapContext>(pixels(points.width), pixels(points.height), s, orientation);
+}
+
+std::unique_ptr<BitmapContext> BitmapContext::reusing(Image&& spent, Size points, double scale, Orientation orientation) {
+    const double s = std::isfinite(scale) && scale > 0 ? scale : 1;
+    auto pixels = [&](double v) {
+        const double p = std::ceil(v * s);
+        return std::isfinite(p) && p > 0 && p <= maxDimension ? int(p) : 0;
+    };
+    Image held = std::move(spent);
+    spent = Image();
+    return std::unique_ptr<BitmapContext>(
+        new BitmapContext(pixels(points.width), pixels(points.height), s, orientation, &held));
 }
 
 BitmapContext::~BitmapContext() {

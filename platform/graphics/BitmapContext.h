@@ -20,6 +20,12 @@ public:
     BitmapContext(int pixelWidth, int pixelHeight, double scale = 1, Orientation orientation = Orientation::bottomUp);
     // Pixel size from a size in points, rounded up.
     static std::unique_ptr<BitmapContext> forSize(Size points, double scale, Orientation orientation = Orientation::bottomUp);
+    // As forSize(), painting over the pixels of `spent` (cleared to transparent) when nothing
+    // else holds them and they have the pixel size asked for: an image painted again every
+    // frame keeps its memory instead of a fresh allocation, whose pages the system faults in
+    // and zeroes each time. `spent` is null afterwards either way.
+    static std::unique_ptr<BitmapContext> reusing(Image&& spent, Size points, double scale,
+                                                  Orientation orientation = Orientation::bottomUp);
     ~BitmapContext();
     BitmapContext(const BitmapContext&) = delete;
     BitmapContext& operator=(const BitmapContext&) = delete;
@@ -43,6 +49,8 @@ public:
     struct Storage;
 
 private:
+    BitmapContext(int pixelWidth, int pixelHeight, double scale, Orientation orientation, Image* spent);
+
     int pixelWidth_ = 0;
     int pixelHeight_ = 0;
     double scale_ = 1;

@@ -298,6 +298,9 @@ struct Compositor::Caches {
         // one's address and pass for it.
         std::vector<std::pair<std::pair<std::uint64_t, double>, Image>> blurs;
         bool used = false;
+        // The last image of a group that could not be kept (something in it animates): only its
+        // memory serves, for the next frame's image.
+        Image spare;
     };
     std::unordered_map<std::uint64_t, Group> groups;
 
@@ -569,9 +572,10 @@ bool contains(const Compositor::Node& node, const Layer* layer) {
 }
 
 // Draws into an offscreen image covering `area` of canvas space, at the context's density.
+// A `spent` image of the same size that nothing else holds is painted over instead of a new one.
 template <typename Draw>
-Image offscreen(const Rect& area, double pixelScale, Draw draw) {
-    auto bitmap = BitmapContext::forSize(area.size, pixelScale);
+Image offscreen(const Rect& area, double pixelScale, Draw draw, Image&& spent = Image()) {
+    auto bitmap = BitmapContext::reusing(std::move(spent), area.size, pixelScale);
     if (!bitmap || !bitmap->isValid()) return {};
     Painter& painter = bitmap->painter();
     painter.translate(-area.origin.x, -area.origin.y);
@@ -1359,11 +1363,15 @@ void paintNode(const Compositor::Node& node, Painter& painter, PaintContext& con
     // Group opacity and masks: the layer and its sublayers are painted into one image first.
     Rect groupArea = pixelAligned(intersect(area, context.region), context.pixelScale);
     if (groupArea.isNull()) return;
+    Compositor::Caches::Group* slot = nullptr;
+    if (context.keepsCaches && !context.stopAt && !context.rasterizing) {
+        slot = &context.caches->groups[node.layer->identifier()];
+        slot->used = true;
+    }
     Compositor::Caches::Group* kept = nullptr;
     std::size_t signature = 0;
-    if (keepsGroupImage(node, context)) {
-        kept = &context.caches->groups[node.layer->identifier()];
-        kept->used = true;
+    if (slot && keepsGroupImage(node, context)) {
+        kept = slot;
         signature = groupSignature(node, context);
         if (kept->signature == signature && kept->area == groupArea && kept->pixelScale == context.pixelScale &&
             !kept->image.isNull() && blursStillKept(*kept, *context.caches)) {
@@ -1372,6 +1380,12 @@ void paintNode(const Compositor::Node& node, Painter& painter, PaintContext& con
         }
     }
     ++totals.groupImages;
+    // A group painted again every frame (its content moving beneath a fade) keeps its memory.
+    Image spent;
+    if (slot) {
+        spent = std::move(slot->spare ? slot->spare : slot->image);
+        slot->spare = slot->image = Image();
+    }
     Image group = offscreen(groupArea, context.pixelScale, [&](Painter& groupPainter) {
         PaintContext inner = context;
         inner.region = groupArea;
@@ -1387,12 +1401,16 @@ void paintNode(const Compositor::Node& node, Painter& painter, PaintContext& con
             groupPainter.drawImage(mask, groupArea);
             groupPainter.restore();
         }
-    });
+    }, std::move(spent));
     if (kept) {
         *kept = {signature, groupArea, context.pixelScale, group, {}, true};
         // Glass that drew without a kept blur (outside the area) cannot tell later whether what
         // lies beneath it changed: such an image is not drawn again.
         if (!collectGroupBlurs(node, node, *context.caches, context.pixelScale, kept->blurs)) kept->image = Image();
+    } else if (slot) {
+        *slot = {};
+        slot->used = true;
+        slot->spare = group;
     }
     drawGroupImage(painter, group, groupArea, alpha * opacity, node.p, InterpolationQuality::none);
 }

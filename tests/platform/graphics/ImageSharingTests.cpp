@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/ImagePrivate.h"
 
 using namespace vintrel::graphics;
 
@@ -32,4 +33,45 @@ TEST(ImageSharing, SharedPartsReadLikeCopiesAndOutliveTheirImage) {
     EXPECT_TRUE(Image().visiblePixelBounds().isNull());
     BitmapContext clear(4, 4);
     EXPECT_TRUE(clear.makeImage().visiblePixelBounds().isNull());
+}
+
+// Painting over a spent image keeps its memory only when nothing else holds its pixels: a
+// copy or a part sharing them still reads what it read. Whatever is reused starts transparent.
+TEST(ImageSharing, ASpentImageIsPaintedOverOnlyWhenNothingElseHoldsItsPixels) {
+    const auto painted = [](Color colour) {
+        BitmapContext context(20, 10, 2, BitmapContext::Orientation::topDown);
+        context.painter().fill(Rect(0, 0, 10, 5), colour);
+        return context.takeImage();
+    };
+    const auto buffer = [](const Image& image) { return qImageOf(image).constBits(); };
+    struct Case {
+        const char* name;
+        int width;
+        bool copyHeld, partHeld, reused;
+    };
+    const Case cases[] = {
+        {"held by nothing else", 20, false, false, true},
+        {"of another size", 22, false, false, false},
+        {"held by a copy", 20, true, false, false},
+        {"held by a part sharing its pixels", 20, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image spent = painted(Color::sRGB(1, 0, 0));
+        const uchar* old = buffer(spent);
+        const Image copy = c.copyHeld ? spent : Image();
+        const Image part = c.partHeld ? spent.croppedSharingPixels(Rect(0, 0, 4, 4)) : Image();
+        auto context = BitmapContext::reusing(std::move(spent), Size(c.width / 2.0, 5), 2);
+        EXPECT_TRUE(spent.isNull());
+        ASSERT_TRUE(context->isValid());
+        EXPECT_EQ(context->pixelWidth(), c.width);
+        EXPECT_EQ(context->pixel(3, 3), PremultipliedPixel{}) << "not cleared";
+        context->painter().fill(Rect(0, 0, 2, 2), Color::sRGB(0, 0, 1));
+        const Image result = context->takeImage();
+        // A freed buffer may come back from the allocator; one still held cannot.
+        if (c.reused) EXPECT_EQ(buffer(result), old);
+        if (c.copyHeld || c.partHeld) EXPECT_NE(buffer(result), old);
+        for (const Image& other : {copy, part})
+            if (!other.isNull()) EXPECT_EQ(other.pixel(1, 1), (PremultipliedPixel{255, 0, 0, 255}));
+    }
 }
