@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <list>
 #include <map>
 #include <mutex>
@@ -1601,6 +1602,7 @@ Rect Compositor::prepare(const Layer& root, const Rect& canvas, double time, dou
             std::size_t order;
             Rect ownArea;
             std::uint64_t id;
+            std::size_t orderBefore = 0;
         };
         std::vector<Change> changes;
         for (const auto& [id, entry] : now) {
@@ -1618,10 +1620,13 @@ Rect Compositor::prepare(const Layer& root, const Rect& canvas, double time, dou
                     changes.push_back({before->second.area, entry.order, before->second.ownArea, id});
             }
         }
+        // A layer gone keeps its last frame's place in the order, checked against the glass's
+        // place in that frame.
+        constexpr std::size_t gone = std::numeric_limits<std::size_t>::max();
         for (const auto& [id, entry] : painted_)
             if (!now.count(id)) {
                 damage.add(entry.area);
-                changes.push_back({entry.area, 0, entry.area, id});
+                changes.push_back({entry.area, gone, entry.area, id, entry.order});
             }
         // A backdrop shows what lies beneath it blurred: a change under it, within the blur's
         // reach, changes it; one above it or in the layer itself leaves the blur as it was.
@@ -1638,11 +1643,16 @@ Rect Compositor::prepare(const Layer& root, const Rect& canvas, double time, dou
                                                                                                    : change.area;
             };
             // A glass that shows nothing now cannot tell what changes beneath it meanwhile.
+            const auto glassBefore = painted_.find(node->layer->identifier());
+            auto beneath = [&](const Change& change) {
+                if (change.order != gone) return change.order < painted.order;
+                return glassBefore == painted_.end() || change.orderBefore < glassBefore->second.order;
+            };
             const bool beneathChanged =
                 painted.area.isNull() || reach.isNull() ||
                 std::any_of(changes.begin(), changes.end(), [&](const Change& change) {
                     const Rect area = changedArea(change);
-                    return change.order < painted.order && !area.isNull() && area.intersects(reach);
+                    return beneath(change) && !area.isNull() && area.intersects(reach);
                 });
             if (!beneathChanged) continue;
             if (!painted.area.isNull()) damage.add(painted.area);

@@ -116,6 +116,22 @@ TEST(BlockExpansionDimmer, AHoleWhereThePanelStands) {
     EXPECT_FALSE(dimmer->hitTest({10, 10}));
 }
 
+// The dimmer spans the canvas: a change of it repaints everything beneath, so the same inputs
+// given again (each pass of the overlay gives them) must leave its layer as it was.
+TEST(BlockExpansionDimmer, TheSameInputsAgainAreNoChange) {
+    const auto source = compactSource();
+    auto dimmer = BlockExpansionDimmer::create();
+    dimmer->setFrame({0, 0, 1512, 982});
+    dimmer->update({source, kPanel, 1});
+    const auto& shape = *dimmer->shapeLayer();
+    const auto settled = shape.changeCount();
+    dimmer->update({source, kPanel, 1});
+    dimmer->layout();
+    EXPECT_EQ(shape.changeCount(), settled);
+    dimmer->update({source, kPanel, 0.5});
+    EXPECT_NE(shape.changeCount(), settled);
+}
+
 TEST(BlockSettingsButton, NeverSmallerThanThirtyPointsAndActsOnAClick) {
     ui::Application::shared();
     EXPECT_EQ(BlockSettingsButton::side(14), 30);

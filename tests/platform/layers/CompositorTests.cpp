@@ -857,6 +857,42 @@ TEST_F(CompositorAreasTest, GlassBlursAgainOnlyWhenWhatLiesBeneathChanges) {
     }
 }
 
+// A layer taken away leaves a glass's blur as it was when it lay above the glass, and blurs it
+// again when it lay beneath it (a block's page picture made anew over the screen's glass):
+// every frame is the tree drawn afresh.
+TEST_F(CompositorAreasTest, GlassBlursAgainForALayerTakenAwayOnlyWhenItLayBeneath) {
+    auto picture = box(extent, Color::clear());
+    picture->setContents(solid(60, 40, Color::sRGB(0.2, 0.4, 0.6)));
+    root->addSublayer(picture);
+    auto beneath = box({100, 250, 80, 40}, red);
+    root->addSublayer(beneath);
+    auto glass = box(extent, Color::white(1, 0.1));
+    glass->setBackdropBlur(BlurFilter{"gaussianBlur", 6});
+    root->addSublayer(glass);
+    auto above = box({120, 260, 60, 60}, green);
+    root->addSublayer(above);
+    paint();
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        bool blursAgain;
+    };
+    const std::vector<Step> steps{
+        {"above taken away", [&] { above->removeFromSuperlayer(); }, false},
+        {"above back", [&] { root->addSublayer(above); }, false},
+        {"beneath taken away", [&] { beneath->removeFromSuperlayer(); }, true},
+        {"beneath back", [&] { root->insertSublayerBelow(beneath, glass); }, true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        const auto before = Compositor::counters().backdropBlurs;
+        paint();
+        EXPECT_EQ(Compositor::counters().backdropBlurs > before, step.blursAgain);
+        EXPECT_EQ(differingFromAfresh(), 0);
+    }
+}
+
 // A glass under other glass (the launcher's full-screen glass beneath its blocks) is blurred
 // once, and its blur serves both the screen and the backdrop of each glass above it: while
 // the upper glass moves, and after changes beneath both and in the lower glass, every frame is
