@@ -59,6 +59,8 @@ void BM_PickerFadeFrame(benchmark::State& state) {
     picker->setFrame({0, 0, kWidth, kHeight});
     window->contentView()->addSubview(picker);
     window->displayIfNeeded();
+    // As the panel has it while the picker fades.
+    picker->setPresenting(true);
     double alpha = 0;
     const auto before = layers::Compositor::counters();
     for (auto _ : state) {

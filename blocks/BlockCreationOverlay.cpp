@@ -6,6 +6,8 @@
 #include "platform/graphics/Painter.h"
 #include "platform/graphics/Path.h"
 #include "platform/graphics/TextLine.h"
+#include "platform/layers/Layer.h"
+#include "platform/layers/Transaction.h"
 #include "platform/ui/GlassEffectView.h"
 #include "platform/ui/Separator.h"
 #include "platform/ui/StackView.h"
@@ -386,6 +388,28 @@ void BlockCreationOverlay::layout() {
     place(scroll_, gridHeight);
     if (inputs_.errorMessage) error_->setFrame({kSideMargin, 30, width - 2 * kSideMargin, kErrorHeight - 30});
     gridDocument_->setFrame({0, 0, width, std::max(static_cast<PaletteGridView&>(*gridDocument_).contentHeight(width), gridHeight)});
+    updatePicture();
+}
+
+// ---- Presentation
+
+void BlockCreationOverlay::setPresenting(bool presenting) {
+    if (presenting_ == presenting) return;
+    presenting_ = presenting;
+    updatePicture();
+}
+
+void BlockCreationOverlay::updatePicture() {
+    auto& layer = *this->layer();
+    // The picture has the density of the pixels it lands on: the window's, times the scale of
+    // the canvas the picker stands in.
+    double scale = backingScaleFactor();
+    const Rect inWindow = convertRectTo(bounds(), nullptr);
+    if (bounds().size.width > 0 && inWindow.size.width > 0) scale *= inWindow.size.width / bounds().size.width;
+    if (presenting_ == layer.shouldRasterize() && (!presenting_ || layer.rasterizationScale() == scale)) return;
+    layers::ScopedTransaction transaction(true);
+    if (presenting_) layer.setRasterizationScale(scale);
+    layer.setShouldRasterize(presenting_);
 }
 
 // ---- Reports
