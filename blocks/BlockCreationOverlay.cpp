@@ -116,18 +116,19 @@ public:
         tile->addSubview(tile->artwork_);
         tile->setAccessibilityRole("button");
         tile->setAccessibilityLabel(L10n::tr("Add block %@", {palette.label()}));
+        // The card is the layer's own fill and edge, which the window keeps once drawn: every
+        // tile and every new picker shows the same shapes.
+        auto& card = *tile->layer();
+        card.setBackgroundColor(Color::white(1, 0.055));
+        card.setCornerRadius(18);
+        card.setCornerCurve(graphics::CornerStyle::continuous);
+        card.setBorderWidth(1);
+        card.setBorderColor(Color::white(1, 0.1));
         return tile;
     }
     bool isFlipped() const override { return true; }
     bool acceptsFirstMouse(const ui::Event&) override { return true; }
     void layout() override { artwork_->setFrame({0, (bounds().size.height - 112) / 2, bounds().size.width, 112}); }
-    void draw(graphics::Painter& painter, const Rect&) override {
-        const auto shape = graphics::Path::roundedRect(bounds().insetBy(0.5, 0.5), 18, graphics::CornerStyle::continuous);
-        painter.fill(shape, Color::white(1, 0.055));
-        graphics::StrokeStyle line;
-        line.width = 1;
-        painter.stroke(shape, Color::white(1, 0.1), line);
-    }
     void mouseDown(const ui::Event& event) override {
         pressed_ = true;
         dragging_ = false;
@@ -157,7 +158,6 @@ public:
 protected:
     explicit PaletteTileView(const Rect& frame) : View(frame) {}
     friend class ui::View;
-    bool drawsOwnContent() const override { return true; }
 
 private:
     std::weak_ptr<BlockCreationOverlay> picker_;
