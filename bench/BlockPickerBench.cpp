@@ -37,6 +37,7 @@ void BM_PickerFirstFrame(benchmark::State& state) {
     const auto inputs = pickerInputs();
     auto window = ui::Window::create({0, 0, kWidth, kHeight});
     ui::WindowTestHarness harness(window);
+    const auto before = layers::Compositor::counters();
     for (auto _ : state) {
         auto picker = BlockCreationOverlay::create(inputs);
         picker->setFrame({0, 0, kWidth, kHeight});
@@ -47,6 +48,11 @@ void BM_PickerFirstFrame(benchmark::State& state) {
         foundation::MainQueue::drain();
         state.ResumeTiming();
     }
+    // What each first frame made rather than drew from what the window kept.
+    const auto after = layers::Compositor::counters();
+    const auto perFrame = benchmark::Counter::kAvgIterations;
+    state.counters["shadowBlurs"] = benchmark::Counter(double(after.shadowBlurs - before.shadowBlurs), perFrame);
+    state.counters["blurs"] = benchmark::Counter(double(after.backdropBlurs - before.backdropBlurs), perFrame);
 }
 BENCHMARK(BM_PickerFirstFrame)->Unit(benchmark::kMillisecond);
 
@@ -59,6 +65,8 @@ void BM_PickerFadeFrame(benchmark::State& state) {
     picker->setFrame({0, 0, kWidth, kHeight});
     window->contentView()->addSubview(picker);
     window->displayIfNeeded();
+    // As the panel has it while the picker fades.
+    picker->setPresenting(true);
     double alpha = 0;
     const auto before = layers::Compositor::counters();
     for (auto _ : state) {

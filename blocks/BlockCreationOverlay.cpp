@@ -6,6 +6,8 @@
 #include "platform/graphics/Painter.h"
 #include "platform/graphics/Path.h"
 #include "platform/graphics/TextLine.h"
+#include "platform/layers/Layer.h"
+#include "platform/layers/Transaction.h"
 #include "platform/ui/GlassEffectView.h"
 #include "platform/ui/Separator.h"
 #include "platform/ui/StackView.h"
@@ -56,49 +58,82 @@ public:
     }
 };
 
-// The miniature of a template, centred in its frame.
-class PaletteArtworkView : public ui::View {
+// The label of a miniature: its caption under a compact one, its size inside another.
+class PaletteLabelView : public ui::View {
 public:
-    static std::shared_ptr<PaletteArtworkView> create(BlockPaletteTemplate palette, double captionFontSize) {
-        auto view = make<PaletteArtworkView>(Rect{});
-        view->template_ = palette;
+    static std::shared_ptr<PaletteLabelView> create(BlockPaletteTemplate palette, double captionFontSize) {
+        auto view = make<PaletteLabelView>(Rect{});
+        view->template_ = std::move(palette);
         view->captionFontSize_ = captionFontSize;
-        view->setAccessibilityHidden(true);
         return view;
     }
     bool isFlipped() const override { return true; }
     std::shared_ptr<ui::View> hitTest(Point) override { return nullptr; }
+    // The miniature's card, centred in the bounds.
+    static Rect surface(const BlockPaletteTemplate& palette, const Rect& b) {
+        const Size size = palette.miniatureSize();
+        return {b.midX() - size.width / 2, b.midY() - size.height / 2, size.width, size.height};
+    }
     void draw(graphics::Painter& painter, const Rect&) override {
-        const Size size = template_.miniatureSize();
-        const Rect b = bounds();
-        const Rect surface{b.midX() - size.width / 2, b.midY() - size.height / 2, size.width, size.height};
-        const bool compact = template_.kind == BlockCreationKind::standardGroup;
-        const double radius = compact ? std::min(size.width, size.height) * 0.18 : std::min(std::min(size.width, size.height) * 0.16, 24.0);
-        const auto shape = graphics::Path::roundedRect(surface, radius, graphics::CornerStyle::continuous);
-        painter.fill(shape, Color::white(1, 0.12));
-        graphics::StrokeStyle line;
-        line.width = 1;
-        painter.stroke(graphics::Path::roundedRect(surface.insetBy(0.5, 0.5), std::max(radius - 0.5, 0.0), graphics::CornerStyle::continuous),
-                       Color::white(1, 0.4), line);
-        if (compact) {
+        const Rect surface = PaletteLabelView::surface(template_, bounds());
+        if (template_.kind == BlockCreationKind::standardGroup) {
             // The caption stands under the miniature, as under an application's icon.
             const graphics::TextLine caption(template_.label(), Font::system(captionFontSize_, FontWeight::medium()), Color::white());
             caption.draw(painter, {surface.midX() - caption.width() / 2, surface.maxY() + 9 + caption.ascent()});
         } else {
-            const double fontSize = std::min(std::max(size.width * 0.09, 10.0), 17.0);
+            const double fontSize = std::min(std::max(surface.width() * 0.09, 10.0), 17.0);
             const graphics::TextLine label(template_.label(), Font::system(fontSize, FontWeight::medium()), Color::white(1, 0.9));
             label.draw(painter, {surface.midX() - label.width() / 2, surface.midY() + (label.ascent() - label.descent()) / 2});
         }
     }
 
 protected:
-    explicit PaletteArtworkView(const Rect& frame) : View(frame) {}
+    explicit PaletteLabelView(const Rect& frame) : View(frame) {}
     friend class ui::View;
     bool drawsOwnContent() const override { return true; }
 
 private:
     BlockPaletteTemplate template_;
     double captionFontSize_ = 12;
+};
+
+// The miniature of a template, centred in its frame: a card that is a layer's fill and edge,
+// which the window keeps once drawn, under its label.
+class PaletteArtworkView : public ui::View {
+public:
+    static std::shared_ptr<PaletteArtworkView> create(BlockPaletteTemplate palette, double captionFontSize) {
+        auto view = make<PaletteArtworkView>(Rect{});
+        view->template_ = palette;
+        view->setAccessibilityHidden(true);
+        view->card_ = ui::View::create();
+        auto& card = *view->card_->layer();
+        const Size size = palette.miniatureSize();
+        const bool compact = palette.kind == BlockCreationKind::standardGroup;
+        card.setBackgroundColor(Color::white(1, 0.12));
+        card.setCornerRadius(compact ? std::min(size.width, size.height) * 0.18 : std::min(std::min(size.width, size.height) * 0.16, 24.0));
+        card.setCornerCurve(graphics::CornerStyle::continuous);
+        card.setBorderWidth(1);
+        card.setBorderColor(Color::white(1, 0.4));
+        view->addSubview(view->card_);
+        view->label_ = PaletteLabelView::create(std::move(palette), captionFontSize);
+        view->addSubview(view->label_);
+        return view;
+    }
+    bool isFlipped() const override { return true; }
+    std::shared_ptr<ui::View> hitTest(Point) override { return nullptr; }
+    void layout() override {
+        card_->setFrame(PaletteLabelView::surface(template_, bounds()));
+        label_->setFrame(bounds());
+    }
+
+protected:
+    explicit PaletteArtworkView(const Rect& frame) : View(frame) {}
+    friend class ui::View;
+
+private:
+    BlockPaletteTemplate template_;
+    std::shared_ptr<ui::View> card_;
+    std::shared_ptr<PaletteLabelView> label_;
 };
 
 // One size tile: a rounded card holding the miniature. It tells the picker about a click, or,
@@ -114,18 +149,19 @@ public:
         tile->addSubview(tile->artwork_);
         tile->setAccessibilityRole("button");
         tile->setAccessibilityLabel(L10n::tr("Add block %@", {palette.label()}));
+        // The card is the layer's own fill and edge, which the window keeps once drawn: every
+        // tile and every new picker shows the same shapes.
+        auto& card = *tile->layer();
+        card.setBackgroundColor(Color::white(1, 0.055));
+        card.setCornerRadius(18);
+        card.setCornerCurve(graphics::CornerStyle::continuous);
+        card.setBorderWidth(1);
+        card.setBorderColor(Color::white(1, 0.1));
         return tile;
     }
     bool isFlipped() const override { return true; }
     bool acceptsFirstMouse(const ui::Event&) override { return true; }
     void layout() override { artwork_->setFrame({0, (bounds().size.height - 112) / 2, bounds().size.width, 112}); }
-    void draw(graphics::Painter& painter, const Rect&) override {
-        const auto shape = graphics::Path::roundedRect(bounds().insetBy(0.5, 0.5), 18, graphics::CornerStyle::continuous);
-        painter.fill(shape, Color::white(1, 0.055));
-        graphics::StrokeStyle line;
-        line.width = 1;
-        painter.stroke(shape, Color::white(1, 0.1), line);
-    }
     void mouseDown(const ui::Event& event) override {
         pressed_ = true;
         dragging_ = false;
@@ -155,7 +191,6 @@ public:
 protected:
     explicit PaletteTileView(const Rect& frame) : View(frame) {}
     friend class ui::View;
-    bool drawsOwnContent() const override { return true; }
 
 private:
     std::weak_ptr<BlockCreationOverlay> picker_;
@@ -386,6 +421,28 @@ void BlockCreationOverlay::layout() {
     place(scroll_, gridHeight);
     if (inputs_.errorMessage) error_->setFrame({kSideMargin, 30, width - 2 * kSideMargin, kErrorHeight - 30});
     gridDocument_->setFrame({0, 0, width, std::max(static_cast<PaletteGridView&>(*gridDocument_).contentHeight(width), gridHeight)});
+    updatePicture();
+}
+
+// ---- Presentation
+
+void BlockCreationOverlay::setPresenting(bool presenting) {
+    if (presenting_ == presenting) return;
+    presenting_ = presenting;
+    updatePicture();
+}
+
+void BlockCreationOverlay::updatePicture() {
+    auto& layer = *this->layer();
+    // The picture has the density of the pixels it lands on: the window's, times the scale of
+    // the canvas the picker stands in.
+    double scale = backingScaleFactor();
+    const Rect inWindow = convertRectTo(bounds(), nullptr);
+    if (bounds().size.width > 0 && inWindow.size.width > 0) scale *= inWindow.size.width / bounds().size.width;
+    if (presenting_ == layer.shouldRasterize() && (!presenting_ || layer.rasterizationScale() == scale)) return;
+    layers::ScopedTransaction transaction(true);
+    if (presenting_) layer.setRasterizationScale(scale);
+    layer.setShouldRasterize(presenting_);
 }
 
 // ---- Reports

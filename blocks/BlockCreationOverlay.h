@@ -65,10 +65,16 @@ public:
     // The close button's clear glass circle, behind it.
     const std::shared_ptr<ui::View>& closeFace() const { return closeFace_; }
     const std::shared_ptr<BlockSurface>& surface() const { return surface_; }
+    // While it presents (fades in or out) the picker is drawn as one picture of it at rest, its
+    // glass over the backdrop as it is then, which a step of the fade only draws again; a change
+    // inside makes the picture again. At rest it is drawn live.
+    void setPresenting(bool presenting);
+    bool isPresenting() const { return presenting_; }
 
     bool isFlipped() const override { return true; }
     std::shared_ptr<ui::View> hitTest(graphics::Point point) override;
     void layout() override;
+    void viewDidChangeBackingProperties() override { updatePicture(); }
 
     // For the tiles.
     void reportClick(std::size_t index);
@@ -82,10 +88,12 @@ private:
     void build();
     void refreshChoices();
     graphics::Point canvasPoint(graphics::Point windowPoint) const;
+    void updatePicture();
 
     BlockCreationOverlayInputs inputs_;
     std::vector<BlockPaletteTemplate> templates_;
     BlockCreationContentChoice choice_ = BlockCreationContentChoice::manual;
+    bool presenting_ = false;
     std::shared_ptr<BlockSurface> surface_;
     std::shared_ptr<ui::View> window_, header_, choicesRow_, gridDocument_;
     std::shared_ptr<ui::ScrollView> scroll_;

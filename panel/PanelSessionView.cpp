@@ -3,7 +3,9 @@
 #include "pager/DashboardEditingGrid.h"
 
 #include <cmath>
+#include <optional>
 
+#include "blocks/BlockCreationOverlay.h"
 #include "panel/PanelFlows.h"
 #include "panel/PanelServices.h"
 #include "panel/PanelSessionDerived.h"
@@ -153,6 +155,7 @@ void PanelSessionView::observe() {
         // since reset) and the motion's first frame must make it again.
         if (isMoving && self->passScheduled_) self->updateNow();
         if (self->content_) self->updateContentPicture(self->model_->progress.value());
+        self->updatePickerPicture(self->model_->progress.value());
     });
     const auto safeArea = m.safeAreaTop.observe(pass);
     const auto dock = m.dockClearance.observe(pass);
@@ -536,16 +539,34 @@ void PanelSessionView::applyProgress() {
     const bool picker = state_.isBlockCreationPresented;
     setAlpha(*pickerDimmerLayer_, picker ? progress : 0);
     pickerDimmerLayer_->setAllowsHitTesting(picker);
-    setAlpha(*pickerLayer_, picker ? progress : 0);
     pickerLayer_->setAllowsHitTesting(picker || state_.isPaletteDragActive);
-    // The picker grows from 96 % as it presents, about its centre.
-    auto& pickerLayer = *pickerLayer_->layer();
-    const auto scale = graphics::Transform3D::scale(picker ? 1 : 0.96, picker ? 1 : 0.96);
-    if (pickerLayer.transform() != scale) {
-        if (ui::AnimationContext::isInGroup() && ui::AnimationContext::current().animates())
-            ui::ViewAnimator::animateLayerChange(pickerLayer, "transform", [&] { pickerLayer.setTransform(scale); });
-        else pickerLayer.setTransform(scale);
+    {
+        const double pickerAlpha = picker ? progress : 0;
+        auto& pickerLayer = *pickerLayer_->layer();
+        // The picker grows from 96 % as it presents, about its centre.
+        const auto scale = graphics::Transform3D::scale(picker ? 1 : 0.96, picker ? 1 : 0.96);
+        const bool animates = ui::AnimationContext::isInGroup() && ui::AnimationContext::current().animates();
+        // Its fade runs in a transaction of its own, whose end says when the picker is at rest.
+        std::optional<layers::ScopedTransaction> motion;
+        if (animates && (pickerLayer_->alphaValue() != pickerAlpha || pickerLayer.transform() != scale)) {
+            motion.emplace();
+            const std::uint64_t id = ++pickerMotion_;
+            pickerMoving_ = true;
+            std::weak_ptr<PanelSessionView> weak = sharedAs<PanelSessionView>();
+            motion->setCompletionBlock([weak, id] {
+                auto self = weak.lock();
+                if (!self || self->pickerMotion_ != id) return;
+                self->pickerMoving_ = false;
+                if (self->model_) self->updatePickerPicture(self->model_->progress.value());
+            });
+        }
+        setAlpha(*pickerLayer_, pickerAlpha);
+        if (pickerLayer.transform() != scale) {
+            if (animates) ui::ViewAnimator::animateLayerChange(pickerLayer, "transform", [&] { pickerLayer.setTransform(scale); });
+            else pickerLayer.setTransform(scale);
+        }
     }
+    updatePickerPicture(progress);
     backdropLayer_->setAlphaValue(progress);
     dialogLayer_->setAlphaValue(progress);
 }
@@ -562,6 +583,14 @@ void PanelSessionView::updateContentPicture(double progress) {
     layers::ScopedTransaction transaction(true);
     if (pictured) layer.setRasterizationScale(scale);
     layer.setShouldRasterize(pictured);
+}
+
+// The picker is drawn as one picture while it fades in or out on its own or with the launcher,
+// so that a step of the fade blurs nothing again.
+void PanelSessionView::updatePickerPicture(double progress) {
+    const bool presenting = pickerMoving_ || progress < 1 || model_->isPresentationMoving.value();
+    for (const auto& view : pickerLayer_->subviews())
+        if (auto picker = std::dynamic_pointer_cast<BlockCreationOverlay>(view)) picker->setPresenting(presenting);
 }
 
 void PanelSessionView::layoutCanvas() {

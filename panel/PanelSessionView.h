@@ -167,6 +167,7 @@ private:
     std::string effectiveLanguage() const;
     void layoutCanvas();
     void updateContentPicture(double progress);
+    void updatePickerPicture(double progress);
     void updateEditingGrid(bool editing);
 
     std::shared_ptr<PanelModel> model_;
@@ -194,6 +195,9 @@ private:
     std::shared_ptr<PanelContainerView> expandedBlockLayer_;
     std::shared_ptr<PanelContainerView> pickerDimmerLayer_;
     std::shared_ptr<PanelContainerView> pickerLayer_;
+    // Counts the picker's fades; the one that ends while it is the last stops its picture.
+    std::uint64_t pickerMotion_ = 0;
+    bool pickerMoving_ = false;
     std::shared_ptr<PanelContainerView> backdropLayer_;
     std::shared_ptr<DashboardSystemBackdrop> backdrop_;
     std::shared_ptr<PanelContainerView> dialogLayer_;

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 
 #include "blocks/BlockCreationOverlay.h"
 #include "blocks/BlockPaletteTemplate.h"
+#include "platform/layers/Compositor.h"
 #include "platform/ui/GlassEffectView.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/ui/Application.h"
@@ -151,6 +153,46 @@ TEST_F(BlockPickerHarnessTest, ADragReportsItsMovesAndItsEndButNoClick) {
     // Canvas points are top-down: down in the window is a larger y in the canvas.
     EXPECT_GT(points[1].y, points[0].y);
     EXPECT_EQ(points[2], (Point{start.x + 2, 700 - start.y}));
+}
+
+// Pixels of `a` and `b` that differ by more than two units in some channel: a translucent
+// picture is kept premultiplied in 8 bits, and laying it down again rounds once more.
+int differing(const graphics::Image& a, const graphics::Image& b) {
+    if (a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight()) return -1;
+    int count = 0;
+    for (int y = 0; y < a.pixelHeight(); ++y)
+        for (int x = 0; x < a.pixelWidth(); ++x) {
+            const auto p = a.pixel(x, y), q = b.pixel(x, y);
+            count += std::abs(p.r - q.r) > 2 || std::abs(p.g - q.g) > 2 || std::abs(p.b - q.b) > 2 || std::abs(p.a - q.a) > 2;
+        }
+    return count;
+}
+
+// While it presents, the picker is drawn from one picture of it, which at full opacity shows
+// what the picker drawn live shows; a step of its fade makes nothing again, and a change
+// inside (another content choice) is in the next frame's picture, not the old one.
+TEST_F(BlockPickerHarnessTest, WhilePresentingThePickerIsOnePictureOfItAsDrawnLive) {
+    window->setBackgroundColor(graphics::Color::sRGB(0.2, 0.35, 0.6));
+    const auto live = harness->render();
+    picker->setPresenting(true);
+    EXPECT_TRUE(picker->layer()->shouldRasterize());
+    EXPECT_EQ(differing(harness->render(), live), 0);
+    for (double alpha : {0.3, 0.75, 1.0}) {
+        SCOPED_TRACE(alpha);
+        const auto before = layers::Compositor::counters();
+        picker->setAlphaValue(alpha);
+        harness->render();
+        const auto after = layers::Compositor::counters();
+        EXPECT_EQ(after.rasterizations, before.rasterizations);
+        EXPECT_EQ(after.backdropBlurs, before.backdropBlurs);
+        EXPECT_EQ(after.groupImages, before.groupImages);
+    }
+    harness->click(centreInWindow(*picker->contentButton(BlockCreationContentChoice::recentlyUsed)));
+    const auto changedPicture = harness->render();
+    EXPECT_GT(differing(changedPicture, live), 0);
+    picker->setPresenting(false);
+    EXPECT_FALSE(picker->layer()->shouldRasterize());
+    EXPECT_EQ(differing(changedPicture, harness->render()), 0);
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include <filesystem>
 
 #include "PanelFixture.h"
+#include "blocks/BlockCreationOverlay.h"
 #include "grid/GridLayoutEngine.h"
 #include "grid/GridLayoutStyle.h"
 #include "pager/ApplicationPagerView.h"
 #include "pager/DashboardEditingGrid.h"
+#include "panel/PanelFlows.h"
 #include "panel/DashboardToolbar.h"
 #include "platform/layers/Compositor.h"
 #include "platform/ui/UpdateCounters.h"
@@ -154,6 +156,37 @@ TEST_F(PanelTest, TicksOfAShowOrHideOnlyScaleAndFadeOnePictureOfTheContentMadeAt
     // Short of whole without a motion (a pinch), it is a picture too.
     model->progress.set(0.7);
     EXPECT_TRUE(layer.shouldRasterize());
+}
+
+// The picker comes in and goes out as one picture of it, whose glass a step of the fade
+// blurs no more; once in, it is live.
+TEST_F(PanelTest, ThePickerFadesInAndOutAsOnePictureAndIsLiveOnceIn) {
+    showPanel();
+    const auto picker = [&]() -> std::shared_ptr<BlockCreationOverlay> {
+        for (const auto& view : session().pickerLayer()->subviews())
+            if (auto found = std::dynamic_pointer_cast<BlockCreationOverlay>(view)) return found;
+        return nullptr;
+    };
+    session().presentBlockPicker();
+    settle();
+    ASSERT_TRUE(picker());
+    EXPECT_TRUE(picker()->isPresenting());
+    step(0.05);
+    for (int i = 0; i < 3; ++i) {
+        const auto before = layers::Compositor::counters();
+        step(0.02);
+        EXPECT_EQ(layers::Compositor::counters().backdropBlurs, before.backdropBlurs) << i;
+    }
+    step(1);
+    ASSERT_TRUE(picker());
+    EXPECT_FALSE(picker()->isPresenting());
+    EXPECT_FALSE(picker()->layer()->shouldRasterize());
+    const auto leaving = picker();
+    session().flows().dismissBlockCreation(nullptr);
+    settle();
+    EXPECT_TRUE(leaving->isPresenting());
+    step(1);
+    EXPECT_FALSE(picker());
 }
 
 TEST_F(PanelTest, RefusedEditsShowTheStoreMessageAndAcceptedOnesClearIt) {
