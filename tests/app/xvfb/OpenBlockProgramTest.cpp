@@ -27,6 +27,7 @@
 #include "platform/graphics/ImageDecoding.h"
 #include "support/IcnsFile.h"
 #include "support/PeerProcess.h"
+#include "support/ScreenPixels.h"
 #include "support/TemporaryFolder.h"
 #include "support/XvfbServer.h"
 
@@ -35,136 +36,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int screenWidth = 1512, screenHeight = 982;
+using test_support::awaitCondition;
+using test_support::awaitInFolder;
+using test_support::Colour;
+using test_support::ScreenPixels;
+
+constexpr int screenWidth = ScreenPixels::width, screenHeight = ScreenPixels::height;
 // The fixture's icon: one colour nothing else on the screen shows.
-constexpr int iconRed = 250, iconGreen = 20, iconBlue = 230;
-
-// Deadlines only keep a broken program from hanging the run; every wait is for a condition.
-bool awaitCondition(const std::function<bool()>& holds, int seconds = 60) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!holds())
-        if (std::chrono::steady_clock::now() > deadline) return false;
-    return true;
-}
-
-// The same, checked again whenever something changes in `folder` (a file written, moved in or
-// made), so that waiting for the program's files costs nothing in between.
-bool awaitInFolder(const std::string& folder, const std::function<bool()>& holds, int seconds = 60) {
-    const int watch = ::inotify_init1(IN_CLOEXEC);
-    ::inotify_add_watch(watch, folder.c_str(), IN_CREATE | IN_MOVED_TO | IN_CLOSE_WRITE);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    bool held = holds();
-    while (!held && std::chrono::steady_clock::now() < deadline) {
-        pollfd fd{watch, POLLIN, 0};
-        if (::poll(&fd, 1, 1000) > 0) {
-            char events[4096];
-            [[maybe_unused]] auto n = ::read(watch, events, sizeof events);
-        }
-        held = holds();
-    }
-    ::close(watch);
-    return held;
-}
-
-// The screen's pixels, read from the root window (top-down, BGRx).
-class ScreenPixels {
-public:
-    explicit ScreenPixels(const std::string& display) {
-        connection_ = xcb_connect(display.c_str(), nullptr);
-        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
-    }
-    ~ScreenPixels() { xcb_disconnect(connection_); }
-
-    void capture() {
-        pixels_.clear();
-        auto* reply = xcb_get_image_reply(
-            connection_,
-            xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, 0, 0, screenWidth, screenHeight, ~0u), nullptr);
-        if (!reply) return;
-        if (xcb_get_image_data_length(reply) >= screenWidth * screenHeight * 4)
-            pixels_.assign(xcb_get_image_data(reply), xcb_get_image_data(reply) + screenWidth * screenHeight * 4);
-        std::free(reply);
-    }
-    bool isNear(int x, int y, int red, int green, int blue, int tolerance = 24) const {
-        if (pixels_.empty() || x < 0 || y < 0 || x >= screenWidth || y >= screenHeight) return false;
-        const std::uint8_t* p = &pixels_[std::size_t(y * screenWidth + x) * 4];
-        return std::abs(p[2] - red) <= tolerance && std::abs(p[1] - green) <= tolerance && std::abs(p[0] - blue) <= tolerance;
-    }
-    // The box of the pixels in the icon's colour (screen pixels, top-down); none when absent.
-    struct Box {
-        int minX, minY, maxX, maxY;
-        int width() const { return maxX - minX + 1; }
-        int midX() const { return (minX + maxX) / 2; }
-        int midY() const { return (minY + maxY) / 2; }
-        friend bool operator==(const Box&, const Box&) = default;
-    };
-    std::optional<Box> iconBox(std::array<int, 3> colour = {iconRed, iconGreen, iconBlue}) const {
-        std::optional<Box> box;
-        for (int y = 0; y < screenHeight; ++y)
-            for (int x = 0; x < screenWidth; ++x) {
-                if (!isNear(x, y, colour[0], colour[1], colour[2])) continue;
-                if (!box) box = Box{x, y, x, y};
-                box->minX = std::min(box->minX, x), box->maxX = std::max(box->maxX, x);
-                box->minY = std::min(box->minY, y), box->maxY = std::max(box->maxY, y);
-            }
-        return box;
-    }
-    // The icon's box once it has come to rest at least `minimumWidth` pixels wide: the same in
-    // captures over a second, since on a loaded machine two captures can fall between two
-    // frames of an animation.
-    std::optional<Box> settledIconBox(int minimumWidth) {
-        std::optional<Box> settled;
-        auto since = std::chrono::steady_clock::now();
-        awaitCondition([&] {
-            capture();
-            const auto box = iconBox();
-            const auto now = std::chrono::steady_clock::now();
-            if (!box || box->width() < minimumWidth || box != lastBox) since = now;
-            else if (now - since >= std::chrono::seconds(1)) settled = box;
-            lastBox = box;
-            return settled.has_value();
-        });
-        return settled;
-    }
-    std::optional<Box> lastBox;
-    std::string describeLastBox() const {
-        if (!lastBox) return "no icon on the screen";
-        return "icon at " + std::to_string(lastBox->minX) + ", " + std::to_string(lastBox->minY) + " to " +
-               std::to_string(lastBox->maxX) + ", " + std::to_string(lastBox->maxY);
-    }
-    // Waits until two captures in a row are the same: nothing moves on the screen.
-    bool awaitStill() {
-        std::vector<std::uint8_t> previous;
-        return awaitCondition([&] {
-            capture();
-            const bool still = !pixels_.empty() && pixels_ == previous;
-            previous = pixels_;
-            return still;
-        });
-    }
-    // How many pixels of the rows from `top` to `bottom` differ from `before`.
-    int changedPixels(const std::vector<std::uint8_t>& before, int top, int bottom) const {
-        if (pixels_.size() != before.size()) return 0;
-        int changed = 0;
-        for (std::size_t i = std::size_t(top) * screenWidth * 4; i < std::size_t(bottom) * screenWidth * 4; i += 4)
-            if (std::abs(pixels_[i] - before[i]) + std::abs(pixels_[i + 1] - before[i + 1]) + std::abs(pixels_[i + 2] - before[i + 2]) > 30)
-                ++changed;
-        return changed;
-    }
-    const std::vector<std::uint8_t>& pixels() const { return pixels_; }
-
-private:
-    xcb_connection_t* connection_;
-    xcb_window_t root_;
-    std::vector<std::uint8_t> pixels_;
-};
+constexpr Colour fixtureColour{250, 20, 230};
 
 class OpenBlockProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(server_.display().empty()) << "Xvfb did not start";
         const std::string root = folder_.path();
-        makeApplication("Fixture", "test.fixture", {iconRed, iconGreen, iconBlue});
+        makeApplication("Fixture", "test.fixture", {250, 20, 230});
         for (const char* folder : {"/home/.local/share", "/home/.config", "/home/.cache", "/share", "/run"})
             fs::create_directories(root + folder);
         fs::permissions(root + "/run", fs::perms::owner_all);
@@ -319,10 +205,10 @@ TEST_F(OpenBlockProgramTest, AnOpenedBlocksApplicationLaunchesAndItsBadgeTakesIt
 
     // The compact block shows the fixture; a click on the block above it (a click on the icon
     // itself would launch it) opens the block, whose cell draws the icon larger.
-    const auto compact = screen.settledIconBox(8);
+    const auto compact = screen.settledIconBox(fixtureColour, 8);
     ASSERT_TRUE(compact) << "the compact block does not show the fixture: " << screen.describeLastBox();
     ASSERT_TRUE(clickAt(compact->midX(), compact->minY - 30));
-    const auto opened = screen.settledIconBox(compact->width() + 16);
+    const auto opened = screen.settledIconBox(fixtureColour, compact->width() + 16);
     ASSERT_TRUE(opened) << "the block did not open: compact " << compact->width() << " wide, then "
                         << screen.describeLastBox();
 
@@ -334,15 +220,15 @@ TEST_F(OpenBlockProgramTest, AnOpenedBlocksApplicationLaunchesAndItsBadgeTakesIt
     // A launch closes the launcher; a second start opens it again, on the compact block.
     ASSERT_TRUE(awaitCondition([&] {
         screen.capture();
-        return !screen.iconBox();
+        return !screen.iconBox(fixtureColour);
     })) << "the launcher stayed open";
     ASSERT_EQ(startAgain(), 0);
-    ASSERT_TRUE(screen.settledIconBox(8)) << screen.describeLastBox();
+    ASSERT_TRUE(screen.settledIconBox(fixtureColour, 8)) << screen.describeLastBox();
 
     // Edit mode by a long press on empty space (the press ends once the edit grid shows its
     // lines across the page), then the block again.
     ASSERT_TRUE(moveTo(screenWidth / 2, screenHeight - 60));
-    ASSERT_TRUE(screen.awaitStill());
+    ASSERT_TRUE(screen.awaitStill(std::chrono::milliseconds::zero()));
     const auto browsing = screen.pixels();
     ASSERT_TRUE(xdotool({"mousedown", "1"}));
     const bool editing = awaitCondition([&] {
@@ -351,10 +237,10 @@ TEST_F(OpenBlockProgramTest, AnOpenedBlocksApplicationLaunchesAndItsBadgeTakesIt
     });
     ASSERT_TRUE(xdotool({"mouseup", "1"}));
     ASSERT_TRUE(editing) << "no edit mode";
-    const auto editingCompact = screen.settledIconBox(8);
+    const auto editingCompact = screen.settledIconBox(fixtureColour, 8);
     ASSERT_TRUE(editingCompact);
     ASSERT_TRUE(clickAt(editingCompact->midX(), editingCompact->minY - 30));
-    const auto editingOpened = screen.settledIconBox(editingCompact->width() + 16);
+    const auto editingOpened = screen.settledIconBox(fixtureColour, editingCompact->width() + 16);
     ASSERT_TRUE(editingOpened) << "the block did not open in edit mode";
 
     // Hovering the application shows its badge at the icon's lower right corner; a press
@@ -363,17 +249,17 @@ TEST_F(OpenBlockProgramTest, AnOpenedBlocksApplicationLaunchesAndItsBadgeTakesIt
     const int badgeX = editingOpened->maxX - 2, badgeY = editingOpened->maxY - 2;
     ASSERT_TRUE(awaitCondition([&] {
         screen.capture();
-        return !screen.isNear(badgeX, badgeY, iconRed, iconGreen, iconBlue, 60);
+        return !screen.isNear(badgeX, badgeY, fixtureColour, 60);
     })) << "no badge";
     ASSERT_TRUE(clickAt(badgeX, badgeY));
     const int hideX = badgeX + 20, hideY = badgeY + 42;
     ASSERT_TRUE(awaitCondition([&] {
         screen.capture();
         // The actions' dark panel shows below the badge once they have expanded.
-        return screen.isNear(hideX, hideY, 0, 0, 0, 100);
+        return screen.isNear(hideX, hideY, {0, 0, 0}, 100);
     })) << "the actions did not expand";
     // The panel shows dark from the start of its growth; Hide stands in its place once it rests.
-    ASSERT_TRUE(screen.awaitStill());
+    ASSERT_TRUE(screen.awaitStill(std::chrono::milliseconds::zero()));
     ASSERT_TRUE(clickAt(hideX, hideY));
     EXPECT_TRUE(awaitInFolder(fs::path(documentPath()).parent_path(), [&] { return !blockHoldsFixture(); }))
         << "the block still holds the fixture";
@@ -416,10 +302,10 @@ TEST_F(OpenBlockProgramTest, AnApplicationDraggedOntoTheThirdCellMovesThereAndEs
     };
     ASSERT_EQ(storedOrder(), "FST");
 
-    const auto compact = screen.settledIconBox(8);
+    const auto compact = screen.settledIconBox(fixtureColour, 8);
     ASSERT_TRUE(compact) << screen.describeLastBox();
     ASSERT_TRUE(clickAt(compact->midX(), compact->minY - 30));
-    const auto opened = screen.settledIconBox(compact->width() + 16);
+    const auto opened = screen.settledIconBox(fixtureColour, compact->width() + 16);
     ASSERT_TRUE(opened) << "the block did not open: " << screen.describeLastBox();
     screen.capture();
     const auto thirdCell = screen.iconBox(third);
@@ -441,10 +327,10 @@ TEST_F(OpenBlockProgramTest, AnApplicationDraggedOntoTheThirdCellMovesThereAndEs
 
     // Escape before the release flies the application back: nothing is stored, and the
     // launcher stays open with the block.
-    ASSERT_TRUE(screen.awaitStill());
+    ASSERT_TRUE(screen.awaitStill(std::chrono::milliseconds::zero()));
     const auto saved = fs::last_write_time(documentPath());
     dragFirstOverThird(true);
-    ASSERT_TRUE(screen.awaitStill());
+    ASSERT_TRUE(screen.awaitStill(std::chrono::milliseconds::zero()));
     EXPECT_EQ(storedOrder(), "STF");
     EXPECT_EQ(fs::last_write_time(documentPath()), saved);
     EXPECT_TRUE(screen.iconBox(second)) << "the launcher closed";
