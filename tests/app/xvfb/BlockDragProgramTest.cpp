@@ -26,6 +26,7 @@
 #include "platform/graphics/Image.h"
 #include "support/IcnsFile.h"
 #include "support/PeerProcess.h"
+#include "support/ProgramDocument.h"
 #include "support/ScreenPixels.h"
 #include "support/TemporaryFolder.h"
 #include "support/XvfbServer.h"
@@ -171,35 +172,9 @@ protected:
                    !applicationID(document, "Second").empty();
         }));
         stop();
-        nlohmann::json document = readDocument();
-        document.erase("initialSetupBlockID");
-        nlohmann::json cells = nlohmann::json::array();
-        for (const auto& [column, name, cellID] :
-             {std::tuple{0, "Fixture", fixtureCell}, std::tuple{1, "Second", "0A1B2C3D-0000-4000-8000-000000000101"}}) {
-            nlohmann::json cell;
-            cell["applicationID"] = nlohmann::json::parse(applicationID(document, name));
-            cell["id"]["rawValue"] = cellID;
-            cell["origin"] = {{"column", column}, {"row", 0}};
-            cells.push_back(cell);
-        }
-        std::optional<nlohmann::json> block;
-        for (const auto& candidate : document["blocks"])
-            if (candidate["kind"] == "builtin.manual-group" && candidate["content"]["source"]["kind"] == "builtin.manual")
-                block = candidate;
-        ASSERT_TRUE(block) << "the starting layout has no manual block";
-        (*block)["content"]["placements"] = cells;
-        document["blocks"] = nlohmann::json::array({*block});
-        nlohmann::json placement;
-        placement["id"]["rawValue"] = "0A1B2C3D-0000-4000-8000-000000000002";
-        placement["item"]["block"]["_0"] = (*block)["id"];
-        placement["origin"] = {{"column", 0}, {"row", 0}};
-        placement["span"] = {{"columns", 3}, {"rows", 2}};
-        nlohmann::json page;
-        page["id"] = document["pages"][0]["id"];
-        page["placements"] = nlohmann::json::array({placement});
-        document["pages"] = nlohmann::json::array({page});
-        document["settings"]["shortcut"] = {{"keyCode", 49}, {"modifiers", 3}, {"key", " "}};
-        std::ofstream(documentPath()) << document.dump();
+        const auto made = test_support::oneManualBlockDocument(readDocument(), {"Fixture", "Second"});
+        ASSERT_TRUE(made.error.empty()) << made.error;
+        std::ofstream(documentPath()) << made.document.dump();
     }
 
     // Where the document keeps Fixture: "block F?" / "block ?F" by its column in the block,

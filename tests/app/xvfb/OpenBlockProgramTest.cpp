@@ -27,6 +27,7 @@
 #include "platform/graphics/ImageDecoding.h"
 #include "support/IcnsFile.h"
 #include "support/PeerProcess.h"
+#include "support/ProgramDocument.h"
 #include "support/ScreenPixels.h"
 #include "support/TemporaryFolder.h"
 #include "support/XvfbServer.h"
@@ -138,39 +139,9 @@ protected:
     // A document holding one page with one manual block that holds the named applications in
     // a row.
     void writeBlockDocument(const std::vector<std::string>& names = {"Fixture"}) {
-        nlohmann::json document = readDocument();
-        ASSERT_TRUE(document.is_object());
-        document.erase("initialSetupBlockID");
-        nlohmann::json cells = nlohmann::json::array();
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            std::optional<nlohmann::json> fixture;
-            for (const auto& application : document["applications"])
-                if (application.value("lastKnownName", "") == names[i]) fixture = application["id"];
-            ASSERT_TRUE(fixture) << "the catalogue has no " << names[i];
-            nlohmann::json cell;
-            cell["applicationID"] = *fixture;
-            cell["id"]["rawValue"] = "0A1B2C3D-0000-4000-8000-00000000010" + std::to_string(i);
-            cell["origin"] = {{"column", i}, {"row", 0}};
-            cells.push_back(cell);
-        }
-        std::optional<nlohmann::json> block;
-        for (const auto& candidate : document["blocks"])
-            if (candidate["kind"] == "builtin.manual-group" && candidate["content"]["source"]["kind"] == "builtin.manual")
-                block = candidate;
-        ASSERT_TRUE(block) << "the starting layout has no manual block";
-        (*block)["content"]["placements"] = cells;
-        document["blocks"] = nlohmann::json::array({*block});
-        nlohmann::json placement;
-        placement["id"]["rawValue"] = "0A1B2C3D-0000-4000-8000-000000000002";
-        placement["item"]["block"]["_0"] = (*block)["id"];
-        placement["origin"] = {{"column", 0}, {"row", 0}};
-        placement["span"] = {{"columns", 3}, {"rows", 2}};
-        nlohmann::json page;
-        page["id"] = document["pages"][0]["id"];
-        page["placements"] = nlohmann::json::array({placement});
-        document["pages"] = nlohmann::json::array({page});
-        document["settings"]["shortcut"] = {{"keyCode", 49}, {"modifiers", 3}, {"key", " "}};
-        std::ofstream(documentPath()) << document.dump();
+        const auto made = test_support::oneManualBlockDocument(readDocument(), names);
+        ASSERT_TRUE(made.error.empty()) << made.error;
+        std::ofstream(documentPath()) << made.document.dump();
     }
     bool blockHoldsFixture() const {
         const nlohmann::json document = readDocument();
