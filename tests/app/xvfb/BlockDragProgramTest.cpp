@@ -27,6 +27,7 @@
 #include "support/IcnsFile.h"
 #include "support/PeerProcess.h"
 #include "support/ProgramDocument.h"
+#include "support/ProgramHome.h"
 #include "support/ScreenPixels.h"
 #include "support/TemporaryFolder.h"
 #include "support/XvfbServer.h"
@@ -71,22 +72,8 @@ protected:
         const std::string root = folder_.path();
         makeApplication("Fixture", "test.fixture", fixtureColour);
         makeApplication("Second", "test.second", secondColour);
-        for (const char* folder : {"/home/.local/share", "/home/.config", "/home/.cache", "/share", "/run"})
-            fs::create_directories(root + folder);
-        fs::permissions(root + "/run", fs::perms::owner_all);
-
-        environment_ = test_support::environmentFor(server_.display());
-        std::erase_if(environment_, [](const std::string& entry) {
-            for (const char* dropped : {"HOME=", "XDG_", "VINTREL_", "GSETTINGS_", "DBUS_SESSION_BUS_ADDRESS=", "QT_SCALE_FACTOR="})
-                if (entry.starts_with(dropped)) return true;
-            return false;
-        });
-        environment_.insert(environment_.end(),
-                            {"VINTREL_SYSTEM_ROOT=" + root, "HOME=" + root + "/home",
-                             "XDG_DATA_HOME=" + root + "/home/.local/share", "XDG_CONFIG_HOME=" + root + "/home/.config",
-                             "XDG_CACHE_HOME=" + root + "/home/.cache", "XDG_DATA_DIRS=" + root + "/share",
-                             "XDG_RUNTIME_DIR=" + root + "/run", "GSETTINGS_BACKEND=keyfile",
-                             "GSETTINGS_SCHEMA_DIR=/usr/share/glib-2.0/schemas"});
+        test_support::makeProgramFolders(root);
+        environment_ = test_support::programEnvironment(server_.display(), root);
     }
     void TearDown() override { stop(); }
 
