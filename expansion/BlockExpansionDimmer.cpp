@@ -41,8 +41,7 @@ void BlockExpansionDimmer::update(Inputs inputs) {
 void BlockExpansionDimmer::apply() {
     layers::ScopedTransaction transaction(true);
     const graphics::Rect b = bounds();
-    // A frame set again counts as a change, which would repaint the whole canvas beneath.
-    if (shape_->frame() != b) shape_->setFrame(b);
+    shape_->setFrame(b);
     // The canvas runs top-down; a layer's own drawing runs bottom-up.
     shape_->setPath(path(inputs_, b).transformed(graphics::AffineTransform{1, 0, 0, -1, 0, b.size.height}));
 }

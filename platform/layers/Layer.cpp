@@ -100,10 +100,13 @@ Rect Layer::frame() const { return model_.ownTransform().apply(model_.bounds); }
 void Layer::setFrame(const Rect& frame) {
     Rect standard = frame.standardized();
     if (standard.isNull()) return;
-    model_.bounds.size = standard.size;
-    model_.position = {standard.origin.x + model_.anchorPoint.x * standard.size.width,
-                       standard.origin.y + model_.anchorPoint.y * standard.size.height};
-    didChange();
+    const Point position{standard.origin.x + model_.anchorPoint.x * standard.size.width,
+                         standard.origin.y + model_.anchorPoint.y * standard.size.height};
+    // Views set their layers' frames on every layout pass; the same frame again must not
+    // count as a change, or the compositor paints and rasterises again what did not move.
+    const bool resized = replace(model_.bounds.size, standard.size);
+    const bool moved = replace(model_.position, position);
+    if (resized || moved) didChange();
 }
 
 bool Layer::setValue(double value, std::string_view keyPath) {
@@ -185,6 +188,7 @@ void Layer::replaceSublayer(const std::shared_ptr<Layer>& old, const std::shared
 }
 
 void Layer::setSublayers(const std::vector<std::shared_ptr<Layer>>& layers) {
+    if (layers == sublayers_) return;
     auto keep = layers;  // `layers` may be our own list
     for (auto& layer : sublayers_) layer->superlayer_.reset();
     sublayers_.clear();

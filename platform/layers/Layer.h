@@ -18,7 +18,8 @@ namespace vintrel::layers {
 
 // A rectangle of content in a tree: geometry, appearance, sublayers and explicit animations.
 // Setters change the model at once; animations never change the model, they change what the
-// presentation shows (see presentationProperties). Coordinates are bottom-up points, each
+// presentation shows (see presentationProperties); a setter given the value the model already
+// holds changes nothing and counts no change. Coordinates are bottom-up points, each
 // layer's in the space of its bounds. Main thread only. Layers are reference objects made by
 // `create()`; a superlayer owns its sublayers, a sublayer knows its superlayer weakly.
 class Layer : public std::enable_shared_from_this<Layer> {

@@ -311,6 +311,67 @@ TEST_F(CompositorTest, RepaintsOnlyWhatChanged) {
     EXPECT_EQ(at(35, 5).r, 255);
 }
 
+// Views set their layers' geometry and looks again on every layout pass; a layer given what it
+// already holds must count no change, so the compositor neither repaints it nor rasterises
+// again the subtree holding it, nor blurs again the glass above it.
+TEST_F(CompositorTest, SettingWhatALayerAlreadyHoldsDamagesNothing) {
+    auto page = box({0, 0, 100, 60}, Color::clear());
+    page->setShouldRasterize(true);
+    auto tile = Layer::create();
+    tile->setAnchorPoint({0, 1});
+    tile->setFrame({10, 10, 30, 20});
+    tile->setBackgroundColor(red);
+    tile->setCornerRadius(4);
+    auto picture = box({50, 10, 40, 40}, Color::clear());
+    picture->setContents(opaqueNoise(8, 8));
+    auto shape = ShapeLayer::create();
+    shape->setFrame({10, 35, 20, 20});
+    shape->setPath(Path::rect({0, 0, 10, 10}));
+    shape->setFillColor(blue);
+    auto caption = TextLayer::create();
+    caption->setFrame({40, 35, 50, 20});
+    caption->setString("Caption");
+    page->setSublayers({tile, picture, shape, caption});
+    root->addSublayer(page);
+    auto glass = box({0, 40, 100, 40}, Color::white(1, 0.2));
+    glass->setBackdropBlur(BlurFilter{"gaussianBlur", 4});
+    root->addSublayer(glass);
+    paint();
+
+    const std::vector<std::pair<const char*, std::function<void()>>> steps{
+        {"frame", [&] { tile->setFrame({10, 10, 30, 20}); }},
+        {"frame of the rasterised page", [&] { page->setFrame({0, 0, 100, 60}); }},
+        {"bounds", [&] { tile->setBounds(tile->bounds()); }},
+        {"position", [&] { tile->setPosition(tile->position()); }},
+        {"anchor", [&] { tile->setAnchorPoint({0, 1}); }},
+        {"transform", [&] { page->setTransform(Transform3D::identity()); }},
+        {"sublayer transform", [&] { page->setSublayerTransform(Transform3D::identity()); }},
+        {"sublayers", [&] { page->setSublayers({tile, picture, shape, caption}); }},
+        {"opacity", [&] { tile->setOpacity(1); }},
+        {"hidden", [&] { tile->setHidden(false); }},
+        {"colour", [&] { tile->setBackgroundColor(red); }},
+        {"corner radius", [&] { tile->setCornerRadius(4); }},
+        {"contents", [&] { picture->setContents(picture->contents()); }},
+        {"path", [&] { shape->setPath(Path::rect({0, 0, 10, 10})); }},
+        {"text", [&] { caption->setString("Caption"); }},
+        {"glass", [&] { glass->setBackdropBlur(BlurFilter{"gaussianBlur", 4}); }},
+    };
+    for (const auto& [name, step] : steps) {
+        SCOPED_TRACE(name);
+        const auto changes = root->subtreeChangeCount();
+        const auto before = Compositor::counters();
+        step();
+        EXPECT_EQ(root->subtreeChangeCount(), changes);
+        EXPECT_TRUE(paint().isNull());
+        EXPECT_EQ(Compositor::counters().rasterizations, before.rasterizations);
+        EXPECT_EQ(Compositor::counters().backdropBlurs, before.backdropBlurs);
+    }
+    // A frame that differs is still taken.
+    tile->setFrame({10, 10, 30, 21});
+    EXPECT_FALSE(paint().isNull());
+    EXPECT_EQ(differingFromAfresh(canvas, *root), 0);
+}
+
 TEST_F(CompositorTest, PaintsThePresentationOfRunningAnimations) {
     auto layer = box({0, 0, 100, 100}, red);
     root->addSublayer(layer);
