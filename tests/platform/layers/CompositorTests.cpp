@@ -787,12 +787,32 @@ protected:
         return areas;
     }
     int differingFromAfresh(int tolerance = 0) const { return layers::differingFromAfresh(canvas, *root, tolerance); }
+
+    // An opaque picture over the whole canvas, beneath everything the test adds to `parent`.
+    void addStillPicture(Layer& parent) {
+        auto picture = box(extent, Color::clear());
+        picture->setContents(solid(60, 40, Color::sRGB(0.2, 0.4, 0.6)));
+        parent.addSublayer(picture);
+    }
+    // What the glass tests change: the still picture, a red box on it, and a glass (white at
+    // `tint`, blurring by `radius`) whose blur reaches the box when placed over it. The glass is
+    // made but left for the test to place.
+    struct GlassScene {
+        std::shared_ptr<Layer> beneath;
+        std::shared_ptr<Layer> glass;
+    };
+    GlassScene glassOverABox(const Rect& glassFrame, double tint, double radius) {
+        addStillPicture(*root);
+        auto beneath = box({100, 250, 80, 40}, red);
+        root->addSublayer(beneath);
+        auto glass = box(glassFrame, Color::white(1, tint));
+        glass->setBackdropBlur(BlurFilter{"gaussianBlur", radius});
+        return {beneath, glass};
+    }
 };
 
 TEST_F(CompositorAreasTest, SeparateDamageIsPaintedAsSeparateAreasThatMatchTheTreeDrawnAfresh) {
-    auto picture = box(extent, Color::clear());
-    picture->setContents(solid(60, 40, Color::sRGB(0.2, 0.4, 0.6)));
-    root->addSublayer(picture);
+    addStillPicture(*root);
     auto strip = box({0, 0, 1200, 400}, Color::clear());
     root->addSublayer(strip);
     std::vector<std::shared_ptr<Layer>> tiles;
@@ -878,14 +898,8 @@ TEST_F(CompositorGridTest, FramesIntoATargetThatClearsWholePointsMatchTheTreeDra
 // blurs again when something beneath it changes within the blur's reach, however far from
 // the glass itself: every frame matches the tree drawn afresh.
 TEST_F(CompositorAreasTest, GlassBlursAgainOnlyWhenWhatLiesBeneathChanges) {
-    auto picture = box(extent, Color::clear());
-    picture->setContents(solid(60, 40, Color::sRGB(0.2, 0.4, 0.6)));
-    root->addSublayer(picture);
-    auto beneath = box({100, 250, 80, 40}, red);
-    root->addSublayer(beneath);
-    auto glass = box({60, 300, 400, 60}, Color::white(1, 0.2));
+    const auto [beneath, glass] = glassOverABox({60, 300, 400, 60}, 0.2, 6);
     glass->setCornerRadius(12);
-    glass->setBackdropBlur(BlurFilter{"gaussianBlur", 6});
     auto holder = box(extent, Color::clear());
     holder->setMasksToBounds(true);
     holder->addSublayer(glass);
@@ -922,13 +936,7 @@ TEST_F(CompositorAreasTest, GlassBlursAgainOnlyWhenWhatLiesBeneathChanges) {
 // again when it lay beneath it (a block's page picture made anew over the screen's glass):
 // every frame is the tree drawn afresh.
 TEST_F(CompositorAreasTest, GlassBlursAgainForALayerTakenAwayOnlyWhenItLayBeneath) {
-    auto picture = box(extent, Color::clear());
-    picture->setContents(solid(60, 40, Color::sRGB(0.2, 0.4, 0.6)));
-    root->addSublayer(picture);
-    auto beneath = box({100, 250, 80, 40}, red);
-    root->addSublayer(beneath);
-    auto glass = box(extent, Color::white(1, 0.1));
-    glass->setBackdropBlur(BlurFilter{"gaussianBlur", 6});
+    const auto [beneath, glass] = glassOverABox(extent, 0.1, 6);
     root->addSublayer(glass);
     auto above = box({120, 260, 60, 60}, green);
     root->addSublayer(above);
@@ -960,13 +968,7 @@ TEST_F(CompositorAreasTest, GlassBlursAgainForALayerTakenAwayOnlyWhenItLayBeneat
 // the tree drawn afresh. Within one unit: a glass's rounded edge is cut by its kept coverage
 // on the screen but clipped inside another glass's backdrop, which round apart by one.
 TEST_F(CompositorAreasTest, GlassUnderMovingGlassGivesThePixelsOfAFreshDrawing) {
-    auto picture = box(extent, Color::clear());
-    picture->setContents(solid(60, 40, Color::sRGB(0.2, 0.4, 0.6)));
-    root->addSublayer(picture);
-    auto beneath = box({100, 250, 80, 40}, red);
-    root->addSublayer(beneath);
-    auto lower = box(extent, Color::white(1, 0.1));
-    lower->setBackdropBlur(BlurFilter{"gaussianBlur", 20});
+    const auto [beneath, lower] = glassOverABox(extent, 0.1, 20);
     root->addSublayer(lower);
     auto upper = box({60, 300, 200, 60}, Color::white(1, 0.2));
     upper->setCornerRadius(12);
@@ -997,9 +999,7 @@ TEST_F(CompositorAreasTest, GlassUnderMovingGlassGivesThePixelsOfAFreshDrawing) 
 // glass carries the change itself; every frame is the tree drawn afresh, the panel given a
 // background of its own, moved sideways, or holding a tile beneath the glass that changes.
 TEST_F(CompositorAreasTest, GlassInAFadingPanelGivesThePixelsOfAFreshDrawing) {
-    auto picture = box(extent, Color::clear());
-    picture->setContents(solid(60, 40, Color::sRGB(0.2, 0.4, 0.6)));
-    root->addSublayer(picture);
+    addStillPicture(*root);
     auto panel = box(extent, Color::clear());
     root->addSublayer(panel);
     auto tile = box({80, 290, 60, 60}, red);
@@ -1031,9 +1031,7 @@ TEST_F(CompositorAreasTest, GlassInAFadingPanelGivesThePixelsOfAFreshDrawing) {
 // Damage that overlaps but whose bounds would be mostly needless (a row of tiles reaching
 // into a tall block beside it) stays as two areas; the overlap is painted in both, alike.
 TEST_F(CompositorAreasTest, OverlappingDamageWithMostlyNeedlessBoundsStaysApart) {
-    auto picture = box(extent, Color::clear());
-    picture->setContents(solid(60, 40, Color::sRGB(0.2, 0.4, 0.6)));
-    root->addSublayer(picture);
+    addStillPicture(*root);
     auto column = box({20, 20, 60, 360}, Color::white(1, 0.3));
     column->setCornerRadius(10);
     auto row = box({60, 300, 500, 50}, Color::sRGB(0.9, 0.3, 0.1, 0.7));
@@ -1067,9 +1065,7 @@ TEST_F(CompositorAreasTest, FillsAndBordersDrawnAgainAtAKnownPhaseGiveThePixelsO
         BitmapContext sharp(1200, 800, 2);
         auto scene = box(extent, Color::clear());
         root->addSublayer(scene);
-        auto picture = box(extent, Color::clear());
-        picture->setContents(solid(60, 40, Color::sRGB(0.2, 0.4, 0.6)));
-        scene->addSublayer(picture);
+        addStillPicture(*scene);
         auto strip = box({0, 0, 1200, 400}, Color::clear());
         scene->addSublayer(strip);
         const Color tints[] = {Color::white(1, 0.22), Color::sRGB(0.9, 0.3, 0.1, 0.6), Color::white(1, 1)};
