@@ -12,6 +12,7 @@
 #include "block-drag/BlockDragProvider.h"
 #include "expansion/ExpandedBlockOverlay.h"
 #include "platform/foundation/GlobalQueue.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Places.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/ui/Application.h"
@@ -34,8 +35,10 @@ int runLauncher(int argc, char** argv) {
     const std::string lockFolder = system::SingleInstance::lockFolder(foundation::places::dataHome() + "/" + name);
     auto instance = system::SingleInstance::acquire(lockFolder, name);
     if (!instance) {
-        system::SingleInstance::send(lockFolder, name, "toggle");
-        return 0;
+        if (system::SingleInstance::send(lockFolder, name, "toggle")) return 0;
+        // Whoever started us (a shortcut of the desktop, a script) must learn that nothing opened.
+        foundation::log("vintrel: the request to open or close did not reach a running launcher");
+        return 1;
     }
 
     VintrelAnalytics::setBuildNumberProvider([] { return DashboardInfoDictionary::buildNumber(); });

@@ -23,7 +23,8 @@ inline std::vector<std::string> environmentFor(const std::string& display) {
     return env;
 }
 
-inline pid_t spawn(std::vector<std::string> args, const std::vector<std::string>& env, int stdoutFd = -1) {
+inline pid_t spawn(std::vector<std::string> args, const std::vector<std::string>& env, int stdoutFd = -1,
+                   int stderrFd = -1) {
     std::vector<char*> argv, envp;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -33,6 +34,7 @@ inline pid_t spawn(std::vector<std::string> args, const std::vector<std::string>
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (stdoutFd >= 0) posix_spawn_file_actions_adddup2(&actions, stdoutFd, STDOUT_FILENO);
+    if (stderrFd >= 0) posix_spawn_file_actions_adddup2(&actions, stderrFd, STDERR_FILENO);
     pid_t pid = -1;
     if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&actions);

@@ -2,6 +2,7 @@
 // and the shortcut open and close it, Escape hides it, and SIGTERM ends it with status 0.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -169,11 +171,19 @@ protected:
         ::close(watch);
         return program_ > 0 && fs::exists(socket);
     }
-    // Runs the program again and waits for it: it hands a toggle to the running one.
-    int startAgain() {
-        const pid_t second = test_support::spawn({VINTREL_PROGRAM}, environment_);
+    // Runs the program again and waits for it: it hands a toggle to the running one. What it
+    // writes to standard error goes to `errors` when given.
+    int startAgain(std::string* errors = nullptr) {
+        const std::string errorsPath = folder_.path() + "/second-start-errors";
+        const int errorsFd = ::open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const pid_t second = test_support::spawn({VINTREL_PROGRAM}, environment_, -1, errorsFd);
+        ::close(errorsFd);
         int status = -1;
         ::waitpid(second, &status, 0);
+        if (errors) {
+            std::ifstream file(errorsPath);
+            errors->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        }
         return status;
     }
     int terminate() {
@@ -232,6 +242,22 @@ TEST_F(LauncherProgramTest, OpensOnFirstLaunchTogglesByShortcutAndEndsOnSigterm)
     EXPECT_TRUE(showsPicture(screen.awaitMiddleColour(showsPicture)));
     ASSERT_TRUE(press("Escape"));
     ASSERT_TRUE(screen.awaitCovered(false));
+    EXPECT_EQ(terminate(), 0);
+}
+
+// A second start whose toggle does not reach the running launcher (here its socket was taken
+// away while it runs, as a cleaner of the runtime folder would) must not pass for one that did:
+// whoever started it learns from the status and standard error that nothing opened.
+TEST_F(LauncherProgramTest, ASecondStartWhoseToggleReachesNoLauncherFailsAndSaysSo) {
+    Screen screen(server_.display());
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(screen.awaitCovered(true));
+    ASSERT_TRUE(fs::remove(folder_.path() + "/run/tessival.vintrel.socket"));
+
+    std::string errors;
+    const int status = startAgain(&errors);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << "status " << status;
+    EXPECT_NE(errors.find("did not reach a running launcher"), std::string::npos) << errors;
     EXPECT_EQ(terminate(), 0);
 }
 
