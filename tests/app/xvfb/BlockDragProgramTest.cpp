@@ -4,38 +4,20 @@
 // the panel refuses it, and lands on a free page cell when it is brought back over the pages.
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/inotify.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <xcb/xcb.h>
-
-#include <array>
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <functional>
+#include <cstdio>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/graphics/Image.h"
-#include "support/IcnsFile.h"
 #include "support/PeerProcess.h"
 #include "support/ProgramDocument.h"
-#include "support/ProgramHome.h"
+#include "support/ProgramTest.h"
 #include "support/ScreenPixels.h"
-#include "support/TemporaryFolder.h"
-#include "support/XvfbServer.h"
 
 namespace vintrel {
 namespace {
 
-namespace fs = std::filesystem;
 using test_support::awaitCondition;
 using test_support::awaitInFolder;
 using test_support::Colour;
@@ -47,7 +29,6 @@ constexpr int panelHeight = 70;
 // Icons in colours nothing else on the screen shows.
 constexpr Colour fixtureColour{250, 20, 230}, secondColour{30, 220, 60};
 constexpr const char* fixtureCell = "0A1B2C3D-0000-4000-8000-000000000100";
-
 
 std::string hex(const std::string& bytes) {
     std::string result;
@@ -65,82 +46,16 @@ std::string unhex(const std::string& digits) {
     return bytes;
 }
 
-class BlockDragProgramTest : public ::testing::Test {
+class BlockDragProgramTest : public test_support::ProgramTest {
 protected:
+    BlockDragProgramTest() : ProgramTest("vintrel-block-drag") {}
     void SetUp() override {
-        ASSERT_FALSE(server_.display().empty()) << "Xvfb did not start";
-        const std::string root = folder_.path();
+        ProgramTest::SetUp();
+        if (HasFatalFailure()) return;
         makeApplication("Fixture", "test.fixture", fixtureColour);
         makeApplication("Second", "test.second", secondColour);
-        test_support::makeProgramFolders(root);
-        environment_ = test_support::programEnvironment(server_.display(), root);
-    }
-    void TearDown() override { stop(); }
-
-    void makeApplication(const std::string& name, const std::string& identifier, const Colour& colour) {
-        const std::string contents = folder_.path() + "/Applications/" + name + ".app/Contents";
-        fs::create_directories(contents + "/MacOS");
-        fs::create_directories(contents + "/Resources");
-        std::ofstream(contents + "/Info.plist")
-            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-               "<key>CFBundleIdentifier</key><string>" << identifier << "</string>"
-               "<key>CFBundleName</key><string>" << name << "</string>"
-               "<key>CFBundleIconFile</key><string>AppIcon</string>"
-               "<key>CFBundleExecutable</key><string>fixture</string></dict></plist>\n";
-        const std::string executable = contents + "/MacOS/fixture";
-        std::ofstream(executable) << "#!/bin/sh\nexit 0\n";
-        fs::permissions(executable, fs::perms::owner_all);
-        std::vector<std::uint8_t> icon(256 * 256 * 4);
-        for (std::size_t i = 0; i < icon.size(); i += 4) {
-            icon[i] = std::uint8_t(colour[0]);
-            icon[i + 1] = std::uint8_t(colour[1]);
-            icon[i + 2] = std::uint8_t(colour[2]);
-            icon[i + 3] = 255;
-        }
-        std::ofstream(contents + "/Resources/AppIcon.icns", std::ios::binary)
-            << test_support::icnsFile({graphics::Image::fromRGBA(256, 256, icon.data(), 256 * 4)});
     }
 
-    std::string documentFolder() const { return folder_.path() + "/home/.local/share/tessival.vintrel"; }
-    std::string documentPath() const { return documentFolder() + "/Dashboard.json"; }
-    nlohmann::json readDocument() const {
-        nlohmann::json document;
-        std::ifstream file(documentPath());
-        try {
-            file >> document;
-        } catch (const nlohmann::json::exception&) {
-            return {};  // caught in the middle of a save
-        }
-        return document;
-    }
-    std::string applicationID(const nlohmann::json& document, const std::string& name) const {
-        for (const auto& application : document["applications"])
-            if (application.value("lastKnownName", "") == name) return application["id"].dump();
-        return {};
-    }
-
-    // Starts the program and waits until it holds the one-launcher lock (its socket appears).
-    bool start() {
-        const std::string socket = folder_.path() + "/run/tessival.vintrel.socket";
-        program_ = test_support::spawn({VINTREL_PROGRAM}, environment_);
-        return program_ > 0 && awaitInFolder(folder_.path() + "/run", [&] { return fs::exists(socket); });
-    }
-    // Runs the program again: it hands a toggle to the running one.
-    int startAgain() {
-        const pid_t second = test_support::spawn({VINTREL_PROGRAM}, environment_);
-        int status = -1;
-        ::waitpid(second, &status, 0);
-        return status;
-    }
-    void stop() {
-        if (program_ <= 0) return;
-        ::kill(program_, SIGTERM);
-        ::waitpid(program_, nullptr, 0);
-        program_ = -1;
-    }
-    bool xdotool(const std::vector<std::string>& arguments) { return test_support::xdotool(server_.display(), arguments); }
-    bool moveTo(int x, int y) { return xdotool({"mousemove", std::to_string(x), std::to_string(y)}); }
-    bool clickAt(int x, int y) { return xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"}); }
     // A hand's course from one point to another, in steps the program sees one by one.
     bool glide(int fromX, int fromY, int toX, int toY, int steps = 16) {
         for (int step = 1; step <= steps; ++step)
@@ -148,28 +63,12 @@ protected:
         return true;
     }
 
-    // A first launch makes the document and its catalogue; then one page holding one manual
-    // block of Fixture and Second, side by side.
-    void prepareDocument() {
-        ASSERT_TRUE(start());
-        fs::create_directories(documentFolder());
-        ASSERT_TRUE(awaitInFolder(documentFolder(), [&] {
-            const auto document = readDocument();
-            return document.is_object() && !applicationID(document, "Fixture").empty() &&
-                   !applicationID(document, "Second").empty();
-        }));
-        stop();
-        const auto made = test_support::oneManualBlockDocument(readDocument(), {"Fixture", "Second"});
-        ASSERT_TRUE(made.error.empty()) << made.error;
-        std::ofstream(documentPath()) << made.document.dump();
-    }
-
     // Where the document keeps Fixture: "block F?" / "block ?F" by its column in the block,
     // "page" when a page places it, "nowhere" otherwise (and "unread" mid-save).
     std::string fixturePlace() const {
         const nlohmann::json document = readDocument();
         if (!document.is_object()) return "unread";
-        const std::string fixture = applicationID(document, "Fixture");
+        const std::string fixture = test_support::applicationNamed(document, "Fixture").dump();
         for (const auto& block : document["blocks"])
             for (const auto& cell : block["content"]["placements"])
                 if (cell["applicationID"].dump() == fixture)
@@ -180,11 +79,6 @@ protected:
                     return "page";
         return "nowhere";
     }
-
-    test_support::XvfbServer server_{std::to_string(screenWidth) + "x" + std::to_string(screenHeight) + "x24"};
-    test_support::TemporaryFolder folder_{"vintrel-block-drag"};
-    std::vector<std::string> environment_;
-    pid_t program_ = -1;
 };
 
 // Each case: the panel starts first (the launcher goes below it and keeps the drag's hand-off
@@ -202,7 +96,7 @@ TEST_F(BlockDragProgramTest, AnApplicationLeavesAnOpenedBlockForThePanelOrThePag
         {"refused by the panel", true, false, "block F?"},
         {"brought back onto the pages", false, true, "page"},
     };
-    prepareDocument();
+    prepareOneBlockDocument({"Fixture", "Second"});
     if (HasFatalFailure()) return;
     ScreenPixels screen(server_.display());
     for (const Case& c : cases) {

@@ -4,34 +4,14 @@
 // which the saved document shows.
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/inotify.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <xcb/xcb.h>
-
-#include <array>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <optional>
 #include <string>
-#include <vector>
 
-#include "platform/graphics/Image.h"
-#include "platform/graphics/ImageDecoding.h"
-#include "support/IcnsFile.h"
-#include "support/PeerProcess.h"
-#include "support/ProgramDocument.h"
-#include "support/ProgramHome.h"
+#include "support/ProgramTest.h"
 #include "support/ScreenPixels.h"
-#include "support/TemporaryFolder.h"
-#include "support/XvfbServer.h"
 
 namespace vintrel {
 namespace {
@@ -47,89 +27,16 @@ constexpr int screenWidth = ScreenPixels::width, screenHeight = ScreenPixels::he
 // The fixture's icon: one colour nothing else on the screen shows.
 constexpr Colour fixtureColour{250, 20, 230};
 
-class OpenBlockProgramTest : public ::testing::Test {
+class OpenBlockProgramTest : public test_support::ProgramTest {
 protected:
+    OpenBlockProgramTest() : ProgramTest("vintrel-open-block") {}
     void SetUp() override {
-        ASSERT_FALSE(server_.display().empty()) << "Xvfb did not start";
-        const std::string root = folder_.path();
-        makeApplication("Fixture", "test.fixture", {250, 20, 230});
-        test_support::makeProgramFolders(root);
-        environment_ = test_support::programEnvironment(server_.display(), root);
-    }
-    void TearDown() override {
-        if (program_ > 0) {
-            ::kill(program_, SIGKILL);
-            ::waitpid(program_, nullptr, 0);
-        }
+        ProgramTest::SetUp();
+        if (HasFatalFailure()) return;
+        makeApplication("Fixture", "test.fixture", fixtureColour, "touch '" + launchedMarker() + "'");
     }
 
-    // A bundle under the system root whose icon is one colour and whose executable leaves the
-    // launched marker.
-    void makeApplication(const std::string& name, const std::string& identifier, std::array<std::uint8_t, 3> colour) {
-        const std::string contents = folder_.path() + "/Applications/" + name + ".app/Contents";
-        fs::create_directories(contents + "/MacOS");
-        fs::create_directories(contents + "/Resources");
-        std::ofstream(contents + "/Info.plist")
-            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-               "<key>CFBundleIdentifier</key><string>" << identifier << "</string>"
-               "<key>CFBundleName</key><string>" << name << "</string>"
-               "<key>CFBundleIconFile</key><string>AppIcon</string>"
-               "<key>CFBundleExecutable</key><string>fixture</string></dict></plist>\n";
-        const std::string executable = contents + "/MacOS/fixture";
-        std::ofstream(executable) << "#!/bin/sh\ntouch '" << launchedMarker() << "'\n";
-        fs::permissions(executable, fs::perms::owner_all);
-        std::vector<std::uint8_t> icon(256 * 256 * 4);
-        for (std::size_t i = 0; i < icon.size(); i += 4) {
-            icon[i] = colour[0];
-            icon[i + 1] = colour[1];
-            icon[i + 2] = colour[2];
-            icon[i + 3] = 255;
-        }
-        std::ofstream(contents + "/Resources/AppIcon.icns", std::ios::binary)
-            << test_support::icnsFile({graphics::Image::fromRGBA(256, 256, icon.data(), 256 * 4)});
-    }
-
-    std::string documentPath() const { return folder_.path() + "/home/.local/share/tessival.vintrel/Dashboard.json"; }
     std::string launchedMarker() const { return folder_.path() + "/launched"; }
-    nlohmann::json readDocument() const {
-        nlohmann::json document;
-        std::ifstream file(documentPath());
-        try {
-            file >> document;
-        } catch (const nlohmann::json::exception&) {
-            return {};  // caught in the middle of a save
-        }
-        return document;
-    }
-    // Starts the program and waits until it holds the one-launcher lock (its socket appears).
-    bool start() {
-        const std::string socket = folder_.path() + "/run/tessival.vintrel.socket";
-        program_ = test_support::spawn({VINTREL_PROGRAM}, environment_);
-        return program_ > 0 && awaitInFolder(folder_.path() + "/run", [&] { return fs::exists(socket); });
-    }
-    // Runs the program again: it hands a toggle to the running one.
-    int startAgain() {
-        const pid_t second = test_support::spawn({VINTREL_PROGRAM}, environment_);
-        int status = -1;
-        ::waitpid(second, &status, 0);
-        return status;
-    }
-    void terminate() {
-        ::kill(program_, SIGTERM);
-        ::waitpid(program_, nullptr, 0);
-        program_ = -1;
-    }
-    bool xdotool(const std::vector<std::string>& arguments) { return test_support::xdotool(server_.display(), arguments); }
-    bool moveTo(int x, int y) { return xdotool({"mousemove", std::to_string(x), std::to_string(y)}); }
-    bool clickAt(int x, int y) { return xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"}); }
-
-    // A document holding one page with one manual block that holds the named applications in
-    // a row.
-    void writeBlockDocument(const std::vector<std::string>& names = {"Fixture"}) {
-        const auto made = test_support::oneManualBlockDocument(readDocument(), names);
-        ASSERT_TRUE(made.error.empty()) << made.error;
-        std::ofstream(documentPath()) << made.document.dump();
-    }
     bool blockHoldsFixture() const {
         const nlohmann::json document = readDocument();
         if (!document.is_object()) return true;
@@ -137,27 +44,13 @@ protected:
             if (!block["content"]["placements"].empty()) return true;
         return false;
     }
-
-    test_support::XvfbServer server_{std::to_string(screenWidth) + "x" + std::to_string(screenHeight) + "x24"};
-    test_support::TemporaryFolder folder_{"vintrel-open-block"};
-    std::vector<std::string> environment_;
-    pid_t program_ = -1;
 };
 
 TEST_F(OpenBlockProgramTest, AnOpenedBlocksApplicationLaunchesAndItsBadgeTakesItOut) {
     ScreenPixels screen(server_.display());
     // A first launch makes the document (and the catalogue in it); the setup is then skipped.
-    ASSERT_TRUE(start());
-    fs::create_directories(fs::path(documentPath()).parent_path());
-    ASSERT_TRUE(awaitInFolder(fs::path(documentPath()).parent_path(), [&] {
-        const auto document = readDocument();
-        if (!document.is_object()) return false;
-        for (const auto& application : document["applications"])
-            if (application.value("lastKnownName", "") == "Fixture") return true;
-        return false;
-    }));
-    terminate();
-    writeBlockDocument();
+    prepareOneBlockDocument({"Fixture"});
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(start());
     ASSERT_EQ(startAgain(), 0);
 
@@ -219,27 +112,17 @@ TEST_F(OpenBlockProgramTest, AnOpenedBlocksApplicationLaunchesAndItsBadgeTakesIt
     // The panel shows dark from the start of its growth; Hide stands in its place once it rests.
     ASSERT_TRUE(screen.awaitStill(std::chrono::milliseconds::zero()));
     ASSERT_TRUE(clickAt(hideX, hideY));
-    EXPECT_TRUE(awaitInFolder(fs::path(documentPath()).parent_path(), [&] { return !blockHoldsFixture(); }))
+    EXPECT_TRUE(awaitInFolder(documentFolder(), [&] { return !blockHoldsFixture(); }))
         << "the block still holds the fixture";
 }
 
 TEST_F(OpenBlockProgramTest, AnApplicationDraggedOntoTheThirdCellMovesThereAndEscapeKeepsTheOrder) {
-    constexpr std::array<int, 3> second{30, 220, 60}, third{240, 200, 20};
-    makeApplication("Second", "test.second", {30, 220, 60});
-    makeApplication("Third", "test.third", {240, 200, 20});
+    constexpr Colour second{30, 220, 60}, third{240, 200, 20};
+    makeApplication("Second", "test.second", second);
+    makeApplication("Third", "test.third", third);
     ScreenPixels screen(server_.display());
-    ASSERT_TRUE(start());
-    fs::create_directories(fs::path(documentPath()).parent_path());
-    ASSERT_TRUE(awaitInFolder(fs::path(documentPath()).parent_path(), [&] {
-        const auto document = readDocument();
-        if (!document.is_object()) return false;
-        int known = 0;
-        for (const auto& application : document["applications"])
-            for (const char* name : {"Fixture", "Second", "Third"}) known += application.value("lastKnownName", "") == name;
-        return known == 3;
-    }));
-    terminate();
-    writeBlockDocument({"Fixture", "Second", "Third"});
+    prepareOneBlockDocument({"Fixture", "Second", "Third"});
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(start());
     ASSERT_EQ(startAgain(), 0);
 
@@ -280,7 +163,7 @@ TEST_F(OpenBlockProgramTest, AnApplicationDraggedOntoTheThirdCellMovesThereAndEs
         ASSERT_TRUE(xdotool({"mouseup", "1"}));
     };
     dragFirstOverThird(false);
-    ASSERT_TRUE(awaitInFolder(fs::path(documentPath()).parent_path(), [&] { return storedOrder() == "STF"; }))
+    ASSERT_TRUE(awaitInFolder(documentFolder(), [&] { return storedOrder() == "STF"; }))
         << storedOrder();
 
     // Escape before the release flies the application back: nothing is stored, and the
