@@ -137,7 +137,8 @@ std::optional<int> firstTextInkRow(const graphics::Image& image) {
 
 // Applications' names under their icons, drawn once per name, size and scale, and cut to
 // their ink once per cut: a block built again (an edit, a resize, a page rebuilt) shows the
-// pictures it showed before.
+// pictures it showed before. Keyed as block text is, but kept apart from it: a caption is
+// centred on its ink and casts a shadow, so its pixels are not the block text raster's.
 graphics::CostCache<std::string, graphics::Image>& gridCaptions() {
     static auto* captions = new graphics::CostCache<std::string, graphics::Image>(std::size_t(4) << 20);
     return *captions;
