@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "CompositorTestSupport.h"
 #include "LayersTestSupport.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Path.h"
@@ -19,15 +20,11 @@ namespace vintrel::layers {
 namespace {
 
 using namespace graphics;
+using testing::box;
+using testing::differingFromAfresh;
+using testing::opaqueNoise;
 
 const Color red = Color::sRGB(1, 0, 0), green = Color::sRGB(0, 1, 0), blue = Color::sRGB(0, 0, 1);
-
-std::shared_ptr<Layer> box(const Rect& frame, Color color) {
-    auto layer = Layer::create();
-    layer->setFrame(frame);
-    layer->setBackgroundColor(color);
-    return layer;
-}
 
 Image solid(int w, int h, Color color) {
     std::vector<std::uint8_t> bytes(std::size_t(w) * h * 4);
@@ -38,29 +35,6 @@ Image solid(int w, int h, Color color) {
         bytes[i + 3] = std::uint8_t(color.alpha * 255);
     }
     return Image::fromRGBA(w, h, bytes.data(), std::size_t(w) * 4);
-}
-
-// Opaque, with every pixel unlike its neighbours, so that a picture drawn a pixel off shows.
-Image opaqueNoise(int w, int h) {
-    std::vector<std::uint8_t> bytes(std::size_t(w) * h * 4);
-    std::uint32_t seed = 17;
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = i % 4 == 3 ? 255 : std::uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
-    return Image::fromRGBA(w, h, bytes.data(), std::size_t(w) * 4);
-}
-
-// Pixels differing from the tree drawn afresh by more than `tolerance` in some channel.
-int differingFromAfresh(const BitmapContext& target, const Layer& root, int tolerance = 0) {
-    BitmapContext fresh(target.pixelWidth(), target.pixelHeight(), target.scale());
-    Compositor::renderTree(*root.presentation(), fresh.painter());
-    auto near = [tolerance](const PremultipliedPixel& a, const PremultipliedPixel& b) {
-        return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance &&
-               std::abs(a.a - b.a) <= tolerance;
-    };
-    int differing = 0;
-    for (int y = 0; y < target.pixelHeight(); ++y)
-        for (int x = 0; x < target.pixelWidth(); ++x) differing += !near(target.pixel(x, y), fresh.pixel(x, y));
-    return differing;
 }
 
 // A 100 × 100 point canvas; pixels are read top-down, as images store them.
@@ -786,7 +760,7 @@ protected:
         compositor.paintPrepared(canvas.painter());
         return areas;
     }
-    int differingFromAfresh(int tolerance = 0) const { return layers::differingFromAfresh(canvas, *root, tolerance); }
+    int differingFromAfresh(int tolerance = 0) const { return testing::differingFromAfresh(canvas, *root, tolerance); }
 
     // An opaque picture over the whole canvas, beneath everything the test adds to `parent`.
     void addStillPicture(Layer& parent) {
@@ -1102,7 +1076,7 @@ TEST_F(CompositorAreasTest, FillsAndBordersDrawnAgainAtAKnownPhaseGiveThePixelsO
         Compositor sharpCompositor;
         auto frame = [&] {
             sharpCompositor.paint(*root, sharp.painter(), extent, now());
-            return layers::differingFromAfresh(sharp, *root, c.tolerance);
+            return testing::differingFromAfresh(sharp, *root, c.tolerance);
         };
         EXPECT_EQ(frame(), 0);
         for (double offset : {-37.5, -75.0, -37.5, 0.0, -37.5, -12.25, -49.75, -12.25, -0.3, -12.25, -49.75, 0.0}) {
