@@ -153,16 +153,20 @@ void BM_FullFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_FullFrame)->Unit(benchmark::kMillisecond);
 
-// Frames of a page turn: the strip at points along the way, only what moved repainted.
+// Frames of a page turn as the pager animates it to the next page (so it prepares what the
+// turn shows as it does for a swipe), only what moved repainted: the strip at points along
+// its spring.
 void paintPageTurn(benchmark::State& state, Scene& scene) {
     scene.paint(true);
-    const double positions[] = {0.03, 0.12, 0.27, 0.45, 0.61, 0.78, 0.9, 0.97};
+    scene.pager->animateToPage(1);
+    const auto turn = scene.pager->pagesView()->layer()->animation("pageTransition");
+    const double duration = turn ? turn->duration() : 0.5;
+    const double begun = layers::currentMediaTime();
+    const double along[] = {0.02, 0.05, 0.09, 0.14, 0.2, 0.28, 0.4, 0.6};
     std::size_t i = 0;
-    for (auto _ : state) {
-        scene.pager->pagesView()->layer()->setTransform(
-            graphics::Transform3D::translation(-kWidth * positions[i++ % std::size(positions)], 0));
-        scene.paint(false);
-    }
+    for (auto _ : state)
+        scene.compositor.paint(*scene.root, scene.bitmap->painter(), {0, 0, kWidth, kHeight},
+                               begun + duration * along[i++ % std::size(along)]);
 }
 
 void BM_PageTurnFrame(benchmark::State& state) {
