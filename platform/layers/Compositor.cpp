@@ -317,6 +317,13 @@ struct Compositor::Caches {
     };
     Underlay underlay;
 
+    // The layers of the tree painted last, by the tree's root and its count of changes.
+    struct LayersInTree {
+        std::pair<std::uint64_t, std::uint64_t> tree{0, 0};
+        std::unordered_set<std::uint64_t> identifiers;
+    };
+    LayersInTree layersInTree;
+
     // Contents resampled once to the pixel size they are drawn at, so that a large picture
     // drawn scaled (a desktop picture filling the screen) costs a plain copy per frame.
     struct Resampled {
@@ -1837,7 +1844,7 @@ void Compositor::paintPrepared(Painter& painter) {
     // A picture's copy at the size it is drawn stays while its layer is in the tree and was
     // not drawn at another size: a desktop picture faded out between two motions is drawn
     // from it again at once, while one scaling with an animation keeps only the size it has.
-    std::unordered_set<std::uint64_t> drawn, inTree;
+    std::unordered_set<std::uint64_t> drawn;
     for (const auto& [key, entry] : caches_->resampled)
         if (entry.used) drawn.insert(std::get<0>(key));
     bool treeCollected = false;
@@ -1845,9 +1852,20 @@ void Compositor::paintPrepared(Painter& painter) {
         if (entry.second.used) return false;
         const std::uint64_t id = std::get<0>(entry.first);
         if (drawn.count(id)) return true;
-        if (!treeCollected && rootNode) collectIdentifiers(*rootNode->layer, inTree);
+        auto& inTree = caches_->layersInTree;
+        if (!treeCollected) {
+            // Every frame of a motion asks; the layers in the tree change only with the tree.
+            const std::pair<std::uint64_t, std::uint64_t> tree =
+                rootNode ? std::pair{rootNode->layer->identifier(), rootNode->layer->subtreeChangeCount()}
+                         : std::pair<std::uint64_t, std::uint64_t>{0, 0};
+            if (!rootNode || inTree.tree != tree) {
+                inTree.identifiers.clear();
+                if (rootNode) collectIdentifiers(*rootNode->layer, inTree.identifiers);
+                inTree.tree = tree;
+            }
+        }
         treeCollected = true;
-        return !inTree.count(id);
+        return !inTree.identifiers.count(id);
     });
     std::erase_if(caches_->crops, [](const auto& entry) { return !entry.second.used; });
     std::erase_if(caches_->groups, [](const auto& entry) { return !entry.second.used; });
