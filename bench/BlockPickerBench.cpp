@@ -1,10 +1,11 @@
-// The block picker as the panel shows it: 1512 × 982 points at scale 2, on its glass surface
+// The block picker as the panel shows it: 1512 × 982 points at the benchmarks' scale (BenchScale.h), on its glass surface
 // with the live blur and the frosted desktop picture. Its first frame (build, layout,
 // composite), and a frame of its fade.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 
+#include "BenchScale.h"
 #include "blocks/BlockCreationOverlay.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/graphics/BitmapContext.h"
@@ -21,7 +22,7 @@ constexpr double kWidth = 1512, kHeight = 982;
 
 BlockCreationOverlayInputs pickerInputs() {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("QT_SCALE_FACTOR", "2", 0);
+    bench::benchScale();
     ui::Application::shared();
     graphics::BitmapContext wallpaper(756, 491);
     wallpaper.painter().drawLinearGradient(

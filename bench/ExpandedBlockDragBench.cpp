@@ -1,6 +1,6 @@
 // An application dragged inside an opened manual block of 24, over the launcher's real panel,
 // pager and store with the glass background over a desktop picture, at 1512 × 982 points,
-// scale 2, software composited, the overlay made as the program makes it. Each a frame: the
+// the benchmarks' scale, software composited, the overlay made as the program makes it. Each a frame: the
 // picture and its shadow moving within one cell, the move entering a cell that sets 23 slides
 // going, a frame in the middle of those slides, and a frame of the landing after a release.
 // Budget: each under 8 ms.
@@ -52,7 +52,7 @@ struct DragScene {
 
     DragScene() {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        ::setenv("QT_SCALE_FACTOR", "2", 0);
+        bench::benchScale();
         ui::Application::shared();
         ExpandedBlockOverlay::Options options;
         options.provider = blockDragApplicationProvider();

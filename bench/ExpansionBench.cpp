@@ -1,4 +1,4 @@
-// What an opening block asks of the caches and the pager at 1512 × 982 points, scale 2. A
+// What an opening block asks of the caches and the pager at 1512 × 982 points, the benchmarks' scale. A
 // transition may look every caption up on every frame, so hits must stay well under a
 // microsecond; the capture is part of an opening's first frame.
 //
@@ -48,7 +48,7 @@ constexpr double kWidth = 1512, kHeight = 982;
 
 void setUpApplication() {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    ::setenv("QT_SCALE_FACTOR", "2", 0);
+    bench::benchScale();
     ui::Application::shared();
 }
 

@@ -1,5 +1,5 @@
 // The interface kit and the deletion sheet as the panel shows them: a 1512 × 982-point window
-// at scale 2. A frame while the sheet is dragged; opening the sheet with 1,000 rows (build,
+// at the benchmarks' scale (BenchScale.h). A frame while the sheet is dragged; opening the sheet with 1,000 rows (build,
 // layout, first frame); a settings card of 50 kit rows built and laid out.
 #include <benchmark/benchmark.h>
 
@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchScale.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
@@ -24,7 +25,7 @@ constexpr double kWidth = 1512, kHeight = 982;
 
 void setUpDisplay() {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("QT_SCALE_FACTOR", "2", 0);
+    bench::benchScale();
     ui::Application::shared();
 }
 

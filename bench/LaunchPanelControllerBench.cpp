@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchScale.h"
 #include "catalog/AppItem.h"
 #include "document/DashboardPersistence.h"
 #include "platform/foundation/MainQueue.h"
@@ -44,12 +45,12 @@ public:
     void setOnActiveSpaceChanged(std::function<void()>) override {}
 };
 
-// A launcher on a 1512 × 982 screen at scale 2 over a store of 40 applications, with the
+// A launcher on a 1512 × 982 screen at the benchmarks' scale over a store of 40 applications, with the
 // placeholder root; its geometry was prepared by the construction's warm-up.
 struct Launcher {
     Launcher() {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        setenv("QT_SCALE_FACTOR", "2", 1);
+        const double scale = bench::benchScale();
         ui::Application::shared();
         foundation::MainQueue::markMainThread();
         ui::Screen screen;
@@ -57,10 +58,10 @@ struct Launcher {
         screen.number = 1;
         screen.frame = {0, 0, 1512, 982};
         screen.visibleFrame = {0, 70, 1512, 888};
-        screen.backingScaleFactor = 2;
+        screen.backingScaleFactor = scale;
         screen.safeAreaInsets.top = 24;
         ui::Screen::setProvider([screen] { return std::vector<ui::Screen>{screen}; });
-        system::Screens::setProvider([screen] { return std::vector<system::ScreenInfo>{{2, screen.frame}}; });
+        system::Screens::setProvider([screen] { return std::vector<system::ScreenInfo>{{screen.backingScaleFactor, screen.frame}}; });
 
         char pattern[] = "/tmp/vintrel-bench-controller-XXXXXX";
         folder = ::mkdtemp(pattern) ? pattern : "/tmp";

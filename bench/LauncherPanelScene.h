@@ -1,8 +1,8 @@
 #pragma once
 // The launcher as a user opens it, for the benchmarks: the panel's real view tree in the
 // launcher window (1512 × 982 points) over a desktop picture, the first page holding three
-// blocks and tiles like the demo tree's. The screen's scale is QT_SCALE_FACTOR's, read once
-// per process: each benchmark program sets it before the first scene.
+// blocks and tiles like the demo tree's. The screen's scale is the benchmarks' (BenchScale.h),
+// fixed by the first scene or the first call of benchScale().
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchScale.h"
 #include "catalog/AppItem.h"
 #include "document/BlockKinds.h"
 #include "document/DashboardPersistence.h"
@@ -64,6 +65,7 @@ struct LauncherPanelScene {
     LauncherPanelScene(int applications, bool blocks, DashboardBackgroundStyle style, int iconVariety,
                        const std::function<void(DashboardDocument&)>& adjust = {}) {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        const double scale = benchScale();
         ui::Application::shared();
         foundation::MainQueue::markMainThread();
         foundation::UserDefaults::setStandard(foundation::UserDefaults::inMemory());
@@ -121,7 +123,7 @@ struct LauncherPanelScene {
         ui::Screen screen;
         screen.number = 1;
         screen.frame = {0, 0, 1512, 982};
-        screen.backingScaleFactor = 2;
+        screen.backingScaleFactor = scale;
         launcher = LaunchPanel::create();
         launcher->setFrame(screen.frame, false);
         viewport = DashboardViewportView::create(PanelView::create(model, {}));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchScale.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/WindowTestHarness.h"
@@ -32,15 +33,15 @@ graphics::Image picture(int width, int height) {
 }
 
 // One frame of the opening spring: the progress step, the backdrop's alpha and blur, then
-// layout and compositing of the launcher window (1512 × 982 at scale 2, empty view tree).
+// layout and compositing of the launcher window (1512 × 982 at the benchmarks' scale, empty view tree).
 void launcherFrames(benchmark::State& state, DashboardBackgroundStyle style) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("QT_SCALE_FACTOR", "2", 1);
+    const double scale = bench::benchScale();
     ui::Application::shared();
     ui::Screen screen;
     screen.number = 1;
     screen.frame = {0, 0, 1512, 982};
-    screen.backingScaleFactor = 2;
+    screen.backingScaleFactor = scale;
     auto settings = DashboardSettings::defaults();
     settings.backgroundStyle = style;
     auto launcher = LaunchPanel::create();

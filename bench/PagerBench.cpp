@@ -1,4 +1,5 @@
-// The pager at 1512 × 982 points, scale 2, software composited over a desktop picture: the
+// The pager at 1512 × 982 points, the benchmarks' scale (BenchScale.h), software composited
+// over a desktop picture in a window that is never shown (its scale is the one views draw at): the
 // 9 × 6 grid, page 0 with four 2 × 2 blocks on glass and 38 tiles, two pages of 54 tiles,
 // captions shown. Frames are painted by a compositor of their own into a bitmap the size of
 // the screen, so "full frame" repaints everything and "page turn" repaints what moved.
@@ -12,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "BenchScale.h"
 #include "document/BlockKinds.h"
 #include "pager/ApplicationPagerView.h"
 #include "pager/BlockDrag.h"
@@ -34,7 +36,8 @@ namespace {
 
 using namespace vintrel;
 
-constexpr double kWidth = 1512, kHeight = 982, kScale = 2;
+constexpr double kWidth = 1512, kHeight = 982;
+const double kScale = bench::benchScale();
 
 foundation::Uuid uuid(std::uint8_t tag, std::uint32_t n) {
     std::array<std::uint8_t, 16> bytes{};
@@ -110,6 +113,8 @@ DashboardRenderSnapshot standardPages() {
 
 // A pager over a desktop picture, its pages built, with a compositor and a screen-sized bitmap.
 struct Scene {
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<ui::View> desktop;
     std::shared_ptr<layers::Layer> root;
     std::shared_ptr<ApplicationPagerView> pager;
     std::unique_ptr<graphics::BitmapContext> bitmap;
@@ -118,17 +123,19 @@ struct Scene {
     explicit Scene(const DashboardRenderSnapshot& snapshot, bool editing = false) {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
         ui::Application::shared();
-        root = layers::Layer::create();
-        root->setFrame({0, 0, kWidth, kHeight});
+        window = ui::Window::create({0, 0, kWidth, kHeight});
         graphics::BitmapContext picture(int(kWidth * kScale), int(kHeight * kScale), kScale);
         // Bands that overlap by a point: edges meeting inside a pixel would leave it less than
         // opaque, which a desktop picture never is.
         for (int band = 0; band < 12; ++band)
             picture.painter().fill(graphics::Rect(0, band * kHeight / 12, kWidth, kHeight / 12 + 1),
                                    graphics::Color::sRGB(0.1 + 0.05 * band, 0.2, 0.35 + 0.03 * band));
+        desktop = ui::View::create({0, 0, kWidth, kHeight});
+        window->setContentView(desktop);
+        root = desktop->layer();
         root->setContents(picture.makeImage());
         pager = ApplicationPagerView::create({0, 0, kWidth, kHeight});
-        root->addSublayer(pager->layer());
+        desktop->addSubview(pager);
         pager->update(snapshot, editing, 0, std::nullopt, std::nullopt);
         pager->layoutSubtreeIfNeeded();
         bitmap = std::make_unique<graphics::BitmapContext>(int(kWidth * kScale), int(kHeight * kScale), kScale);
@@ -146,16 +153,20 @@ void BM_FullFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_FullFrame)->Unit(benchmark::kMillisecond);
 
-// Frames of a page turn: the strip at points along the way, only what moved repainted.
+// Frames of a page turn as the pager animates it to the next page (so it prepares what the
+// turn shows as it does for a swipe), only what moved repainted: the strip at points along
+// its spring.
 void paintPageTurn(benchmark::State& state, Scene& scene) {
     scene.paint(true);
-    const double positions[] = {0.03, 0.12, 0.27, 0.45, 0.61, 0.78, 0.9, 0.97};
+    scene.pager->animateToPage(1);
+    const auto turn = scene.pager->pagesView()->layer()->animation("pageTransition");
+    const double duration = turn ? turn->duration() : 0.5;
+    const double begun = layers::currentMediaTime();
+    const double along[] = {0.02, 0.05, 0.09, 0.14, 0.2, 0.28, 0.4, 0.6};
     std::size_t i = 0;
-    for (auto _ : state) {
-        scene.pager->pagesView()->layer()->setTransform(
-            graphics::Transform3D::translation(-kWidth * positions[i++ % std::size(positions)], 0));
-        scene.paint(false);
-    }
+    for (auto _ : state)
+        scene.compositor.paint(*scene.root, scene.bitmap->painter(), {0, 0, kWidth, kHeight},
+                               begun + duration * along[i++ % std::size(along)]);
 }
 
 void BM_PageTurnFrame(benchmark::State& state) {
@@ -304,7 +315,7 @@ struct EditScene : Scene {
         grid = DashboardEditingGrid::create({0, 0, kWidth, kHeight});
         grid->setGridSize(snapshot.gridSize);
         grid->setViewportFrame({0, 0, kWidth, kHeight});
-        root->insertSublayerBelow(grid->layer(), pager->layer());
+        desktop->addSubview(grid, ui::WindowOrderingMode::below, pager);
         grid->displayIfNeeded();
     }
 };

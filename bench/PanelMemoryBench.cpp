@@ -1,5 +1,5 @@
 // Resident memory per installed application once the launcher has been shown, at scale 1
-// (bench_panel_memory_scale2: at scale 2; either follows QT_SCALE_FACTOR when it is set):
+// (bench_panel_memory_scale2: at scale 2; either follows VINTREL_BENCH_SCALE when it is set):
 // the panel shown with 200 and with 1,200 applications of one generic icon; the difference,
 // per 1,000 applications, is the first counter; the second is this process's resident memory
 // with 2,000 applications shown (the goal's case, in a process lighter than the program).
@@ -7,15 +7,15 @@
 
 #include "LauncherPanelScene.h"
 
-#ifndef VINTREL_BENCH_SCALE
-#define VINTREL_BENCH_SCALE "1"
+#ifndef VINTREL_BENCH_DEFAULT_SCALE
+#define VINTREL_BENCH_DEFAULT_SCALE 1
 #endif
 
 namespace vintrel {
 namespace {
 
 void BM_ResidentGrowthPer1000Entries(benchmark::State& state) {
-    ::setenv("QT_SCALE_FACTOR", VINTREL_BENCH_SCALE, 0);
+    bench::benchScale(VINTREL_BENCH_DEFAULT_SCALE);
     double growth = 0, at2000 = 0;
     for (auto _ : state) {
         std::size_t small = 0, large = 0;

@@ -45,7 +45,7 @@ struct SettingsScene {
     std::shared_ptr<DashboardSettingsOverlay> overlay;
 
     SettingsScene() {
-        ::setenv("QT_SCALE_FACTOR", "2", 1);
+        bench::benchScale();
         PanelServices::shared().makeSettingsOverlay = DashboardSettingsOverlay::factory([] {
             DashboardSettingsOverlayEnvironment environment;
             environment.loginItem = std::make_shared<SilentLoginItem>();

@@ -1,4 +1,4 @@
-// One frame of the show or hide spring in the launcher's real scene at scale 2: the progress
+// One frame of the show or hide spring in the launcher's real scene at the benchmarks' scale: the progress
 // tick, the backdrop's alpha and blur, and the window laid out and composited. Each motion
 // starts as the controller starts it, with its picture prepared at rest.
 #include <benchmark/benchmark.h>
@@ -12,7 +12,6 @@ namespace {
 
 // Frames of the spring from `from` to `to`, started again from rest each time it settles.
 void springFrames(benchmark::State& state, DashboardBackgroundStyle style, double from, double to) {
-    ::setenv("QT_SCALE_FACTOR", "2", 1);
     bench::LauncherPanelScene scene(41, true, style, 41);
     auto restart = [&] {
         scene.prepareMotion(from);

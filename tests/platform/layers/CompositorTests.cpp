@@ -743,6 +743,73 @@ TEST_F(CompositorTest, FramesPaintedFromTheLastOneMatchTheTreeDrawnAfresh) {
     EXPECT_TRUE(paint().isNull()) << "the fade is over, nothing changes";
 }
 
+// Layers that stay still beneath a moving strip (a desktop picture, a translucent grid with a
+// shadowed panel) are copied from one kept picture once they have been seen unchanged twice
+// in a row; every frame, whether it copies them or paints them, matches the tree drawn afresh,
+// and a change beneath, a layer taken away there or an animation beneath stops the copying.
+TEST_F(CompositorTest, FramesCopyingWhatLiesStillBeneathTheChangeMatchTheTreeDrawnAfresh) {
+    BitmapContext target(200, 200, 2);
+    auto picture = box({0, 0, 100, 100}, Color::clear());
+    picture->setContents(opaqueNoise(41, 29));
+    root->addSublayer(picture);
+    auto grid = box({5, 5, 90, 90}, Color::white(1, 0.3));
+    grid->setCornerRadius(9);
+    root->addSublayer(grid);
+    auto panel = box({10, 60, 30, 30}, Color::sRGB(0.2, 0.3, 0.9, 0.6));
+    panel->setShadowOpacity(0.5);
+    panel->setShadowRadius(5);
+    grid->addSublayer(panel);
+    auto strip = box({0, 0, 300, 100}, Color::clear());
+    root->addSublayer(strip);
+    for (int page = 0; page < 3; ++page)
+        for (int i = 0; i < 4; ++i) {
+            auto tile = box({page * 100 + 10.0 + i * 22, 20 + page * 7.0, 16, 22}, page == 1 ? green : red);
+            tile->setCornerRadius(4);
+            strip->addSublayer(tile);
+        }
+    auto glass = box({20, 70, 60, 20}, Color::white(1, 0.2));
+    glass->setBackdropBlur(BlurFilter{"gaussianBlur", 3});
+    root->addSublayer(glass);
+    auto fade = BasicAnimation::create("opacity");
+    fade->setFromValue(0.2);
+    fade->setToValue(0.9);
+    fade->setDuration(1);
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool copied;  // the frame starts from the kept picture of what lies beneath the strip
+    };
+    auto turn = [&](double x) { return [&, x] { strip->setTransform(Transform3D::translation(x, 0)); }; };
+    const std::vector<Step> steps{
+        {"the first frame", [] {}, false},
+        {"the strip moves: what lies beneath is seen once", turn(-30), false},
+        {"seen again: kept, and copied", turn(-70), true},
+        {"and again", turn(-130.5), true},
+        {"a change beneath with the move", [&] { grid->setBackgroundColor(Color::white(1, 0.5)); turn(-160)(); }, false},
+        {"the new still part is seen once", turn(-175), false},
+        {"and kept", turn(-190), true},
+        {"a change inside the panel beneath", [&] { panel->setBackgroundColor(blue); turn(-200)(); }, false},
+        {"seen once", turn(-185), false},
+        {"kept again", turn(-170), true},
+        {"a layer beneath taken away: what is left is seen once", [&] { panel->setHidden(true); turn(-150)(); }, false},
+        {"kept without it", turn(-120), true},
+        {"the glass above the strip moves with it", [&] { glass->setFrame({25, 65, 60, 20}); turn(-100)(); }, true},
+        {"only a small change above: painted in place", [&] { glass->setBackgroundColor(Color::white(1, 0.3)); }, false},
+        {"an animation beneath", [&] { grid->addAnimation(fade, "fade"); turn(-80)(); }, false},
+        {"still animating beneath", turn(-60), false},
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(steps[i].what);
+        steps[i].change();
+        clock_->advance(0.1);
+        const auto before = Compositor::counters().underlayFrames;
+        compositor.paint(*root, target.painter(), {0, 0, 100, 100}, now());
+        EXPECT_EQ(Compositor::counters().underlayFrames - before, steps[i].copied ? 1u : 0u);
+        EXPECT_EQ(differingFromAfresh(target, *root), 0);
+    }
+}
+
 // Damage far apart is painted as separate areas, and only they are touched; painted so, with
 // an opaque picture beneath and a glass bar that meets several areas, every frame still
 // matches the tree drawn afresh.
