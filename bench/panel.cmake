@@ -3,3 +3,4 @@ vintrel_bench(spring_frame ${PROJECT_SOURCE_DIR}/bench/SpringFrameBench.cpp DEPS
 vintrel_bench(panel_memory ${PROJECT_SOURCE_DIR}/bench/PanelMemoryBench.cpp DEPS vintrel_panel)
 vintrel_bench(panel_memory_scale2 ${PROJECT_SOURCE_DIR}/bench/PanelMemoryBench.cpp DEPS vintrel_panel)
 target_compile_definitions(bench_panel_memory_scale2 PRIVATE VINTREL_BENCH_DEFAULT_SCALE=2)
+vintrel_bench(glass_show ${PROJECT_SOURCE_DIR}/bench/GlassShowBench.cpp DEPS vintrel_panel)

@@ -133,8 +133,10 @@ void DashboardBackgroundView::updateWindowBlur() {
 
 void DashboardBackgroundView::prepareWindowBlurForMotion() {
     auto w = window();
-    if (!w || backgroundStyle_ != DashboardBackgroundStyle::glass || isChromeCover_) return;
-    w->prepareBackgroundBlur(blurRadius(glassCloudiness_, 1));
+    if (!w) return;
+    // Without glass nothing shows the blur: no capture should start blurring it.
+    const bool glass = backgroundStyle_ == DashboardBackgroundStyle::glass && !isChromeCover_;
+    w->prepareBackgroundBlur(glass ? blurRadius(glassCloudiness_, 1) : 0);
 }
 
 void DashboardBackgroundView::viewWillMoveToWindow(const std::shared_ptr<ui::Window>& newWindow) {

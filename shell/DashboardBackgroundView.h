@@ -48,8 +48,9 @@ public:
     // Sets the window's background blur when the window or the rounded radius changed since
     // the last successful set; a failed set is tried again next time.
     void updateWindowBlur();
-    // Has the window blur now every picture of what lies beneath that the blur shows on its
-    // way from none to the blur at rest, so that no frame of a show or hide makes one.
+    // Has the window blur make every picture of what lies beneath that the blur shows on its
+    // way from none to the blur at rest, for this capture and the next ones, so that no frame
+    // of a show or hide makes one; in the wallpaper style, none.
     void prepareWindowBlurForMotion();
 
     double dashboardProgress() const { return dashboardProgress_; }

@@ -182,7 +182,7 @@ bool enlarge(const QImage& source, const Enlargement& into, bool& opaque) {
     std::vector<std::vector<std::uint32_t>> acrossRows(std::size_t(bands),
                                                        std::vector<std::uint32_t>(blends ? std::size_t(areaWidth) : 0));
     runInBands(areaHeight, bands, [&](int band, int from, int to) {
-        alls[std::size_t(band)] = enlargeRows(top + from, top + to, downs[std::size_t(band)], acrossRows[std::size_t(band)]);
+        alls[std::size_t(band)] &= enlargeRows(top + from, top + to, downs[std::size_t(band)], acrossRows[std::size_t(band)]);
     });
     if (stopped) return false;
     std::uint32_t all = 0xffffffffu;

@@ -574,6 +574,10 @@ struct PaintContext {
     const Layer* stopAt = nullptr;    // painting what lies beneath a backdrop: stop there
     bool stopped = false;
     const Compositor::Node* rasterizing = nullptr;  // the node being drawn into its own raster
+    // The glass blurs made for the raster being drawn, by layer and density: what lies beneath
+    // a glass holds still while the raster is drawn, and a glass beneath other glass (the
+    // backdrop beneath every block) is painted for each glass above it.
+    std::map<std::pair<std::uint64_t, double>, Compositor::Caches::Blur>* rasterBlurs = nullptr;
     // An opaque layer that hides all of the region, and its ancestors: nothing painted before
     // it shows, so painting starts there.
     const Compositor::Node* skipUntil = nullptr;
@@ -857,7 +861,8 @@ void drawBackdrop(const Compositor::Node& node, Painter& painter, PaintContext& 
     // blurred once, not once more for each glass above it. Glass inside a rasterised subtree
     // is blurred into the subtree's image, which keeps it while only the subtree's placement
     // changes.
-    auto* kept = context.rasterizing ? nullptr : &context.caches->blurs[{node.layer->identifier(), density}];
+    auto* kept = context.rasterizing ? (context.rasterBlurs ? &(*context.rasterBlurs)[{node.layer->identifier(), density}] : nullptr)
+                                     : &context.caches->blurs[{node.layer->identifier(), density}];
     Image blurred;
     if (kept && kept->source == source && kept->sigma == sigma && !kept->blurred.isNull()) {
         blurred = kept->blurred;
@@ -1139,6 +1144,7 @@ const Compositor::Caches::Raster* raster(const Compositor::Node& node, PaintCont
         return &raster;
     raster.beneath.reset();
     ++totals.rasterizations;
+    std::map<std::pair<std::uint64_t, double>, Compositor::Caches::Blur> blurs;
     raster.image = offscreen(area, scale, [&](Painter& offscreenPainter) {
         // Paint the subtree in its own bounds space, the raster's canvas: the node as if it
         // had no placement.
@@ -1160,6 +1166,7 @@ const Compositor::Caches::Raster* raster(const Compositor::Node& node, PaintCont
         inner.pixelScale = scale;
         inner.region = Rect::infinite();
         inner.rasterizing = &local;
+        inner.rasterBlurs = &blurs;
         inner.root = placedInFrame ? &world : &local;
         inner.stopAt = nullptr;
         inner.stopped = false;
@@ -1247,6 +1254,7 @@ void drawSubtreeShadow(const Compositor::Node& node, Painter& painter, PaintCont
             inner.pixelScale = density;
             inner.region = Rect::infinite();
             inner.rasterizing = &local;
+            inner.rasterBlurs = nullptr;
             inner.root = &local;
             inner.stopAt = nullptr;
             inner.stopped = false;

@@ -1,9 +1,12 @@
 #include "platform/ui/ScreenBeneathPrivate.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <iterator>
+#include <mutex>
 #include <vector>
 
+#include "platform/foundation/GlobalQueue.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/GaussianBlur.h"
 #include "platform/layers/Layer.h"
@@ -34,7 +37,52 @@ bool isAllBlack(const graphics::Image& image) {
     return true;
 }
 
+// `image`, laid over `frame` (filling it), blurred by `radius` points. Safe on workers.
+graphics::Image blurredLevel(const graphics::Image& image, const graphics::Rect& frame, double radius) {
+    // Pixels per point of the picture as it is laid over its frame.
+    const double density = frame.width() > 0 && frame.height() > 0
+                               ? std::max(image.pixelWidth() / frame.width(), image.pixelHeight() / frame.height())
+                               : image.scale();
+    const double sigma = radius * density;
+    // Reduced until the blur spans about three pixels: the result looks the same.
+    const int reduction = std::max(1, int(sigma / 3));
+    const int w = std::max(1, image.pixelWidth() / reduction), h = std::max(1, image.pixelHeight() / reduction);
+    graphics::Image small = reduction > 1 ? image.resized(w, h) : image;
+    return graphics::gaussianBlur(small, sigma / reduction).withScale(image.scale() / reduction);
+}
+
 }  // namespace
+
+// A level being blurred on a worker. Whoever takes it from `queued` makes it: the worker, or
+// the painting thread when a frame needs the level before a worker came to it (the pool may
+// be busy with scans), so a frame never waits behind unrelated work.
+struct ScreenBeneath::PendingLevel {
+    enum class State { queued, taken, finished };
+    std::mutex mutex;
+    std::condition_variable finished;
+    State state = State::queued;
+    graphics::Image image;
+
+    bool take() {
+        const std::lock_guard lock(mutex);
+        if (state != State::queued) return false;
+        state = State::taken;
+        return true;
+    }
+    void finish(graphics::Image made) {
+        {
+            const std::lock_guard lock(mutex);
+            image = std::move(made);
+            state = State::finished;
+        }
+        finished.notify_all();
+    }
+    graphics::Image wait() {
+        std::unique_lock lock(mutex);
+        finished.wait(lock, [this] { return state == State::finished; });
+        return image;
+    }
+};
 
 std::optional<ScreenCapture> ScreenCapture::current() {
     auto& list = capturing();
@@ -68,6 +116,7 @@ ScreenBeneath::ScreenBeneath(layers::Layer& root)
 }
 
 ScreenBeneath::~ScreenBeneath() {
+    dropLevels();
     auto& list = capturing();
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
@@ -84,7 +133,8 @@ void ScreenBeneath::capture(const graphics::Rect& frame, double scale) {
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
     if (capture_) list.push_back(this);
     windowFrame_ = frame;
-    levels_.clear();
+    dropLevels();
+    if (preparedRadius_ > 0) startLevels(preparedRadius_);
     show();
 }
 
@@ -93,7 +143,7 @@ void ScreenBeneath::drop() {
     capture_.reset();
     auto& list = capturing();
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
-    levels_.clear();
+    dropLevels();
     show();
 }
 
@@ -101,7 +151,10 @@ void ScreenBeneath::setFallback(graphics::Image picture, const graphics::Rect& f
     if (picture == fallback_ && frame == fallbackFrame_) return;
     fallback_ = std::move(picture);
     fallbackFrame_ = frame;
-    if (!capture_) levels_.clear();
+    if (!capture_) {
+        dropLevels();
+        if (preparedRadius_ > 0) startLevels(preparedRadius_);
+    }
     show();
 }
 
@@ -119,13 +172,34 @@ void ScreenBeneath::place(const graphics::Rect& windowFrame) {
 }
 
 void ScreenBeneath::prepareLevels(int radius) {
+    preparedRadius_ = std::max(radius, 0);
+    startLevels(preparedRadius_);
+}
+
+void ScreenBeneath::startLevels(int radius) {
     const graphics::Image& image = capture_ ? capture_->image : fallback_;
-    if (image.isNull()) return;
+    const graphics::Rect& frame = capture_ ? capture_->frame : fallbackFrame_;
+    if (image.isNull() || radius <= 0) return;
+    if (levels_.empty()) levels_.resize(std::size(levelRadii));
     // A radius between two levels shows both; the first level at or past it is the last needed.
     for (std::size_t i = 1; i < std::size(levelRadii); ++i) {
-        level(i);
+        Level& entry = levels_[i];
+        if (entry.image.isNull() && !entry.pending) {
+            entry.pending = std::make_shared<PendingLevel>();
+            foundation::GlobalQueue::async([pending = entry.pending, image, frame, radius = levelRadii[i]] {
+                if (pending->take()) pending->finish(blurredLevel(image, frame, radius));
+            });
+            ++blurredLevels;
+        }
         if (levelRadii[i] >= radius) break;
     }
+}
+
+void ScreenBeneath::dropLevels() {
+    // Work not yet begun is left undone; work under way finishes into a slot no one reads.
+    for (Level& entry : levels_)
+        if (entry.pending && entry.pending->take()) entry.pending->finish({});
+    levels_.clear();
 }
 
 std::uint64_t ScreenBeneath::levelsBlurred() { return blurredLevels; }
@@ -135,21 +209,20 @@ const graphics::Image& ScreenBeneath::level(std::size_t index) {
     const graphics::Rect& frame = capture_ ? capture_->frame : fallbackFrame_;
     if (levels_.empty()) levels_.resize(std::size(levelRadii));
     if (index == 0 || image.isNull()) return image;
-    graphics::Image& made = levels_[index];
-    if (made.isNull()) {
-        // Pixels per point of the picture as it is laid over its frame (filling it).
-        const double density = frame.width() > 0 && frame.height() > 0
-                                   ? std::max(image.pixelWidth() / frame.width(), image.pixelHeight() / frame.height())
-                                   : image.scale();
-        const double sigma = levelRadii[index] * density;
-        // Reduced until the blur spans about three pixels: the result looks the same.
-        const int reduction = std::max(1, int(sigma / 3));
-        const int w = std::max(1, image.pixelWidth() / reduction), h = std::max(1, image.pixelHeight() / reduction);
-        graphics::Image small = reduction > 1 ? image.resized(w, h) : image;
-        made = graphics::gaussianBlur(small, sigma / reduction).withScale(image.scale() / reduction);
-        ++blurredLevels;
+    Level& entry = levels_[index];
+    if (entry.image.isNull()) {
+        if (!entry.pending) {
+            entry.image = blurredLevel(image, frame, levelRadii[index]);
+            ++blurredLevels;
+        } else if (entry.pending->take()) {
+            entry.image = blurredLevel(image, frame, levelRadii[index]);
+            entry.pending->finish(entry.image);
+        } else {
+            entry.image = entry.pending->wait();
+        }
+        entry.pending.reset();
     }
-    return made;
+    return entry.image;
 }
 
 void ScreenBeneath::show() {

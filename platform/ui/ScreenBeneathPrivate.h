@@ -38,23 +38,34 @@ public:
     int blurRadius() const { return radius_; }
     // The window moved or resized: the picture stays where it is on the screen.
     void place(const graphics::Rect& windowFrame);
-    // Blurs now every level that a radius from 0 to `radius` shows, so that a motion through
-    // them blurs nothing on its frames; they stay until the picture beneath changes.
+    // Starts blurring, on workers, every level that a radius from 0 to `radius` shows, so that
+    // a motion through them blurs nothing on its frames; a frame that needs one before it is
+    // ready waits for it. They stay until the picture beneath changes, and the levels of each
+    // later capture start as soon as it is taken, until this is called with 0.
     void prepareLevels(int radius);
-    // How many levels all windows have blurred so far, for tests to tell what a frame cost.
+    // How many levels all windows have blurred (or started blurring) so far, for tests to tell
+    // what a frame cost.
     static std::uint64_t levelsBlurred();
 
     // Radii (points) of the ladder's levels; the first is the picture itself.
     static constexpr double levelRadii[] = {0, 4, 8, 16, 32, 64, 96};
 
 private:
+    struct PendingLevel;
+    struct Level {
+        graphics::Image image;  // null: not made yet
+        std::shared_ptr<PendingLevel> pending;  // being made on a worker
+    };
     void show();
+    void startLevels(int radius);
+    void dropLevels();
     void showRadius();
     const graphics::Image& level(std::size_t index);
     layers::Layer& root_;
     std::shared_ptr<layers::Layer> picture_;
     std::shared_ptr<layers::Layer> blend_;
-    std::vector<graphics::Image> levels_;  // null: not made yet
+    std::vector<Level> levels_;
+    int preparedRadius_ = 0;
     std::optional<ScreenCapture> capture_;
     graphics::Image fallback_;
     graphics::Rect fallbackFrame_;

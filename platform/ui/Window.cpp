@@ -224,7 +224,7 @@ void Window::setBackgroundBlurRadius(int radius) {
 }
 
 void Window::prepareBackgroundBlur(int radius) {
-    if (radius > 0 && beneath_) beneath_->prepareLevels(radius);
+    if (beneath_) beneath_->prepareLevels(radius);
 }
 
 void Window::setLevel(int level) {

@@ -134,9 +134,10 @@ public:
     void setScreenBeneathFallback(graphics::Image picture, const graphics::Rect& frame);
     int backgroundBlurRadius() const { return backgroundBlurRadius_; }
     void setBackgroundBlurRadius(int radius);
-    // Blurs now the pictures of the screen beneath that radii from 0 to `radius` show (a
-    // motion that grows or shrinks the blur then blurs nothing on its frames); they are kept
-    // until the window leaves the screen or the picture beneath changes.
+    // Starts blurring, on workers, the pictures of the screen beneath that radii from 0 to
+    // `radius` show (a motion that grows or shrinks the blur then blurs nothing on its frames);
+    // they are kept until the window leaves the screen or the picture beneath changes, and
+    // those of each later capture start when it is taken, until this is called with 0.
     void prepareBackgroundBlur(int radius);
 
     // ---- Responders

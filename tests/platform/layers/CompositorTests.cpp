@@ -610,6 +610,41 @@ TEST_F(CompositorTest, APreparedPictureServesAMotionAndIsMadeAgainOnlyWhenItOrIt
     EXPECT_EQ(differingFromAfresh(canvas, *root, 1), 0);
 }
 
+// Glass in a picture made by prepareRasters() over glass beneath it (blocks over the
+// launcher's backdrop): what lies beneath each block holds the backdrop's glass, which is
+// blurred once for the picture, not once for every block above it. The picture at rest is
+// what the tree drawn afresh without a picture shows.
+TEST_F(CompositorTest, GlassBeneathEveryGlassOfAPreparedPictureIsBlurredOnceForIt) {
+    auto screen = box({0, 0, 100, 100}, Color::clear());
+    screen->setContents(opaqueNoise(100, 100));
+    root->addSublayer(screen);
+    auto backdrop = box({0, 0, 100, 100}, Color::clear());
+    auto backdropGlass = box({0, 0, 100, 100}, Color::white(0.9, 0.3));
+    backdropGlass->setBackdropBlur(BlurFilter{"gaussianBlur", 6});
+    backdrop->addSublayer(backdropGlass);
+    backdrop->addSublayer(box({0, 0, 100, 100}, Color::black(0.2)));
+    root->addSublayer(backdrop);
+    auto panel = box({0, 0, 100, 100}, Color::clear());
+    for (double x : {5.0, 37.0, 69.0}) {
+        auto block = box({x, 30, 26, 40}, Color::white(1, 0.2));
+        block->setCornerRadius(5);
+        block->setBackdropBlur(BlurFilter{"gaussianBlur", 4});
+        block->addSublayer(box({4, 4, 10, 10}, red));
+        panel->addSublayer(block);
+    }
+    root->addSublayer(panel);
+    const Rect whole{0, 0, 100, 100};
+
+    panel->setShouldRasterize(true);
+    const auto before = Compositor::counters();
+    compositor.prepareRasters(*root, whole, now(), 1);
+    EXPECT_EQ(Compositor::counters().rasterizations, before.rasterizations + 1);
+    EXPECT_EQ(Compositor::counters().backdropBlurs, before.backdropBlurs + 4) << "three blocks, the backdrop's glass once";
+    paint();
+    panel->setShouldRasterize(false);
+    EXPECT_EQ(differingFromAfresh(canvas, *root, 1), 0);
+}
+
 // A picture drawn larger than its pixels while it fades is resampled once to the size it is
 // drawn at and drawn from that copy; faded out between two motions it keeps the copy, while
 // a picture drawn at a new size keeps only that one. A layer made anew for the same picture

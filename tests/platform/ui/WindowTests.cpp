@@ -635,5 +635,61 @@ TEST_F(UiTest, ABackgroundBlurPreparedBeforeAMotionBlursNothingOnItsFrames) {
     EXPECT_GT(before, 0u);
 }
 
+// Once a window has prepared its blur, each new picture beneath starts its levels as it comes
+// (a capture is taken while the window maps, before the motion that shows it), so no frame
+// blurs one; the pictures shown are those a window blurring them on its frames shows. Asked
+// to prepare none, a new picture starts nothing.
+TEST_F(UiTest, ANewPictureBeneathAPreparedBlurHasItsLevelsStartedAtOnce) {
+    auto harness = makeHarness({40, 30});
+    auto stripes = [](graphics::Color a, graphics::Color b) {
+        graphics::BitmapContext context(80, 60, 2);
+        for (int i = 0; i < 8; ++i) context.painter().fill({i * 5.0, 0, 5, 30}, i % 2 ? a : b);
+        return context.takeImage();
+    };
+    const graphics::Image first = stripes(graphics::Color::sRGB(1, 0.2, 0), graphics::Color::sRGB(0, 0.3, 1));
+    const graphics::Image second = stripes(graphics::Color::sRGB(0.1, 0.9, 0.2), graphics::Color::sRGB(0.8, 0, 0.7));
+    const graphics::Rect beneath = window->frame();
+    const int radii[] = {0, 3, 6, 12, 20, 38, 9, 0};
+
+    // The second picture blurred on the frames that reach each level.
+    window->setScreenBeneathFallback(second, beneath);
+    std::vector<graphics::Image> late;
+    for (int radius : radii) {
+        window->setBackgroundBlurRadius(radius);
+        late.push_back(harness->render());
+    }
+
+    window->setScreenBeneathFallback(first, beneath);
+    window->setBackgroundBlurRadius(0);
+    harness->render();
+    window->prepareBackgroundBlur(38);
+    const auto beforeNewPicture = ScreenBeneath::levelsBlurred();
+    window->setScreenBeneathFallback(second, beneath);
+    const auto started = ScreenBeneath::levelsBlurred();
+    EXPECT_GT(started, beforeNewPicture);
+    for (std::size_t i = 0; i < std::size(radii); ++i) {
+        SCOPED_TRACE(radii[i]);
+        window->setBackgroundBlurRadius(radii[i]);
+        const graphics::Image image = harness->render();
+        for (int y = 1; y < 30; y += 4)
+            for (int x = 1; x < 40; x += 2) {
+                const auto a = image.pixel(x, y), b = late[i].pixel(x, y);
+                ASSERT_EQ(a.r, b.r) << x << "," << y;
+                ASSERT_EQ(a.g, b.g) << x << "," << y;
+                ASSERT_EQ(a.b, b.b) << x << "," << y;
+            }
+    }
+    EXPECT_EQ(ScreenBeneath::levelsBlurred(), started);
+
+    // Prepared for none: a new picture starts no level.
+    window->setBackgroundBlurRadius(0);
+    harness->render();
+    window->prepareBackgroundBlur(0);
+    const auto unprepared = ScreenBeneath::levelsBlurred();
+    window->setScreenBeneathFallback(first, beneath);
+    harness->render();
+    EXPECT_EQ(ScreenBeneath::levelsBlurred(), unprepared);
+}
+
 }  // namespace
 }  // namespace vintrel::ui::test
