@@ -294,7 +294,7 @@ void Layer::display() {
             Painter& painter = context->painter();
             painter.translate(-bounds.origin.x, -bounds.origin.y);
             delegate->drawLayer(*this, painter);
-            image = context->makeImage();
+            image = context->takeImage();
         }
     }
     model_.contents = image;
