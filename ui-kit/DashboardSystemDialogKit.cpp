@@ -102,9 +102,12 @@ void DashboardSystemModal::layout() {
     const graphics::Rect b = bounds();
     const graphics::Size fitting = content_->fittingSize();
     const double width = fitting.width > 0 ? fitting.width : b.size.width;
-    const double height = content_->heightForWidth(width);
+    const auto card = std::dynamic_pointer_cast<DashboardSystemWindow>(content_);
+    // A card's fitting size is its height at its own width already: measuring a long sheet
+    // again would lay out every row's text a second time.
+    const double height = card && fitting.width > 0 ? fitting.height : content_->heightForWidth(width);
     graphics::Size offset;
-    if (auto card = std::dynamic_pointer_cast<DashboardSystemWindow>(content_)) offset = card->offset();
+    if (card) offset = card->offset();
     content_->setFrame({b.midX() - width / 2 + offset.width, b.midY() - height / 2 - offset.height, width, height});
 }
 
