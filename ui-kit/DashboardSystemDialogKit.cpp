@@ -173,6 +173,14 @@ void DashboardSystemWindow::updateShadow() {
     layer.setShadowPath(graphics::Path::roundedRect(b, cornerRadius, graphics::CornerStyle::continuous));
 }
 
+std::optional<std::uint64_t> DashboardSystemWindow::sharedDrawingKey(const layers::Layer&) const {
+    // What draw() reads besides the bounds: the two colours of the appearance.
+    const ui::Appearance appearance = effectiveAppearance();
+    const std::hash<graphics::Color> hash;
+    return std::uint64_t(hash(Palette::window().resolved(appearance))) * 0x100000001b3ULL ^
+           hash(Palette::windowBorder().resolved(appearance));
+}
+
 void DashboardSystemWindow::draw(graphics::Painter& painter, const graphics::Rect&) {
     const graphics::Rect b = bounds();
     const ui::Appearance appearance = effectiveAppearance();
