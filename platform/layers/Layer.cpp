@@ -4,6 +4,7 @@
 #include <cmath>
 #include <list>
 #include <mutex>
+#include <typeindex>
 #include <typeinfo>
 
 #include "platform/foundation/MainQueue.h"
@@ -292,7 +293,7 @@ namespace {
 class SharedDrawings {
 public:
     struct Key {
-        std::size_t type = 0;
+        std::type_index type = typeid(void);
         std::uint64_t value = 0;
         Rect bounds;
         double scale = 1;
@@ -352,7 +353,7 @@ void Layer::display() {
         std::optional<SharedDrawings::Key> shared;
         if (const auto value = delegate->sharedDrawingKey(*this)) {
             const LayerDelegate& drawer = *delegate;
-            shared = SharedDrawings::Key{typeid(drawer).hash_code(), *value, bounds, scale};
+            shared = SharedDrawings::Key{typeid(drawer), *value, bounds, scale};
             image = SharedDrawings::shared().find(*shared);
         }
         if (image.isNull()) {
