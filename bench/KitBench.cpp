@@ -9,6 +9,7 @@
 
 #include "BenchScale.h"
 #include "platform/foundation/MainQueue.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowTestHarness.h"
@@ -27,6 +28,9 @@ void setUpDisplay() {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     bench::benchScale();
     ui::Application::shared();
+    // The program holds its defaults for its whole run; without a holder every text lookup
+    // would open and read the defaults file again.
+    foundation::UserDefaults::setStandard(foundation::UserDefaults::inMemory());
 }
 
 ApplicationDeletionServices scriptedServices(std::size_t rows) {

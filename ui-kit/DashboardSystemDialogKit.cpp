@@ -102,9 +102,12 @@ void DashboardSystemModal::layout() {
     const graphics::Rect b = bounds();
     const graphics::Size fitting = content_->fittingSize();
     const double width = fitting.width > 0 ? fitting.width : b.size.width;
-    const double height = content_->heightForWidth(width);
+    const auto card = std::dynamic_pointer_cast<DashboardSystemWindow>(content_);
+    // A card's fitting size is its height at its own width already: measuring a long sheet
+    // again would lay out every row's text a second time.
+    const double height = card && fitting.width > 0 ? fitting.height : content_->heightForWidth(width);
     graphics::Size offset;
-    if (auto card = std::dynamic_pointer_cast<DashboardSystemWindow>(content_)) offset = card->offset();
+    if (card) offset = card->offset();
     content_->setFrame({b.midX() - width / 2 + offset.width, b.midY() - height / 2 - offset.height, width, height});
 }
 
@@ -168,6 +171,14 @@ void DashboardSystemWindow::updateShadow() {
     layer.setShadowColor(Palette::windowShadow().resolved(effectiveAppearance()));
     const graphics::Rect b{{0, 0}, frame().size};
     layer.setShadowPath(graphics::Path::roundedRect(b, cornerRadius, graphics::CornerStyle::continuous));
+}
+
+std::optional<std::uint64_t> DashboardSystemWindow::sharedDrawingKey(const layers::Layer&) const {
+    // What draw() reads besides the bounds: the two colours of the appearance.
+    const ui::Appearance appearance = effectiveAppearance();
+    const std::hash<graphics::Color> hash;
+    return std::uint64_t(hash(Palette::window().resolved(appearance))) * 0x100000001b3ULL ^
+           hash(Palette::windowBorder().resolved(appearance));
 }
 
 void DashboardSystemWindow::draw(graphics::Painter& painter, const graphics::Rect&) {

@@ -85,7 +85,9 @@ public:
     graphics::Size fittingSize() const override;
     double heightForWidth(double width) const override;
     void layout() override;
-    void draw(graphics::Painter& painter, const graphics::Rect& dirtyRect) override;
+    // Final: every card of one size and appearance shares the one picture it draws.
+    void draw(graphics::Painter& painter, const graphics::Rect& dirtyRect) final;
+    std::optional<std::uint64_t> sharedDrawingKey(const layers::Layer& layer) const final;
     bool acceptsFirstMouse(const ui::Event&) override { return true; }
     void mouseDown(const ui::Event&) override {}
     void mouseDragged(const ui::Event&) override {}

@@ -4,6 +4,8 @@
 #include <map>
 #include <mutex>
 #include <numbers>
+#include <optional>
+#include <tuple>
 
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Painter.h"
@@ -285,7 +287,15 @@ std::map<std::string, Definition, std::less<>> builtIns() {
 struct Registry {
     std::mutex mutex;
     std::map<std::string, Definition, std::less<>> symbols = builtIns();
+    // Pictures already drawn, by name, point size, weight and scale: a list of a thousand
+    // rows shows one symbol a thousand times. Few symbols at few sizes; the bound only
+    // guards against sizes that keep changing.
+    using PictureKey = std::tuple<std::string, double, double, double>;
+    std::map<PictureKey, Image, std::less<>> pictures;
+    std::uint64_t drawn = 0;
+    std::uint64_t registrations = 0;  // a picture drawn across a registration is not kept
 };
+constexpr std::size_t maximumPictures = 256;
 
 Registry& registry() {
     static Registry r;
@@ -311,6 +321,8 @@ void registerSymbol(const std::string& name, Definition definition) {
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
     r.symbols[name] = std::move(definition);
+    ++r.registrations;
+    std::erase_if(r.pictures, [&](const auto& entry) { return std::get<0>(entry.first) == name; });
 }
 
 bool exists(std::string_view name) { return lookup(name).has_value(); }
@@ -322,14 +334,39 @@ Size size(std::string_view name, double pointSize) {
 }
 
 Image image(std::string_view name, double pointSize, FontWeight weight, double scale) {
-    auto d = lookup(name);
+    Registry& r = registry();
+    // A number that is not finite would break the map's order; such a picture is not kept.
+    const bool keepable = std::isfinite(pointSize) && std::isfinite(weight.value) && std::isfinite(scale);
+    const Registry::PictureKey key{std::string(name), pointSize, weight.value, scale};
+    std::optional<Definition> d;
+    std::uint64_t registrations = 0;
+    {
+        std::lock_guard lock(r.mutex);
+        if (keepable)
+            if (auto it = r.pictures.find(key); it != r.pictures.end()) return it->second;
+        if (auto it = r.symbols.find(name); it != r.symbols.end()) d = it->second;
+        registrations = r.registrations;
+    }
     if (!d || !d->draw || !std::isfinite(pointSize) || pointSize <= 0) return {};
     auto context = BitmapContext::forSize({d->emSize.width * pointSize, d->emSize.height * pointSize}, scale);
     if (!context->isValid()) return {};
     Painter& painter = context->painter();
     painter.scale(pointSize, pointSize);
     d->draw(painter, strokeWidth(weight));
-    return context->makeImage();
+    Image picture = context->takeImage();
+    std::lock_guard lock(r.mutex);
+    ++r.drawn;
+    // A symbol replaced while this was drawn: the picture may be of the old definition.
+    if (!keepable || r.registrations != registrations) return picture;
+    if (r.pictures.size() >= maximumPictures) r.pictures.clear();
+    r.pictures.emplace(key, picture);
+    return picture;
+}
+
+std::uint64_t imagesDrawn() {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    return r.drawn;
 }
 
 bool draw(Painter& painter, std::string_view name, const Rect& rect, const Color& tint, FontWeight weight) {

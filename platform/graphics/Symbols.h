@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,8 @@ Size size(std::string_view name, double pointSize);
 // The template image at `scale` pixels per point; null for an unknown name (names are
 // compared whole and exactly) or a size that cannot be drawn.
 Image image(std::string_view name, double pointSize, FontWeight weight = FontWeight::regular(), double scale = 2);
+// How many symbol pictures were drawn rather than taken from those already drawn (for tests).
+std::uint64_t imagesDrawn();
 // Draws the symbol tinted into `rect` (stretched to it); false for an unknown name.
 bool draw(Painter& painter, std::string_view name, const Rect& rect, const Color& tint,
           FontWeight weight = FontWeight::regular());

@@ -235,6 +235,22 @@ double TextLine::leading() const { return layout_->leading; }
 Rect TextLine::inkBounds() const { return layout_->inkBounds(); }
 bool TextLine::isTruncatedCopy() const { return layout_->truncatedCopy; }
 
+TextLine TextLine::withColor(Color color) const {
+    if (color == layout_->color) return *this;
+    auto layout = std::make_shared<Layout>();
+    layout->text = layout_->text;
+    layout->font = layout_->font;
+    layout->color = color;
+    layout->letterSpacing = layout_->letterSpacing;
+    layout->truncatedCopy = layout_->truncatedCopy;
+    layout->runs = layout_->runs;
+    layout->width = layout_->width;
+    layout->ascent = layout_->ascent;
+    layout->descent = layout_->descent;
+    layout->leading = layout_->leading;
+    return TextLine(std::move(layout));
+}
+
 std::optional<TextLine> TextLine::truncated(double maxWidth) const {
     if (width() <= maxWidth) return *this;
     auto make = [&](const QString& prefix) {

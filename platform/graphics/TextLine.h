@@ -42,6 +42,9 @@ public:
     // (empty text, spaces only).
     Rect inkBounds() const;
 
+    // The same line in another colour; shares this line's shaping.
+    TextLine withColor(Color color) const;
+
     // The line shortened at its end with "…" so that it is no wider than `width`; the line
     // itself when it fits; nothing when not even the ellipsis fits.
     std::optional<TextLine> truncated(double width) const;

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <list>
+#include <mutex>
+#include <typeindex>
+#include <typeinfo>
 
 #include "platform/foundation/MainQueue.h"
 #include "platform/graphics/BitmapContext.h"
@@ -285,6 +289,63 @@ void Layer::setNeedsDisplay() {
     didChange();
 }
 
+namespace {
+
+// Pictures of delegates that draw the same for the same key, bounds and scale (a dialog's
+// card opened again). Few and bounded in bytes: a layer showing one holds it anyway, this
+// only spares the next one drawing it again.
+class SharedDrawings {
+public:
+    struct Key {
+        std::type_index type = typeid(void);
+        std::uint64_t value = 0;
+        Rect bounds;
+        double scale = 1;
+        friend bool operator==(const Key&, const Key&) = default;
+    };
+
+    static SharedDrawings& shared() {
+        static SharedDrawings drawings;
+        return drawings;
+    }
+    Image find(const Key& key) {
+        std::lock_guard lock(mutex_);
+        for (auto it = entries_.begin(); it != entries_.end(); ++it)
+            if (it->first == key) {
+                entries_.splice(entries_.begin(), entries_, it);  // most recently used first
+                ++taken_;
+                return it->second;
+            }
+        return {};
+    }
+    void keep(const Key& key, const Image& image) {
+        const std::size_t bytes = bytesOf(image);
+        if (bytes > maximumBytes) return;
+        std::lock_guard lock(mutex_);
+        entries_.emplace_front(key, image);
+        bytes_ += bytes;
+        while (bytes_ > maximumBytes || entries_.size() > maximumEntries) {
+            bytes_ -= bytesOf(entries_.back().second);
+            entries_.pop_back();
+        }
+    }
+    std::uint64_t taken() {
+        std::lock_guard lock(mutex_);
+        return taken_;
+    }
+
+private:
+    static constexpr std::size_t maximumBytes = 16u << 20, maximumEntries = 8;
+    static std::size_t bytesOf(const Image& image) { return std::size_t(image.pixelWidth()) * std::size_t(image.pixelHeight()) * 4; }
+
+    std::mutex mutex_;
+    std::list<std::pair<Key, Image>> entries_;
+    std::size_t bytes_ = 0;
+    std::uint64_t taken_ = 0;
+};
+
+}  // namespace
+
 void Layer::display() {
     needsDisplay_ = false;
     auto delegate = delegate_.lock();
@@ -293,17 +354,28 @@ void Layer::display() {
     double scale = std::isfinite(model_.contentsScale) && model_.contentsScale > 0 ? model_.contentsScale : 1;
     Rect bounds = model_.bounds.standardized();
     if (!bounds.isEmpty()) {
-        auto context = BitmapContext::forSize(bounds.size, scale);
-        if (context && context->isValid()) {
-            Painter& painter = context->painter();
-            painter.translate(-bounds.origin.x, -bounds.origin.y);
-            delegate->drawLayer(*this, painter);
-            image = context->makeImage();
+        std::optional<SharedDrawings::Key> shared;
+        if (const auto value = delegate->sharedDrawingKey(*this)) {
+            const LayerDelegate& drawer = *delegate;
+            shared = SharedDrawings::Key{typeid(drawer), *value, bounds, scale};
+            image = SharedDrawings::shared().find(*shared);
+        }
+        if (image.isNull()) {
+            auto context = BitmapContext::forSize(bounds.size, scale);
+            if (context && context->isValid()) {
+                Painter& painter = context->painter();
+                painter.translate(-bounds.origin.x, -bounds.origin.y);
+                delegate->drawLayer(*this, painter);
+                image = context->takeImage();
+                if (shared) SharedDrawings::shared().keep(*shared, image);
+            }
         }
     }
     model_.contents = image;
     didChange();
 }
+
+std::uint64_t Layer::sharedDrawingsTaken() { return SharedDrawings::shared().taken(); }
 
 void Layer::displayIfNeeded() {
     if (needsDisplay_) display();

@@ -162,8 +162,11 @@ public:
     // Asks for `display()` before the layer is next painted.
     void setNeedsDisplay();
     bool needsDisplay() const { return needsDisplay_; }
-    // Draws through the delegate into a new backing image, which becomes the contents.
+    // Draws through the delegate into a new backing image, which becomes the contents (or
+    // takes the picture a layer drawn the same way already has; see LayerDelegate).
     void display();
+    // How many times `display()` took a shared picture instead of drawing (for tests).
+    static std::uint64_t sharedDrawingsTaken();
     void displayIfNeeded();
 
     // ---- Animations

@@ -49,12 +49,17 @@ void Label::setMaximumNumberOfLines(int lines) {
 
 void Label::setPreferredMaxLayoutWidth(double width) { measured_.reset(); preferredWidth_ = std::isfinite(width) ? std::max(0.0, width) : 0; }
 
+const graphics::TextLine& Label::line() const {
+    // Keyed by what shaping reads, so a font set by any route is caught.
+    if (!line_ || line_->text() != text_ || !(line_->font() == font())) line_.emplace(text_, font());
+    return *line_;
+}
+
 Size Label::sizeThatFits(double width) const {
     if (measured_ && measured_->width == width) return measured_->size;
     const auto lineHeight = font().metrics().lineHeight();
     if (!wraps_) {
-        const graphics::TextLine line(text_, font());
-        measured_ = Measured{width, {std::ceil(line.width()), lineHeight}};
+        measured_ = Measured{width, {std::ceil(line().width()), lineHeight}};
         return measured_->size;
     }
     const double maxWidth = width > 0 && std::isfinite(width) ? width : std::numeric_limits<double>::infinity();
@@ -125,7 +130,7 @@ void Label::keyDown(const Event& event) {
 
 bool Label::isTruncated() const {
     if (wraps_) return false;
-    return graphics::TextLine(text_, font()).width() > bounds().size.width + 0.5;
+    return line().width() > bounds().size.width + 0.5;
 }
 
 void Label::draw(graphics::Painter& painter, const graphics::Rect&) {
@@ -145,8 +150,7 @@ void Label::draw(graphics::Painter& painter, const graphics::Rect&) {
         graphics::WrappedText(text_, font(), color, alignment_).draw(painter, b);
         return;
     }
-    const graphics::TextLine line(text_, font(), color);
-    auto shown = line.truncated(b.size.width);
+    auto shown = line().withColor(color).truncated(b.size.width);
     if (!shown) return;
     const double textHeight = shown->ascent() + shown->descent();
     const double baseline = b.origin.y + (b.size.height - textHeight) / 2 + shown->descent();

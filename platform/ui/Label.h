@@ -82,6 +82,10 @@ private:
         graphics::Size size;
     };
     mutable std::optional<Measured> measured_;
+    // A one-line label's text shaped once for measuring, truncating and drawing; shaping is
+    // most of what a label costs.
+    const graphics::TextLine& line() const;
+    mutable std::optional<graphics::TextLine> line_;
 };
 
 }  // namespace vintrel::ui

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "KitTestSupport.h"
+#include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/Painter.h"
+#include "platform/layers/Layer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/StackView.h"
 #include "ui-kit/DashboardSystemDialogKit.h"
@@ -202,6 +205,45 @@ TEST_F(DialogKitTest, ALongMessageGrowsTheDialogButNotItsWidth) {
     EXPECT_EQ(shortSize.width, DashboardSystemMessageDialog::dialogWidth);
     EXPECT_GT(wrapped->frame().size.height, shortSize.height + 20);
     EXPECT_LE(wrapped->messageLabel()->frame().size.width, DashboardSystemMessageDialog::dialogWidth);
+}
+
+// Cards of one size share the picture one of them drew; each must still show what its own
+// drawing gives now, in its own appearance, also after it changes appearance.
+TEST_F(KitTest, ACardSharingAPictureShowsWhatItsOwnDrawingGives) {
+    auto card = [&] {
+        auto made = DashboardSystemWindow::create(ui::View::create(), 380);
+        made->setFrame({20, 20, 380, 260});
+        window->contentView()->addSubview(made);
+        return made;
+    };
+    auto pixels = [](const graphics::Image& image) {
+        std::vector<graphics::PremultipliedPixel> all;
+        for (int y = 0; y < image.pixelHeight(); ++y)
+            for (int x = 0; x < image.pixelWidth(); ++x) all.push_back(image.pixel(x, y));
+        return all;
+    };
+    // The card's drawing made afresh, the way its layer makes it.
+    auto drawnAfresh = [&](DashboardSystemWindow& view) {
+        auto& layer = *view.layer();
+        auto context = graphics::BitmapContext::forSize(layer.bounds().size, layer.contentsScale());
+        context->painter().translate(-layer.bounds().origin.x, -layer.bounds().origin.y);
+        view.drawLayer(layer, context->painter());
+        return pixels(context->takeImage());
+    };
+    auto first = card(), second = card();
+    harness->render();
+    const auto light = drawnAfresh(*first);
+    EXPECT_EQ(pixels(second->layer()->contents()), light);
+
+    second->setAppearance(ui::Appearance::dark);
+    auto third = card();
+    third->setAppearance(ui::Appearance::dark);
+    harness->render();
+    const auto dark = drawnAfresh(*second);
+    EXPECT_NE(dark, light);  // the appearances differ, so a stale picture would show
+    EXPECT_EQ(pixels(second->layer()->contents()), dark);
+    EXPECT_EQ(pixels(third->layer()->contents()), dark);
+    EXPECT_EQ(pixels(first->layer()->contents()), light);
 }
 
 }  // namespace

@@ -235,6 +235,44 @@ TEST(CostCache, EvictsLeastRecentlyUsedByCostAndCount) {
     EXPECT_LE(shared.totalCost(), 1000u);
 }
 
+// A symbol asked again as it was drawn before is the picture already drawn; anything that
+// changes the drawing draws it again, and a symbol registered anew is never shown as it was.
+TEST(Symbols, APictureIsDrawnOnceForEachWayOfDrawingIt) {
+    struct Case {
+        const char* name;
+        std::string_view symbol;
+        double pointSize;
+        FontWeight weight;
+        double scale;
+        bool drawnAgain;
+    };
+    // Each row follows a first picture of "chevron.down" at 17 points, regular, scale 2.
+    const Case cases[] = {
+        {"asked again", "chevron.down", 17, FontWeight::regular(), 2, false},
+        {"another symbol", "chevron.up", 17, FontWeight::regular(), 2, true},
+        {"another size", "chevron.down", 17.5, FontWeight::regular(), 2, true},
+        {"another weight", "chevron.down", 17, FontWeight::bold(), 2, true},
+        {"another scale", "chevron.down", 17, FontWeight::regular(), 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Image first = Symbols::image("chevron.down", 17, FontWeight::regular(), 2);
+        const auto drawn = Symbols::imagesDrawn();
+        const Image second = Symbols::image(c.symbol, c.pointSize, c.weight, c.scale);
+        EXPECT_EQ(Symbols::imagesDrawn() - drawn, c.drawnAgain ? 1u : 0u);
+        EXPECT_EQ(second.identity() == first.identity(), !c.drawnAgain);
+    }
+
+    // Registered anew under a name already drawn: the new drawing shows.
+    auto square = [](double inset) {
+        return Symbols::Definition{{1, 1}, [inset](Painter& p, double) { p.fill(Rect{inset, inset, 1 - 2 * inset, 1 - 2 * inset}, Color::black()); }};
+    };
+    Symbols::registerSymbol("test.square", square(0));
+    EXPECT_EQ(Symbols::image("test.square", 10, FontWeight::regular(), 1).pixel(0, 0).a, 255);
+    Symbols::registerSymbol("test.square", square(0.3));
+    EXPECT_EQ(Symbols::image("test.square", 10, FontWeight::regular(), 1).pixel(0, 0).a, 0);
+}
+
 TEST(Symbols, KnownNamesDrawAtTheirSizeAndUnknownNamesGiveNothing) {
     const char* names[] = {"magnifyingglass", "xmark.circle.fill", "checkmark", "lock.shield",
                            "exclamationmark.triangle", "exclamationmark.triangle.fill", "chevron.up",

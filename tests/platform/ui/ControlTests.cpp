@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "UiTestSupport.h"
 #include "platform/graphics/Painter.h"
 #include "platform/ui/Button.h"
@@ -101,6 +104,53 @@ TEST_F(UiTest, LabelsTruncateOneLineAndWrapToTheirLineLimit) {
     label->setMaximumNumberOfLines(2);
     EXPECT_EQ(label->sizeThatFits(80).height, 2 * oneLine);
     EXPECT_EQ(Label::create("")->intrinsicContentSize().width, 0);
+}
+
+// A label shapes its text once and draws from that after every change; each row changes a
+// label that was measured and drawn, and it must draw what a label made in that state does.
+TEST_F(UiTest, ALabelDrawnAgainAfterAChangeMatchesOneMadeThatWay) {
+    struct Case {
+        const char* name;
+        std::function<void(Label&)> change;
+    };
+    const Case cases[] = {
+        {"new text", [](Label& l) { l.setStringValue("Another line entirely"); }},
+        {"new font", [](Label& l) { l.setFont(graphics::Font::system(19, graphics::FontWeight::bold())); }},
+        {"new colour", [](Label& l) { l.setTextColor(graphics::Color::sRGB(0.9, 0.1, 0.1)); }},
+        {"disabled", [](Label& l) { l.setEnabled(false); }},
+        {"cut short", [](Label& l) { l.setFrameSize({70, 30}); }},
+    };
+    auto harness = makeHarness({320, 50});
+    window->setBackgroundColor(graphics::Color::white());
+    auto pixels = [](const graphics::Image& image) {
+        std::vector<graphics::PremultipliedPixel> all;
+        for (int y = 0; y < image.pixelHeight(); ++y)
+            for (int x = 0; x < image.pixelWidth(); ++x) all.push_back(image.pixel(x, y));
+        return all;
+    };
+    auto place = [&](const std::function<void(Label&)>& change) {
+        auto label = Label::create("Shaped once, drawn again", {10, 10, 300, 30});
+        label->setTextColor(graphics::Color::black());
+        if (change) change(*label);
+        window->contentView()->addSubview(label);
+        return label;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto label = place(nullptr);
+        (void)label->intrinsicContentSize();
+        const auto before = pixels(harness->render());
+        c.change(*label);
+        (void)label->intrinsicContentSize();
+        const auto changed = pixels(harness->render());
+        label->removeFromSuperview();
+
+        auto fresh = place(c.change);
+        const auto expected = pixels(harness->render());
+        fresh->removeFromSuperview();
+        EXPECT_NE(expected, before);  // the change shows
+        EXPECT_EQ(changed, expected);
+    }
 }
 
 class TextFieldTest : public UiTest {
