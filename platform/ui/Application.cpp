@@ -59,7 +59,7 @@ public:
 
     void pump() {
         pending_ = false;
-        foundation::MainQueue::drain();
+        foundation::MainQueue::runTurn();
         const double next = foundation::MainQueue::secondsUntilNextDue();
         if (next < 0) {
             timer_.stop();
