@@ -11,7 +11,6 @@
 #include "platform/layers/MediaTime.h"
 #include "platform/system/DesktopWindowList.h"
 #include "platform/system/Screens.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/Timer.h"
 #include "platform/ui/WindowRasters.h"
 #include "shell/DashboardBackgroundView.h"
@@ -198,7 +197,6 @@ void LaunchPanelController::completeDismissal() {
     actionAfterDismiss_ = nullptr;
     if (action) action();
     flushPendingCatalog();
-    ui::Application::shared().releaseUnusedMemory();
 }
 
 // ---- Geometry --------------------------------------------------------------------------------

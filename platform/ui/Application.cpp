@@ -108,7 +108,10 @@ Application::Application() {
 
 int Application::run() { return QCoreApplication::exec(); }
 
-void Application::releaseUnusedMemory() { malloc_trim(0); }
+void Application::releaseUnusedMemory() {
+    ++unusedMemoryReleases_;
+    malloc_trim(0);
+}
 
 void Application::terminate(int exitCode) { QCoreApplication::exit(exitCode); }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
@@ -241,6 +242,25 @@ TEST_F(ControllerTest, CompleteDismissalWhileShownCountsOneDismissalAndOrdersOut
     EXPECT_FALSE(controller->isWindowVisible());
     EXPECT_EQ(model->progress.value(), 0);
     EXPECT_FALSE(controller->isDismissing());
+}
+
+// Memory a show's frames freed is what the next show's capture and pictures are made in: given
+// back at every hide, each show faulted tens of megabytes in afresh before its first frame. It
+// goes back once the launcher has stayed hidden a while.
+TEST_F(ControllerTest, AHideKeepsTheMemoryTheMotionFreedUntilTheLauncherStaysHidden) {
+    makeController();
+    auto& application = ui::Application::shared();
+    for (int round = 0; round < 2; ++round) {
+        show();
+        const auto releases = application.unusedMemoryReleases();
+        controller->toggle();
+        settle();
+        ASSERT_FALSE(controller->isWindowVisible());
+        EXPECT_EQ(application.unusedMemoryReleases(), releases) << "round " << round;
+    }
+    const auto releases = application.unusedMemoryReleases();
+    frame(60);
+    EXPECT_GT(application.unusedMemoryReleases(), releases);
 }
 
 TEST_F(ControllerTest, WithoutAScreenTheShowPutsNothingOnScreenButTheSpringStillRuns) {
