@@ -3,6 +3,9 @@
 #include <cmath>
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/layers/Layer.h"
+#include "platform/foundation/MainQueue.h"
+#include "platform/layers/Compositor.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/TextField.h"
@@ -261,6 +264,62 @@ TEST_F(ControllerTest, AHideKeepsTheMemoryTheMotionFreedUntilTheLauncherStaysHid
     const auto releases = application.unusedMemoryReleases();
     frame(60);
     EXPECT_GT(application.unusedMemoryReleases(), releases);
+}
+
+// A root view whose content is one picture while the launcher is not at rest, as the panel's
+// is, and whose look a new presentation resets in a pass posted by the change (the pages go back
+// to the first); a visit at rest leaves a mark (a page turned) for that reset to clear.
+std::shared_ptr<ui::View> makePicturedRootView(const std::shared_ptr<PanelModel>& model, PanelViewCallbacks) {
+    auto root = ui::View::create({0, 0, 200, 200});
+    auto content = layers::Layer::create();
+    content->setFrame({0, 0, 200, 200});
+    auto page = layers::Layer::create();
+    page->setFrame({20, 20, 60, 60});
+    page->setBackgroundColor(graphics::Color::sRGB(0, 0, 1));
+    content->addSublayer(page);
+    root->layer()->addSublayer(content);
+    std::weak_ptr<PanelModel> weakModel = model;
+    auto follow = [weakModel, content, page] {
+        auto m = weakModel.lock();
+        if (!m) return;
+        const bool atRest = m->progress.value() >= 1 && !m->isPresentationMoving.value();
+        content->setShouldRasterize(!atRest);
+        if (atRest) page->setBackgroundColor(graphics::Color::sRGB(1, 0, 0));
+    };
+    model->progress.observe([follow](const double&) { follow(); });
+    model->isPresentationMoving.observe([follow](const bool&) { follow(); });
+    model->presentationID.observe([page](const auto&) {
+        foundation::MainQueue::post([page] { page->setBackgroundColor(graphics::Color::sRGB(0, 0, 1)); });
+    });
+    follow();
+    return root;
+}
+
+// The content a hide leaves behind is reset for the next presentation after the hide's picture
+// was made; made again while hidden, the picture is ready, and a show over the opaque desktop
+// picture draws nothing before its first frame. Over glass the show's own capture is in it.
+TEST_F(ControllerTest, AShowOverTheDesktopPictureMovesAPictureMadeWhileHidden) {
+    struct Case {
+        DashboardBackgroundStyle style;
+        bool showRasterises;
+    };
+    for (const Case c : {Case{DashboardBackgroundStyle::wallpaper, false}, Case{DashboardBackgroundStyle::glass, true}}) {
+        rootViewFactory = makePicturedRootView;
+        auto d = document({reference(1, "Mail"), reference(2, "Notes")}, {});
+        d.settings.backgroundStyle = c.style;
+        makeController(d);
+        show();
+        controller->toggle();
+        settle();
+        ASSERT_FALSE(controller->isWindowVisible());
+        const auto before = layers::Compositor::counters().rasterizations;
+        controller->toggle();
+        EXPECT_EQ(layers::Compositor::counters().rasterizations > before, c.showRasterises)
+            << (c.style == DashboardBackgroundStyle::glass ? "glass" : "wallpaper");
+        settle();
+        EXPECT_EQ(model->progress.value(), 1);
+        controller.reset();
+    }
 }
 
 TEST_F(ControllerTest, WithoutAScreenTheShowPutsNothingOnScreenButTheSpringStillRuns) {
