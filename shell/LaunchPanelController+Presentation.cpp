@@ -11,7 +11,6 @@
 #include "platform/layers/MediaTime.h"
 #include "platform/system/DesktopWindowList.h"
 #include "platform/system/Screens.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/Timer.h"
 #include "platform/ui/WindowRasters.h"
 #include "shell/DashboardBackgroundView.h"
@@ -198,7 +197,24 @@ void LaunchPanelController::completeDismissal() {
     actionAfterDismiss_ = nullptr;
     if (action) action();
     flushPendingCatalog();
-    ui::Application::shared().releaseUnusedMemory();
+    prepareNextShowWhileHidden();
+}
+
+// The hide leaves the content reset for the next presentation (its first page, no search), laid
+// out by passes posted meanwhile, so the picture it moved is no longer the content's. Made again
+// once those passes have run, while nothing is on screen, it is what the next show moves: in the
+// wallpaper style nothing of the show's own capture lies in it, and the show draws nothing before
+// its first frame. In the glass style its glass blurs the show's capture, so only the show can.
+void LaunchPanelController::prepareNextShowWhileHidden() {
+    std::weak_ptr<LaunchPanelController> weak = weak_from_this();
+    foundation::MainQueue::post([weak] {
+        auto self = weak.lock();
+        if (!self || self->isWindowVisible() || self->spring_ || !self->recognizer_.isIdle()) return;
+        if (self->model_->dashboardStore().document().settings.backgroundStyle == DashboardBackgroundStyle::glass)
+            return;
+        self->prepareMotionPicture();
+        self->model_->isPresentationMoving.set(false);
+    });
 }
 
 // ---- Geometry --------------------------------------------------------------------------------

@@ -229,6 +229,8 @@ private:
     // The progress as the panel and its backdrop show it, and nothing else that follows it.
     void showProgress(double progress);
     void prepareMotionPicture();
+    // Once the hide's own passes have run, makes the next show's picture while hidden.
+    void prepareNextShowWhileHidden();
     bool isHiding() const { return spring_ && spring_->target == 0; }
     void hideNow(std::function<void()> completion = {});
 

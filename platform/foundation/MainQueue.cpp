@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 
@@ -105,12 +106,16 @@ bool MainQueue::isPending(Token token) {
     return std::any_of(s.ready.begin(), s.ready.end(), [&](const Entry& e) { return e.token == token; });
 }
 
-int MainQueue::drain() {
+namespace {
+
+// Runs ready work until none is left; delayed work is promoted as it falls due, or only up to
+// `dueBy` when given.
+int runReadyWork(std::optional<double> dueBy) {
     int ran = 0;
     for (;;) {
         Entry entry;
         {
-            double now = Clock::shared()->uptime();
+            double now = dueBy.value_or(Clock::shared()->uptime());
             std::lock_guard lock(state().mutex);
             promoteDueWork(state(), now);
             if (state().ready.empty()) return ran;
@@ -127,6 +132,12 @@ int MainQueue::drain() {
         ++ran;
     }
 }
+
+}  // namespace
+
+int MainQueue::drain() { return runReadyWork(std::nullopt); }
+
+int MainQueue::runTurn() { return runReadyWork(Clock::shared()->uptime()); }
 
 double MainQueue::secondsUntilNextDue() {
     double now = Clock::shared()->uptime();

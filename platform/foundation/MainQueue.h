@@ -24,6 +24,10 @@ public:
     // Tests (and the event-loop binding): runs every task that is due now, including tasks
     // posted while draining; returns how many ran.
     static int drain();
+    // The event loop's turn: runs the work due when the turn begins, and what that work posts
+    // to run at once. Delayed work falling due meanwhile waits for the next turn, so a loop
+    // whose frames run late still gets to its own events (input, exposure) between them.
+    static int runTurn();
     // Seconds until the next delayed task is due, or a negative number when none is waiting.
     static double secondsUntilNextDue();
 

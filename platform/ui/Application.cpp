@@ -59,7 +59,7 @@ public:
 
     void pump() {
         pending_ = false;
-        foundation::MainQueue::drain();
+        foundation::MainQueue::runTurn();
         const double next = foundation::MainQueue::secondsUntilNextDue();
         if (next < 0) {
             timer_.stop();
@@ -108,7 +108,10 @@ Application::Application() {
 
 int Application::run() { return QCoreApplication::exec(); }
 
-void Application::releaseUnusedMemory() { malloc_trim(0); }
+void Application::releaseUnusedMemory() {
+    ++unusedMemoryReleases_;
+    malloc_trim(0);
+}
 
 void Application::terminate(int exitCode) { QCoreApplication::exit(exitCode); }
 

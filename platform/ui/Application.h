@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -31,6 +32,8 @@ public:
     // images' memory for the next frame (see the constructor); once nothing is on screen to
     // draw it is only held. Cheap enough to call when a window goes away.
     void releaseUnusedMemory();
+    // How many times memory was given back; tests tell from it that a step kept it.
+    std::uint64_t unusedMemoryReleases() const { return unusedMemoryReleases_; }
     // Processes pending window-system events and due main-queue work; with a positive
     // `maximumSeconds` it keeps processing (waiting for events) for up to that long.
     void processEvents(double maximumSeconds = 0);
@@ -69,6 +72,7 @@ public:
 private:
     Application();
     bool active_ = false;
+    std::uint64_t unusedMemoryReleases_ = 0;
     std::optional<double> doubleClickOverride_;
     std::optional<bool> reduceMotionOverride_;
     std::optional<Appearance> appearanceOverride_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <stdexcept>
@@ -72,6 +73,35 @@ TEST_F(QueueTest, MainQueueDelayedWorkFollowsTheClock) {
     clock_->advance(10);
     EXPECT_EQ(MainQueue::drain(), 2);
     EXPECT_EQ(ran, (std::vector<std::string>{"a", "b", "c"}));
+}
+
+// A frame books the next one a period ahead and then paints, posted to run at once; a paint
+// longer than the period finds the next frame due when it ends. The event loop's turn must
+// still end there, or the window system's events wait behind every late frame.
+TEST_F(QueueTest, MainQueueTurnLeavesWorkThatFellDueDuringItForTheNextTurn) {
+    std::vector<std::string> ran;
+    int frames = 0;
+    std::function<void()> frame = [&] {
+        ran.push_back("frame");
+        if (++frames < 3) MainQueue::postAfter(1.0 / 60, frame);
+        MainQueue::post([&] {
+            ran.push_back("paint");
+            clock_->advance(0.02);
+        });
+    };
+    MainQueue::postAfter(1.0 / 60, frame);
+    clock_->advance(1.0 / 60);
+
+    EXPECT_EQ(MainQueue::runTurn(), 2);
+    EXPECT_EQ(ran, (std::vector<std::string>{"frame", "paint"}));
+    EXPECT_EQ(MainQueue::secondsUntilNextDue(), 0);
+    EXPECT_EQ(MainQueue::runTurn(), 2);
+    EXPECT_EQ(ran.size(), 4u);
+
+    // Tests' drain still runs everything due, however long it keeps falling due.
+    EXPECT_EQ(MainQueue::drain(), 2);
+    EXPECT_EQ(ran.size(), 6u);
+    EXPECT_LT(MainQueue::secondsUntilNextDue(), 0);
 }
 
 TEST_F(QueueTest, MainQueueDebounceByCancelAndRepost) {

@@ -3,6 +3,10 @@
 #include <cmath>
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/layers/Layer.h"
+#include "platform/foundation/MainQueue.h"
+#include "platform/layers/Compositor.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
@@ -241,6 +245,81 @@ TEST_F(ControllerTest, CompleteDismissalWhileShownCountsOneDismissalAndOrdersOut
     EXPECT_FALSE(controller->isWindowVisible());
     EXPECT_EQ(model->progress.value(), 0);
     EXPECT_FALSE(controller->isDismissing());
+}
+
+// Memory a show's frames freed is what the next show's capture and pictures are made in: given
+// back at every hide, each show faulted tens of megabytes in afresh before its first frame. It
+// goes back once the launcher has stayed hidden a while.
+TEST_F(ControllerTest, AHideKeepsTheMemoryTheMotionFreedUntilTheLauncherStaysHidden) {
+    makeController();
+    auto& application = ui::Application::shared();
+    for (int round = 0; round < 2; ++round) {
+        show();
+        const auto releases = application.unusedMemoryReleases();
+        controller->toggle();
+        settle();
+        ASSERT_FALSE(controller->isWindowVisible());
+        EXPECT_EQ(application.unusedMemoryReleases(), releases) << "round " << round;
+    }
+    const auto releases = application.unusedMemoryReleases();
+    frame(60);
+    EXPECT_GT(application.unusedMemoryReleases(), releases);
+}
+
+// A root view whose content is one picture while the launcher is not at rest, as the panel's
+// is, and whose look a new presentation resets in a pass posted by the change (the pages go back
+// to the first); a visit at rest leaves a mark (a page turned) for that reset to clear.
+std::shared_ptr<ui::View> makePicturedRootView(const std::shared_ptr<PanelModel>& model, PanelViewCallbacks) {
+    auto root = ui::View::create({0, 0, 200, 200});
+    auto content = layers::Layer::create();
+    content->setFrame({0, 0, 200, 200});
+    auto page = layers::Layer::create();
+    page->setFrame({20, 20, 60, 60});
+    page->setBackgroundColor(graphics::Color::sRGB(0, 0, 1));
+    content->addSublayer(page);
+    root->layer()->addSublayer(content);
+    std::weak_ptr<PanelModel> weakModel = model;
+    auto follow = [weakModel, content, page] {
+        auto m = weakModel.lock();
+        if (!m) return;
+        const bool atRest = m->progress.value() >= 1 && !m->isPresentationMoving.value();
+        content->setShouldRasterize(!atRest);
+        if (atRest) page->setBackgroundColor(graphics::Color::sRGB(1, 0, 0));
+    };
+    model->progress.observe([follow](const double&) { follow(); });
+    model->isPresentationMoving.observe([follow](const bool&) { follow(); });
+    model->presentationID.observe([page](const auto&) {
+        foundation::MainQueue::post([page] { page->setBackgroundColor(graphics::Color::sRGB(0, 0, 1)); });
+    });
+    follow();
+    return root;
+}
+
+// The content a hide leaves behind is reset for the next presentation after the hide's picture
+// was made; made again while hidden, the picture is ready, and a show over the opaque desktop
+// picture draws nothing before its first frame. Over glass the show's own capture is in it.
+TEST_F(ControllerTest, AShowOverTheDesktopPictureMovesAPictureMadeWhileHidden) {
+    struct Case {
+        DashboardBackgroundStyle style;
+        bool showRasterises;
+    };
+    for (const Case c : {Case{DashboardBackgroundStyle::wallpaper, false}, Case{DashboardBackgroundStyle::glass, true}}) {
+        rootViewFactory = makePicturedRootView;
+        auto d = document({reference(1, "Mail"), reference(2, "Notes")}, {});
+        d.settings.backgroundStyle = c.style;
+        makeController(d);
+        show();
+        controller->toggle();
+        settle();
+        ASSERT_FALSE(controller->isWindowVisible());
+        const auto before = layers::Compositor::counters().rasterizations;
+        controller->toggle();
+        EXPECT_EQ(layers::Compositor::counters().rasterizations > before, c.showRasterises)
+            << (c.style == DashboardBackgroundStyle::glass ? "glass" : "wallpaper");
+        settle();
+        EXPECT_EQ(model->progress.value(), 1);
+        controller.reset();
+    }
 }
 
 TEST_F(ControllerTest, WithoutAScreenTheShowPutsNothingOnScreenButTheSpringStillRuns) {
