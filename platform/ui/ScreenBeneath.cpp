@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstring>
 #include <iterator>
 #include <mutex>
 #include <vector>
@@ -38,6 +39,23 @@ bool isAllBlack(const graphics::Image& image) {
 }
 
 // `image`, laid over `frame` (filling it), blurred by `radius` points. Safe on workers.
+// Whether two captures show the same pixels over the same part of the screen. A desktop that
+// did not change between two shows gives the same capture, and what was made of the last one
+// (its blurs, the pictures of glass over it) still holds.
+bool samePixels(const std::optional<ScreenCapture>& a, const std::optional<ScreenCapture>& b) {
+    if (!a || !b) return !a && !b;
+    if (a->frame != b->frame || a->image.scale() != b->image.scale()) return false;
+    if (a->image.isSameImage(b->image)) return true;
+    const int w = a->image.pixelWidth(), h = a->image.pixelHeight();
+    if (w != b->image.pixelWidth() || h != b->image.pixelHeight()) return false;
+    const std::size_t rowBytes = std::size_t(w) * 4;
+    for (int y = 0; y < h; ++y)
+        if (std::memcmp(a->image.bytes() + y * a->image.bytesPerRow(), b->image.bytes() + y * b->image.bytesPerRow(),
+                        rowBytes) != 0)
+            return false;
+    return true;
+}
+
 graphics::Image blurredLevel(const graphics::Image& image, const graphics::Rect& frame, double radius) {
     // Pixels per point of the picture as it is laid over its frame.
     const double density = frame.width() > 0 && frame.height() > 0
@@ -122,8 +140,11 @@ ScreenBeneath::~ScreenBeneath() {
 }
 
 void ScreenBeneath::capture(const graphics::Rect& frame, double scale) {
-    capture_ = ScreenCapture::capture(frame, scale);
-    if (capture_ && isAllBlack(capture_->image)) capture_.reset();
+    auto taken = ScreenCapture::capture(frame, scale);
+    if (taken && isAllBlack(taken->image)) taken.reset();
+    const bool same = kept_ && samePixels(taken, capture_);
+    kept_ = false;
+    if (!same) capture_ = std::move(taken);
     if (!capture_) {
         static bool logged = false;
         if (!logged) foundation::log("No picture of the screen beneath the launcher; the desktop picture stands in");
@@ -133,12 +154,21 @@ void ScreenBeneath::capture(const graphics::Rect& frame, double scale) {
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
     if (capture_) list.push_back(this);
     windowFrame_ = frame;
-    dropLevels();
-    if (preparedRadius_ > 0) startLevels(preparedRadius_);
+    if (!same) {
+        dropLevels();
+        if (preparedRadius_ > 0) startLevels(preparedRadius_);
+    }
     show();
 }
 
+void ScreenBeneath::leaveScreen() {
+    auto& list = capturing();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    kept_ = true;
+}
+
 void ScreenBeneath::drop() {
+    kept_ = false;
     if (!capture_) return;
     capture_.reset();
     auto& list = capturing();

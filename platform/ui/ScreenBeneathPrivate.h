@@ -29,7 +29,11 @@ public:
     // capture, or with an all-black one (what XWayland gives for other clients' windows),
     // the fallback picture shows instead; the first such capture says so in the log.
     void capture(const graphics::Rect& frame, double scale);
-    // Leaves the memory: the window went off screen.
+    // The window went off screen: the capture, its blurs and what the window shows stay, so a
+    // next capture with the same pixels (nothing beneath changed) keeps them all and changes
+    // nothing the window draws.
+    void leaveScreen();
+    // Leaves the memory: the window stays off screen, or shows no capture.
     void drop();
     bool hasCapture() const { return capture_.has_value(); }
     const std::optional<ScreenCapture>& currentCapture() const { return capture_; }
@@ -67,6 +71,7 @@ private:
     std::vector<Level> levels_;
     int preparedRadius_ = 0;
     std::optional<ScreenCapture> capture_;
+    bool kept_ = false;  // capture_ (or its absence) is the last one, kept while off screen
     graphics::Image fallback_;
     graphics::Rect fallbackFrame_;
     graphics::Rect windowFrame_;

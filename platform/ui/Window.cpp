@@ -19,6 +19,7 @@
 #include "platform/ui/Panel.h"
 #include "platform/ui/ScreenBeneathPrivate.h"
 #include "platform/ui/TextInputClient.h"
+#include "platform/ui/Timer.h"
 #include "platform/ui/ToolTips.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WindowBackend.h"
@@ -95,6 +96,7 @@ void Window::setUp() {
 }
 
 Window::~Window() {
+    if (beneathRelease_) beneathRelease_->invalidate();
     layers::FrameTicker::shared().remove(frameObserver_);
     Application::shared().appearanceDidChange().disconnect(appearanceObserver_);
     WindowRegistry::shared().forget(*this);
@@ -157,9 +159,15 @@ bool Window::isRootView(const View& view) const { return &view == frameView_.get
 
 // ---- Ordering
 
+namespace {
+constexpr double beneathKeptLifetime = 30;  // seconds hidden
+}
+
 void Window::orderFront() {
     auto self = sharedAs<Window>();
     // Read before this window maps, so it is not in its own picture.
+    if (beneathRelease_) beneathRelease_->invalidate();
+    beneathRelease_.reset();
     if (!visible_ && capturesBeneath_) beneath_->capture(frame_, backingScaleFactor());
     visible_ = true;
     backend_->setVisible(true);
@@ -185,7 +193,16 @@ void Window::orderOut() {
     visible_ = false;
     backend_->setVisible(false);
     WindowRegistry::shared().orderOut(*this);
-    if (beneath_) beneath_->drop();
+    if (beneath_) {
+        // Kept for a show that follows soon (see ScreenBeneath::leaveScreen), and given back
+        // once the window has stayed hidden a while, as the backend gives back its pictures.
+        beneath_->leaveScreen();
+        std::weak_ptr<Window> weak = self;
+        beneathRelease_ = Timer::scheduled(beneathKeptLifetime, false, [weak](Timer&) {
+            auto window = weak.lock();
+            if (window && !window->visible_ && window->beneath_) window->beneath_->drop();
+        });
+    }
     // A panel that took the keyboard without activating the application gives it back.
     if (wasKey && focusToReturn_) xwindow::setFocus(focusToReturn_);
     focusToReturn_ = 0;
@@ -209,7 +226,7 @@ void Window::setCapturesScreenBeneath(bool captures) {
 }
 
 std::optional<ScreenCapture> Window::screenCaptureBeneath() const {
-    return beneath_ ? beneath_->currentCapture() : std::nullopt;
+    return beneath_ && visible_ ? beneath_->currentCapture() : std::nullopt;
 }
 
 void Window::setScreenBeneathFallback(graphics::Image picture, const graphics::Rect& frame) {

@@ -20,6 +20,7 @@ class View;
 class WindowBackend;
 class FieldEditor;
 class ScreenBeneath;
+class Timer;
 
 namespace WindowLevel {
 inline constexpr int normal = 0;
@@ -234,6 +235,7 @@ private:
     std::unique_ptr<WindowBackend> backend_;
     std::unique_ptr<FieldEditor> fieldEditor_;
     std::unique_ptr<ScreenBeneath> beneath_;
+    std::shared_ptr<Timer> beneathRelease_;  // drops the capture kept while hidden
     bool capturesBeneath_ = false;
     int backgroundBlurRadius_ = 0;
     std::uint32_t focusToReturn_ = 0;  // the X window that had the keyboard before this panel

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "UiTestSupport.h"
 #include "platform/layers/Compositor.h"
@@ -689,6 +690,70 @@ TEST_F(UiTest, ANewPictureBeneathAPreparedBlurHasItsLevelsStartedAtOnce) {
     window->setScreenBeneathFallback(first, beneath);
     harness->render();
     EXPECT_EQ(ScreenBeneath::levelsBlurred(), unprepared);
+}
+
+// A window off screen keeps the picture beneath it and its blurs: shown again over the same
+// screen it blurs nothing and shows what it showed. A new picture beneath, or one dropped after
+// the window stayed hidden a while, is blurred again, and the window shows it as a window that
+// never hid does.
+TEST_F(UiTest, AWindowShownAgainOverTheSameScreenKeepsItsBlurs) {
+    auto stripes = [](graphics::Color a, graphics::Color b) {
+        graphics::BitmapContext context(80, 60, 2);
+        for (int i = 0; i < 8; ++i) context.painter().fill({i * 5.0, 0, 5, 30}, i % 2 ? a : b);
+        return context.takeImage();
+    };
+    const graphics::Image first = stripes(graphics::Color::sRGB(1, 0.2, 0), graphics::Color::sRGB(0, 0.3, 1));
+    const graphics::Image second = stripes(graphics::Color::sRGB(0.1, 0.9, 0.2), graphics::Color::sRGB(0.8, 0, 0.7));
+    const int radius = 20;
+    auto freshRender = [&](const graphics::Image& picture) {
+        auto harness = makeHarness({40, 30});
+        window->setCapturesScreenBeneath(true);
+        window->setScreenBeneathFallback(picture, window->frame());
+        window->setBackgroundBlurRadius(radius);
+        return harness->render();
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> whileHidden;
+        bool blursAgain;
+        graphics::Image shows;
+    };
+    const Case cases[] = {
+        {"nothing changed", [] {}, false, first},
+        {"another picture beneath", [&] { window->setScreenBeneathFallback(second, window->frame()); }, true, second},
+        {"hidden a long while",
+         [&] {
+             clock->advance(60);
+             foundation::MainQueue::drain();
+         },
+         true, first},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const graphics::Image expected = freshRender(c.shows);
+        auto harness = makeHarness({40, 30});
+        window->setCapturesScreenBeneath(true);
+        window->setScreenBeneathFallback(first, window->frame());
+        window->prepareBackgroundBlur(radius);
+        window->setBackgroundBlurRadius(radius);
+        window->orderFront();
+        harness->render();
+        window->orderOut();
+        EXPECT_FALSE(window->screenCaptureBeneath().has_value());
+        const auto before = ScreenBeneath::levelsBlurred();
+        c.whileHidden();
+        window->orderFront();
+        const graphics::Image image = harness->render();
+        EXPECT_EQ(ScreenBeneath::levelsBlurred() > before, c.blursAgain);
+        for (int y = 1; y < 30; y += 4)
+            for (int x = 1; x < 40; x += 2) {
+                const auto a = image.pixel(x, y), b = expected.pixel(x, y);
+                ASSERT_EQ(a.r, b.r) << x << "," << y;
+                ASSERT_EQ(a.g, b.g) << x << "," << y;
+                ASSERT_EQ(a.b, b.b) << x << "," << y;
+            }
+        window->orderOut();
+    }
 }
 
 }  // namespace
