@@ -202,16 +202,15 @@ void LaunchPanelController::completeDismissal() {
 
 // The hide leaves the content reset for the next presentation (its first page, no search), laid
 // out by passes posted meanwhile, so the picture it moved is no longer the content's. Made again
-// once those passes have run, while nothing is on screen, it is what the next show moves: in the
-// wallpaper style nothing of the show's own capture lies in it, and the show draws nothing before
-// its first frame. In the glass style its glass blurs the show's capture, so only the show can.
+// once those passes have run, while nothing is on screen, it is what the next show moves, and the
+// show draws nothing before its first frame. In the glass style its glass blurs the last capture
+// of the screen beneath, which the hidden window keeps: a show whose capture has the same pixels
+// keeps it too and moves this picture; one whose capture differs makes the picture again.
 void LaunchPanelController::prepareNextShowWhileHidden() {
     std::weak_ptr<LaunchPanelController> weak = weak_from_this();
     foundation::MainQueue::post([weak] {
         auto self = weak.lock();
         if (!self || self->isWindowVisible() || self->spring_ || !self->recognizer_.isIdle()) return;
-        if (self->model_->dashboardStore().document().settings.backgroundStyle == DashboardBackgroundStyle::glass)
-            return;
         self->prepareMotionPicture();
         self->model_->isPresentationMoving.set(false);
     });

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/graphics/BitmapContext.h"
 #include "platform/layers/Layer.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/layers/Compositor.h"
@@ -296,14 +297,20 @@ std::shared_ptr<ui::View> makePicturedRootView(const std::shared_ptr<PanelModel>
 }
 
 // The content a hide leaves behind is reset for the next presentation after the hide's picture
-// was made; made again while hidden, the picture is ready, and a show over the opaque desktop
-// picture draws nothing before its first frame. Over glass the show's own capture is in it.
-TEST_F(ControllerTest, AShowOverTheDesktopPictureMovesAPictureMadeWhileHidden) {
+// was made; made again while hidden, the picture is ready, and a show draws nothing before its
+// first frame. Over glass the picture shows the screen beneath: kept while that holds still, made
+// again by the show when it changed meanwhile.
+TEST_F(ControllerTest, AShowMovesAPictureMadeWhileHiddenUnlessTheScreenBeneathChanged) {
     struct Case {
         DashboardBackgroundStyle style;
+        bool beneathChanges;
         bool showRasterises;
     };
-    for (const Case c : {Case{DashboardBackgroundStyle::wallpaper, false}, Case{DashboardBackgroundStyle::glass, true}}) {
+    for (const Case c : {Case{DashboardBackgroundStyle::wallpaper, false, false},
+                         Case{DashboardBackgroundStyle::glass, false, false},
+                         Case{DashboardBackgroundStyle::glass, true, true}}) {
+        SCOPED_TRACE(std::string(c.style == DashboardBackgroundStyle::glass ? "glass" : "wallpaper") +
+                     (c.beneathChanges ? ", screen beneath changed" : ""));
         rootViewFactory = makePicturedRootView;
         auto d = document({reference(1, "Mail"), reference(2, "Notes")}, {});
         d.settings.backgroundStyle = c.style;
@@ -312,10 +319,14 @@ TEST_F(ControllerTest, AShowOverTheDesktopPictureMovesAPictureMadeWhileHidden) {
         controller->toggle();
         settle();
         ASSERT_FALSE(controller->isWindowVisible());
+        if (c.beneathChanges) {
+            graphics::BitmapContext other(8, 8, 1);
+            other.painter().fill({0, 0, 8, 8}, graphics::Color::sRGB(0.2, 0.7, 0.1));
+            controller->panel().setScreenBeneathFallback(other.takeImage(), controller->panel().frame());
+        }
         const auto before = layers::Compositor::counters().rasterizations;
         controller->toggle();
-        EXPECT_EQ(layers::Compositor::counters().rasterizations > before, c.showRasterises)
-            << (c.style == DashboardBackgroundStyle::glass ? "glass" : "wallpaper");
+        EXPECT_EQ(layers::Compositor::counters().rasterizations > before, c.showRasterises);
         settle();
         EXPECT_EQ(model->progress.value(), 1);
         controller.reset();
