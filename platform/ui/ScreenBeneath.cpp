@@ -38,7 +38,6 @@ bool isAllBlack(const graphics::Image& image) {
     return true;
 }
 
-// `image`, laid over `frame` (filling it), blurred by `radius` points. Safe on workers.
 // Whether two captures show the same pixels over the same part of the screen. A desktop that
 // did not change between two shows gives the same capture, and what was made of the last one
 // (its blurs, the pictures of glass over it) still holds.
@@ -56,6 +55,7 @@ bool samePixels(const std::optional<ScreenCapture>& a, const std::optional<Scree
     return true;
 }
 
+// `image`, laid over `frame` (filling it), blurred by `radius` points. Safe on workers.
 graphics::Image blurredLevel(const graphics::Image& image, const graphics::Rect& frame, double radius) {
     // Pixels per point of the picture as it is laid over its frame.
     const double density = frame.width() > 0 && frame.height() > 0
