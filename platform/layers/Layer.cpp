@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <list>
-#include <mutex>
+#include <atomic>
 #include <typeindex>
 #include <typeinfo>
 
 #include "platform/foundation/MainQueue.h"
 #include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/CostCache.h"
 #include "platform/layers/Compositor.h"
 #include "platform/layers/MediaTime.h"
 #include "platform/layers/Transaction.h"
@@ -309,39 +309,27 @@ public:
         return drawings;
     }
     Image find(const Key& key) {
-        std::lock_guard lock(mutex_);
-        for (auto it = entries_.begin(); it != entries_.end(); ++it)
-            if (it->first == key) {
-                entries_.splice(entries_.begin(), entries_, it);  // most recently used first
-                ++taken_;
-                return it->second;
-            }
-        return {};
+        auto found = pictures_.object(key);
+        if (!found) return {};
+        ++taken_;
+        return *found;
     }
     void keep(const Key& key, const Image& image) {
-        const std::size_t bytes = bytesOf(image);
-        if (bytes > maximumBytes) return;
-        std::lock_guard lock(mutex_);
-        entries_.emplace_front(key, image);
-        bytes_ += bytes;
-        while (bytes_ > maximumBytes || entries_.size() > maximumEntries) {
-            bytes_ -= bytesOf(entries_.back().second);
-            entries_.pop_back();
-        }
+        pictures_.setObject(key, image, std::size_t(image.pixelWidth()) * std::size_t(image.pixelHeight()) * 4);
     }
-    std::uint64_t taken() {
-        std::lock_guard lock(mutex_);
-        return taken_;
-    }
+    std::uint64_t taken() const { return taken_; }
 
 private:
-    static constexpr std::size_t maximumBytes = 16u << 20, maximumEntries = 8;
-    static std::size_t bytesOf(const Image& image) { return std::size_t(image.pixelWidth()) * std::size_t(image.pixelHeight()) * 4; }
-
-    std::mutex mutex_;
-    std::list<std::pair<Key, Image>> entries_;
-    std::size_t bytes_ = 0;
-    std::uint64_t taken_ = 0;
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const {
+            std::size_t h = key.type.hash_code() ^ std::hash<std::uint64_t>{}(key.value);
+            for (double part : {key.bounds.origin.x, key.bounds.origin.y, key.bounds.size.width, key.bounds.size.height, key.scale})
+                h = h * 1099511628211u ^ std::hash<double>{}(part);
+            return h;
+        }
+    };
+    CostCache<Key, Image, KeyHash> pictures_{16u << 20, 8};
+    std::atomic<std::uint64_t> taken_{0};
 };
 
 }  // namespace
