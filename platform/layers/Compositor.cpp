@@ -1,7 +1,6 @@
 #include "platform/layers/Compositor.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <limits>
 #include <list>
@@ -306,24 +305,6 @@ struct Compositor::Caches {
     };
     std::unordered_map<std::uint64_t, Group> groups;
 
-    // What the frame paints beneath the first layer that changed, as one picture of the
-    // canvas, while that stays as it was (a desktop picture and a grid under a turning page):
-    // a large damage copies it instead of painting those layers again. Made on the second
-    // frame in a row with the same still part, so a change seen once paints nothing more.
-    struct Underlay {
-        std::uint64_t end = 0;        // the first layer painted over it
-        std::uint64_t signature = 0;  // of every layer beneath that one, in order, and the canvas
-        Image image;                  // null until the same still part comes again
-    };
-    Underlay underlay;
-
-    // The layers of the tree painted last, by the tree's root and its count of changes.
-    struct LayersInTree {
-        std::pair<std::uint64_t, std::uint64_t> tree{0, 0};
-        std::unordered_set<std::uint64_t> identifiers;
-    };
-    LayersInTree layersInTree;
-
     // Contents resampled once to the pixel size they are drawn at, so that a large picture
     // drawn scaled (a desktop picture filling the screen) costs a plain copy per frame.
     struct Resampled {
@@ -584,7 +565,6 @@ struct PaintContext {
     std::vector<const Compositor::Node*> coverAncestors;
     bool pathClipped = false;  // a clip other than rectangles is in force
     bool keepsCaches = true;   // false for a one-off rendering: its caches go with it
-    const Compositor::Node* endAt = nullptr;  // painting an underlay: it ends before this layer
 };
 
 void paintNode(const Compositor::Node& node, Painter& painter, PaintContext& context, double alpha);
@@ -730,20 +710,6 @@ bool findCover(const Compositor::Node& node, const Rect& region,
     return found;
 }
 
-// The node of layer `id` when the way down to it passes only layers painted one by one (no
-// group, raster or mask), with that way; null otherwise.
-const Compositor::Node* paintedOneByOne(const Compositor::Node& node, std::uint64_t id,
-                                        std::vector<const Compositor::Node*>& path) {
-    if (node.culled) return nullptr;
-    if (node.layer->identifier() == id) return &node;
-    if (node.needsGroup() || node.p.shouldRasterize) return nullptr;
-    path.push_back(&node);
-    for (const auto& child : node.children)
-        if (const auto* found = paintedOneByOne(child, id, path)) return found;
-    path.pop_back();
-    return nullptr;
-}
-
 // A fill of `shape` (user space of `painter`) as the painter would make it with its alpha,
 // blitted instead from the image of an earlier drawing at the same sub-pixel phase (see
 // Caches::FillKey). Null, leaving the painter alone, when the shape is too small or too
@@ -874,7 +840,6 @@ void drawBackdrop(const Compositor::Node& node, Painter& painter, PaintContext& 
             below.pixelScale = density;
             below.region = source;
             below.stopAt = node.layer;
-            below.endAt = nullptr;
             below.stopped = false;
             paintNode(*context.root, offscreenPainter, below, 1);
         });
@@ -1360,10 +1325,6 @@ bool blursStillKept(const Compositor::Caches::Group& group, const Compositor::Ca
 
 void paintNode(const Compositor::Node& node, Painter& painter, PaintContext& context, double alpha) {
     if (context.stopped || node.culled) return;
-    if (&node == context.endAt) {
-        context.stopped = true;
-        return;
-    }
     if (context.skipUntil) {
         if (&node == context.skipUntil) {
             context.skipUntil = nullptr;  // from here on everything shows
@@ -1521,7 +1482,6 @@ void Compositor::releaseKeptPictures() {
     caches_->blurs.clear();
     caches_->resampled.clear();
     caches_->groups.clear();
-    caches_->underlay = {};
 }
 
 Compositor::Counters Compositor::counters() { return totals; }
@@ -1531,66 +1491,7 @@ struct Compositor::Prepared {
     Rect canvas;
     Rect damage;
     std::vector<Rect> areas;  // within `damage`, whole device pixels
-    // The kept underlay serves this frame: painting starts at `underlayEnd`, down `underlayPath`.
-    const Node* underlayEnd = nullptr;
-    std::vector<const Node*> underlayPath;
-    std::size_t lastOrderBeneath = 0;  // of the last layer beneath that paints anything
 };
-
-namespace {
-
-std::uint64_t mixIn(std::uint64_t h, std::uint64_t v) {
-    std::uint64_t z = h ^ (v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    return z ^ (z >> 31);
-}
-
-// Whether a frame whose first change is `firstChanged` in painting order starts from the kept
-// underlay: its damage is large, at least two layers beneath that change paint something (one
-// alone is drawn as fast as its copy), and they are the ones the underlay holds, as they were.
-// Seen for the first time, they are remembered and the frame paints as usual.
-void planUnderlay(Compositor::Prepared& prepared, Compositor::Caches& caches,
-                  const std::unordered_map<std::uint64_t, Compositor::Painted>& painted, std::size_t firstChanged,
-                  double pixelScale) {
-    if (!prepared.root || firstChanged >= painted.size()) return;
-    const Rect& damage = prepared.damage;
-    if (damage.width() * damage.height() < 0.25 * prepared.canvas.width() * prepared.canvas.height()) return;
-    std::vector<std::pair<std::uint64_t, const Compositor::Painted*>> inOrder(painted.size());
-    for (const auto& [id, entry] : painted) {
-        if (entry.order >= inOrder.size()) return;
-        inOrder[entry.order] = {id, &entry};
-    }
-    std::uint64_t signature = 0;
-    for (double v : {prepared.canvas.minX(), prepared.canvas.minY(), prepared.canvas.width(),
-                     prepared.canvas.height(), pixelScale})
-        signature = mixIn(signature, std::bit_cast<std::uint64_t>(v));
-    int painting = 0;
-    std::size_t last = 0;
-    for (std::size_t i = 0; i < firstChanged; ++i) {
-        if (!inOrder[i].second) return;
-        signature = mixIn(mixIn(signature, inOrder[i].first), inOrder[i].second->signature);
-        if (!inOrder[i].second->area.isNull()) {
-            ++painting;
-            last = i;
-        }
-    }
-    if (painting < 2) return;
-    auto& kept = caches.underlay;
-    const std::uint64_t end = inOrder[firstChanged].first;
-    if (kept.end != end || kept.signature != signature) {
-        kept = {end, signature, Image()};
-        return;
-    }
-    std::vector<const Compositor::Node*> path;
-    const Compositor::Node* node = paintedOneByOne(*prepared.root, end, path);
-    if (!node) return;
-    prepared.underlayEnd = node;
-    prepared.underlayPath = std::move(path);
-    prepared.lastOrderBeneath = last;
-}
-
-}  // namespace
 
 namespace {
 
@@ -1692,8 +1593,6 @@ Rect Compositor::prepare(const Layer& root, const Rect& canvas, double time, dou
     if (rootNode) collectPainted(*rootNode, time, now, backdrops, glassAncestors, path);
 
     DamageList damage(canvas, pixelScale, damageGrid_);
-    const bool wholeFrame = everythingDamaged_;
-    std::size_t firstChanged = std::numeric_limits<std::size_t>::max();
     // Blurs kept for glass layers still in the tree; each goes when something beneath it
     // changes within its reach.
     std::erase_if(caches_->blurs, [&](const auto& entry) {
@@ -1737,8 +1636,6 @@ Rect Compositor::prepare(const Layer& root, const Rect& canvas, double time, dou
                 damage.add(entry.area);
                 changes.push_back({entry.area, gone, entry.area, id, entry.order});
             }
-        for (const Change& change : changes)
-            if (change.order != gone) firstChanged = std::min(firstChanged, change.order);
         // A backdrop shows what lies beneath it blurred: a change under it, within the blur's
         // reach, changes it; one above it or in the layer itself leaves the blur as it was.
         // A layer the glass lies in comes before it in the order, but of what it changes only
@@ -1778,9 +1675,7 @@ Rect Compositor::prepare(const Layer& root, const Rect& canvas, double time, dou
     if (areas.empty()) return Rect::null();
     Rect bounds = Rect::null();
     for (const Rect& area : areas) bounds = bounds.unionWith(area);
-    prepared_ = std::make_unique<Prepared>(Prepared{std::move(rootNode), canvas, bounds, std::move(areas), nullptr, {}, 0});
-    if (wholeFrame) caches_->underlay = {};
-    else planUnderlay(*prepared_, *caches_, painted_, firstChanged, pixelScale);
+    prepared_ = std::make_unique<Prepared>(Prepared{std::move(rootNode), canvas, bounds, std::move(areas)});
     return bounds;
 }
 
@@ -1796,23 +1691,6 @@ void Compositor::paintPrepared(Painter& painter) {
     for (auto& [id, entry] : caches_->resampled) entry.used = false;
     for (auto& [id, crop] : caches_->crops) crop.used = false;
     for (auto& [id, group] : caches_->groups) group.used = false;
-    // The still part beneath the first change, drawn once when the kept underlay is not made yet.
-    const Image* underlay = nullptr;
-    if (prepared->underlayEnd && painter.transform().isIdentity() &&
-        pixelAligned(prepared->canvas, painter.pixelScale()) == prepared->canvas) {
-        auto& kept = caches_->underlay;
-        if (kept.image.isNull())
-            kept.image = offscreen(prepared->canvas, painter.pixelScale(), [&](Painter& underlayPainter) {
-                PaintContext context = paintContext(*caches_, painter, rootNode);
-                context.region = context.canvas = prepared->canvas;
-                context.endAt = prepared->underlayEnd;
-                paintNode(*rootNode, underlayPainter, context, 1);
-            });
-        if (!kept.image.isNull()) {
-            underlay = &kept.image;
-            ++totals.underlayFrames;
-        }
-    }
     // Each area is painted whole, as if it were the only damage: pixels in two of them come
     // out the same either time.
     for (const Rect& damage : prepared->areas) {
@@ -1823,19 +1701,9 @@ void Compositor::paintPrepared(Painter& painter) {
         std::vector<const Node*> path;
         const bool covered =
             rootNode && findCover(*rootNode, damage, path, context.skipUntil, context.coverAncestors);
-        // The underlay serves unless the cover is the last of what lies beneath the change.
-        const auto orderOf = [&](const Node* node) { return painted_.at(node->layer->identifier()).order; };
-        const bool fromUnderlay = underlay && !(covered && orderOf(context.skipUntil) >= prepared->lastOrderBeneath);
         painter.save();
         painter.clip(damage);
-        if (fromUnderlay) {
-            painter.save();
-            painter.setBlendMode(BlendMode::copy);
-            blit(painter, *underlay, prepared->canvas);
-            painter.restore();
-            context.skipUntil = prepared->underlayEnd;
-            context.coverAncestors = prepared->underlayPath;
-        } else if (!covered) {
+        if (!covered) {
             painter.save();
             painter.setBlendMode(BlendMode::copy);
             painter.fill(damage, Color::clear());
@@ -1852,7 +1720,7 @@ void Compositor::paintPrepared(Painter& painter) {
     // A picture's copy at the size it is drawn stays while its layer is in the tree and was
     // not drawn at another size: a desktop picture faded out between two motions is drawn
     // from it again at once, while one scaling with an animation keeps only the size it has.
-    std::unordered_set<std::uint64_t> drawn;
+    std::unordered_set<std::uint64_t> drawn, inTree;
     for (const auto& [key, entry] : caches_->resampled)
         if (entry.used) drawn.insert(std::get<0>(key));
     bool treeCollected = false;
@@ -1860,20 +1728,9 @@ void Compositor::paintPrepared(Painter& painter) {
         if (entry.second.used) return false;
         const std::uint64_t id = std::get<0>(entry.first);
         if (drawn.count(id)) return true;
-        auto& inTree = caches_->layersInTree;
-        if (!treeCollected) {
-            // Every frame of a motion asks; the layers in the tree change only with the tree.
-            const std::pair<std::uint64_t, std::uint64_t> tree =
-                rootNode ? std::pair{rootNode->layer->identifier(), rootNode->layer->subtreeChangeCount()}
-                         : std::pair<std::uint64_t, std::uint64_t>{0, 0};
-            if (!rootNode || inTree.tree != tree) {
-                inTree.identifiers.clear();
-                if (rootNode) collectIdentifiers(*rootNode->layer, inTree.identifiers);
-                inTree.tree = tree;
-            }
-        }
+        if (!treeCollected && rootNode) collectIdentifiers(*rootNode->layer, inTree);
         treeCollected = true;
-        return !inTree.identifiers.count(id);
+        return !inTree.count(id);
     });
     std::erase_if(caches_->crops, [](const auto& entry) { return !entry.second.used; });
     std::erase_if(caches_->groups, [](const auto& entry) { return !entry.second.used; });

@@ -52,7 +52,7 @@ public:
     void setDamageGrid(double units) { damageGrid_ = units; }
     // Gives back the pictures kept to draw moving subtrees, glass and large pictures
     // (rasterised subtrees, blurred backdrops, pictures resampled to the size they are drawn
-    // at, what lies still beneath a change); a later paint makes again those it needs. Not between prepare() and
+    // at); a later paint makes again those it needs. Not between prepare() and
     // paintPrepared().
     void releaseKeptPictures();
 
@@ -69,15 +69,13 @@ public:
     // what a frame cost: subtrees drawn into their kept image, pictures blurred for glass,
     // pictures resampled to the size they are drawn at on the painting thread, shapes and
     // pictures blurred for the shadows they cast, layers painted with their sublayers into
-    // one image to be faded, masked or added as one, frames that copied what lies beneath
-    // their first change from the picture kept of it.
+    // one image to be faded, masked or added as one.
     struct Counters {
         std::uint64_t rasterizations = 0;
         std::uint64_t backdropBlurs = 0;
         std::uint64_t resamplings = 0;
         std::uint64_t shadowBlurs = 0;
         std::uint64_t groupImages = 0;
-        std::uint64_t underlayFrames = 0;
     };
     static Counters counters();
 
