@@ -24,7 +24,6 @@
 #include "platform/ui/EventMonitor.h"
 #include "platform/ui/QtConversionPrivate.h"
 #include "platform/ui/Screen.h"
-#include "platform/ui/Timer.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowBackend.h"
 
@@ -247,24 +246,8 @@ public:
         window_.setGeometry(detail::clampedInt(r.origin.x), detail::clampedInt(r.origin.y),
                             detail::clampedInt(r.size.width, 1, maximumSide), detail::clampedInt(r.size.height, 1, maximumSide));
     }
-    ~QtWindowBackend() override {
-        if (release_) release_->invalidate();
-    }
-
-    void setVisible(bool visible) override {
-        window_.setVisible(visible);
-        if (release_) release_->invalidate();
-        release_.reset();
-        if (visible) return;
-        // The pictures kept for the last motion (the hide's picture of the content, the glass
-        // blurred over it; tens of megabytes at scale 2) are worth keeping for a show that
-        // follows soon, and given back once the window has stayed hidden a while.
-        release_ = Timer::scheduled(keptPicturesLifetime, false, [this](Timer&) {
-            if (window_.isVisible()) return;
-            compositor_.releaseKeptPictures();
-            Application::shared().releaseUnusedMemory();
-        });
-    }
+    void setVisible(bool visible) override { window_.setVisible(visible); }
+    void releaseKeptPictures() override { compositor_.releaseKeptPictures(); }
     void raise() override {
         // The display-less platform has no stacking to change.
         if (window_.isVisible() && QGuiApplication::platformName() != "offscreen") window_.raise();
@@ -453,8 +436,6 @@ private:
     // The window points the last frame painted (top-down).
     QRegion frameDamage_;
     std::unique_ptr<detail::DrawnShapeMask> shape_;
-    static constexpr double keptPicturesLifetime = 30;  // seconds hidden
-    std::shared_ptr<Timer> release_;
 };
 
 }  // namespace

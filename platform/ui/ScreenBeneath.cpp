@@ -109,15 +109,27 @@ std::optional<ScreenCapture> ScreenCapture::current() {
     return std::nullopt;
 }
 
+namespace {
+graphics::Rect rootPixels(const graphics::Rect& frame, double scale) {
+    const graphics::Rect topDown = Screen::toTopDown(frame);
+    return {topDown.minX() * scale, topDown.minY() * scale, topDown.width() * scale, topDown.height() * scale};
+}
+}  // namespace
+
 std::optional<ScreenCapture> ScreenCapture::capture(const graphics::Rect& frame, double scale) {
     if (!xwindow::available() || frame.isEmpty()) return std::nullopt;
-    const graphics::Rect topDown = Screen::toTopDown(frame);
-    const graphics::Rect pixels(topDown.minX() * scale, topDown.minY() * scale, topDown.width() * scale,
-                                topDown.height() * scale);
-    graphics::Image image = xwindow::captureRoot(pixels);
+    graphics::Image image = xwindow::captureRoot(rootPixels(frame, scale));
     if (image.isNull()) return std::nullopt;
     return ScreenCapture{image.withScale(scale), frame};
 }
+
+void ScreenCapture::prepare(const graphics::Rect& frame, double scale) {
+    if (xwindow::available() && !frame.isEmpty()) xwindow::prepareCapture(rootPixels(frame, scale));
+}
+
+void ScreenCapture::releaseMemory() { xwindow::releaseCaptureMemory(); }
+
+std::uint64_t ScreenCapture::sharedMemoryCaptures() { return xwindow::capturesThroughSharedMemory(); }
 
 bool WindowSystem::hasCompositingManager() { return xwindow::hasCompositingManager(); }
 

@@ -96,7 +96,7 @@ void Window::setUp() {
 }
 
 Window::~Window() {
-    if (beneathRelease_) beneathRelease_->invalidate();
+    if (hiddenRelease_) hiddenRelease_->invalidate();
     layers::FrameTicker::shared().remove(frameObserver_);
     Application::shared().appearanceDidChange().disconnect(appearanceObserver_);
     WindowRegistry::shared().forget(*this);
@@ -160,14 +160,14 @@ bool Window::isRootView(const View& view) const { return &view == frameView_.get
 // ---- Ordering
 
 namespace {
-constexpr double beneathKeptLifetime = 30;  // seconds hidden
+constexpr double keptWhileHiddenLifetime = 30;  // seconds
 }
 
 void Window::orderFront() {
     auto self = sharedAs<Window>();
     // Read before this window maps, so it is not in its own picture.
-    if (beneathRelease_) beneathRelease_->invalidate();
-    beneathRelease_.reset();
+    if (hiddenRelease_) hiddenRelease_->invalidate();
+    hiddenRelease_.reset();
     if (!visible_ && capturesBeneath_) beneath_->capture(frame_, backingScaleFactor());
     visible_ = true;
     backend_->setVisible(true);
@@ -193,19 +193,30 @@ void Window::orderOut() {
     visible_ = false;
     backend_->setVisible(false);
     WindowRegistry::shared().orderOut(*this);
-    if (beneath_) {
-        // Kept for a show that follows soon (see ScreenBeneath::leaveScreen), and given back
-        // once the window has stayed hidden a while, as the backend gives back its pictures.
-        beneath_->leaveScreen();
-        std::weak_ptr<Window> weak = self;
-        beneathRelease_ = Timer::scheduled(beneathKeptLifetime, false, [weak](Timer&) {
-            auto window = weak.lock();
-            if (window && !window->visible_ && window->beneath_) window->beneath_->drop();
-        });
-    }
+    // The capture, its blurs and the pictures of the last motion (tens of megabytes at scale
+    // 2) are kept for a show that follows soon (see ScreenBeneath::leaveScreen), and given
+    // back together once the window has stayed hidden a while.
+    if (beneath_) beneath_->leaveScreen();
+    std::weak_ptr<Window> weak = self;
+    hiddenRelease_ = Timer::scheduled(keptWhileHiddenLifetime, false, [weak](Timer&) {
+        auto window = weak.lock();
+        if (window && !window->visible_) window->releaseKeptMemory();
+    });
     // A panel that took the keyboard without activating the application gives it back.
     if (wasKey && focusToReturn_) xwindow::setFocus(focusToReturn_);
     focusToReturn_ = 0;
+}
+
+void Window::releaseKeptMemory() {
+    if (beneath_) beneath_->drop();
+    // What captures keep between them serves every window; it goes once none shows one.
+    if (!ScreenCapture::current()) ScreenCapture::releaseMemory();
+    backend_->releaseKeptPictures();
+    Application::shared().releaseUnusedMemory();
+}
+
+void Window::prepareScreenCapture() {
+    if (capturesBeneath_) ScreenCapture::prepare(frame_, backingScaleFactor());
 }
 
 ScreenBeneath& Window::screenBeneath() {

@@ -132,6 +132,9 @@ public:
     bool capturesScreenBeneath() const { return capturesBeneath_; }
     void setCapturesScreenBeneath(bool captures);
     std::optional<ScreenCapture> screenCaptureBeneath() const;
+    // Readies the capture of the screen beneath the window's frame, off the path of a show:
+    // the first capture then costs what later ones do.
+    void prepareScreenCapture();
     void setScreenBeneathFallback(graphics::Image picture, const graphics::Rect& frame);
     int backgroundBlurRadius() const { return backgroundBlurRadius_; }
     void setBackgroundBlurRadius(int radius);
@@ -215,6 +218,7 @@ private:
     void updateTracking(const Event& event, bool pointerInside);
     void updateCursor(graphics::Point location);
     void rebuildCursorRects();
+    void releaseKeptMemory();
     void updateTrackingAreasIfNeeded();
     ScreenBeneath& screenBeneath();
     // A view with tracking areas or cursor rects, placed as the pointer meets it.
@@ -235,7 +239,7 @@ private:
     std::unique_ptr<WindowBackend> backend_;
     std::unique_ptr<FieldEditor> fieldEditor_;
     std::unique_ptr<ScreenBeneath> beneath_;
-    std::shared_ptr<Timer> beneathRelease_;  // drops the capture kept while hidden
+    std::shared_ptr<Timer> hiddenRelease_;  // gives back what was kept for the next show
     bool capturesBeneath_ = false;
     int backgroundBlurRadius_ = 0;
     std::uint32_t focusToReturn_ = 0;  // the X window that had the keyboard before this panel

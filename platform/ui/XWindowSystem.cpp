@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,30 +73,102 @@ graphics::Image fromServerPixels(const std::uint8_t* data, int width, int height
     return graphics::imageFromQImage(view.convertToFormat(graphics::nativeImageFormat));
 }
 
-graphics::Image captureThroughSharedMemory(xcb_connection_t* c, xcb_window_t root, int x, int y, int w, int h) {
-    const xcb_query_extension_reply_t* shm = xcb_get_extension_data(c, &xcb_shm_id);
-    if (!shm || !shm->present) return {};
-    const std::size_t size = std::size_t(w) * h * 4;
-    const int id = ::shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
-    if (id < 0) return {};
-    auto* memory = static_cast<std::uint8_t*>(::shmat(id, nullptr, SHM_RDONLY));
-    graphics::Image image;
-    if (memory != reinterpret_cast<std::uint8_t*>(-1)) {
-        const xcb_shm_seg_t segment = xcb_generate_id(c);
-        xcb_shm_attach(c, segment, std::uint32_t(id), 1);
-        Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
-            c,
-            xcb_shm_get_image(c, root, std::int16_t(x), std::int16_t(y), std::uint16_t(w), std::uint16_t(h),
-                              ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment, 0),
-            nullptr));
-        if (reply && reply->size >= size) image = fromServerPixels(memory, w, h, std::size_t(w) * 4);
-        xcb_shm_detach(c, segment);
-        xcb_flush(c);
-        ::shmdt(memory);
+// The shared memory the server writes captures into, made once and kept: the server's first
+// capture into a fresh segment faults in every page of it (about 20 ms for a 1512 × 982 screen),
+// a capture into pages it has written before takes half a millisecond, and a plain GetImage,
+// which sends the pixels through the socket, 3 to 30 ms.
+struct CaptureSegment {
+    xcb_connection_t* connection = nullptr;  // the connection the segment is attached on
+    xcb_shm_seg_t id = 0;
+    const std::uint8_t* memory = nullptr;
+    std::size_t size = 0;
+    xcb_connection_t* refusedBy = nullptr;  // a server that cannot share memory with us
+};
+std::mutex segmentMutex;
+CaptureSegment segment;
+std::uint64_t sharedCaptures = 0;
+
+// Lets go of the kept segment; the server detaches it too while `c` is the connection it is
+// attached on (one that Qt has closed since is not touched).
+void forgetSegment(xcb_connection_t* c) {
+    if (segment.memory) {
+        if (segment.connection == c) {
+            xcb_shm_detach(c, segment.id);
+            xcb_flush(c);
+        }
+        ::shmdt(segment.memory);
     }
+    segment.connection = nullptr;
+    segment.memory = nullptr;
+    segment.size = 0;
+}
+
+// A segment of at least `size` bytes attached on `c`; false when the server cannot share
+// memory with this process (a server on another machine, or one without the extension).
+bool ensureSegment(xcb_connection_t* c, std::size_t size) {
+    if (segment.connection != c) forgetSegment(c);
+    if (segment.refusedBy == c) return false;
+    if (segment.memory && segment.size >= size) return true;
+    forgetSegment(c);
+    const xcb_query_extension_reply_t* shm = xcb_get_extension_data(c, &xcb_shm_id);
+    if (!shm || !shm->present) {
+        segment.refusedBy = c;
+        return false;
+    }
+    const int id = ::shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+    if (id < 0) return false;
+    // This process only reads the pixels; the server attaches it writable to put them there.
+    void* memory = ::shmat(id, nullptr, SHM_RDONLY);
+    const xcb_shm_seg_t seg = xcb_generate_id(c);
+    Reply<xcb_generic_error_t> error(
+        memory == reinterpret_cast<void*>(-1) ? nullptr
+                                              : xcb_request_check(c, xcb_shm_attach_checked(c, seg, std::uint32_t(id), 0)));
     // Removed at once: the segment goes when the last process lets go of it.
     ::shmctl(id, IPC_RMID, nullptr);
-    return image;
+    if (memory == reinterpret_cast<void*>(-1)) return false;
+    if (error) {
+        ::shmdt(memory);
+        segment.refusedBy = c;
+        return false;
+    }
+    segment.connection = c;
+    segment.id = seg;
+    segment.memory = static_cast<const std::uint8_t*>(memory);
+    segment.size = size;
+    return true;
+}
+
+// The pixels of the root's `w` × `h` rectangle at (x, y) in the kept segment, rows of `w`
+// pixels; null when the server cannot put them there. Call with segmentMutex held.
+const std::uint8_t* readIntoSegment(xcb_connection_t* c, xcb_window_t root, int x, int y, int w, int h) {
+    const std::size_t size = std::size_t(w) * h * 4;
+    if (!ensureSegment(c, size)) return nullptr;
+    Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
+        c,
+        xcb_shm_get_image(c, root, std::int16_t(x), std::int16_t(y), std::uint16_t(w), std::uint16_t(h), ~0u,
+                          XCB_IMAGE_FORMAT_Z_PIXMAP, segment.id, 0),
+        nullptr));
+    if (reply && reply->size >= size) return segment.memory;
+    // Made again by the next capture, in case the server has let go of it.
+    forgetSegment(c);
+    return nullptr;
+}
+
+// The part of the root window inside `pixelRect`, on whole pixels; empty when none is, or
+// when the root's pixels are not 32-bit TrueColor.
+struct RootArea {
+    xcb_window_t root = XCB_WINDOW_NONE;
+    int x = 0, y = 0, w = 0, h = 0;
+};
+std::optional<RootArea> rootArea(xcb_connection_t* c, const graphics::Rect& pixelRect) {
+    xcb_screen_t* screen = c ? firstScreen(c) : nullptr;
+    if (!screen || (screen->root_depth != 24 && screen->root_depth != 32)) return std::nullopt;
+    const int x0 = std::max(0, int(std::floor(pixelRect.minX())));
+    const int y0 = std::max(0, int(std::floor(pixelRect.minY())));
+    const int x1 = std::min(int(screen->width_in_pixels), int(std::ceil(pixelRect.maxX())));
+    const int y1 = std::min(int(screen->height_in_pixels), int(std::ceil(pixelRect.maxY())));
+    if (x1 <= x0 || y1 <= y0) return std::nullopt;
+    return RootArea{screen->root, x0, y0, x1 - x0, y1 - y0};
 }
 
 }  // namespace
@@ -103,25 +177,43 @@ bool available() { return connection() != nullptr; }
 
 graphics::Image captureRoot(const graphics::Rect& pixelRect) {
     xcb_connection_t* c = connection();
-    xcb_screen_t* screen = c ? firstScreen(c) : nullptr;
-    if (!screen || (screen->root_depth != 24 && screen->root_depth != 32)) return {};
     // Only what lies on the root window can be read.
-    const int x0 = std::max(0, int(std::floor(pixelRect.minX())));
-    const int y0 = std::max(0, int(std::floor(pixelRect.minY())));
-    const int x1 = std::min(int(screen->width_in_pixels), int(std::ceil(pixelRect.maxX())));
-    const int y1 = std::min(int(screen->height_in_pixels), int(std::ceil(pixelRect.maxY())));
-    const int w = x1 - x0, h = y1 - y0;
-    if (w <= 0 || h <= 0) return {};
-    if (auto image = captureThroughSharedMemory(c, screen->root, x0, y0, w, h); !image.isNull()) return image;
+    const auto area = rootArea(c, pixelRect);
+    if (!area) return {};
+    const auto [root, x, y, w, h] = *area;
+    {
+        std::lock_guard lock(segmentMutex);
+        if (const std::uint8_t* pixels = readIntoSegment(c, root, x, y, w, h)) {
+            ++sharedCaptures;
+            return fromServerPixels(pixels, w, h, std::size_t(w) * 4);
+        }
+    }
     Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
-        c,
-        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, std::int16_t(x0), std::int16_t(y0), std::uint16_t(w),
-                      std::uint16_t(h), ~0u),
+        c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, std::int16_t(x), std::int16_t(y), std::uint16_t(w), std::uint16_t(h), ~0u),
         nullptr));
     if (!reply) return {};
     const int length = xcb_get_image_data_length(reply.get());
     if (length < w * h * 4) return {};
     return fromServerPixels(xcb_get_image_data(reply.get()), w, h, std::size_t(length) / h);
+}
+
+void prepareCapture(const graphics::Rect& pixelRect) {
+    xcb_connection_t* c = connection();
+    const auto area = rootArea(c, pixelRect);
+    if (!area) return;
+    std::lock_guard lock(segmentMutex);
+    // One capture into the segment faults its pages in, off the show's path.
+    readIntoSegment(c, area->root, area->x, area->y, area->w, area->h);
+}
+
+std::uint64_t capturesThroughSharedMemory() {
+    std::lock_guard lock(segmentMutex);
+    return sharedCaptures;
+}
+
+void releaseCaptureMemory() {
+    std::lock_guard lock(segmentMutex);
+    forgetSegment(connection());
 }
 
 bool restackBelowLowestDock(Window& window) {

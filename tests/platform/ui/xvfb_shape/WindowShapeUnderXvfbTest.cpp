@@ -22,10 +22,23 @@ using test_support::XvfbServer;
 // On a server without a compositing manager a clear window that shows only what it draws
 // lets the screen beneath show around its drawing, where X would otherwise paint black: a
 // white window beneath shows beside the drawn box, the box shows inside it.
-TEST(WindowShapeUnderXvfb, TheScreenBeneathShowsAroundWhatAClearWindowDraws) {
-    XvfbServer server;
-    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-    test_support::bindApplicationTo(server);
+// One server for the executable: the application binds to the first display it is given.
+class UnderXvfb : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        server_ = new XvfbServer;
+        if (!server_->display().empty()) test_support::bindApplicationTo(*server_);
+    }
+    static void TearDownTestSuite() {
+        delete server_;
+        server_ = nullptr;
+    }
+    void SetUp() override { ASSERT_FALSE(server_->display().empty()) << "Xvfb did not start"; }
+    static XvfbServer* server_;
+};
+XvfbServer* UnderXvfb::server_ = nullptr;
+
+TEST_F(UnderXvfb, TheScreenBeneathShowsAroundWhatAClearWindowDraws) {
     ASSERT_FALSE(WindowSystem::hasCompositingManager());
 
     auto beneath = Window::create({100, 100, 300, 200});
@@ -60,6 +73,43 @@ TEST(WindowShapeUnderXvfb, TheScreenBeneathShowsAroundWhatAClearWindowDraws) {
 
     clear->orderOut();
     beneath->orderOut();
+    Application::shared().processEvents();
+}
+
+// A capture reads the screen as it is now: through the memory it shares with the server and
+// keeps between captures, after a change on screen (never the last capture's pixels), and
+// again once that memory was given back.
+TEST_F(UnderXvfb, ACaptureReadsTheScreenAsItIsNow) {
+    const Rect frame{100, 100, 300, 200};
+    auto window = Window::create(frame);
+    window->setBackgroundColor(Color::sRGB(0, 0, 1));
+    auto box = layers::Layer::create();
+    box->setFrame({50, 50, 60, 40});
+    box->setBackgroundColor(Color::sRGB(1, 0, 0));
+    window->contentView()->layer()->addSublayer(box);
+    window->orderFront();
+
+    // Window points, bottom-up, in a capture of the whole window (rows top-down).
+    auto shows = [&](double x, double y, graphics::PremultipliedPixel wanted) {
+        const auto capture = ScreenCapture::capture(frame, 1);
+        return capture && capture->image.pixelWidth() == 300 && capture->image.pixelHeight() == 200 &&
+               capture->image.pixel(int(x), int(frame.height() - y)) == wanted;
+    };
+    const graphics::PremultipliedPixel blue{0, 0, 255, 255}, red{255, 0, 0, 255}, green{0, 255, 0, 255};
+    const auto shared = ScreenCapture::sharedMemoryCaptures();
+    EXPECT_TRUE(pumpUntil([&] { return shows(80, 70, red) && shows(20, 20, blue); }));
+    EXPECT_GT(ScreenCapture::sharedMemoryCaptures(), shared) << "every capture went through the socket";
+
+    box->setBackgroundColor(Color::sRGB(0, 1, 0));
+    EXPECT_TRUE(pumpUntil([&] { return shows(80, 70, green); }));
+    EXPECT_TRUE(shows(20, 20, blue));
+
+    ScreenCapture::releaseMemory();
+    EXPECT_TRUE(shows(80, 70, green));
+    ScreenCapture::prepare(frame, 1);
+    EXPECT_TRUE(shows(20, 20, blue));
+
+    window->orderOut();
     Application::shared().processEvents();
 }
 
