@@ -10,6 +10,7 @@
 #include "platform/foundation/GlobalQueue.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/GaussianBlur.h"
+#include "platform/graphics/ImagePrivate.h"
 #include "platform/layers/Layer.h"
 #include "platform/layers/Transaction.h"
 #include "platform/ui/Screen.h"
@@ -47,11 +48,11 @@ bool samePixels(const std::optional<ScreenCapture>& a, const std::optional<Scree
     if (a->image.isSameImage(b->image)) return true;
     const int w = a->image.pixelWidth(), h = a->image.pixelHeight();
     if (w != b->image.pixelWidth() || h != b->image.pixelHeight()) return false;
+    // The pixels as they are kept: bytes() would make a copy of each in another order first.
+    const QImage pa = graphics::qImageOf(a->image), pb = graphics::qImageOf(b->image);
     const std::size_t rowBytes = std::size_t(w) * 4;
     for (int y = 0; y < h; ++y)
-        if (std::memcmp(a->image.bytes() + y * a->image.bytesPerRow(), b->image.bytes() + y * b->image.bytesPerRow(),
-                        rowBytes) != 0)
-            return false;
+        if (std::memcmp(pa.constScanLine(y), pb.constScanLine(y), rowBytes) != 0) return false;
     return true;
 }
 
@@ -116,9 +117,11 @@ graphics::Rect rootPixels(const graphics::Rect& frame, double scale) {
 }
 }  // namespace
 
-std::optional<ScreenCapture> ScreenCapture::capture(const graphics::Rect& frame, double scale) {
+std::optional<ScreenCapture> ScreenCapture::capture(const graphics::Rect& frame, double scale,
+                                                   const std::optional<ScreenCapture>& previous) {
     if (!xwindow::available() || frame.isEmpty()) return std::nullopt;
-    graphics::Image image = xwindow::captureRoot(rootPixels(frame, scale));
+    const bool comparable = previous && previous->frame == frame && previous->image.scale() == scale;
+    graphics::Image image = xwindow::captureRoot(rootPixels(frame, scale), comparable ? previous->image : graphics::Image());
     if (image.isNull()) return std::nullopt;
     return ScreenCapture{image.withScale(scale), frame};
 }
@@ -152,7 +155,7 @@ ScreenBeneath::~ScreenBeneath() {
 }
 
 void ScreenBeneath::capture(const graphics::Rect& frame, double scale) {
-    auto taken = ScreenCapture::capture(frame, scale);
+    auto taken = ScreenCapture::capture(frame, scale, kept_ ? capture_ : std::nullopt);
     if (taken && isAllBlack(taken->image)) taken.reset();
     const bool same = kept_ && samePixels(taken, capture_);
     kept_ = false;

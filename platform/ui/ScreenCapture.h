@@ -18,8 +18,11 @@ struct ScreenCapture {
     // overlay above it paints the same picture); nothing when no window on screen has one.
     static std::optional<ScreenCapture> current();
     // Reads the screen now inside `frame` (global points); nothing without an X server or
-    // when nothing can be read. `scale` is the screen's pixels per point.
-    static std::optional<ScreenCapture> capture(const graphics::Rect& frame, double scale);
+    // when nothing can be read. `scale` is the screen's pixels per point. When `previous`
+    // covers the same frame at the same scale and the screen still shows its pixels, its
+    // picture is what the capture holds (the same image, no new one made).
+    static std::optional<ScreenCapture> capture(const graphics::Rect& frame, double scale,
+                                                const std::optional<ScreenCapture>& previous = std::nullopt);
     // Readies what a capture of `frame` needs, so that the first one costs what later ones do.
     static void prepare(const graphics::Rect& frame, double scale);
     // Gives back what captures keep between them (no capture is given up); the next capture

@@ -73,6 +73,23 @@ graphics::Image fromServerPixels(const std::uint8_t* data, int width, int height
     return graphics::imageFromQImage(view.convertToFormat(graphics::nativeImageFormat));
 }
 
+// Whether `image` (opaque, in the native format) shows the server's `w` × `h` pixels: the
+// server's padding byte is not compared. Read in place, so that a capture of an unchanged
+// screen makes no new picture (fresh memory costs a page fault per page, which on a virtual
+// machine can take longer than the whole comparison).
+bool showsServerPixels(const graphics::Image& image, const std::uint8_t* data, int w, int h) {
+    const QImage pixels = graphics::qImageOf(image);
+    if (pixels.width() != w || pixels.height() != h || pixels.format() != graphics::nativeImageFormat) return false;
+    for (int y = 0; y < h; ++y) {
+        const auto* a = reinterpret_cast<const std::uint32_t*>(pixels.constScanLine(y));
+        const auto* b = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * w * 4);
+        std::uint32_t differs = 0;
+        for (int x = 0; x < w; ++x) differs |= (a[x] ^ (b[x] | 0xff000000u));
+        if (differs) return false;
+    }
+    return true;
+}
+
 // The shared memory the server writes captures into, made once and kept: the server's first
 // capture into a fresh segment faults in every page of it (about 20 ms for a 1512 × 982 screen),
 // a capture into pages it has written before takes half a millisecond, and a plain GetImage,
@@ -175,7 +192,7 @@ std::optional<RootArea> rootArea(xcb_connection_t* c, const graphics::Rect& pixe
 
 bool available() { return connection() != nullptr; }
 
-graphics::Image captureRoot(const graphics::Rect& pixelRect) {
+graphics::Image captureRoot(const graphics::Rect& pixelRect, const graphics::Image& previous) {
     xcb_connection_t* c = connection();
     // Only what lies on the root window can be read.
     const auto area = rootArea(c, pixelRect);
@@ -185,6 +202,7 @@ graphics::Image captureRoot(const graphics::Rect& pixelRect) {
         std::lock_guard lock(segmentMutex);
         if (const std::uint8_t* pixels = readIntoSegment(c, root, x, y, w, h)) {
             ++sharedCaptures;
+            if (showsServerPixels(previous, pixels, w, h)) return previous;
             return fromServerPixels(pixels, w, h, std::size_t(w) * 4);
         }
     }

@@ -17,8 +17,9 @@ namespace vintrel::ui::xwindow {
 // Whether the windows run on an X server.
 bool available();
 // The screen's pixels inside `pixelRect` (top-down X pixels of the root window), through
-// shared memory where the server offers it; null when nothing can be read.
-graphics::Image captureRoot(const graphics::Rect& pixelRect);
+// shared memory where the server offers it; null when nothing can be read. `previous`, an
+// earlier capture, is what comes back when the screen still shows its pixels.
+graphics::Image captureRoot(const graphics::Rect& pixelRect, const graphics::Image& previous = {});
 // Readies captureRoot() for `pixelRect`: the shared memory the server writes into is made and
 // written once, so that the next capture costs what later ones do.
 void prepareCapture(const graphics::Rect& pixelRect);

@@ -100,9 +100,20 @@ TEST_F(UnderXvfb, ACaptureReadsTheScreenAsItIsNow) {
     EXPECT_TRUE(pumpUntil([&] { return shows(80, 70, red) && shows(20, 20, blue); }));
     EXPECT_GT(ScreenCapture::sharedMemoryCaptures(), shared) << "every capture went through the socket";
 
+    // Given the last capture, a capture of the same screen is that picture; of a changed
+    // screen, a new one.
+    const auto before = ScreenCapture::capture(frame, 1);
+    ASSERT_TRUE(before);
+    const auto again = ScreenCapture::capture(frame, 1, before);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->image.isSameImage(before->image));
     box->setBackgroundColor(Color::sRGB(0, 1, 0));
     EXPECT_TRUE(pumpUntil([&] { return shows(80, 70, green); }));
     EXPECT_TRUE(shows(20, 20, blue));
+    const auto changed = ScreenCapture::capture(frame, 1, before);
+    ASSERT_TRUE(changed);
+    EXPECT_FALSE(changed->image.isSameImage(before->image));
+    EXPECT_EQ(changed->image.pixel(80, 130), green);
 
     ScreenCapture::releaseMemory();
     EXPECT_TRUE(shows(80, 70, green));
