@@ -532,8 +532,6 @@ TEST_F(UiTest, RenderingShowsTheLayerTreeBottomUp) {
     EXPECT_EQ(image.pixel(20, 25).a, 0);
 }
 
-namespace vintrel::ui::test {
-namespace {
 
 // The picture a rasterised subtree is drawn from while it fades outlives a short absence of
 // its window and is given back after a long one; either way the next frame is drawn right.
@@ -585,8 +583,17 @@ TEST_F(UiTest, UnreasonableGeometryNeitherCrashesNorSticks) {
     EXPECT_EQ(harness->render().pixelWidth(), 100);
 }
 
-}  // namespace
-}  // namespace vintrel::ui::test
+
+// The colours of a 40 × 30 render against another's, on a grid of samples.
+void expectSameColours(const graphics::Image& image, const graphics::Image& expected) {
+    for (int y = 1; y < 30; y += 4)
+        for (int x = 1; x < 40; x += 2) {
+            const auto a = image.pixel(x, y), b = expected.pixel(x, y);
+            ASSERT_EQ(a.r, b.r) << x << "," << y;
+            ASSERT_EQ(a.g, b.g) << x << "," << y;
+            ASSERT_EQ(a.b, b.b) << x << "," << y;
+        }
+}
 
 // A show or hide moves the window's background blur through every radius from none to the
 // blur at rest: the pictures blurred for it beforehand serve every frame, and show what a
@@ -624,13 +631,7 @@ TEST_F(UiTest, ABackgroundBlurPreparedBeforeAMotionBlursNothingOnItsFrames) {
         SCOPED_TRACE(radii[i]);
         window->setBackgroundBlurRadius(radii[i]);
         const graphics::Image image = harness->render();
-        for (int y = 1; y < 30; y += 4)
-            for (int x = 1; x < 40; x += 2) {
-                const auto a = image.pixel(x, y), b = late[i].pixel(x, y);
-                ASSERT_EQ(a.r, b.r) << x << "," << y;
-                ASSERT_EQ(a.g, b.g) << x << "," << y;
-                ASSERT_EQ(a.b, b.b) << x << "," << y;
-            }
+        expectSameColours(image, late[i]);
     }
     EXPECT_EQ(ScreenBeneath::levelsBlurred(), before);
     EXPECT_GT(before, 0u);
@@ -672,13 +673,7 @@ TEST_F(UiTest, ANewPictureBeneathAPreparedBlurHasItsLevelsStartedAtOnce) {
         SCOPED_TRACE(radii[i]);
         window->setBackgroundBlurRadius(radii[i]);
         const graphics::Image image = harness->render();
-        for (int y = 1; y < 30; y += 4)
-            for (int x = 1; x < 40; x += 2) {
-                const auto a = image.pixel(x, y), b = late[i].pixel(x, y);
-                ASSERT_EQ(a.r, b.r) << x << "," << y;
-                ASSERT_EQ(a.g, b.g) << x << "," << y;
-                ASSERT_EQ(a.b, b.b) << x << "," << y;
-            }
+        expectSameColours(image, late[i]);
     }
     EXPECT_EQ(ScreenBeneath::levelsBlurred(), started);
 

@@ -10,6 +10,7 @@
 #include "platform/ui/Window.h"
 #include "support/XvfbApplication.h"
 #include "support/XvfbServer.h"
+#include "support/XvfbSuite.h"
 
 namespace vintrel::ui {
 namespace {
@@ -22,21 +23,10 @@ using test_support::XvfbServer;
 // On a server without a compositing manager a clear window that shows only what it draws
 // lets the screen beneath show around its drawing, where X would otherwise paint black: a
 // white window beneath shows beside the drawn box, the box shows inside it.
-// One server for the executable: the application binds to the first display it is given.
-class UnderXvfb : public ::testing::Test {
+class UnderXvfb : public test_support::XvfbSuite {
 protected:
-    static void SetUpTestSuite() {
-        server_ = new XvfbServer;
-        if (!server_->display().empty()) test_support::bindApplicationTo(*server_);
-    }
-    static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
-    }
-    void SetUp() override { ASSERT_FALSE(server_->display().empty()) << "Xvfb did not start"; }
-    static XvfbServer* server_;
+    void SetUp() override { ASSERT_FALSE(server->display().empty()) << "Xvfb did not start"; }
 };
-XvfbServer* UnderXvfb::server_ = nullptr;
 
 TEST_F(UnderXvfb, TheScreenBeneathShowsAroundWhatAClearWindowDraws) {
     ASSERT_FALSE(WindowSystem::hasCompositingManager());
