@@ -532,7 +532,6 @@ TEST_F(UiTest, RenderingShowsTheLayerTreeBottomUp) {
     EXPECT_EQ(image.pixel(20, 25).a, 0);
 }
 
-
 // The picture a rasterised subtree is drawn from while it fades outlives a short absence of
 // its window and is given back after a long one; either way the next frame is drawn right.
 TEST_F(UiTest, AWindowHiddenForLongGivesBackThePicturesItKeptForMotion) {
