@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/CostCache.h"
 #include "platform/graphics/Painter.h"
 
 namespace vintrel::graphics::Symbols {
@@ -287,19 +288,30 @@ std::map<std::string, Definition, std::less<>> builtIns() {
 struct Registry {
     std::mutex mutex;
     std::map<std::string, Definition, std::less<>> symbols = builtIns();
-    // Pictures already drawn, by name, point size, weight and scale: a list of a thousand
-    // rows shows one symbol a thousand times. Few symbols at few sizes; the bound only
-    // guards against sizes that keep changing.
-    using PictureKey = std::tuple<std::string, double, double, double>;
-    std::map<PictureKey, Image, std::less<>> pictures;
     std::uint64_t drawn = 0;
     std::uint64_t registrations = 0;  // a picture drawn across a registration is not kept
 };
-constexpr std::size_t maximumPictures = 256;
 
 Registry& registry() {
     static Registry r;
     return r;
+}
+
+// Pictures already drawn, by name, point size, weight and scale: a list of a thousand rows
+// shows one symbol a thousand times. Few symbols at few sizes; the bound only guards against
+// sizes that keep changing.
+using PictureKey = std::tuple<std::string, double, double, double>;
+struct PictureKeyHash {
+    std::size_t operator()(const PictureKey& key) const noexcept {
+        std::size_t seed = std::hash<std::string>()(std::get<0>(key));
+        for (double d : {std::get<1>(key), std::get<2>(key), std::get<3>(key)})
+            seed ^= std::hash<double>()(d) + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2);
+        return seed;
+    }
+};
+CostCache<PictureKey, Image, PictureKeyHash>& pictures() {
+    static auto* cache = new CostCache<PictureKey, Image, PictureKeyHash>(0, 256);
+    return *cache;
 }
 
 std::optional<Definition> lookup(std::string_view name) {
@@ -322,7 +334,8 @@ void registerSymbol(const std::string& name, Definition definition) {
     std::lock_guard lock(r.mutex);
     r.symbols[name] = std::move(definition);
     ++r.registrations;
-    std::erase_if(r.pictures, [&](const auto& entry) { return std::get<0>(entry.first) == name; });
+    // Registrations are rare (at start): every picture is drawn again rather than sought out.
+    pictures().removeAllObjects();
 }
 
 bool exists(std::string_view name) { return lookup(name).has_value(); }
@@ -335,15 +348,15 @@ Size size(std::string_view name, double pointSize) {
 
 Image image(std::string_view name, double pointSize, FontWeight weight, double scale) {
     Registry& r = registry();
-    // A number that is not finite would break the map's order; such a picture is not kept.
+    // A number that is not finite never equals itself; such a picture is not kept.
     const bool keepable = std::isfinite(pointSize) && std::isfinite(weight.value) && std::isfinite(scale);
-    const Registry::PictureKey key{std::string(name), pointSize, weight.value, scale};
+    const PictureKey key{std::string(name), pointSize, weight.value, scale};
     std::optional<Definition> d;
     std::uint64_t registrations = 0;
     {
         std::lock_guard lock(r.mutex);
         if (keepable)
-            if (auto it = r.pictures.find(key); it != r.pictures.end()) return it->second;
+            if (auto picture = pictures().object(key)) return *picture;
         if (auto it = r.symbols.find(name); it != r.symbols.end()) d = it->second;
         registrations = r.registrations;
     }
@@ -358,8 +371,7 @@ Image image(std::string_view name, double pointSize, FontWeight weight, double s
     ++r.drawn;
     // A symbol replaced while this was drawn: the picture may be of the old definition.
     if (!keepable || r.registrations != registrations) return picture;
-    if (r.pictures.size() >= maximumPictures) r.pictures.clear();
-    r.pictures.emplace(key, picture);
+    pictures().setObject(key, picture);
     return picture;
 }
 
