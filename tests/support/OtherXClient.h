@@ -91,6 +91,29 @@ public:
         xcb_flush(c_);
     }
 
+    // Plays a window manager: lists `windows` as its clients (_NET_CLIENT_LIST).
+    void listClients(const std::vector<xcb_window_t>& windows) {
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, screen_->root, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 32,
+                            std::uint32_t(windows.size()), windows.data());
+        xcb_flush(c_);
+    }
+    // Sets a property of 32-bit numbers of `type` (the root's when `window` is 0).
+    void setNumbers(xcb_window_t window, const char* name, xcb_atom_t type, const std::vector<std::uint32_t>& numbers) {
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window ? window : screen_->root, atom(name), type, 32,
+                            std::uint32_t(numbers.size()), numbers.data());
+        xcb_flush(c_);
+    }
+    // Sets a property that lists atoms by name.
+    void setAtoms(xcb_window_t window, const char* name, const std::vector<const char*>& values) {
+        std::vector<std::uint32_t> numbers;
+        for (const char* value : values) numbers.push_back(atom(value));
+        setNumbers(window, name, XCB_ATOM_ATOM, numbers);
+    }
+    void unmap(xcb_window_t window) {
+        xcb_unmap_window(c_, window);
+        xcb_flush(c_);
+    }
+
 private:
     xcb_atom_t atom(const char* name) {
         auto* reply = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, std::uint16_t(std::strlen(name)), name), nullptr);
