@@ -322,7 +322,7 @@ void LaunchPanelController::warmUpWindow() {
     const double earlier = model_->progress.value();
     model_->progress.set(1);
     preparePresentation(*screen);
-    panel_->prepareScreenCapture();
+    panel_->prepareToShow();
     // X shows a window ordered front even at alpha 0 without a compositing manager, so the
     // tree is composited once off screen instead: the first show finds it built and drawn,
     // and the picture its motion scales and fades made.

@@ -248,6 +248,18 @@ public:
     }
     void setVisible(bool visible) override { window_.setVisible(visible); }
     void releaseKeptPictures() override { compositor_.releaseKeptPictures(); }
+    void prepareToShow() override {
+        if (!window_.handle()) window_.create();
+        if (store_.size() == window_.size() && inStore_) return;
+        // Made and written once here: fresh memory costs a page fault per page when first
+        // written, tens of milliseconds for a screen-sized store on the first show's frame.
+        store_.resize(window_.size());
+        const QRegion all(QRect(QPoint(0, 0), window_.size()));
+        store_.beginPaint(all);
+        if (auto* image = dynamic_cast<QImage*>(store_.paintDevice()); image && !image->isNull())
+            image->fill(Qt::transparent);
+        store_.endPaint();
+    }
     void raise() override {
         // The display-less platform has no stacking to change.
         if (window_.isVisible() && QGuiApplication::platformName() != "offscreen") window_.raise();

@@ -215,7 +215,8 @@ void Window::releaseKeptMemory() {
     Application::shared().releaseUnusedMemory();
 }
 
-void Window::prepareScreenCapture() {
+void Window::prepareToShow() {
+    backend_->prepareToShow();
     if (capturesBeneath_) ScreenCapture::prepare(frame_, backingScaleFactor());
 }
 

@@ -132,9 +132,10 @@ public:
     bool capturesScreenBeneath() const { return capturesBeneath_; }
     void setCapturesScreenBeneath(bool captures);
     std::optional<ScreenCapture> screenCaptureBeneath() const;
-    // Readies the capture of the screen beneath the window's frame, off the path of a show:
-    // the first capture then costs what later ones do.
-    void prepareScreenCapture();
+    // Readies, off the path of a show, what the window's first show would make: the window
+    // system's window and the memory it is drawn in, and the capture of the screen beneath
+    // its frame. The first show then costs what later ones do.
+    void prepareToShow();
     void setScreenBeneathFallback(graphics::Image picture, const graphics::Rect& frame);
     int backgroundBlurRadius() const { return backgroundBlurRadius_; }
     void setBackgroundBlurRadius(int radius);

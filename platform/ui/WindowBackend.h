@@ -39,6 +39,8 @@ public:
     // Makes the images of the subtrees that ask to be rasterised at the root's presentation
     // now, for later frames to draw (see layers::Compositor::prepareRasters); shows nothing.
     virtual void prepareRasters(const layers::Layer& root, graphics::Size size) = 0;
+    // Makes the window system's window and the memory frames are drawn in, while hidden.
+    virtual void prepareToShow() = 0;
     // Gives back the pictures kept for frames to come (the window stays hidden a while).
     virtual void releaseKeptPictures() = 0;
     // The last composited pixels (top-down rows), for tests and snapshots.
