@@ -1323,6 +1323,18 @@ bool blursStillKept(const Compositor::Caches::Group& group, const Compositor::Ca
     });
 }
 
+// The images kept for groups inside a group drawn from its own kept image stay kept: the frame
+// in which the outer one no longer needs a group (a fade reaching full opacity) draws them as
+// they are instead of painting them again.
+void keepNestedGroups(const Compositor::Node& node, Compositor::Caches& caches) {
+    for (const auto& child : node.children) {
+        if (child.culled) continue;
+        if (auto found = caches.groups.find(child.layer->identifier()); found != caches.groups.end())
+            found->second.used = true;
+        keepNestedGroups(child, caches);
+    }
+}
+
 void paintNode(const Compositor::Node& node, Painter& painter, PaintContext& context, double alpha) {
     if (context.stopped || node.culled) return;
     if (context.skipUntil) {
@@ -1385,6 +1397,7 @@ void paintNode(const Compositor::Node& node, Painter& painter, PaintContext& con
         if (kept->signature == signature && kept->area == groupArea && kept->pixelScale == context.pixelScale &&
             !kept->image.isNull() && blursStillKept(*kept, *context.caches)) {
             drawGroupImage(painter, kept->image, groupArea, alpha * opacity, node.p, InterpolationQuality::none);
+            keepNestedGroups(node, *context.caches);
             return;
         }
     }

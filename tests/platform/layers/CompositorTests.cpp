@@ -523,6 +523,40 @@ TEST_F(CompositorTest, AFadingGroupKeepsItsImageWhileOnlyItsOpacityChangesAndMat
     }
 }
 
+// A backdrop fading in over a still picture holds a half-transparent glass, itself a group: at
+// full opacity the backdrop is no group any more, and the glass's group is drawn from the image
+// kept while it lay inside the backdrop's, with nothing grouped or blurred again.
+TEST_F(CompositorTest, AGroupInsideAFadingGroupKeepsItsImageWhenTheFadeEnds) {
+    auto screen = box({0, 0, 100, 100}, Color::clear());
+    screen->setContents(opaqueNoise(100, 100));
+    root->addSublayer(screen);
+    auto backdrop = box({0, 0, 100, 100}, Color::clear());
+    auto frosted = box({0, 0, 100, 100}, Color::clear());
+    frosted->setOpacity(0.5);
+    auto glass = box({0, 0, 100, 100}, Color::white(0.9, 0.3));
+    glass->setBackdropBlur(BlurFilter{"gaussianBlur", 6});
+    frosted->addSublayer(glass);
+    frosted->addSublayer(box({20, 20, 30, 30}, red));
+    backdrop->addSublayer(frosted);
+    backdrop->addSublayer(box({60, 60, 20, 20}, Color::black(0.2)));
+    root->addSublayer(backdrop);
+    struct Case {
+        double opacity;
+        std::uint64_t groupImages;
+    };
+    const Case cases[] = {{0.3, 2}, {0.6, 0}, {1, 0}, {0.5, 1}, {1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opacity);
+        backdrop->setOpacity(c.opacity);
+        const auto before = Compositor::counters();
+        paint();
+        const auto after = Compositor::counters();
+        EXPECT_EQ(differingFromAfresh(canvas, *root), 0);
+        EXPECT_EQ(after.groupImages - before.groupImages, c.groupImages);
+        if (c.groupImages == 0) EXPECT_EQ(after.backdropBlurs, before.backdropBlurs);
+    }
+}
+
 // A picture made by prepareRasters() with the tree as at rest is what the frames of a motion
 // draw: the subtree fades and scales over a world that changes beneath it, and its glass keeps
 // blurring the world at rest, with nothing drawn or blurred again. It stays kept through
