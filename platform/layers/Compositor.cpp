@@ -1578,9 +1578,14 @@ void paintNode(const Compositor::Node& node, Painter& painter, PaintContext& con
     if (slot && keepsGroupImage(node, context)) {
         kept = slot;
         signature = groupSignature(node, context);
-        if (kept->signature == signature && kept->area == groupArea && kept->pixelScale == context.pixelScale &&
+        if (kept->signature == signature && kept->area.contains(groupArea) && kept->pixelScale == context.pixelScale &&
             !kept->image.isNull() && blursStillKept(*kept, *context.caches)) {
-            drawGroupImage(painter, kept->image, groupArea, alpha * opacity, node.p, InterpolationQuality::none);
+            // An area within the image's takes its part: each area is painted as if alone, so
+            // those are the pixels an image of this area alone would hold.
+            painter.save();
+            if (kept->area != groupArea) painter.clip(groupArea);
+            drawGroupImage(painter, kept->image, kept->area, alpha * opacity, node.p, InterpolationQuality::none);
+            painter.restore();
             keepNestedGroups(node, *context.caches);
             return;
         }

@@ -525,7 +525,8 @@ TEST_F(CompositorTest, AFadingGroupKeepsItsImageWhileOnlyItsOpacityChangesAndMat
 
 // A backdrop fading in over a still picture holds a half-transparent glass, itself a group: at
 // full opacity the backdrop is no group any more, and the glass's group is drawn from the image
-// kept while it lay inside the backdrop's, with nothing grouped or blurred again.
+// kept while it lay inside the backdrop's, with nothing grouped or blurred again. A change over
+// part of a group takes that part of its kept image.
 TEST_F(CompositorTest, AGroupInsideAFadingGroupKeepsItsImageWhenTheFadeEnds) {
     auto screen = box({0, 0, 100, 100}, Color::clear());
     screen->setContents(opaqueNoise(100, 100));
@@ -540,14 +541,25 @@ TEST_F(CompositorTest, AGroupInsideAFadingGroupKeepsItsImageWhenTheFadeEnds) {
     backdrop->addSublayer(frosted);
     backdrop->addSublayer(box({60, 60, 20, 20}, Color::black(0.2)));
     root->addSublayer(backdrop);
+    auto above = box({40, 40, 10, 10}, green.withAlpha(0.5));
+    root->addSublayer(above);
     struct Case {
-        double opacity;
+        const char* name;
+        std::function<void()> change;
         std::uint64_t groupImages;
     };
-    const Case cases[] = {{0.3, 2}, {0.6, 0}, {1, 0}, {0.5, 1}, {1, 0}};
+    const Case cases[] = {
+        {"faded in", [&] { backdrop->setOpacity(0.3); }, 2},
+        {"faded on", [&] { backdrop->setOpacity(0.6); }, 0},
+        {"a layer above part of it changed", [&] { above->setBackgroundColor(blue.withAlpha(0.5)); }, 0},
+        {"opaque", [&] { backdrop->setOpacity(1); }, 0},
+        {"a layer above part of it changed, opaque", [&] { above->setBackgroundColor(red.withAlpha(0.5)); }, 0},
+        {"faded again", [&] { backdrop->setOpacity(0.5); }, 1},
+        {"opaque again", [&] { backdrop->setOpacity(1); }, 0},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.opacity);
-        backdrop->setOpacity(c.opacity);
+        SCOPED_TRACE(c.name);
+        c.change();
         const auto before = Compositor::counters();
         paint();
         const auto after = Compositor::counters();
