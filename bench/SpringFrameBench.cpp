@@ -1,11 +1,13 @@
 // One frame of the show or hide spring in the launcher's real scene at the benchmarks' scale: the progress
 // tick, the backdrop's alpha and blur, and the window laid out and composited. Each motion
-// starts as the controller starts it, with its picture prepared at rest.
+// starts as the controller starts it, with its picture prepared at rest. The show's last frame,
+// where the picture gives way to the live content, is timed on its own.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 
 #include "LauncherPanelScene.h"
+#include "platform/layers/Compositor.h"
 
 namespace vintrel {
 namespace {
@@ -35,10 +37,53 @@ void BM_ShowFrameWallpaper(benchmark::State& state) { springFrames(state, Dashbo
 void BM_ShowFrameGlass(benchmark::State& state) { springFrames(state, DashboardBackgroundStyle::glass, 0, 1); }
 void BM_HideFrameWallpaper(benchmark::State& state) { springFrames(state, DashboardBackgroundStyle::wallpaper, 1, 0); }
 void BM_HideFrameGlass(benchmark::State& state) { springFrames(state, DashboardBackgroundStyle::glass, 1, 0); }
+
+// The show's last frame: the spring has settled at rest and the content, drawn as one picture
+// through the motion, turns live again.
+void BM_ShowLastFrameGlass(benchmark::State& state) {
+    bench::LauncherPanelScene scene(41, true, DashboardBackgroundStyle::glass, 41);
+    layers::Compositor::Counters spent;
+    std::size_t frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        scene.prepareMotion(0);
+        foundation::MainQueue::drain();
+        scene.launcher->displayIfNeeded();
+        Spring spring{0, 0, 1, 0.3};
+        while (!spring.advance(1.0 / 60)) {
+            scene.setProgress(std::clamp(spring.value, 0.0, 1.0));
+            foundation::MainQueue::drain();
+            scene.launcher->displayIfNeeded();
+        }
+        scene.setProgress(1);
+        foundation::MainQueue::drain();
+        scene.launcher->displayIfNeeded();
+        const auto before = layers::Compositor::counters();
+        state.ResumeTiming();
+        scene.model->isPresentationMoving.set(false);
+        foundation::MainQueue::drain();
+        scene.launcher->displayIfNeeded();
+        state.PauseTiming();
+        const auto after = layers::Compositor::counters();
+        spent.backdropBlurs += after.backdropBlurs - before.backdropBlurs;
+        spent.resamplings += after.resamplings - before.resamplings;
+        spent.groupImages += after.groupImages - before.groupImages;
+        spent.rasterizations += after.rasterizations - before.rasterizations;
+        ++frames;
+        state.ResumeTiming();
+    }
+    const double n = double(std::max<std::size_t>(frames, 1));
+    state.counters["blurs"] = double(spent.backdropBlurs) / n;
+    state.counters["resamplings"] = double(spent.resamplings) / n;
+    state.counters["groupImages"] = double(spent.groupImages) / n;
+    state.counters["rasterizations"] = double(spent.rasterizations) / n;
+}
+
 BENCHMARK(BM_ShowFrameWallpaper)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowFrameGlass)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HideFrameWallpaper)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HideFrameGlass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShowLastFrameGlass)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vintrel

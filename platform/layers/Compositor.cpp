@@ -342,6 +342,12 @@ struct Compositor::Caches {
         Image blurred;
         Rect source;
         double sigma = 0;
+        // Made with the picture of a rasterised subtree, for the glass in it once it is drawn
+        // live: what lay beneath the glass then (beneathSignature()), and the pictures that
+        // signature names by address, held so that no other picture takes one meanwhile. The
+        // first frame that draws the glass live keeps the blur only if nothing beneath differs.
+        std::optional<std::size_t> beneath;
+        std::vector<Image> beneathPictures;
     };
     std::map<std::pair<std::uint64_t, double>, Blur> blurs;
 
@@ -559,6 +565,15 @@ struct PaintContext {
     // a glass holds still while the raster is drawn, and a glass beneath other glass (the
     // backdrop beneath every block) is painted for each glass above it.
     std::map<std::pair<std::uint64_t, double>, Compositor::Caches::Blur>* rasterBlurs = nullptr;
+    // Drawing a raster whose pixels are the canvas's own, one to one on whole pixels: its glass
+    // blurs what lies beneath it in the frame's tree (`liveRoot`, at `livePixelScale` over
+    // `liveCanvas`), as it will once live, and a glass of the subtree keeps that blur for then.
+    // The blurs made so far for this raster, in canvas space, by layer and density.
+    const Compositor::Node* liveRoot = nullptr;
+    double livePixelScale = 1;
+    Rect liveCanvas = Rect::infinite();
+    AffineTransform rasterToCanvas;
+    std::map<std::pair<std::uint64_t, double>, Compositor::Caches::Blur>* liveBlurs = nullptr;
     // An opaque layer that hides all of the region, and its ancestors: nothing painted before
     // it shows, so painting starts there.
     const Compositor::Node* skipUntil = nullptr;
@@ -813,9 +828,154 @@ BackdropSource backdropSource(const Compositor::Node& node, double pixelScale) {
     return result;
 }
 
+void drawBlurredBackdrop(const Compositor::Node& node, Painter& painter, PaintContext& context, double alpha,
+                         const Image& blurred, const Rect& source);
+
+const Compositor::Node* findPlanned(const Compositor::Node& node, const Layer* layer) {
+    if (node.layer == layer) return &node;
+    for (const auto& child : node.children)
+        if (const Compositor::Node* found = findPlanned(child, layer)) return found;
+    return nullptr;
+}
+
+// Where the blur of a glass reaches, in canvas space, whatever density it is made at.
+Rect glassReach(const Compositor::Node& glass) {
+    const Rect area = intersect(glass.toCanvas.apply(glass.p.bounds.standardized()), glass.clip);
+    if (area.isNull()) return Rect::null();
+    const double sigma = std::max(finiteOr(glass.p.backdropBlur->inputRadius, 0), 0.0) * lengthScale(glass.toCanvas);
+    // The blur's margin, and whole pixels of the lowest density it is made at (see backdropSource).
+    const double margin = std::ceil(3 * sigma) + 16;
+    return area.insetBy(-margin, -margin);
+}
+
+// The glass layers painted before `glass`, in painting order; false when it is not in the tree.
+bool collectGlassBefore(const Compositor::Node& node, const Layer* glass, std::vector<const Compositor::Node*>& out) {
+    if (node.layer == glass) return true;
+    if (node.culled) return false;
+    if (node.p.backdropBlur) out.push_back(&node);
+    if (node.mask && collectGlassBefore(*node.mask, glass, out)) return false;
+    for (const auto& child : node.children)
+        if (collectGlassBefore(child, glass, out)) return true;
+    return false;
+}
+
+// What lies beneath a glass layer within its blur's reach in a planned tree, by value: each
+// layer painted before it there, told as collectPaintingOrder() tells it, rasterised subtrees
+// looked into. Two plans that give the same signature paint the same pixels beneath the glass.
+struct BeneathWalk {
+    const Layer* glass = nullptr;
+    Rect reach;
+    // Glass beneath it within a reach that counts, in painting order, with its own reach: what
+    // lies beneath that glass within it counts too, until the walk passes that glass.
+    std::vector<std::pair<const Compositor::Node*, Rect>> below;
+    std::size_t next = 0;
+    std::vector<Image>* pictures = nullptr;  // the contents pictures the signature names
+    std::size_t signature = 43;
+    bool changing = false;
+
+    bool counts(const Rect& area) const {
+        if (area.isNull()) return false;
+        if (area.intersects(reach)) return true;
+        for (std::size_t i = next; i < below.size(); ++i)
+            if (area.intersects(below[i].second)) return true;
+        return false;
+    }
+};
+
+bool walkBeneath(const Compositor::Node& node, BeneathWalk& walk, bool beyondReachToo) {
+    if (node.layer == walk.glass) return true;
+    if (node.culled) return false;
+    if (!beyondReachToo && !walk.counts(node.canvasArea())) return false;
+    walk.changing = walk.changing || node.changing;
+    std::size_t h = hashTransform(ownSignature(*node.layer, node.p), node.toCanvas);
+    for (double v : {node.clip.origin.x, node.clip.origin.y, node.clip.size.width, node.clip.size.height, node.alpha,
+                     node.p.opacity, double(node.p.compositingMode), double(node.p.compositesAsGroup),
+                     double(node.layer->identifier()), double(node.children.size())})
+        h = hashCombine(h, v);
+    walk.signature = hashCombine(walk.signature, double(h));
+    if (walk.pictures && !node.p.contents.isNull()) walk.pictures->push_back(node.p.contents);
+    if (walk.next < walk.below.size() && walk.below[walk.next].first == &node) ++walk.next;
+    // A mask, or a shadow cast by the sublayers, shows within the reach what lies beyond it.
+    if (node.mask) walkBeneath(*node.mask, walk, true);
+    const bool childrenBeyondReachToo = beyondReachToo || castsSubtreeShadow(node.p, !node.children.empty());
+    for (const auto& child : node.children)
+        if (walkBeneath(child, walk, childrenBeyondReachToo)) return true;
+    return false;
+}
+
+// Nothing when the glass is not in the tree or something painted before it within its reach
+// animates.
+std::optional<std::size_t> beneathSignature(const Compositor::Node& root, const Compositor::Node& glass,
+                                            std::vector<Image>* pictures) {
+    std::vector<const Compositor::Node*> earlier;
+    if (!collectGlassBefore(root, glass.layer, earlier)) return std::nullopt;
+    BeneathWalk walk;
+    walk.glass = glass.layer;
+    walk.reach = glassReach(glass);
+    walk.pictures = pictures;
+    if (walk.reach.isNull()) return std::nullopt;
+    // From the last glass back: one counts when it lies within a reach that counts after it.
+    for (auto it = earlier.rbegin(); it != earlier.rend(); ++it)
+        if (walk.counts((*it)->canvasArea())) walk.below.insert(walk.below.begin(), {*it, glassReach(**it)});
+    if (!walkBeneath(root, walk, false) || walk.changing) return std::nullopt;
+    return walk.signature;
+}
+
+// The blur of a glass drawn into a raster whose pixels are the canvas's own: made in canvas
+// space over the frame's tree, as the glass will need it once live, and drawn into the raster
+// from there. A glass of the rasterised subtree keeps it for the frame that draws it live,
+// with what lies beneath it now. Nothing when the raster is not drawn so or the glass shows
+// nothing on the canvas.
+std::optional<Compositor::Caches::Blur> liveGlassBlur(const Compositor::Node& node, PaintContext& context) {
+    if (!context.liveRoot || !context.liveBlurs) return std::nullopt;
+    const Compositor::Node* live = findPlanned(*context.liveRoot, node.layer);
+    if (!live) return std::nullopt;
+    const auto [source, density, sigma] = backdropSource(*live, context.livePixelScale);
+    if (source.isNull()) return std::nullopt;
+    const std::pair<std::uint64_t, double> key{node.layer->identifier(), density};
+    auto& made = (*context.liveBlurs)[key];
+    if (made.source == source && made.sigma == sigma && !made.blurred.isNull()) return made;
+    std::optional<std::size_t> beneath;
+    std::vector<Image> pictures;
+    if (context.rasterizing && contains(*context.rasterizing, node.layer))
+        beneath = beneathSignature(*context.liveRoot, *live, &pictures);
+    auto& kept = context.caches->blurs;
+    if (auto found = kept.find(key); beneath && found != kept.end() && found->second.beneath == beneath &&
+                                     found->second.source == source && found->second.sigma == sigma &&
+                                     !found->second.blurred.isNull()) {
+        made = {found->second.blurred, source, sigma, std::nullopt, {}};
+        return made;
+    }
+    // Copies by name: clang 14 refuses a lambda that captures a structured binding.
+    Image under = offscreen(source, density, [&, source = source, density = density](Painter& offscreenPainter) {
+        PaintContext below;
+        below.caches = context.caches;
+        below.pixelScale = density;
+        below.region = source;
+        below.canvas = context.liveCanvas;
+        below.root = context.liveRoot;
+        below.stopAt = node.layer;
+        // The glass beneath it (the backdrop's) is blurred once for all the raster's glass, and
+        // none of the frame's kept blurs is taken: they are kept for what the last frame showed.
+        below.rasterizing = context.liveRoot;
+        below.rasterBlurs = context.liveBlurs;
+        below.keepsCaches = context.keepsCaches;
+        paintNode(*context.liveRoot, offscreenPainter, below, 1);
+    });
+    made = {gaussianBlur(under, sigma * density), source, sigma, std::nullopt, {}};
+    ++totals.backdropBlurs;
+    if (beneath) kept[key] = {made.blurred, source, sigma, beneath, std::move(pictures)};
+    return made;
+}
+
 void drawBackdrop(const Compositor::Node& node, Painter& painter, PaintContext& context, double alpha) {
     const LayerProperties& p = node.p;
     if (!p.backdropBlur || !context.root) return;
+    if (auto live = liveGlassBlur(node, context)) {
+        drawBlurredBackdrop(node, painter, context, alpha, live->blurred,
+                            context.rasterToCanvas.inverted().apply(live->source));
+        return;
+    }
     const auto [source, density, sigma] = backdropSource(node, context.pixelScale);
     if (source.isNull()) return;
     // What lies beneath is painted for the layer's whole area, whatever part of it is being
@@ -830,7 +990,7 @@ void drawBackdrop(const Compositor::Node& node, Painter& painter, PaintContext& 
     auto* kept = context.rasterizing ? (context.rasterBlurs ? &(*context.rasterBlurs)[{node.layer->identifier(), density}] : nullptr)
                                      : &context.caches->blurs[{node.layer->identifier(), density}];
     Image blurred;
-    if (kept && kept->source == source && kept->sigma == sigma && !kept->blurred.isNull()) {
+    if (kept && kept->source == source && kept->sigma == sigma && !kept->blurred.isNull() && !kept->beneath) {
         blurred = kept->blurred;
     } else {
         // Copies by name: clang 14 refuses a lambda that captures a structured binding.
@@ -845,8 +1005,16 @@ void drawBackdrop(const Compositor::Node& node, Painter& painter, PaintContext& 
         });
         blurred = gaussianBlur(beneath, sigma * density);
         ++totals.backdropBlurs;
-        if (kept) *kept = {blurred, source, sigma};
+        if (kept) *kept = {blurred, source, sigma, std::nullopt, {}};
     }
+    drawBlurredBackdrop(node, painter, context, alpha, blurred, source);
+}
+
+// Lays the glass's blur of what lies beneath it (`source`: where `blurred` goes, in the
+// painter's space) within the glass's shape.
+void drawBlurredBackdrop(const Compositor::Node& node, Painter& painter, PaintContext& context, double alpha,
+                         const Image& blurred, const Rect& source) {
+    const LayerProperties& p = node.p;
     // Where nothing needs cutting, the blur is widened to the screen's density as pictures
     // are, straight into the target: a square-cornered glass upright on the canvas is clipped
     // by its bounds alone (a glass filling the screen while it fades in and out, every frame;
@@ -1109,7 +1277,18 @@ const Compositor::Caches::Raster* raster(const Compositor::Node& node, PaintCont
         return &raster;
     raster.beneath.reset();
     ++totals.rasterizations;
-    std::map<std::pair<std::uint64_t, double>, Compositor::Caches::Blur> blurs;
+    std::map<std::pair<std::uint64_t, double>, Compositor::Caches::Blur> blurs, liveBlurs;
+    // At rest the raster's pixels are the canvas's: scaled by the canvas's own density and
+    // placed on whole pixels, at full opacity (a show's picture at its last frame). Its glass
+    // then blurs what lies beneath it on the canvas, the same pixels the live glass needs.
+    const AffineTransform& t = node.toCanvas;
+    const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+    const bool placedInFrame = context.root && context.root != &node && !context.rasterizing;
+    const bool oneToOne = placedInFrame && !context.stopAt && t.b == 0 && t.c == 0 && t.a > 0 && t.d > 0 &&
+                          std::abs(t.a - t.d) <= 1e-9 * t.a &&
+                          std::abs(t.a * context.pixelScale / scale - 1) <= 1e-9 &&
+                          whole(t.tx * context.pixelScale) && whole(t.ty * context.pixelScale) && node.alpha >= 1 &&
+                          node.p.opacity >= 1;
     raster.image = offscreen(area, scale, [&](Painter& offscreenPainter) {
         // Paint the subtree in its own bounds space, the raster's canvas: the node as if it
         // had no placement.
@@ -1121,7 +1300,6 @@ const Compositor::Caches::Raster* raster(const Compositor::Node& node, PaintCont
         // The whole frame in the image's space: glass inside the subtree blurs what lies
         // beneath it there, as it was when the image was made.
         Compositor::Node world;
-        const bool placedInFrame = context.root && context.root != &node && !context.rasterizing;
         if (placedInFrame) {
             relocate(world, *context.root, node.toCanvas.inverted());
             // There too its opacity is the drawing's.
@@ -1132,6 +1310,11 @@ const Compositor::Caches::Raster* raster(const Compositor::Node& node, PaintCont
         inner.region = Rect::infinite();
         inner.rasterizing = &local;
         inner.rasterBlurs = &blurs;
+        inner.liveRoot = oneToOne ? context.root : nullptr;
+        inner.livePixelScale = context.pixelScale;
+        inner.liveCanvas = context.canvas;
+        inner.rasterToCanvas = t;
+        inner.liveBlurs = &liveBlurs;
         inner.root = placedInFrame ? &world : &local;
         inner.stopAt = nullptr;
         inner.stopped = false;
@@ -1220,6 +1403,7 @@ void drawSubtreeShadow(const Compositor::Node& node, Painter& painter, PaintCont
             inner.region = Rect::infinite();
             inner.rasterizing = &local;
             inner.rasterBlurs = nullptr;
+            inner.liveRoot = nullptr;
             inner.root = &local;
             inner.stopAt = nullptr;
             inner.stopped = false;
@@ -1323,6 +1507,18 @@ bool blursStillKept(const Compositor::Caches::Group& group, const Compositor::Ca
     });
 }
 
+// The images kept for groups inside a group drawn from its own kept image stay kept: the frame
+// in which the outer one no longer needs a group (a fade reaching full opacity) draws them as
+// they are instead of painting them again.
+void keepNestedGroups(const Compositor::Node& node, Compositor::Caches& caches) {
+    for (const auto& child : node.children) {
+        if (child.culled) continue;
+        if (auto found = caches.groups.find(child.layer->identifier()); found != caches.groups.end())
+            found->second.used = true;
+        keepNestedGroups(child, caches);
+    }
+}
+
 void paintNode(const Compositor::Node& node, Painter& painter, PaintContext& context, double alpha) {
     if (context.stopped || node.culled) return;
     if (context.skipUntil) {
@@ -1382,9 +1578,15 @@ void paintNode(const Compositor::Node& node, Painter& painter, PaintContext& con
     if (slot && keepsGroupImage(node, context)) {
         kept = slot;
         signature = groupSignature(node, context);
-        if (kept->signature == signature && kept->area == groupArea && kept->pixelScale == context.pixelScale &&
+        if (kept->signature == signature && kept->area.contains(groupArea) && kept->pixelScale == context.pixelScale &&
             !kept->image.isNull() && blursStillKept(*kept, *context.caches)) {
-            drawGroupImage(painter, kept->image, groupArea, alpha * opacity, node.p, InterpolationQuality::none);
+            // An area within the image's takes its part: each area is painted as if alone, so
+            // those are the pixels an image of this area alone would hold.
+            painter.save();
+            if (kept->area != groupArea) painter.clip(groupArea);
+            drawGroupImage(painter, kept->image, kept->area, alpha * opacity, node.p, InterpolationQuality::none);
+            painter.restore();
+            keepNestedGroups(node, *context.caches);
             return;
         }
     }
@@ -1593,9 +1795,44 @@ Rect Compositor::prepare(const Layer& root, const Rect& canvas, double time, dou
     if (rootNode) collectPainted(*rootNode, time, now, backdrops, glassAncestors, path);
 
     DamageList damage(canvas, pixelScale, damageGrid_);
+    // A blur made with a raster for its glass once live (see liveGlassBlur) holds while what
+    // lies beneath the glass is what lay beneath it then: told the first frame that draws the
+    // glass live, whose damage since the last frame says nothing of it, and kept meanwhile while
+    // the glass is in the tree.
+    std::unordered_set<std::uint64_t> checked;
+    for (const Node* node : backdrops) {
+        const std::uint64_t id = node->layer->identifier();
+        std::optional<std::size_t> beneath;
+        bool told = false;
+        for (auto it = caches_->blurs.lower_bound({id, std::numeric_limits<double>::lowest()});
+             it != caches_->blurs.end() && it->first.first == id;) {
+            if (!it->second.beneath) {
+                ++it;
+                continue;
+            }
+            if (!told) beneath = beneathSignature(*rootNode, *node, nullptr);
+            told = true;
+            if (beneath && it->second.beneath == beneath) {
+                it->second.beneath.reset();
+                it->second.beneathPictures.clear();
+                checked.insert(id);
+                ++it;
+            } else {
+                it = caches_->blurs.erase(it);
+            }
+        }
+    }
     // Blurs kept for glass layers still in the tree; each goes when something beneath it
     // changes within its reach.
+    std::unordered_set<std::uint64_t> inTree;
+    bool treeCollected = false;
     std::erase_if(caches_->blurs, [&](const auto& entry) {
+        if (entry.second.beneath) {
+            if (!treeCollected) collectIdentifiers(root, inTree);
+            treeCollected = true;
+            return !inTree.count(entry.first.first);
+        }
+        if (checked.count(entry.first.first)) return false;
         return everythingDamaged_ || std::none_of(backdrops.begin(), backdrops.end(), [&](const Node* node) {
                    return node->layer->identifier() == entry.first.first;
                });
@@ -1643,6 +1880,7 @@ Rect Compositor::prepare(const Layer& root, const Rect& canvas, double time, dou
         // its opacity, transform and clip in their own signatures (a panel fading in over a
         // still picture leaves the glass in it on the blur it has).
         for (const Node* node : backdrops) {
+            if (checked.count(node->layer->identifier())) continue;
             const auto& painted = now[node->layer->identifier()];
             const Rect reach = backdropSource(*node, pixelScale).source;
             const auto& ancestors = glassAncestors[node->layer->identifier()];

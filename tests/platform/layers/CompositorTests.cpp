@@ -523,6 +523,52 @@ TEST_F(CompositorTest, AFadingGroupKeepsItsImageWhileOnlyItsOpacityChangesAndMat
     }
 }
 
+// A backdrop fading in over a still picture holds a half-transparent glass, itself a group: at
+// full opacity the backdrop is no group any more, and the glass's group is drawn from the image
+// kept while it lay inside the backdrop's, with nothing grouped or blurred again. A change over
+// part of a group takes that part of its kept image.
+TEST_F(CompositorTest, AGroupInsideAFadingGroupKeepsItsImageWhenTheFadeEnds) {
+    auto screen = box({0, 0, 100, 100}, Color::clear());
+    screen->setContents(opaqueNoise(100, 100));
+    root->addSublayer(screen);
+    auto backdrop = box({0, 0, 100, 100}, Color::clear());
+    auto frosted = box({0, 0, 100, 100}, Color::clear());
+    frosted->setOpacity(0.5);
+    auto glass = box({0, 0, 100, 100}, Color::white(0.9, 0.3));
+    glass->setBackdropBlur(BlurFilter{"gaussianBlur", 6});
+    frosted->addSublayer(glass);
+    frosted->addSublayer(box({20, 20, 30, 30}, red));
+    backdrop->addSublayer(frosted);
+    backdrop->addSublayer(box({60, 60, 20, 20}, Color::black(0.2)));
+    root->addSublayer(backdrop);
+    auto above = box({40, 40, 10, 10}, green.withAlpha(0.5));
+    root->addSublayer(above);
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        std::uint64_t groupImages;
+    };
+    const Case cases[] = {
+        {"faded in", [&] { backdrop->setOpacity(0.3); }, 2},
+        {"faded on", [&] { backdrop->setOpacity(0.6); }, 0},
+        {"a layer above part of it changed", [&] { above->setBackgroundColor(blue.withAlpha(0.5)); }, 0},
+        {"opaque", [&] { backdrop->setOpacity(1); }, 0},
+        {"a layer above part of it changed, opaque", [&] { above->setBackgroundColor(red.withAlpha(0.5)); }, 0},
+        {"faded again", [&] { backdrop->setOpacity(0.5); }, 1},
+        {"opaque again", [&] { backdrop->setOpacity(1); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        const auto before = Compositor::counters();
+        paint();
+        const auto after = Compositor::counters();
+        EXPECT_EQ(differingFromAfresh(canvas, *root), 0);
+        EXPECT_EQ(after.groupImages - before.groupImages, c.groupImages);
+        if (c.groupImages == 0) EXPECT_EQ(after.backdropBlurs, before.backdropBlurs);
+    }
+}
+
 // A picture made by prepareRasters() with the tree as at rest is what the frames of a motion
 // draw: the subtree fades and scales over a world that changes beneath it, and its glass keeps
 // blurring the world at rest, with nothing drawn or blurred again. It stays kept through
@@ -643,6 +689,74 @@ TEST_F(CompositorTest, GlassBeneathEveryGlassOfAPreparedPictureIsBlurredOnceForI
     paint();
     panel->setShouldRasterize(false);
     EXPECT_EQ(differingFromAfresh(canvas, *root, 1), 0);
+}
+
+// The frame after a motion, when the prepared picture gives way to the live subtree: the glass
+// in it blurred what lies beneath it on the canvas when the picture was made at rest, and
+// keeps that blur for the live frame while what lies beneath it within its reach is the same
+// then; anything changed there meanwhile is blurred anew. The live frame is the tree drawn
+// afresh either way.
+TEST_F(CompositorTest, GlassOfAPictureTurningLiveBlursAnewOnlyWhatChangedBeneathIt) {
+    auto screen = box({0, 0, 100, 100}, Color::clear());
+    root->addSublayer(screen);
+    auto backdrop = box({0, 0, 100, 100}, Color::clear());
+    auto frosted = box({0, 0, 100, 100}, Color::white(0.9, 0.3));
+    frosted->setBackdropBlur(BlurFilter{"gaussianBlur", 6});
+    backdrop->addSublayer(frosted);
+    root->addSublayer(backdrop);
+    auto panel = box({0, 0, 100, 100}, Color::clear());
+    auto under = box({8, 60, 12, 12}, red);  // beneath the left block's glass
+    panel->addSublayer(under);
+    auto far = box({80, 5, 8, 8}, green);  // beyond every glass's reach
+    panel->addSublayer(far);
+    std::vector<std::shared_ptr<Layer>> blocks;
+    for (double x : {5.0, 65.0}) {
+        auto block = box({x, 50, 30, 40}, Color::white(1, 0.2));
+        block->setCornerRadius(6);
+        block->setBackdropBlur(BlurFilter{"gaussianBlur", 3});
+        block->addSublayer(box({4, 4, 10, 10}, blue));
+        panel->addSublayer(block);
+        blocks.push_back(block);
+    }
+    root->addSublayer(panel);
+    const Rect whole{0, 0, 100, 100};
+
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;  // while the picture moves, scaled
+        std::uint64_t blurs;              // made anew by the live frame
+    };
+    const Case cases[] = {
+        {"nothing changed", [] {}, 0},
+        {"a change beyond every glass's reach", [&] { far->setBackgroundColor(blue); }, 0},
+        {"a change beneath one block", [&] { under->setBackgroundColor(green); }, 1},
+        {"a block moved", [&] { blocks[1]->setPosition({78, 68}); }, 1},
+        // Beneath the backdrop's glass, which lies beneath every block (and is blurred again
+        // while the picture moves over it).
+        {"a new screen beneath", [&] { screen->setContents(opaqueNoise(50, 50)); }, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        screen->setContents(opaqueNoise(100, 100));
+        panel->setShouldRasterize(true);
+        compositor.prepareRasters(*root, whole, now(), 1);
+        for (double progress : {0.3, 0.8}) {
+            backdrop->setOpacity(progress);
+            panel->setOpacity(progress);
+            panel->setTransform(Transform3D::scale(0.9 + 0.1 * progress, 0.9 + 0.1 * progress));
+            paint();
+            if (progress < 0.5) c.meanwhile();
+        }
+        backdrop->setOpacity(1);
+        panel->setOpacity(1);
+        panel->setTransform(Transform3D::identity());
+        paint();
+        panel->setShouldRasterize(false);
+        const auto before = Compositor::counters();
+        paint();
+        EXPECT_EQ(Compositor::counters().backdropBlurs - before.backdropBlurs, c.blurs);
+        EXPECT_EQ(differingFromAfresh(canvas, *root, 1), 0);
+    }
 }
 
 // A picture drawn larger than its pixels while it fades is resampled once to the size it is
