@@ -130,8 +130,6 @@ void ScreenCapture::prepare(const graphics::Rect& frame, double scale) {
     if (xwindow::available() && !frame.isEmpty()) xwindow::prepareCapture(rootPixels(frame, scale));
 }
 
-void ScreenCapture::releaseMemory() { xwindow::releaseCaptureMemory(); }
-
 std::uint64_t ScreenCapture::sharedMemoryCaptures() { return xwindow::capturesThroughSharedMemory(); }
 
 bool WindowSystem::hasCompositingManager() { return xwindow::hasCompositingManager(); }

@@ -25,9 +25,6 @@ struct ScreenCapture {
                                                 const std::optional<ScreenCapture>& previous = std::nullopt);
     // Readies what a capture of `frame` needs, so that the first one costs what later ones do.
     static void prepare(const graphics::Rect& frame, double scale);
-    // Gives back what captures keep between them (no capture is given up); the next capture
-    // makes it again.
-    static void releaseMemory();
     // How many captures so far came through memory shared with the X server (the fast way),
     // for tests.
     static std::uint64_t sharedMemoryCaptures();

@@ -208,9 +208,10 @@ void Window::orderOut() {
 }
 
 void Window::releaseKeptMemory() {
+    // What captures are made in (the memory shared with the server and the last capture's
+    // pages, a screen's worth each) stays: made afresh, its pages cost a show tens of
+    // milliseconds of page faults here.
     if (beneath_) beneath_->drop();
-    // What captures keep between them serves every window; it goes once none shows one.
-    if (!ScreenCapture::current()) ScreenCapture::releaseMemory();
     backend_->releaseKeptPictures();
     Application::shared().releaseUnusedMemory();
 }

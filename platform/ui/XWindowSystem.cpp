@@ -104,6 +104,10 @@ struct CaptureSegment {
 std::mutex segmentMutex;
 CaptureSegment segment;
 std::uint64_t sharedCaptures = 0;
+// The picture the last capture was made into, kept with the segment: once every picture made
+// of that capture is gone (the window stayed hidden and gave back what it kept), the next
+// capture is made into the same pages instead of fresh ones.
+QImage spare;
 
 // Lets go of the kept segment; the server detaches it too while `c` is the connection it is
 // attached on (one that Qt has closed since is not touched).
@@ -155,6 +159,20 @@ bool ensureSegment(xcb_connection_t* c, std::size_t size) {
     return true;
 }
 
+// The server's `w` × `h` pixels (rows of `w`) as a picture, made in the spare picture's memory
+// when nothing else holds it any more. Call with segmentMutex held.
+graphics::Image intoSpare(const std::uint8_t* data, int w, int h) {
+    if (spare.width() != w || spare.height() != h || !spare.isDetached()) spare = QImage(w, h, graphics::nativeImageFormat);
+    if (spare.isNull()) return {};
+    for (int y = 0; y < h; ++y) {
+        const auto* in = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * w * 4);
+        auto* out = reinterpret_cast<std::uint32_t*>(spare.scanLine(y));
+        // The padding byte becomes opaque alpha, as a conversion from RGB32 makes it.
+        for (int x = 0; x < w; ++x) out[x] = in[x] | 0xff000000u;
+    }
+    return graphics::imageFromQImage(spare);
+}
+
 // The pixels of the root's `w` × `h` rectangle at (x, y) in the kept segment, rows of `w`
 // pixels; null when the server cannot put them there. Call with segmentMutex held.
 const std::uint8_t* readIntoSegment(xcb_connection_t* c, xcb_window_t root, int x, int y, int w, int h) {
@@ -203,7 +221,7 @@ graphics::Image captureRoot(const graphics::Rect& pixelRect, const graphics::Ima
         if (const std::uint8_t* pixels = readIntoSegment(c, root, x, y, w, h)) {
             ++sharedCaptures;
             if (showsServerPixels(previous, pixels, w, h)) return previous;
-            return fromServerPixels(pixels, w, h, std::size_t(w) * 4);
+            return intoSpare(pixels, w, h);
         }
     }
     Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
@@ -227,11 +245,6 @@ void prepareCapture(const graphics::Rect& pixelRect) {
 std::uint64_t capturesThroughSharedMemory() {
     std::lock_guard lock(segmentMutex);
     return sharedCaptures;
-}
-
-void releaseCaptureMemory() {
-    std::lock_guard lock(segmentMutex);
-    forgetSegment(connection());
 }
 
 bool restackBelowLowestDock(Window& window) {

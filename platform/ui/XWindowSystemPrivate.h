@@ -23,8 +23,6 @@ graphics::Image captureRoot(const graphics::Rect& pixelRect, const graphics::Ima
 // Readies captureRoot() for `pixelRect`: the shared memory the server writes into is made and
 // written once, so that the next capture costs what later ones do.
 void prepareCapture(const graphics::Rect& pixelRect);
-// Gives back the shared memory captures are kept in; the next capture makes it again.
-void releaseCaptureMemory();
 // How many captures the server has put in shared memory so far, for tests.
 std::uint64_t capturesThroughSharedMemory();
 // Restacks `window` just below the lowest window typed _NET_WM_WINDOW_TYPE_DOCK; false when

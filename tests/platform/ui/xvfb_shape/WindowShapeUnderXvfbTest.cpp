@@ -67,8 +67,8 @@ TEST_F(UnderXvfb, TheScreenBeneathShowsAroundWhatAClearWindowDraws) {
 }
 
 // A capture reads the screen as it is now: through the memory it shares with the server and
-// keeps between captures, after a change on screen (never the last capture's pixels), and
-// again once that memory was given back.
+// keeps between captures, and after a change on screen (never the last capture's pixels); a
+// capture still held keeps its own pixels.
 TEST_F(UnderXvfb, ACaptureReadsTheScreenAsItIsNow) {
     const Rect frame{100, 100, 300, 200};
     auto window = Window::create(frame);
@@ -104,9 +104,9 @@ TEST_F(UnderXvfb, ACaptureReadsTheScreenAsItIsNow) {
     ASSERT_TRUE(changed);
     EXPECT_FALSE(changed->image.isSameImage(before->image));
     EXPECT_EQ(changed->image.pixel(80, 130), green);
+    // Captures reuse the memory of earlier ones only once nothing holds those.
+    EXPECT_EQ(before->image.pixel(80, 130), red);
 
-    ScreenCapture::releaseMemory();
-    EXPECT_TRUE(shows(80, 70, green));
     ScreenCapture::prepare(frame, 1);
     EXPECT_TRUE(shows(20, 20, blue));
 
