@@ -582,7 +582,6 @@ TEST_F(UiTest, UnreasonableGeometryNeitherCrashesNorSticks) {
     EXPECT_EQ(harness->render().pixelWidth(), 100);
 }
 
-
 // The colours of a 40 × 30 render against another's, on a grid of samples.
 void expectSameColours(const graphics::Image& image, const graphics::Image& expected) {
     for (int y = 1; y < 30; y += 4)
@@ -739,13 +738,7 @@ TEST_F(UiTest, AWindowShownAgainOverTheSameScreenKeepsItsBlurs) {
         window->orderFront();
         const graphics::Image image = harness->render();
         EXPECT_EQ(ScreenBeneath::levelsBlurred() > before, c.blursAgain);
-        for (int y = 1; y < 30; y += 4)
-            for (int x = 1; x < 40; x += 2) {
-                const auto a = image.pixel(x, y), b = expected.pixel(x, y);
-                ASSERT_EQ(a.r, b.r) << x << "," << y;
-                ASSERT_EQ(a.g, b.g) << x << "," << y;
-                ASSERT_EQ(a.b, b.b) << x << "," << y;
-            }
+        expectSameColours(image, expected);
         window->orderOut();
     }
 }
