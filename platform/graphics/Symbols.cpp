@@ -304,8 +304,7 @@ using PictureKey = std::tuple<std::string, double, double, double>;
 struct PictureKeyHash {
     std::size_t operator()(const PictureKey& key) const noexcept {
         std::size_t seed = std::hash<std::string>()(std::get<0>(key));
-        for (double d : {std::get<1>(key), std::get<2>(key), std::get<3>(key)})
-            seed ^= std::hash<double>()(d) + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2);
+        for (double d : {std::get<1>(key), std::get<2>(key), std::get<3>(key)}) seed = detail::hashCombine(seed, d);
         return seed;
     }
 };

@@ -322,10 +322,9 @@ public:
 private:
     struct KeyHash {
         std::size_t operator()(const Key& key) const {
-            std::size_t h = key.type.hash_code() ^ std::hash<std::uint64_t>{}(key.value);
-            for (double part : {key.bounds.origin.x, key.bounds.origin.y, key.bounds.size.width, key.bounds.size.height, key.scale})
-                h = h * 1099511628211u ^ std::hash<double>{}(part);
-            return h;
+            using graphics::detail::hashCombine;
+            const std::size_t h = key.type.hash_code() ^ std::hash<std::uint64_t>{}(key.value);
+            return hashCombine(hashCombine(h, double(std::hash<Rect>{}(key.bounds))), key.scale);
         }
     };
     CostCache<Key, Image, KeyHash> pictures_{16u << 20, 8};

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <cstring>
 #include <iterator>
 #include <mutex>
 #include <vector>
@@ -10,7 +9,6 @@
 #include "platform/foundation/GlobalQueue.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/GaussianBlur.h"
-#include "platform/graphics/ImagePrivate.h"
 #include "platform/layers/Layer.h"
 #include "platform/layers/Transaction.h"
 #include "platform/ui/Screen.h"
@@ -39,21 +37,13 @@ bool isAllBlack(const graphics::Image& image) {
     return true;
 }
 
-// Whether two captures show the same pixels over the same part of the screen. A desktop that
-// did not change between two shows gives the same capture, and what was made of the last one
-// (its blurs, the pictures of glass over it) still holds.
-bool samePixels(const std::optional<ScreenCapture>& a, const std::optional<ScreenCapture>& b) {
-    if (!a || !b) return !a && !b;
-    if (a->frame != b->frame || a->image.scale() != b->image.scale()) return false;
-    if (a->image.isSameImage(b->image)) return true;
-    const int w = a->image.pixelWidth(), h = a->image.pixelHeight();
-    if (w != b->image.pixelWidth() || h != b->image.pixelHeight()) return false;
-    // The pixels as they are kept: bytes() would make a copy of each in another order first.
-    const QImage pa = graphics::qImageOf(a->image), pb = graphics::qImageOf(b->image);
-    const std::size_t rowBytes = std::size_t(w) * 4;
-    for (int y = 0; y < h; ++y)
-        if (std::memcmp(pa.constScanLine(y), pb.constScanLine(y), rowBytes) != 0) return false;
-    return true;
+// Whether a capture taken with `kept` as the earlier one found the same pixels over the same
+// part of the screen: the capture then holds the kept picture itself (see ScreenCapture). A
+// desktop that did not change between two shows gives the same capture, and what was made of
+// the last one (its blurs, the pictures of glass over it) still holds.
+bool samePixels(const std::optional<ScreenCapture>& taken, const std::optional<ScreenCapture>& kept) {
+    if (!taken || !kept) return !taken && !kept;
+    return taken->frame == kept->frame && taken->image.isSameImage(kept->image);
 }
 
 // `image`, laid over `frame` (filling it), blurred by `radius` points. Safe on workers.

@@ -67,22 +67,25 @@ bool hasAtom(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, xcb_
 }
 
 // Rows of 32-bit pixels as the server sends them for a 24- or 32-bit TrueColor root: blue,
-// green, red, padding (little-endian), which is Qt's RGB32; one pass makes them opaque ARGB.
-graphics::Image fromServerPixels(const std::uint8_t* data, int width, int height, std::size_t stride) {
-    const QImage view(data, width, height, qsizetype(stride), QImage::Format_RGB32);
-    return graphics::imageFromQImage(view.convertToFormat(graphics::nativeImageFormat));
-}
+// green, red, padding (little-endian), `stride` bytes apart.
+struct ServerPixels {
+    const std::uint8_t* data;
+    int width, height;
+    std::size_t stride;
+    const std::uint32_t* row(int y) const { return reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * stride); }
+};
 
-// Whether `image` (opaque, in the native format) shows the server's `w` × `h` pixels: the
-// server's padding byte is not compared. Read in place, so that a capture of an unchanged
-// screen makes no new picture (fresh memory costs a page fault per page, which on a virtual
-// machine can take longer than the whole comparison).
-bool showsServerPixels(const graphics::Image& image, const std::uint8_t* data, int w, int h) {
+// Whether `image` (opaque, in the native format) shows `pixels`: the server's padding byte is
+// not compared. Read in place, so that a capture of an unchanged screen makes no new picture
+// (fresh memory costs a page fault per page, which on a virtual machine can take longer than
+// the whole comparison).
+bool showsServerPixels(const graphics::Image& image, const ServerPixels& server) {
     const QImage pixels = graphics::qImageOf(image);
+    const int w = server.width, h = server.height;
     if (pixels.width() != w || pixels.height() != h || pixels.format() != graphics::nativeImageFormat) return false;
     for (int y = 0; y < h; ++y) {
         const auto* a = reinterpret_cast<const std::uint32_t*>(pixels.constScanLine(y));
-        const auto* b = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * w * 4);
+        const auto* b = server.row(y);
         std::uint32_t differs = 0;
         for (int x = 0; x < w; ++x) differs |= (a[x] ^ (b[x] | 0xff000000u));
         if (differs) return false;
@@ -159,13 +162,15 @@ bool ensureSegment(xcb_connection_t* c, std::size_t size) {
     return true;
 }
 
-// The server's `w` × `h` pixels (rows of `w`) as a picture, made in the spare picture's memory
-// when nothing else holds it any more. Call with segmentMutex held.
-graphics::Image intoSpare(const std::uint8_t* data, int w, int h) {
+// The server's pixels as a picture: `previous` when it shows them already, else made in the
+// spare picture's memory when nothing else holds it any more. Call with segmentMutex held.
+graphics::Image pictureOf(const ServerPixels& server, const graphics::Image& previous) {
+    if (showsServerPixels(previous, server)) return previous;
+    const int w = server.width, h = server.height;
     if (spare.width() != w || spare.height() != h || !spare.isDetached()) spare = QImage(w, h, graphics::nativeImageFormat);
     if (spare.isNull()) return {};
     for (int y = 0; y < h; ++y) {
-        const auto* in = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * w * 4);
+        const auto* in = server.row(y);
         auto* out = reinterpret_cast<std::uint32_t*>(spare.scanLine(y));
         // The padding byte becomes opaque alpha, as a conversion from RGB32 makes it.
         for (int x = 0; x < w; ++x) out[x] = in[x] | 0xff000000u;
@@ -216,13 +221,10 @@ graphics::Image captureRoot(const graphics::Rect& pixelRect, const graphics::Ima
     const auto area = rootArea(c, pixelRect);
     if (!area) return {};
     const auto [root, x, y, w, h] = *area;
-    {
-        std::lock_guard lock(segmentMutex);
-        if (const std::uint8_t* pixels = readIntoSegment(c, root, x, y, w, h)) {
-            ++sharedCaptures;
-            if (showsServerPixels(previous, pixels, w, h)) return previous;
-            return intoSpare(pixels, w, h);
-        }
+    std::lock_guard lock(segmentMutex);
+    if (const std::uint8_t* pixels = readIntoSegment(c, root, x, y, w, h)) {
+        ++sharedCaptures;
+        return pictureOf({pixels, w, h, std::size_t(w) * 4}, previous);
     }
     Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
         c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, std::int16_t(x), std::int16_t(y), std::uint16_t(w), std::uint16_t(h), ~0u),
@@ -230,7 +232,7 @@ graphics::Image captureRoot(const graphics::Rect& pixelRect, const graphics::Ima
     if (!reply) return {};
     const int length = xcb_get_image_data_length(reply.get());
     if (length < w * h * 4) return {};
-    return fromServerPixels(xcb_get_image_data(reply.get()), w, h, std::size_t(length) / h);
+    return pictureOf({xcb_get_image_data(reply.get()), w, h, std::size_t(length) / h}, previous);
 }
 
 void prepareCapture(const graphics::Rect& pixelRect) {

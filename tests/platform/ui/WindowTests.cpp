@@ -582,6 +582,13 @@ TEST_F(UiTest, UnreasonableGeometryNeitherCrashesNorSticks) {
     EXPECT_EQ(harness->render().pixelWidth(), 100);
 }
 
+// A 40 × 30 point picture at scale 2 of eight vertical stripes, `a` and `b` in turn.
+graphics::Image stripes(graphics::Color a, graphics::Color b) {
+    graphics::BitmapContext context(80, 60, 2);
+    for (int i = 0; i < 8; ++i) context.painter().fill({i * 5.0, 0, 5, 30}, i % 2 ? a : b);
+    return context.takeImage();
+}
+
 // The colours of a 40 × 30 render against another's, on a grid of samples.
 void expectSameColours(const graphics::Image& image, const graphics::Image& expected) {
     for (int y = 1; y < 30; y += 4)
@@ -598,10 +605,7 @@ void expectSameColours(const graphics::Image& image, const graphics::Image& expe
 // window blurring them as the radius reaches them shows.
 TEST_F(UiTest, ABackgroundBlurPreparedBeforeAMotionBlursNothingOnItsFrames) {
     auto harness = makeHarness({40, 30});
-    graphics::BitmapContext stripes(80, 60, 2);
-    for (int i = 0; i < 8; ++i)
-        stripes.painter().fill({i * 5.0, 0, 5, 30}, i % 2 ? graphics::Color::sRGB(1, 0.2, 0) : graphics::Color::sRGB(0, 0.3, 1));
-    const graphics::Image picture = stripes.takeImage();
+    const graphics::Image picture = stripes(graphics::Color::sRGB(1, 0.2, 0), graphics::Color::sRGB(0, 0.3, 1));
     const graphics::Image other = picture.tinted(graphics::Color::white());
     const graphics::Rect beneath = window->frame();
     window->setScreenBeneathFallback(picture, beneath);
@@ -641,11 +645,6 @@ TEST_F(UiTest, ABackgroundBlurPreparedBeforeAMotionBlursNothingOnItsFrames) {
 // to prepare none, a new picture starts nothing.
 TEST_F(UiTest, ANewPictureBeneathAPreparedBlurHasItsLevelsStartedAtOnce) {
     auto harness = makeHarness({40, 30});
-    auto stripes = [](graphics::Color a, graphics::Color b) {
-        graphics::BitmapContext context(80, 60, 2);
-        for (int i = 0; i < 8; ++i) context.painter().fill({i * 5.0, 0, 5, 30}, i % 2 ? a : b);
-        return context.takeImage();
-    };
     const graphics::Image first = stripes(graphics::Color::sRGB(1, 0.2, 0), graphics::Color::sRGB(0, 0.3, 1));
     const graphics::Image second = stripes(graphics::Color::sRGB(0.1, 0.9, 0.2), graphics::Color::sRGB(0.8, 0, 0.7));
     const graphics::Rect beneath = window->frame();
@@ -690,11 +689,6 @@ TEST_F(UiTest, ANewPictureBeneathAPreparedBlurHasItsLevelsStartedAtOnce) {
 // the window stayed hidden a while, is blurred again, and the window shows it as a window that
 // never hid does.
 TEST_F(UiTest, AWindowShownAgainOverTheSameScreenKeepsItsBlurs) {
-    auto stripes = [](graphics::Color a, graphics::Color b) {
-        graphics::BitmapContext context(80, 60, 2);
-        for (int i = 0; i < 8; ++i) context.painter().fill({i * 5.0, 0, 5, 30}, i % 2 ? a : b);
-        return context.takeImage();
-    };
     const graphics::Image first = stripes(graphics::Color::sRGB(1, 0.2, 0), graphics::Color::sRGB(0, 0.3, 1));
     const graphics::Image second = stripes(graphics::Color::sRGB(0.1, 0.9, 0.2), graphics::Color::sRGB(0.8, 0, 0.7));
     const int radius = 20;
