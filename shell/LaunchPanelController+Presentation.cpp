@@ -168,6 +168,7 @@ void LaunchPanelController::present() {
     updateChromeDimming(0, false);
     updateSystemChromeLayers(false, nullptr);
     panel_->orderFrontRegardless();
+    takeLiveTilesForTheShow();
     prepareMotionPicture();
     if (collaborators_.logEvent) collaborators_.logEvent("panel_opened");
 }

@@ -3,6 +3,9 @@
 // Work that leaves the main thread comes back through the main queue and is dropped when a
 // generation or revision says it was overtaken.
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <unordered_set>
 
 #include "catalog/ApplicationCatalog.h"
@@ -216,8 +219,24 @@ bool LaunchPanelController::pagersAreBusy() const {
 
 // ---- The live Clock and Calendar tiles -------------------------------------------------------
 
+// A render shares what it drew with the main thread twice: through the main queue, as every
+// render of this file does, and at once to a show whose picture is being made (see
+// takeLiveTilesForTheShow).
+struct LaunchPanelController::LiveTileRender {
+    // Set on the main thread before the worker starts.
+    std::uint64_t revision = 0;
+    system::LocalDateComponents second, day;
+    std::string zone, locale;
+    // Written by the worker under the lock, read once `isDrawn` has been seen.
+    std::mutex mutex;
+    std::condition_variable drawn;
+    bool isDrawn = false;
+    std::vector<AppItem> items;
+    std::unordered_set<foundation::FileUrl> urls;
+};
+
 void LaunchPanelController::refreshDynamicApplicationIconsIfNeeded() {
-    if (dynamicIconRenderInFlight_) return;
+    if (liveTileRender_) return;
     const foundation::Date moment = now();
     const std::string zone = system::CalendarValues::timeZoneIdentifier();
     const std::string locale = system::CalendarValues::localeIdentifier();
@@ -239,56 +258,84 @@ void LaunchPanelController::refreshDynamicApplicationIconsIfNeeded() {
             (*item.bundleIdentifier == clockIdentifier && clockChanged))
             live.push_back({item.url, item.name, item.bundleIdentifier});
     }
-    auto record = [this, second, day, zone, locale] {
+    if (live.empty()) {
         lastDynamicClockSecond_ = second;
         lastDynamicCalendarDay_ = day;
         lastDynamicIconTimeZone_ = zone;
         lastDynamicIconLocale_ = locale;
-    };
-    if (live.empty()) {
-        record();
         return;
     }
-    const std::uint64_t revision = store.catalogRevision();
+    auto render = std::make_shared<LiveTileRender>();
+    render->revision = store.catalogRevision();
+    render->second = second;
+    render->day = day;
+    render->zone = zone;
+    render->locale = locale;
+    liveTileRender_ = render;
     const double scale = ApplicationCatalog::rasterScale(system::Screens::current());
-    dynamicIconRenderInFlight_ = true;
 
     std::weak_ptr<LaunchPanelController> weak = weak_from_this();
-    collaborators_.runInBackground([weak, live = std::move(live), scale, moment, revision, second, day, zone, locale] {
+    collaborators_.runInBackground([weak, render, live = std::move(live), scale, moment] {
         std::vector<AppItem> items;
         std::unordered_set<foundation::FileUrl> urls;
         for (const auto& descriptor : live) {
             items.push_back(renderedItem(descriptor, scale, moment));
             urls.insert(descriptor.url.standardized());
         }
-        foundation::MainQueue::post([weak, items = std::move(items), urls = std::move(urls), revision, second, day, zone,
-                                     locale] {
-            auto self = weak.lock();
-            if (!self) return;
-            self->dynamicIconRenderInFlight_ = false;
-            auto apply = [weak, items, urls, revision, second, day, zone, locale] {
-                auto self = weak.lock();
-                if (!self) return;
-                auto& store = self->model_->dashboardStore();
-                // Hidden meanwhile, or the catalog moved on: the next check renders again.
-                if (!self->isWindowVisible() || store.catalogRevision() != revision) return;
-                store.refreshDynamicApplicationArtwork(items, urls);
-                self->lastDynamicClockSecond_ = second;
-                self->lastDynamicCalendarDay_ = day;
-                self->lastDynamicIconTimeZone_ = zone;
-                self->lastDynamicIconLocale_ = locale;
-                if (self->panel_->contentView())
-                    for (const auto& pager : self->applicationPagers()) pager->refreshDynamicArtwork(store);
-            };
-            // A show or hide scales one picture of the content made as it began: a new tile now
-            // would have it made again, glass and all, in the middle of the motion.
-            if (self->spring_) {
-                self->preparedDynamicArtwork_ = std::move(apply);
-                return;
-            }
-            apply();
+        {
+            const std::lock_guard lock(render->mutex);
+            render->items = std::move(items);
+            render->urls = std::move(urls);
+            render->isDrawn = true;
+        }
+        render->drawn.notify_all();
+        foundation::MainQueue::post([weak, render] {
+            if (auto self = weak.lock()) self->liveTileRenderArrived(render);
         });
     });
+}
+
+void LaunchPanelController::liveTileRenderArrived(const std::shared_ptr<LiveTileRender>& render) {
+    if (liveTileRender_ != render) return;  // a show's picture took it already
+    liveTileRender_ = nullptr;
+    // A show or hide scales one picture of the content made as it began: a new tile now
+    // would have it made again, glass and all, in the middle of the motion.
+    if (spring_) {
+        std::weak_ptr<LaunchPanelController> weak = weak_from_this();
+        preparedDynamicArtwork_ = [weak, render] {
+            if (auto self = weak.lock()) self->applyLiveTiles(*render);
+        };
+        return;
+    }
+    applyLiveTiles(*render);
+}
+
+void LaunchPanelController::applyLiveTiles(const LiveTileRender& render) {
+    auto& store = model_->dashboardStore();
+    // Hidden meanwhile, or the catalog moved on: the next check renders again.
+    if (!isWindowVisible() || store.catalogRevision() != render.revision) return;
+    store.refreshDynamicApplicationArtwork(render.items, render.urls);
+    lastDynamicClockSecond_ = render.second;
+    lastDynamicCalendarDay_ = render.day;
+    lastDynamicIconTimeZone_ = render.zone;
+    lastDynamicIconLocale_ = render.locale;
+    if (panel_->contentView())
+        for (const auto& pager : applicationPagers()) pager->refreshDynamicArtwork(store);
+}
+
+// The show started a render of the Clock and Calendar tiles as it began; it takes a few
+// milliseconds on a worker while the window maps. Without it the whole motion would show the
+// time the launcher was last hidden at and jump to the present when it came to rest. A render
+// that is late is not waited for beyond a little: the tiles then change once the show is at rest.
+void LaunchPanelController::takeLiveTilesForTheShow() {
+    const auto render = liveTileRender_;
+    if (!render) return;
+    {
+        std::unique_lock lock(render->mutex);
+        if (!render->drawn.wait_for(lock, liveTileWaitForTheShow, [&] { return render->isDrawn; })) return;
+    }
+    liveTileRender_ = nullptr;
+    applyLiveTiles(*render);
 }
 
 void LaunchPanelController::applyPreparedDynamicArtwork() {

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -112,6 +113,8 @@ public:
     static constexpr double preparationInterval = 1;
     static constexpr double preparationTickOffset = 0.03;
     static constexpr double catalogFlushDelay = 0.08;
+    // How long a show's picture waits for the live tiles its show started drawing.
+    static constexpr std::chrono::milliseconds liveTileWaitForTheShow{10};
     static constexpr double recentInstallWindow = 20;
     static constexpr double iconStyleConfirmation = 0.5;
     static constexpr double chromeFadeDuration = 0.32;
@@ -197,7 +200,7 @@ public:
     }
     bool hasPreparedSystemIconRefresh() const { return preparedSystemIconRefresh_.has_value(); }
     bool isSystemIconRefreshRunning() const { return systemIconRefreshTask_ != nullptr; }
-    bool isDynamicIconRenderInFlight() const { return dynamicIconRenderInFlight_; }
+    bool isDynamicIconRenderInFlight() const { return liveTileRender_ != nullptr; }
     bool hasPreparedDynamicArtwork() const { return preparedDynamicArtwork_ != nullptr; }
     // The callbacks the root view was built with.
     const PanelViewCallbacks& panelCallbacks() const { return callbacks_; }
@@ -274,6 +277,12 @@ private:
     void handleSystemIconAppearance(const std::optional<SystemIconAppearance::Signature>& signature);
     void discardSystemIconRefresh();
     void refreshDynamicApplicationIconsIfNeeded();
+    struct LiveTileRender;
+    void liveTileRenderArrived(const std::shared_ptr<LiveTileRender>& render);
+    void applyLiveTiles(const LiveTileRender& render);
+    // The show's picture is made with the tiles of the render its show started, when they are
+    // drawn in time for it.
+    void takeLiveTilesForTheShow();
     void applyPreparedDynamicArtwork();
     bool pagersAreBusy() const;
     void refreshWallpaperIfNeeded(const ui::Screen& screen);
@@ -321,7 +330,8 @@ private:
     std::optional<system::LocalDateComponents> lastDynamicCalendarDay_;
     std::optional<std::string> lastDynamicIconTimeZone_;
     std::optional<std::string> lastDynamicIconLocale_;
-    bool dynamicIconRenderInFlight_ = false;
+    // The live-tile render under way, shared with its worker; none when no render runs.
+    std::shared_ptr<LiveTileRender> liveTileRender_;
     // Live tiles rendered while the launcher moves: its motion shows one picture of the
     // content, which a new tile would make again mid-motion; applied once it comes to rest.
     std::function<void()> preparedDynamicArtwork_;

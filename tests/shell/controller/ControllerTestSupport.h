@@ -159,7 +159,10 @@ protected:
                                                      [this](std::function<void()> task) { background.push_back(std::move(task)); },
                                                      std::vector<std::string>{});
         };
-        c.runInBackground = [this](std::function<void()> task) { background.push_back(std::move(task)); };
+        c.runInBackground = [this](std::function<void()> task) {
+            if (backgroundRunsAtOnce) task();
+            else background.push_back(std::move(task));
+        };
         c.mouseLocation = [this] { return mouse; };
         c.activeSpaceIsFullscreen = [this](const ui::Screen&) { return fullscreenSpace; };
         c.currentIconAppearance = [this] { return iconStyle; };
@@ -219,6 +222,8 @@ protected:
     std::vector<std::string> loggedEvents;
     ApplicationCatalogWatcher::OnChange deliverScan;
     std::deque<std::function<void()>> background;
+    // A worker as fast as the caller: the work is done before runInBackground returns.
+    bool backgroundRunsAtOnce = false;
     graphics::Point mouse{400, 300};
     bool fullscreenSpace = false;
     bool desktopShown = false;  // the system's Show Desktop state

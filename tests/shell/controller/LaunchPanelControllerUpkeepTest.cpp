@@ -285,6 +285,30 @@ TEST_F(ControllerTest, AClockTileRenderedDuringTheShowIsAppliedWhenTheShowComesT
     EXPECT_EQ(store.dynamicArtworkRevision(), artwork + 1);
 }
 
+// The show starts a render as it begins and its picture takes the tiles once drawn, so the
+// motion shows the time of the show, not that of the last hide.
+TEST_F(ControllerTest, AClockTileDrawnBeforeTheShowsPictureIsInTheWholeMotion) {
+    makeController(document({reference(1, "Mail"), reference(2, "Clock", "com.apple.clock")}, {}),
+                   {installed("Mail"), installed("Clock", "com.apple.clock")});
+    auto& store = model->dashboardStore();
+    show();
+    runBackground();
+    const auto artwork = store.dynamicArtworkRevision();
+    controller->animate(0, 0);
+    settle();
+
+    backgroundRunsAtOnce = true;
+    clock->advance(5);
+    controller->animate(1, 0);
+    EXPECT_TRUE(controller->spring().has_value());
+    EXPECT_EQ(store.dynamicArtworkRevision(), artwork + 1);
+    EXPECT_FALSE(controller->isDynamicIconRenderInFlight());
+    EXPECT_FALSE(controller->hasPreparedDynamicArtwork());
+    // What the main queue brings back later is the same render: nothing is applied twice.
+    settle();
+    EXPECT_EQ(store.dynamicArtworkRevision(), artwork + 1);
+}
+
 // ---- The desktop picture ---------------------------------------------------------------------
 
 class ControllerWallpaperTest : public ControllerTest {
