@@ -85,7 +85,7 @@ std::shared_ptr<Raster> render(const TextSpec& spec, const std::string& key) {
     graphics::Image image = draw(spec);
     if (image.isNull()) return nullptr;
     auto made = std::make_shared<Raster>(Raster{image, std::nullopt});
-    cache().setObject(key, made, image.bytesPerRow() * static_cast<std::size_t>(image.pixelHeight()));
+    cache().setObject(key, made, image.byteCount());
     cache().setTotalCostLimit(kCacheTotalCostLimit);
     return made;
 }

@@ -122,16 +122,14 @@ std::optional<graphics::Image> rasterImage(const BlockTextRaster::TextSpec& spec
 
 // The first pixel row, from the top, holding a pixel of the white text itself: alpha not 0
 // and colour not black, so the captions' black shadow does not count.
+// Read a pixel at a time (it stops at the first ink): bytes() would keep a second copy of
+// every caption.
 std::optional<int> firstTextInkRow(const graphics::Image& image) {
-    const std::uint8_t* bytes = image.bytes();
-    if (bytes == nullptr) return std::nullopt;
-    for (int y = 0; y < image.pixelHeight(); ++y) {
-        const std::uint8_t* row = bytes + std::size_t(y) * image.bytesPerRow();
+    for (int y = 0; y < image.pixelHeight(); ++y)
         for (int x = 0; x < image.pixelWidth(); ++x) {
-            const std::uint8_t* p = row + std::size_t(x) * 4;
-            if (p[3] != 0 && (p[0] != 0 || p[1] != 0 || p[2] != 0)) return y;
+            const graphics::PremultipliedPixel p = image.pixel(x, y);
+            if (p.a != 0 && (p.r != 0 || p.g != 0 || p.b != 0)) return y;
         }
-    }
     return std::nullopt;
 }
 
@@ -148,7 +146,7 @@ std::optional<graphics::Image> gridCaption(const std::string& key, const std::st
                                            graphics::Size size, double scale) {
     if (auto kept = gridCaptions().object(key)) return *kept;
     auto drawn = ApplicationIconRaster::titleImage(name, fontSize, size, scale);
-    if (drawn) gridCaptions().setObject(key, *drawn, std::size_t(drawn->bytesPerRow()) * std::size_t(drawn->pixelHeight()));
+    if (drawn) gridCaptions().setObject(key, *drawn, drawn->byteCount());
     return drawn;
 }
 
@@ -158,7 +156,7 @@ graphics::Image gridCaptionBelow(const std::string& key, const graphics::Image& 
     const std::string cutKey = key + "|" + std::to_string(top);
     if (auto kept = gridCaptions().object(cutKey)) return *kept;
     graphics::Image cut = caption.cropped(Rect(0, top, caption.pixelWidth(), caption.pixelHeight() - top));
-    if (!cut.isNull()) gridCaptions().setObject(cutKey, cut, std::size_t(cut.bytesPerRow()) * std::size_t(cut.pixelHeight()));
+    if (!cut.isNull()) gridCaptions().setObject(cutKey, cut, cut.byteCount());
     return cut;
 }
 

@@ -36,7 +36,7 @@ struct BlockSurfaceBackdrop {
     static Cache& cache();
     // What a frosted raster costs in the cache: its bytes.
     static std::size_t cost(const graphics::Image& image) {
-        return image.isNull() ? 0 : image.bytesPerRow() * std::size_t(image.pixelHeight());
+        return image.byteCount();
     }
 };
 

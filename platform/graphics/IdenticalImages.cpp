@@ -5,17 +5,22 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/graphics/ImagePrivate.h"
 
 namespace vintrel::graphics::IdenticalImages {
 
 namespace {
 
+// Pixels are read in their own format: bytes() would keep a second copy of every image
+// offered here, which is every application's tile and icon.
+
 // FNV-1a over the visible bytes of each row, eight at a time.
 std::uint64_t contentHash(const Image& image) {
     std::uint64_t h = 1469598103934665603ULL;
-    const std::size_t rowBytes = std::size_t(image.pixelWidth()) * 4;
-    for (int y = 0; y < image.pixelHeight(); ++y) {
-        const std::uint8_t* row = image.bytes() + std::size_t(y) * image.bytesPerRow();
+    const QImage pixels = qImageOf(image);
+    const std::size_t rowBytes = std::size_t(pixels.width()) * 4;
+    for (int y = 0; y < pixels.height(); ++y) {
+        const std::uint8_t* row = pixels.constScanLine(y);
         std::size_t x = 0;
         for (; x + 8 <= rowBytes; x += 8) {
             std::uint64_t word;
@@ -29,11 +34,10 @@ std::uint64_t contentHash(const Image& image) {
 
 bool samePixels(const Image& a, const Image& b) {
     if (a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight()) return false;
-    const std::size_t rowBytes = std::size_t(a.pixelWidth()) * 4;
-    for (int y = 0; y < a.pixelHeight(); ++y)
-        if (std::memcmp(a.bytes() + std::size_t(y) * a.bytesPerRow(), b.bytes() + std::size_t(y) * b.bytesPerRow(),
-                        rowBytes) != 0)
-            return false;
+    const QImage first = qImageOf(a), second = qImageOf(b);
+    const std::size_t rowBytes = std::size_t(first.width()) * 4;
+    for (int y = 0; y < first.height(); ++y)
+        if (std::memcmp(first.constScanLine(y), second.constScanLine(y), rowBytes) != 0) return false;
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/graphics/ImagePrivate.h"
 #include "platform/graphics/ImageScalingPrivate.h"
+#include "platform/graphics/PixelBounds.h"
 #include "platform/graphics/QtConversionsPrivate.h"
 
 namespace vintrel::graphics {
@@ -138,6 +139,7 @@ bool Image::isOpaque() const { return storage_ && storage_->isOpaque(); }
 int Image::pixelWidth() const { return storage_ ? storage_->pixels.width() : 0; }
 int Image::pixelHeight() const { return storage_ ? storage_->pixels.height() : 0; }
 Size Image::size() const { return {pixelWidth() / scale_, pixelHeight() / scale_}; }
+std::size_t Image::byteCount() const { return std::size_t(pixelWidth()) * std::size_t(pixelHeight()) * 4; }
 std::size_t Image::bytesPerRow() const { return storage_ ? std::size_t(storage_->rgbaPixels().bytesPerLine()) : 0; }
 const std::uint8_t* Image::bytes() const {
     if (!storage_) return nullptr;
@@ -198,26 +200,7 @@ Image Image::croppedSharingPixels(const Rect& pixelRect) const {
     return Image(std::move(storage), scale_);
 }
 
-Rect Image::visiblePixelBounds() const {
-    if (!storage_) return Rect::null();
-    const QImage& pixels = storage_->pixels;
-    const int width = pixels.width(), height = pixels.height();
-    int minX = width, minY = height, maxX = -1, maxY = -1;
-    for (int y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(pixels.constScanLine(y));
-        int first = 0;
-        while (first < width && (row[first] >> 24) == 0) ++first;
-        if (first == width) continue;
-        int last = width - 1;
-        while ((row[last] >> 24) == 0) --last;
-        minX = std::min(minX, first);
-        maxX = std::max(maxX, last);
-        minY = std::min(minY, y);
-        maxY = y;
-    }
-    if (maxX < 0) return Rect::null();
-    return {double(minX), double(minY), double(maxX - minX + 1), double(maxY - minY + 1)};
-}
+Rect Image::visiblePixelBounds() const { return opaquePixelBounds(*this, 1); }
 
 Image Image::tinted(const Color& tint) const {
     if (!storage_) return {};

@@ -45,6 +45,11 @@ public:
     int pixelHeight() const;
     double scale() const { return scale_; }
     Size size() const;  // in points: pixels ÷ scale
+    // What the pixels take in memory, four bytes each: the cost of keeping the image.
+    std::size_t byteCount() const;
+    // The pixels as rows of premultiplied R, G, B, A bytes, made on first request and kept
+    // with the image as long as it lives: a second copy of its pixels, for code that must
+    // scan bytes in that order.
     std::size_t bytesPerRow() const;
     // First byte of the top row; rows are `bytesPerRow()` apart. Null for a null image.
     const std::uint8_t* bytes() const;

@@ -20,6 +20,8 @@ struct ImageStorage {
     QImage pixels;
 
     const QImage& rgbaPixels() const;
+    // Whether that copy has been made (it doubles what the image holds).
+    bool hasRgbaPixels() const { return !rgba_.isNull(); }
     bool isOpaque() const;
     // Records what isOpaque() answers, for pixels whose maker already knows, so that no scan
     // is made; call before the image is shared.

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/IdenticalImages.h"
 #include "platform/graphics/ImagePrivate.h"
+#include "platform/graphics/PixelBounds.h"
 
 using namespace vintrel::graphics;
 
@@ -74,4 +76,27 @@ TEST(ImageSharing, ASpentImageIsPaintedOverOnlyWhenNothingElseHoldsItsPixels) {
         for (const Image& other : {copy, part})
             if (!other.isNull()) EXPECT_EQ(other.pixel(1, 1), (PremultipliedPixel{255, 0, 0, 255}));
     }
+}
+
+// Every application's tile and icon is offered for sharing, measured for its ink and costed
+// in caches: none of that may keep a second, byte-ordered copy of its pixels.
+TEST(ImageSharing, MeasuringCostingAndSharingKeepThePixelsOnce) {
+    const auto drawn = [] {
+        BitmapContext context(64, 48, 2, BitmapContext::Orientation::topDown);
+        context.painter().fill(Rect(4, 3, 10, 6), Color::sRGB(0.2, 0.6, 1.0, 0.5));
+        return context.makeImage();
+    };
+    const Image image = drawn();
+    const Image twin = drawn();
+    EXPECT_TRUE(IdenticalImages::shared(image).isSameImage(image));
+    EXPECT_TRUE(IdenticalImages::shared(twin).isSameImage(image));
+    EXPECT_EQ(opaquePixelBounds(image, 128), Rect(8, 6, 20, 12));
+    EXPECT_EQ(opaquePixelBounds(image, 200), Rect::null());
+    EXPECT_EQ(image.visiblePixelBounds(), Rect(8, 6, 20, 12));
+    EXPECT_EQ(image.byteCount(), std::size_t(64 * 48 * 4));
+    EXPECT_FALSE(image.storage()->hasRgbaPixels());
+    EXPECT_FALSE(twin.storage()->hasRgbaPixels());
+    // Byte access is what makes it.
+    ASSERT_NE(image.bytes(), nullptr);
+    EXPECT_TRUE(image.storage()->hasRgbaPixels());
 }
