@@ -6,6 +6,7 @@
 #include "platform/foundation/Date.h"
 #include "platform/foundation/GlobalQueue.h"
 #include "platform/foundation/MainQueue.h"
+#include "platform/ui/Application.h"
 #include "shell/PanelModel.h"
 #include "store/DashboardStore.h"
 
@@ -46,6 +47,10 @@ std::shared_ptr<PanelModel> makePanelModelAwaitingTiles(PanelModelAwaitingTilesO
                     if (auto store = weakStore.lock()) store->receiveRenderedTiles(items);
                 });
             });
+            // Rendering every tile at start leaves its scratch memory freed but held, on each
+            // worker's heap as well, where no frame will reuse it: after the last batch (posted
+            // before this) it goes back to the system.
+            foundation::MainQueue::post([] { ui::Application::shared().releaseUnusedMemory(); });
         });
     }
     return std::make_shared<PanelModel>(std::move(store));

@@ -7,6 +7,7 @@
 
 #include "catalog/ApplicationCatalog.h"
 #include "platform/foundation/MainQueue.h"
+#include "platform/ui/Application.h"
 #include "shell/PanelModel.h"
 #include "store/DashboardStore.h"
 #include "support/DrainUntil.h"
@@ -42,6 +43,7 @@ TEST(PanelModelAwaitingTiles, ApplicationsComeAtOnceAndTheirTilesFollow) {
     options.descriptors = ApplicationCatalog::installedApplicationDescriptors({folder / "Applications"});
     options.persistence = DashboardPersistence{foundation::FileUrl::fromPath(folder / "Dashboard.json")};
     options.loginItemService = {[] { return false; }, [](bool) {}};
+    const auto releases = ui::Application::shared().unusedMemoryReleases();
     auto model = makePanelModelAwaitingTiles(std::move(options));
 
     ASSERT_EQ(model->dashboardStore().installedApplications().size(), 3u);
@@ -51,6 +53,8 @@ TEST(PanelModelAwaitingTiles, ApplicationsComeAtOnceAndTheirTilesFollow) {
         ASSERT_TRUE(item.tileImage) << item.name;
         EXPECT_FALSE(*item.tileImage == ApplicationCatalog::placeholderTile(*item.rasterScale())) << item.name;
     }
+    // What rendering them left on the heaps is given back once they are all in.
+    EXPECT_TRUE(test_support::drainUntil([&] { return ui::Application::shared().unusedMemoryReleases() == releases + 1; }));
 }
 
 }  // namespace
