@@ -240,8 +240,11 @@ void prepareCapture(const graphics::Rect& pixelRect) {
     const auto area = rootArea(c, pixelRect);
     if (!area) return;
     std::lock_guard lock(segmentMutex);
-    // One capture into the segment faults its pages in, off the show's path.
-    readIntoSegment(c, area->root, area->x, area->y, area->w, area->h);
+    // One capture into the segment, and into the picture the next capture is made in, faults
+    // their pages in off the show's path (the first touch of a page is what a screen-sized
+    // picture costs most); both are kept from then on.
+    if (const std::uint8_t* pixels = readIntoSegment(c, area->root, area->x, area->y, area->w, area->h))
+        pictureOf({pixels, area->w, area->h, std::size_t(area->w) * 4}, {});
 }
 
 std::uint64_t capturesThroughSharedMemory() {
