@@ -160,7 +160,11 @@ bool Window::isRootView(const View& view) const { return &view == frameView_.get
 // ---- Ordering
 
 namespace {
-constexpr double keptWhileHiddenLifetime = 30;  // seconds
+// A launcher is opened again and again through a working session, minutes apart: what a show
+// kept is only given back once the window has been put away longer than that, because a show
+// that must make it all again (every view drawn anew, screen-sized pictures in fresh memory)
+// stalls for hundreds of milliseconds on its first frames.
+constexpr double keptWhileHiddenLifetime = 5 * 60;  // seconds
 }
 
 void Window::orderFront() {

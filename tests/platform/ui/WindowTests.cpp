@@ -548,7 +548,7 @@ TEST_F(UiTest, AWindowHiddenForLongGivesBackThePicturesItKeptForMotion) {
         double opacity;
         bool drawnAgain;
     };
-    for (const Case& c : {Case{"briefly", 5, 0.5, false}, Case{"for long", 60, 0.8, true}, Case{"shown", 0, 0.4, false}}) {
+    for (const Case& c : {Case{"briefly", 60, 0.5, false}, Case{"for long", 600, 0.8, true}, Case{"shown", 0, 0.4, false}}) {
         SCOPED_TRACE(c.name);
         if (c.hiddenFor > 0) {
             window->orderOut();
@@ -710,7 +710,7 @@ TEST_F(UiTest, AWindowShownAgainOverTheSameScreenKeepsItsBlurs) {
         {"another picture beneath", [&] { window->setScreenBeneathFallback(second, window->frame()); }, true, second},
         {"hidden a long while",
          [&] {
-             clock->advance(60);
+             clock->advance(600);
              foundation::MainQueue::drain();
          },
          true, first},

@@ -263,7 +263,7 @@ TEST_F(ControllerTest, AHideKeepsTheMemoryTheMotionFreedUntilTheLauncherStaysHid
         EXPECT_EQ(application.unusedMemoryReleases(), releases) << "round " << round;
     }
     const auto releases = application.unusedMemoryReleases();
-    frame(60);
+    frame(600);
     EXPECT_GT(application.unusedMemoryReleases(), releases);
 }
 
