@@ -351,6 +351,35 @@ struct Compositor::Caches {
     };
     std::map<std::pair<std::uint64_t, double>, Blur> blurs;
 
+    // A glass's blur of what lies beneath it when that is a picture alone, or with a second one
+    // over it at full opacity. A glass over a picture with another fading in over it (the
+    // window's background blur between two of its levels) shows the cross-fade of those two
+    // blurs at the fade's opacity: a blur mixes linearly, so no frame of the fade blurs.
+    struct GlassOverPictures {
+        std::uint64_t glass = 0;
+        std::size_t pictures = 0;  // the pictures' layers as drawn (ownSignature), placed on the canvas
+        // The contents the signature names by address; watched, not held: an entry goes with
+        // its pictures, and no other picture can take an address meanwhile.
+        std::weak_ptr<const ImageStorage> lower, upper;
+        Rect source;
+        double density = 0;
+        double sigma = 0;
+        Image blurred;  // over `source` at `density`
+        // The blur widened to the target's density over the glass's area, for the two a frame
+        // cross-fades: drawing them is two plain copies.
+        Image widened;
+        Rect area;
+        double pixelScale = 0;
+        std::uint64_t lastDrawn = 0;  // the paint that last drew `widened`, counted from 1
+        bool hasUpper = false;
+        bool gone() const { return lower.expired() || (hasUpper && upper.expired()); }
+    };
+    std::list<GlassOverPictures> glassOverPictures;
+    // Per glass: both blurs of every level pair of the window blur's ladder, and the two widened
+    // blurs a frame cross-fades (each the size of the glass on the target).
+    static constexpr std::size_t maximumGlassOverPictures = 14;
+    static constexpr std::size_t maximumWidened = 2;
+
     // A layer's background fill as the painter left it on a clear image, by shape, colour,
     // alpha, device scale and the sub-pixel phase of its position: Qt hands a tall
     // translucent fill to its worker threads and waits for them, and scan-converts it again
@@ -580,9 +609,12 @@ struct PaintContext {
     std::vector<const Compositor::Node*> coverAncestors;
     bool pathClipped = false;  // a clip other than rectangles is in force
     bool keepsCaches = true;   // false for a one-off rendering: its caches go with it
+    // The layer whose group image is being painted, onto clear pixels.
+    const Compositor::Node* group = nullptr;
 };
 
 void paintNode(const Compositor::Node& node, Painter& painter, PaintContext& context, double alpha);
+void paintContent(const Compositor::Node& node, Painter& painter, PaintContext& context, double alpha);
 
 bool contains(const Compositor::Node& node, const Layer* layer) {
     if (node.layer == layer) return true;
@@ -693,10 +725,15 @@ void drawShadow(const Compositor::Node& node, Painter& painter, PaintContext& co
 
 // Whether what the layer itself paints (its background or its contents) hides all of
 // `region` (canvas space) at full opacity.
+bool ownContentCoversFaded(const Compositor::Node& node, const Rect& region);
 bool ownContentCovers(const Compositor::Node& node, const Rect& region) {
+    return node.alpha >= 1 && ownContentCoversFaded(node, region);
+}
+// The same but for the opacity it is drawn at.
+bool ownContentCoversFaded(const Compositor::Node& node, const Rect& region) {
     const LayerProperties& p = node.p;
     const AffineTransform& t = node.toCanvas;
-    if (t.b != 0 || t.c != 0 || !(node.alpha >= 1) || p.backdropBlur) return false;
+    if (t.b != 0 || t.c != 0 || p.backdropBlur) return false;
     if (node.clip != Rect::infinite() && !node.clip.contains(region)) return false;
     const Rect bounds = t.apply(p.bounds.standardized());
     const bool rounded = finiteOr(p.cornerRadius, 0) > 0;
@@ -796,10 +833,10 @@ std::optional<CachedFill> cachedFill(const Path& shape, const Color& color, Pain
 }
 
 // Draws `image` on whole device pixels at `placement` (the painter's base space), 1:1.
-void blit(Painter& painter, const Image& image, const Rect& placement) {
+void blit(Painter& painter, const Image& image, const Rect& placement, double alpha = 1) {
     painter.save();
     painter.concatenate(painter.transform().inverted());
-    painter.setAlpha(1);
+    painter.setAlpha(alpha);
     painter.setInterpolation(InterpolationQuality::none);
     painter.drawImage(image, placement);
     painter.restore();
@@ -968,6 +1005,236 @@ std::optional<Compositor::Caches::Blur> liveGlassBlur(const Compositor::Node& no
     return made;
 }
 
+// A layer that draws a picture and nothing else.
+bool pictureAlone(const Compositor::Node& node) {
+    const LayerProperties& p = node.p;
+    const bool bordered = finiteOr(p.borderWidth, 0) > 0 && !p.borderColor.isClear();
+    return typeid(*node.layer) == typeid(Layer) && !node.mask && node.children.empty() && !hasShadow(p) && !bordered &&
+           p.backgroundColor.isClear() && p.compositingMode == CompositingMode::normal && !p.backdropBlur &&
+           !p.contents.isNull();
+}
+
+// What lies beneath a glass within `region` when it is a picture at full opacity (`lower`),
+// perhaps with a second one (`upper`) over it at an opacity between none and full, and nothing
+// else paints there.
+struct PicturesBeneath {
+    const Compositor::Node* lower = nullptr;
+    const Compositor::Node* upper = nullptr;
+    bool failed = false;
+};
+// True once the glass is reached. `glassPath`: the glass's ancestors, painted layer by layer
+// beneath it even when they are groups.
+bool findPicturesBeneath(const Compositor::Node& node, const Compositor::Node& glass, const Rect& region,
+                         const std::vector<const Compositor::Node*>& glassPath, PicturesBeneath& found) {
+    if (&node == &glass) return true;
+    if (node.culled) return false;
+    const bool onPath = std::find(glassPath.begin(), glassPath.end(), &node) != glassPath.end();
+    const Rect area = node.canvasArea();
+    if (!onPath && (area.isNull() || !area.intersects(region))) return false;
+    if (!onPath && (node.needsGroup() || node.mask)) {
+        found.failed = true;
+        return false;
+    }
+    const Rect own = node.ownExtent.isNull() ? Rect::null() : intersect(node.toCanvas.apply(node.ownExtent), node.clip);
+    if (!own.isNull() && own.intersects(region)) {
+        if (!found.lower && !onPath && node.alpha >= 1 && pictureAlone(node))
+            found.lower = &node;
+        else if (found.lower && !found.upper && !onPath && node.alpha > 0 && node.alpha < 1 && pictureAlone(node))
+            found.upper = &node;
+        else
+            found.failed = true;
+    }
+    for (const auto& child : node.children)
+        if (findPicturesBeneath(child, glass, region, glassPath, found)) return true;
+    return false;
+}
+
+bool pathTo(const Compositor::Node& node, const Compositor::Node& target, std::vector<const Compositor::Node*>& path) {
+    if (&node == &target) return true;
+    if (node.culled) return false;
+    path.push_back(&node);
+    for (const auto& child : node.children)
+        if (pathTo(child, target, path)) return true;
+    path.pop_back();
+    return false;
+}
+
+std::optional<PicturesBeneath> picturesBeneath(const Compositor::Node& root, const Compositor::Node& glass,
+                                               const Rect& region) {
+    std::vector<const Compositor::Node*> glassPath;
+    if (!pathTo(root, glass, glassPath)) return std::nullopt;
+    PicturesBeneath found;
+    if (!findPicturesBeneath(root, glass, region, glassPath, found) || found.failed || !found.lower)
+        return std::nullopt;
+    return found;
+}
+
+// The kept blur of `glass` over `lower` alone, or with `upper` over it at full opacity, made
+// when missing; entries whose pictures are gone are dropped first, and the least recently used
+// beyond the bound.
+Compositor::Caches::GlassOverPictures& glassOverPictures(const Compositor::Node& glass, const Compositor::Node& lower,
+                                                         const Compositor::Node* upper, const BackdropSource& backdrop,
+                                                         PaintContext& context) {
+    auto& entries = context.caches->glassOverPictures;
+    std::erase_if(entries, [](const auto& entry) { return entry.gone(); });
+    const std::uint64_t id = glass.layer->identifier();
+    std::size_t signature = hashTransform(ownSignature(*lower.layer, lower.p), lower.toCanvas);
+    if (upper) signature = hashCombine(signature, double(hashTransform(ownSignature(*upper->layer, upper->p), upper->toCanvas)));
+    const auto* lowerPixels = lower.p.contents.storage().get();
+    const auto* upperPixels = upper ? upper->p.contents.storage().get() : nullptr;
+    for (auto it = entries.begin(); it != entries.end(); ++it)
+        if (it->glass == id && it->pictures == signature && it->source == backdrop.source &&
+            it->density == backdrop.density && it->sigma == backdrop.sigma && it->hasUpper == (upper != nullptr) &&
+            it->lower.lock().get() == lowerPixels && (!upper || it->upper.lock().get() == upperPixels)) {
+            entries.splice(entries.end(), entries, it);  // most recently used last
+            return entries.back();
+        }
+    Image beneath = offscreen(backdrop.source, backdrop.density, [&](Painter& offscreenPainter) {
+        PaintContext alone;
+        alone.caches = context.caches;
+        alone.pixelScale = backdrop.density;
+        alone.region = backdrop.source;
+        alone.canvas = context.canvas;
+        alone.keepsCaches = context.keepsCaches;
+        paintContent(lower, offscreenPainter, alone, 1);
+        if (upper) paintContent(*upper, offscreenPainter, alone, 1);
+    });
+    ++totals.backdropBlurs;
+    Compositor::Caches::GlassOverPictures entry;
+    entry.glass = id;
+    entry.pictures = signature;
+    entry.lower = lower.p.contents.storage();
+    if (upper) entry.upper = upper->p.contents.storage();
+    entry.hasUpper = upper != nullptr;
+    entry.source = backdrop.source;
+    entry.density = backdrop.density;
+    entry.sigma = backdrop.sigma;
+    entry.blurred = gaussianBlur(beneath, backdrop.sigma * backdrop.density);
+    entries.push_back(std::move(entry));
+    std::size_t count = 0;
+    for (const auto& other : entries) count += other.glass == id;
+    for (auto it = entries.begin(); count > Compositor::Caches::maximumGlassOverPictures && it != entries.end();) {
+        if (it->glass == id) {
+            it = entries.erase(it);
+            --count;
+        } else {
+            ++it;
+        }
+    }
+    return entries.back();
+}
+
+// The glass's blur of the picture widened over `area` (canvas space, whole pixels of the
+// target), as drawBlurredBackdrop() lays it on a clear target; false when it cannot be made so.
+// Only the pictures the last frames drew stay widened: a new one takes the memory of the
+// least recently drawn.
+bool widen(Compositor::Caches::GlassOverPictures& entry, const Compositor::Node& glass, const Rect& area,
+           PaintContext& context) {
+    const std::uint64_t paint = context.caches->paints;
+    if (!entry.widened.isNull() && entry.area == area && entry.pixelScale == context.pixelScale) {
+        entry.lastDrawn = paint;
+        return true;
+    }
+    entry.widened = Image();
+    Image spent;
+    std::size_t widened = 0;
+    Compositor::Caches::GlassOverPictures* oldest = nullptr;
+    for (auto& other : context.caches->glassOverPictures) {
+        if (other.glass != entry.glass || other.widened.isNull()) continue;
+        ++widened;
+        if (other.lastDrawn != paint && (!oldest || other.lastDrawn < oldest->lastDrawn)) oldest = &other;
+    }
+    if (widened >= Compositor::Caches::maximumWidened && oldest) {
+        spent = std::move(oldest->widened);
+        oldest->widened = Image();
+    }
+    bool drawn = false;
+    Image picture = offscreen(area, context.pixelScale, [&](Painter& widenedPainter) {
+        widenedPainter.clip(glass.toCanvas.apply(glass.p.bounds.standardized()));
+        drawn = widenedPainter.drawEnlargedInPlace(entry.blurred, entry.source);
+    }, std::move(spent));
+    if (!drawn || picture.isNull()) return false;
+    entry.widened = std::move(picture);
+    entry.area = area;
+    entry.pixelScale = context.pixelScale;
+    entry.lastDrawn = paint;
+    return true;
+}
+
+// Whether nothing within `area` is painted in `group`'s image before `glass`: its pixels there
+// are still clear when the glass is drawn.
+bool nothingPaintedBeforeIn(const Compositor::Node& node, const Compositor::Node& glass, const Rect& area,
+                            bool& clear) {
+    if (&node == &glass) return true;
+    if (node.culled) return false;
+    const Rect extent = node.canvasArea();
+    if (extent.isNull() || !extent.intersects(area)) return contains(node, glass.layer) && (clear = false, true);
+    const Rect own = node.ownExtent.isNull() ? Rect::null() : intersect(node.toCanvas.apply(node.ownExtent), node.clip);
+    if (!own.isNull() && own.intersects(area)) clear = false;
+    for (const auto& child : node.children)
+        if (nothingPaintedBeforeIn(child, glass, area, clear)) return true;
+    return false;
+}
+bool nothingPaintedBefore(const Compositor::Node& group, const Compositor::Node& glass, const Rect& area) {
+    bool clear = true;
+    return nothingPaintedBeforeIn(group, glass, area, clear) && clear;
+}
+
+// A glass over what picturesBeneath() found: the cross-fade of its blurs of the lower picture
+// alone and with the upper one over it, kept for later frames as the blur of what lies beneath (`kept`). Drawn as copies of
+// the widened blurs when the glass is a square-cornered upright rectangle at full opacity on
+// a target whose pixels its own space meets one to one; else the kept blur is laid as usual.
+void drawOverPictures(const Compositor::Node& node, Painter& painter, PaintContext& context, double alpha,
+                      const PicturesBeneath& pictures, const BackdropSource& backdrop,
+                      Compositor::Caches::Blur* kept) {
+    auto& lower = glassOverPictures(node, *pictures.lower, nullptr, backdrop, context);
+    auto* upper = pictures.upper ? &glassOverPictures(node, *pictures.lower, pictures.upper, backdrop, context) : nullptr;
+    const double weight = pictures.upper ? pictures.upper->alpha : 0;
+    // The cross-fade itself: the upper blur replaces the lower one in part. Laid over the
+    // lower one as usual, where the blurs are not opaque (their edges, when what lies beneath
+    // ends within the glass's reach) it would let the lower one show through.
+    Image blurred = lower.blurred;
+    if (upper)
+        blurred = offscreen(backdrop.source, backdrop.density, [&](Painter& fadePainter) {
+            fadePainter.setInterpolation(InterpolationQuality::none);
+            fadePainter.drawImage(lower.blurred, backdrop.source);
+            fadePainter.setBlendMode(BlendMode::copy);
+            fadePainter.setAlpha(weight);
+            fadePainter.drawImage(upper->blurred, backdrop.source);
+        });
+    if (kept) *kept = {blurred, backdrop.source, backdrop.sigma, std::nullopt, {}};
+
+    const LayerProperties& p = node.p;
+    const AffineTransform& toCanvas = node.toCanvas;
+    const AffineTransform t = painter.transform();
+    const Rect bounds = toCanvas.apply(p.bounds.standardized());
+    const Rect area = pixelAligned(intersect(intersect(bounds, node.clip), context.canvas), context.pixelScale);
+    const Rect placement = t.apply(area);
+    const double s = painter.pixelScale();
+    auto whole = [s](double v) { return std::abs(v * s - std::round(v * s)) < 1e-6; };
+    const bool copies = alpha >= 1 && finiteOr(p.cornerRadius, 0) <= 0 && toCanvas.b == 0 && toCanvas.c == 0 &&
+                        t.b == 0 && t.c == 0 && t.a > 0 && t.d > 0 && !area.isNull() && context.canvas != Rect::infinite() &&
+                        whole(placement.minX()) && whole(placement.minY()) && whole(placement.width()) &&
+                        whole(placement.height());
+    if (copies && widen(lower, node, area, context) && (!upper || widen(*upper, node, area, context))) {
+        // Onto clear pixels the lower blur is a copy and the upper one then replaces it in part;
+        // over anything else that holds only where the upper blur is opaque.
+        const bool ontoClear = context.group && nothingPaintedBefore(*context.group, node, area);
+        if (!upper || ontoClear || upper->widened.isOpaque()) {
+            painter.save();
+            painter.clip(bounds);
+            blit(painter, lower.widened, placement);
+            if (upper) {
+                if (ontoClear) painter.setBlendMode(BlendMode::copy);
+                blit(painter, upper->widened, placement, weight);
+            }
+            painter.restore();
+            return;
+        }
+    }
+    drawBlurredBackdrop(node, painter, context, alpha, blurred, backdrop.source);
+}
+
 void drawBackdrop(const Compositor::Node& node, Painter& painter, PaintContext& context, double alpha) {
     const LayerProperties& p = node.p;
     if (!p.backdropBlur || !context.root) return;
@@ -992,6 +1259,11 @@ void drawBackdrop(const Compositor::Node& node, Painter& painter, PaintContext& 
     Image blurred;
     if (kept && kept->source == source && kept->sigma == sigma && !kept->blurred.isNull() && !kept->beneath) {
         blurred = kept->blurred;
+    } else if (auto pictures = !context.rasterizing && !context.stopAt && context.keepsCaches
+                                   ? picturesBeneath(*context.root, node, source)
+                                   : std::nullopt) {
+        drawOverPictures(node, painter, context, alpha, *pictures, {source, density, sigma}, kept);
+        return;
     } else {
         // Copies by name: clang 14 refuses a lambda that captures a structured binding.
         Image beneath = offscreen(source, density, [&, source = source, density = density](Painter& offscreenPainter) {
@@ -1600,6 +1872,7 @@ void paintNode(const Compositor::Node& node, Painter& painter, PaintContext& con
     Image group = offscreen(groupArea, context.pixelScale, [&](Painter& groupPainter) {
         PaintContext inner = context;
         inner.region = groupArea;
+        inner.group = &node;
         paintContent(node, groupPainter, inner, 1);
         if (node.mask) {
             Image mask = offscreen(groupArea, context.pixelScale, [&](Painter& maskPainter) {
@@ -1684,6 +1957,7 @@ void Compositor::releaseKeptPictures() {
     caches_->blurs.clear();
     caches_->resampled.clear();
     caches_->groups.clear();
+    caches_->glassOverPictures.clear();
 }
 
 Compositor::Counters Compositor::counters() { return totals; }
@@ -1972,6 +2246,13 @@ void Compositor::paintPrepared(Painter& painter) {
     });
     std::erase_if(caches_->crops, [](const auto& entry) { return !entry.second.used; });
     std::erase_if(caches_->groups, [](const auto& entry) { return !entry.second.used; });
+    // A glass's blurs of the pictures beneath it go with the pictures, or with the glass.
+    std::erase_if(caches_->glassOverPictures, [&](const auto& entry) {
+        if (entry.gone()) return true;
+        if (!treeCollected && rootNode) collectIdentifiers(*rootNode->layer, inTree);
+        treeCollected = true;
+        return !inTree.count(entry.glass);
+    });
 }
 
 namespace {
