@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <list>
 #include <map>
@@ -364,7 +365,8 @@ struct Compositor::Caches {
         Rect source;
         double density = 0;
         double sigma = 0;
-        Image blurred;  // over `source` at `density`
+        Image beneath;  // what the glass blurs, over `source` at `density`
+        Image blurred;
         // The blur widened to the target's density over the glass's area, for the two a frame
         // cross-fades: drawing them is two plain copies.
         Image widened;
@@ -1069,6 +1071,16 @@ std::optional<PicturesBeneath> picturesBeneath(const Compositor::Node& root, con
     return found;
 }
 
+bool samePixels(const Image& a, const Image& b) {
+    if (a.isNull() || b.isNull() || a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight())
+        return false;
+    if (a.isSameImage(b)) return true;
+    const std::size_t row = std::size_t(a.pixelWidth()) * 4;
+    for (int y = 0; y < a.pixelHeight(); ++y)
+        if (std::memcmp(a.bytes() + y * a.bytesPerRow(), b.bytes() + y * b.bytesPerRow(), row) != 0) return false;
+    return true;
+}
+
 // The kept blur of `glass` over `lower` alone, or with `upper` over it at full opacity, made
 // when missing; entries whose pictures are gone are dropped first, and the least recently used
 // beyond the bound.
@@ -1099,8 +1111,27 @@ Compositor::Caches::GlassOverPictures& glassOverPictures(const Compositor::Node&
         paintContent(lower, offscreenPainter, alone, 1);
         if (upper) paintContent(*upper, offscreenPainter, alone, 1);
     });
-    ++totals.backdropBlurs;
     Compositor::Caches::GlassOverPictures entry;
+    // The next level alone is most often the pixels of the last pair together (an opaque
+    // level over the one before hides it): those blurs serve it as they are.
+    const Compositor::Caches::GlassOverPictures* same = nullptr;
+    for (const auto& other : entries)
+        if (other.glass == id && other.source == backdrop.source && other.density == backdrop.density &&
+            other.sigma == backdrop.sigma && samePixels(other.beneath, beneath)) {
+            same = &other;
+            break;
+        }
+    if (same) {
+        entry.blurred = same->blurred;
+        entry.widened = same->widened;
+        entry.area = same->area;
+        entry.pixelScale = same->pixelScale;
+        entry.lastDrawn = same->lastDrawn;
+    } else {
+        entry.blurred = gaussianBlur(beneath, backdrop.sigma * backdrop.density);
+        ++totals.backdropBlurs;
+    }
+    entry.beneath = std::move(beneath);
     entry.glass = id;
     entry.pictures = signature;
     entry.lower = lower.p.contents.storage();
@@ -1109,7 +1140,6 @@ Compositor::Caches::GlassOverPictures& glassOverPictures(const Compositor::Node&
     entry.source = backdrop.source;
     entry.density = backdrop.density;
     entry.sigma = backdrop.sigma;
-    entry.blurred = gaussianBlur(beneath, backdrop.sigma * backdrop.density);
     entries.push_back(std::move(entry));
     std::size_t count = 0;
     for (const auto& other : entries) count += other.glass == id;
@@ -1136,17 +1166,27 @@ bool widen(Compositor::Caches::GlassOverPictures& entry, const Compositor::Node&
         return true;
     }
     entry.widened = Image();
+    // By picture: entries with the same pixels share one.
+    std::map<const void*, std::uint64_t> lastDrawn;
+    for (const auto& other : context.caches->glassOverPictures)
+        if (other.glass == entry.glass && !other.widened.isNull()) {
+            auto& last = lastDrawn[other.widened.identity()];
+            last = std::max(last, other.lastDrawn);
+        }
     Image spent;
-    std::size_t widened = 0;
-    Compositor::Caches::GlassOverPictures* oldest = nullptr;
-    for (auto& other : context.caches->glassOverPictures) {
-        if (other.glass != entry.glass || other.widened.isNull()) continue;
-        ++widened;
-        if (other.lastDrawn != paint && (!oldest || other.lastDrawn < oldest->lastDrawn)) oldest = &other;
-    }
-    if (widened >= Compositor::Caches::maximumWidened && oldest) {
-        spent = std::move(oldest->widened);
-        oldest->widened = Image();
+    if (lastDrawn.size() >= Compositor::Caches::maximumWidened) {
+        const void* oldest = nullptr;
+        std::uint64_t oldestDrawn = paint;
+        for (const auto& [picture, drawn] : lastDrawn)
+            if (drawn < oldestDrawn) {
+                oldest = picture;
+                oldestDrawn = drawn;
+            }
+        for (auto& other : context.caches->glassOverPictures)
+            if (oldest && other.widened.identity() == oldest) {
+                spent = std::move(other.widened);
+                other.widened = Image();
+            }
     }
     bool drawn = false;
     Image picture = offscreen(area, context.pixelScale, [&](Painter& widenedPainter) {

@@ -1121,8 +1121,8 @@ TEST_F(CompositorAreasTest, GlassUnderMovingGlassGivesThePixelsOfAFreshDrawing) 
 // The window's background blur between two of its levels is the lower level with the upper one
 // over it, partly opaque; the backdrop's frosted glass over them is faded as one group, with a
 // shade and the content above. Every frame of a motion through the levels matches the tree drawn
-// afresh within a unit, at either density, whatever the levels hold; the glass blurs each level
-// alone and each pair together once, and a motion back over the same levels blurs nothing. A
+// afresh within a unit, at either density, whatever the levels hold; the glass blurs each pair
+// of levels together once, and a motion back over the same levels blurs nothing. A
 // glass over anything more (a box between the levels and it) blurs on every frame, and a
 // picture without glass (a desktop picture dimmed) is drawn as before.
 class CompositorCrossFadeTest : public testing::ManualTimeTest {};
@@ -1212,7 +1212,10 @@ TEST_F(CompositorCrossFadeTest, GlassOverTwoCrossFadingPicturesMatchesTheTreeDra
         if (!c.glass) {
             EXPECT_EQ(there + blurs, 0u);
         } else if (!c.boxBeneath) {
-            EXPECT_EQ(there, 5u) << "the first level alone was blurred before; then each pair, alone and together";
+            // Each pair together, once; a level alone shows the pixels of the pair before it
+            // together (an opaque level hides the one beneath), and takes its blurs, but for
+            // the level after the one with clear pixels.
+            EXPECT_EQ(there, c.clearUpper ? 4u : 3u);
             EXPECT_EQ(blurs, 0u);
         } else {
             EXPECT_EQ(there, std::size(steps) - 1) << "blurred on every frame that changes what lies beneath";
