@@ -367,12 +367,13 @@ struct Compositor::Caches {
         double sigma = 0;
         Image beneath;  // what the glass blurs, over `source` at `density`
         Image blurred;
-        // The blur widened to the target's density over the glass's area, for the two a frame
-        // cross-fades: drawing them is two plain copies.
+        // The blur widened to the target's density over `source`, for the two a frame
+        // cross-fades: drawing them is two plain copies. Made on a worker; until it is there,
+        // frames widen the cross-fade of the blurs as they draw it.
         Image widened;
-        Rect area;
-        double pixelScale = 0;
-        std::uint64_t lastDrawn = 0;  // the paint that last drew `widened`, counted from 1
+        std::shared_ptr<BackgroundResize> widening;
+        double pixelScale = 0;  // of `widened`, or of the one being made
+        std::uint64_t lastWanted = 0;  // the paint that last asked for it, counted from 1
         bool hasUpper = false;
         bool gone() const { return lower.expired() || (hasUpper && upper.expired()); }
     };
@@ -1124,9 +1125,9 @@ Compositor::Caches::GlassOverPictures& glassOverPictures(const Compositor::Node&
     if (same) {
         entry.blurred = same->blurred;
         entry.widened = same->widened;
-        entry.area = same->area;
+        entry.widening = same->widening;
         entry.pixelScale = same->pixelScale;
-        entry.lastDrawn = same->lastDrawn;
+        entry.lastWanted = same->lastWanted;
     } else {
         entry.blurred = gaussianBlur(beneath, backdrop.sigma * backdrop.density);
         ++totals.backdropBlurs;
@@ -1154,51 +1155,67 @@ Compositor::Caches::GlassOverPictures& glassOverPictures(const Compositor::Node&
     return entries.back();
 }
 
-// The glass's blur of the picture widened over `area` (canvas space, whole pixels of the
-// target), as drawBlurredBackdrop() lays it on a clear target; false when it cannot be made so.
-// Only the pictures the last frames drew stay widened: a new one takes the memory of the
-// least recently drawn.
-bool widen(Compositor::Caches::GlassOverPictures& entry, const Compositor::Node& glass, const Rect& area,
-           PaintContext& context) {
+// The entry's blur widened to the target's density over its source, once a worker has made
+// it; asks for it otherwise. Only the widened blurs the last frames drew stay: those of entries
+// not asked for by this paint go first, oldest first, past the bound (the work for them too).
+const Image* widened(Compositor::Caches::GlassOverPictures& entry, PaintContext& context) {
     const std::uint64_t paint = context.caches->paints;
-    if (!entry.widened.isNull() && entry.area == area && entry.pixelScale == context.pixelScale) {
-        entry.lastDrawn = paint;
-        return true;
+    entry.lastWanted = paint;
+    if (entry.pixelScale != context.pixelScale) {
+        entry.widened = Image();
+        entry.widening.reset();
     }
-    entry.widened = Image();
-    // By picture: entries with the same pixels share one.
-    std::map<const void*, std::uint64_t> lastDrawn;
-    for (const auto& other : context.caches->glassOverPictures)
-        if (other.glass == entry.glass && !other.widened.isNull()) {
-            auto& last = lastDrawn[other.widened.identity()];
-            last = std::max(last, other.lastDrawn);
+    if (entry.widened.isNull() && entry.widening) {
+        if (auto made = entry.widening->result()) {
+            entry.widened = *made;
+            entry.widening.reset();
+            // Entries sharing the work share the picture.
+            for (auto& other : context.caches->glassOverPictures)
+                if (other.blurred.isSameImage(entry.blurred) && other.pixelScale == entry.pixelScale &&
+                    other.widened.isNull()) {
+                    other.widened = entry.widened;
+                    other.widening.reset();
+                }
         }
-    Image spent;
-    if (lastDrawn.size() >= Compositor::Caches::maximumWidened) {
-        const void* oldest = nullptr;
-        std::uint64_t oldestDrawn = paint;
-        for (const auto& [picture, drawn] : lastDrawn)
-            if (drawn < oldestDrawn) {
-                oldest = picture;
-                oldestDrawn = drawn;
-            }
-        for (auto& other : context.caches->glassOverPictures)
-            if (oldest && other.widened.identity() == oldest) {
-                spent = std::move(other.widened);
-                other.widened = Image();
-            }
     }
-    bool drawn = false;
-    Image picture = offscreen(area, context.pixelScale, [&](Painter& widenedPainter) {
-        widenedPainter.clip(glass.toCanvas.apply(glass.p.bounds.standardized()));
-        drawn = widenedPainter.drawEnlargedInPlace(entry.blurred, entry.source);
-    }, std::move(spent));
-    if (!drawn || picture.isNull()) return false;
-    entry.widened = std::move(picture);
-    entry.area = area;
-    entry.pixelScale = context.pixelScale;
-    entry.lastDrawn = paint;
-    return true;
+    if (!entry.widened.isNull()) return &entry.widened;
+    if (entry.widening || !context.keepsCaches) return nullptr;
+    // By picture: entries with the same pixels share one, and the work for it.
+    struct Use {
+        std::uint64_t lastWanted = 0;
+        std::vector<Compositor::Caches::GlassOverPictures*> entries;
+    };
+    std::map<const void*, Use> uses;
+    for (auto& other : context.caches->glassOverPictures)
+        if (other.glass == entry.glass && (!other.widened.isNull() || other.widening)) {
+            auto& use = uses[other.widened.isNull() ? static_cast<const void*>(other.widening.get())
+                                                    : other.widened.identity()];
+            use.lastWanted = std::max(use.lastWanted, other.lastWanted);
+            use.entries.push_back(&other);
+        }
+    while (uses.size() >= Compositor::Caches::maximumWidened) {
+        auto oldest = uses.end();
+        for (auto it = uses.begin(); it != uses.end(); ++it)
+            if (it->second.lastWanted != paint && (oldest == uses.end() || it->second.lastWanted < oldest->second.lastWanted))
+                oldest = it;
+        if (oldest == uses.end()) break;
+        for (auto* other : oldest->second.entries) {
+            other->widened = Image();
+            other->widening.reset();
+        }
+        uses.erase(oldest);
+    }
+    const double s = context.pixelScale;
+    const int width = int(std::lround(entry.source.width() * s)), height = int(std::lround(entry.source.height() * s));
+    if (width <= 0 || height <= 0 || double(width) * height > 64e6) return nullptr;
+    entry.pixelScale = s;
+    entry.widening = std::make_shared<BackgroundResize>(entry.blurred, width, height);
+    for (auto& other : context.caches->glassOverPictures)
+        if (&other != &entry && other.blurred.isSameImage(entry.blurred) && other.widened.isNull() && !other.widening) {
+            other.pixelScale = s;
+            other.widening = entry.widening;
+        }
+    return nullptr;
 }
 
 // Whether nothing within `area` is painted in `group`'s image before `glass`: its pixels there
@@ -1221,9 +1238,10 @@ bool nothingPaintedBefore(const Compositor::Node& group, const Compositor::Node&
 }
 
 // A glass over what picturesBeneath() found: the cross-fade of its blurs of the lower picture
-// alone and with the upper one over it, kept for later frames as the blur of what lies beneath (`kept`). Drawn as copies of
-// the widened blurs when the glass is a square-cornered upright rectangle at full opacity on
-// a target whose pixels its own space meets one to one; else the kept blur is laid as usual.
+// alone and with the upper one over it, kept for later frames as the blur of what lies beneath
+// (`kept`). Drawn as copies of the widened blurs when they are there and the glass is a
+// square-cornered upright rectangle at full opacity on a target whose pixels its own space
+// meets one to one; else the cross-fade is laid as a blur is.
 void drawOverPictures(const Compositor::Node& node, Painter& painter, PaintContext& context, double alpha,
                       const PicturesBeneath& pictures, const BackdropSource& backdrop,
                       Compositor::Caches::Blur* kept) {
@@ -1248,25 +1266,27 @@ void drawOverPictures(const Compositor::Node& node, Painter& painter, PaintConte
     const AffineTransform& toCanvas = node.toCanvas;
     const AffineTransform t = painter.transform();
     const Rect bounds = toCanvas.apply(p.bounds.standardized());
-    const Rect area = pixelAligned(intersect(intersect(bounds, node.clip), context.canvas), context.pixelScale);
-    const Rect placement = t.apply(area);
+    const Rect placement = t.apply(backdrop.source);
     const double s = painter.pixelScale();
     auto whole = [s](double v) { return std::abs(v * s - std::round(v * s)) < 1e-6; };
+    // Copies land on whole pixels of the target, as an enlargement drawn in place would.
     const bool copies = alpha >= 1 && finiteOr(p.cornerRadius, 0) <= 0 && toCanvas.b == 0 && toCanvas.c == 0 &&
-                        t.b == 0 && t.c == 0 && t.a > 0 && t.d > 0 && !area.isNull() && context.canvas != Rect::infinite() &&
-                        whole(placement.minX()) && whole(placement.minY()) && whole(placement.width()) &&
-                        whole(placement.height());
-    if (copies && widen(lower, node, area, context) && (!upper || widen(*upper, node, area, context))) {
+                        t.b == 0 && t.c == 0 && t.a > 0 && t.d > 0 && whole(placement.minX()) &&
+                        whole(placement.minY()) && whole(placement.width()) && whole(placement.height());
+    const Image* lowerWidened = copies ? widened(lower, context) : nullptr;
+    const Image* upperWidened = copies && upper ? widened(*upper, context) : nullptr;
+    if (lowerWidened && (!upper || upperWidened)) {
         // Onto clear pixels the lower blur is a copy and the upper one then replaces it in part;
         // over anything else that holds only where the upper blur is opaque.
+        const Rect area = intersect(intersect(bounds, node.clip), context.region);
         const bool ontoClear = context.group && nothingPaintedBefore(*context.group, node, area);
-        if (!upper || ontoClear || upper->widened.isOpaque()) {
+        if (!upper || ontoClear || upperWidened->isOpaque()) {
             painter.save();
             painter.clip(bounds);
-            blit(painter, lower.widened, placement);
+            blit(painter, *lowerWidened, placement);
             if (upper) {
                 if (ontoClear) painter.setBlendMode(BlendMode::copy);
-                blit(painter, upper->widened, placement, weight);
+                blit(painter, *upperWidened, placement, weight);
             }
             painter.restore();
             return;

@@ -8,6 +8,7 @@
 
 #include "CompositorTestSupport.h"
 #include "LayersTestSupport.h"
+#include "platform/foundation/GlobalQueue.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Path.h"
 #include "platform/layers/BasicAnimation.h"
@@ -1193,21 +1194,30 @@ TEST_F(CompositorCrossFadeTest, GlassOverTwoCrossFadingPicturesMatchesTheTreeDra
             compositor.paintPrepared(target.painter());
             blurs += Compositor::counters().backdropBlurs - before;
         };
+        // Each frame as it comes, and again once the work it started on workers is done.
+        auto frame = [&](int level, double fade) {
+            show(level, fade);
+            paint();
+            EXPECT_EQ(differingFromAfresh(target, *root, 1), 0);
+            ASSERT_TRUE(foundation::GlobalQueue::waitUntilIdle(60));
+            const std::uint64_t counted = blurs;
+            compositor.invalidate();
+            paint();
+            EXPECT_EQ(differingFromAfresh(target, *root, 1), 0);
+            if (!c.boxBeneath) EXPECT_EQ(blurs, counted) << "drawn again, it blurs nothing";
+            blurs = counted;
+        };
         show(0, 0);
         paint();
         blurs = 0;
         for (const auto& [level, fade] : steps) {
             SCOPED_TRACE(::testing::Message() << "level " << level << " faded " << fade);
-            show(level, fade);
-            paint();
-            EXPECT_EQ(differingFromAfresh(target, *root, 1), 0);
+            frame(level, fade);
         }
         const std::uint64_t there = std::exchange(blurs, 0);
         for (auto it = std::rbegin(steps); it != std::rend(steps); ++it) {
             SCOPED_TRACE(::testing::Message() << "back at level " << it->first << " faded " << it->second);
-            show(it->first, it->second);
-            paint();
-            EXPECT_EQ(differingFromAfresh(target, *root, 1), 0);
+            frame(it->first, it->second);
         }
         if (!c.glass) {
             EXPECT_EQ(there + blurs, 0u);
