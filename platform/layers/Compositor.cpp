@@ -836,10 +836,10 @@ std::optional<CachedFill> cachedFill(const Path& shape, const Color& color, Pain
 }
 
 // Draws `image` on whole device pixels at `placement` (the painter's base space), 1:1.
-void blit(Painter& painter, const Image& image, const Rect& placement, double alpha = 1) {
+void blit(Painter& painter, const Image& image, const Rect& placement) {
     painter.save();
     painter.concatenate(painter.transform().inverted());
-    painter.setAlpha(alpha);
+    painter.setAlpha(1);
     painter.setInterpolation(InterpolationQuality::none);
     painter.drawImage(image, placement);
     painter.restore();
@@ -1225,7 +1225,11 @@ bool nothingPaintedBeforeIn(const Compositor::Node& node, const Compositor::Node
     if (&node == &glass) return true;
     if (node.culled) return false;
     const Rect extent = node.canvasArea();
-    if (extent.isNull() || !extent.intersects(area)) return contains(node, glass.layer) && (clear = false, true);
+    if (extent.isNull() || !extent.intersects(area)) {
+        if (!contains(node, glass.layer)) return false;
+        clear = false;  // not expected: the glass lies within its ancestors' extents
+        return true;
+    }
     const Rect own = node.ownExtent.isNull() ? Rect::null() : intersect(node.toCanvas.apply(node.ownExtent), node.clip);
     if (!own.isNull() && own.intersects(area)) clear = false;
     for (const auto& child : node.children)
@@ -1239,9 +1243,9 @@ bool nothingPaintedBefore(const Compositor::Node& group, const Compositor::Node&
 
 // A glass over what picturesBeneath() found: the cross-fade of its blurs of the lower picture
 // alone and with the upper one over it, kept for later frames as the blur of what lies beneath
-// (`kept`). Drawn as copies of the widened blurs when they are there and the glass is a
-// square-cornered upright rectangle at full opacity on a target whose pixels its own space
-// meets one to one; else the cross-fade is laid as a blur is.
+// (`kept`). Drawn from the widened blurs in one pass when they are there and the glass is a
+// square-cornered upright rectangle on a target whose pixels its own space meets one to one;
+// else the cross-fade is laid as a blur is.
 void drawOverPictures(const Compositor::Node& node, Painter& painter, PaintContext& context, double alpha,
                       const PicturesBeneath& pictures, const BackdropSource& backdrop,
                       Compositor::Caches::Blur* kept) {
@@ -1269,28 +1273,26 @@ void drawOverPictures(const Compositor::Node& node, Painter& painter, PaintConte
     const Rect placement = t.apply(backdrop.source);
     const double s = painter.pixelScale();
     auto whole = [s](double v) { return std::abs(v * s - std::round(v * s)) < 1e-6; };
-    // Copies land on whole pixels of the target, as an enlargement drawn in place would.
-    const bool copies = alpha >= 1 && finiteOr(p.cornerRadius, 0) <= 0 && toCanvas.b == 0 && toCanvas.c == 0 &&
-                        t.b == 0 && t.c == 0 && t.a > 0 && t.d > 0 && whole(placement.minX()) &&
-                        whole(placement.minY()) && whole(placement.width()) && whole(placement.height());
+    // The widened blurs land on whole pixels of the target, as an enlargement drawn in place would.
+    const bool copies = finiteOr(p.cornerRadius, 0) <= 0 && toCanvas.b == 0 && toCanvas.c == 0 && t.b == 0 &&
+                        t.c == 0 && t.a > 0 && t.d > 0 && whole(placement.minX()) && whole(placement.minY()) &&
+                        whole(placement.width()) && whole(placement.height());
     const Image* lowerWidened = copies ? widened(lower, context) : nullptr;
     const Image* upperWidened = copies && upper ? widened(*upper, context) : nullptr;
-    if (lowerWidened && (!upper || upperWidened)) {
-        // Onto clear pixels the lower blur is a copy and the upper one then replaces it in part;
-        // over anything else that holds only where the upper blur is opaque.
-        const Rect area = intersect(intersect(bounds, node.clip), context.region);
-        const bool ontoClear = context.group && nothingPaintedBefore(*context.group, node, area);
-        if (!upper || ontoClear || upperWidened->isOpaque()) {
-            painter.save();
-            painter.clip(bounds);
-            blit(painter, *lowerWidened, placement);
-            if (upper) {
-                if (ontoClear) painter.setBlendMode(BlendMode::copy);
-                blit(painter, *upperWidened, placement, weight);
-            }
-            painter.restore();
-            return;
-        }
+    // Laid over clear pixels it gives the pixels of the cross-fade widened as it is drawn; over
+    // others, where it is not opaque, it may round a unit further apart.
+    const auto overClear = [&] {
+        return context.group && nothingPaintedBefore(*context.group, node, intersect(bounds, context.region));
+    };
+    if (lowerWidened && (!upper || upperWidened) &&
+        ((lowerWidened->isOpaque() && (!upper || upperWidened->isOpaque())) || overClear())) {
+        painter.save();
+        painter.clip(bounds);
+        painter.setAlpha(alpha);
+        const bool drawn = painter.drawCrossFade(*lowerWidened, upper ? *upperWidened : *lowerWidened, weight,
+                                                 backdrop.source);
+        painter.restore();
+        if (drawn) return;
     }
     drawBlurredBackdrop(node, painter, context, alpha, blurred, backdrop.source);
 }

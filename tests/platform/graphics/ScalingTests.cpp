@@ -156,6 +156,82 @@ TEST(ImageScaling, AnEnlargementDrawnInPlaceGivesThePixelsOfItsEnlargedCopy) {
     }
 }
 
+// A cross-fade of two pictures of one size drawn in one pass gives the pixels of the first drawn
+// onto a clear image, the second replacing it in part, and that image laid over the target:
+// within a unit over clear pixels, two over opaque and translucent ones (drawn in turn, the
+// parts round twice), at part alpha, clipped, in both orientations. Where it cannot be drawn so (edges between pixels, pictures of two sizes, a
+// rounded clip) it declines and draws nothing.
+TEST(ImageScaling, ACrossFadeDrawnInOnePassGivesThePixelsOfItsPartsDrawnInTurn) {
+    using Orientation = BitmapContext::Orientation;
+    enum class Beneath { clear, opaque, translucent };
+    struct Case {
+        const char* what;
+        double weight;
+        Beneath beneath = Beneath::clear;
+        double alpha = 1;
+        Orientation orientation = Orientation::bottomUp;
+        std::optional<Rect> clip = std::nullopt;
+        Rect rect{5, 3, 40, 25};  // points, at scale 2, over 80 × 50 pixels
+        bool sameSize = true;
+        bool pathClip = false;
+        bool drawn = true;
+    };
+    const Case cases[] = {
+        {"the first alone, over clear", 0},
+        {"part way, over clear", 0.4},
+        {"the second alone, over clear", 1},
+        {"part way, over an opaque picture", 0.65, Beneath::opaque},
+        {"part way, over a translucent picture", 0.3, Beneath::translucent},
+        {"at part alpha, over a translucent picture", 0.5, Beneath::translucent, 0.45},
+        {"clipped, top-down", 0.8, Beneath::opaque, 1, Orientation::topDown, Rect{12.5, 7, 20, 11.5}},
+        {"edges between pixels", 0.5, Beneath::opaque, 1, Orientation::bottomUp, std::nullopt, {5.25, 3, 40, 25}, true, false, false},
+        {"pictures of two sizes", 0.5, Beneath::opaque, 1, Orientation::bottomUp, std::nullopt, {5, 3, 40, 25}, false, false, false},
+        {"under a rounded clip", 0.5, Beneath::opaque, 1, Orientation::bottomUp, Rect{10, 10, 30, 20}, {5, 3, 40, 25}, true, true, false},
+    };
+    std::uint32_t seed = 41;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Image from = imageFromQImage(noise(80, 50, false, ++seed), 2);
+        const Image to = imageFromQImage(noise(c.sameSize ? 80 : 40, 50, false, ++seed), 2);
+        const Image beneath = imageFromQImage(noise(120, 80, c.beneath == Beneath::opaque, ++seed), 2);
+        auto draw = [&](bool inOnePass, bool& drawn) {
+            auto context = std::make_unique<BitmapContext>(120, 80, 2, c.orientation);
+            Painter& painter = context->painter();
+            if (c.beneath != Beneath::clear) painter.drawImage(beneath, {0, 0, 60, 40});
+            painter.save();
+            if (c.clip) {
+                if (c.pathClip) painter.clip(Path::roundedRect(*c.clip, 4));
+                else painter.clip(*c.clip);
+            }
+            painter.setAlpha(c.alpha);
+            drawn = true;
+            if (inOnePass) {
+                drawn = painter.drawCrossFade(from, to, c.weight, c.rect);
+            } else {
+                BitmapContext mixed(80, 50, 2);
+                mixed.painter().drawImage(from, {0, 0, 40, 25});
+                mixed.painter().setBlendMode(BlendMode::copy);
+                mixed.painter().setAlpha(c.weight);
+                mixed.painter().drawImage(to, {0, 0, 40, 25});
+                painter.drawImage(mixed.makeImage(), c.rect);
+            }
+            painter.restore();
+            return qImageOf(context->makeImage());
+        };
+        bool drawn = false, unused = false;
+        const QImage onePass = draw(true, drawn);
+        EXPECT_EQ(drawn, c.drawn);
+        if (c.drawn) {
+            // Over pixels that are not clear the parts drawn in turn round twice.
+            EXPECT_EQ(firstDifference(onePass, draw(false, unused), c.beneath == Beneath::clear ? 1 : 2), "");
+        } else {
+            BitmapContext untouched(120, 80, 2, c.orientation);
+            if (c.beneath != Beneath::clear) untouched.painter().drawImage(beneath, {0, 0, 60, 40});
+            EXPECT_EQ(firstDifference(onePass, qImageOf(untouched.makeImage())), "") << "drew something";
+        }
+    }
+}
+
 // Made off the painting thread, an enlargement is the one made on it; asked to stop, the
 // work ends with nothing.
 TEST(ImageScaling, AnEnlargementMadeInTheBackgroundIsTheUsualOneOrNothingOnceStopped) {

@@ -1204,7 +1204,9 @@ TEST_F(CompositorCrossFadeTest, GlassOverTwoCrossFadingPicturesMatchesTheTreeDra
             compositor.invalidate();
             paint();
             EXPECT_EQ(differingFromAfresh(target, *root, 1), 0);
-            if (!c.boxBeneath) EXPECT_EQ(blurs, counted) << "drawn again, it blurs nothing";
+            if (!c.boxBeneath) {
+                EXPECT_EQ(blurs, counted) << "drawn again, it blurs nothing";
+            }
             blurs = counted;
         };
         show(0, 0);
