@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 #include "platform/graphics/BandsPrivate.h"
 #include "platform/graphics/GaussianBlurPrivate.h"
@@ -398,6 +401,37 @@ bool Painter::drawEnlargedInPlace(const Image& image, const Rect& rect) {
     return detail::enlarge(qImageOf(image), into, opaque);
 }
 
+namespace {
+
+// `count` bytes of two rows mixed, `toShare` of 255 from the second: each byte rounded as the
+// engine divides by 255.
+void mixBytes(const std::uint8_t* from, const std::uint8_t* to, std::uint8_t* out, std::size_t count,
+              std::uint32_t toShare) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i share = _mm_set1_epi16(short(toShare)), rest = _mm_set1_epi16(short(255 - toShare));
+    const __m128i half = _mm_set1_epi16(128), zero = _mm_setzero_si128();
+    auto mix = [&](__m128i f, __m128i g) {
+        __m128i x = _mm_add_epi16(_mm_mullo_epi16(f, rest), _mm_mullo_epi16(g, share));
+        x = _mm_add_epi16(x, half);
+        return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+    };
+    for (; i + 16 <= count; i += 16) {
+        const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + i));
+        const __m128i low = mix(_mm_unpacklo_epi8(f, zero), _mm_unpacklo_epi8(g, zero));
+        const __m128i high = mix(_mm_unpackhi_epi8(f, zero), _mm_unpackhi_epi8(g, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; i < count; ++i) {
+        const std::uint32_t x = from[i] * (255 - toShare) + to[i] * toShare + 128;
+        out[i] = std::uint8_t((x + (x >> 8)) >> 8);
+    }
+}
+
+}  // namespace
+
 bool Painter::drawCrossFade(const Image& from, const Image& to, double weight, const Rect& rect) {
     const Impl::State& state = impl_->state;
     if (from.isNull() || to.isNull() || from.pixelWidth() != to.pixelWidth() ||
@@ -437,6 +471,19 @@ bool Painter::drawCrossFade(const Image& from, const Image& to, double weight, c
             const auto* toRow = reinterpret_cast<const std::uint32_t*>(b.constScanLine(top + y)) + left;
             auto* row = reinterpret_cast<std::uint32_t*>(bits + std::size_t(area.top() + y) * stride) + area.left();
             for (int x = 0; x < width; ++x) {
+                // Where both are opaque at full alpha the mix is the pixel: a run of such is mixed
+                // as bytes.
+                if (alpha == 255) {
+                    int run = x;
+                    while (run < width && (fromRow[run] >> 24) == 255 && (toRow[run] >> 24) == 255) ++run;
+                    if (run > x) {
+                        mixBytes(reinterpret_cast<const std::uint8_t*>(fromRow + x),
+                                 reinterpret_cast<const std::uint8_t*>(toRow + x), reinterpret_cast<std::uint8_t*>(row + x),
+                                 std::size_t(run - x) * 4, toShare);
+                        x = run - 1;
+                        continue;
+                    }
+                }
                 const std::uint32_t f = fromRow[x], g = toRow[x];
                 // Each channel mixed and taken to the alpha, at 255 times its value; rounded once,
                 // where the pixel is opaque, or after it is laid over what is there.

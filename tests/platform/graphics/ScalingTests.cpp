@@ -158,8 +158,8 @@ TEST(ImageScaling, AnEnlargementDrawnInPlaceGivesThePixelsOfItsEnlargedCopy) {
 
 // A cross-fade of two pictures of one size drawn in one pass gives the pixels of the first drawn
 // onto a clear image, the second replacing it in part, and that image laid over the target:
-// within a unit over clear pixels, two over opaque and translucent ones (drawn in turn, the
-// parts round twice), at part alpha, clipped, in both orientations. Where it cannot be drawn so (edges between pixels, pictures of two sizes, a
+// within a unit where the mix is opaque or over clear pixels, two over others (drawn in turn,
+// the parts round twice), at part alpha, clipped, in both orientations. Where it cannot be drawn so (edges between pixels, pictures of two sizes, a
 // rounded clip) it declines and draws nothing.
 TEST(ImageScaling, ACrossFadeDrawnInOnePassGivesThePixelsOfItsPartsDrawnInTurn) {
     using Orientation = BitmapContext::Orientation;
@@ -175,9 +175,12 @@ TEST(ImageScaling, ACrossFadeDrawnInOnePassGivesThePixelsOfItsPartsDrawnInTurn) 
         bool sameSize = true;
         bool pathClip = false;
         bool drawn = true;
+        bool opaquePictures = false;
     };
     const Case cases[] = {
         {"the first alone, over clear", 0},
+        {"opaque pictures part way, clipped", 0.35, Beneath::translucent, 1, Orientation::bottomUp, Rect{7, 4.5, 30, 20},
+         {5, 3, 40, 25}, true, false, true, true},
         {"part way, over clear", 0.4},
         {"the second alone, over clear", 1},
         {"part way, over an opaque picture", 0.65, Beneath::opaque},
@@ -191,8 +194,8 @@ TEST(ImageScaling, ACrossFadeDrawnInOnePassGivesThePixelsOfItsPartsDrawnInTurn) 
     std::uint32_t seed = 41;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Image from = imageFromQImage(noise(80, 50, false, ++seed), 2);
-        const Image to = imageFromQImage(noise(c.sameSize ? 80 : 40, 50, false, ++seed), 2);
+        const Image from = imageFromQImage(noise(80, 50, c.opaquePictures, ++seed), 2);
+        const Image to = imageFromQImage(noise(c.sameSize ? 80 : 40, 50, c.opaquePictures, ++seed), 2);
         const Image beneath = imageFromQImage(noise(120, 80, c.beneath == Beneath::opaque, ++seed), 2);
         auto draw = [&](bool inOnePass, bool& drawn) {
             auto context = std::make_unique<BitmapContext>(120, 80, 2, c.orientation);
@@ -223,7 +226,8 @@ TEST(ImageScaling, ACrossFadeDrawnInOnePassGivesThePixelsOfItsPartsDrawnInTurn) 
         EXPECT_EQ(drawn, c.drawn);
         if (c.drawn) {
             // Over pixels that are not clear the parts drawn in turn round twice.
-            EXPECT_EQ(firstDifference(onePass, draw(false, unused), c.beneath == Beneath::clear ? 1 : 2), "");
+            const bool rounded = c.beneath == Beneath::clear || c.opaquePictures;
+            EXPECT_EQ(firstDifference(onePass, draw(false, unused), rounded ? 1 : 2), "");
         } else {
             BitmapContext untouched(120, 80, 2, c.orientation);
             if (c.beneath != Beneath::clear) untouched.painter().drawImage(beneath, {0, 0, 60, 40});
