@@ -368,8 +368,9 @@ struct Compositor::Caches {
         Image beneath;  // what the glass blurs, over `source` at `density`
         Image blurred;
         // The blur widened to the target's density over `source`, for the two a frame
-        // cross-fades: drawing them is two plain copies. Made on a worker; until it is there,
-        // frames widen the cross-fade of the blurs as they draw it.
+        // cross-fades: drawing them is one pass over the target, mixing and laying at once.
+        // Made on a worker; until it is there, frames widen the cross-fade of the blurs as
+        // they draw it.
         Image widened;
         std::shared_ptr<BackgroundResize> widening;
         double pixelScale = 0;  // of `widened`, or of the one being made
@@ -378,8 +379,9 @@ struct Compositor::Caches {
         bool gone() const { return lower.expired() || (hasUpper && upper.expired()); }
     };
     std::list<GlassOverPictures> glassOverPictures;
-    // Per glass: both blurs of every level pair of the window blur's ladder, and the two widened
-    // blurs a frame cross-fades (each the size of the glass on the target).
+    // Per glass: the blurs of every level of the window blur's ladder alone and with the next,
+    // and the two widened blurs a frame cross-fades (each the size of the glass's reach on the
+    // target), made or being made.
     static constexpr std::size_t maximumGlassOverPictures = 14;
     static constexpr std::size_t maximumWidened = 2;
 
@@ -728,15 +730,10 @@ void drawShadow(const Compositor::Node& node, Painter& painter, PaintContext& co
 
 // Whether what the layer itself paints (its background or its contents) hides all of
 // `region` (canvas space) at full opacity.
-bool ownContentCoversFaded(const Compositor::Node& node, const Rect& region);
 bool ownContentCovers(const Compositor::Node& node, const Rect& region) {
-    return node.alpha >= 1 && ownContentCoversFaded(node, region);
-}
-// The same but for the opacity it is drawn at.
-bool ownContentCoversFaded(const Compositor::Node& node, const Rect& region) {
     const LayerProperties& p = node.p;
     const AffineTransform& t = node.toCanvas;
-    if (t.b != 0 || t.c != 0 || p.backdropBlur) return false;
+    if (t.b != 0 || t.c != 0 || !(node.alpha >= 1) || p.backdropBlur) return false;
     if (node.clip != Rect::infinite() && !node.clip.contains(region)) return false;
     const Rect bounds = t.apply(p.bounds.standardized());
     const bool rounded = finiteOr(p.cornerRadius, 0) > 0;
