@@ -5,11 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
-#if defined(__SSE2__)
-#include <immintrin.h>
-#endif
 
-#include "platform/graphics/BandsPrivate.h"
 #include "platform/graphics/GaussianBlurPrivate.h"
 #include "platform/graphics/ImagePrivate.h"
 #include "platform/graphics/ImageScalingPrivate.h"
@@ -399,116 +395,6 @@ bool Painter::drawEnlargedInPlace(const Image& image, const Rect& rect) {
     if (alpha < 255 || !image.isOpaque()) into.blendAlpha = alpha;
     bool opaque = false;
     return detail::enlarge(qImageOf(image), into, opaque);
-}
-
-namespace {
-
-// `count` bytes of two rows mixed, `toShare` of 255 from the second: each byte rounded as the
-// engine divides by 255.
-void mixBytes(const std::uint8_t* from, const std::uint8_t* to, std::uint8_t* out, std::size_t count,
-              std::uint32_t toShare) {
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i share = _mm_set1_epi16(short(toShare)), rest = _mm_set1_epi16(short(255 - toShare));
-    const __m128i half = _mm_set1_epi16(128), zero = _mm_setzero_si128();
-    auto mix = [&](__m128i f, __m128i g) {
-        __m128i x = _mm_add_epi16(_mm_mullo_epi16(f, rest), _mm_mullo_epi16(g, share));
-        x = _mm_add_epi16(x, half);
-        return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
-    };
-    for (; i + 16 <= count; i += 16) {
-        const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
-        const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + i));
-        const __m128i low = mix(_mm_unpacklo_epi8(f, zero), _mm_unpacklo_epi8(g, zero));
-        const __m128i high = mix(_mm_unpackhi_epi8(f, zero), _mm_unpackhi_epi8(g, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(low, high));
-    }
-#endif
-    for (; i < count; ++i) {
-        const std::uint32_t x = from[i] * (255 - toShare) + to[i] * toShare + 128;
-        out[i] = std::uint8_t((x + (x >> 8)) >> 8);
-    }
-}
-
-}  // namespace
-
-bool Painter::drawCrossFade(const Image& from, const Image& to, double weight, const Rect& rect) {
-    const Impl::State& state = impl_->state;
-    if (from.isNull() || to.isNull() || from.pixelWidth() != to.pixelWidth() ||
-        from.pixelHeight() != to.pixelHeight() || rect.isEmpty() || !std::isfinite(weight) || state.clippedToPath ||
-        state.blendMode != BlendMode::normal || impl_->hasVisibleShadow())
-        return false;
-    QPainter& p = impl_->current();
-    QPaintDevice* device = p.device();
-    if (!device || device->devType() != QInternal::Image) return false;
-    auto* target = static_cast<QImage*>(device);
-    if (target->format() != nativeImageFormat) return false;
-    const QRectF r = toQRectF(rect);
-    const QTransform t = uprightImageTransform(impl_->deviceTransform(), r);
-    if (!(t.m11() > 0 && t.m22() > 0)) return false;
-    const auto pixels = wholePixelRect(t, r);
-    if (!pixels || pixels->width() != from.pixelWidth() || pixels->height() != from.pixelHeight()) return false;
-    impl_->applyState();
-    QRect area = *pixels & target->rect();
-    if (p.hasClipping()) {
-        // Only whole-pixel rectangles clip here, so the clip's bounds are the clip.
-        const QRectF clip = p.transform().mapRect(p.clipBoundingRect());
-        area &= QRect(QPoint(qRound(clip.left()), qRound(clip.top())), QPoint(qRound(clip.right()) - 1, qRound(clip.bottom()) - 1));
-    }
-    const std::uint32_t alpha = std::uint32_t(std::clamp<long>(std::lround(state.alpha * 255), 0, 255));
-    if (area.isEmpty() || alpha == 0) return true;
-    const std::uint32_t toShare = std::uint32_t(std::clamp<long>(std::lround(weight * 255), 0, 255));
-    const QImage a = qImageOf(from), b = qImageOf(to);
-    if (a.format() != nativeImageFormat || b.format() != nativeImageFormat) return false;
-    // As the engine writes into these very bytes (see drawEnlargedInPlace).
-    auto* bits = const_cast<std::uint8_t*>(target->constBits());
-    const std::size_t stride = std::size_t(target->bytesPerLine());
-    const int left = area.left() - pixels->left(), top = area.top() - pixels->top(), width = area.width();
-    const std::size_t work = std::size_t(width) * std::size_t(area.height());
-    detail::runInBands(area.height(), detail::bandsFor(work, std::size_t(1) << 20), [&](int, int first, int last) {
-        for (int y = first; y < last; ++y) {
-            const auto* fromRow = reinterpret_cast<const std::uint32_t*>(a.constScanLine(top + y)) + left;
-            const auto* toRow = reinterpret_cast<const std::uint32_t*>(b.constScanLine(top + y)) + left;
-            auto* row = reinterpret_cast<std::uint32_t*>(bits + std::size_t(area.top() + y) * stride) + area.left();
-            for (int x = 0; x < width; ++x) {
-                // Where both are opaque at full alpha the mix is the pixel: a run of such is mixed
-                // as bytes.
-                if (alpha == 255) {
-                    int run = x;
-                    while (run < width && (fromRow[run] >> 24) == 255 && (toRow[run] >> 24) == 255) ++run;
-                    if (run > x) {
-                        mixBytes(reinterpret_cast<const std::uint8_t*>(fromRow + x),
-                                 reinterpret_cast<const std::uint8_t*>(toRow + x), reinterpret_cast<std::uint8_t*>(row + x),
-                                 std::size_t(run - x) * 4, toShare);
-                        x = run - 1;
-                        continue;
-                    }
-                }
-                const std::uint32_t f = fromRow[x], g = toRow[x];
-                // Each channel mixed and taken to the alpha, at 255 times its value; rounded once,
-                // where the pixel is opaque, or after it is laid over what is there.
-                constexpr std::uint32_t opaque = 255u * 255;
-                std::uint32_t mixed[4];
-                for (int i = 0; i < 4; ++i)
-                    mixed[i] = ((f >> (8 * i)) & 0xff) * (255 - toShare) + ((g >> (8 * i)) & 0xff) * toShare;
-                if (alpha != 255)
-                    for (auto& m : mixed) m = (m * alpha + 127) / 255;
-                std::uint32_t out = 0;
-                if (mixed[3] == opaque) {
-                    for (int i = 0; i < 4; ++i) out |= ((mixed[i] + 127) / 255) << (8 * i);
-                } else {
-                    // Over the target's pixel: mixed + d × (1 - cover), at 255 × 255 its value.
-                    const std::uint32_t d = row[x], showing = opaque - mixed[3];
-                    for (int i = 0; i < 4; ++i) {
-                        const std::uint32_t sum = mixed[i] * 255 + ((d >> (8 * i)) & 0xff) * showing;
-                        out |= std::min<std::uint32_t>((sum + opaque / 2) / opaque, 255) << (8 * i);
-                    }
-                }
-                row[x] = out;
-            }
-        }
-    });
-    return true;
 }
 
 void Painter::drawTemplateImage(const Image& image, const Rect& rect, const Color& tint) {

@@ -116,14 +116,6 @@ public:
     // upright, smoothly, with the normal blend, no shadow and no clip but rectangles;
     // otherwise returns false and draws nothing.
     bool drawEnlargedInPlace(const Image& image, const Rect& rect);
-    // Draws the cross-fade of two images of one size, `from` at 1 - `weight` and `to` at
-    // `weight`, laid over what lies beneath at the painter's alpha, in one pass over the target:
-    // what drawing `from`, then `to` replacing it at `weight`, onto a clear image and that image
-    // over the target draws, rounded once (so a unit apart from it over clear pixels, two over
-    // others). Only for images that land one pixel on one device pixel, upright, with the
-    // normal blend, no shadow and no clip but rectangles; otherwise returns false and draws
-    // nothing.
-    bool drawCrossFade(const Image& from, const Image& to, double weight, const Rect& rect);
     // The image used as a mask: its alpha, filled with `tint`.
     void drawTemplateImage(const Image& image, const Rect& rect, const Color& tint);
 

@@ -367,23 +367,12 @@ struct Compositor::Caches {
         double sigma = 0;
         Image beneath;  // what the glass blurs, over `source` at `density`
         Image blurred;
-        // The blur widened to the target's density over `source`, for the two a frame
-        // cross-fades: drawing them is one pass over the target, mixing and laying at once.
-        // Made on a worker; until it is there, frames widen the cross-fade of the blurs as
-        // they draw it.
-        Image widened;
-        std::shared_ptr<BackgroundResize> widening;
-        double pixelScale = 0;  // of `widened`, or of the one being made
-        std::uint64_t lastWanted = 0;  // the paint that last asked for it, counted from 1
         bool hasUpper = false;
         bool gone() const { return lower.expired() || (hasUpper && upper.expired()); }
     };
     std::list<GlassOverPictures> glassOverPictures;
-    // Per glass: the blurs of every level of the window blur's ladder alone and with the next,
-    // and the two widened blurs a frame cross-fades (each the size of the glass's reach on the
-    // target), made or being made.
+    // Per glass: the blurs of every level of the window blur's ladder alone and with the next.
     static constexpr std::size_t maximumGlassOverPictures = 14;
-    static constexpr std::size_t maximumWidened = 2;
 
     // A layer's background fill as the painter left it on a clear image, by shape, colour,
     // alpha, device scale and the sub-pixel phase of its position: Qt hands a tall
@@ -614,8 +603,6 @@ struct PaintContext {
     std::vector<const Compositor::Node*> coverAncestors;
     bool pathClipped = false;  // a clip other than rectangles is in force
     bool keepsCaches = true;   // false for a one-off rendering: its caches go with it
-    // The layer whose group image is being painted, onto clear pixels.
-    const Compositor::Node* group = nullptr;
 };
 
 void paintNode(const Compositor::Node& node, Painter& painter, PaintContext& context, double alpha);
@@ -1121,10 +1108,6 @@ Compositor::Caches::GlassOverPictures& glassOverPictures(const Compositor::Node&
         }
     if (same) {
         entry.blurred = same->blurred;
-        entry.widened = same->widened;
-        entry.widening = same->widening;
-        entry.pixelScale = same->pixelScale;
-        entry.lastWanted = same->lastWanted;
     } else {
         entry.blurred = gaussianBlur(beneath, backdrop.sigma * backdrop.density);
         ++totals.backdropBlurs;
@@ -1152,97 +1135,11 @@ Compositor::Caches::GlassOverPictures& glassOverPictures(const Compositor::Node&
     return entries.back();
 }
 
-// The entry's blur widened to the target's density over its source, once a worker has made
-// it; asks for it otherwise. Only the widened blurs the last frames drew stay: those of entries
-// not asked for by this paint go first, oldest first, past the bound (the work for them too).
-const Image* widened(Compositor::Caches::GlassOverPictures& entry, PaintContext& context) {
-    const std::uint64_t paint = context.caches->paints;
-    entry.lastWanted = paint;
-    if (entry.pixelScale != context.pixelScale) {
-        entry.widened = Image();
-        entry.widening.reset();
-    }
-    if (entry.widened.isNull() && entry.widening) {
-        if (auto made = entry.widening->result()) {
-            entry.widened = *made;
-            entry.widening.reset();
-            // Entries sharing the work share the picture.
-            for (auto& other : context.caches->glassOverPictures)
-                if (other.blurred.isSameImage(entry.blurred) && other.pixelScale == entry.pixelScale &&
-                    other.widened.isNull()) {
-                    other.widened = entry.widened;
-                    other.widening.reset();
-                }
-        }
-    }
-    if (!entry.widened.isNull()) return &entry.widened;
-    if (entry.widening || !context.keepsCaches) return nullptr;
-    // By picture: entries with the same pixels share one, and the work for it.
-    struct Use {
-        std::uint64_t lastWanted = 0;
-        std::vector<Compositor::Caches::GlassOverPictures*> entries;
-    };
-    std::map<const void*, Use> uses;
-    for (auto& other : context.caches->glassOverPictures)
-        if (other.glass == entry.glass && (!other.widened.isNull() || other.widening)) {
-            auto& use = uses[other.widened.isNull() ? static_cast<const void*>(other.widening.get())
-                                                    : other.widened.identity()];
-            use.lastWanted = std::max(use.lastWanted, other.lastWanted);
-            use.entries.push_back(&other);
-        }
-    while (uses.size() >= Compositor::Caches::maximumWidened) {
-        auto oldest = uses.end();
-        for (auto it = uses.begin(); it != uses.end(); ++it)
-            if (it->second.lastWanted != paint && (oldest == uses.end() || it->second.lastWanted < oldest->second.lastWanted))
-                oldest = it;
-        if (oldest == uses.end()) break;
-        for (auto* other : oldest->second.entries) {
-            other->widened = Image();
-            other->widening.reset();
-        }
-        uses.erase(oldest);
-    }
-    const double s = context.pixelScale;
-    const int width = int(std::lround(entry.source.width() * s)), height = int(std::lround(entry.source.height() * s));
-    if (width <= 0 || height <= 0 || double(width) * height > 64e6) return nullptr;
-    entry.pixelScale = s;
-    entry.widening = std::make_shared<BackgroundResize>(entry.blurred, width, height);
-    for (auto& other : context.caches->glassOverPictures)
-        if (&other != &entry && other.blurred.isSameImage(entry.blurred) && other.widened.isNull() && !other.widening) {
-            other.pixelScale = s;
-            other.widening = entry.widening;
-        }
-    return nullptr;
-}
-
-// Whether nothing within `area` is painted in `group`'s image before `glass`: its pixels there
-// are still clear when the glass is drawn.
-bool nothingPaintedBeforeIn(const Compositor::Node& node, const Compositor::Node& glass, const Rect& area,
-                            bool& clear) {
-    if (&node == &glass) return true;
-    if (node.culled) return false;
-    const Rect extent = node.canvasArea();
-    if (extent.isNull() || !extent.intersects(area)) {
-        if (!contains(node, glass.layer)) return false;
-        clear = false;  // not expected: the glass lies within its ancestors' extents
-        return true;
-    }
-    const Rect own = node.ownExtent.isNull() ? Rect::null() : intersect(node.toCanvas.apply(node.ownExtent), node.clip);
-    if (!own.isNull() && own.intersects(area)) clear = false;
-    for (const auto& child : node.children)
-        if (nothingPaintedBeforeIn(child, glass, area, clear)) return true;
-    return false;
-}
-bool nothingPaintedBefore(const Compositor::Node& group, const Compositor::Node& glass, const Rect& area) {
-    bool clear = true;
-    return nothingPaintedBeforeIn(group, glass, area, clear) && clear;
-}
-
 // A glass over what picturesBeneath() found: the cross-fade of its blurs of the lower picture
-// alone and with the upper one over it, kept for later frames as the blur of what lies beneath
-// (`kept`). Drawn from the widened blurs in one pass when they are there and the glass is a
-// square-cornered upright rectangle on a target whose pixels its own space meets one to one;
-// else the cross-fade is laid as a blur is.
+// alone and with the upper one over it, laid as a blur is and kept for later frames as the
+// blur of what lies beneath (`kept`). The cross-fade is made at the blurs' low density: kept
+// widened to the screen instead, two pictures the size of the glass's reach for every level
+// pair, made again at each pair a motion passes, cost more than widening it on each frame.
 void drawOverPictures(const Compositor::Node& node, Painter& painter, PaintContext& context, double alpha,
                       const PicturesBeneath& pictures, const BackdropSource& backdrop,
                       Compositor::Caches::Blur* kept) {
@@ -1263,34 +1160,6 @@ void drawOverPictures(const Compositor::Node& node, Painter& painter, PaintConte
         });
     if (kept) *kept = {blurred, backdrop.source, backdrop.sigma, std::nullopt, {}};
 
-    const LayerProperties& p = node.p;
-    const AffineTransform& toCanvas = node.toCanvas;
-    const AffineTransform t = painter.transform();
-    const Rect bounds = toCanvas.apply(p.bounds.standardized());
-    const Rect placement = t.apply(backdrop.source);
-    const double s = painter.pixelScale();
-    auto whole = [s](double v) { return std::abs(v * s - std::round(v * s)) < 1e-6; };
-    // The widened blurs land on whole pixels of the target, as an enlargement drawn in place would.
-    const bool copies = finiteOr(p.cornerRadius, 0) <= 0 && toCanvas.b == 0 && toCanvas.c == 0 && t.b == 0 &&
-                        t.c == 0 && t.a > 0 && t.d > 0 && whole(placement.minX()) && whole(placement.minY()) &&
-                        whole(placement.width()) && whole(placement.height());
-    const Image* lowerWidened = copies ? widened(lower, context) : nullptr;
-    const Image* upperWidened = copies && upper ? widened(*upper, context) : nullptr;
-    // Laid over clear pixels it gives the pixels of the cross-fade widened as it is drawn; over
-    // others, where it is not opaque, it may round a unit further apart.
-    const auto overClear = [&] {
-        return context.group && nothingPaintedBefore(*context.group, node, intersect(bounds, context.region));
-    };
-    if (lowerWidened && (!upper || upperWidened) &&
-        ((lowerWidened->isOpaque() && (!upper || upperWidened->isOpaque())) || overClear())) {
-        painter.save();
-        painter.clip(bounds);
-        painter.setAlpha(alpha);
-        const bool drawn = painter.drawCrossFade(*lowerWidened, upper ? *upperWidened : *lowerWidened, weight,
-                                                 backdrop.source);
-        painter.restore();
-        if (drawn) return;
-    }
     drawBlurredBackdrop(node, painter, context, alpha, blurred, backdrop.source);
 }
 
@@ -1931,7 +1800,6 @@ void paintNode(const Compositor::Node& node, Painter& painter, PaintContext& con
     Image group = offscreen(groupArea, context.pixelScale, [&](Painter& groupPainter) {
         PaintContext inner = context;
         inner.region = groupArea;
-        inner.group = &node;
         paintContent(node, groupPainter, inner, 1);
         if (node.mask) {
             Image mask = offscreen(groupArea, context.pixelScale, [&](Painter& maskPainter) {

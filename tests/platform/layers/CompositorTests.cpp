@@ -8,7 +8,6 @@
 
 #include "CompositorTestSupport.h"
 #include "LayersTestSupport.h"
-#include "platform/foundation/GlobalQueue.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Path.h"
 #include "platform/layers/BasicAnimation.h"
@@ -1194,12 +1193,11 @@ TEST_F(CompositorCrossFadeTest, GlassOverTwoCrossFadingPicturesMatchesTheTreeDra
             compositor.paintPrepared(target.painter());
             blurs += Compositor::counters().backdropBlurs - before;
         };
-        // Each frame as it comes, and again once the work it started on workers is done.
+        // Each frame as it comes, and drawn again whole.
         auto frame = [&](int level, double fade) {
             show(level, fade);
             paint();
             EXPECT_EQ(differingFromAfresh(target, *root, 1), 0);
-            ASSERT_TRUE(foundation::GlobalQueue::waitUntilIdle(60));
             const std::uint64_t counted = blurs;
             compositor.invalidate();
             paint();
