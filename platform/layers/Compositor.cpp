@@ -365,7 +365,9 @@ struct Compositor::Caches {
         Rect source;
         double density = 0;
         double sigma = 0;
-        Image beneath;  // what the glass blurs, over `source` at `density`
+        // What the glass blurs, over `source` at `density`: kept by the entry made last only,
+        // which the next one made (a motion's next level pair) is compared with.
+        Image beneath;
         Image blurred;
         bool hasUpper = false;
         bool gone() const { return lower.expired() || (hasUpper && upper.expired()); }
@@ -1112,6 +1114,7 @@ Compositor::Caches::GlassOverPictures& glassOverPictures(const Compositor::Node&
         entry.blurred = gaussianBlur(beneath, backdrop.sigma * backdrop.density);
         ++totals.backdropBlurs;
     }
+    for (auto& other : entries) other.beneath = Image();
     entry.beneath = std::move(beneath);
     entry.glass = id;
     entry.pictures = signature;
