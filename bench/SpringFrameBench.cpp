@@ -22,16 +22,32 @@ void springFrames(benchmark::State& state, DashboardBackgroundStyle style, doubl
         return Spring{from, 0, to, 0.3};
     };
     Spring spring = restart();
+    // What the frames cost, without the preparation of each motion.
+    layers::Compositor::Counters spent;
+    auto add = [&spent](const layers::Compositor::Counters& before) {
+        const auto after = layers::Compositor::counters();
+        spent.backdropBlurs += after.backdropBlurs - before.backdropBlurs;
+        spent.groupImages += after.groupImages - before.groupImages;
+        spent.rasterizations += after.rasterizations - before.rasterizations;
+    };
+    auto start = layers::Compositor::counters();
     for (auto _ : state) {
         if (spring.advance(1.0 / 60)) {
             state.PauseTiming();
+            add(start);
             spring = restart();
+            start = layers::Compositor::counters();
             state.ResumeTiming();
         }
         scene.setProgress(std::clamp(spring.value, 0.0, 1.0));
         foundation::MainQueue::drain();
         scene.launcher->displayIfNeeded();
     }
+    add(start);
+    const double frames = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["blurs"] = double(spent.backdropBlurs) / frames;
+    state.counters["groupImages"] = double(spent.groupImages) / frames;
+    state.counters["rasterizations"] = double(spent.rasterizations) / frames;
 }
 void BM_ShowFrameWallpaper(benchmark::State& state) { springFrames(state, DashboardBackgroundStyle::wallpaper, 0, 1); }
 void BM_ShowFrameGlass(benchmark::State& state) { springFrames(state, DashboardBackgroundStyle::glass, 0, 1); }

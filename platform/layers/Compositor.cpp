@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <list>
 #include <map>
@@ -351,6 +352,30 @@ struct Compositor::Caches {
     };
     std::map<std::pair<std::uint64_t, double>, Blur> blurs;
 
+    // A glass's blur of what lies beneath it when that is a picture alone, or with a second one
+    // over it at full opacity. A glass over a picture with another fading in over it (the
+    // window's background blur between two of its levels) shows the cross-fade of those two
+    // blurs at the fade's opacity: a blur mixes linearly, so no frame of the fade blurs.
+    struct GlassOverPictures {
+        std::uint64_t glass = 0;
+        std::size_t pictures = 0;  // the pictures' layers as drawn (ownSignature), placed on the canvas
+        // The contents the signature names by address; watched, not held: an entry goes with
+        // its pictures, and no other picture can take an address meanwhile.
+        std::weak_ptr<const ImageStorage> lower, upper;
+        Rect source;
+        double density = 0;
+        double sigma = 0;
+        // What the glass blurs, over `source` at `density`: kept by the entry made last only,
+        // which the next one made (a motion's next level pair) is compared with.
+        Image beneath;
+        Image blurred;
+        bool hasUpper = false;
+        bool gone() const { return lower.expired() || (hasUpper && upper.expired()); }
+    };
+    std::list<GlassOverPictures> glassOverPictures;
+    // Per glass: the blurs of every level of the window blur's ladder alone and with the next.
+    static constexpr std::size_t maximumGlassOverPictures = 14;
+
     // A layer's background fill as the painter left it on a clear image, by shape, colour,
     // alpha, device scale and the sub-pixel phase of its position: Qt hands a tall
     // translucent fill to its worker threads and waits for them, and scan-converts it again
@@ -583,6 +608,7 @@ struct PaintContext {
 };
 
 void paintNode(const Compositor::Node& node, Painter& painter, PaintContext& context, double alpha);
+void paintContent(const Compositor::Node& node, Painter& painter, PaintContext& context, double alpha);
 
 bool contains(const Compositor::Node& node, const Layer* layer) {
     if (node.layer == layer) return true;
@@ -968,6 +994,178 @@ std::optional<Compositor::Caches::Blur> liveGlassBlur(const Compositor::Node& no
     return made;
 }
 
+// A layer that draws a picture and nothing else.
+bool pictureAlone(const Compositor::Node& node) {
+    const LayerProperties& p = node.p;
+    const bool bordered = finiteOr(p.borderWidth, 0) > 0 && !p.borderColor.isClear();
+    return typeid(*node.layer) == typeid(Layer) && !node.mask && node.children.empty() && !hasShadow(p) && !bordered &&
+           p.backgroundColor.isClear() && p.compositingMode == CompositingMode::normal && !p.backdropBlur &&
+           !p.contents.isNull();
+}
+
+// What lies beneath a glass within `region` when it is a picture at full opacity (`lower`),
+// perhaps with a second one (`upper`) over it at an opacity between none and full, and nothing
+// else paints there.
+struct PicturesBeneath {
+    const Compositor::Node* lower = nullptr;
+    const Compositor::Node* upper = nullptr;
+    bool failed = false;
+};
+// True once the glass is reached. `glassPath`: the glass's ancestors, painted layer by layer
+// beneath it even when they are groups.
+bool findPicturesBeneath(const Compositor::Node& node, const Compositor::Node& glass, const Rect& region,
+                         const std::vector<const Compositor::Node*>& glassPath, PicturesBeneath& found) {
+    if (&node == &glass) return true;
+    if (node.culled) return false;
+    const bool onPath = std::find(glassPath.begin(), glassPath.end(), &node) != glassPath.end();
+    const Rect area = node.canvasArea();
+    if (!onPath && (area.isNull() || !area.intersects(region))) return false;
+    if (!onPath && (node.needsGroup() || node.mask)) {
+        found.failed = true;
+        return false;
+    }
+    const Rect own = node.ownExtent.isNull() ? Rect::null() : intersect(node.toCanvas.apply(node.ownExtent), node.clip);
+    if (!own.isNull() && own.intersects(region)) {
+        if (!found.lower && !onPath && node.alpha >= 1 && pictureAlone(node))
+            found.lower = &node;
+        else if (found.lower && !found.upper && !onPath && node.alpha > 0 && node.alpha < 1 && pictureAlone(node))
+            found.upper = &node;
+        else
+            found.failed = true;
+    }
+    for (const auto& child : node.children)
+        if (findPicturesBeneath(child, glass, region, glassPath, found)) return true;
+    return false;
+}
+
+bool pathTo(const Compositor::Node& node, const Compositor::Node& target, std::vector<const Compositor::Node*>& path) {
+    if (&node == &target) return true;
+    if (node.culled) return false;
+    path.push_back(&node);
+    for (const auto& child : node.children)
+        if (pathTo(child, target, path)) return true;
+    path.pop_back();
+    return false;
+}
+
+std::optional<PicturesBeneath> picturesBeneath(const Compositor::Node& root, const Compositor::Node& glass,
+                                               const Rect& region) {
+    std::vector<const Compositor::Node*> glassPath;
+    if (!pathTo(root, glass, glassPath)) return std::nullopt;
+    PicturesBeneath found;
+    if (!findPicturesBeneath(root, glass, region, glassPath, found) || found.failed || !found.lower)
+        return std::nullopt;
+    return found;
+}
+
+bool samePixels(const Image& a, const Image& b) {
+    if (a.isNull() || b.isNull() || a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight())
+        return false;
+    if (a.isSameImage(b)) return true;
+    const std::size_t row = std::size_t(a.pixelWidth()) * 4;
+    for (int y = 0; y < a.pixelHeight(); ++y)
+        if (std::memcmp(a.bytes() + y * a.bytesPerRow(), b.bytes() + y * b.bytesPerRow(), row) != 0) return false;
+    return true;
+}
+
+// The kept blur of `glass` over `lower` alone, or with `upper` over it at full opacity, made
+// when missing; entries whose pictures are gone are dropped first, and the least recently used
+// beyond the bound.
+Compositor::Caches::GlassOverPictures& glassOverPictures(const Compositor::Node& glass, const Compositor::Node& lower,
+                                                         const Compositor::Node* upper, const BackdropSource& backdrop,
+                                                         PaintContext& context) {
+    auto& entries = context.caches->glassOverPictures;
+    std::erase_if(entries, [](const auto& entry) { return entry.gone(); });
+    const std::uint64_t id = glass.layer->identifier();
+    std::size_t signature = hashTransform(ownSignature(*lower.layer, lower.p), lower.toCanvas);
+    if (upper) signature = hashCombine(signature, double(hashTransform(ownSignature(*upper->layer, upper->p), upper->toCanvas)));
+    const auto* lowerPixels = lower.p.contents.storage().get();
+    const auto* upperPixels = upper ? upper->p.contents.storage().get() : nullptr;
+    for (auto it = entries.begin(); it != entries.end(); ++it)
+        if (it->glass == id && it->pictures == signature && it->source == backdrop.source &&
+            it->density == backdrop.density && it->sigma == backdrop.sigma && it->hasUpper == (upper != nullptr) &&
+            it->lower.lock().get() == lowerPixels && (!upper || it->upper.lock().get() == upperPixels)) {
+            entries.splice(entries.end(), entries, it);  // most recently used last
+            return entries.back();
+        }
+    Image beneath = offscreen(backdrop.source, backdrop.density, [&](Painter& offscreenPainter) {
+        PaintContext alone;
+        alone.caches = context.caches;
+        alone.pixelScale = backdrop.density;
+        alone.region = backdrop.source;
+        alone.canvas = context.canvas;
+        alone.keepsCaches = context.keepsCaches;
+        paintContent(lower, offscreenPainter, alone, 1);
+        if (upper) paintContent(*upper, offscreenPainter, alone, 1);
+    });
+    Compositor::Caches::GlassOverPictures entry;
+    // The next level alone is most often the pixels of the last pair together (an opaque
+    // level over the one before hides it): those blurs serve it as they are.
+    const Compositor::Caches::GlassOverPictures* same = nullptr;
+    for (const auto& other : entries)
+        if (other.glass == id && other.source == backdrop.source && other.density == backdrop.density &&
+            other.sigma == backdrop.sigma && samePixels(other.beneath, beneath)) {
+            same = &other;
+            break;
+        }
+    if (same) {
+        entry.blurred = same->blurred;
+    } else {
+        entry.blurred = gaussianBlur(beneath, backdrop.sigma * backdrop.density);
+        ++totals.backdropBlurs;
+    }
+    for (auto& other : entries) other.beneath = Image();
+    entry.beneath = std::move(beneath);
+    entry.glass = id;
+    entry.pictures = signature;
+    entry.lower = lower.p.contents.storage();
+    if (upper) entry.upper = upper->p.contents.storage();
+    entry.hasUpper = upper != nullptr;
+    entry.source = backdrop.source;
+    entry.density = backdrop.density;
+    entry.sigma = backdrop.sigma;
+    entries.push_back(std::move(entry));
+    std::size_t count = 0;
+    for (const auto& other : entries) count += other.glass == id;
+    for (auto it = entries.begin(); count > Compositor::Caches::maximumGlassOverPictures && it != entries.end();) {
+        if (it->glass == id) {
+            it = entries.erase(it);
+            --count;
+        } else {
+            ++it;
+        }
+    }
+    return entries.back();
+}
+
+// A glass over what picturesBeneath() found: the cross-fade of its blurs of the lower picture
+// alone and with the upper one over it, laid as a blur is and kept for later frames as the
+// blur of what lies beneath (`kept`). The cross-fade is made at the blurs' low density: kept
+// widened to the screen instead, two pictures the size of the glass's reach for every level
+// pair, made again at each pair a motion passes, cost more than widening it on each frame.
+void drawOverPictures(const Compositor::Node& node, Painter& painter, PaintContext& context, double alpha,
+                      const PicturesBeneath& pictures, const BackdropSource& backdrop,
+                      Compositor::Caches::Blur* kept) {
+    auto& lower = glassOverPictures(node, *pictures.lower, nullptr, backdrop, context);
+    auto* upper = pictures.upper ? &glassOverPictures(node, *pictures.lower, pictures.upper, backdrop, context) : nullptr;
+    const double weight = pictures.upper ? pictures.upper->alpha : 0;
+    // The cross-fade itself: the upper blur replaces the lower one in part. Laid over the
+    // lower one as usual, where the blurs are not opaque (their edges, when what lies beneath
+    // ends within the glass's reach) it would let the lower one show through.
+    Image blurred = lower.blurred;
+    if (upper)
+        blurred = offscreen(backdrop.source, backdrop.density, [&](Painter& fadePainter) {
+            fadePainter.setInterpolation(InterpolationQuality::none);
+            fadePainter.drawImage(lower.blurred, backdrop.source);
+            fadePainter.setBlendMode(BlendMode::copy);
+            fadePainter.setAlpha(weight);
+            fadePainter.drawImage(upper->blurred, backdrop.source);
+        });
+    if (kept) *kept = {blurred, backdrop.source, backdrop.sigma, std::nullopt, {}};
+
+    drawBlurredBackdrop(node, painter, context, alpha, blurred, backdrop.source);
+}
+
 void drawBackdrop(const Compositor::Node& node, Painter& painter, PaintContext& context, double alpha) {
     const LayerProperties& p = node.p;
     if (!p.backdropBlur || !context.root) return;
@@ -992,6 +1190,11 @@ void drawBackdrop(const Compositor::Node& node, Painter& painter, PaintContext& 
     Image blurred;
     if (kept && kept->source == source && kept->sigma == sigma && !kept->blurred.isNull() && !kept->beneath) {
         blurred = kept->blurred;
+    } else if (auto pictures = !context.rasterizing && !context.stopAt && context.keepsCaches
+                                   ? picturesBeneath(*context.root, node, source)
+                                   : std::nullopt) {
+        drawOverPictures(node, painter, context, alpha, *pictures, {source, density, sigma}, kept);
+        return;
     } else {
         // Copies by name: clang 14 refuses a lambda that captures a structured binding.
         Image beneath = offscreen(source, density, [&, source = source, density = density](Painter& offscreenPainter) {
@@ -1684,6 +1887,7 @@ void Compositor::releaseKeptPictures() {
     caches_->blurs.clear();
     caches_->resampled.clear();
     caches_->groups.clear();
+    caches_->glassOverPictures.clear();
 }
 
 Compositor::Counters Compositor::counters() { return totals; }
@@ -1972,6 +2176,13 @@ void Compositor::paintPrepared(Painter& painter) {
     });
     std::erase_if(caches_->crops, [](const auto& entry) { return !entry.second.used; });
     std::erase_if(caches_->groups, [](const auto& entry) { return !entry.second.used; });
+    // A glass's blurs of the pictures beneath it go with the pictures, or with the glass.
+    std::erase_if(caches_->glassOverPictures, [&](const auto& entry) {
+        if (entry.gone()) return true;
+        if (!treeCollected && rootNode) collectIdentifiers(*rootNode->layer, inTree);
+        treeCollected = true;
+        return !inTree.count(entry.glass);
+    });
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "CompositorTestSupport.h"
@@ -1117,39 +1118,121 @@ TEST_F(CompositorAreasTest, GlassUnderMovingGlassGivesThePixelsOfAFreshDrawing) 
     }
 }
 
-// A glass inside a panel that fades and scales over a still picture: the panel's own change
-// reaches the glass's blur only where the panel itself paints, and what it holds beneath the
-// glass carries the change itself; every frame is the tree drawn afresh, the panel given a
-// background of its own, moved sideways, or holding a tile beneath the glass that changes.
-TEST_F(CompositorAreasTest, GlassInAFadingPanelGivesThePixelsOfAFreshDrawing) {
-    addStillPicture(*root);
-    auto panel = box(extent, Color::clear());
-    root->addSublayer(panel);
-    auto tile = box({80, 290, 60, 60}, red);
-    tile->setCornerRadius(10);
-    panel->addSublayer(tile);
-    auto glass = box({60, 280, 220, 80}, Color::white(1, 0.2));
-    glass->setCornerRadius(12);
-    glass->setBackdropBlur(BlurFilter{"gaussianBlur", 6});
-    panel->addSublayer(glass);
-    paint();
-    const std::vector<std::function<void()>> steps{
-        [&] { panel->setOpacity(0.5); },
-        [&] { panel->setOpacity(0.8); },
-        [&] { panel->setTransform(Transform3D::scale(1.05, 1.05)); },
-        [&] { panel->setBackgroundColor(Color::white(1, 0.1)); },  // the panel paints beneath the glass
-        [&] { panel->setOpacity(0.6); },
-        [&] { tile->setBackgroundColor(green); },                  // beneath, in the panel
-        [&] { panel->setFrame({10, 0, 600, 400}); },
-        [&] { panel->setOpacity(1); },
+// The window's background blur between two of its levels is the lower level with the upper one
+// over it, partly opaque; the backdrop's frosted glass over them is faded as one group, with a
+// shade and the content above. Every frame of a motion through the levels matches the tree drawn
+// afresh within a unit, at either density, whatever the levels hold; the glass blurs each pair
+// of levels together once, and a motion back over the same levels blurs nothing. A
+// glass over anything more (a box between the levels and it) blurs on every frame, and a
+// picture without glass (a desktop picture dimmed) is drawn as before.
+class CompositorCrossFadeTest : public testing::ManualTimeTest {};
+
+TEST_F(CompositorCrossFadeTest, GlassOverTwoCrossFadingPicturesMatchesTheTreeDrawnAfresh) {
+    const Rect extent{0, 0, 600, 400};
+    struct Case {
+        const char* name;
+        double scale;
+        bool glass = true;
+        bool boxBeneath = false;
+        bool clearUpper = false;
+        double frostedOpacity = 0.5;
     };
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-        SCOPED_TRACE(i);
-        steps[i]();
+    const Case cases[] = {
+        {"at one pixel a point", 1},
+        {"at two pixels a point", 2},
+        {"a box between the levels and the glass", 1, true, true},
+        {"an upper level with clear pixels", 1, true, false, true},
+        {"the glass straight over the levels, not faded as a group", 2, true, false, false, 1},
+        {"no glass: a dimmed picture", 2, false},
+    };
+    // Each level smaller than the last, as the blur's ladder makes them.
+    const Image levels[] = {opaqueNoise(300, 200), opaqueNoise(75, 50), opaqueNoise(38, 25), opaqueNoise(19, 13)};
+    // A motion: (lower level, the upper one's opacity over it).
+    const std::pair<int, double> steps[] = {{0, 0}, {0, 0.2}, {0, 0.75}, {1, 0}, {1, 0.4}, {2, 0.5}, {2, 0.9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BitmapContext target(int(600 * c.scale), int(400 * c.scale), c.scale);
+        Compositor compositor;
+        auto root = box(extent, Color::clear());
+        auto lower = box(extent, Color::clear());
+        auto upper = box(extent, Color::clear());
+        root->addSublayer(lower);
+        root->addSublayer(upper);
+        if (c.boxBeneath) root->addSublayer(box({100, 100, 40, 40}, red));
+        auto backdrop = box(extent, Color::clear());
+        if (c.glass) {
+            auto frosted = box(extent, Color::clear());
+            frosted->setOpacity(c.frostedOpacity);
+            auto glass = box(extent, Color::white(0.9, 0.3));
+            glass->setBackdropBlur(BlurFilter{"gaussianBlur", 20});
+            frosted->addSublayer(glass);
+            backdrop->addSublayer(frosted);
+        }
+        backdrop->addSublayer(box(extent, Color::black(0.2)));
+        root->addSublayer(backdrop);
+        auto panel = box({100, 100, 400, 200}, Color::clear());
+        panel->addSublayer(box({20, 20, 60, 60}, green));
+        root->addSublayer(panel);
+        const Image clearEdged = [&] {
+            BitmapContext picture(75, 50, 1);
+            picture.painter().fill(Path::rect({5, 5, 65, 40}), blue);
+            return picture.takeImage();
+        }();
+        auto show = [&](int level, double fade) {
+            lower->setContents(levels[level]);
+            upper->setContents(c.clearUpper && level == 1 ? clearEdged : levels[level + 1]);
+            upper->setOpacity(fade);
+            upper->setHidden(fade <= 0);
+            panel->setOpacity(0.3 + fade / 2);
+        };
+        // Blurs made by the frames alone (the tree drawn afresh blurs too).
+        std::uint64_t blurs = 0;
+        auto paint = [&] {
+            const auto before = Compositor::counters().backdropBlurs;
+            compositor.prepare(*root, extent, now(), c.scale);
+            compositor.paintPrepared(target.painter());
+            blurs += Compositor::counters().backdropBlurs - before;
+        };
+        // Each frame as it comes, and drawn again whole.
+        auto frame = [&](int level, double fade) {
+            show(level, fade);
+            paint();
+            EXPECT_EQ(differingFromAfresh(target, *root, 1), 0);
+            const std::uint64_t counted = blurs;
+            compositor.invalidate();
+            paint();
+            EXPECT_EQ(differingFromAfresh(target, *root, 1), 0);
+            if (!c.boxBeneath) {
+                EXPECT_EQ(blurs, counted) << "drawn again, it blurs nothing";
+            }
+            blurs = counted;
+        };
+        show(0, 0);
         paint();
-        EXPECT_EQ(differingFromAfresh(1), 0);
+        blurs = 0;
+        for (const auto& [level, fade] : steps) {
+            SCOPED_TRACE(::testing::Message() << "level " << level << " faded " << fade);
+            frame(level, fade);
+        }
+        const std::uint64_t there = std::exchange(blurs, 0);
+        for (auto it = std::rbegin(steps); it != std::rend(steps); ++it) {
+            SCOPED_TRACE(::testing::Message() << "back at level " << it->first << " faded " << it->second);
+            frame(it->first, it->second);
+        }
+        if (!c.glass) {
+            EXPECT_EQ(there + blurs, 0u);
+        } else if (!c.boxBeneath) {
+            // Each pair together, once; a level alone shows the pixels of the pair before it
+            // together (an opaque level hides the one beneath), and takes its blurs, but for
+            // the level after the one with clear pixels.
+            EXPECT_EQ(there, c.clearUpper ? 4u : 3u);
+            EXPECT_EQ(blurs, 0u);
+        } else {
+            EXPECT_EQ(there, std::size(steps) - 1) << "blurred on every frame that changes what lies beneath";
+        }
     }
 }
+
 
 // Damage that overlaps but whose bounds would be mostly needless (a row of tiles reaching
 // into a tall block beside it) stays as two areas; the overlap is painted in both, alike.

@@ -4,6 +4,8 @@
 
 #include "platform/foundation/FileSystem.h"
 #include "platform/graphics/ImageDecoding.h"
+#include "platform/layers/Compositor.h"
+#include "platform/ui/UpdateCounters.h"
 #include "platform/ui/ScreenBeneathPrivate.h"
 #include "shell/controller/ControllerTestSupport.h"
 #include "shell/TouchTestSupport.h"
@@ -376,7 +378,9 @@ TEST_F(ControllerWallpaperTest, AChangedPictureIsRenderedInTheBackgroundOnceAndA
 }
 
 // In the glass style the blur of what lies beneath grows with a show and shrinks with a hide:
-// its pictures are made before the show's first frame, and no frame of either makes one.
+// its pictures are made before the show's first frame, and no frame of either makes one. The
+// frosted glass over it keeps its own blurs of those pictures: shown and hidden again over the
+// same screen, no frame of the spring blurs or lays anything out.
 TEST_F(ControllerWallpaperTest, TheGlassBlurOfWhatLiesBeneathIsMadeBeforeAShowsFramesAndNotOnThem) {
     usePicture(picture("a.png", 40));
     auto d = document({reference(1, "Mail"), reference(2, "Notes")}, {});
@@ -390,6 +394,26 @@ TEST_F(ControllerWallpaperTest, TheGlassBlurOfWhatLiesBeneathIsMadeBeforeAShowsF
     EXPECT_EQ(model->progress.value(), 1);
     controller->toggle();
     settle();
+    EXPECT_FALSE(controller->isWindowVisible());
+    EXPECT_EQ(ui::ScreenBeneath::levelsBlurred(), prepared);
+
+    for (const char* motion : {"show again", "hide again"}) {
+        SCOPED_TRACE(motion);
+        controller->toggle();
+        int frames = 0;
+        // Every frame of the spring but the one it settles on (a show's content turns live then).
+        while (controller->spring() && frames < 60) {
+            const auto blurs = layers::Compositor::counters().backdropBlurs;
+            const auto layouts = ui::layoutPassCount();
+            frame(1.0 / 30);
+            if (!controller->spring()) break;
+            ++frames;
+            EXPECT_EQ(layers::Compositor::counters().backdropBlurs, blurs) << "frame " << frames;
+            EXPECT_EQ(ui::layoutPassCount(), layouts) << "frame " << frames;
+        }
+        EXPECT_GT(frames, 5);
+        settle();
+    }
     EXPECT_FALSE(controller->isWindowVisible());
     EXPECT_EQ(ui::ScreenBeneath::levelsBlurred(), prepared);
 }
