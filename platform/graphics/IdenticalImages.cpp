@@ -32,15 +32,6 @@ std::uint64_t contentHash(const Image& image) {
     return h;
 }
 
-bool samePixels(const Image& a, const Image& b) {
-    if (a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight()) return false;
-    const QImage first = qImageOf(a), second = qImageOf(b);
-    const std::size_t rowBytes = std::size_t(first.width()) * 4;
-    for (int y = 0; y < first.height(); ++y)
-        if (std::memcmp(first.constScanLine(y), second.constScanLine(y), rowBytes) != 0) return false;
-    return true;
-}
-
 struct Pool {
     std::mutex mutex;
     std::unordered_multimap<std::uint64_t, std::weak_ptr<const ImageStorage>> images;
@@ -69,12 +60,23 @@ Image shared(const Image& image) {
         auto storage = it->second.lock();
         if (!storage) continue;
         Image candidate(storage, image.scale());
-        if (candidate.isSameImage(image) || samePixels(candidate, image)) return candidate;
+        if (samePixels(candidate, image)) return candidate;
     }
     // Entries of pictures no longer held go now and then, so the pool stays as small as what is in use.
     if (++p.insertsSinceSweep >= 256 && p.images.size() >= 512) p.sweep();
     p.images.emplace(key, image.storage());
     return image;
+}
+
+bool samePixels(const Image& a, const Image& b) {
+    if (a.isNull() || b.isNull()) return a.isNull() && b.isNull();
+    if (a.isSameImage(b)) return true;
+    if (a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight()) return false;
+    const QImage first = qImageOf(a), second = qImageOf(b);
+    const std::size_t rowBytes = std::size_t(first.width()) * 4;
+    for (int y = 0; y < first.height(); ++y)
+        if (std::memcmp(first.constScanLine(y), second.constScanLine(y), rowBytes) != 0) return false;
+    return true;
 }
 
 std::size_t count() {

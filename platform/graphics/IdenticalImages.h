@@ -12,6 +12,9 @@ namespace vintrel::graphics {
 namespace IdenticalImages {
 
 Image shared(const Image& image);
+// Whether the two show the very same pixels (sizes included; scales aside), read in their own
+// format.
+bool samePixels(const Image& a, const Image& b);
 // The pictures registered and still held somewhere (for tests and benchmarks).
 std::size_t count();
 

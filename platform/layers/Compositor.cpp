@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <list>
 #include <map>
@@ -17,6 +16,7 @@
 #include "platform/foundation/GlobalQueue.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/GaussianBlur.h"
+#include "platform/graphics/IdenticalImages.h"
 #include "platform/graphics/Painter.h"
 #include "platform/layers/Layer.h"
 
@@ -1058,16 +1058,6 @@ std::optional<PicturesBeneath> picturesBeneath(const Compositor::Node& root, con
     return found;
 }
 
-bool samePixels(const Image& a, const Image& b) {
-    if (a.isNull() || b.isNull() || a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight())
-        return false;
-    if (a.isSameImage(b)) return true;
-    const std::size_t row = std::size_t(a.pixelWidth()) * 4;
-    for (int y = 0; y < a.pixelHeight(); ++y)
-        if (std::memcmp(a.bytes() + y * a.bytesPerRow(), b.bytes() + y * b.bytesPerRow(), row) != 0) return false;
-    return true;
-}
-
 // The kept blur of `glass` over `lower` alone, or with `upper` over it at full opacity, made
 // when missing; entries whose pictures are gone are dropped first, and the least recently used
 // beyond the bound.
@@ -1104,7 +1094,7 @@ Compositor::Caches::GlassOverPictures& glassOverPictures(const Compositor::Node&
     const Compositor::Caches::GlassOverPictures* same = nullptr;
     for (const auto& other : entries)
         if (other.glass == id && other.source == backdrop.source && other.density == backdrop.density &&
-            other.sigma == backdrop.sigma && samePixels(other.beneath, beneath)) {
+            other.sigma == backdrop.sigma && !other.beneath.isNull() && IdenticalImages::samePixels(other.beneath, beneath)) {
             same = &other;
             break;
         }
