@@ -137,6 +137,7 @@ void LaunchPanelController::showProgress(double x) {
 // style the screen captured for this show lies under the opaque backdrop and changes nothing,
 // so nothing is drawn here; in the glass style the glass in it blurs the new capture.
 void LaunchPanelController::prepareMotionPicture() {
+    pictureCatalogRevision_ = model_->dashboardStore().catalogRevision();
     model_->isPresentationMoving.set(true);
     const double earlier = model_->progress.value();
     if (earlier != 1) showProgress(1);

@@ -66,6 +66,10 @@ void LaunchPanelController::tick() {
     preparePresentation(*screen);
     refreshWallpaperIfNeeded(*screen);
     if (viewport_) viewport_->layoutSubtreeIfNeeded();
+    // Applications or their tiles changed since the next show's picture was made (the tiles
+    // rendered after start arrive so): made again now, not on the show's way to its first frame.
+    if (pictureCatalogRevision_ && *pictureCatalogRevision_ != model_->dashboardStore().catalogRevision())
+        prepareNextShowWhileHidden();
 }
 
 bool LaunchPanelController::defersCatalogChanges() const {

@@ -330,6 +330,8 @@ private:
     std::optional<system::LocalDateComponents> lastDynamicCalendarDay_;
     std::optional<std::string> lastDynamicIconTimeZone_;
     std::optional<std::string> lastDynamicIconLocale_;
+    // The store's catalog revision when the show's picture was last made.
+    std::optional<std::uint64_t> pictureCatalogRevision_;
     // The live-tile render under way, shared with its worker; none when no render runs.
     std::shared_ptr<LiveTileRender> liveTileRender_;
     // Live tiles rendered while the launcher moves: its motion shows one picture of the

@@ -30,6 +30,17 @@
 
 namespace vintrel::testing {
 
+inline ApplicationCatalogDescriptor descriptor(const std::string& name, std::optional<std::string> identifier = std::nullopt) {
+    return {appURL(name), name, std::move(identifier)};
+}
+
+// What a scan of the application folders finds: the named applications.
+inline std::vector<ApplicationCatalogDescriptor> scanOf(std::initializer_list<const char*> names) {
+    std::vector<ApplicationCatalogDescriptor> scan;
+    for (const char* name : names) scan.push_back(descriptor(name));
+    return scan;
+}
+
 class FakeWorkspace final : public LauncherWorkspace {
 public:
     struct Open {

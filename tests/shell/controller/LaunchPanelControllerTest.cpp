@@ -292,25 +292,37 @@ std::shared_ptr<ui::View> makePicturedRootView(const std::shared_ptr<PanelModel>
     model->presentationID.observe([page](const auto&) {
         foundation::MainQueue::post([page] { page->setBackgroundColor(graphics::Color::sRGB(0, 0, 1)); });
     });
+    // A tile that shows the catalog as it is.
+    auto tile = layers::Layer::create();
+    tile->setFrame({100, 100, 40, 40});
+    content->addSublayer(tile);
+    model->dashboardStore().searchRevisionProperty().observe([tile](const std::uint64_t& revision) {
+        tile->setBackgroundColor(revision % 2 ? graphics::Color::sRGB(0, 1, 0) : graphics::Color::sRGB(1, 1, 0));
+    });
     follow();
     return root;
 }
 
 // The content a hide leaves behind is reset for the next presentation after the hide's picture
 // was made; made again while hidden, the picture is ready, and a show draws nothing before its
-// first frame. Over glass the picture shows the screen beneath: kept while that holds still, made
-// again by the show when it changed meanwhile.
+// first frame. Applications that change while hidden (the tiles rendered after start) have it
+// made again by the next tick. Over glass the picture shows the screen beneath: kept while that
+// holds still, made again by the show when it changed meanwhile.
 TEST_F(ControllerTest, AShowMovesAPictureMadeWhileHiddenUnlessTheScreenBeneathChanged) {
     struct Case {
         DashboardBackgroundStyle style;
         bool beneathChanges;
+        bool catalogChanges;
         bool showRasterises;
     };
-    for (const Case c : {Case{DashboardBackgroundStyle::wallpaper, false, false},
-                         Case{DashboardBackgroundStyle::glass, false, false},
-                         Case{DashboardBackgroundStyle::glass, true, true}}) {
+    for (const Case c : {Case{DashboardBackgroundStyle::wallpaper, false, false, false},
+                         Case{DashboardBackgroundStyle::wallpaper, false, true, false},
+                         Case{DashboardBackgroundStyle::glass, false, false, false},
+                         Case{DashboardBackgroundStyle::glass, false, true, false},
+                         Case{DashboardBackgroundStyle::glass, true, false, true}}) {
         SCOPED_TRACE(std::string(c.style == DashboardBackgroundStyle::glass ? "glass" : "wallpaper") +
-                     (c.beneathChanges ? ", screen beneath changed" : ""));
+                     (c.beneathChanges ? ", screen beneath changed" : "") +
+                     (c.catalogChanges ? ", applications changed" : ""));
         rootViewFactory = makePicturedRootView;
         auto d = document({reference(1, "Mail"), reference(2, "Notes")}, {});
         d.settings.backgroundStyle = c.style;
@@ -323,6 +335,11 @@ TEST_F(ControllerTest, AShowMovesAPictureMadeWhileHiddenUnlessTheScreenBeneathCh
             graphics::BitmapContext other(8, 8, 1);
             other.painter().fill({0, 0, 8, 8}, graphics::Color::sRGB(0.2, 0.7, 0.1));
             controller->panel().setScreenBeneathFallback(other.takeImage(), controller->panel().frame());
+        }
+        if (c.catalogChanges) {
+            deliverScan(scanOf({"Mail", "Notes", "Maps"}));
+            controller->tick();
+            foundation::MainQueue::drain();
         }
         const auto before = layers::Compositor::counters().rasterizations;
         controller->toggle();

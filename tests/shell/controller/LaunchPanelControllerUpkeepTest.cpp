@@ -16,16 +16,6 @@ namespace {
 
 using namespace vintrel::testing;
 
-ApplicationCatalogDescriptor descriptor(const std::string& name, std::optional<std::string> identifier = std::nullopt) {
-    return {appURL(name), name, std::move(identifier)};
-}
-
-std::vector<ApplicationCatalogDescriptor> scanOf(std::initializer_list<const char*> names) {
-    std::vector<ApplicationCatalogDescriptor> scan;
-    for (const char* name : names) scan.push_back(descriptor(name));
-    return scan;
-}
-
 std::vector<std::string> installedNames(const DashboardStore& store) {
     std::vector<std::string> names;
     for (const auto& item : store.installedApplications()) names.push_back(item.name);
