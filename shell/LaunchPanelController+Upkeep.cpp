@@ -229,8 +229,7 @@ bool LaunchPanelController::pagersAreBusy() const {
 struct LaunchPanelController::LiveTileRender {
     // Set on the main thread before the worker starts.
     std::uint64_t revision = 0;
-    system::LocalDateComponents second, day;
-    std::string zone, locale;
+    LiveTileMoment moment;
     // Written by the worker under the lock, read once `isDrawn` has been seen.
     std::mutex mutex;
     std::condition_variable drawn;
@@ -242,16 +241,18 @@ struct LaunchPanelController::LiveTileRender {
 void LaunchPanelController::refreshDynamicApplicationIconsIfNeeded() {
     if (liveTileRender_) return;
     const foundation::Date moment = now();
-    const std::string zone = system::CalendarValues::timeZoneIdentifier();
-    const std::string locale = system::CalendarValues::localeIdentifier();
-    system::LocalDateComponents second = system::CalendarValues::components(moment, zone);
-    second.weekday = 0;
-    system::LocalDateComponents day = second;
-    day.hour = day.minute = day.second = 0;
+    LiveTileMoment shown;
+    shown.zone = system::CalendarValues::timeZoneIdentifier();
+    shown.locale = system::CalendarValues::localeIdentifier();
+    shown.second = system::CalendarValues::components(moment, shown.zone);
+    shown.second.weekday = 0;
+    shown.day = shown.second;
+    shown.day.hour = shown.day.minute = shown.day.second = 0;
 
-    const bool zoneChanged = lastDynamicIconTimeZone_ != zone;
-    const bool clockChanged = lastDynamicClockSecond_ != second || zoneChanged;
-    const bool calendarChanged = lastDynamicCalendarDay_ != day || zoneChanged || lastDynamicIconLocale_ != locale;
+    const auto& last = lastLiveTileMoment_;
+    const bool zoneChanged = !last || last->zone != shown.zone;
+    const bool clockChanged = zoneChanged || last->second != shown.second;
+    const bool calendarChanged = zoneChanged || last->day != shown.day || last->locale != shown.locale;
     if (!clockChanged && !calendarChanged) return;
 
     auto& store = model_->dashboardStore();
@@ -263,18 +264,12 @@ void LaunchPanelController::refreshDynamicApplicationIconsIfNeeded() {
             live.push_back({item.url, item.name, item.bundleIdentifier});
     }
     if (live.empty()) {
-        lastDynamicClockSecond_ = second;
-        lastDynamicCalendarDay_ = day;
-        lastDynamicIconTimeZone_ = zone;
-        lastDynamicIconLocale_ = locale;
+        lastLiveTileMoment_ = std::move(shown);
         return;
     }
     auto render = std::make_shared<LiveTileRender>();
     render->revision = store.catalogRevision();
-    render->second = second;
-    render->day = day;
-    render->zone = zone;
-    render->locale = locale;
+    render->moment = std::move(shown);
     liveTileRender_ = render;
     const double scale = ApplicationCatalog::rasterScale(system::Screens::current());
 
@@ -319,10 +314,7 @@ void LaunchPanelController::applyLiveTiles(const LiveTileRender& render) {
     // Hidden meanwhile, or the catalog moved on: the next check renders again.
     if (!isWindowVisible() || store.catalogRevision() != render.revision) return;
     store.refreshDynamicApplicationArtwork(render.items, render.urls);
-    lastDynamicClockSecond_ = render.second;
-    lastDynamicCalendarDay_ = render.day;
-    lastDynamicIconTimeZone_ = render.zone;
-    lastDynamicIconLocale_ = render.locale;
+    lastLiveTileMoment_ = render.moment;
     if (panel_->contentView())
         for (const auto& pager : applicationPagers()) pager->refreshDynamicArtwork(store);
 }

@@ -278,6 +278,12 @@ private:
     void discardSystemIconRefresh();
     void refreshDynamicApplicationIconsIfNeeded();
     struct LiveTileRender;
+    // What the live tiles show: the Clock the second, the Calendar the day, both in a zone and
+    // a language.
+    struct LiveTileMoment {
+        system::LocalDateComponents second, day;
+        std::string zone, locale;
+    };
     void liveTileRenderArrived(const std::shared_ptr<LiveTileRender>& render);
     void applyLiveTiles(const LiveTileRender& render);
     // The show's picture is made with the tiles of the render its show started, when they are
@@ -326,10 +332,8 @@ private:
     std::shared_ptr<ApplicationCatalogWatcher> catalogWatcher_;
     std::optional<std::vector<ApplicationCatalogDescriptor>> pendingCatalogDescriptors_;
     std::unordered_map<foundation::FileUrl, foundation::Date> recentlyInstalledCatalogURLs_;
-    std::optional<system::LocalDateComponents> lastDynamicClockSecond_;
-    std::optional<system::LocalDateComponents> lastDynamicCalendarDay_;
-    std::optional<std::string> lastDynamicIconTimeZone_;
-    std::optional<std::string> lastDynamicIconLocale_;
+    // The moment the Clock and Calendar tiles on screen were drawn for; none before the first.
+    std::optional<LiveTileMoment> lastLiveTileMoment_;
     // The store's catalog revision when the show's picture was last made.
     std::optional<std::uint64_t> pictureCatalogRevision_;
     // The live-tile render under way, shared with its worker; none when no render runs.

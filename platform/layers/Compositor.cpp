@@ -947,6 +947,19 @@ std::optional<std::size_t> beneathSignature(const Compositor::Node& root, const 
     return walk.signature;
 }
 
+// What lies beneath `glass` within the backdrop's source, painted from `root` with `below`
+// (the caller says which tree, canvas and caches) and blurred.
+Image blurBeneath(const Compositor::Node& root, const Compositor::Node& glass, const BackdropSource& backdrop,
+                  PaintContext below) {
+    below.pixelScale = backdrop.density;
+    below.region = backdrop.source;
+    below.stopAt = glass.layer;
+    Image beneath = offscreen(backdrop.source, backdrop.density,
+                              [&](Painter& offscreenPainter) { paintNode(root, offscreenPainter, below, 1); });
+    ++totals.backdropBlurs;
+    return gaussianBlur(beneath, backdrop.sigma * backdrop.density);
+}
+
 // The blur of a glass drawn into a raster whose pixels are the canvas's own: made in canvas
 // space over the frame's tree, as the glass will need it once live, and drawn into the raster
 // from there. A glass of the rasterised subtree keeps it for the frame that draws it live,
@@ -956,7 +969,8 @@ std::optional<Compositor::Caches::Blur> liveGlassBlur(const Compositor::Node& no
     if (!context.liveRoot || !context.liveBlurs) return std::nullopt;
     const Compositor::Node* live = findPlanned(*context.liveRoot, node.layer);
     if (!live) return std::nullopt;
-    const auto [source, density, sigma] = backdropSource(*live, context.livePixelScale);
+    const BackdropSource backdrop = backdropSource(*live, context.livePixelScale);
+    const auto& [source, density, sigma] = backdrop;
     if (source.isNull()) return std::nullopt;
     const std::pair<std::uint64_t, double> key{node.layer->identifier(), density};
     auto& made = (*context.liveBlurs)[key];
@@ -972,24 +986,16 @@ std::optional<Compositor::Caches::Blur> liveGlassBlur(const Compositor::Node& no
         made = {found->second.blurred, source, sigma, std::nullopt, {}};
         return made;
     }
-    // Copies by name: clang 14 refuses a lambda that captures a structured binding.
-    Image under = offscreen(source, density, [&, source = source, density = density](Painter& offscreenPainter) {
-        PaintContext below;
-        below.caches = context.caches;
-        below.pixelScale = density;
-        below.region = source;
-        below.canvas = context.liveCanvas;
-        below.root = context.liveRoot;
-        below.stopAt = node.layer;
-        // The glass beneath it (the backdrop's) is blurred once for all the raster's glass, and
-        // none of the frame's kept blurs is taken: they are kept for what the last frame showed.
-        below.rasterizing = context.liveRoot;
-        below.rasterBlurs = context.liveBlurs;
-        below.keepsCaches = context.keepsCaches;
-        paintNode(*context.liveRoot, offscreenPainter, below, 1);
-    });
-    made = {gaussianBlur(under, sigma * density), source, sigma, std::nullopt, {}};
-    ++totals.backdropBlurs;
+    PaintContext below;
+    below.caches = context.caches;
+    below.canvas = context.liveCanvas;
+    below.root = context.liveRoot;
+    // The glass beneath it (the backdrop's) is blurred once for all the raster's glass, and
+    // none of the frame's kept blurs is taken: they are kept for what the last frame showed.
+    below.rasterizing = context.liveRoot;
+    below.rasterBlurs = context.liveBlurs;
+    below.keepsCaches = context.keepsCaches;
+    made = {blurBeneath(*context.liveRoot, *live, backdrop, below), source, sigma, std::nullopt, {}};
     if (beneath) kept[key] = {made.blurred, source, sigma, beneath, std::move(pictures)};
     return made;
 }
@@ -1164,7 +1170,8 @@ void drawBackdrop(const Compositor::Node& node, Painter& painter, PaintContext& 
                             context.rasterToCanvas.inverted().apply(live->source));
         return;
     }
-    const auto [source, density, sigma] = backdropSource(node, context.pixelScale);
+    const BackdropSource backdrop = backdropSource(node, context.pixelScale);
+    const auto& [source, density, sigma] = backdrop;
     if (source.isNull()) return;
     // What lies beneath is painted for the layer's whole area, whatever part of it is being
     // painted, and its blur is kept until something beneath changes there (the compositor
@@ -1183,21 +1190,13 @@ void drawBackdrop(const Compositor::Node& node, Painter& painter, PaintContext& 
     } else if (auto pictures = !context.rasterizing && !context.stopAt && context.keepsCaches
                                    ? picturesBeneath(*context.root, node, source)
                                    : std::nullopt) {
-        drawOverPictures(node, painter, context, alpha, *pictures, {source, density, sigma}, kept);
+        drawOverPictures(node, painter, context, alpha, *pictures, backdrop, kept);
         return;
     } else {
-        // Copies by name: clang 14 refuses a lambda that captures a structured binding.
-        Image beneath = offscreen(source, density, [&, source = source, density = density](Painter& offscreenPainter) {
-            PaintContext below = context;
-            below.skipUntil = nullptr;
-            below.pixelScale = density;
-            below.region = source;
-            below.stopAt = node.layer;
-            below.stopped = false;
-            paintNode(*context.root, offscreenPainter, below, 1);
-        });
-        blurred = gaussianBlur(beneath, sigma * density);
-        ++totals.backdropBlurs;
+        PaintContext below = context;
+        below.skipUntil = nullptr;
+        below.stopped = false;
+        blurred = blurBeneath(*context.root, node, backdrop, below);
         if (kept) *kept = {blurred, source, sigma, std::nullopt, {}};
     }
     drawBlurredBackdrop(node, painter, context, alpha, blurred, source);
