@@ -398,7 +398,12 @@ private:
         store_.beginPaint(logical);
         frameDamage_ = logical;
         auto* image = dynamic_cast<QImage*>(store_.paintDevice());
-        if (!image || image->isNull() || image->size() != pixels || image->format() != graphics::nativeImageFormat) {
+        // A surface without alpha stores 0xffRRGGBB, our own pixels' layout where they are opaque;
+        // X ignores the byte where they are not.
+        const bool ownLayout = image && (image->format() == graphics::nativeImageFormat ||
+                                         (image->format() == QImage::Format_RGB32 &&
+                                          graphics::nativeImageFormat == QImage::Format_ARGB32_Premultiplied));
+        if (!image || image->isNull() || image->size() != pixels || !ownLayout) {
             store_.endPaint();
             storeUsable_ = false;
             inStore_ = false;
@@ -408,7 +413,8 @@ private:
         inStore_ = true;
         canvas_ = QImage();
         // The same pixels at one pixel per unit: our painter does the scaling itself.
-        QImage pixelsView(image->bits(), image->width(), image->height(), image->bytesPerLine(), image->format());
+        QImage pixelsView(image->bits(), image->width(), image->height(), image->bytesPerLine(),
+                          graphics::nativeImageFormat);
         {
             QPainter qpainter(&pixelsView);
             auto painter = graphics::makePainter(qpainter, pixels, dpr, false);

@@ -197,18 +197,22 @@ void Window::orderOut() {
     visible_ = false;
     backend_->setVisible(false);
     WindowRegistry::shared().orderOut(*this);
-    // The capture, its blurs and the pictures of the last motion (tens of megabytes at scale
-    // 2) are kept for a show that follows soon (see ScreenBeneath::leaveScreen), and given
-    // back together once the window has stayed hidden a while.
+    keepForTheNextShow();
+    // A panel that took the keyboard without activating the application gives it back.
+    if (wasKey && focusToReturn_) xwindow::setFocus(focusToReturn_);
+    focusToReturn_ = 0;
+}
+
+// The capture, its blurs and the pictures of the last motion (tens of megabytes at scale 2)
+// are kept for a show that follows soon (see ScreenBeneath::leaveScreen), and given back
+// together once the window has stayed hidden a while.
+void Window::keepForTheNextShow() {
     if (beneath_) beneath_->leaveScreen();
-    std::weak_ptr<Window> weak = self;
+    std::weak_ptr<Window> weak = sharedAs<Window>();
     hiddenRelease_ = Timer::scheduled(keptWhileHiddenLifetime, false, [weak](Timer&) {
         auto window = weak.lock();
         if (window && !window->visible_) window->releaseKeptMemory();
     });
-    // A panel that took the keyboard without activating the application gives it back.
-    if (wasKey && focusToReturn_) xwindow::setFocus(focusToReturn_);
-    focusToReturn_ = 0;
 }
 
 void Window::releaseKeptMemory() {
@@ -222,7 +226,15 @@ void Window::releaseKeptMemory() {
 
 void Window::prepareToShow() {
     backend_->prepareToShow();
-    if (capturesBeneath_) ScreenCapture::prepare(frame_, backingScaleFactor());
+    if (!capturesBeneath_) return;
+    ScreenCapture::prepare(frame_, backingScaleFactor());
+    // The screen beneath as the first show will most likely find it, kept as a hidden window
+    // keeps its last one: what is made over it now (the glass of the motion's picture) serves
+    // that show when its capture finds the same pixels.
+    if (!visible_) {
+        screenBeneath().capture(frame_, backingScaleFactor());
+        keepForTheNextShow();
+    }
 }
 
 ScreenBeneath& Window::screenBeneath() {
@@ -237,6 +249,10 @@ ScreenBeneath& Window::screenBeneath() {
 void Window::setCapturesScreenBeneath(bool captures) {
     if (captures == capturesBeneath_) return;
     capturesBeneath_ = captures;
+    // Every pixel it shows is its own, the screen beneath first: its surface needs no alpha
+    // channel, which X would keep in a picture of its own, made on every map and copied to the
+    // screen after every frame.
+    backend_->setOpaque(opaque_ || capturesBeneath_);
     if (captures) screenBeneath();
     else if (beneath_) beneath_->drop();
     setNeedsUpdate();
@@ -322,7 +338,7 @@ void Window::setAlphaValue(double alpha) {
 
 void Window::setOpaque(bool opaque) {
     opaque_ = opaque;
-    backend_->setOpaque(opaque);
+    backend_->setOpaque(opaque_ || capturesBeneath_);
     setNeedsUpdate();
 }
 

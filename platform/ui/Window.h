@@ -219,6 +219,7 @@ private:
     void updateTracking(const Event& event, bool pointerInside);
     void updateCursor(graphics::Point location);
     void rebuildCursorRects();
+    void keepForTheNextShow();
     void releaseKeptMemory();
     void updateTrackingAreasIfNeeded();
     ScreenBeneath& screenBeneath();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QWindow>
+
 #include <algorithm>
 #include <functional>
 
@@ -9,6 +11,7 @@
 #include "platform/ui/EventMonitor.h"
 #include "platform/ui/PressGestureRecognizer.h"
 #include "platform/ui/Panel.h"
+#include "platform/ui/WindowBackend.h"
 #include "platform/ui/WindowRegistry.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/WeakAction.h"
@@ -682,6 +685,20 @@ TEST_F(UiTest, ANewPictureBeneathAPreparedBlurHasItsLevelsStartedAtOnce) {
     window->setScreenBeneathFallback(first, beneath);
     harness->render();
     EXPECT_EQ(ScreenBeneath::levelsBlurred(), unprepared);
+}
+
+// A clear window shows X's pixels through its own only with an alpha channel; one that paints
+// the screen beneath itself needs none, and asks for none (X would keep such a window in a
+// picture of its own and copy it to the screen after every frame).
+TEST_F(UiTest, AWindowThatPaintsTheScreenBeneathItselfAsksForNoAlphaChannel) {
+    auto alphaBits = [](Window& w) { return static_cast<QWindow*>(w.backend()->nativeHandle())->requestedFormat().alphaBufferSize(); };
+    auto clear = Window::create({0, 0, 40, 30});
+    clear->setOpaque(false);
+    EXPECT_EQ(alphaBits(*clear), 8);
+    clear->setCapturesScreenBeneath(true);
+    EXPECT_LE(alphaBits(*clear), 0);
+    clear->setCapturesScreenBeneath(false);
+    EXPECT_EQ(alphaBits(*clear), 8);
 }
 
 // A window off screen keeps the picture beneath it and its blurs: shown again over the same

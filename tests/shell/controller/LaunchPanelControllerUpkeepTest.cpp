@@ -368,18 +368,20 @@ TEST_F(ControllerWallpaperTest, AChangedPictureIsRenderedInTheBackgroundOnceAndA
 }
 
 // In the glass style the blur of what lies beneath grows with a show and shrinks with a hide:
-// its pictures are made before the show's first frame, and no frame of either makes one. The
-// frosted glass over it keeps its own blurs of those pictures: shown and hidden again over the
-// same screen, no frame of the spring blurs or lays anything out.
+// its pictures are made before the show's first frame (already at start, over the screen the
+// launcher starts on), and no frame of either makes one. The frosted glass over it keeps its
+// own blurs of those pictures: shown and hidden again over the same screen, no frame of the
+// spring blurs or lays anything out.
 TEST_F(ControllerWallpaperTest, TheGlassBlurOfWhatLiesBeneathIsMadeBeforeAShowsFramesAndNotOnThem) {
     usePicture(picture("a.png", 40));
     auto d = document({reference(1, "Mail"), reference(2, "Notes")}, {});
     d.settings.backgroundStyle = DashboardBackgroundStyle::glass;
-    makeController(d);
     const auto before = ui::ScreenBeneath::levelsBlurred();
-    controller->toggle();
+    makeController(d);
     const auto prepared = ui::ScreenBeneath::levelsBlurred();
     EXPECT_GT(prepared, before);
+    controller->toggle();
+    EXPECT_EQ(ui::ScreenBeneath::levelsBlurred(), prepared);  // the same screen as at start
     settle();
     EXPECT_EQ(model->progress.value(), 1);
     controller->toggle();
