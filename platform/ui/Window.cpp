@@ -237,6 +237,14 @@ void Window::prepareToShow() {
     }
 }
 
+// A clear window that paints the screen beneath itself shows only its own pixels, the picture
+// beneath first. Without a compositing manager its alpha channel would show nothing, and X
+// would keep the window in a picture of its own, made on every map and copied to the screen
+// after every frame: it asks for none. A compositing manager blends it, alpha and all.
+void Window::updateSurfaceAlpha() {
+    backend_->setOpaque(opaque_ || (capturesBeneath_ && !xwindow::hasCompositingManager()));
+}
+
 ScreenBeneath& Window::screenBeneath() {
     if (!beneath_) {
         beneath_ = std::make_unique<ScreenBeneath>(*frameView_->layer());
@@ -249,10 +257,7 @@ ScreenBeneath& Window::screenBeneath() {
 void Window::setCapturesScreenBeneath(bool captures) {
     if (captures == capturesBeneath_) return;
     capturesBeneath_ = captures;
-    // Every pixel it shows is its own, the screen beneath first: its surface needs no alpha
-    // channel, which X would keep in a picture of its own, made on every map and copied to the
-    // screen after every frame.
-    backend_->setOpaque(opaque_ || capturesBeneath_);
+    updateSurfaceAlpha();
     if (captures) screenBeneath();
     else if (beneath_) beneath_->drop();
     setNeedsUpdate();
@@ -338,7 +343,7 @@ void Window::setAlphaValue(double alpha) {
 
 void Window::setOpaque(bool opaque) {
     opaque_ = opaque;
-    backend_->setOpaque(opaque_ || capturesBeneath_);
+    updateSurfaceAlpha();
     setNeedsUpdate();
 }
 

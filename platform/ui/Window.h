@@ -220,6 +220,7 @@ private:
     void updateCursor(graphics::Point location);
     void rebuildCursorRects();
     void keepForTheNextShow();
+    void updateSurfaceAlpha();
     void releaseKeptMemory();
     void updateTrackingAreasIfNeeded();
     ScreenBeneath& screenBeneath();

@@ -687,18 +687,25 @@ TEST_F(UiTest, ANewPictureBeneathAPreparedBlurHasItsLevelsStartedAtOnce) {
     EXPECT_EQ(ScreenBeneath::levelsBlurred(), unprepared);
 }
 
-// A clear window shows X's pixels through its own only with an alpha channel; one that paints
-// the screen beneath itself needs none, and asks for none (X would keep such a window in a
-// picture of its own and copy it to the screen after every frame).
-TEST_F(UiTest, AWindowThatPaintsTheScreenBeneathItselfAsksForNoAlphaChannel) {
-    auto alphaBits = [](Window& w) { return static_cast<QWindow*>(w.backend()->nativeHandle())->requestedFormat().alphaBufferSize(); };
-    auto clear = Window::create({0, 0, 40, 30});
-    clear->setOpaque(false);
-    EXPECT_EQ(alphaBits(*clear), 8);
-    clear->setCapturesScreenBeneath(true);
-    EXPECT_LE(alphaBits(*clear), 0);
-    clear->setCapturesScreenBeneath(false);
-    EXPECT_EQ(alphaBits(*clear), 8);
+// A clear window that paints the screen beneath itself needs no alpha channel without a
+// compositing manager, and asks for none (X would keep it in a picture of its own and copy it
+// to the screen after every frame); with one, it keeps its alpha for the manager to blend.
+TEST_F(UiTest, AWindowThatPaintsTheScreenBeneathItselfAsksForNoAlphaChannelWithoutACompositingManager) {
+    auto alphaBits = [](Window& w) {
+        return static_cast<QWindow*>(w.backend()->nativeHandle())->requestedFormat().alphaBufferSize();
+    };
+    for (const bool manager : {false, true}) {
+        SCOPED_TRACE(manager ? "with a compositing manager" : "without one");
+        WindowTestHarness::setCompositingManager(manager);
+        auto clear = Window::create({0, 0, 40, 30});
+        clear->setOpaque(false);
+        EXPECT_EQ(alphaBits(*clear), 8);
+        clear->setCapturesScreenBeneath(true);
+        EXPECT_EQ(alphaBits(*clear) > 0, manager);
+        clear->setCapturesScreenBeneath(false);
+        EXPECT_EQ(alphaBits(*clear), 8);
+    }
+    WindowTestHarness::setCompositingManager(std::nullopt);
 }
 
 // A window off screen keeps the picture beneath it and its blurs: shown again over the same
