@@ -30,13 +30,17 @@ void write(const std::string& path, const std::string& text, mode_t mode) {
     ::chmod(path.c_str(), mode);
 }
 
-// Waits for a file the started program writes; the program runs detached, on its own time.
-bool appears(const std::string& path) {
+// The first line a started program writes to `path`, once it is whole: the program runs
+// detached, on its own time, and a shell's redirection creates the file before it writes the
+// line. Empty after five seconds without.
+std::string firstLineOf(const std::string& path) {
     for (int i = 0; i < 500; ++i) {
-        if (foundation::fs::exists(path)) return true;
+        std::ifstream in(path);
+        std::string line;
+        if (std::getline(in, line) && !in.eof()) return line;  // a whole line, ended
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return false;
+    return {};
 }
 
 class WorkspaceTest : public ::testing::Test {
@@ -67,14 +71,10 @@ TEST_F(WorkspaceTest, ABundlesExecutableStartsDirectlyAndLeavesNoZombie) {
         reported = std::move(error);
         ++completions;
     });
-    ASSERT_TRUE(appears(marker));
+    EXPECT_EQ(firstLineOf(marker), "started 0");  // no arguments, and no shell expanded the name
     for (int i = 0; i < 500 && completions == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(completions, 1);
     EXPECT_EQ(reported, std::nullopt);
-    std::ifstream in(marker);
-    std::string line;
-    std::getline(in, line);
-    EXPECT_EQ(line, "started 0");  // no arguments, and no shell expanded the name
     // The short-lived child was reaped and the program is not ours: no exited child waits.
     EXPECT_LE(::waitpid(-1, nullptr, WNOHANG), 0);
 }
@@ -151,21 +151,18 @@ TEST_F(WorkspaceTest, AStartedProgramsOutputGoesToTheJournalNotTheLaunchersTermi
     ::dup2(file, STDOUT_FILENO);
     ::dup2(file, STDERR_FILENO);
     const auto error = Workspace::launchDetached(program, {});
-    const bool finished = appears(marker);
+    const std::string outcome = firstLineOf(marker);
     ::dup2(saved[0], STDOUT_FILENO);
     ::dup2(saved[1], STDERR_FILENO);
     for (int fd : {saved[0], saved[1], file}) ::close(fd);
     ChildStreams::setJournalSocketPathForTesting("/run/systemd/journal/stdout");
     EXPECT_EQ(error, std::nullopt);
-    ASSERT_TRUE(finished);
+    ASSERT_FALSE(outcome.empty());
 
     std::ifstream in(terminal);
     const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(written, "");
-    std::ifstream result(marker);
-    std::string line;
-    std::getline(result, line);
-    EXPECT_EQ(line, "read 1") << "its input is empty, not the launcher's";
+    EXPECT_EQ(outcome, "read 1") << "its input is empty, not the launcher's";
 
     // Two streams: output at priority 6 and errors at 4, each under the program's name.
     std::vector<std::string> streams;
