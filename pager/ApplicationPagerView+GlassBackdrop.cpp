@@ -104,14 +104,10 @@ void ApplicationPagerView::renderSampledBackdrop() {
     // pixel per point and widened once to the screen's density.
     const int lw = static_cast<int>(std::ceil(frame.width())), lh = static_cast<int>(std::ceil(frame.height()));
     graphics::BitmapContext bitmap(lw, lh, 1);
-    {
-        // What lies beneath the pager: the tree without the pager.
-        layers::ScopedTransaction transaction(true);
-        layer()->setHidden(true);
-        bitmap.painter().translate(-frame.minX(), -frame.minY());
-        layers::Compositor::renderTree(*root, bitmap.painter());
-        layer()->setHidden(false);
-    }
+    // What lies beneath the pager, and only that: an overlay over the pages (the settings, an
+    // opened block) is no part of what its glass shows, and would outstay it here.
+    bitmap.painter().translate(-frame.minX(), -frame.minY());
+    layers::Compositor::renderTreeBeneath(*root, *layer(), bitmap.painter());
     const double sigma = ui::GlassEffectView::blurRadius(ui::GlassEffectView::Style::clear);
     graphics::BitmapContext washed(w, h, scale);
     washed.painter().drawImage(graphics::gaussianBlur(bitmap.makeImage(), sigma), Rect(0, 0, frame.width(), frame.height()));
@@ -131,8 +127,7 @@ void ApplicationPagerView::refreshGlassBackdrop() {
     }
     if (signature != sampledBackdropSignature_ || sampledBackdrop_.isNull()) {
         renderSampledBackdrop();
-        // Rendering hid and showed the pager; that is no change beneath it.
-        sampledBackdropSignature_ = backdropSignature();
+        sampledBackdropSignature_ = signature;
     }
     if (sampledBackdrop_.isNull()) {
         useLiveGlassBackdrop();

@@ -455,7 +455,20 @@ struct PlanContext {
     Rect canvas = Rect::infinite();
     bool anythingChanging = false;         // set when some layer runs an animation
     bool skippedAnimating = false;         // the layer just left out shows nothing now, but animates
+    // Painting only what lies beneath this layer: it and its ancestors are planned even when
+    // they show nothing, so that painting finds where to stop.
+    const Layer* stopAt = nullptr;
 };
+
+// Whether `layer` is `inner` or one of its ancestors.
+bool holds(const Layer& layer, const Layer* inner) {
+    for (const Layer* l = inner; l;) {
+        if (l == &layer) return true;
+        const auto up = l->superlayer();
+        l = up.get();
+    }
+    return false;
+}
 
 // Where the layer itself puts pixels, in bounds space; null when it shows nothing of its own.
 // A plain container must not count: moving a page-sized holder would otherwise repaint all
@@ -505,15 +518,21 @@ std::optional<Compositor::Node> culledNode(const Layer& layer, const AffineTrans
 std::optional<Compositor::Node> buildNode(const Layer& layer, const AffineTransform& parentToCanvas,
                                           const AffineTransform& parentSublayer, const Rect& clip,
                                           double parentAlpha, PlanContext& context) {
-    if (layer.model().hidden && !layer.hasAnimations()) return std::nullopt;
+    const bool holdsStop = context.stopAt && holds(layer, context.stopAt);
+    if (layer.model().hidden && !layer.hasAnimations() && !holdsStop) return std::nullopt;
     if (auto culled = culledNode(layer, parentToCanvas, parentSublayer, clip, context)) return culled;
     LayerProperties p = context.presentation ? layer.presentationProperties(context.time) : layer.model();
     // Hidden now perhaps, but not for long: the next frame must look again.
     const bool changing = context.presentation && layer.hasUnfinishedAnimations(context.time);
     context.anythingChanging = context.anythingChanging || changing;
     if (p.hidden || !(p.opacity > 0)) {
-        context.skippedAnimating = layer.hasAnimations();
-        return std::nullopt;
+        if (!holdsStop) {
+            context.skippedAnimating = layer.hasAnimations();
+            return std::nullopt;
+        }
+        // Planned to find the stop by, it paints nothing on the way there.
+        p.hidden = false;
+        p.opacity = 0;
     }
     Compositor::Node node;
     node.layer = &layer;
@@ -560,9 +579,12 @@ std::optional<Compositor::Node> buildNode(const Layer& layer, const AffineTransf
     if (layer.mask()) {
         auto mask = buildNode(*layer.mask(), node.toCanvas, AffineTransform(), Rect::infinite(), 1, context);
         // A mask that shows nothing hides everything.
-        if (!mask) return std::nullopt;
-        node.animating = node.animating || mask->animating;
-        node.mask = std::make_unique<Compositor::Node>(std::move(*mask));
+        if (!mask && !holdsStop) return std::nullopt;
+        if (!mask) p.opacity = 0;
+        if (mask) {
+            node.animating = node.animating || mask->animating;
+            node.mask = std::make_unique<Compositor::Node>(std::move(*mask));
+        }
     }
     node.p = std::move(p);
     context.caches = culling;
@@ -2233,14 +2255,26 @@ void Compositor::prepareRasters(const Layer& root, const Rect& canvas, double ti
     }
 }
 
-void Compositor::renderTree(const Layer& root, Painter& painter) {
+namespace {
+
+void renderModel(const Layer& root, Painter& painter, const Layer* stopAt) {
     PlanContext plan{0, false};
+    plan.stopAt = stopAt;
     auto rootNode = buildNode(root, AffineTransform(), AffineTransform(), Rect::infinite(), 1, plan);
     if (!rootNode) return;
-    Caches caches;
+    Compositor::Caches caches;
     PaintContext context = paintContext(caches, painter, rootNode);
     context.keepsCaches = false;
+    context.stopAt = stopAt;
     paintNode(*rootNode, painter, context, 1);
+}
+
+}  // namespace
+
+void Compositor::renderTree(const Layer& root, Painter& painter) { renderModel(root, painter, nullptr); }
+
+void Compositor::renderTreeBeneath(const Layer& root, const Layer& layer, Painter& painter) {
+    renderModel(root, painter, &layer);
 }
 
 }  // namespace vintrel::layers

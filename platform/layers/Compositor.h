@@ -82,6 +82,11 @@ public:
     // Paints `root` and its sublayers with their model values, once, without caches kept;
     // the painter's user space is the root's superlayer space.
     static void renderTree(const Layer& root, graphics::Painter& painter);
+    // renderTree() of only what lies beneath `layer` in the tree of `root`, hidden or not:
+    // what is painted before it, never it, its sublayers or anything painted after it (an
+    // overlay above it). What a glass at `layer` samples. The whole tree when `layer` is not
+    // in it.
+    static void renderTreeBeneath(const Layer& root, const Layer& layer, graphics::Painter& painter);
 
     struct Node;
     struct Caches;

@@ -268,6 +268,68 @@ TEST_F(CompositorTest, BackdropBlurSoftensWhatLiesBeneath) {
     EXPECT_LT(at(52, 50).r, 8);
 }
 
+// What a glass at a layer samples is what is painted before that layer: the backdrop and the
+// layers beneath it, never the layer itself or an overlay painted after it (an overlay's
+// picture kept in the glass would outstay the overlay), whether the layer shows or not; z
+// position, not the order of the sublayers, says what comes before. Each case against the
+// layers beneath drawn afresh alone.
+TEST_F(CompositorTest, WhatLiesBeneathALayerLeavesOutItAndEveryOverlayAboveIt) {
+    struct Case {
+        const char* name;
+        std::function<void(Layer& holder, Layer& page, Layer& overlay)> arrange;
+        bool overlayBeneath = false;
+    };
+    const std::vector<Case> cases = {
+        {"an overlay over the page", [](Layer&, Layer&, Layer&) {}},
+        {"the page hidden", [](Layer&, Layer& page, Layer&) { page.setHidden(true); }},
+        {"the page's holder faded out", [](Layer& holder, Layer&, Layer&) { holder.setOpacity(0); }},
+        {"the page's holder hidden", [](Layer& holder, Layer&, Layer&) { holder.setHidden(true); }},
+        {"the overlay placed beneath by z", [](Layer&, Layer&, Layer& overlay) { overlay.setZPosition(-1); },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto build = [&](bool withPage, bool withOverlay) {
+            auto world = box({0, 0, 100, 100}, Color::clear());
+            auto picture = Layer::create();
+            picture->setFrame({0, 0, 100, 100});
+            picture->setContents(opaqueNoise(100, 100));
+            world->addSublayer(picture);
+            world->addSublayer(box({0, 0, 100, 100}, Color::black(0.3)));  // a dim beneath the pages
+            auto holder = Layer::create();
+            holder->setFrame({0, 0, 100, 100});
+            auto page = Layer::create();
+            page->setFrame({0, 0, 100, 100});
+            auto glass = box({10, 10, 40, 40}, Color::white(0.2));
+            glass->setBackdropBlur(BlurFilter{"gaussianBlur", 4});
+            glass->setCornerRadius(6);
+            page->addSublayer(glass);
+            page->addSublayer(box({60, 10, 20, 20}, red));
+            holder->addSublayer(page);
+            if (!withPage) page->removeFromSuperlayer();
+            world->addSublayer(holder);
+            // An overlay with glass of its own, over the pages.
+            auto overlay = box({20, 30, 70, 60}, Color::white(0.9));
+            auto overlayGlass = box({5, 5, 30, 30}, Color::clear());
+            overlayGlass->setBackdropBlur(BlurFilter{"gaussianBlur", 6});
+            overlay->addSublayer(overlayGlass);
+            c.arrange(*holder, *page, *overlay);
+            if (withOverlay) world->addSublayer(overlay);
+            return std::make_pair(world, page);
+        };
+        const auto [world, page] = build(true, true);
+        BitmapContext beneath(100, 100, 2);
+        Compositor::renderTreeBeneath(*world, *page, beneath.painter());
+        const auto [alone, unused] = build(false, c.overlayBeneath);
+        BitmapContext fresh(100, 100, 2);
+        Compositor::renderTree(*alone, fresh.painter());
+        int differing = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x) differing += beneath.pixel(x, y) != fresh.pixel(x, y);
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 TEST_F(CompositorTest, RepaintsOnlyWhatChanged) {
     auto a = box({0, 0, 20, 20}, red);
     auto b = box({60, 60, 20, 20}, blue);
