@@ -237,8 +237,7 @@ void ApplicationPagerView::landIncomingDrop(ui::DraggingInfo& info, const Applic
         request.artwork = artwork;
         request.operation = incomingDragOperation(payload);
         request.usesDestinationCaptionImmediately = onPage;
-        request.settlementCompletion = std::move(settlement);
-        cell->beginDashboardLanding(std::move(request));
+        beginCellLanding(*cell, std::move(request), std::move(settlement));
         info.animatesToDestination = false;
         return;
     }

@@ -1,6 +1,7 @@
 // Applications arriving on the pages from outside the grid: found by the expanded block's drag
 // code, targeted like an in-grid drag, dropped straight from an expanded block.
 #include <algorithm>
+#include <utility>
 
 #include "document/BlockKinds.h"
 #include "document/BlockSourceDescriptor.h"
@@ -10,6 +11,8 @@
 #include "pager/DropSettlements.h"
 #include "pager/ExpandedApplicationDragScene.h"
 #include "pager/ExpandedApplicationDragSource.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/MainQueue.h"
 #include "platform/layers/Transaction.h"
 #include "platform/ui/Window.h"
 
@@ -302,10 +305,11 @@ bool ApplicationPagerView::performExpandedBlockApplicationDrop(const std::shared
         request.artwork = scaledToScreen(transition->artwork, transition->targetFrame, request.screenFrame);
         request.operation = incomingDragOperation(payload);
         request.usesDestinationCaptionImmediately = destination.kind() == ApplicationDropDestination::Case::page;
-        request.settlementCompletion = [weak] {
-            if (auto pager = weak.lock()) pager->finishDropSettlement();
-        };
-        cell->beginDashboardLanding(std::move(request));
+        // A landing that outlives the presentation finds its count already forgotten.
+        beginCellLanding(*cell, std::move(request), [weak, generation = interactionGeneration_] {
+            if (auto pager = weak.lock(); pager && pager->interactionGeneration_ == generation)
+                pager->finishDropSettlement();
+        });
         landing = true;
     }
     clearIncomingApplicationDrag(true);
@@ -313,6 +317,46 @@ bool ApplicationPagerView::performExpandedBlockApplicationDrop(const std::shared
     compactBlockSourcePreview_.reset();
     if (!landing) finishDropSettlement();
     return true;
+}
+
+namespace {
+
+// Settles a cell's landing once: when the cell reports that it ended, or, when the cell lets
+// the landing go without a report, through `unreported`.
+class CellLandingSettlement {
+public:
+    using Settle = std::function<void()>;
+    CellLandingSettlement(Settle settle, std::function<void(Settle)> unreported)
+        : settle_(std::move(settle)), unreported_(std::move(unreported)) {}
+    ~CellLandingSettlement() {
+        if (settle_ && unreported_) unreported_(std::move(settle_));
+    }
+    CellLandingSettlement(const CellLandingSettlement&) = delete;
+    CellLandingSettlement& operator=(const CellLandingSettlement&) = delete;
+    void reported() {
+        if (auto settle = std::exchange(settle_, nullptr)) settle();
+    }
+
+private:
+    Settle settle_;
+    std::function<void(Settle)> unreported_;
+};
+
+}  // namespace
+
+void ApplicationPagerView::beginCellLanding(ExpandedApplicationDragSource& cell, DashboardLandingRequest request,
+                                            std::function<void()> settle) {
+    // The picture flies in the cell's scene; kept here, it flies on when the cell goes.
+    auto scene = cell.dragScene();
+    const double endsAt = foundation::Clock::shared()->uptime() + ExpandedApplicationDragScene::kLandingDuration;
+    auto settlement = std::make_shared<CellLandingSettlement>(
+        std::move(settle), [scene = std::move(scene), endsAt](CellLandingSettlement::Settle settle) {
+            // Posted: the cell is being taken apart now, and the settlement rebuilds the pages.
+            const double remaining = std::max(0.0, endsAt - foundation::Clock::shared()->uptime());
+            foundation::MainQueue::postAfter(remaining, [scene, settle = std::move(settle)] { settle(); });
+        });
+    request.settlementCompletion = [settlement] { settlement->reported(); };
+    cell.beginDashboardLanding(std::move(request));
 }
 
 std::optional<ApplicationDropArtwork> ApplicationPagerView::scaledToScreen(const std::optional<ApplicationDropArtwork>& artwork,

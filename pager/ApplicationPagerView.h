@@ -50,6 +50,7 @@ class DashboardDragOverlayPanel;
 class DropSettlements;
 class DashboardRemovalButton;
 class ExpandedApplicationDragSource;
+struct DashboardLandingRequest;
 class ExpandedApplicationDragScene;
 class ApplicationSystemDrag;
 struct NativeApplicationDrag;
@@ -1219,6 +1220,12 @@ private:
     void landIncomingDrop(ui::DraggingInfo& info, const ApplicationDragPayload& payload,
                           const ApplicationDropDestination& destination, const IncomingDropTransition& landing,
                           const IncomingDropSources& sources);
+    // Hands an accepted drop's landing to the cell it was dragged from; `settle` runs once when
+    // the landing has ended. A cell that lets the landing go unreported (it went away with its
+    // emptied block's overlay while the picture was still flying) leaves the picture flying in
+    // its scene: the pager keeps the scene for the rest of the landing and settles then.
+    void beginCellLanding(ExpandedApplicationDragSource& cell, DashboardLandingRequest request,
+                          std::function<void()> settle);
     // An artwork of a pager rectangle in the space of its screen rectangle.
     static std::optional<ApplicationDropArtwork> scaledToScreen(const std::optional<ApplicationDropArtwork>& artwork,
                                                                 const graphics::Rect& frame,

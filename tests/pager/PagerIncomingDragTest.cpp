@@ -57,7 +57,17 @@ protected:
         ASSERT_TRUE(folder.created());
         ui::Application::shared().setReduceMotionForTesting(false);
         foundation::UserDefaults::setStandard(foundation::UserDefaults::inMemory());
-        const DashboardPersistence persistence{foundation::FileUrl::fromPath(folder / "Dashboard.json")};
+        open();
+    }
+    // A fresh store from the fixture document, shown on page 0, and a fresh cell dragging the
+    // manual block's second application.
+    void open() {
+        // Each store gets a folder of its own: the previous one may still be writing its last
+        // save in the background.
+        store.reset();
+        const auto storeFolder = folder / ("store-" + std::to_string(++opened));
+        std::filesystem::create_directories(storeFolder);
+        const DashboardPersistence persistence{foundation::FileUrl::fromPath(storeFolder + "/Dashboard.json")};
         persistence.save(fixtureDocument());
         std::vector<AppItem> installed;
         for (const auto& r : fixtureDocument().applications)
@@ -71,6 +81,7 @@ protected:
         environment.preferredLanguages = [] { return std::vector<std::string>{"en"}; };
         store = DashboardStore::create(std::move(installed), persistence, login, environment);
         hand();
+        cell = std::make_shared<testing::FakeExpandedCell>();
         cell->dragged = blockApplication(1);
         cell->shown = cell->dragged;
         cell->block = blockID(1);
@@ -98,6 +109,7 @@ protected:
             }
         };
         value.currentSnapshot = [this] { return store->renderSnapshot(); };
+        value.hiddenBlockID = hiddenBlock;
         if (search) {
             value.onSearchDragBegan = [this] { ++searchBegan; };
             value.onSearchDragEnded = [this] { ++searchEnded; };
@@ -154,7 +166,9 @@ protected:
     std::vector<std::pair<ApplicationDragPayload, ApplicationDropDestination>> proposals;
     bool refuses = false;
     int searchBegan = 0, searchEnded = 0;
-    std::shared_ptr<testing::FakeExpandedCell> cell = std::make_shared<testing::FakeExpandedCell>();
+    int opened = 0;
+    std::optional<BlockID> hiddenBlock;  // the block open in the overlay
+    std::shared_ptr<testing::FakeExpandedCell> cell;
 };
 
 TEST_F(PagerIncomingDragTest, OnlyTheLaunchersOwnDragsAreTaken) {
@@ -366,6 +380,73 @@ TEST_F(PagerIncomingDragTest, ASystemDropFromACellSettlesOnceWhoeverFinishesIt) 
     EXPECT_EQ(pager().activeDropSettlements(), 0);
     pager().draggingEnded(*info);
     EXPECT_FALSE(pager().hasActiveItemDrag());
+}
+
+// The last application of a block open in the overlay, dropped on the page, by the cell's own
+// drag or as a system drag: the emptied block's removal waits for the overlay to close, which
+// takes the cell (and the landing it was given) away while the picture still flies. The
+// picture flies on, the drop settles when the landing is over, and the page then shows the
+// application where it was dropped, taking clicks again.
+TEST_F(PagerIncomingDragTest, TheLastApplicationOfAnOpenedBlockSettlesThoughItsCellGoesMidLanding) {
+    for (const bool systemDrop : {false, true}) {
+        SCOPED_TRACE(systemDrop ? "a system drop" : "the cell's own drop");
+        hiddenBlock.reset();
+        open();
+        for (int n : {200, 202})
+            store->moveApplication({appID(n - 100), ApplicationDragSource::placement(placementID(n))},
+                                   ApplicationDropDestination::firstAvailablePage());
+        hiddenBlock = blockID(1);
+        hand();
+        cell->scene = ExpandedApplicationDragScene::create(window, true);
+        const std::weak_ptr<ExpandedApplicationDragScene> scene = cell->scene;
+        const Point target = cellFrame({6, 3}).center();
+        std::unique_ptr<ui::DraggingInfo> info;
+        if (systemDrop) {
+            info = drag(target, {cell, bytes({appID(101), ApplicationDragSource::placement(placementID(201))})});
+            EXPECT_EQ(pager().draggingEntered(*info), Op::move);
+            harness->step(0.5);
+            EXPECT_EQ(pager().draggingUpdated(*info), Op::move);
+            ASSERT_TRUE(pager().prepareForDragOperation(*info));
+            ASSERT_TRUE(pager().performDragOperation(*info));
+            pager().concludeDragOperation(*info);
+        } else {
+            pager().setExpandedApplicationDragSource(cell);
+            pager().updateExpandedBlockApplicationDrag(cell, screen(target));
+            harness->step(0.5);
+            ASSERT_TRUE(pager().performExpandedBlockApplicationDrop(cell, screen(target)));
+        }
+        EXPECT_EQ(stored(appID(101)), (std::pair<std::size_t, GridPoint>{0, {6, 3}}));
+        ASSERT_EQ(cell->landings.size(), 1u);
+        EXPECT_TRUE(pager().hasPendingEmptyBlockRemoval());
+        EXPECT_EQ(pager().activeDropSettlements(), 1);
+
+        // The overlay has closed: the block's removal plays, and the cell goes with the overlay.
+        pager().completeBlockCollapse(blockID(1));
+        if (info) pager().draggingEnded(*info);
+        info.reset();
+        cell.reset();
+        foundation::MainQueue::drain();
+        EXPECT_FALSE(scene.expired()) << "the flying picture went with its cell";
+        EXPECT_EQ(pager().activeDropSettlements(), 1);
+        harness->step(ExpandedApplicationDragScene::kLandingDuration);
+        EXPECT_TRUE(scene.expired());
+        EXPECT_EQ(pager().activeDropSettlements(), 0);
+        EXPECT_FALSE(pager().hasActiveItemDrag());
+        EXPECT_FALSE(pager().needsPageRebuild());
+        EXPECT_FALSE(pager().hasPendingEmptyBlockRemoval());
+
+        // Drawn where it was dropped, and a click launches it.
+        const auto& placements = store->document().pages[0].placements;
+        const auto placed = std::find_if(placements.begin(), placements.end(), [](const GridPlacement& p) {
+            return p.item == DashboardItemReference::application(appID(101));
+        });
+        ASSERT_NE(placed, placements.end());
+        EXPECT_EQ(hit(placed->id).rect, cellFrame({6, 3}));
+        launches.clear();
+        harness->click(target);
+        harness->step(0.3);
+        EXPECT_EQ(launches, (std::vector<std::string>{"/Applications/App101.app"}));
+    }
 }
 
 TEST_F(PagerIncomingDragTest, ASearchResultLandsOverItsOwnPagerAndItsEndWaitsForTheLanding) {

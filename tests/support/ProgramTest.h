@@ -122,6 +122,12 @@ protected:
     bool xdotool(const std::vector<std::string>& arguments) { return test_support::xdotool(server_.display(), arguments); }
     bool moveTo(int x, int y) { return xdotool({"mousemove", std::to_string(x), std::to_string(y)}); }
     bool clickAt(int x, int y) { return xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"}); }
+    // A hand's course from one point to another, in steps the program sees one by one.
+    bool glide(int fromX, int fromY, int toX, int toY, int steps = 16) {
+        for (int step = 1; step <= steps; ++step)
+            if (!moveTo(fromX + (toX - fromX) * step / steps, fromY + (toY - fromY) * step / steps)) return false;
+        return true;
+    }
 
     XvfbServer server_{std::to_string(ScreenPixels::width) + "x" + std::to_string(ScreenPixels::height) + "x24"};
     TemporaryFolder folder_;

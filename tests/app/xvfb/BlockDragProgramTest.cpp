@@ -56,13 +56,6 @@ protected:
         makeApplication("Second", "test.second", secondColour);
     }
 
-    // A hand's course from one point to another, in steps the program sees one by one.
-    bool glide(int fromX, int fromY, int toX, int toY, int steps = 16) {
-        for (int step = 1; step <= steps; ++step)
-            if (!moveTo(fromX + (toX - fromX) * step / steps, fromY + (toY - fromY) * step / steps)) return false;
-        return true;
-    }
-
     // Where the document keeps Fixture: "block F?" / "block ?F" by its column in the block,
     // "page" when a page places it, "nowhere" otherwise (and "unread" mid-save).
     std::string fixturePlace() const {

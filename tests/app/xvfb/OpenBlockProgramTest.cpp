@@ -1,10 +1,12 @@
 // The real program on a private X server with a manual block holding a fixture application:
 // a click on the opened block's application launches it after the bounce, and in edit mode
 // the badge of the hovered application takes it out of the block (through its Hide action),
-// which the saved document shows.
+// which the saved document shows. The last application dragged out of its opened block onto
+// the page is drawn there and launches, though its block goes away under it.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -37,6 +39,14 @@ protected:
     }
 
     std::string launchedMarker() const { return folder_.path() + "/launched"; }
+    bool pageHoldsFixture() const {
+        const nlohmann::json document = readDocument();
+        if (!document.is_object()) return false;
+        for (const auto& page : document["pages"])
+            for (const auto& placement : page["placements"])
+                if (placement["item"].contains("application")) return true;
+        return false;
+    }
     bool blockHoldsFixture() const {
         const nlohmann::json document = readDocument();
         if (!document.is_object()) return true;
@@ -175,6 +185,44 @@ TEST_F(OpenBlockProgramTest, AnApplicationDraggedOntoTheThirdCellMovesThereAndEs
     EXPECT_EQ(storedOrder(), "STF");
     EXPECT_EQ(fs::last_write_time(documentPath()), saved);
     EXPECT_TRUE(screen.iconBox(second)) << "the launcher closed";
+}
+
+// The block's one application carried out of the opened block onto a free cell of the page:
+// the block empties and goes when the overlay has closed, and the application lands on the
+// page, where it is drawn and a click launches it.
+TEST_F(OpenBlockProgramTest, TheLastApplicationDraggedOutOfItsBlockLandsOnThePageAndLaunches) {
+    ScreenPixels screen(server_.display());
+    prepareOneBlockDocument({"Fixture"});
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(start());
+    ASSERT_EQ(startAgain(), 0);
+
+    const auto compact = screen.settledIconBox(fixtureColour, 8);
+    ASSERT_TRUE(compact) << "the compact block does not show the fixture: " << screen.describeLastBox();
+    ASSERT_TRUE(clickAt(compact->midX(), compact->minY - 30));
+    const auto opened = screen.settledIconBox(fixtureColour, compact->width() + 16);
+    ASSERT_TRUE(opened) << "the block did not open: " << screen.describeLastBox();
+    ASSERT_TRUE(screen.awaitStill());
+
+    // Carried to a column the block leaves free, held there until the page has shown where
+    // it goes, and released.
+    const int pageX = screenWidth - 200, pageY = screenHeight / 3;
+    ASSERT_TRUE(moveTo(opened->midX(), opened->midY()));
+    ASSERT_TRUE(xdotool({"mousedown", "1"}));
+    ASSERT_TRUE(glide(opened->midX(), opened->midY(), pageX, pageY, 24));
+    ASSERT_TRUE(screen.awaitStill());
+    ASSERT_TRUE(xdotool({"mouseup", "1"}));
+    ASSERT_TRUE(awaitInFolder(documentFolder(), [&] { return pageHoldsFixture() && !blockHoldsFixture(); }))
+        << "the page does not hold the fixture";
+
+    // Drawn on the page near where it was let go, at a page tile's size.
+    const auto landed = screen.settledIconBox(fixtureColour, 8);
+    ASSERT_TRUE(landed) << "the fixture is drawn nowhere: " << screen.describeLastBox();
+    EXPECT_LT(std::abs(landed->midX() - pageX), 120) << screen.describeLastBox();
+    EXPECT_LT(std::abs(landed->midY() - pageY), 120) << screen.describeLastBox();
+    ASSERT_TRUE(clickAt(landed->midX(), landed->midY()));
+    EXPECT_TRUE(awaitInFolder(folder_.path(), [&] { return fs::exists(launchedMarker()); }))
+        << "a click on the landed application launched nothing";
 }
 
 }  // namespace
