@@ -288,6 +288,15 @@ void ApplicationPagerView::animateCompactBlockApplications(const HitRect& hit, c
     }
 }
 
+std::shared_ptr<layers::Layer> ApplicationPagerView::glassContentCaption(const ui::GlassEffectView& glass) {
+    if (!glass.contentView()) return nullptr;
+    const auto& drawings = glass.contentView()->layer()->sublayers();
+    if (drawings.empty()) return nullptr;
+    for (const auto& sub : drawings.front()->sublayers())
+        if (sub->name().starts_with("blockCaption:")) return sub;
+    return nullptr;
+}
+
 void ApplicationPagerView::setCompactBlockTargetScale(const HitRect& hit, bool active) {
     const auto glass = glassOf(hit.glassView);
     if (!glass || glass == hit.glassView) return;
@@ -309,9 +318,26 @@ void ApplicationPagerView::setCompactBlockTargetScale(const HitRect& hit, bool a
         glass->contentView()->setAutoresizingMask(ui::AutoresizingMask::width | ui::AutoresizingMask::height);
     GlassMotionOptions motion;
     motion.duration = kTargetScaleDuration;
-    if (supplementary)
+    // The glass swells around the block's drawing, which stays where the page put it.
+    motion.keepsContentFixedInHost = true;
+    if (supplementary) {
         motion.cornerRadius = active ? DropTargetGeometry::mergeGlassCornerRadius(target)
                                      : (hit.layer ? hit.layer->cornerRadius() : glass->cornerRadius());
+        // A one-cell group's drawing carries its caption below the cell, where the glass
+        // normally cuts it off and the page shows its own copy: the swollen glass would
+        // uncover it a second time.
+        if (const auto caption = glassContentCaption(*glass)) {
+            if (active) {
+                layers::ScopedTransaction transaction(true);
+                caption->setOpacity(0);
+            } else {
+                motion.completion = [caption] {
+                    layers::ScopedTransaction transaction(true);
+                    caption->setOpacity(1);
+                };
+            }
+        }
+    }
     animateGlassPlacementView(glass, next, std::move(motion));
 }
 

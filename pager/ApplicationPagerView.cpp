@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "document/BlockKinds.h"
 #include "pager/ApplicationLaunchFeedback.h"
@@ -270,6 +271,10 @@ void ApplicationPagerView::endPresentation() {
     systemDrag_->reset();
     finishSearchApplicationDrag();
     dockDragTargetScale_ = 1;
+    // Glass motions end where they were going, as their last frame would have put them: a
+    // block a drop preview swelled, or a drag layout moved aside, is back in its place as a
+    // cancelled drag leaves it. Landings' completions find the interaction over.
+    advanceGlassPlacementMotions(std::numeric_limits<double>::infinity());
     glassPlacementMotions_.clear();
     resizePreviewIconMotions_.clear();
     if (glassAnimationTimer_) {

@@ -640,6 +640,8 @@ public:
     }
     // Swells the block's glass a little while an application hovers it.
     void setCompactBlockTargetScale(const HitRect& hit, bool active);
+    // The caption in a block's drawing inside its glass; null when the drawing has none.
+    static std::shared_ptr<layers::Layer> glassContentCaption(const ui::GlassEffectView& glass);
     // The sublayer of a compact block's layer that shows the block's empty text; null when none.
     static std::shared_ptr<layers::Layer> compactEmptyLabel(const std::shared_ptr<layers::Layer>& blockLayer);
     // Sets the label's opacity, fading over 0.24 s from `from` (what shows when absent) when

@@ -44,13 +44,20 @@ Rect applicationIconFrame(const Rect& cell, const DashboardSettings& settings) {
     return {tile.minX() + x * k, tile.minY() + y * k, side * k, side * k};
 }
 
+Rect applicationHitArea(const CompactBlockApplicationTarget& target) {
+    return target.transitionNameTarget ? target.rect.unionWith(target.transitionNameTarget->rect) : target.rect;
+}
+
 bool isInsideApplicationSeam(const std::vector<CompactBlockApplicationTarget>& targets, Point point) {
+    std::vector<Rect> areas;
+    areas.reserve(targets.size());
+    for (const auto& target : targets) areas.push_back(applicationHitArea(target));
     std::vector<std::size_t> order(targets.size());
     std::iota(order.begin(), order.end(), 0);
     // Bottom-up coordinates: the higher row has the larger y.
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        const Rect& ra = targets[a].rect;
-        const Rect& rb = targets[b].rect;
+        const Rect& ra = areas[a];
+        const Rect& rb = areas[b];
         if (std::abs(ra.midY() - rb.midY()) > 0.5) return ra.midY() > rb.midY();
         return ra.minX() < rb.minX();
     });
@@ -60,7 +67,7 @@ bool isInsideApplicationSeam(const std::vector<CompactBlockApplicationTarget>& t
     };
     std::vector<Row> rows;
     for (const std::size_t i : order) {
-        const Rect& r = targets[i].rect;
+        const Rect& r = areas[i];
         auto row = std::find_if(rows.begin(), rows.end(), [&](const Row& row) {
             return std::max(row.bounds.minY(), r.minY()) < std::min(row.bounds.maxY(), r.maxY());
         });
@@ -73,10 +80,10 @@ bool isInsideApplicationSeam(const std::vector<CompactBlockApplicationTarget>& t
     std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.bounds.midY() > b.bounds.midY(); });
     for (auto& row : rows) {
         std::stable_sort(row.members.begin(), row.members.end(),
-                         [&](std::size_t a, std::size_t b) { return targets[a].rect.minX() < targets[b].rect.minX(); });
+                         [&](std::size_t a, std::size_t b) { return areas[a].minX() < areas[b].minX(); });
         for (std::size_t k = 1; k < row.members.size(); ++k) {
-            const Rect& a = targets[row.members[k - 1]].rect;
-            const Rect& b = targets[row.members[k]].rect;
+            const Rect& a = areas[row.members[k - 1]];
+            const Rect& b = areas[row.members[k]];
             if (strictlyHolds(gap(a.maxX(), b.minX(), std::max(a.minY(), b.minY()), std::min(a.maxY(), b.maxY())), point))
                 return true;
         }
@@ -97,12 +104,12 @@ std::optional<std::int64_t> insertionIndex(const std::vector<CompactBlockApplica
     if (targets.empty()) return std::nullopt;
     std::optional<std::size_t> found;
     for (std::size_t i = 0; i < targets.size() && !found; ++i)
-        if (targets[i].rect.contains(point)) found = i;
+        if (applicationHitArea(targets[i]).contains(point)) found = i;
     if (!found) {
         if (!isInsideApplicationSeam(targets, point)) return std::nullopt;
         double best = INFINITY;
         for (std::size_t i = 0; i < targets.size(); ++i) {
-            const Rect& r = targets[i].rect;
+            const Rect r = applicationHitArea(targets[i]);
             const double dx = std::max({r.minX() - point.x, point.x - r.maxX(), 0.0});
             const double dy = std::max({r.minY() - point.y, point.y - r.maxY(), 0.0});
             if (dx * dx + dy * dy < best) {
@@ -113,7 +120,7 @@ std::optional<std::int64_t> insertionIndex(const std::vector<CompactBlockApplica
     }
     const auto i = static_cast<std::int64_t>(*found);
     if (reordering) return i;
-    const Rect& r = targets[*found].rect;
+    const Rect r = applicationHitArea(targets[*found]);
     // Bottom-up: a point below a row's middle has the smaller y.
     const bool after = presentationKind == BlockKinds::compactList ? point.y < r.midY() : point.x >= r.midX();
     return after ? i + 1 : i;

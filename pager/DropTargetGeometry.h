@@ -14,8 +14,12 @@ namespace vintrel::DropTargetGeometry {
 // part of the cell.
 graphics::Rect applicationIconFrame(const graphics::Rect& cell, const DashboardSettings& settings);
 
-// The gaps between the application cells of a compact block, in which a drop still counts
-// as inside it. Points beyond the outer cells are never in a seam.
+// What of a compact block's application takes a drop: its cell together with its name, which a
+// block may draw beyond the cell.
+graphics::Rect applicationHitArea(const CompactBlockApplicationTarget& target);
+
+// The gaps between the application cells of a compact block (with their names), in which a
+// drop still counts as inside it. Points beyond the outer cells are never in a seam.
 bool isInsideApplicationSeam(const std::vector<CompactBlockApplicationTarget>& targets, graphics::Point point);
 
 // Where a dragged application would go among a block's targets at `point` (already mapped

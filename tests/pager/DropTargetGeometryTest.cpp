@@ -13,9 +13,10 @@ namespace {
 using graphics::Point;
 using graphics::Rect;
 
-CompactBlockApplicationTarget target(Rect rect) {
+CompactBlockApplicationTarget target(Rect rect, std::optional<Rect> name = std::nullopt) {
     CompactBlockApplicationTarget t;
     t.rect = rect;
+    if (name) t.transitionNameTarget = CompactBlockTitleTarget{*name, 11};
     return t;
 }
 
@@ -66,6 +67,10 @@ TEST(DropTargetGeometryTest, InsertionIndexByCellSeamAndKind) {
                                                              target({0, 0, 50, 50}), target({60, 0, 50, 50})};
     const std::vector<CompactBlockApplicationTarget> list = {target({0, 60, 110, 50}), target({0, 0, 110, 50})};
     const std::vector<CompactBlockApplicationTarget> touching = {target({0, 0, 50, 50}), target({50, 0, 50, 50})};
+    // One row of two 50-point icon cells whose names the block draws below them.
+    const std::vector<CompactBlockApplicationTarget> named = {target({0, 20, 50, 50}, Rect{0, 5, 50, 15}),
+                                                              target({60, 20, 50, 50}, Rect{60, 5, 50, 15})};
+    const std::vector<CompactBlockApplicationTarget> namedList = {target({0, 20, 110, 30}, Rect{0, 5, 110, 15})};
     const auto gridKind = BlockKinds::compactGrid;
     const auto listKind = BlockKinds::compactList;
     struct Row {
@@ -93,6 +98,10 @@ TEST(DropTargetGeometryTest, InsertionIndexByCellSeamAndKind) {
              Row{"list: below a row's middle goes after it", &list, listKind, {50, 70}, false, 1},
              Row{"list: the gap between rows goes after the upper row", &list, listKind, {50, 55}, false, 1},
              Row{"touching cells: the shared edge belongs to the right one", &touching, gridKind, {50, 25}, false, 1},
+             Row{"a name below its cell belongs to it", &named, gridKind, {80, 10}, false, 1},
+             Row{"a list row's middle is that of the row with its name", &namedList, listKind, {50, 30}, false, 0},
+             Row{"the gap between two names", &named, gridKind, {55, 10}, false, 1},
+             Row{"below the names", &named, gridKind, {55, 2}, false, std::nullopt},
              Row{"no cells", &none, gridKind, {10, 10}, false, std::nullopt},
          }) {
         SCOPED_TRACE(row.name);
@@ -102,6 +111,7 @@ TEST(DropTargetGeometryTest, InsertionIndexByCellSeamAndKind) {
     EXPECT_FALSE(DropTargetGeometry::isInsideApplicationSeam(touching, {50, 25}));
     EXPECT_TRUE(DropTargetGeometry::isInsideApplicationSeam(grid, {55, 80}));
     EXPECT_FALSE(DropTargetGeometry::isInsideApplicationSeam(grid, {115, 80}));
+    EXPECT_TRUE(DropTargetGeometry::isInsideApplicationSeam(named, {55, 10}));
 }
 
 TEST(DropTargetGeometryTest, AListRowTargetsByTheMiddleOfWhatItShows) {

@@ -64,6 +64,12 @@ void expectNear(Point a, Point b) {
     EXPECT_NEAR(a.y, b.y, 1e-9);
 }
 
+void expectNear(const Rect& a, const Rect& b) {
+    expectNear(a.origin, b.origin);
+    EXPECT_NEAR(a.width(), b.width(), 1e-9);
+    EXPECT_NEAR(a.height(), b.height(), 1e-9);
+}
+
 class PagerItemDragTest : public testing::PagerTest {
 protected:
     void SetUp() override {
@@ -632,6 +638,23 @@ protected:
             if (b.id == id) return &b;
         return nullptr;
     }
+    // Merges the tiles at {3, 0} and {4, 0} into a one-cell group at {4, 0}, shown; its record.
+    const ApplicationPagerView::HitRect* makeOneCellGroup() {
+        store->moveApplication({appID(0), ApplicationDragSource::placement(placementID(10))},
+                               ApplicationDropDestination::newBlock(placementID(11)));
+        hand();
+        for (const auto& hit : pager().pageHitRects()[0])
+            if (hit.action.kind() == ApplicationPagerView::Action::Case::openBlock && hit.placement.origin == GridPoint{4, 0})
+                return &hit;
+        ADD_FAILURE() << "no one-cell group";
+        return nullptr;
+    }
+    // Where a block's drawing inside its glass stands in the block's own coordinates.
+    static Point drawingOrigin(const ui::GlassEffectView& glass) {
+        const Rect content = glass.contentView()->frame();
+        const Rect drawing = glass.contentView()->layer()->sublayers().front()->frame();
+        return {glass.frame().minX() + content.minX() + drawing.minX(), glass.frame().minY() + content.minY() + drawing.minY()};
+    }
     std::vector<ApplicationID> blockApplications(const BlockID& id) {
         std::vector<ApplicationID> ids;
         if (const auto* b = blockRecord(id)) {
@@ -941,6 +964,71 @@ TEST_F(PagerApplicationDropTest, BackIntoItsOwnBlockUnchangedIsNoMove) {
     EXPECT_TRUE(pager().pendingDropPreviews().empty());
     settle();
     EXPECT_FALSE(pager().hasActiveItemDrag());
+}
+
+// A one-cell group swells around its drawing while an application hovers it: the drawing stays
+// where the page put it, and the caption it carries below the cell (which the glass normally
+// cuts off; the page shows its own copy) stays hidden until the glass has shrunk back.
+TEST_F(PagerApplicationDropTest, AOneCellGroupSwellsAroundItsDrawingWithoutShowingItsCaptionTwice) {
+    const auto* group = makeOneCellGroup();
+    ASSERT_TRUE(group);
+    const auto glass = ApplicationPagerView::glassOf(group->glassView);
+    const auto caption = ApplicationPagerView::glassContentCaption(*glass);
+    ASSERT_TRUE(caption);
+    EXPECT_EQ(caption->opacity(), 1);
+    const Rect base = glass->frame();
+    const Point drawn = drawingOrigin(*glass);
+
+    press(centre({5, 0}));
+    moveTo(group->rect.center());
+    ASSERT_EQ(pager().blockDragState()->targetBlockID, group->action.blockID());
+    EXPECT_EQ(caption->opacity(), 0);
+    for (int frame = 0; frame < 15; ++frame) {
+        harness->step(0.02);
+        expectNear(drawingOrigin(*glass), drawn);
+    }
+    EXPECT_GT(glass->frame().width(), base.width());
+    // Off it again: hidden while the glass shrinks, shown once it has.
+    moveTo(centre({7, 4}));
+    harness->step(0.1);
+    EXPECT_GT(glass->frame().width(), base.width());
+    EXPECT_EQ(caption->opacity(), 0);
+    expectNear(drawingOrigin(*glass), drawn);
+    settle(0.3);
+    expectNear(glass->frame(), base);
+    EXPECT_EQ(caption->opacity(), 1);
+    expectNear(drawingOrigin(*glass), drawn);
+    harness->mouseUp(at);
+    settle();
+}
+
+// Escape during a drag hides the launcher, which ends the drag: a block swollen as its target
+// is back to its size (and a group's caption back), as a cancelled drag leaves it, and so it
+// shows again.
+TEST_F(PagerApplicationDropTest, HidingTheLauncherMidDragLeavesNoBlockSwollen) {
+    for (const bool group : {false, true}) {
+        SCOPED_TRACE(group ? "a one-cell group" : "a manual block");
+        open(false);
+        const auto* block = group ? makeOneCellGroup() : hitOf(placementID(1));
+        ASSERT_TRUE(block);
+        const auto glass = ApplicationPagerView::glassOf(block->glassView);
+        const auto caption = ApplicationPagerView::glassContentCaption(*glass);
+        const Rect base = glass->frame();
+        press(centre({6, 0}));
+        moveTo(block->rect.center());
+        ASSERT_EQ(pager().blockDragState()->targetBlockID, block->action.blockID());
+        settle(0.3);
+        ASSERT_GT(glass->frame().width(), base.width());
+
+        pager().endPresentation();
+        expectNear(glass->frame(), base);
+        if (caption) EXPECT_EQ(caption->opacity(), 1);
+        harness->mouseUp(at);
+        hand();
+        const auto* shown = hitOf(block->placement.id);
+        ASSERT_TRUE(shown);
+        expectNear(ApplicationPagerView::glassOf(shown->glassView)->frame(), base);
+    }
 }
 
 TEST_F(PagerApplicationDropTest, AManualBlockEmptiedByTheDragPlaysItsRemovalOnce) {
