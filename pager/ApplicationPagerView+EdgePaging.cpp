@@ -157,7 +157,8 @@ void ApplicationPagerView::transitionDraggedItem(std::int64_t pageIndex) {
         incomingApplicationDrag_->destination.reset();
     }
     currentPage_ = pageIndex;
-    startPageAnimation(from, pageIndex);
+    // A held item turns the page from rest, whatever the pointer's last paging left behind.
+    startPageAnimation(from, pageIndex, 0);
     if (const auto point = latestDragPoint_) {
         updateBlockDrag(*point);
         updateIncomingApplicationDrag(*point);

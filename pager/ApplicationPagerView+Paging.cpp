@@ -190,13 +190,14 @@ void ApplicationPagerView::animateToPage(std::int64_t p) {
         finishPageAnimation(p);
         return;
     }
-    startPageAnimation(from, p);
+    // The spring counts its velocity in whole distances a second.
+    const double distance = target - from;
+    startPageAnimation(from, p, std::clamp(distance != 0 ? scrollVelocity_ / distance : 0.0, -2.0, 8.0));
 }
 
-void ApplicationPagerView::startPageAnimation(double from, std::int64_t p) {
+void ApplicationPagerView::startPageAnimation(double from, std::int64_t p, double initialVelocity) {
     const double W = bounds().width();
     const double target = -static_cast<double>(p) * W;
-    const double distance = target - from;
     isAnimatingPage_ = true;
     renderSearchPage(p);
     // Every page the strip passes on its way shows: each has its pictures before the first frame.
@@ -208,7 +209,7 @@ void ApplicationPagerView::startPageAnimation(double from, std::int64_t p) {
         animatedDestinationPageID_ = snapshot_.pages[static_cast<std::size_t>(p)].id;
 
     auto spring = layers::SpringAnimation::create("transform.translation.x", 0.25, 0);
-    spring->setInitialVelocity(std::clamp(distance != 0 ? scrollVelocity_ / distance : 0.0, -2.0, 8.0));
+    spring->setInitialVelocity(initialVelocity);
     spring->setDuration(spring->settlingDuration());
     const double frameX = pagesView_->frame().minX();
     spring->setFromValue(layers::AnimationValue(from - frameX));

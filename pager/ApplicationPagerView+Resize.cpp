@@ -448,8 +448,12 @@ void ApplicationPagerView::applyDragLayout(const std::vector<DashboardPage>& pag
     std::unordered_map<PlacementID, std::pair<std::size_t, GridPlacement>> layout;
     for (std::size_t p = 0; p < pages.size(); ++p)
         for (const auto& placement : pages[p].placements) layout.insert_or_assign(placement.id, std::pair{p, placement});
+    // What is held follows the pointer, never a cell: the drag in the grid, or the tile that
+    // left as a system drag, also once it is back over the pages.
     std::optional<PlacementID> dragged;
     if (blockDragState_) dragged = blockDragState_->candidate.hit.placement.id;
+    else if (activeExternalApplicationDragPayload_ && activeExternalApplicationDragPayload_->source)
+        dragged = activeExternalApplicationDragPayload_->source->placementID();
 
     for (std::size_t i = 0; i < pageHitRects_.size(); ++i)
         for (const HitRect& hit : pageHitRects_[i]) {

@@ -962,7 +962,9 @@ private:
     void finishGesture(bool cancelled);
     void scheduleLegacyGestureEnd();
     void cancelLegacyGestureEnd();
-    void startPageAnimation(double from, std::int64_t page);
+    // Springs the strip from translation `from` to `page`; `initialVelocity` in whole
+    // distances a second.
+    void startPageAnimation(double from, std::int64_t page, double initialVelocity);
     // Tile and caption rasters: kept for the pages the strip at rest on the current page (at
     // `translation`) can show next, dropped for the others.
     void keepPageRastersAtRest(double translation);

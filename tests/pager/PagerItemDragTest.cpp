@@ -6,6 +6,7 @@
 #include "pager/DashboardInitialGridAnimation.h"
 #include "pager/DropSettlements.h"
 #include "pager/DropTargetGeometry.h"
+#include "platform/layers/SpringAnimation.h"
 #include "platform/ui/GlassEffectView.h"
 #include "shell/LaunchPanel.h"
 #include "platform/foundation/UserDefaults.h"
@@ -393,6 +394,58 @@ TEST_F(PagerItemDragTest, ATileHeldAtTheLastPagesEdgeLandsOnANewPage) {
     ASSERT_EQ(store->document().pages.size(), 3u);
     EXPECT_EQ(store->document().pages[2].id, proposals[0].added[0]);
     EXPECT_EQ(stored(placementID(31))->first, 2u);
+}
+
+// The pages turn by a held item from rest, whatever speed the pointer's own paging left.
+TEST_F(PagerItemDragTest, AHeldItemTurnsThePageFromRest) {
+    // The pointer turns to the second page with a quick swipe across empty space.
+    press(centre({4, 4}));
+    for (int i = 1; i <= 8; ++i) {
+        harness->step(0.01);
+        moveTo({at.x - 60, at.y}, 1);
+    }
+    harness->mouseUp(at);
+    settle(0.8);
+    ASSERT_EQ(pager().currentPage(), 1);
+
+    // A tile held at the left edge turns back to the first page.
+    press(centre({1, 0}));
+    moveTo({30, 500});
+    while (!pager().isAnimatingPage()) harness->step(0.02);
+    const auto turn = std::dynamic_pointer_cast<const layers::SpringAnimation>(
+        pager().pagesView()->layer()->animation("pageTransition"));
+    ASSERT_TRUE(turn);
+    EXPECT_EQ(turn->initialVelocity(), 0);
+    harness->mouseUp(at);
+    settle();
+}
+
+// The edge zones that turn the pages under a held item are 7 % of the pager's width, at least
+// 72 points and at most 110.
+TEST_F(PagerItemDragTest, TheEdgeZonesKeepBetween72And110Points) {
+    for (const auto [width, zone] : {std::pair{1000.0, 72.0}, std::pair{2000.0, 110.0}}) {
+        SCOPED_TRACE(width);
+        auto wideWindow = ui::Window::create({0, 0, width, 982});
+        auto wideHost = ApplicationPagerHost::create({0, 0, width, 982});
+        wideWindow->setContentView(wideHost);
+        ui::WindowTestHarness wide(wideWindow);
+        wideHost->setPager(value(store->renderSnapshot()));
+        wideWindow->displayIfNeeded();
+        auto& edges = *wideHost->pagerView();
+        const Rect tile = *edges.gridGeometry()->frame({4, 1}, {1, 1});
+        wide.mouseDown(tile.center());
+        wide.mouseDragged({tile.midX() + 20, tile.midY()});
+        ASSERT_TRUE(edges.blockDragState());
+        using Edge = ApplicationPagerView::DragEdge;
+        for (const auto& [x, edge] : {std::pair{zone, std::optional<Edge>(Edge::left)}, std::pair{zone + 1, std::optional<Edge>()},
+                                      std::pair{width - zone, std::optional<Edge>(Edge::right)},
+                                      std::pair{width - zone - 1, std::optional<Edge>()}}) {
+            wide.mouseDragged({x, 500});
+            EXPECT_EQ(edges.activeDragEdge(), edge) << x;
+        }
+        wide.mouseUp({width / 2, 500});
+        for (int i = 0; i < 25; ++i) wide.step(0.02);
+    }
 }
 
 TEST_F(PagerItemDragTest, LandingsKeepTheDragActiveAndTheRebuildWaitsForTheLast) {

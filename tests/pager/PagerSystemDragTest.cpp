@@ -286,6 +286,44 @@ TEST_F(PagerSystemDragTest, EveryEndOfAGridDragPutsTheTileBackItsOwnWay) {
     }
 }
 
+// A tile out as a system drag and brought back over the pages: at rest there, the pages make
+// room where it would land, and the tile itself stays where the pointer holds it.
+TEST_F(PagerSystemDragTest, ATileBroughtBackOverThePagesStaysWithThePointer) {
+    const auto layer = hit(11).layer;
+    bool roomMade = false;
+    std::optional<Rect> held, atRest;
+    ui::WindowTestHarness::setSystemDragHandler([&](const ui::WindowTestHarness::SystemDrag&) {
+        const auto payload = pager().activeExternalApplicationDragPayload();
+        EXPECT_TRUE(payload);
+        if (!payload) return Op::none;
+        auto item = ui::PasteboardItem::create();
+        item->setData(ApplicationDragPayload::pasteboardType, payload->pasteboardData());
+        ui::DraggingInfo::State state;
+        state.pasteboard = ui::Pasteboard::withItems({item});
+        state.source = host->pagerView();
+        state.sourceMask = Op::move | Op::copy;
+        state.location = windowPoint(*pager().gridGeometry()->frame({6, 2}, {1, 1}));
+        state.window = panel;
+        state.sequenceNumber = 3;
+        ui::DraggingInfo info(std::move(state));
+        held = layer->frame();
+        EXPECT_EQ(pager().draggingEntered(info), Op::move);
+        harness->step(0.6);
+        EXPECT_EQ(pager().draggingUpdated(info), Op::move);
+        roomMade = pager().dragPreviewPages().has_value();
+        atRest = layer->frame();
+        pager().draggingExited(info);
+        pager().draggingEnded(info);
+        return Op::none;
+    });
+    drag(tile(11), {{700, 200}, {700, 60}, {700, 40}});
+    EXPECT_TRUE(roomMade);
+    ASSERT_TRUE(held && atRest);
+    EXPECT_EQ(*atRest, *held);
+    harness->mouseUp(window({700, 40}));
+    harness->step(0.5);
+}
+
 TEST_F(PagerSystemDragTest, TheEndOfThePresentationLeavesNothingForTheDragsEnd) {
     const auto layer = hit(12).layer;
     const auto page = layer->superlayer();
