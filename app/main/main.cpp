@@ -16,6 +16,7 @@
 #include "platform/foundation/Places.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ProgramWindowSystem.h"
 #include "platform/ui/StatusItem.h"
 #include "settings/DashboardSettingsOverlay.h"
 #include "shell/DashboardInfoDictionary.h"
@@ -40,6 +41,13 @@ int runLauncher(int argc, char** argv) {
         foundation::log("vintrel: the request to open or close did not reach a running launcher");
         return 1;
     }
+    // An X client through and through (levels, the shortcut, the capture beneath, XDND): on a
+    // desktop without any X display there is nothing it could do.
+    if (!ui::chooseProgramWindowSystem()) {
+        foundation::log(ui::noXDisplayMessage);
+        return 1;
+    }
+    auto& application = ui::Application::shared();
 
     VintrelAnalytics::setBuildNumberProvider([] { return DashboardInfoDictionary::buildNumber(); });
     PanelServices::shared().analyticsConsent = VintrelAnalytics::consentAccess();
@@ -50,7 +58,6 @@ int runLauncher(int argc, char** argv) {
     // What an open block's applications are made of; parts left empty get the plain ones.
     BlockApplicationProvider blockApplications = blockDragApplicationProvider();
     PanelServices::shared().makeExpandedBlockOverlay = ExpandedBlockOverlay::factory({.provider = blockApplications});
-    auto& application = ui::Application::shared();
     application.terminateOnSignals();
 
     VintrelApp app(systemServices(makeLaunchPanelControllerControl),

@@ -8,6 +8,8 @@
 #include <unistd.h>
 #include <QStyleHints>
 #include <QTimer>
+#include <xcb/xcb.h>
+
 #include <atomic>
 #include <cmath>
 #include <cerrno>
@@ -19,20 +21,47 @@
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/ApplicationPrivate.h"
+#include "platform/ui/ProgramWindowSystem.h"
 
 namespace vintrel::ui {
+
+namespace {
+
+// The platform chooseProgramWindowSystem() settled on; empty until it is called.
+std::string& programPlatform() {
+    static std::string platform;
+    return platform;
+}
+
+bool xDisplayAnswers() {
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const bool answers = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    return answers;
+}
+
+}  // namespace
 
 namespace detail {
 
 QGuiApplication* ensureQtApplication() {
     if (auto* existing = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return existing;
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr && std::getenv("DISPLAY") == nullptr &&
-        std::getenv("WAYLAND_DISPLAY") == nullptr)
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    // Lives as long as the process: fonts, windows and timers all hang off it.
-    static int argc = 1;
+    // Lives as long as the process: fonts, windows and timers all hang off it. A chosen
+    // platform goes to Qt as an argument, which outranks QT_QPA_PLATFORM and the session type,
+    // so the environment the programs we launch inherit stays the user's.
     static char name[] = "vintrel";
-    static char* argv[] = {name, nullptr};
+    static char platformOption[] = "-platform";
+    static std::string platform = programPlatform();
+    static char* argv[] = {name, nullptr, nullptr, nullptr};
+    static int argc = 1;
+    if (!platform.empty()) {
+        argv[1] = platformOption;
+        argv[2] = platform.data();
+        argc = 3;
+    } else if (std::getenv("QT_QPA_PLATFORM") == nullptr && std::getenv("DISPLAY") == nullptr &&
+               std::getenv("WAYLAND_DISPLAY") == nullptr) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    }
     return new QApplication(argc, argv);
 }
 
@@ -104,6 +133,17 @@ Application::Application() {
     foundation::MainQueue::markMainThread();
     static MainQueuePump* pump = new MainQueuePump();
     (void)pump;
+}
+
+bool chooseProgramWindowSystem() {
+    const char* offscreen = std::getenv("VINTREL_TEST_OFFSCREEN");
+    if (offscreen != nullptr && std::string_view(offscreen) == "1") {
+        programPlatform() = "offscreen";
+        return true;
+    }
+    if (!xDisplayAnswers()) return false;
+    programPlatform() = "xcb";
+    return true;
 }
 
 int Application::run() { return QCoreApplication::exec(); }
