@@ -151,8 +151,11 @@ void ApplicationPagerView::updateApplicationDragDock(Point p) {
 bool ApplicationPagerView::isBeyondApplicationDragBoundary(Point p) const {
     auto w = window();
     if (!w) return false;
-    if (auto panel = std::dynamic_pointer_cast<LaunchPanel>(w))
-        if (const auto handoff = panel->applicationDragNativeHandoffY()) return p.y <= *handoff;
+    if (auto panel = std::dynamic_pointer_cast<LaunchPanel>(w)) {
+        // No line, no leaving: the launcher's screen has no bottom panel to approach.
+        const auto handoff = panel->applicationDragNativeHandoffY();
+        return handoff && p.y <= *handoff;
+    }
     const Point inView = convertPointFrom(w->convertPointFromScreen(p), nullptr);
     return inView.y < bounds().minY();
 }

@@ -20,6 +20,7 @@
 #include "platform/layers/Animation.h"
 #include "platform/layers/Transaction.h"
 #include "platform/ui/GlassEffectView.h"
+#include "platform/ui/LeavingDrag.h"
 #include "platform/ui/Window.h"
 #include "shell/DashboardViewportView.h"
 #include "shell/LaunchPanel.h"
@@ -616,6 +617,9 @@ void ApplicationPagerView::beginSystemDrag(std::shared_ptr<ui::DraggingItem> ite
     auto session = beginDraggingSession({std::move(item)}, event, sharedAs<ApplicationPagerView>());
     if (session) {
         session->animatesToStartingPositionsOnCancelOrFail = false;
+        // Past the hand-off line the tile is a file drag wherever the pointer is, not only
+        // once it reaches another program's window.
+        if (external) ui::leaveApplication(*session);
         return;
     }
     // Refused (another drag runs): the drag that was to leave ends where it is.

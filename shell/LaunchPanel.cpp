@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/DockPanels.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/View.h"
 #include "shell/ApplicationPagerInterface.h"
@@ -108,11 +109,31 @@ bool LaunchPanel::isOnSecondaryDisplay() const {
     return screen->number != screens.front().number;
 }
 
+namespace {
+
+// Whether a dock-type panel lies in the lower half of `screen`: true where the window system
+// cannot tell, which keeps the Dock the design assumes.
+bool showsBottomDockPanel(const ui::Screen& screen) {
+    const auto panels = ui::dockPanelFrames();
+    if (!panels) return true;
+    return std::any_of(panels->begin(), panels->end(), [&](const graphics::Rect& panel) {
+        const graphics::Rect common = panel.intersection(screen.frame);
+        return !common.isEmpty() && common.midY() < screen.frame.midY();
+    });
+}
+
+}  // namespace
+
 std::optional<double> LaunchPanel::applicationDragDockBoundaryY() const {
     auto screen = placedScreen();
     if (!screen) return std::nullopt;
     const double clearance = std::max(screen->safeAreaInsets.bottom, screen->visibleFrame.minY() - screen->frame.minY());
-    return screen->frame.minY() + (clearance > 1 ? clearance : hiddenDockClearance);
+    if (clearance > 1) return screen->frame.minY() + clearance;
+    // Nothing reserves room at the bottom. A dock-type panel that reserves none (one that hides
+    // itself, or one no window manager accounts for) is approached as a hidden Dock is; with
+    // none there is nothing to approach, and a tile over the last row stays a tile.
+    if (!showsBottomDockPanel(*screen)) return std::nullopt;
+    return screen->frame.minY() + hiddenDockClearance;
 }
 
 std::optional<double> LaunchPanel::applicationDragDockRevealY() const {

@@ -15,7 +15,9 @@ class ApplicationPagerInterface;
 // It can take the keyboard without activating the application, captures the screen beneath
 // it each time it goes on screen (its backdrop fades over that), and carries the geometry an
 // application drag toward the Dock needs: thresholds in global bottom-up points, from the
-// screen's frame and its work area, whose bottom strut stands for the Dock. Main thread only.
+// screen's frame and its work area, whose bottom strut stands for the Dock (a dock-type panel
+// that reserves no room stands for a hidden Dock, and without one there is no Dock to
+// approach). Main thread only.
 class LaunchPanel : public DashboardMaterialPanel {
 public:
     static constexpr int launcherLevel = 101;
@@ -44,7 +46,8 @@ public:
 
     // Whether the window's screen is not the first of the system's screens.
     bool isOnSecondaryDisplay() const;
-    // Nothing while the window has no screen.
+    // Nothing while the window has no screen, nor where nothing reserves room at the bottom and
+    // the desktop shows no dock-type panel in the screen's lower half.
     std::optional<double> applicationDragDockBoundaryY() const;
     std::optional<double> applicationDragDockRevealY() const;
     std::optional<double> applicationDragDockExitY() const;

@@ -392,6 +392,10 @@ void LaunchPanelController::launch(const foundation::FileUrl& url) {
 }
 
 void LaunchPanelController::applicationDidActivate(const LauncherWorkspace::ActivatedApplication& application) {
+    // No window manager can raise the window it makes active above the launcher's, so another
+    // program's window would take the keyboard unseen beneath it: the launcher makes way, as
+    // it does for a change of desktop.
+    if (application.processIdentifier != ::getpid()) dismissForSystemSwipe();
     if (!application.isRegular || application.processIdentifier == ::getpid() || !application.bundleURL) return;
     model_->dashboardStore().recordApplicationUse(*application.bundleURL, application.bundleIdentifier);
 }

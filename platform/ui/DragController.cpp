@@ -6,6 +6,7 @@
 #include "platform/layers/TimingFunction.h"
 #include "platform/ui/DragControllerPrivate.h"
 #include "platform/ui/KeyCodes.h"
+#include "platform/ui/LeavingDrag.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
@@ -137,6 +138,8 @@ struct DragController::Drag {
     std::vector<Rect> offsets;  // each item's screen frame, relative to the pointer
     Point pointer;
     Phase phase = Phase::inProcess;
+    // The source asked for the window system to carry the drag wherever the pointer is.
+    bool leaving = false;
     bool willBeginDelivered = false;
     std::unique_ptr<DestinationTracker> tracker;
     // The system phase: what our own destination took, and how far the end has come.
@@ -202,7 +205,11 @@ std::shared_ptr<DraggingSession> DragController::begin(View& view, std::vector<s
     startImage();
     std::weak_ptr<DraggingSession> weak = session;
     foundation::MainQueue::post([this, weak] {
-        if (drag_ && drag_->session == weak.lock()) deliverWillBegin();
+        if (!drag_ || drag_->session != weak.lock()) return;
+        deliverWillBegin();
+        // A drag that leaves at once need not wait for the pointer to move again.
+        if (drag_ && drag_->session == weak.lock() && drag_->leaving && drag_->phase == Phase::inProcess)
+            pointerMoved(drag_->pointer);
     });
     return session;
 }
@@ -211,6 +218,10 @@ void DragController::deliverWillBegin() {
     if (!drag_ || drag_->willBeginDelivered) return;
     drag_->willBeginDelivered = true;
     if (auto source = drag_->liveSource()) source->draggingSessionWillBegin(*drag_->session, drag_->pointer);
+}
+
+void DragController::leaveApplication(const DraggingSession& session) {
+    if (drag_ && drag_->session.get() == &session) drag_->leaving = true;
 }
 
 bool DragController::takeMouse(Window& window, const Event& event) {
@@ -291,7 +302,8 @@ void DragController::pointerMoved(Point screenPoint) {
     if (drag_->phase == Phase::inProcess) {
         const PointOwner owner = ownerAtScreenPoint(screenPoint);
         auto source = drag_->liveSource();
-        if (owner.ours) {
+        const bool leaving = drag_->leaving;
+        if (owner.ours && !leaving) {
             const DragOperation mask =
                 source ? source->draggingSessionOperationMask(*session, DraggingContext::withinApplication) : 0;
             if (!drag_ || drag_->session != session) return;
@@ -299,7 +311,7 @@ void DragController::pointerMoved(Point screenPoint) {
         } else {
             drag_->tracker->exit();
             if (!drag_ || drag_->session != session) return;
-            if (owner.anotherClient && source &&
+            if ((owner.anotherClient || leaving) && source &&
                 source->draggingSessionOperationMask(*session, DraggingContext::outsideApplication) != 0 && drag_ &&
                 drag_->session == session)
                 enterSystemPhase();
@@ -552,3 +564,9 @@ void DragController::stopImage(Drag& drag) {
 }
 
 }  // namespace vintrel::ui::detail
+
+namespace vintrel::ui {
+
+void leaveApplication(const DraggingSession& session) { detail::DragController::shared().leaveApplication(session); }
+
+}  // namespace vintrel::ui

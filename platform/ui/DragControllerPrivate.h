@@ -123,6 +123,8 @@ public:
     std::shared_ptr<DraggingSession> begin(View& view, std::vector<std::shared_ptr<DraggingItem>> items,
                                            const Event& event, const std::shared_ptr<DraggingSource>& source);
     bool isDragging() const { return drag_ != nullptr; }
+    // The drag of `session` leaves the application from the next turn on (see LeavingDrag.h).
+    void leaveApplication(const DraggingSession& session);
 
     // Window hooks: true when the drag took the event away from the views.
     bool takeMouse(Window& window, const Event& event);

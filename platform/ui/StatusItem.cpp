@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QMenu>
 #include <QSystemTrayIcon>
 
@@ -35,6 +36,11 @@ StatusItem::StatusItem(std::string title, graphics::Image image)
     native_->icon->setToolTip(QString::fromStdString(title_));
     native_->menu = std::make_unique<QMenu>();
     native_->icon->setContextMenu(native_->menu.get());
+    // Linux trays expect a left click to act: it opens the same menu the right click does.
+    QObject::connect(native_->icon.get(), &QSystemTrayIcon::activated,
+                     [menu = native_->menu.get()](QSystemTrayIcon::ActivationReason reason) {
+                         if (reason == QSystemTrayIcon::Trigger && !menu->isVisible()) menu->popup(QCursor::pos());
+                     });
     native_->icon->show();
 }
 

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -53,17 +54,6 @@ xcb_window_t nativeWindow(Window& window) {
     auto* backend = window.backend();
     auto* qwindow = backend ? static_cast<QWindow*>(backend->nativeHandle()) : nullptr;
     return qwindow && qwindow->handle() ? xcb_window_t(qwindow->winId()) : xcb_window_t(XCB_WINDOW_NONE);
-}
-
-bool hasAtom(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, xcb_atom_t wanted) {
-    Reply<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, XCB_ATOM_ATOM, 0, 32), nullptr));
-    if (!reply || reply->format != 32) return false;
-    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
-    const int count = xcb_get_property_value_length(reply.get()) / 4;
-    for (int i = 0; i < count; ++i)
-        if (atoms[i] == wanted) return true;
-    return false;
 }
 
 // Rows of 32-bit pixels as the server sends them for a 24- or 32-bit TrueColor root: blue,
@@ -252,31 +242,112 @@ std::uint64_t capturesThroughSharedMemory() {
     return sharedCaptures;
 }
 
+namespace {
+
+// A viewable window typed _NET_WM_WINDOW_TYPE_DOCK: the child of the root that holds it (the
+// window manager's frame around it, or the dock itself where no manager runs) and the dock's
+// own rectangle in root pixels.
+struct DockWindow {
+    xcb_window_t topLevel = XCB_WINDOW_NONE;
+    graphics::Rect pixels;
+};
+
+// The docks among the root's children and among the clients a window manager lists
+// (_NET_CLIENT_LIST), which it keeps inside frames of its own, so their type is not on any
+// child of the root. Questions go out in batches, a round trip each.
+std::vector<DockWindow> dockWindows(xcb_connection_t* c, xcb_window_t root, const std::vector<xcb_window_t>& children) {
+    const xcb_atom_t type = atom(c, "_NET_WM_WINDOW_TYPE"), dock = atom(c, "_NET_WM_WINDOW_TYPE_DOCK"),
+                     clientList = atom(c, "_NET_CLIENT_LIST");
+    if (type == XCB_ATOM_NONE || dock == XCB_ATOM_NONE) return {};
+    std::vector<xcb_window_t> candidates = children;
+    if (clientList != XCB_ATOM_NONE) {
+        Reply<xcb_get_property_reply_t> clients(
+            xcb_get_property_reply(c, xcb_get_property(c, 0, root, clientList, XCB_ATOM_WINDOW, 0, 4096), nullptr));
+        if (clients && clients->format == 32) {
+            const auto* listed = static_cast<const xcb_window_t*>(xcb_get_property_value(clients.get()));
+            const int count = xcb_get_property_value_length(clients.get()) / 4;
+            for (int i = 0; i < count; ++i)
+                if (std::find(candidates.begin(), candidates.end(), listed[i]) == candidates.end())
+                    candidates.push_back(listed[i]);
+        }
+    }
+    struct Asked {
+        xcb_get_property_cookie_t type;
+        xcb_get_window_attributes_cookie_t attributes;
+        xcb_get_geometry_cookie_t geometry;
+        xcb_translate_coordinates_cookie_t origin;
+    };
+    std::vector<Asked> asked;
+    asked.reserve(candidates.size());
+    for (const xcb_window_t window : candidates)
+        asked.push_back({xcb_get_property(c, 0, window, type, XCB_ATOM_ATOM, 0, 32), xcb_get_window_attributes(c, window),
+                         xcb_get_geometry(c, window), xcb_translate_coordinates(c, window, root, 0, 0)});
+    std::vector<DockWindow> docks;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        // Every reply is read, or xcb would keep it.
+        Reply<xcb_get_property_reply_t> types(xcb_get_property_reply(c, asked[i].type, nullptr));
+        Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(c, asked[i].attributes, nullptr));
+        Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, asked[i].geometry, nullptr));
+        Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(c, asked[i].origin, nullptr));
+        if (!types || types->format != 32 || !attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE || !geometry ||
+            !origin)
+            continue;
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(types.get()));
+        const int count = xcb_get_property_value_length(types.get()) / 4;
+        if (std::find(atoms, atoms + count, dock) == atoms + count) continue;
+        docks.push_back({candidates[i], graphics::Rect{double(origin->dst_x), double(origin->dst_y), double(geometry->width),
+                                                       double(geometry->height)}});
+    }
+    // A managed dock's top-level window is the frame its manager reparented it into.
+    for (DockWindow& found : docks) {
+        for (int depth = 0; depth < 8 && std::find(children.begin(), children.end(), found.topLevel) == children.end(); ++depth) {
+            Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, found.topLevel), nullptr));
+            if (!tree || tree->parent == XCB_WINDOW_NONE) break;
+            found.topLevel = tree->parent;
+        }
+    }
+    std::erase_if(docks, [&](const DockWindow& found) {
+        return std::find(children.begin(), children.end(), found.topLevel) == children.end();
+    });
+    return docks;
+}
+
+// The root's children, bottom to top.
+std::vector<xcb_window_t> rootChildren(xcb_connection_t* c, xcb_window_t root) {
+    Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
+    if (!tree) return {};
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    return {children, children + xcb_query_tree_children_length(tree.get())};
+}
+
+}  // namespace
+
 bool restackBelowLowestDock(Window& window) {
     xcb_connection_t* c = connection();
     xcb_screen_t* screen = c ? firstScreen(c) : nullptr;
     const xcb_window_t self = nativeWindow(window);
     if (!screen || self == XCB_WINDOW_NONE) return false;
-    const xcb_atom_t type = atom(c, "_NET_WM_WINDOW_TYPE");
-    const xcb_atom_t dock = atom(c, "_NET_WM_WINDOW_TYPE_DOCK");
-    if (type == XCB_ATOM_NONE || dock == XCB_ATOM_NONE) return false;
-    Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, screen->root), nullptr));
-    if (!tree) return false;
-    const xcb_window_t* children = xcb_query_tree_children(tree.get());
-    const int count = xcb_query_tree_children_length(tree.get());
+    const std::vector<xcb_window_t> children = rootChildren(c, screen->root);
+    const std::vector<DockWindow> docks = dockWindows(c, screen->root, children);
     // Children come bottom to top: the first dock met is the lowest.
-    for (int i = 0; i < count; ++i) {
-        if (children[i] == self) continue;
-        Reply<xcb_get_window_attributes_reply_t> attributes(
-            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr));
-        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
-        if (!hasAtom(c, children[i], type, dock)) continue;
-        const std::uint32_t values[] = {children[i], XCB_STACK_MODE_BELOW};
+    for (const xcb_window_t child : children) {
+        if (child == self) continue;
+        if (std::none_of(docks.begin(), docks.end(), [&](const DockWindow& dock) { return dock.topLevel == child; })) continue;
+        const std::uint32_t values[] = {child, XCB_STACK_MODE_BELOW};
         xcb_configure_window(c, self, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
         xcb_flush(c);
         return true;
     }
     return false;
+}
+
+std::optional<std::vector<graphics::Rect>> dockFrames() {
+    xcb_connection_t* c = connection();
+    xcb_screen_t* screen = c ? firstScreen(c) : nullptr;
+    if (!screen) return std::nullopt;
+    std::vector<graphics::Rect> frames;
+    for (const DockWindow& dock : dockWindows(c, screen->root, rootChildren(c, screen->root))) frames.push_back(dock.pixels);
+    return frames;
 }
 
 std::uint32_t foreignFocus(Window& window) {

@@ -4,6 +4,7 @@
 // restack), and does nothing (false, null) on another platform or without a display.
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/Image.h"
@@ -25,9 +26,12 @@ graphics::Image captureRoot(const graphics::Rect& pixelRect, const graphics::Ima
 void prepareCapture(const graphics::Rect& pixelRect);
 // How many captures the server has put in shared memory so far, for tests.
 std::uint64_t capturesThroughSharedMemory();
-// Restacks `window` just below the lowest window typed _NET_WM_WINDOW_TYPE_DOCK; false when
-// there is none (or no X).
+// Restacks `window` just below the lowest window typed _NET_WM_WINDOW_TYPE_DOCK (below the
+// window manager's frame around it, where one manages it); false when there is none (or no X).
 bool restackBelowLowestDock(Window& window);
+// The rectangles (top-down root pixels) of the viewable windows typed
+// _NET_WM_WINDOW_TYPE_DOCK, managed or not; nothing without X.
+std::optional<std::vector<graphics::Rect>> dockFrames();
 // The window that has the keyboard focus now when it is none of `window`'s own; 0 otherwise.
 std::uint32_t foreignFocus(Window& window);
 // Gives the keyboard focus to `xWindow` when it still exists and is viewable.

@@ -263,7 +263,8 @@ TEST_F(PagerSystemDragTest, EveryEndOfAGridDragPutsTheTileBackItsOwnWay) {
             }
             return c.taken;
         });
-        drag(tile(11), {{700, 200}, {700, 60}, c.end});
+        // Straight to the end: past the hand-off line the drag leaves where it is.
+        drag(tile(11), {{700, 200}, c.end});
         EXPECT_FALSE(harness->isDragging()) << c.name;
         EXPECT_FALSE(pager().activeExternalApplicationDragPayload()) << c.name;
         EXPECT_EQ(panel->hasDockDropHold(), c.holdsPanel) << c.name;

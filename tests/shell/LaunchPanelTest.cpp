@@ -6,6 +6,7 @@
 #include "LauncherTestSupport.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DockPanels.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/WindowTestHarness.h"
 #include "shell/DashboardBackgroundView.h"
@@ -37,16 +38,27 @@ TEST(LaunchPanelTest, DockThresholdsFollowTheScreenTheDockAndTheSpace) {
         Rect frame;
         bool fullscreenSpace;
         std::optional<double> boundary, reveal, exit, handoff;
+        // The desktop's dock-type panels; none: the window system cannot tell.
+        std::optional<std::vector<Rect>> panels = std::nullopt;
     };
+    const ui::Screen noStrut = screen(1, {0, 0, 1512, 982}, 0);
+    const std::nullopt_t none = std::nullopt;
     const Case cases[] = {
         {"primary, Dock 70", {primary}, primary.frame, false, 70, 230, 260, 70},
-        {"Dock hidden", {screen(1, {0, 0, 1512, 982}, 0)}, primary.frame, false, 96, 256, 286, 96},
+        {"Dock 70, no panel told", {primary}, primary.frame, false, 70, 230, 260, 70, std::vector<Rect>{}},
+        {"Dock hidden", {noStrut}, primary.frame, false, 96, 256, 286, 96},
+        {"a bottom panel that reserves nothing", {noStrut}, primary.frame, false, 96, 256, 286, 96, std::vector<Rect>{{0, 0, 1512, 30}}},
+        {"no dock-type panel", {noStrut}, primary.frame, false, none, none, none, none, std::vector<Rect>{}},
+        {"a panel at the top only", {noStrut}, primary.frame, false, none, none, none, none, std::vector<Rect>{{0, 952, 1512, 30}}},
+        {"a panel on another screen only", {noStrut, screen(2, {1512, 0, 1600, 1000}, 0)}, primary.frame, false, none, none, none, none,
+         std::vector<Rect>{{1512, 0, 1600, 30}}},
         {"secondary 1000 high", {primary, screen(2, {1512, 0, 1600, 1000}, 70)}, {1512, 0, 1600, 1000}, false, 70, 200, 230, 200},
         {"full-screen Space", {primary}, primary.frame, true, 70, 196.4, 226.4, 196.4},
         {"no screen", {primary}, {5000, 5000, 100, 100}, false, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
     };
     for (const auto& c : cases) {
         ui::Screen::setProvider([&] { return c.screens; });
+        ui::setDockPanelProvider([&] { return c.panels; });
         panel->setFrame(c.frame, false);
         panel->setOnFullscreenSpace(c.fullscreenSpace);
         auto near = [](std::optional<double> a, std::optional<double> b) {
@@ -63,6 +75,7 @@ TEST(LaunchPanelTest, DockThresholdsFollowTheScreenTheDockAndTheSpace) {
     panel->setFrame(primary.frame, false);
     EXPECT_FALSE(panel->isOnSecondaryDisplay());
     ui::Screen::setProvider(nullptr);
+    ui::setDockPanelProvider(nullptr);
 }
 
 class LaunchPanelHoldTest : public ::testing::Test {

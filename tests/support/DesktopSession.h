@@ -151,16 +151,21 @@ public:
         return isViewable(window) && box && (*box)[0] <= 0 && (*box)[1] <= 0 && (*box)[2] >= width() && (*box)[3] >= height();
     }
 
-    // Whether another client holds the keyboard grabbed (as an open menu does): a grab of
-    // ours is refused then, and let go at once otherwise.
-    bool keyboardIsGrabbed() {
-        Reply<xcb_grab_keyboard_reply_t> reply(xcb_grab_keyboard_reply(
-            c_, xcb_grab_keyboard(c_, 0, screen_->root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr));
-        if (reply && reply->status == XCB_GRAB_STATUS_SUCCESS) {
-            xcb_ungrab_keyboard(c_, XCB_CURRENT_TIME);
-            xcb_flush(c_);
-        }
-        return reply && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+    // Whether the screen shows more than one colour inside `window` (it has been drawn).
+    bool showsDrawing(xcb_window_t window) {
+        const auto box = frame(window);
+        if (!box || (*box)[2] <= 0 || (*box)[3] <= 0) return false;
+        Reply<xcb_get_image_reply_t> image(xcb_get_image_reply(
+            c_,
+            xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, screen_->root, std::int16_t((*box)[0]), std::int16_t((*box)[1]),
+                          std::uint16_t((*box)[2]), std::uint16_t((*box)[3]), ~0u),
+            nullptr));
+        if (!image) return false;
+        const auto* pixels = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(image.get()));
+        const int count = xcb_get_image_data_length(image.get()) / 4;
+        for (int i = 1; i < count; ++i)
+            if ((pixels[i] & 0xffffff) != (pixels[0] & 0xffffff)) return true;
+        return false;
     }
 
     xcb_window_t focus() {

@@ -9,6 +9,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/layers/TimingFunction.h"
 #include "platform/ui/Dragging.h"
+#include "platform/ui/LeavingDrag.h"
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/Pasteboard.h"
 
@@ -406,6 +407,24 @@ TEST_F(DraggingTest, LeavingOurWindowsHandsTheDragToTheSystemWithEveryTypeAndThe
         harness->mouseUp(outsidePoint);
         EXPECT_FALSE(harness->isDragging());
     }
+}
+
+// A source whose drag leaves where it is (past the launcher's hand-off line) has the system
+// carry it from the next turn, over our own window still and without another move.
+TEST_F(DraggingTest, ADragLeavingTheApplicationGoesToTheSystemOverOurOwnWindow) {
+    sourceView->source->outside = Op::copy;
+    int exported = 0;
+    WindowTestHarness::setSystemDragHandler([&](const WindowTestHarness::SystemDrag&) {
+        ++exported;
+        return Op::none;
+    });
+    harness->mouseDown({50, 50});
+    harness->mouseDragged({60, 50});
+    ASSERT_TRUE(sourceView->session);
+    leaveApplication(*sourceView->session);
+    harness->drain();
+    EXPECT_EQ(exported, 1);
+    EXPECT_EQ(log, (Log{"willBegin", "ended:0"}));
 }
 
 TEST_F(DraggingTest, AnEmptyOutsideMaskKeepsTheDragInProcess) {

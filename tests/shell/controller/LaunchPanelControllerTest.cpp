@@ -423,6 +423,17 @@ TEST_F(ControllerTest, ActivationsOfOrdinaryApplicationsAreRecordedAndASpaceChan
         EXPECT_EQ(model->dashboardStore().document().recentApplicationIDs.size() > before, c.recorded) << c.name;
     }
 
+    // Shown, it makes way for another program's window made active (which would take the
+    // keyboard unseen beneath it), accessory or not; its own windows count for nothing.
+    show();
+    workspace->onActivated(own);
+    EXPECT_FALSE(controller->spring());
+    workspace->onActivated(accessory);
+    ASSERT_TRUE(controller->spring());
+    EXPECT_EQ(controller->spring()->target, 0);
+    settle();
+    EXPECT_FALSE(controller->isWindowVisible());
+
     // Hidden and at rest: nothing but the pinch is cancelled.
     workspace->onSpaceChanged();
     EXPECT_FALSE(controller->spring());

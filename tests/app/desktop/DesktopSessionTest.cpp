@@ -1,0 +1,108 @@
+// The real program on a desktop as users have it: openbox manages the windows and tint2 is the
+// panel along the bottom, with its system tray. The launcher's icon sits in that tray and a
+// click on it (the left button, as Linux trays expect) opens the menu whose "Toggle Panel"
+// shows the launcher: over the whole screen, above the panel, with the keyboard. Another
+// application becoming active hides it. A tile held over the panel puts the launcher below it
+// and leaves as a file drag.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "DesktopProgramTest.h"
+
+namespace vintrel {
+namespace {
+
+using test_support::DesktopSession;
+using test_support::ScreenPixels;
+using test_support::XWindows;
+
+class DesktopSessionTest : public test_support::DesktopProgramTest {
+protected:
+    DesktopSessionTest() : DesktopProgramTest("vintrel-desktop-session") {}
+    void SetUp() override {
+        DesktopProgramTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(session_.start(x_)) << "openbox and tint2 did not come up";
+        panel_ = x_.windowOfClass("tint2");
+        ASSERT_NE(panel_, XCB_WINDOW_NONE);
+    }
+
+    XWindows x_{server_.display()};
+    DesktopSession session_{server_.display(), folder_.path()};
+    xcb_window_t panel_ = XCB_WINDOW_NONE;
+};
+
+TEST_F(DesktopSessionTest, TheTrayMenuOpensTheLauncherAboveThePanelAndAnotherApplicationHidesIt) {
+    prepareTileDocument({2, 1});
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(start());
+
+    // The launcher's icon in the panel's tray.
+    xcb_window_t icon = XCB_WINDOW_NONE;
+    ASSERT_TRUE(x_.await([&] {
+        for (const xcb_window_t window : x_.windowsOf(std::uint32_t(program_)))
+            if (x_.isInside(window, panel_) && x_.isViewable(window)) icon = window;
+        return icon != XCB_WINDOW_NONE;
+    })) << "no icon of the launcher in tint2's tray";
+    const auto box = x_.frame(icon);
+    ASSERT_TRUE(box);
+    EXPECT_GE((*box)[1], x_.height() - DesktopSession::panelHeight);
+
+    // A left click opens the menu; its first entry, "Toggle Panel", shows the launcher.
+    ASSERT_TRUE(clickAt((*box)[0] + (*box)[2] / 2, (*box)[1] + (*box)[3] / 2));
+    xcb_window_t menu = XCB_WINDOW_NONE;
+    ASSERT_TRUE(x_.await([&] {
+        for (const xcb_window_t window : x_.windowsOf(std::uint32_t(program_)))
+            if (x_.isOverrideRedirect(window) && x_.isViewable(window) && !x_.coversScreen(window)) menu = window;
+        return menu != XCB_WINDOW_NONE;
+    })) << "a left click on the tray icon opened no menu";
+    // Once drawn, it has taken the keyboard (a menu does as it shows); its first entry is
+    // "Toggle Panel".
+    ASSERT_TRUE(x_.await([&] { return x_.showsDrawing(menu); })) << "the menu was never drawn";
+    ASSERT_TRUE(xdotool({"key", "Down", "Return"}));
+    ASSERT_TRUE(x_.await([&] { return launcherWindow(x_) != XCB_WINDOW_NONE; })) << "Toggle Panel did not show the launcher";
+    const xcb_window_t launcher = launcherWindow(x_);
+    EXPECT_TRUE(x_.isAbove(launcher, panel_)) << "the launcher does not cover the panel";
+    EXPECT_TRUE(x_.await([&] { return programHasKeyboard(x_); })) << "the launcher does not have the keyboard";
+
+    // Another program maps a window; the window manager makes it active, and the launcher goes.
+    x_.mapApplicationWindow(200, 200, 400, 300);
+    EXPECT_TRUE(x_.await([&] { return launcherWindow(x_) == XCB_WINDOW_NONE; }))
+        << "the launcher stayed when another application became active";
+}
+
+TEST_F(DesktopSessionTest, ATileHeldOverThePanelPutsTheLauncherBelowItAndLeavesAsAFileDrag) {
+    prepareTileDocument({2, 1});
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(start());
+    ASSERT_EQ(startAgain(), 0);
+    ScreenPixels screen(server_.display());
+    const auto tile = screen.settledIconBox(fixtureColour, 20);
+    ASSERT_TRUE(tile) << "the page does not show the fixture: " << screen.describeLastBox();
+    const xcb_window_t launcher = launcherWindow(x_);
+    ASSERT_NE(launcher, XCB_WINDOW_NONE);
+    ASSERT_FALSE(programRunsFileDrag(x_));
+
+    // Pressed, carried down and held over the panel.
+    const int overPanel = x_.height() - DesktopSession::panelHeight / 2;
+    ASSERT_TRUE(moveTo(tile->midX(), tile->midY()));
+    ASSERT_TRUE(xdotool({"mousedown", "1"}));
+    ASSERT_TRUE(glide(tile->midX(), tile->midY(), tile->midX(), overPanel - 150));
+    ASSERT_TRUE(glide(tile->midX(), overPanel - 150, tile->midX(), overPanel, 6));
+    EXPECT_TRUE(wiggleUntil(x_, tile->midX(), overPanel, [&] { return x_.isAbove(panel_, launcher); }))
+        << "the launcher stayed above the panel";
+    EXPECT_TRUE(wiggleUntil(x_, tile->midX(), overPanel, [&] { return programRunsFileDrag(x_); }))
+        << "no file drag left the launcher over the panel";
+    ASSERT_TRUE(xdotool({"mouseup", "1"}));
+
+    // The panel takes no file: the tile is back on its page, which the document never lost.
+    ASSERT_TRUE(screen.awaitStill());
+    screen.capture();
+    const auto back = screen.iconBox(fixtureColour);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, *tile);
+}
+
+}  // namespace
+}  // namespace vintrel
