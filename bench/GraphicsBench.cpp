@@ -8,6 +8,7 @@
 
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/GaussianBlur.h"
+#include "platform/graphics/PaintingThreads.h"
 #include "platform/graphics/Path.h"
 #include "platform/graphics/TextLine.h"
 #include "tests/support/ReferenceBlur.h"
@@ -150,3 +151,27 @@ static void BM_Captions500(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Captions500)->Unit(benchmark::kMillisecond);
+
+// A screen-sized picture at scale 2 drawn over a screen-sized target as a spring frame draws
+// the launcher's content: scaled a little and faded, then laid 1:1 at an alpha, then a
+// translucent fill. The argument is how many threads the draws share their rows among.
+static void BM_ScreenPassesAtScale2(benchmark::State& state) {
+    setPaintingThreads(int(state.range(0)));
+    const Image content = picture(3024, 1964);
+    BitmapContext target(3024, 1964, 2);
+    for (auto _ : state) {
+        Painter& p = target.painter();
+        p.save();
+        p.setAlpha(0.7);
+        p.setInterpolation(InterpolationQuality::medium);
+        p.drawImage(content, Rect(40, 25, 1432, 932));
+        p.setInterpolation(InterpolationQuality::none);
+        p.setAlpha(0.5);
+        p.drawImage(content, Rect(0, 0, 1512, 982));
+        p.setAlpha(1);
+        p.fill(Rect(0, 0, 1512, 982), Color::black(0.3));
+        p.restore();
+    }
+    setPaintingThreads(4);
+}
+BENCHMARK(BM_ScreenPassesAtScale2)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();

@@ -1,12 +1,15 @@
 // One frame of the show or hide spring in the launcher's real scene at the benchmarks' scale: the progress
 // tick, the backdrop's alpha and blur, and the window laid out and composited. Each motion
 // starts as the controller starts it, with its picture prepared at rest. The show's last frame,
-// where the picture gives way to the live content, is timed on its own.
+// where the picture gives way to the live content, is timed on its own. The argument is how
+// many threads a frame's large draws share their rows among (1: the drawing thread alone);
+// the CPU column counts every thread of the process.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 
 #include "LauncherPanelScene.h"
+#include "platform/graphics/PaintingThreads.h"
 #include "platform/layers/Compositor.h"
 
 namespace vintrel {
@@ -14,6 +17,7 @@ namespace {
 
 // Frames of the spring from `from` to `to`, started again from rest each time it settles.
 void springFrames(benchmark::State& state, DashboardBackgroundStyle style, double from, double to) {
+    graphics::setPaintingThreads(int(state.range(0)));
     bench::LauncherPanelScene scene(41, true, style, 41);
     auto restart = [&] {
         scene.prepareMotion(from);
@@ -57,6 +61,7 @@ void BM_HideFrameGlass(benchmark::State& state) { springFrames(state, DashboardB
 // The show's last frame: the spring has settled at rest and the content, drawn as one picture
 // through the motion, turns live again.
 void BM_ShowLastFrameGlass(benchmark::State& state) {
+    graphics::setPaintingThreads(int(state.range(0)));
     bench::LauncherPanelScene scene(41, true, DashboardBackgroundStyle::glass, 41);
     layers::Compositor::Counters spent;
     std::size_t frames = 0;
@@ -95,11 +100,11 @@ void BM_ShowLastFrameGlass(benchmark::State& state) {
     state.counters["rasterizations"] = double(spent.rasterizations) / n;
 }
 
-BENCHMARK(BM_ShowFrameWallpaper)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ShowFrameGlass)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HideFrameWallpaper)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HideFrameGlass)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ShowLastFrameGlass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShowFrameWallpaper)->Unit(benchmark::kMillisecond)->Arg(1)->Arg(4)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_ShowFrameGlass)->Unit(benchmark::kMillisecond)->Arg(1)->Arg(4)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_HideFrameWallpaper)->Unit(benchmark::kMillisecond)->Arg(1)->Arg(4)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_HideFrameGlass)->Unit(benchmark::kMillisecond)->Arg(1)->Arg(4)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_ShowLastFrameGlass)->Unit(benchmark::kMillisecond)->Arg(1)->Arg(4)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace
 }  // namespace vintrel

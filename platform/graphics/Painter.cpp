@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/graphics/BandsPrivate.h"
 #include "platform/graphics/GaussianBlurPrivate.h"
 #include "platform/graphics/ImagePrivate.h"
 #include "platform/graphics/ImageScalingPrivate.h"
@@ -71,8 +72,33 @@ std::optional<QRect> wholePixelRect(const QTransform& t, const QRectF& rect) {
 // band, which made the large rounded fills and shadow shapes of a cold frame cost many times
 // over.
 constexpr int bandRows = 20;
+// A banded draw of at least this many pixels into an image is shared out, band by band, to the
+// kept band workers (see BandsPrivate.h), each drawing through a painter of its own over the
+// same pixels: every band is computed as it is on this thread, so the pixels are the same.
+constexpr std::size_t parallelPixels = std::size_t(1) << 18;
 
-void drawInBands(QPainter& p, std::optional<QRectF> userBounds, const std::function<void(QPainter&)>& draw) {
+// A painter drawing, on another thread, into the very pixels of `image` as `like` does: its
+// transform, its whole-pixel clip `clip`, its opacity, blend and hints. Draws set their own pen
+// and brush.
+struct BandPainter {
+    BandPainter(QImage& image, const QPainter& like, const std::optional<QRect>& clip)
+        : view(const_cast<uchar*>(image.constBits()), image.width(), image.height(), image.bytesPerLine(),
+               image.format()) {
+        painter.begin(&view);
+        painter.setRenderHints(like.renderHints());
+        painter.setOpacity(like.opacity());
+        painter.setCompositionMode(like.compositionMode());
+        if (clip) painter.setClipRect(*clip);
+        painter.setTransform(like.transform());
+    }
+    QImage view;  // the same bytes, not a copy
+    QPainter painter;
+};
+
+// `sharedClip`: the painter's clip when it may be shared out (whole-pixel rectangles, or none
+// in an unset optional); null when the draw must stay on this thread.
+void drawInBands(QPainter& p, std::optional<QRectF> userBounds, const std::function<void(QPainter&)>& draw,
+                 const std::optional<QRect>* sharedClip) {
     const QTransform t = p.transform();
     QRectF reach = userBounds ? t.mapRect(*userBounds) : QRectF(p.viewport());
     if (p.hasClipping()) reach &= t.mapRect(p.clipBoundingRect());
@@ -81,14 +107,39 @@ void drawInBands(QPainter& p, std::optional<QRectF> userBounds, const std::funct
         draw(p);
         return;
     }
-    for (int top = area.top(); top <= area.bottom(); top += bandRows) {
-        p.save();
-        p.resetTransform();
-        p.setClipRect(QRect(area.left(), top, area.width(), std::min(bandRows, area.bottom() + 1 - top)), Qt::IntersectClip);
-        p.setTransform(t);
-        draw(p);
-        p.restore();
+    const int pieces = (area.height() + bandRows - 1) / bandRows;
+    const auto drawPiece = [&](QPainter& q, int piece) {
+        const int top = area.top() + piece * bandRows;
+        q.save();
+        q.resetTransform();
+        q.setClipRect(QRect(area.left(), top, area.width(), std::min(bandRows, area.bottom() + 1 - top)), Qt::IntersectClip);
+        q.setTransform(t);
+        draw(q);
+        q.restore();
+    };
+    QPaintDevice* device = p.device();
+    // A clip this painter did not set (the caller's own QPainter's) is not known to be a
+    // rectangle: such a draw stays here.
+    const bool clipKnown = sharedClip && p.hasClipping() == sharedClip->has_value();
+    const int bands = clipKnown && device && device->devType() == QInternal::Image
+                          ? std::min(detail::bandsFor(std::size_t(area.width()) * std::size_t(area.height()), parallelPixels),
+                                     paintingThreads())
+                          : 1;
+    if (bands <= 1) {
+        for (int piece = 0; piece < pieces; ++piece) drawPiece(p, piece);
+        return;
     }
+    // Made here, so that nothing on a band's thread allocates.
+    auto& image = *static_cast<QImage*>(device);
+    std::vector<std::unique_ptr<BandPainter>> helpers;
+    for (int band = 1; band < bands; ++band) helpers.push_back(std::make_unique<BandPainter>(image, p, *sharedClip));
+    detail::runInBands(
+        pieces, bands,
+        [&](int band, int from, int to) {
+            QPainter& q = band == 0 ? p : helpers[std::size_t(band - 1)]->painter;
+            for (int piece = from; piece < to; ++piece) drawPiece(q, piece);
+        },
+        1);
 }
 
 // Draws `source` stretched over `rect` under the painter's transform, upright. When that
@@ -159,7 +210,7 @@ void Painter::Impl::paint(std::optional<QRectF> userBounds, const std::function<
     auto drawDirectly = [&] {
         p.save();
         if (banding == Banding::rows)
-            drawInBands(p, userBounds, draw);
+            drawInBands(p, userBounds, draw, groups.empty() && !state.clippedToPath ? &state.deviceClip : nullptr);
         else
             draw(p);
         p.restore();
@@ -261,10 +312,12 @@ void Painter::clip(const Path& path, FillRule rule) {
 }
 
 void Painter::clip(const Rect& rect) {
+    auto& clipped = impl_->state.deviceClip;
     if (rect.isNull()) {
         // Clipping to nothing leaves nothing drawable until restore.
         impl_->applyState();
         impl_->current().setClipRect(QRectF(), Qt::IntersectClip);
+        clipped = QRect();
         return;
     }
     impl_->applyState();
@@ -275,29 +328,84 @@ void Painter::clip(const Rect& rect) {
         p.resetTransform();
         p.setClipRect(*pixels, Qt::IntersectClip);
         p.setTransform(impl_->deviceTransform());
+        clipped = clipped ? (*clipped & *pixels) : *pixels;
         return;
     }
     clip(Path::rect(rect));
 }
 
+namespace {
+
+// The rectangle a path outlines when it is one upright rectangle and nothing more (a rounded
+// rectangle of radius 0 is one).
+std::optional<Rect> uprightRectangle(const Path& path) {
+    std::vector<Point> corners;
+    const auto& elements = path.elements();
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const auto& e = elements[i];
+        switch (e.type) {
+        case Path::ElementType::moveTo:
+            if (i != 0) return std::nullopt;
+            corners.push_back(e.point);
+            break;
+        case Path::ElementType::lineTo:
+            if (corners.empty() || !(corners.back() == e.point)) corners.push_back(e.point);
+            break;
+        case Path::ElementType::curveTo: return std::nullopt;
+        case Path::ElementType::closeSubpath:
+            if (i + 1 != elements.size()) return std::nullopt;
+            break;
+        }
+    }
+    if (corners.size() == 5 && corners.front() == corners.back()) corners.pop_back();
+    if (corners.size() != 4) return std::nullopt;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const Point& a = corners[i];
+        const Point& b = corners[(i + 1) % 4];
+        if (a.x != b.x && a.y != b.y) return std::nullopt;  // a slanted side
+    }
+    const auto [left, right] = std::minmax({corners[0].x, corners[1].x, corners[2].x, corners[3].x});
+    const auto [bottom, top] = std::minmax({corners[0].y, corners[1].y, corners[2].y, corners[3].y});
+    for (const Point& c : corners)
+        if ((c.x != left && c.x != right) || (c.y != bottom && c.y != top)) return std::nullopt;
+    if (!(right > left) || !(top > bottom)) return std::nullopt;
+    return Rect(left, bottom, right - left, top - bottom);
+}
+
+// Fills `rect` when it covers whole device pixels: no edge to antialias, so the very pixels a
+// path fill gives, along Qt's direct path (in bands shared out when it is large). False, having
+// drawn nothing, otherwise.
+bool fillWholePixels(Painter::Impl& impl, const Rect& rect, const QColor& color) {
+    if (rect.isNull() || rect.isEmpty() || impl.hasVisibleShadow()) return false;
+    impl.applyState();
+    QPainter& p = impl.current();
+    const auto pixels = wholePixelRect(p.transform(), toQRectF(rect));
+    if (!pixels) return false;
+    if (std::size_t(pixels->width()) * std::size_t(pixels->height()) >= parallelPixels) {
+        impl.paint(toQRectF(rect), [&](QPainter& q) {
+            q.resetTransform();
+            q.fillRect(*pixels, color);
+        }, Painter::Impl::Banding::rows);
+        return true;
+    }
+    p.resetTransform();
+    p.fillRect(*pixels, color);
+    p.setTransform(impl.deviceTransform());
+    return true;
+}
+
+}  // namespace
+
 void Painter::fill(const Path& path, const Color& color, FillRule rule) {
     if (path.isEmpty()) return;
-    const QPainterPath q = toQPainterPath(path, rule);
     const QColor c = toQColor(color);
+    if (const auto rect = uprightRectangle(path); rect && fillWholePixels(*impl_, *rect, c)) return;
+    const QPainterPath q = toQPainterPath(path, rule);
     impl_->paint(q.boundingRect(), [&](QPainter& p) { p.fillPath(q, c); });
 }
 
 void Painter::fill(const Rect& rect, const Color& color) {
-    if (!rect.isNull() && !rect.isEmpty() && !impl_->hasVisibleShadow()) {
-        impl_->applyState();
-        QPainter& p = impl_->current();
-        if (const auto pixels = wholePixelRect(p.transform(), toQRectF(rect))) {
-            p.resetTransform();
-            p.fillRect(*pixels, toQColor(color));
-            p.setTransform(impl_->deviceTransform());
-            return;
-        }
-    }
+    if (fillWholePixels(*impl_, rect, toQColor(color))) return;
     fill(Path::rect(rect), color);
 }
 
@@ -436,6 +544,7 @@ void Painter::beginTransparencyLayer() {
     impl_->state.alpha = 1;
     impl_->state.blendMode = BlendMode::normal;
     impl_->state.shadow.reset();
+    impl_->state.deviceClip.reset();  // the group's own pixels, unclipped
 }
 
 void Painter::endTransparencyLayer() {

@@ -26,6 +26,9 @@ struct Painter::Impl {
         InterpolationQuality interpolation = InterpolationQuality::high;
         std::optional<Shadow> shadow;
         bool clippedToPath = false;  // a clip other than whole-pixel rectangles is in force
+        // The whole-pixel rectangles clipped to so far, as one, in the current QPainter's pixels;
+        // none while nothing clips.
+        std::optional<QRect> deviceClip;
     };
     struct Group {
         std::unique_ptr<QImage> image;  // stays put while its painter is active

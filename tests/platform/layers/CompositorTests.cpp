@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "CompositorTestSupport.h"
 #include "LayersTestSupport.h"
 #include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/PaintingThreads.h"
 #include "platform/graphics/Path.h"
 #include "platform/layers/BasicAnimation.h"
 #include "platform/layers/Compositor.h"
@@ -1379,6 +1381,88 @@ TEST_F(CompositorAreasTest, FillsAndBordersDrawnAgainAtAKnownPhaseGiveThePixelsO
             EXPECT_EQ(frame(), 0);
         }
         scene->removeFromSuperlayer();
+    }
+}
+
+// A frame's large draws are shared out in bands of rows among kept threads, each band computed
+// as the drawing thread alone computes it: the passes of a spring frame over the whole canvas
+// (a picture enlarged, another faded over it, glass faded as a group with a shade over them, a
+// rounded glass, the content picture scaled and faded, a clipped picture) give the very same
+// bytes on one thread and on four, on a first frame and on the next one after a change.
+class CompositorBandsTest : public testing::ManualTimeTest {
+protected:
+    void TearDown() override {
+        setPaintingThreads(4);
+        ManualTimeTest::TearDown();
+    }
+};
+
+TEST_F(CompositorBandsTest, AFrameSharedOutInBandsHasTheBytesOfOneDrawnOnOneThread) {
+    const Rect canvas{0, 0, 720, 450};
+    auto root = box(canvas, Color::clear());
+    auto picture = [](const Rect& frame, const Image& image, double opacity) {
+        auto layer = Layer::create();
+        layer->setFrame(frame);
+        layer->setContents(image);
+        layer->setOpacity(opacity);
+        return layer;
+    };
+    root->addSublayer(picture(canvas, opaqueNoise(90, 56), 1));
+    root->addSublayer(picture(canvas, opaqueNoise(45, 28), 0.35));
+    auto backdrop = box(canvas, Color::clear());
+    backdrop->setOpacity(0.8);
+    auto glass = box(canvas, Color::white(1, 0.3));
+    glass->setBackdropBlur(BlurFilter{"gaussianBlur", 20});
+    backdrop->addSublayer(glass);
+    auto rounded = box({100, 100, 300, 200}, Color::white(1, 0.2));
+    rounded->setCornerRadius(24);
+    rounded->setBackdropBlur(BlurFilter{"gaussianBlur", 10});
+    backdrop->addSublayer(rounded);
+    backdrop->addSublayer(box(canvas, Color::black(0.2)));
+    root->addSublayer(backdrop);
+    auto content = picture(canvas, opaqueNoise(1440, 900).withScale(2), 0.7);
+    content->setContentsScale(2);
+    content->setTransform(Transform3D::scale(0.94, 0.94, 1));
+    root->addSublayer(content);
+    auto clipped = box({500, 40, 180, 120}, Color::clear());
+    clipped->setMasksToBounds(true);
+    clipped->addSublayer(picture({-100, -60, 400, 260}, opaqueNoise(60, 40), 0.9));
+    root->addSublayer(clipped);
+
+    // Two frames each, so that no picture is copied at its drawn size meanwhile on a worker.
+    auto frames = [&](int threads) {
+        setPaintingThreads(threads);
+        Compositor compositor;
+        BitmapContext target(1440, 900, 2);
+        std::vector<std::vector<PremultipliedPixel>> shown;
+        auto snapshot = [&] {
+            std::vector<PremultipliedPixel> pixels;
+            pixels.reserve(1440 * 900);
+            for (int y = 0; y < 900; ++y)
+                for (int x = 0; x < 1440; ++x) pixels.push_back(target.pixel(x, y));
+            shown.push_back(std::move(pixels));
+        };
+        content->setOpacity(0.7);
+        content->setTransform(Transform3D::scale(0.94, 0.94, 1));
+        backdrop->setOpacity(0.8);
+        compositor.paint(*root, target.painter(), canvas, now());
+        snapshot();
+        content->setOpacity(0.85);
+        content->setTransform(Transform3D::scale(0.97, 0.97, 1));
+        backdrop->setOpacity(0.9);
+        compositor.paint(*root, target.painter(), canvas, now());
+        snapshot();
+        return shown;
+    };
+    const auto alone = frames(1);
+    const unsigned long long sharedBefore = sharedDraws();
+    const auto banded = frames(4);
+    if (std::thread::hardware_concurrency() > 1) EXPECT_GT(sharedDraws(), sharedBefore) << "nothing was shared out";
+    ASSERT_EQ(alone.size(), banded.size());
+    for (std::size_t frame = 0; frame < alone.size(); ++frame) {
+        int differing = 0;
+        for (std::size_t i = 0; i < alone[frame].size(); ++i) differing += alone[frame][i] != banded[frame][i];
+        EXPECT_EQ(differing, 0) << "frame " << frame;
     }
 }
 
