@@ -479,6 +479,10 @@ Rect ownExtent(const Layer& layer, const LayerProperties& p) {
     Rect extent = typeid(layer) == typeid(Layer) ? Rect::null() : layer.ownContentExtent(p).unionWith(bounds);
     const bool bordered = finiteOr(p.borderWidth, 0) > 0 && !p.borderColor.isClear();
     if (!p.backgroundColor.isClear() || bordered || p.backdropBlur) extent = extent.unionWith(bounds);
+    // A border thinner than a device pixel is drawn a pixel wide, centred on its line half its
+    // width inside the bounds: it reaches up to half a pixel past them, and a layer moved by
+    // fractions of a pixel would leave that line behind.
+    if (bordered) extent = extent.unionWith(bounds.insetBy(-0.5, -0.5));
     if (!p.contents.isNull()) extent = extent.unionWith(contentsPlacement(p, p.contents));
     if (hasShadow(p)) {
         Rect shape = p.shadowPath ? p.shadowPath->controlPointBounds() : bounds;

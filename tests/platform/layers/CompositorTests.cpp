@@ -1082,6 +1082,41 @@ TEST_F(CompositorGridTest, FramesIntoATargetThatClearsWholePointsMatchTheTreeDra
     }
 }
 
+// A block's glass, outlined by a hairline, moved by fractions of a pixel (a page laid out anew,
+// a column count changed and changed back): the outline is drawn a device pixel wide, wider
+// than the border, and no frame may keep a line of it where the glass was.
+TEST_F(CompositorGridTest, AHairlineBorderMovedByFractionsOfAPixelLeavesNoLineBehind) {
+    for (const double scale : {1.0, 2.0}) {
+        SCOPED_TRACE(scale);
+        const Rect extent{0, 0, 300, 200};
+        BitmapContext canvas{int(300 * scale), int(200 * scale), scale};
+        Compositor compositor;
+        compositor.setDamageGrid(1);
+        auto root = box(extent, Color::sRGB(0.07, 0.07, 0.07));
+        auto block = box({60.3, 20.7, 150, 150}, Color::clear());
+        root->addSublayer(block);
+        auto glass = box({8.4, 8.2, 133.5, 133.7}, Color::white(1, 0.08));
+        glass->setBackdropBlur(BlurFilter{"gaussianBlur", 6});
+        glass->setBorderWidth(0.5);
+        glass->setBorderColor(Color::white(1, 0.3));
+        glass->setCornerRadius(22);
+        glass->setCornerCurve(CornerStyle::continuous);
+        glass->setMasksToBounds(true);
+        block->addSublayer(glass);
+        auto frame = [&] {
+            compositor.prepare(*root, extent, now(), scale);
+            compositor.paintPrepared(canvas.painter());
+        };
+        frame();
+        for (int i = 0; i < 6; ++i) {
+            SCOPED_TRACE(i);
+            block->setFrame(block->frame().offsetBy(i % 2 ? 5.17 : -3.83, i % 3 ? 4.29 : -6.71));
+            frame();
+            EXPECT_EQ(differingFromAfresh(canvas, *root, 2), 0);
+        }
+    }
+}
+
 // A glass keeps its blur while only what lies above it, or the glass itself, changes, and
 // blurs again when something beneath it changes within the blur's reach, however far from
 // the glass itself: every frame matches the tree drawn afresh.
