@@ -123,7 +123,10 @@ public:
     std::shared_ptr<ui::View> hitTest(Point) override { return nullptr; }
     void layout() override {
         card_->setFrame(PaletteLabelView::surface(template_, bounds()));
-        label_->setFrame(bounds());
+        // The compact template's caption hangs below the card as an application's does, past
+        // the miniature's frame at large caption sizes: the label gets room around the card
+        // (centred on it, as the card is) rather than the frame's edge cutting the letters.
+        label_->setFrame(bounds().insetBy(0, -bounds().height() / 2));
     }
 
 protected:

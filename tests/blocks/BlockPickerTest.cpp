@@ -5,6 +5,7 @@
 
 #include "blocks/BlockCreationOverlay.h"
 #include "blocks/BlockPaletteTemplate.h"
+#include "platform/graphics/TextLine.h"
 #include "platform/layers/Compositor.h"
 #include "platform/ui/GlassEffectView.h"
 #include "platform/foundation/MainQueue.h"
@@ -153,6 +154,41 @@ TEST_F(BlockPickerHarnessTest, ADragReportsItsMovesAndItsEndButNoClick) {
     // Canvas points are top-down: down in the window is a larger y in the canvas.
     EXPECT_GT(points[1].y, points[0].y);
     EXPECT_EQ(points[2], (Point{start.x + 2, 700 - start.y}));
+}
+
+// The compact template's caption hangs below its card, as an application's name below its icon:
+// at every caption size and in both languages its letters, descenders included, lie inside the
+// view that draws them (at large sizes they reach past the miniature's 112-point frame).
+TEST_F(BlockPickerHarnessTest, TheCompactCaptionIsDrawnWholeAtEveryCaptionSize) {
+    for (const char* code : {"en", "ru"})
+        for (double fontSize : {10.0, 14.0, 18.0, 22.0, 30.0}) {
+            SCOPED_TRACE(std::string(code) + " " + std::to_string(fontSize));
+            DashboardLocalization::shared().setPreference(code);
+            BlockCreationOverlayInputs inputs;
+            inputs.gridSize = {7, 5};
+            inputs.canvas = canvas;
+            inputs.applicationTitleFontSize = fontSize;
+            auto sized = BlockCreationOverlay::create(inputs);
+            sized->setFrame({0, 0, 1000, 700});
+            canvas->addSubview(sized);
+            window->displayIfNeeded();
+            const auto tile = sized->tile(0);
+            ASSERT_FALSE(tile->subviews().empty());
+            const auto& artwork = tile->subviews().front();
+            ASSERT_FALSE(artwork->subviews().empty());
+            const auto& label = artwork->subviews().back();
+            const graphics::Rect drawn = label->convertRectTo(label->bounds(), tile.get());
+            const graphics::Rect frame = artwork->frame();
+            const graphics::Size card = sized->templates()[0].miniatureSize();
+            const double cardBottom = frame.midY() + card.height / 2;
+            const graphics::TextLine caption(sized->templates()[0].label(),
+                                             graphics::Font::system(fontSize, graphics::FontWeight::medium()));
+            const graphics::Rect letters(frame.midX() - caption.width() / 2, cardBottom + 9, caption.width(),
+                                         caption.ascent() + caption.descent());
+            EXPECT_TRUE(drawn.contains(letters)) << "drawn in " << drawn.minY() << "…" << drawn.maxY() << ", letters reach "
+                                                 << letters.maxY();
+            sized->removeFromSuperview();
+        }
 }
 
 // Pixels of `a` and `b` that differ by more than two units in some channel: a translucent
