@@ -10,8 +10,8 @@
 //
 // And the flight of the manual block's title, count, icons and captions between its page and
 // its panel: frames of the opening at a quarter, half and nine tenths of the way and a frame of
-// the closing halfway (aim: under 8 ms each); its first frame, with the flight's layers built,
-// is the opening's first frame above.
+// the closing halfway (aim: under 8 ms each), for that block of 12 and for one of 28; its first
+// frame, with the flight's layers built, is the opening's first frame above.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -36,6 +36,7 @@
 #include "panel/PanelSessionView.h"
 #include "panel/PanelSurfaceHost.h"
 #include "platform/graphics/BitmapContext.h"
+#include "platform/layers/Compositor.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
@@ -196,18 +197,22 @@ struct OpeningScene {
     std::shared_ptr<PanelView> panel;
     BlockID manualBlock, allApplicationsBlock;
 
-    OpeningScene() {
+    // `manualApplications`: how many applications the manual block holds (12 or more).
+    explicit OpeningScene(int manualApplications = 12) {
         setUpApplication();
         ExpandedBlockOverlay::Options options;
         options.provider = blockDragApplicationProvider();
         PanelServices::shared().makeExpandedBlockOverlay = ExpandedBlockOverlay::factory(options);
         scene = std::make_unique<bench::LauncherPanelScene>(
-            2000, true, DashboardBackgroundStyle::glass, 60, [this](DashboardDocument& d) {
+            2000, true, DashboardBackgroundStyle::glass, 60, [this, manualApplications](DashboardDocument& d) {
                 // The second block's six applications join the first; the second shows them all.
                 BlockRecord& manual = d.blocks.at(0);
                 BlockRecord& all = d.blocks.at(1);
                 manual.title = "Utilities";
                 for (const auto& placement : all.content.placements) manual.content.placements.push_back(placement);
+                // More from the pages' applications (an application may also stand on a page).
+                for (std::size_t i = 18; manual.content.placements.size() < std::size_t(manualApplications); ++i)
+                    manual.content.placements.push_back({PlacementID::random(), d.applications.at(i).id, {0, 0}});
                 for (std::size_t i = 0; i < manual.content.placements.size(); ++i)
                     manual.content.placements[i].origin = {int(i % 4), int(i / 4)};
                 all.title = "All Applications";
@@ -292,10 +297,12 @@ void BM_OpeningFirstFrame(benchmark::State& state) {
 BENCHMARK(BM_OpeningFirstFrame)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 // Frames of the manual block's flight near a progress (argument 0, in per cent), opening
-// (argument 1: 0) or closing (1). The slow animations are on and a frame is a 600th of a
-// second, so a run of frames stays near its progress; then the block is brought there again.
-void BM_FlightFrame(benchmark::State& state) {
-    OpeningScene s;
+// (argument 1: 0) or closing (1), the block holding `applications`. Each iteration is one frame
+// of the screen (a 60th of a second); the slow animations are on, so a run of eight frames stays
+// near its progress; then the block is brought there again. The counters say what a frame made
+// afresh: pictures blurred for glass, resampled, painted as groups.
+void flightFrames(benchmark::State& state, int applications) {
+    OpeningScene s(applications);
     foundation::UserDefaults::standard()->setBool("SlowBlockAnimations", true);
     const double target = double(state.range(0)) / 100;
     const bool closing = state.range(1) == 1;
@@ -325,20 +332,45 @@ void BM_FlightFrame(benchmark::State& state) {
         return false;
     };
     if (!reach()) return state.SkipWithError("the flight did not reach its progress");
+    layers::Compositor::Counters spent;
+    auto add = [&spent](const layers::Compositor::Counters& before) {
+        const auto after = layers::Compositor::counters();
+        spent.backdropBlurs += after.backdropBlurs - before.backdropBlurs;
+        spent.groupImages += after.groupImages - before.groupImages;
+        spent.rasterizations += after.rasterizations - before.rasterizations;
+        spent.resamplings += after.resamplings - before.resamplings;
+    };
+    auto start = layers::Compositor::counters();
     int frames = 0;
     for (auto _ : state) {
-        if (++frames > 24) {
+        if (++frames > 8) {
             state.PauseTiming();
+            add(start);
             closeFully();
             if (!reach()) return state.SkipWithError("the flight did not reach its progress");
             frames = 1;
+            start = layers::Compositor::counters();
             state.ResumeTiming();
         }
-        s.scene->harness->step(1.0 / 600);
+        s.scene->harness->step(1.0 / 60);
         s.frame();
     }
+    add(start);
+    const double iterations = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["blurs"] = double(spent.backdropBlurs) / iterations;
+    state.counters["groupImages"] = double(spent.groupImages) / iterations;
+    state.counters["resamplings"] = double(spent.resamplings) / iterations;
+    state.counters["rasterizations"] = double(spent.rasterizations) / iterations;
 }
+
+void BM_FlightFrame(benchmark::State& state) { flightFrames(state, 12); }
 BENCHMARK(BM_FlightFrame)->Args({25, 0})->Args({50, 0})->Args({90, 0})->Args({50, 1})->Unit(benchmark::kMillisecond);
+
+// The same for a block of 28 applications, which the panel shows in five rows: most of them
+// are revealed by the flight rather than carried from the page. Run at scale 1 and 2
+// (VINTREL_BENCH_SCALE); it should cost what the block of 12 costs.
+void BM_FlightFrame28(benchmark::State& state) { flightFrames(state, 28); }
+BENCHMARK(BM_FlightFrame28)->Args({10, 0})->Args({50, 0})->Args({90, 0})->Args({50, 1})->Unit(benchmark::kMillisecond);
 
 // Frames of the spring that carries the 2,000 out of their block, a 60th of a second apart;
 // after a quarter of a second the block closes and opens again.
