@@ -1,3 +1,5 @@
+#include <pthread.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -40,6 +42,8 @@ struct BandWorkers::State {
 namespace {
 
 void helperLoop(BandWorkers::State& state) {
+    // Named, so that a profile tells the frame's helpers from Qt's and the blur levels' threads.
+    pthread_setname_np(pthread_self(), "vintrel.bands");
     std::uint64_t seen = 0;
     std::unique_lock lock(state.mutex);
     for (;;) {
