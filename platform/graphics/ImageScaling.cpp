@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -51,12 +52,49 @@ void blendRows(const std::uint8_t* upper, const std::uint8_t* lower, std::uint16
         out[i] = std::uint8_t(std::uint16_t(upper[i] * keep + lower[i] * w) >> 8);
 }
 
+// x × a ÷ 255 per byte, rounded.
+inline std::uint32_t byteMultiplied(std::uint32_t x, std::uint32_t a) {
+    std::uint32_t t = (x & 0xff00ff) * a;
+    t = ((t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    x = ((x >> 8) & 0xff00ff) * a;
+    x = (x + ((x >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return x | t;
+}
+
+// `pixel` laid over `beneath` with `alpha` (0–255), premultiplied source over: the source
+// scaled by the alpha, the destination by what the scaled source leaves showing.
+inline std::uint32_t over(std::uint32_t pixel, std::uint32_t beneath, std::uint32_t alpha) {
+    const std::uint32_t s = byteMultiplied(pixel, alpha);
+    return s + byteMultiplied(beneath, 255 - (s >> 24));
+}
+
+#if defined(__SSE2__)
+// byteMultiplied() on 16-bit lanes holding one byte each: x × a never leaves 16 bits, nor does
+// adding its high byte and the rounding half, so each lane is the scalar result.
+inline __m128i lanesMultiplied(__m128i x, __m128i a) {
+    const __m128i t = _mm_mullo_epi16(x, a);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80)), 8);
+}
+
+// over() for two pixels in 16-bit lanes (`pixels`, `beneath`), the alpha in every lane.
+inline __m128i lanesOver(__m128i pixels, __m128i beneath, __m128i alpha) {
+    const __m128i s = lanesMultiplied(pixels, alpha);
+    // Each pixel's scaled alpha (its fourth lane) in all four of its lanes.
+    const __m128i sourceAlpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    const __m128i d = lanesMultiplied(beneath, _mm_sub_epi16(_mm_set1_epi16(255), sourceAlpha));
+    // Added as whole pixels, as the scalar sum is: the two in the low half of the result.
+    const __m128i zero = _mm_setzero_si128();
+    return _mm_add_epi32(_mm_packus_epi16(s, zero), _mm_packus_epi16(d, zero));
+}
+#endif
+
 // A row interpolated across to the output width: each output pixel blends the source pixel
 // its sample names with the next, channel by channel, truncated. `in` holds one pixel more
 // than the source row (never weighted) so the last sample may read it. Returns the AND of
-// the output pixels. A row not `readSoon` goes past the caches.
+// the pixels interpolated. With `overAlpha` (0–255) they are laid over `out` with that alpha
+// (over()) in the same walk; without, they replace it, going past the caches.
 std::uint32_t interpolateAcross(const std::uint32_t* in, const Samples& columns, const std::uint16_t* weights,
-                                std::uint32_t* out, int width, bool readSoon) {
+                                std::uint32_t* out, int width, std::optional<std::uint32_t> overAlpha) {
     const int* first = columns.first.data();
     int x = 0;
     std::uint32_t all = 0xffffffffu;
@@ -64,7 +102,8 @@ std::uint32_t interpolateAcross(const std::uint32_t* in, const Samples& columns,
     // Four pixels at a time in 16-bit lanes: the arithmetic of the scalar loop below.
     const __m128i zero = _mm_setzero_si128(), whole = _mm_set1_epi16(256);
     __m128i allLanes = _mm_set1_epi32(-1);
-    const bool streamed = !readSoon && reinterpret_cast<std::uintptr_t>(out) % 16 == 0;
+    const bool streamed = !overAlpha && reinterpret_cast<std::uintptr_t>(out) % 16 == 0;
+    const __m128i alphaLanes = _mm_set1_epi16(short(overAlpha.value_or(255)));
     for (; x + 4 <= width; x += 4) {
         const int f0 = first[x], f1 = first[x + 1], f2 = first[x + 2], f3 = first[x + 3];
         const __m128i a = _mm_setr_epi32(int(in[f0]), int(in[f1]), int(in[f2]), int(in[f3]));
@@ -79,6 +118,13 @@ std::uint32_t interpolateAcross(const std::uint32_t* in, const Samples& columns,
                                             8);
         const __m128i pixels = _mm_packus_epi16(low, high);
         allLanes = _mm_and_si128(allLanes, pixels);
+        if (overAlpha) {
+            auto* at = reinterpret_cast<__m128i*>(out + x);
+            const __m128i beneath = _mm_loadu_si128(at);
+            _mm_storeu_si128(at, _mm_unpacklo_epi64(lanesOver(low, _mm_unpacklo_epi8(beneath, zero), alphaLanes),
+                                                    lanesOver(high, _mm_unpackhi_epi8(beneath, zero), alphaLanes)));
+            continue;
+        }
         // Output written once and read much later goes past the caches, so that writing
         // it does not first read it in (most of the time went there).
         if (streamed) _mm_stream_si128(reinterpret_cast<__m128i*>(out + x), pixels);
@@ -93,28 +139,10 @@ std::uint32_t interpolateAcross(const std::uint32_t* in, const Samples& columns,
         std::uint32_t pixel = 0;
         for (int shift = 0; shift < 32; shift += 8)
             pixel |= ((((a >> shift) & 0xff) * keep + ((b >> shift) & 0xff) * w) >> 8) << shift;
-        out[x] = pixel;
+        out[x] = overAlpha ? over(pixel, out[x], *overAlpha) : pixel;
         all &= pixel;
     }
     return all;
-}
-
-// x × a ÷ 255 per byte, rounded.
-inline std::uint32_t byteMultiplied(std::uint32_t x, std::uint32_t a) {
-    std::uint32_t t = (x & 0xff00ff) * a;
-    t = ((t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
-    x = ((x >> 8) & 0xff00ff) * a;
-    x = (x + ((x >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
-    return x | t;
-}
-
-// `row` laid over `out` with `alpha` (0–255), premultiplied source over: the source scaled by
-// the alpha, the destination by what the scaled source leaves showing.
-void blendOver(const std::uint32_t* row, std::uint32_t* out, int width, std::uint32_t alpha) {
-    for (int x = 0; x < width; ++x) {
-        const std::uint32_t s = byteMultiplied(row[x], alpha);
-        out[x] = s + byteMultiplied(out[x], 255 - (s >> 24));
-    }
 }
 
 }  // namespace
@@ -145,7 +173,7 @@ bool enlarge(const QImage& source, const Enlargement& into, bool& opaque) {
     std::atomic<bool> stopped = false;
     const bool blends = into.blendAlpha.has_value();
     const std::uint32_t blendAlpha = blends ? std::uint32_t(std::clamp(*into.blendAlpha, 0, 255)) : 255;
-    auto enlargeRows = [&](int fromRow, int toRow, std::vector<std::uint32_t>& down, std::vector<std::uint32_t>& acrossRow) {
+    auto enlargeRows = [&](int fromRow, int toRow, std::vector<std::uint32_t>& down) {
         std::uint32_t all = 0xffffffffu;
         for (int y = fromRow; y < toRow; ++y) {
             if (into.options.stop.stop_requested()) {
@@ -159,12 +187,8 @@ bool enlarge(const QImage& source, const Enlargement& into, bool& opaque) {
             if (w == 0) std::copy_n(upper, sourceBytes, blended);
             else blendRows(upper, upper + sourceStride, w, blended, sourceBytes);
             auto* out = reinterpret_cast<std::uint32_t*>(into.pixels + std::size_t(y - top) * into.bytesPerLine);
-            if (blends) {
-                all &= interpolateAcross(down.data(), across, weights.data(), acrossRow.data(), areaWidth, true);
-                blendOver(acrossRow.data(), out, areaWidth, blendAlpha);
-            } else {
-                all &= interpolateAcross(down.data(), across, weights.data(), out, areaWidth, false);
-            }
+            all &= interpolateAcross(down.data(), across, weights.data(), out, areaWidth,
+                                     blends ? std::optional(blendAlpha) : std::nullopt);
         }
 #if defined(__SSE2__)
         _mm_sfence();  // the streamed rows are in memory before anyone reads them
@@ -179,10 +203,8 @@ bool enlarge(const QImage& source, const Enlargement& into, bool& opaque) {
     std::vector<std::uint32_t> alls(std::size_t(bands), 0xffffffffu);
     // Every allocation is made here, so that nothing on a band's thread can throw.
     std::vector<std::vector<std::uint32_t>> downs(std::size_t(bands), std::vector<std::uint32_t>(std::size_t(sourceWidth) + 1));
-    std::vector<std::vector<std::uint32_t>> acrossRows(std::size_t(bands),
-                                                       std::vector<std::uint32_t>(blends ? std::size_t(areaWidth) : 0));
     runInBands(areaHeight, bands, [&](int band, int from, int to) {
-        alls[std::size_t(band)] &= enlargeRows(top + from, top + to, downs[std::size_t(band)], acrossRows[std::size_t(band)]);
+        alls[std::size_t(band)] &= enlargeRows(top + from, top + to, downs[std::size_t(band)]);
     });
     if (stopped) return false;
     std::uint32_t all = 0xffffffffu;

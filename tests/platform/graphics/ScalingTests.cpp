@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -153,6 +154,52 @@ TEST(ImageScaling, AnEnlargementDrawnInPlaceGivesThePixelsOfItsEnlargedCopy) {
             untouched.painter().drawImage(beneath, {0, 0, 60, 40});
             EXPECT_EQ(firstDifference(inPlace, qImageOf(untouched.makeImage())), "") << c.what << ": drew something";
         }
+    }
+}
+
+// Laid over a picture at an alpha, an enlargement made in place is its enlarged copy laid over
+// that picture pixel by pixel (premultiplied source over, each product rounded), whatever the
+// alpha and wherever a row starts and ends: the rows are blended several pixels at a time.
+TEST(ImageScaling, AnEnlargementLaidOverInPlaceIsItsCopyLaidOverPixelByPixel) {
+    auto multiplied = [](std::uint32_t x, std::uint32_t a) {
+        std::uint32_t out = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const std::uint32_t t = ((x >> shift) & 0xff) * a;
+            out |= ((t + (t >> 8) + 0x80) >> 8) << shift;
+        }
+        return out;
+    };
+    struct Case {
+        double alpha;
+        bool opaque;
+        Rect rect;  // points, at scale 2
+    };
+    const Case cases[] = {
+        {1, false, {5, 3, 50.5, 33}},   {0.7, true, {5, 3, 50.5, 33}}, {0.37, false, {4.5, 2, 51, 34.5}},
+        {0.01, false, {5, 3, 50, 33}}, {0.99, true, {0, 0, 60, 40}},
+    };
+    std::uint32_t seed = 40;
+    for (const Case& c : cases) {
+        const Image picture = imageFromQImage(noise(37, 23, c.opaque, ++seed), 2);
+        const QImage beneath = noise(120, 80, false, ++seed);
+        BitmapContext context(120, 80, 2, BitmapContext::Orientation::topDown);
+        Painter& painter = context.painter();
+        painter.drawImage(imageFromQImage(beneath, 2), {0, 0, 60, 40});
+        painter.setAlpha(c.alpha);
+        ASSERT_TRUE(painter.drawEnlargedInPlace(picture, c.rect));
+        const QImage drawn = qImageOf(context.makeImage());
+
+        const int left = int(c.rect.origin.x * 2), top = int(c.rect.origin.y * 2);
+        const QImage copy = qImageOf(picture.resized(int(c.rect.size.width * 2), int(c.rect.size.height * 2)));
+        const std::uint32_t alpha = std::uint32_t(std::lround(c.alpha * 255));
+        QImage expected = beneath.copy();
+        for (int y = 0; y < copy.height(); ++y)
+            for (int x = 0; x < copy.width(); ++x) {
+                auto& out = reinterpret_cast<std::uint32_t*>(expected.scanLine(top + y))[left + x];
+                const std::uint32_t s = multiplied(reinterpret_cast<const std::uint32_t*>(copy.constScanLine(y))[x], alpha);
+                out = s + multiplied(out, 255 - (s >> 24));
+            }
+        EXPECT_EQ(firstDifference(drawn, expected), "") << "alpha " << c.alpha;
     }
 }
 
