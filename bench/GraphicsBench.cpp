@@ -175,3 +175,24 @@ static void BM_ScreenPassesAtScale2(benchmark::State& state) {
     setPaintingThreads(4);
 }
 BENCHMARK(BM_ScreenPassesAtScale2)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// The window blur between two of its levels as a spring frame draws it at scale 2: the lower
+// level (an eighth of the screen's size) enlarged over the whole screen in place, the upper one
+// (a sixteenth) enlarged and laid over it at part alpha in the same walk. The argument is how
+// many threads share the rows.
+static void BM_BlurLevelsCrossFadedAtScale2(benchmark::State& state) {
+    setPaintingThreads(int(state.range(0)));
+    const Image lower = picture(378, 246), upper = picture(189, 123);
+    BitmapContext target(3024, 1964, 2);
+    for (auto _ : state) {
+        Painter& p = target.painter();
+        p.save();
+        p.setInterpolation(InterpolationQuality::medium);
+        p.drawEnlargedInPlace(lower, Rect(0, 0, 1512, 982));
+        p.setAlpha(0.4);
+        p.drawEnlargedInPlace(upper, Rect(0, 0, 1512, 982));
+        p.restore();
+    }
+    setPaintingThreads(4);
+}
+BENCHMARK(BM_BlurLevelsCrossFadedAtScale2)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
