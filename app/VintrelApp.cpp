@@ -4,6 +4,7 @@
 
 #include "platform/foundation/Data.h"
 #include "platform/graphics/ImageDecoding.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/StatusItem.h"
 #include "ui-kit/PlatformTexts.h"
 #include "ui-kit/l10n/L10n.h"
@@ -21,6 +22,7 @@ VintrelApp::VintrelApp(AppDelegate::Services services, std::shared_ptr<ui::Statu
     : delegate_(AppDelegate::create(std::move(services))), statusItem_(std::move(statusItem)) {
     // The platform's own dialogs (file panels) take their texts from our tables.
     PlatformTexts::install();
+    ui::Application::shared().setName(L10n::tr("Vintrel"));
     rebuildMenu();
     languageObserver_ = DashboardLocalization::shared().observePreference([this](const std::string&) { rebuildMenu(); });
 }

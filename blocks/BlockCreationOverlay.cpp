@@ -274,6 +274,8 @@ std::shared_ptr<BlockCreationOverlay> BlockCreationOverlay::create(BlockCreation
 void BlockCreationOverlay::build() {
     std::weak_ptr<BlockCreationOverlay> weak = sharedAs<BlockCreationOverlay>();
     window_ = ui::View::create();
+    window_->setAccessibilityRole("dialog");
+    window_->setAccessibilityLabel(L10n::tr("Add Block"));
     addSubview(window_);
     BlockSurfaceConfiguration surface;
     surface.cornerRadius = 30;

@@ -97,6 +97,7 @@ void BlockSettingsOverlay::build() {
     auto column = StackView::create(StackView::Orientation::vertical, 0, StackView::Alignment::fill);
 
     title_ = makeKitLabel(L10n::tr("Block Settings"), Typography::windowTitle(), Palette::primaryText());
+    setAccessibilityLabel(title_->stringValue());
     auto titleRow = StackView::create(StackView::Orientation::vertical, 0, StackView::Alignment::fill, {20, 20, 12, 20});
     titleRow->addArrangedSubview(title_, fullWidth());
     dashboardSystemDragHandle(title_, windowDrag_);

@@ -139,6 +139,8 @@ ExpandedBlockPanel::~ExpandedBlockPanel() {
 
 void ExpandedBlockPanel::build() {
     std::weak_ptr<ExpandedBlockPanel> weak = sharedAs<ExpandedBlockPanel>();
+    // The opened block is a dialog named by the block's title (set with each update).
+    setAccessibilityRole("dialog");
     auto card = make<TapView>(Rect{});
     card->cornerRadius = ExpandedBlockPanelLayout::cornerRadius;
     card->onTap = [weak] {
@@ -318,6 +320,7 @@ void ExpandedBlockPanel::applyInputs() {
     const ExpandedBlockPanelLayout& L = *layout_;
 
     titleLabel_->update({L.displayedTitle, 34, graphics::FontWeight::semibold(), 1});
+    setAccessibilityLabel(L.displayedTitle);
     countLabel_->update({L10n::tr("%d applications", {in.block.applications.size()}), 13, graphics::FontWeight::medium(),
                          kSecondaryOpacity});
     if (!L.isManual) {

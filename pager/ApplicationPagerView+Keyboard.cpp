@@ -4,6 +4,7 @@
 
 #include "catalog/ApplicationIconRaster.h"
 #include "pager/ApplicationPagerView.h"
+#include "pager/PagerAccessibility.h"
 #include "platform/graphics/TextLine.h"
 #include "platform/layers/Transaction.h"
 #include "platform/ui/Event.h"
@@ -174,6 +175,7 @@ void ApplicationPagerView::updateApplicationSelectionLayer() {
                 target = t;
                 break;
             }
+    accessibility_->selectionShown(target ? std::optional(target->item.id()) : std::nullopt);
     std::optional<Rect> cell;
     if (target && target->pageIndex < static_cast<std::int64_t>(pageLayers_.size()))
         cell = gridGeometry_->frame(target->item.placement.origin, {1, 1});

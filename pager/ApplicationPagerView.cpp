@@ -15,6 +15,7 @@
 #include "pager/DropSettlements.h"
 #include "pager/DragOverlayView.h"
 #include "pager/DropTargetGeometry.h"
+#include "pager/PagerAccessibility.h"
 #include "pager/ExpandedApplicationDragSource.h"
 #include "platform/layers/GradientLayer.h"
 #include "platform/layers/Animation.h"
@@ -68,6 +69,7 @@ ApplicationPagerView::ApplicationPagerView(const Rect& frame)
     : View(frame),
       snapshot_(emptySnapshot()),
       dropSettlements_(std::make_unique<DropSettlements>()),
+      accessibility_(std::make_unique<PagerAccessibility>(*this)),
       systemDrag_(std::make_unique<ApplicationSystemDrag>()) {}
 
 ApplicationPagerView::~ApplicationPagerView() {

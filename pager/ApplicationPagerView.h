@@ -53,6 +53,7 @@ class ExpandedApplicationDragSource;
 struct DashboardLandingRequest;
 class ExpandedApplicationDragScene;
 class ApplicationSystemDrag;
+class PagerAccessibility;
 struct NativeApplicationDrag;
 
 
@@ -197,6 +198,15 @@ public:
     bool handleApplicationKeyDown(const ui::Event& event);
     std::vector<NavigationTarget> applicationNavigationTargets() const;
     void updateApplicationSelectionLayer();
+
+    // ---- Accessibility
+    // The pages, their tiles and blocks as a reader meets them (see PagerAccessibility).
+    std::vector<std::shared_ptr<ui::AccessibilityElement>> accessibilityElements() override;
+    // What a click on the placement does (a tile launches, a block opens), for a reader's
+    // default action; false when a click would do nothing now (editing, a drag, a motion).
+    bool pressPlacement(std::int64_t pageIndex, const PlacementID& placement);
+    // What a click on the application in the cell `cell` of the block at `block` does.
+    bool pressBlockApplication(std::int64_t pageIndex, const PlacementID& block, const PlacementID& cell);
 
     // ---- Block opening (the overlay issue drives these; idle until then)
     // How the pressed block looks now, in transition coordinates, with its glass hand-over:
@@ -1176,6 +1186,7 @@ private:
     std::optional<std::vector<DashboardPage>> dragPreviewPages_;
     std::optional<std::vector<DashboardPage>> pendingDragLayoutPages_;
     std::unique_ptr<DropSettlements> dropSettlements_;
+    std::unique_ptr<PagerAccessibility> accessibility_;
     GridDisplacementSchedule gridDisplacement_;
     std::optional<ApplicationDragPayload> activeSearchDragPayload_;
     std::optional<ApplicationDragPayload> activeExternalApplicationDragPayload_;

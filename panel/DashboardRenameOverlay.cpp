@@ -41,6 +41,7 @@ void DashboardRenameOverlay::build(const std::string& title) {
     auto top = StackView::create(StackView::Orientation::vertical, 12, StackView::Alignment::fill,
                                  graphics::EdgeInsets::uniform(20));
     title_ = makeKitLabel(title, Typography::windowTitle(), Palette::primaryText());
+    setAccessibilityLabel(title);
     top->addArrangedSubview(title_, StackItem::fillWidth());
 
     field_ = ui::TextField::create({}, name_);

@@ -83,6 +83,8 @@ void DashboardSettingsBlockView::viewDidCreate() {
     layer()->setMasksToBounds(true);
     setAppearance(ui::Appearance::dark);
     setAccessibilityIdentifier("dashboard-settings-block");
+    setAccessibilityRole("dialog");
+    setAccessibilityLabel(L10n::tr("Launch Settings"));
     makeControls();
     styleTexts();
     configureControls();

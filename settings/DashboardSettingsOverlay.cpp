@@ -132,6 +132,8 @@ void DashboardSettingsOverlay::build() {
     column->addArrangedSubview(contentArea_, area);
     column->addArrangedSubview(makeFooter(), StackItem::fillWidth());
     adoptContent(column, windowWidth);
+    // The window shows no title of its own: readers hear it by the name of its toolbar button.
+    setAccessibilityLabel(L10n::tr("Settings"));
     tabView_ = nullptr;
     showSelectedTab(false);
     if (auto scroll = shownScroll(); scrollOrigin && scroll) {

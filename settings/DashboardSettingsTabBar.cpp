@@ -20,6 +20,7 @@ std::shared_ptr<DashboardSettingsTabBar> DashboardSettingsTabBar::create(Dashboa
     bar->setPadding({9, 0, 8, 0});
     bar->selection_ = selection;
     bar->tabs_ = DashboardSettingsTabs::visibleTabs(showsDebugAppearance);
+    bar->setAccessibilityRole("tabGroup");
     bar->addSpacer();
     for (const auto tab : bar->tabs_) {
         auto button = ui::Button::create(DashboardSettingsTabs::title(tab), [onSelect, tab](ui::Control&) {
@@ -27,6 +28,7 @@ std::shared_ptr<DashboardSettingsTabBar> DashboardSettingsTabBar::create(Dashboa
         });
         button->setStyle(DashboardPlainButtonStyle::shared());
         button->setAccessibilityIdentifier(DashboardSettingsTabs::accessibilityIdentifier(tab));
+        button->setAccessibilityRole("tab");
         bar->buttons_.push_back(button);
         bar->addArrangedSubview(button, ui::StackItem::fixed(buttonWidth, buttonHeight));
     }

@@ -10,6 +10,7 @@
 #include "shell/DashboardBackgroundView.h"
 #include "shell/DashboardShortcutRecorder.h"
 #include "shell/LauncherWindowAttributes.h"
+#include "ui-kit/l10n/L10n.h"
 #include "shell/DashboardViewportView.h"
 
 namespace vintrel {
@@ -54,6 +55,7 @@ std::shared_ptr<LaunchPanel> LaunchPanel::create() {
 
 void LaunchPanel::setUpLauncher() {
     applyLauncherWindowAttributes(*this, launcherLevel);
+    setTitle(L10n::tr("Vintrel"));
     // X draws nothing beneath us: the backdrop fades over a picture of what was there.
     setCapturesScreenBeneath(true);
 }

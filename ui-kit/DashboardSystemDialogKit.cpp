@@ -120,6 +120,8 @@ std::shared_ptr<DashboardSystemWindow> DashboardSystemWindow::create(std::shared
 }
 
 void DashboardSystemWindow::adoptContent(std::shared_ptr<ui::View> content, double width) {
+    // Readers meet the card as a dialog; the dialog names it by its title.
+    setAccessibilityRole("dialog");
     if (content_) content_->removeFromSuperview();
     width_ = width;
     content_ = std::move(content);

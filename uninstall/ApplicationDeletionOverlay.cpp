@@ -476,6 +476,7 @@ void ApplicationDeletionOverlay::reloadRows() {
 
 void ApplicationDeletionOverlay::refreshTexts() {
     title_->setStringValue(L10n::tr("Delete “%@”", {application_.name}));
+    setAccessibilityLabel(title_->stringValue());
     subtitle_->setStringValue(L10n::tr("Select the application and related files to move to Trash."));
     if (sectionTitle_) sectionTitle_->setStringValue(L10n::tr("Files to Delete"));
     selectAllButton_->setTitle(L10n::tr("Select All"));

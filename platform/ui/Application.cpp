@@ -20,6 +20,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/AccessibilityPrivate.h"
 #include "platform/ui/ApplicationPrivate.h"
 #include "platform/ui/ProgramWindowSystem.h"
 
@@ -45,6 +46,9 @@ bool xDisplayAnswers() {
 namespace detail {
 
 QGuiApplication* ensureQtApplication() {
+    // Our windows' accessible objects, whoever made the Qt application (text measuring may).
+    static const bool factoryInstalled = (installAccessibilityFactory(), true);
+    (void)factoryInstalled;
     if (auto* existing = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return existing;
     // Lives as long as the process: fonts, windows and timers all hang off it. A chosen
     // platform goes to Qt as an argument, which outranks QT_QPA_PLATFORM and the session type,
@@ -147,6 +151,13 @@ bool chooseProgramWindowSystem() {
 }
 
 int Application::run() { return QCoreApplication::exec(); }
+
+void Application::setName(const std::string& name) {
+    // Qt's accessibility bridge tells the desktop the application name; the display name is
+    // what windows show.
+    QCoreApplication::setApplicationName(QString::fromStdString(name));
+    QGuiApplication::setApplicationDisplayName(QString::fromStdString(name));
+}
 
 void Application::releaseUnusedMemory() {
     ++unusedMemoryReleases_;

@@ -22,6 +22,9 @@ public:
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
+    // The name the desktop knows the program by (its accessibility bus, its readers).
+    void setName(const std::string& name);
+
     // Runs the event loop until terminate(); returns its exit code.
     int run();
     void terminate(int exitCode = 0);

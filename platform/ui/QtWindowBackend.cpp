@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QBackingStore>
 #include <QCursor>
 #include <QEvent>
@@ -62,6 +63,11 @@ public:
     }
 
     std::function<void()> onExpose;
+
+    // A plain QWindow offers readers nothing: ours is found through the accessibility factory.
+    QAccessibleInterface* accessibleRoot() const override {
+        return QAccessible::queryAccessibleInterface(const_cast<NativeWindow*>(this));
+    }
 
 protected:
     bool event(QEvent* e) override {
@@ -231,6 +237,8 @@ public:
     static constexpr double maximumArea = 16384.0 * 4096;
 
     explicit QtWindowBackend(ui::Window& owner) : owner_(owner), window_(owner), store_(&window_) {
+        // How the accessibility bridge finds the window a native one shows.
+        window_.setProperty("vintrelWindowNumber", owner.windowNumber());
         window_.onExpose = [this] {
             if (!inStore_) {
                 flush(QRect(QPoint(0, 0), window_.size()));

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/graphics/Painter.h"
+#include "platform/ui/AccessibilityPrivate.h"
 #include "platform/ui/ControlDrawing.h"
 #include "platform/graphics/Path.h"
 #include "platform/ui/Application.h"
@@ -49,6 +50,7 @@ void Slider::setDoubleValue(double value) {
     if (value == value_) return;
     value_ = value;
     setAccessibilityValue(detail::numberText(value_));
+    detail::accessibilityValueChanged(*this);
     setNeedsDisplay();
 }
 

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/graphics/Painter.h"
+#include "platform/ui/AccessibilityPrivate.h"
 #include "platform/ui/ControlDrawing.h"
 #include "platform/graphics/Path.h"
 #include "platform/graphics/TextLine.h"
@@ -35,8 +37,9 @@ void TextField::setStringValue(std::string text) {
         text = editor->string();
     }
     if (text == text_) return;
-    text_ = std::move(text);
+    std::string old = std::exchange(text_, std::move(text));
     setAccessibilityValue(text_);
+    detail::accessibilityTextChanged(*this, old);
     setNeedsDisplay();
 }
 
@@ -110,8 +113,9 @@ bool TextField::resignFirstResponder() {
 void TextField::editorChanged() {
     auto* editor = currentEditor();
     if (!editor) return;
-    text_ = editor->string();
+    std::string old = std::exchange(text_, editor->string());
     setAccessibilityValue(text_);
+    if (old != text_) detail::accessibilityTextChanged(*this, old);
     scrollCaretIntoView();
     setNeedsDisplay();
     auto keep = sharedAs<TextField>();

@@ -9,6 +9,7 @@
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Painter.h"
 #include "platform/layers/Compositor.h"
+#include "platform/ui/AccessibilityPrivate.h"
 #include "platform/ui/AnimationContext.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Menu.h"
@@ -35,7 +36,7 @@ View::View(const Rect& frame) : frame_(frame), bounds_({0, 0}, frame.size), laye
     updateLayerGeometry();
 }
 
-View::~View() = default;
+View::~View() { detail::accessibilityObjectGone(this); }
 
 // ---- Geometry
 

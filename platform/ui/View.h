@@ -10,6 +10,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/layers/Layer.h"
 #include "platform/layers/LayerDelegate.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/Dragging.h"
@@ -248,6 +249,10 @@ public:
     void setAccessibilityHelp(std::string help) { axHelp_ = std::move(help); }
     // The accessibility "press" action; false when the view has none.
     virtual bool accessibilityPerformPress() { return false; }
+    // What the view draws itself that a reader meets as things of their own (tiles on a page),
+    // read before its subviews. Asked only while a reader walks the tree; the view keeps them,
+    // so the same thing is the same element each time.
+    virtual std::vector<std::shared_ptr<AccessibilityElement>> accessibilityElements() { return {}; }
     // Depth-first, this view first; null when none has the identifier.
     std::shared_ptr<View> viewWithAccessibilityIdentifier(std::string_view identifier);
 

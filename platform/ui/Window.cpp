@@ -11,6 +11,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/layers/FrameTicker.h"
+#include "platform/ui/AccessibilityPrivate.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DragControllerPrivate.h"
 #include "platform/ui/FieldEditor.h"
@@ -96,6 +97,7 @@ void Window::setUp() {
 }
 
 Window::~Window() {
+    detail::accessibilityObjectGone(this);
     if (hiddenRelease_) hiddenRelease_->invalidate();
     layers::FrameTicker::shared().remove(frameObserver_);
     Application::shared().appearanceDidChange().disconnect(appearanceObserver_);
@@ -372,9 +374,16 @@ bool Window::makeFirstResponder(const std::shared_ptr<Responder>& responder) {
     if (current == responder) return true;
     if (current && !current->resignFirstResponder()) return false;
     firstResponder_.reset();
-    if (!responder || responder.get() == this) return true;
-    if (!responder->acceptsFirstResponder() || !responder->becomeFirstResponder()) return false;
-    firstResponder_ = responder;
+    if (responder && responder.get() != this) {
+        if (!responder->acceptsFirstResponder() || !responder->becomeFirstResponder()) {
+            detail::accessibilityFocusMayHaveChanged(*this);
+            return false;
+        }
+        firstResponder_ = responder;
+    }
+    // The one place the keyboard focus moves inside a window: readers hear it from here.
+    if (Accessibility::focusedElement()) Accessibility::setFocusedElement(nullptr);
+    detail::accessibilityFocusMayHaveChanged(*this);
     return true;
 }
 

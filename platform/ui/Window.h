@@ -62,6 +62,10 @@ public:
     double backingScaleFactor() const;
     int windowNumber() const { return number_; }
 
+    // The name the desktop knows the window by (readers say it); empty by default.
+    const std::string& title() const { return title_; }
+    void setTitle(std::string title) { title_ = std::move(title); }
+
     // ---- Views
     const std::shared_ptr<View>& contentView() const { return contentView_; }
     // The content view is sized to fill the window and follows its size.
@@ -237,6 +241,7 @@ private:
                                       const graphics::Rect& clip, std::vector<PointerTarget>& out);
 
     graphics::Rect frame_;
+    std::string title_;
     std::shared_ptr<View> frameView_;
     std::shared_ptr<View> contentView_;
     std::unique_ptr<WindowBackend> backend_;

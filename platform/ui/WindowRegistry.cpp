@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/AccessibilityPrivate.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowBackend.h"
@@ -62,6 +63,7 @@ void WindowRegistry::setKey(const std::shared_ptr<Window>& window) {
     Application::shared().setActive(window != nullptr);
     for (auto& w : {old, window})
         if (w) w->setNeedsTrackingUpdate();
+    if (window) detail::accessibilityFocusMayHaveChanged(*window);
 }
 
 void WindowRegistry::setMain(const std::shared_ptr<Window>& window) { main_ = window; }

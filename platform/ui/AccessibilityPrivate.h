@@ -1,0 +1,25 @@
+#pragma once
+// The few places of the platform layer that tell the accessibility bridge what happened. Each
+// returns at once while no reader listens.
+#include <string>
+
+namespace vintrel::ui {
+class View;
+class Window;
+class AccessibilityElement;
+}  // namespace vintrel::ui
+
+namespace vintrel::ui::detail {
+
+// Lets Qt find our windows' accessible objects; once, when the Qt application is made.
+void installAccessibilityFactory();
+// A window, view or element is going away: the object readers knew it by goes too.
+void accessibilityObjectGone(const void* object);
+// The keyboard focus of `window` may have moved (its first responder changed, or it became key).
+void accessibilityFocusMayHaveChanged(const Window& window);
+// A text field's text changed from `oldText`.
+void accessibilityTextChanged(View& field, const std::string& oldText);
+// A slider's value changed.
+void accessibilityValueChanged(View& view);
+
+}  // namespace vintrel::ui::detail

@@ -1,0 +1,348 @@
+// The real program as a screen reader meets it: a private session bus with the desktop's
+// accessibility bus behind it (at-spi2-core, started by the bus on demand), an AT-SPI client
+// in Python that tells the desktop a reader runs and answers what it sees, and the launcher on
+// a private X server over a fixture home. The launcher's tiles, block, search field and
+// results, the focus the arrow keys move, the default actions and the settings' tabs in both
+// languages are read through the bus alone.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/ProgramTest.h"
+
+namespace vintrel {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using test_support::awaitCondition;
+using test_support::awaitInFolder;
+
+// A private session bus; the accessibility bus comes up behind it when first asked for.
+class SessionBus {
+public:
+    SessionBus(const std::string& display, const std::string& runtimeFolder) {
+        int out[2];
+        if (::pipe2(out, O_CLOEXEC) != 0) return;
+        auto environment = test_support::environmentFor(display);
+        std::erase_if(environment, [](const std::string& e) { return e.starts_with("XDG_RUNTIME_DIR=") || e.starts_with("DBUS_"); });
+        // The bus and what it starts keep their sockets in the fixture's runtime folder.
+        environment.push_back("XDG_RUNTIME_DIR=" + runtimeFolder);
+        daemon_ = test_support::spawn({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"}, environment, out[1]);
+        ::close(out[1]);
+        char c;
+        while (::read(out[0], &c, 1) == 1 && c != '\n') address_ += c;
+        ::close(out[0]);
+    }
+    ~SessionBus() {
+        if (daemon_ <= 0) return;
+        ::kill(daemon_, SIGTERM);
+        ::waitpid(daemon_, nullptr, 0);
+    }
+    SessionBus(const SessionBus&) = delete;
+    SessionBus& operator=(const SessionBus&) = delete;
+    const std::string& address() const { return address_; }
+
+private:
+    pid_t daemon_ = -1;
+    std::string address_;
+};
+
+// The Python AT-SPI client: one JSON request a line in, one JSON answer a line out.
+class ReaderClient {
+public:
+    explicit ReaderClient(const std::vector<std::string>& environment) {
+        int in[2], out[2];
+        if (::pipe2(in, O_CLOEXEC) != 0) return;
+        if (::pipe2(out, O_CLOEXEC) != 0) return;
+        std::vector<std::string> args{"/usr/bin/python3", VINTREL_ATSPI_CLIENT};
+        std::vector<char*> argv, envp;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> env = environment;
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(in[0]);
+        ::close(out[1]);
+        request_ = in[1];
+        reply_ = out[0];
+    }
+    ~ReaderClient() {
+        if (request_ >= 0) ::close(request_);
+        if (reply_ >= 0) ::close(reply_);
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    ReaderClient(const ReaderClient&) = delete;
+    ReaderClient& operator=(const ReaderClient&) = delete;
+
+    // The next line the client writes, parsed; null when none came before the deadline (which
+    // only keeps a broken client from hanging the run).
+    json next() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (true) {
+            if (const auto end = partial_.find('\n'); end != std::string::npos) {
+                const std::string line = partial_.substr(0, end);
+                partial_.erase(0, end + 1);
+                return json::parse(line, nullptr, false);
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || reply_ < 0) return {};
+            pollfd fd{reply_, POLLIN, 0};
+            if (::poll(&fd, 1, int(left.count())) <= 0) return {};
+            char buffer[65536];
+            const ssize_t n = ::read(reply_, buffer, sizeof buffer);
+            if (n <= 0) return {};
+            partial_.append(buffer, std::size_t(n));
+        }
+    }
+    json ask(const json& request) {
+        const std::string line = request.dump() + "\n";
+        if (request_ < 0 || ::write(request_, line.data(), line.size()) != ssize_t(line.size())) return {};
+        return next();
+    }
+
+private:
+    pid_t pid_ = -1;
+    int request_ = -1, reply_ = -1;
+    std::string partial_;
+};
+
+// Depth-first over a tree the client described: every object `holds` is true of.
+void collect(const json& node, const std::function<bool(const json&)>& holds, std::vector<json>& out) {
+    if (!node.is_object()) return;
+    if (holds(node)) out.push_back(node);
+    if (node.contains("children"))
+        for (const auto& child : node["children"]) collect(child, holds, out);
+}
+std::vector<json> findAll(const json& tree, const std::function<bool(const json&)>& holds) {
+    std::vector<json> out;
+    collect(tree, holds, out);
+    return out;
+}
+std::function<bool(const json&)> is(const std::string& role, const std::string& name) {
+    return [role, name](const json& n) { return n["role"] == role && n["name"] == name; };
+}
+bool hasState(const json& node, const std::string& state) {
+    for (const auto& s : node["states"])
+        if (s == state) return true;
+    return false;
+}
+// The texts of `role` objects directly inside `node`.
+std::vector<std::string> namesOf(const json& node, const std::string& role) {
+    std::vector<std::string> names;
+    for (const auto& child : node["children"])
+        if (child["role"] == role) names.push_back(child["name"]);
+    return names;
+}
+
+class AccessibilityProgramTest : public test_support::ProgramTest {
+protected:
+    AccessibilityProgramTest() : ProgramTest("vintrel-accessibility") {}
+    void SetUp() override {
+        ProgramTest::SetUp();
+        if (HasFatalFailure()) return;
+        makeApplication("Fixture", "test.fixture", {250, 20, 230}, "touch '" + launchedMarker() + "'");
+        makeApplication("Notes", "test.notes", {20, 230, 250});
+        bus_ = std::make_unique<SessionBus>(server_.display(), folder_.path() + "/run");
+        ASSERT_FALSE(bus_->address().empty()) << "the session bus did not start";
+        environment_.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus_->address());
+        // A reader is there before the launcher, as at login: the launcher's bridge starts on.
+        reader_ = std::make_unique<ReaderClient>(environment_);
+        const json ready = reader_->next();
+        ASSERT_TRUE(ready.is_object() && ready.value("ready", false)) << "the AT-SPI client did not start: " << ready.dump();
+    }
+    void TearDown() override {
+        ProgramTest::TearDown();
+        reader_.reset();
+        bus_.reset();
+    }
+
+    std::string launchedMarker() const { return folder_.path() + "/launched"; }
+
+    // A first launch makes the catalogue; the document then holds one page with the manual
+    // block of Notes and, beside it, a tile of Fixture.
+    void prepareDocument(const std::string& language = "en") {
+        prepareOneBlockDocument({"Notes"});
+        if (HasFatalFailure()) return;
+        json document = readDocument();
+        json tile;
+        tile["id"]["rawValue"] = "0A1B2C3D-0000-4000-8000-000000000003";
+        tile["item"]["application"]["_0"] = test_support::applicationNamed(document, "Fixture");
+        tile["origin"] = {{"column", 4}, {"row", 0}};
+        tile["span"] = {{"columns", 1}, {"rows", 1}};
+        document["pages"][0]["placements"].push_back(tile);
+        std::ofstream(documentPath()) << document.dump();
+        const std::string defaults = folder_.path() + "/home/.config/tessival.vintrel";
+        fs::create_directories(defaults);
+        std::ofstream(defaults + "/tessival.vintrel.json") << json{{"DashboardLanguage", language}}.dump();
+    }
+
+    // The program's tree as the reader sees it, once `holds` is true of it; the last one read.
+    json awaitTree(const std::function<bool(const json&)>& holds) {
+        json tree;
+        awaitCondition([&] {
+            const json answer = reader_->ask({{"op", "tree"}});
+            if (!answer.contains("tree")) return false;
+            tree = answer["tree"];
+            return holds(tree);
+        });
+        return tree;
+    }
+    json awaitObject(const std::function<bool(const json&)>& holds) {
+        json found;
+        awaitTree([&](const json& tree) {
+            const auto all = findAll(tree, holds);
+            if (all.empty()) return false;
+            found = all.front();
+            return true;
+        });
+        return found;
+    }
+    // Waits until the reader has heard an event `holds` is true of.
+    bool awaitEvent(const std::function<bool(const json&)>& holds) {
+        return awaitCondition([&] {
+            const json answer = reader_->ask({{"op", "events"}});
+            if (!answer.contains("events")) return false;
+            for (const auto& e : answer["events"])
+                if (e["source"].is_object() && holds(e)) return true;
+            return false;
+        });
+    }
+    bool press(const std::string& role, const std::string& name) {
+        const json answer = reader_->ask({{"op", "action"}, {"role", role}, {"name", name}});
+        return answer.value("done", false);
+    }
+
+    std::unique_ptr<SessionBus> bus_;
+    std::unique_ptr<ReaderClient> reader_;
+};
+
+TEST_F(AccessibilityProgramTest, AReaderReachesTheTilesTheBlockTheSearchAndTheirActions) {
+    prepareDocument();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(start());
+    ASSERT_EQ(startAgain(), 0);
+
+    // The application is on the bus with its window; the open launcher shows the search
+    // field, a tile of Fixture, and the block with Notes inside, on a page told as 1 of 1.
+    const json tree = awaitTree([](const json& t) { return !findAll(t, is("push button", "Fixture")).empty(); });
+    ASSERT_FALSE(tree.is_null()) << "the launcher's tiles never reached the bus";
+    EXPECT_EQ(tree["name"], "Vintrel");
+    ASSERT_EQ(findAll(tree, is("frame", "Vintrel")).size(), 1u) << tree.dump(1);
+    const auto search = findAll(tree, is("text", "Search Applications"));
+    ASSERT_EQ(search.size(), 1u) << tree.dump(1);
+    EXPECT_TRUE(hasState(search[0], "editable"));
+    EXPECT_FALSE(findAll(tree, is("push button", "Enter a search query")).empty());
+    // Qt tells a grouping to the desktop as a panel.
+    const auto blocks = findAll(tree, [](const json& n) {
+        return n["role"] == "panel" && namesOf(n, "push button") == std::vector<std::string>{"Notes"};
+    });
+    ASSERT_EQ(blocks.size(), 1u) << "no block holding Notes: " << tree.dump(1);
+    EXPECT_FALSE(blocks[0]["name"].get<std::string>().empty());
+    const auto pages = findAll(tree, [](const json& n) { return n["role"] == "list" && n["description"] == "Page 1 of 1"; });
+    ASSERT_EQ(pages.size(), 1u) << tree.dump(1);
+    EXPECT_EQ(namesOf(pages[0], "push button"), std::vector<std::string>{"Fixture"});
+    // The tile's rectangle is on the screen, where the launcher draws it.
+    const json fixture = findAll(tree, is("push button", "Fixture"))[0];
+    ASSERT_EQ(fixture["rect"].size(), 4u);
+    EXPECT_GT(fixture["rect"][2].get<int>(), 20);
+    EXPECT_GE(fixture["rect"][0].get<int>(), 0);
+    EXPECT_LE(fixture["rect"][0].get<int>() + fixture["rect"][2].get<int>(), test_support::ScreenPixels::width);
+    EXPECT_FALSE(fixture["actions"].empty());
+
+    // The arrow keys select the tile: the reader hears it as the focus. (Keys reach the
+    // launcher once its window has the keyboard.)
+    ASSERT_FALSE(awaitObject([](const json& n) { return n["role"] == "frame" && n["name"] == "Vintrel" && hasState(n, "active"); })
+                     .is_null());
+    ASSERT_TRUE(xdotool({"key", "Right"}));
+    EXPECT_TRUE(awaitEvent([](const json& e) {
+        return e["type"] == "object:state-changed:focused" && e["detail1"] == 1 && e["source"]["name"] == "Fixture";
+    })) << "no focus event named the selected tile: " << reader_->ask({{"op", "events"}}).dump();
+
+
+    // Typing searches: the clear button comes, the results list holds the match, and the
+    // reader hears the field's text change.
+    ASSERT_TRUE(xdotool({"type", "Fix"}));
+    const json clear = awaitObject(is("push button", "Clear Search"));
+    ASSERT_FALSE(clear.is_null()) << "no Clear Search button";
+    const json results = awaitObject([](const json& n) {
+        return n["role"] == "list" && !hasState(n, "invisible") && namesOf(n, "push button") == std::vector<std::string>{"Fixture"};
+    });
+    ASSERT_FALSE(results.is_null()) << "the results list does not hold Fixture alone";
+    EXPECT_EQ(awaitObject(is("text", "Search Applications"))["text"], "Fix");
+    EXPECT_TRUE(awaitEvent([](const json& e) {
+        return e["type"] == "object:text-changed:insert" && e["source"]["name"] == "Search Applications";
+    })) << "the field's text change was not told: " << reader_->ask({{"op", "events"}}).dump();
+
+    // The clear button's default action clears the search: the page is back.
+    ASSERT_TRUE(press("push button", "Clear Search"));
+    ASSERT_FALSE(awaitTree([](const json& t) { return findAll(t, is("push button", "Clear Search")).empty(); }).is_null());
+
+    // The tile's default action launches the application and puts the launcher away.
+    ASSERT_TRUE(press("push button", "Fixture"));
+    EXPECT_TRUE(awaitInFolder(folder_.path(), [&] { return fs::exists(launchedMarker()); })) << "Fixture was not launched";
+    test_support::ScreenPixels screen(server_.display());
+    EXPECT_TRUE(awaitCondition([&] {
+        screen.capture();
+        return !screen.iconBox({250, 20, 230});
+    })) << "the launcher stayed open";
+}
+
+class AccessibilityLanguageTest : public AccessibilityProgramTest,
+                                  public ::testing::WithParamInterface<std::pair<std::string, std::vector<std::string>>> {};
+
+TEST_P(AccessibilityLanguageTest, TheSettingsTabsArePageTabsNamedInTheLanguage) {
+    const auto& [language, titles] = GetParam();
+    prepareDocument(language);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(start());
+    ASSERT_EQ(startAgain(), 0);
+
+    // The toolbar's settings button, pressed through its default action, opens the settings
+    // dialog, whose tab bar holds its tabs as page tabs, the first one selected.
+    const std::string settings = titles[0];
+    ASSERT_FALSE(awaitObject(is("push button", settings)).is_null()) << "no settings button named " << settings;
+    ASSERT_TRUE(press("push button", settings));
+    const json tabs = awaitObject([](const json& n) { return n["role"] == "page tab list"; });
+    ASSERT_FALSE(tabs.is_null()) << "no tab list";
+    EXPECT_EQ(namesOf(tabs, "page tab"), std::vector<std::string>(titles.begin() + 1, titles.end()));
+    EXPECT_TRUE(hasState(tabs["children"][0], "selected"));
+    EXPECT_FALSE(awaitObject(is("dialog", settings)).is_null());
+
+    // A tab's default action selects it.
+    ASSERT_TRUE(press("page tab", titles[3]));
+    const json about = awaitObject([&](const json& n) { return n["role"] == "page tab" && n["name"] == titles[3] && hasState(n, "selected"); });
+    EXPECT_FALSE(about.is_null()) << "the About tab was not selected";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothLanguages, AccessibilityLanguageTest,
+    ::testing::Values(std::pair<std::string, std::vector<std::string>>{"en", {"Settings", "General", "Interface", "About"}},
+                      std::pair<std::string, std::vector<std::string>>{"ru", {"Настройки", "Основные", "Интерфейс", "О программе"}}),
+    [](const auto& info) { return info.param.first; });
+
+}  // namespace
+}  // namespace vintrel
