@@ -23,7 +23,7 @@ std::string PanelBlockDeletion::confirmationMessage(const DashboardBlockSnapshot
     if (isManual(block))
         return L10n::tr("The %@ applications will remain in the dashboard and fill free cells on pages. New pages will be "
                         "added if needed.",
-                        {std::to_string(block.record.content.placements.size())});
+                        {block.record.content.placements.size()});
     return L10n::tr("Usage history and copies of applications elsewhere will be preserved.");
 }
 

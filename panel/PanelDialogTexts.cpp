@@ -6,11 +6,10 @@ namespace vintrel {
 
 std::string settingsConfirmationMessage(const DashboardSettingsConfirmation& confirmation) {
     const DashboardDocument& document = confirmation.document();
-    // Plain integers: no digit grouping, and "1 pages" is accepted over a plural table.
+    // Numbers, so the plural table picks each counted word's form; written without grouping.
     return L10n::tr(
         "This file contains %@ pages, %@ blocks, and %@ applications. Layout, appearance, and history will be replaced.",
-        {std::to_string(document.pages.size()), std::to_string(document.blocks.size()),
-         std::to_string(document.applications.size())});
+        {document.pages.size(), document.blocks.size(), document.applications.size()});
 }
 
 }  // namespace vintrel

@@ -79,7 +79,7 @@ std::string ApplicationDeletionOverlay::byteCountText(std::optional<std::int64_t
     if (!byteCount) return "\u2014";
     const std::int64_t bytes = std::max<std::int64_t>(0, *byteCount);
     if (bytes == 0) return L10n::tr("Zero KB");
-    if (bytes < 1000) return L10n::tr("%@ bytes", {foundation::Format::number(bytes, currentLanguageCode())});
+    if (bytes < 1000) return L10n::tr("%@ bytes", {bytes});
     struct Unit {
         const char* key;
         double size;

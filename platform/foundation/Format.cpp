@@ -1,5 +1,7 @@
 #include "platform/foundation/Format.h"
+#include "platform/foundation/FormatVariables.h"
 
+#include <cctype>
 #include <map>
 #include <type_traits>
 #include <memory>
@@ -55,6 +57,16 @@ std::size_t placeholderLength(std::string_view format, std::size_t i) {
     return 0;
 }
 
+// The length of a "%#@name@" placeholder at `format[i]`, or 0. A name is letters, digits and
+// underscores, as a plural table's variable names are.
+std::size_t variableLength(std::string_view format, std::size_t i) {
+    if (format.substr(i, 3) != "%#@") return 0;
+    std::size_t end = i + 3;
+    while (end < format.size() && (std::isalnum(static_cast<unsigned char>(format[end])) || format[end] == '_')) ++end;
+    if (end == i + 3 || end >= format.size() || format[end] != '@') return 0;
+    return end + 1 - i;
+}
+
 }  // namespace
 
 std::string number(std::int64_t value, std::string_view language) {
@@ -66,6 +78,11 @@ std::string number(double value, std::string_view language) {
 }
 
 std::string localized(std::string_view format, const std::vector<FormatValue>& arguments, std::string_view language) {
+    return localized(format, arguments, language, nullptr);
+}
+
+std::string localized(std::string_view format, const std::vector<FormatValue>& arguments, std::string_view language,
+                      const VariableText& variable) {
     std::string out;
     out.reserve(format.size());
     std::size_t next = 0;
@@ -77,6 +94,11 @@ std::string localized(std::string_view format, const std::vector<FormatValue>& a
         if (format.substr(i, 2) == "%%") {
             out.push_back('%');
             i += 2;
+            continue;
+        }
+        if (const std::size_t length = variableLength(format, i); variable && length > 0 && next < arguments.size()) {
+            out += variable(format.substr(i + 3, length - 4), arguments[next++]);
+            i += length;
             continue;
         }
         const std::size_t length = placeholderLength(format, i);
@@ -91,6 +113,23 @@ std::string localized(std::string_view format, const std::vector<FormatValue>& a
         i += length;
     }
     return out;
+}
+
+std::vector<std::string> variableNames(std::string_view format) {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < format.size();) {
+        if (format[i] != '%') {
+            ++i;
+        } else if (format.substr(i, 2) == "%%") {
+            i += 2;
+        } else if (const std::size_t length = variableLength(format, i); length > 0) {
+            names.emplace_back(format.substr(i + 3, length - 4));
+            i += length;
+        } else {
+            ++i;
+        }
+    }
+    return names;
 }
 
 }  // namespace vintrel::foundation::Format

@@ -139,14 +139,14 @@ TEST(PanelBlockDeletion, AManualBlockCountsItsCellsAndAnAutomaticOneItsListedApp
               "Usage history and copies of applications elsewhere will be preserved.");
 }
 
-TEST(DashboardSettingsConfirmation, TheImportMessageCountsWithBareNumbers) {
+TEST(DashboardSettingsConfirmation, TheImportMessageCountsWithBareNumbersInTheirForms) {
     test_support::InterfaceLanguage english;
     DashboardDocument document;
     document.pages.resize(1);
     document.blocks.resize(2);
     document.applications.resize(12345);
     EXPECT_EQ(settingsConfirmationMessage(DashboardSettingsConfirmation::importDocument(document)),
-              "This file contains 1 pages, 2 blocks, and 12345 applications. Layout, appearance, and history will be "
+              "This file contains 1 page, 2 blocks, and 12345 applications. Layout, appearance, and history will be "
               "replaced.");
 }
 

@@ -1,6 +1,5 @@
 #include "ui-kit/l10n/L10n.h"
 
-#include "platform/foundation/Format.h"
 #include "platform/foundation/Languages.h"
 #include "platform/foundation/UserDefaults.h"
 #include "ui-kit/l10n/DashboardLocalization.h"
@@ -17,13 +16,10 @@ std::string tr(std::string_view key, const std::vector<FormatArgument>& argument
                                            .value_or(std::string(DashboardLocalization::systemPreference));
         const std::string language =
             DashboardLocalization::resolve(preference, foundation::Languages::preferredLanguages());
-        std::string text = LocalizationTables::embedded().lookup(key, language);
-        // Without arguments the text is final: a percent sign in it is meant literally.
-        if (arguments.empty()) return text;
         std::vector<foundation::FormatValue> values;
         values.reserve(arguments.size());
         for (const FormatArgument& argument : arguments) values.push_back(argument.value);
-        return foundation::Format::localized(text, values, language);
+        return LocalizationTables::embedded().text(key, values, language);
     } catch (...) {
         return std::string(key);
     }

@@ -5,14 +5,22 @@
 
 namespace vintrel {
 
-LocalizationTables LocalizationTables::parse(const std::vector<std::pair<std::string, std::string_view>>& sources) {
+LocalizationTables LocalizationTables::parse(const std::vector<Source>& sources) {
     LocalizationTables tables;
-    for (const auto& [language, text] : sources) {
+    for (const Source& source : sources) {
         try {
-            tables.tables_.insert_or_assign(language, StringsTable::parse(text));
+            tables.tables_.insert_or_assign(source.language, StringsTable::parse(source.strings));
         } catch (const StringsTableError& error) {
-            foundation::log("The " + language + " string table could not be read (" + error.what() +
+            foundation::log("The " + source.language + " string table could not be read (" + error.what() +
                             "); its texts are shown in English");
+            continue;
+        }
+        if (source.plurals.empty()) continue;
+        try {
+            tables.pluralTables_.insert_or_assign(source.language, PluralTable::parse(source.plurals));
+        } catch (const PluralTableError& error) {
+            foundation::log("The " + source.language + " plural table could not be read (" + error.what() +
+                            "); its counted texts read as in its string table");
         }
     }
     return tables;
@@ -21,11 +29,12 @@ LocalizationTables LocalizationTables::parse(const std::vector<std::pair<std::st
 const LocalizationTables& LocalizationTables::embedded() {
     // A function-local static: concurrent first calls build the tables once.
     static const LocalizationTables tables = [] {
-        std::vector<std::pair<std::string, std::string_view>> sources;
+        std::vector<Source> sources;
         for (std::size_t i = 0; i < l10n_detail::kEmbeddedStringTableCount; ++i) {
             const auto& table = l10n_detail::kEmbeddedStringTables[i];
-            sources.emplace_back(table.languageCode,
-                                 std::string_view(reinterpret_cast<const char*>(table.bytes), table.size));
+            sources.push_back({table.languageCode,
+                               std::string_view(reinterpret_cast<const char*>(table.bytes), table.size),
+                               std::string_view(reinterpret_cast<const char*>(table.pluralBytes), table.pluralSize)});
         }
         return parse(sources);
     }();
@@ -37,13 +46,31 @@ const StringsTable* LocalizationTables::table(std::string_view language) const {
     return it == tables_.end() ? nullptr : &it->second;
 }
 
+const PluralTable* LocalizationTables::pluralTable(std::string_view language) const {
+    const auto it = pluralTables_.find(language);
+    return it == pluralTables_.end() ? nullptr : &it->second;
+}
+
+std::string_view LocalizationTables::chosenLanguage(std::string_view language) const {
+    return table(language) != nullptr ? language : developmentLanguage;
+}
+
 std::string LocalizationTables::lookup(std::string_view key, std::string_view language) const {
-    const StringsTable* chosen = table(language);
-    if (chosen == nullptr) chosen = table(developmentLanguage);
-    if (chosen != nullptr) {
+    if (const StringsTable* chosen = table(chosenLanguage(language))) {
         if (const std::string* text = chosen->find(key)) return *text;
     }
     return std::string(key);
+}
+
+std::string LocalizationTables::text(std::string_view key, const std::vector<foundation::FormatValue>& arguments,
+                                     std::string_view language) const {
+    // Without arguments the text is final: a percent sign in it is meant literally.
+    if (arguments.empty()) return lookup(key, language);
+    if (const PluralTable* plurals = pluralTable(chosenLanguage(language))) {
+        // The numbers are written in the language asked for, as for any other text.
+        if (const PluralTable::Entry* entry = plurals->find(key)) return entry->text(arguments, language);
+    }
+    return foundation::Format::localized(lookup(key, language), arguments, language);
 }
 
 bool LocalizationTables::isKnownTranslation(std::string_view text, std::string_view key) const {

@@ -1,4 +1,4 @@
-#include "platform/foundation/Format.h"
+#include "platform/foundation/FormatVariables.h"
 
 #include <cmath>
 #include <limits>
@@ -50,6 +50,30 @@ TEST(FormatTest, NeverReadsPastItsArgumentsNorRescansWhatItInserted) {
         {"", {std::string("a")}, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(Format::localized(c.format, c.arguments, "en"), c.result) << c.format;
+}
+
+// A plural table's "%#@name@" takes its argument in turn with the other placeholders and
+// becomes what the table answers for it, never scanned again.
+TEST(FormatTest, VariablesTakeTheirArgumentInTurn) {
+    const Format::VariableText variable = [](std::string_view name, const FormatValue& argument) {
+        return "<" + std::string(name) + "=" + Format::localized("%@", {argument}, "ru") + " %@>";
+    };
+    const struct {
+        std::string_view format;
+        std::vector<FormatValue> arguments;
+        std::string_view result;
+    } cases[] = {
+        {"%#@pages@", {std::int64_t{3}}, "<pages=3 %@>"},
+        {"%@: %#@pages@, %#@blocks_2@ of %d", {std::string("A"), std::int64_t{1}, 2.5, std::int64_t{4}},
+         "A: <pages=1 %@>, <blocks_2=2,5 %@> of 4"},
+        {"%#@pages@ and %#@blocks@", {std::int64_t{1}}, "<pages=1 %@> and %#@blocks@"},  // none left: as written
+        {"%%#@pages@ %@", {std::string("x")}, "%#@pages@ x"},                          // an escaped percent sign
+        {"%#@@ %#@a b@ %#@x", {std::string("x")}, "%#@@ %#@a b@ %#@x"},                 // no name, or not closed
+    };
+    for (const auto& c : cases) EXPECT_EQ(Format::localized(c.format, c.arguments, "en", variable), c.result) << c.format;
+    // Without a table the placeholder is an unknown sequence, as it always was.
+    EXPECT_EQ(Format::localized("%#@pages@ %@", {std::string("x")}, "en"), "%#@pages@ x");
+    EXPECT_EQ(Format::variableNames("%#@pages@, %%#@no@ %@ %#@blocks@%#@"), (std::vector<std::string>{"pages", "blocks"}));
 }
 
 TEST(FormatTest, OddNumbersAndLanguagesStillFormat) {

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/foundation/PluralRules.h"
 #include "ui-kit/l10n/DashboardLocalization.h"
 #include "ui-kit/l10n/LocalizationTables.h"
+#include "ui-kit/l10n/PluralTable.h"
 
 namespace vintrel {
 namespace {
@@ -127,6 +129,37 @@ TEST(StringsTableTest, ShippedTablesAreCompleteAndEmbeddedAsWritten) {
     ASSERT_NE(embedded.table("ru"), nullptr);
     EXPECT_EQ(embedded.table("en")->entries(), en.entries());
     EXPECT_EQ(embedded.table("ru")->entries(), ru.entries());
+}
+
+// A plural table counts what its strings table's key counts: each entry sits beside a key of
+// the strings table, takes the key's arguments in the key's order (a variable stands for one
+// of them), and gives every form the language's rules can ask for, each with its number.
+TEST(StringsTableTest, ShippedPluralTablesGiveEveryFormOfTheirKeys) {
+    const LocalizationTables& embedded = LocalizationTables::embedded();
+    for (const std::string language : {"en", "ru"}) {
+        const PluralTable plurals = PluralTable::parse(readResource(language + ".lproj/Localizable.stringsdict"));
+        const StringsTable strings = StringsTable::parse(readResource(language + ".lproj/Localizable.strings"));
+        ASSERT_GT(plurals.entries().size(), 0u) << language;
+        const auto categories = foundation::PluralRules::categories(language);
+        for (const auto& [key, entry] : plurals.entries()) {
+            EXPECT_NE(strings.find(key), nullptr) << language << ": a plural entry without its key: " << key;
+            std::string format = entry.format;
+            for (const auto& [name, variable] : entry.variables) {
+                for (foundation::PluralCategory category : categories) {
+                    const auto form = variable.forms.find(category);
+                    ASSERT_NE(form, variable.forms.end())
+                        << language << ": " << key << ": " << name << " lacks " << foundation::PluralRules::keyword(category);
+                    EXPECT_EQ(placeholders(form->second).size(), 1u) << language << ": " << form->second;
+                }
+                // The variable takes one argument, as a placeholder of the key does.
+                format.replace(format.find("%#@" + name + "@"), name.size() + 4, "%@");
+            }
+            EXPECT_EQ(placeholders(format).size(), placeholders(key).size()) << language << ": " << key;
+        }
+        // What the program reads is what the resource file says.
+        ASSERT_NE(embedded.pluralTable(language), nullptr) << language;
+        EXPECT_EQ(embedded.pluralTable(language)->entries().size(), plurals.entries().size()) << language;
+    }
 }
 
 }  // namespace
