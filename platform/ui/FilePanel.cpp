@@ -13,6 +13,8 @@
 
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/MainQueue.h"
+#include "platform/foundation/Places.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/EventMonitor.h"
 #include "platform/ui/Screen.h"
@@ -113,6 +115,21 @@ std::string displayName(const std::string& chosen) {
     return slash == std::string::npos || slash + 1 == chosen.size() ? chosen : chosen.substr(slash + 1);
 }
 
+// The folder a panel opens in: that of the last file chosen while it is still a folder, else
+// the home folder (never the program's working directory, which means nothing to the user).
+std::string startFolder() {
+    const auto last = foundation::UserDefaults::standard()->string(FilePanel::lastFolderDefaultsKey);
+    if (last && !last->empty() && last->front() == '/' && foundation::fs::isDirectory(*last)) return *last;
+    return foundation::places::homeDirectory();
+}
+
+void rememberFolderOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return;
+    foundation::UserDefaults::standard()->setString(FilePanel::lastFolderDefaultsKey,
+                                                    slash == 0 ? std::string("/") : path.substr(0, slash));
+}
+
 void chosen(std::optional<std::string> choice) {
     auto& panel = current();
     if (!panel) return;
@@ -132,6 +149,7 @@ void chosen(std::optional<std::string> choice) {
             finish(FilePanelError{FilePanelError::Code::couldNotSave, text("“%@” could not be saved.", {displayName(*path)})});
             return;
         }
+        rememberFolderOf(*path);
         finish(foundation::FileUrl::fromPath(*path));
         return;
     }
@@ -142,6 +160,7 @@ void chosen(std::optional<std::string> choice) {
                               text("“%@” is not a regular file.", {displayName(path.value_or(*choice))})});
         return;
     }
+    rememberFolderOf(*path);
     finish(foundation::FileUrl::fromPath(*path));
 }
 
@@ -178,6 +197,7 @@ void showDialog(const FilePanel::Request& request, FilePanel::Choose choose) {
     QStringList filters;
     for (const auto& f : request.nameFilters) filters << QString::fromStdString(f);
     dialog->setNameFilters(filters);
+    dialog->setDirectory(QString::fromStdString(request.folder));
     if (request.kind == FilePanel::Request::Kind::save) {
         dialog->setAcceptMode(QFileDialog::AcceptSave);
         dialog->setFileMode(QFileDialog::AnyFile);
@@ -260,14 +280,14 @@ void present(FilePanel::Request request, FilePanel::Completion done, std::string
 }  // namespace
 
 void FilePanel::save(const std::shared_ptr<Window>& parent, SaveOptions options, Completion done) {
-    Request request{Request::Kind::save, std::move(options.title), std::move(options.proposedName), {}, {}, parent};
+    Request request{Request::Kind::save, std::move(options.title), std::move(options.proposedName), {}, {}, parent, startFolder()};
     for (auto type : options.types) request.nameFilters.push_back(filterLabel(type));
     if (!options.types.empty()) request.defaultSuffix = suffix(options.types.front());
     present(std::move(request), std::move(done), std::move(options.bytes));
 }
 
 void FilePanel::open(const std::shared_ptr<Window>& parent, OpenOptions options, Completion done) {
-    Request request{Request::Kind::open, std::move(options.title), {}, {}, {}, parent};
+    Request request{Request::Kind::open, std::move(options.title), {}, {}, {}, parent, startFolder()};
     // One filter offering every type, then each on its own.
     if (options.types.size() > 1) {
         std::string patterns;

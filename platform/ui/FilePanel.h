@@ -40,7 +40,8 @@ using FilePanelResult = std::variant<foundation::FileUrl, FilePanelError>;
 // queue, exactly once. The dialog is the toolkit's own (not another program's chooser, which
 // could stack below our windows), above all of ours and centred on the parent; while it is
 // open our other windows take no input, and the parent leaving the screen closes it as
-// cancelled. Main thread only.
+// cancelled. A panel opens in the folder of the last file a panel saved or opened (kept in
+// the user defaults under "FilePanelLastFolder"), else in the home folder. Main thread only.
 class FilePanel {
 public:
     struct SaveOptions {
@@ -69,6 +70,9 @@ public:
     static void setTextLookup(std::function<std::string(std::string_view)> lookup,
                               std::function<std::string()> language = {});
 
+    // The user default that keeps the folder of the last file chosen.
+    static constexpr std::string_view lastFolderDefaultsKey = "FilePanelLastFolder";
+
     // Who shows panels. The presenter gets the request and calls `choose` once with the
     // chosen path or URL text, or nothing for a cancel; the default shows the dialog. Tests
     // install their own.
@@ -79,6 +83,7 @@ public:
         std::vector<std::string> nameFilters;  // "JSON Document (*.json)", …
         std::string defaultSuffix;             // "json" for a save
         std::shared_ptr<Window> parent;
+        std::string folder;                    // where the dialog opens
     };
     using Choose = std::function<void(std::optional<std::string> chosen)>;
     using Presenter = std::function<void(const Request& request, Choose choose)>;

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "UiTestSupport.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/FilePanel.h"
 #include "support/TemporaryFolder.h"
 
@@ -23,6 +24,8 @@ class FilePanelTest : public UiTest {
 protected:
     void SetUp() override {
         UiTest::SetUp();
+        defaults = foundation::UserDefaults::inMemory();
+        foundation::UserDefaults::setStandard(defaults);
         FilePanel::setPresenter([this](const FilePanel::Request& request, FilePanel::Choose choose) {
             requests.push_back(request);
             this->choose = std::move(choose);
@@ -36,6 +39,7 @@ protected:
         harness.reset();
         FilePanel::setPresenter(nullptr);
         FilePanel::setTextLookup(nullptr);
+        foundation::UserDefaults::setStandard(nullptr);
         UiTest::TearDown();
     }
     // Runs the panel's completion.
@@ -61,6 +65,7 @@ protected:
     FilePanel::Choose choose;
     std::function<void(const FilePanelResult&)> done = [](const FilePanelResult&) {};
     test_support::TemporaryFolder folder;
+    std::shared_ptr<foundation::UserDefaults> defaults;
 };
 
 TEST_F(FilePanelTest, SaveAsksForAJsonNameAndWritesTheBytesWhereTheUserChose) {
@@ -181,6 +186,54 @@ TEST_F(FilePanelTest, WhenThePanelEndsTheParentHasTheKeyboardAgainWithItsFirstRe
         EXPECT_TRUE(window->isKeyWindow()) << cancels;
         EXPECT_EQ(window->firstResponder(), field) << cancels;
     }
+}
+
+// A panel opens where the user last saved or opened a file, not in the program's working
+// directory; a folder since removed, a failed choice or a cancel leave home or the last one.
+TEST_F(FilePanelTest, APanelOpensInTheFolderOfTheLastFileChosenElseAtHome) {
+    const std::string home = folder.path() + "/home";
+    const std::string backups = folder.path() + "/Backups";
+    const std::string other = folder.path() + "/Other";
+    for (const auto& made : {home, backups, other}) std::filesystem::create_directory(made);
+    std::ofstream(other + "/old.json") << "{}";
+    const char* savedHome = std::getenv("HOME");
+    const std::string previousHome = savedHome ? savedHome : "";
+    ::setenv("HOME", home.c_str(), 1);
+
+    enum class Step { save, open };
+    const struct {
+        Step step;
+        std::optional<std::string> chosen;
+        std::string opensIn;  // the folder this panel opened in
+    } steps[] = {
+        {Step::open, std::nullopt, home},                      // nothing chosen yet
+        {Step::save, backups + "/one.json", home},
+        {Step::open, other + "/old.json", backups},            // the export's folder
+        {Step::save, folder.path() + "/missing/x.json", other},  // the import's folder; this save fails
+        {Step::open, other + "/absent.json", other},            // nor does a failed open count
+        {Step::save, std::nullopt, other},
+        {Step::open, std::nullopt, other},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.chosen.value_or("cancel"));
+        if (s.step == Step::save) save();
+        else open();
+        EXPECT_EQ(requests.back().folder, s.opensIn);
+        answer(s.chosen);
+    }
+    // The folder is gone: home again.
+    std::filesystem::remove_all(other);
+    open();
+    EXPECT_EQ(requests.back().folder, home);
+    answer(std::nullopt);
+    // A value that names no absolute folder is no place to open.
+    defaults->setString(FilePanel::lastFolderDefaultsKey, "relative/dir");
+    open();
+    EXPECT_EQ(requests.back().folder, home);
+    answer(std::nullopt);
+
+    if (savedHome) ::setenv("HOME", previousHome.c_str(), 1);
+    else ::unsetenv("HOME");
 }
 
 }  // namespace
