@@ -2,19 +2,45 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFont>
+#include <QIcon>
 #include <QMenu>
 
 #include "platform/foundation/Log.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/MenuStylePrivate.h"
 #include "platform/ui/QtConversionPrivate.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/SystemColor.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
 namespace vintrel::ui {
 
 namespace {
+
+// A symbol image is drawn in black alone, its shape in the alpha: such an image takes the
+// colour of the text beside it, as a template does. A picture with colours of its own keeps them.
+bool isTemplate(const graphics::Image& image) {
+    for (int y = 0; y < image.pixelHeight(); ++y)
+        for (int x = 0; x < image.pixelWidth(); ++x) {
+            const graphics::PremultipliedPixel p = image.pixel(x, y);
+            if (p.r != 0 || p.g != 0 || p.b != 0) return false;
+        }
+    return true;
+}
+
+QIcon iconOf(const MenuItem& item) {
+    if (item.image.isNull()) return {};
+    if (!isTemplate(item.image)) return QIcon(detail::pixmapOf(item.image));
+    // A template takes the colour of the text it stands beside: plain, on the selection's
+    // plate, or dimmed.
+    const Appearance appearance = Application::shared().appearance();
+    QIcon icon;
+    icon.addPixmap(detail::pixmapOf(item.image.tinted(SystemColor::label().resolved(appearance))), QIcon::Normal);
+    icon.addPixmap(detail::pixmapOf(item.image.tinted(graphics::Color::white())), QIcon::Active);
+    icon.addPixmap(detail::pixmapOf(item.image.tinted(SystemColor::tertiaryLabel().resolved(appearance))), QIcon::Disabled);
+    return icon;
+}
 
 std::optional<std::size_t> showNativeMenu(const Menu& menu, graphics::Point global) {
     Application::shared();
@@ -24,17 +50,16 @@ std::optional<std::size_t> showNativeMenu(const Menu& menu, graphics::Point glob
         return std::nullopt;
     }
     QMenu qmenu;
-    // The interface's face, as every other text has it, at the menu's own size.
-    QFont font = qmenu.font();
-    font.setFamilies({"Inter", "DejaVu Sans", "Noto Color Emoji"});
-    qmenu.setFont(font);
+    detail::styleMenu(qmenu);
     std::vector<QAction*> actions;
     for (const auto& item : menu.items()) {
         if (item.separator) {
             actions.push_back(qmenu.addSeparator());
             continue;
         }
-        QAction* action = qmenu.addAction(QIcon(detail::pixmapOf(item.image)), QString::fromStdString(item.title));
+        // A title is shown as written: an ampersand in it marks no mnemonic.
+        const QString title = QString::fromStdString(item.title).replace(u'&', QStringLiteral("&&"));
+        QAction* action = qmenu.addAction(iconOf(item), title);
         action->setEnabled(item.enabled);
         if (item.checked) {
             action->setCheckable(true);
