@@ -1,5 +1,7 @@
 #include "settings/DashboardSettingsTabBar.h"
 
+#include <algorithm>
+
 #include "ui-kit/DashboardDesignSystem.h"
 #include "ui-kit/DashboardDialogButtonStyle.h"
 #include "ui-kit/DashboardKitSupport.h"
@@ -50,6 +52,14 @@ std::shared_ptr<ui::Button> DashboardSettingsTabBar::button(DashboardSettingsTab
 }
 
 void DashboardSettingsTabBar::restyle() {
+    // Every symbol stands in a box as tall as the tallest, so each title sits on the same
+    // baseline whatever its symbol's height.
+    double symbolHeight = 0;
+    for (const auto tab : tabs_)
+        symbolHeight = std::max(symbolHeight, DashboardSymbol::create(std::string(DashboardSettingsTabs::symbolName(tab)),
+                                                                      DashboardDesignSystem::Icon::Role::largeTab)
+                                                  ->intrinsicContentSize()
+                                                  .height);
     for (std::size_t i = 0; i < tabs_.size(); ++i) {
         const bool selected = tabs_[i] == selection_;
         const ui::DynamicColor ink = selected ? ui::DynamicColor(Palette::accent()) : Palette::secondaryText();
@@ -60,7 +70,9 @@ void DashboardSettingsTabBar::restyle() {
         auto symbol = DashboardSymbol::create(std::string(DashboardSettingsTabs::symbolName(tabs_[i])),
                                               DashboardDesignSystem::Icon::Role::largeTab);
         symbol->setForeground(ink);
-        label->addArrangedSubview(symbol);
+        ui::StackItem symbolBox;
+        symbolBox.height = symbolHeight;
+        label->addArrangedSubview(symbol, symbolBox);
         label->addArrangedSubview(makeKitLabel(DashboardSettingsTabs::title(tabs_[i]), Typography::sectionSmallText(), ink));
         buttons_[i]->setLabelView(label);
         buttons_[i]->setAccessibilitySelected(selected);

@@ -23,6 +23,14 @@ graphics::Size DashboardDialogButtonStyle::size(const ui::Button&, graphics::Siz
     return {labelSize.width + 2 * horizontalInset, labelSize.height + 2 * verticalInset};
 }
 
+graphics::Rect DashboardDialogButtonStyle::labelRect(const ui::Button& button, const graphics::Rect& bounds) const {
+    if (!button.labelView()) return bounds;
+    const graphics::Size fitting = button.labelView()->fittingSize();
+    const double width = std::min(fitting.width, bounds.width());
+    const double height = std::min(fitting.height, bounds.height());
+    return {bounds.midX() - width / 2, bounds.midY() - height / 2, width, height};
+}
+
 void DashboardDialogButtonStyle::draw(graphics::Painter& painter, const ui::Button& button) const {
     const graphics::Rect b = button.bounds();
     const ui::Appearance appearance = button.effectiveAppearance();

@@ -26,6 +26,9 @@ public:
     bool isActivelyProminent(const ui::Button& button) const { return prominent_ && button.isEnabled(); }
 
     graphics::Size size(const ui::Button& button, graphics::Size labelSize) const override;
+    // A label view (a symbol and a title) at its fitting size, centred as one group: a button
+    // made wider than its label keeps the label in the middle, not at the leading edge.
+    graphics::Rect labelRect(const ui::Button& button, const graphics::Rect& bounds) const override;
     void draw(graphics::Painter& painter, const ui::Button& button) const override;
 
 private:
