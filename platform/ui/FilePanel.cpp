@@ -6,6 +6,11 @@
 
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLocale>
+#include <QTreeView>
 #include <QLibraryInfo>
 #include <QPointer>
 #include <QTranslator>
@@ -34,6 +39,9 @@ Texts& texts() {
     static Texts t;
     return t;
 }
+
+// The code of the language the dialog's own texts are in.
+std::string dialogLanguage() { return texts().language ? texts().language() : std::string("en"); }
 
 // The English text in the user's language, each "%@" replaced by the next argument.
 std::string text(std::string_view english, const std::vector<std::string>& arguments = {}) {
@@ -168,7 +176,7 @@ void chosen(std::optional<std::string> choice) {
 void installDialogTranslations() {
     static std::string installedLanguage;
     static QTranslator* translator = nullptr;
-    const std::string language = texts().language ? texts().language() : std::string("en");
+    const std::string language = dialogLanguage();
     if (language == installedLanguage) return;
     installedLanguage = language;
     if (translator) {
@@ -186,6 +194,35 @@ void installDialogTranslations() {
     }
 }
 
+// The dialog's file list as the language writes it. Qt's translations leave the kind of a folder
+// in English and its model writes sizes and dates in the system's locale (English month names
+// in a Russian dialog): this answers those columns in the chosen language.
+class LocalizedFileList : public QIdentityProxyModel {
+public:
+    LocalizedFileList(const std::string& language, QObject* parent)
+        : QIdentityProxyModel(parent), locale_(QString::fromStdString(language)), folder_(QString::fromStdString(text("Folder"))) {}
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || files == nullptr) return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        switch (index.column()) {
+        case 1:
+            if (!files->isDir(source)) return locale_.formattedDataSize(files->size(source));
+            break;
+        case 2:
+            if (files->isDir(source)) return folder_;
+            break;
+        case 3: return locale_.toString(files->lastModified(source), QLocale::ShortFormat);
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+
+private:
+    QLocale locale_;
+    QString folder_;
+};
+
 void showDialog(const FilePanel::Request& request, FilePanel::Choose choose) {
     installDialogTranslations();
     auto* dialog = new QFileDialog(nullptr, QString::fromStdString(request.title));
@@ -198,6 +235,13 @@ void showDialog(const FilePanel::Request& request, FilePanel::Choose choose) {
     for (const auto& f : request.nameFilters) filters << QString::fromStdString(f);
     dialog->setNameFilters(filters);
     dialog->setDirectory(QString::fromStdString(request.folder));
+    if (const std::string language = dialogLanguage(); language != "en")
+        dialog->setProxyModel(new LocalizedFileList(language, dialog));
+    // Room for every column's text: a size in words ("449 байт") is cut in the default width.
+    if (auto* list = dialog->findChild<QTreeView*>("treeView")) {
+        list->header()->setMinimumSectionSize(90);
+        list->header()->resizeSection(1, 100);
+    }
     if (request.kind == FilePanel::Request::Kind::save) {
         dialog->setAcceptMode(QFileDialog::AcceptSave);
         dialog->setFileMode(QFileDialog::AnyFile);
@@ -213,6 +257,8 @@ void showDialog(const FilePanel::Request& request, FilePanel::Choose choose) {
         else choose(std::nullopt);
     });
     dialog->adjustSize();
+    // Wide enough that the list shows each column whole, the date's included.
+    dialog->resize(std::max(dialog->width(), 780), std::max(dialog->height(), 460));
     if (request.parent) {
         const graphics::Rect parent = Screen::toTopDown(request.parent->frame());
         const QSize size = dialog->size();

@@ -294,10 +294,10 @@ TEST_F(ExpandedBlockPanelTest, PublishesItsElementsAndTheCellsItBuilt) {
     EXPECT_LT(panel->keptCellCount(), 60u);
     EXPECT_EQ(count(frames, Kind::applicationSlot), panel->keptCellCount());
     EXPECT_EQ(panel->countLabel()->label().text, "2000 applications");
-    // The tables have no plural rules: the Russian count reads right for any number.
+    // The count takes the language's plural form.
     DashboardLocalization::shared().setPreference("ru");
     show();
-    EXPECT_EQ(panel->countLabel()->label().text, "Приложений: 2000");
+    EXPECT_EQ(panel->countLabel()->label().text, "2000 приложений");
     DashboardLocalization::shared().setPreference("en");
     show();
     EXPECT_EQ(panel->scrollView()->lineScroll(), 15);
