@@ -94,9 +94,12 @@ double blockTransitionDescenderAllowance(double fontSize) {
 // ---- StableBlockTransitionText
 
 StableBlockTransitionText::StableBlockTransitionText(Options options, BlockTransitionCanvas canvas)
-    : layer_(layers::Layer::create()), canvas_(canvas) {
+    : layer_(layers::Layer::create()),
+      text_(options.text),
+      font_(graphics::Font::system(options.referenceFontSize, options.weight)),
+      canvas_(canvas) {
     assert(foundation::MainQueue::isMainThread());
-    const graphics::Font font = graphics::Font::system(options.referenceFontSize, options.weight);
+    const graphics::Font& font = font_;
     const double height = options.referenceHeight ? *options.referenceHeight : font.metrics().lineHeight();
     referenceSize_ = {options.referenceWidth, height};
     const BlockTextRaster::TextSpec spec{options.text,        options.referenceFontSize, options.weight,
@@ -112,36 +115,66 @@ StableBlockTransitionText::StableBlockTransitionText(Options options, BlockTrans
     layer_->setContentsScale(image_.isNull() ? 1 : image_.scale());
     layer_->setHidden(image_.isNull());
 
-    // The fade of the trailing part is a mask of two strips, made now so that a step only
+    // The fade around the opaque run is a mask of three strips, made now so that a step only
     // moves them.
     mask_ = layers::Layer::create();
     mask_->setName("text.mask");
     leadingStrip_ = whiteStrip();
+    runStrip_ = whiteStrip();
     trailingStrip_ = whiteStrip();
-    mask_->addSublayer(leadingStrip_);
-    mask_->addSublayer(trailingStrip_);
+    for (const auto& strip : {leadingStrip_, runStrip_, trailingStrip_}) mask_->addSublayer(strip);
+}
+
+std::optional<StableBlockTransitionText::Run> StableBlockTransitionText::run(const std::string& part) const {
+    if (part.empty()) return std::nullopt;
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    std::size_t at = text_.find(part);
+    // A number inside a longer one is not its run: "1" is not the run of "12".
+    while (at != std::string::npos && isDigit(part.front()) &&
+           ((at > 0 && isDigit(text_[at - 1])) || (at + part.size() < text_.size() && isDigit(text_[at + part.size()]))))
+        at = text_.find(part, at + 1);
+    if (at == std::string::npos) return std::nullopt;
+    // The line's carets count UTF-16 units: a four-byte character takes two.
+    const auto units = [this](std::size_t bytes) {
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < bytes; ++i) {
+            const auto byte = static_cast<unsigned char>(text_[i]);
+            if ((byte & 0xC0) != 0x80) n += byte >= 0xF0 ? 2 : 1;
+        }
+        return n;
+    };
+    const std::vector<double> carets = graphics::TextLine(text_, font_).caretOffsets();
+    const std::size_t first = units(at), last = units(at + part.size());
+    if (last >= carets.size()) return std::nullopt;
+    return Run{carets[first], carets[last] - carets[first]};
 }
 
 void StableBlockTransitionText::place(const Placement& placement) {
     if (image_.isNull()) return;
     const double width = std::max(0.0, referenceSize_.width * placement.scale);
     const double height = std::max(0.0, referenceSize_.height * placement.scale);
-    const double lead = placement.opaqueLeadingWidth ? *placement.opaqueLeadingWidth : 0;
-    if (!finite(width) || !finite(height) || !finite(lead) || !finite(placement.trailingOpacity)) {
+    const Run run = placement.opaqueRun.value_or(Run{});
+    if (!finite(width) || !finite(height) || !finite(run.start) || !finite(run.width) ||
+        !finite(placement.trailingOpacity)) {
         layer_->setHidden(true);
         return;
     }
     // The scaled text's top-left corner sits on the frame's.
     placeLayer(*layer_, canvas_, {placement.frame.minX(), placement.frame.minY(), width, height}, placement.opacity);
-    if (!placement.opaqueLeadingWidth) {
+    if (!placement.opaqueRun) {
         if (layer_->mask()) layer_->setMask(nullptr);
         return;
     }
-    const double opaque = std::clamp(std::min(placement.frame.width(), lead), 0.0, width);
+    const double bound = std::clamp(placement.frame.width(), 0.0, width);
+    const double start = std::clamp(run.start, 0.0, bound);
+    const double end = std::clamp(run.start + run.width, start, bound);
+    const graphics::Color faded = graphics::Color::white(1, unit(placement.trailingOpacity));
     mask_->setFrame({0, 0, width, height});
-    leadingStrip_->setFrame({0, 0, opaque, height});
-    trailingStrip_->setFrame({opaque, 0, width - opaque, height});
-    trailingStrip_->setBackgroundColor(graphics::Color::white(1, unit(placement.trailingOpacity)));
+    leadingStrip_->setFrame({0, 0, start, height});
+    leadingStrip_->setBackgroundColor(faded);
+    runStrip_->setFrame({start, 0, end - start, height});
+    trailingStrip_->setFrame({end, 0, width - end, height});
+    trailingStrip_->setBackgroundColor(faded);
     if (layer_->mask() != mask_) layer_->setMask(mask_);
 }
 

@@ -38,7 +38,8 @@ struct BlockTransitionCanvas {
 // One line of text rendered once at a reference size, then only scaled and moved. Its bitmap
 // is the shared block-text raster of its text, size, weight, box and the screen's scale (at
 // least 2), so the compact renderers and the list captions hand it over without drawing it
-// again. Optionally its leading part is fully opaque and the rest faded.
+// again. Optionally one run of it (a number, wherever the language puts it) is fully opaque
+// and the rest faded.
 class StableBlockTransitionText {
 public:
     struct Options {
@@ -54,14 +55,21 @@ public:
         graphics::TextAlignment alignment = graphics::TextAlignment::left;
     };
 
+    // A stretch of the line, in points from its left edge.
+    struct Run {
+        double start = 0;
+        double width = 0;
+        friend bool operator==(const Run&, const Run&) = default;
+    };
+
     // Where one step shows the text.
     struct Placement {
         // The scaled text's top-left corner goes to the frame's; the frame's width bounds the
-        // opaque leading part.
+        // opaque run.
         graphics::Rect frame;
         double scale = 1;
-        // Displayed points drawn at full opacity from the left; the rest at `trailingOpacity`.
-        std::optional<double> opaqueLeadingWidth;
+        // Displayed points drawn at full opacity; the rest of the line at `trailingOpacity`.
+        std::optional<Run> opaqueRun;
         double trailingOpacity = 1;
         double opacity = 1;
     };
@@ -77,17 +85,24 @@ public:
     graphics::Size referenceSize() const { return referenceSize_; }
     // The key of its bitmap in the shared block-text cache.
     const std::string& textKey() const { return textKey_; }
+    // Where the first run of `part` standing on its own (a number not inside a longer one)
+    // sits in the line at the reference size; none when the text does not hold it.
+    std::optional<Run> run(const std::string& part) const;
 
     void place(const Placement& placement);
 
 private:
     std::shared_ptr<layers::Layer> layer_;
+    // The fade around an opaque run: the faded part before it, the run, the faded part after.
     std::shared_ptr<layers::Layer> mask_;
     std::shared_ptr<layers::Layer> leadingStrip_;
+    std::shared_ptr<layers::Layer> runStrip_;
     std::shared_ptr<layers::Layer> trailingStrip_;
     graphics::Image image_;
     graphics::Size referenceSize_;
     std::string textKey_;
+    std::string text_;
+    graphics::Font font_;
     BlockTransitionCanvas canvas_;
 };
 

@@ -279,22 +279,29 @@ void SharedBlockTransitionLayer::build() {
             const double f = *source.countFontSize > 0 ? *source.countFontSize : 1;
             const double w0 = numberWidth(applicationCount, f);
             const double w1 = numberWidth(applicationCount, kHeaderCountFontSize);
+            // Where the header's words put the number ("Приложений: 6" puts it last): the
+            // number flies from the compact one to its place in the header, the words ride
+            // around it.
+            const auto number = text->run(std::to_string(applicationCount));
+            const double a1 = number ? number->start : 0;
             const auto titleDestination = destination(dest, ID::title());
             const auto disclosure = source.disclosure ? std::optional<Rect>(source.disclosure->frame) : std::nullopt;
             movers_.push_back([=, text = text.get(), titleFrame = source.titleFrame](double p) {
                 const Rect kc = interpolate(K, N, p);
                 const double fontSize = f + p * (kHeaderCountFontSize - f);
+                const double scale = fontSize / kHeaderCountFontSize;
                 const double w = w0 + p * (w1 - w0);
                 const double x0 = K.maxX() - w0;
                 const Rect t = titleAt(p);
                 const double r0 = K.minY() - titleFrame.minY();
                 const double r1 = N.minY() - (titleDestination ? titleDestination->minY() : t.minY());
                 const double offset = r0 + Curves::smoothstep(p / 0.45) * (r1 - r0);
-                const Rect anchor{x0 + p * (N.minX() - x0), t.minY() + offset, w, kc.height()};
+                const Rect anchor{x0 + p * (N.minX() + a1 - x0), t.minY() + offset, w, kc.height()};
+                const double lead = a1 * scale;
                 StableBlockTransitionText::Placement placement;
-                placement.frame = {anchor.minX(), anchor.minY(), w + p * (N.width() - w), anchor.height()};
-                placement.scale = fontSize / kHeaderCountFontSize;
-                placement.opaqueLeadingWidth = w;
+                placement.frame = {anchor.minX() - lead, anchor.minY(), lead + w + p * (N.width() - a1 - w), anchor.height()};
+                placement.scale = scale;
+                placement.opaqueRun = StableBlockTransitionText::Run{lead, w};
                 placement.trailingOpacity = Curves::lateFadeIn(p);
                 text->place(placement);
                 if (!chevron) return;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "blocks/BlockTextRaster.h"
@@ -70,8 +71,12 @@ TEST(StableBlockTransitionText, RendersOnceAtTwiceTheScaleOfA1xScreenIntoTheShar
     EXPECT_TRUE(empty.layer()->isHidden());
 }
 
-// The rightmost column (in points) holding any visible pixel, the text drawn at the canvas's top-left.
-double inkRightEdge(const StableBlockTransitionText& text) {
+// The columns (in points) holding any visible pixel, the text drawn at the canvas's top-left;
+// none when nothing shows.
+struct InkSpan {
+    double left = 0, right = 0;
+};
+std::optional<InkSpan> inkSpan(const StableBlockTransitionText& text) {
     auto root = layers::Layer::create();
     root->setFrame({0, kCanvasHeight - 40, 200, 40});
     root->setBounds({0, kCanvasHeight - 40, 200, 40});
@@ -79,33 +84,77 @@ double inkRightEdge(const StableBlockTransitionText& text) {
     graphics::BitmapContext bitmap(400, 80, 2);
     bitmap.painter().translate(0, -(kCanvasHeight - 40));
     root->render(bitmap.painter());
-    int right = -1;
+    int left = 400, right = -1;
     for (int y = 0; y < 80; ++y)
         for (int x = 0; x < 400; ++x)
-            if (bitmap.pixel(x, y).a > 8) right = std::max(right, x);
-    return (right + 1) / 2.0;
+            if (bitmap.pixel(x, y).a > 8) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    if (right < 0) return std::nullopt;
+    return InkSpan{left / 2.0, (right + 1) / 2.0};
 }
 
-TEST(StableBlockTransitionText, ShowsOnlyTheOpaqueLeadingPartCutToTheFrameWidth) {
+double inkRightEdge(const StableBlockTransitionText& text) {
+    const auto span = inkSpan(text);
+    return span ? span->right : 0;
+}
+
+TEST(StableBlockTransitionText, ShowsOnlyTheOpaqueRunCutToTheFrameWidth) {
+    using Run = StableBlockTransitionText::Run;
     struct Case {
-        std::optional<double> opaqueLeadingWidth;
+        std::optional<Run> opaqueRun;
         double frameWidth;
         double visibleUpTo;  // points; at least this far without a fade
     } cases[] = {
         {std::nullopt, 30, 100},  // no fade: the whole line shows, well past the frame
-        {20, 30, 20},
-        {60, 30, 30},  // wider than the frame: cut to the frame
+        {Run{0, 20}, 30, 20},
+        {Run{0, 60}, 30, 30},  // wider than the frame: cut to the frame
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.visibleUpTo);
         StableBlockTransitionText text(textOptions("MMMMMMMMMMMMMMMMMMMM", 120), canvas);
-        const StableBlockTransitionText::Placement placement{Rect(0, 0, c.frameWidth, 20), 1, c.opaqueLeadingWidth, 0, 1};
+        const StableBlockTransitionText::Placement placement{Rect(0, 0, c.frameWidth, 20), 1, c.opaqueRun, 0, 1};
         text.place(placement);
         const double edge = inkRightEdge(text);
-        if (c.opaqueLeadingWidth) {
+        if (c.opaqueRun) {
             EXPECT_LE(edge, c.visibleUpTo + 0.5);
         }
         EXPECT_GE(edge, c.visibleUpTo - 4);
+    }
+}
+
+// A count may put its number first ("6 applications") or last ("Приложений: 6"): the number's own
+// glyphs are the run that stays opaque while the words fade, wherever the language puts it.
+TEST(StableBlockTransitionText, FindsTheNumbersOwnRunAndKeepsOnlyItOpaque) {
+    const graphics::Font font = graphics::Font::system(13, graphics::FontWeight::medium());
+    const double six = graphics::TextLine("6", font).width();
+    struct Case {
+        const char* text;
+        const char* part;
+        std::optional<double> start;  // none: no run
+    } cases[] = {
+        {"6 applications", "6", 0.0},
+        {"Приложений: 6", "6", graphics::TextLine("Приложений: ", font).width()},
+        {"Apps 16 and 6", "6", graphics::TextLine("Apps 16 and ", font).width()},  // not the 6 of 16
+        {"Приложений: 16", "6", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        StableBlockTransitionText text(textOptions(c.text, 150), canvas);
+        const auto run = text.run(c.part);
+        ASSERT_EQ(run.has_value(), c.start.has_value());
+        if (!run) continue;
+        EXPECT_NEAR(run->start, *c.start, 0.5);
+        EXPECT_NEAR(run->width, six, 0.5);
+
+        // The words faded out: only the number's glyphs show, all of them.
+        text.place({Rect(0, 0, 150, 20), 1, run, 0, 1});
+        const auto span = inkSpan(text);
+        ASSERT_TRUE(span);
+        EXPECT_GE(span->left, run->start - 0.5);
+        EXPECT_LE(span->right, run->start + run->width + 0.5);
+        EXPECT_GE(span->right - span->left, run->width - 2);
     }
 }
 

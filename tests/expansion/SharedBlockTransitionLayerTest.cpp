@@ -18,6 +18,9 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowTestHarness.h"
 #include "support/DocumentBuilders.h"
+#include "tests/support/InterfaceLanguage.h"
+#include "ui-kit/l10n/DashboardLocalization.h"
+#include "ui-kit/l10n/L10n.h"
 
 namespace vintrel {
 namespace {
@@ -372,6 +375,45 @@ TEST_F(Flight, SecondaryMarksAreTranslucentWhiteAndTheChevronFollowsTheNumber) {
     const auto mark = seen("countChevron");
     ASSERT_TRUE(text && mark);
     EXPECT_NEAR(mark->frame.minX() - (text->frame.minX() + number), chevron.minX() - kCount.maxX(), 1e-6);
+}
+
+// In Russian the header's words and number stand in another order than the compact block's: the
+// number's own glyphs fly opaque from the compact number to their place in the header while the
+// words around them fade in late, so at rest the flight shows the compact block's "5", not the
+// words' first letter.
+TEST_F(Flight, TheNumberFliesOpaqueWhereverTheLanguagePutsIt) {
+    test_support::InterfaceLanguage language;
+    DashboardLocalization::shared().setPreference("ru");
+    flight->update(inputs(Kind::countingGrid));
+    const auto count = flight->layer()->firstLayer("count");
+    ASSERT_TRUE(count && count->mask());
+    const auto& strips = count->mask()->sublayers();
+    ASSERT_EQ(strips.size(), 3u);
+    const graphics::Font font = graphics::Font::system(13, graphics::FontWeight::medium());
+    const std::string text = L10n::tr("%d applications", {5});
+    const auto at = text.find('5');
+    ASSERT_NE(at, std::string::npos) << text;
+    const double number = graphics::TextLine("5", font).width();
+    const double before = graphics::TextLine(text.substr(0, at), font).width();
+    const bool wordsBefore = at > 0, wordsAfter = at + 1 < text.size();
+    const Rect header = panelDestinations().at(ID::applicationCount());
+    // Where the opaque run stands on the canvas, and how opaque the words around it are.
+    for (const auto& [p, left] : std::map<double, double>{{0, kCount.maxX() - number}, {1, header.minX() + before}}) {
+        SCOPED_TRACE(p);
+        flight->setProgress(p);
+        const auto s = seen("count");
+        ASSERT_TRUE(s);
+        const Rect run = strips[1]->frame();
+        EXPECT_NEAR(s->frame.minX() + run.minX(), left, 0.5);
+        EXPECT_NEAR(run.width(), number, 0.5);
+        EXPECT_DOUBLE_EQ(strips[1]->backgroundColor().alpha, 1);
+        EXPECT_DOUBLE_EQ(strips[0]->backgroundColor().alpha, p);
+        EXPECT_DOUBLE_EQ(strips[2]->backgroundColor().alpha, p);
+        EXPECT_EQ(strips[0]->frame().width() > 0, wordsBefore);
+        EXPECT_EQ(strips[2]->frame().width() > 0, wordsAfter);
+    }
+    // Open, the whole text stands on the header's count.
+    EXPECT_NEAR(seen("count")->frame.minX(), header.minX(), 1e-6);
 }
 }  // namespace
 }  // namespace vintrel
