@@ -4,6 +4,8 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/MainQueue.h"
+#include "platform/layers/TimingFunction.h"
+#include "platform/ui/AnimationContext.h"
 
 namespace vintrel {
 
@@ -130,8 +132,14 @@ void ExpandedBlockTransitionOrchestration::startIfReady() {
         if (!transition_.completeOpening(g)) return;
         dragContext_->setExpandedContentReady(true);
         if (call(environment_.isListStyle, false)) measuresListApplicationDestinations_ = false;
-        emptyStateRevealed_ = true;
+        // The panel shows at once; only its empty state fades in.
         changed();
+        ui::AnimationContext::runAnimationGroup([this](ui::AnimationContext& context) {
+            context.setDuration(emptyStateRevealDuration);
+            context.setTimingFunction(layers::TimingFunction::named(layers::TimingFunction::Name::easeOut));
+            emptyStateRevealed_ = true;
+            changed();
+        });
     });
 }
 

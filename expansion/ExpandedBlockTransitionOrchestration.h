@@ -44,6 +44,8 @@ public:
     static constexpr double dampingFraction = 0.86;
     static constexpr double speed = 1.875;
     static constexpr double slowSpeed = 0.3125;
+    // The empty state's fade once the panel shows (ease-out).
+    static constexpr double emptyStateRevealDuration = 0.24;
 
     ExpandedBlockTransitionOrchestration(std::shared_ptr<ExpandedBlockDragContext> dragContext, Environment environment);
     ~ExpandedBlockTransitionOrchestration();

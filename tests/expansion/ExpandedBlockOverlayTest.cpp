@@ -10,6 +10,8 @@
 #include "document/BlockPresentationDescriptor.h"
 #include "expansion/BlockExpansionSurface.h"
 #include "expansion/ExpandedBlockOverlay.h"
+#include "expansion/ExpandedBlockPanel.h"
+#include "expansion/ExpandedBlockPanelContent.h"
 #include "expansion/SharedBlockTransitionLayer.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/ui/Application.h"
@@ -428,6 +430,35 @@ TEST_F(ExpandedBlockOverlayTest, TheEmptyStateExplainsEachSource) {
         EXPECT_EQ(overlay->emptyBlockDescription(), c.text);
         overlay->removeFromSuperview();
     }
+}
+
+// Opened from a page, an empty block shows its panel at once and fades its empty state in
+// over 0.24 s, easing out: most of the way in the first half.
+TEST_F(ExpandedBlockOverlayTest, TheEmptyStateOfABlockOpenedFromItsPageFadesInEasingOut) {
+    auto source = std::make_shared<BlockExpansionSource>(blockID(1), nullptr);
+    source->frame = {40, 500, 260, 240};
+    source->titleFrame = {56, 512, 80, 20};
+    source->titleFontSize = 17;
+    inputs.source = source;
+    inputs.block = snapshot({});
+    make();
+    inputs.isPresented = true;
+    update();
+    for (int i = 0; i < 200 && !overlay->orchestration().transition().isExpandedContentVisible().value(); ++i)
+        harness->step(0.01);
+    ASSERT_TRUE(overlay->orchestration().transition().isExpandedContentVisible().value());
+    const auto content = std::dynamic_pointer_cast<ExpandedBlockPanelContent>(overlay->content());
+    ASSERT_TRUE(content);
+    const auto& empty = content->panel()->emptyState();
+    ASSERT_FALSE(empty->isHidden());
+    const auto shown = [&] { return empty->layer()->presentationProperties().opacity; };
+    EXPECT_EQ(content->superview()->layer()->presentationProperties().opacity, 1) << "the panel itself does not fade";
+    EXPECT_LT(shown(), 0.15);
+    harness->step(0.12);
+    EXPECT_GT(shown(), 0.6);
+    EXPECT_LT(shown(), 0.95);
+    harness->step(0.2);
+    EXPECT_DOUBLE_EQ(shown(), 1);
 }
 
 TEST_F(ExpandedBlockOverlayTest, LeavingItsHolderEndsTheDragsAndClosesTheEditor) {
