@@ -11,6 +11,7 @@
 #include "expansion/ExpandedBlockScrollStabiliser.h"
 #include "pager/DashboardContextMenu.h"
 #include "platform/foundation/MainQueue.h"
+#include "platform/graphics/TextLine.h"
 #include "platform/ui/AnimationContext.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LazyListView.h"
@@ -478,7 +479,12 @@ void ExpandedBlockPanel::layoutHeader(const Rect& card) {
     double titleWidth = 0;
     if (renaming) {
         titleWidth = L.titleEditorSize.width;
-        titleField_->setFrame({padding, y, titleWidth, titleHeight});
+        // The field's text stands where the label's stood: its inset left of the column, its
+        // baseline on the label's (the label draws its line from its top).
+        const double inset = ui::TextField::textInset;
+        titleField_->setFrame({padding - inset, y, titleWidth + 2 * inset, titleHeight});
+        const double baseline = y + graphics::TextLine(titleField_->stringValue(), titleField_->font()).ascent();
+        titleField_->setFrameOrigin({padding - inset, baseline - titleField_->baselineOffsetFromTop()});
     } else {
         titleWidth = std::max(0.0, std::min(titleLabel_->sizeThatFits(std::nullopt).width, columnWidth - indicatorWidth));
         titleLabel_->setFrame({padding, y, titleWidth, titleHeight});

@@ -19,11 +19,6 @@ using graphics::Color;
 using graphics::Point;
 using graphics::Rect;
 
-namespace {
-constexpr double inset = 4;
-
-}  // namespace
-
 FieldEditor* TextField::currentEditor() const {
     if (!editing_) return nullptr;
     auto w = window();
@@ -130,7 +125,14 @@ bool TextField::command(const std::string& name) {
     return delegate_.doCommand && delegate_.doCommand(*this, name);
 }
 
-Rect TextField::textRect() const { return bounds().insetBy(inset, 0); }
+Rect TextField::textRect() const { return bounds().insetBy(textInset, 0); }
+
+double TextField::baselineOffsetFromTop() const {
+    // As draw() places it: the line centred on the field's height.
+    const graphics::TextLine line(text_, font());
+    const double height = textRect().size.height;
+    return height - ((height - (line.ascent() + line.descent())) / 2 + line.descent());
+}
 
 const std::vector<double>& TextField::caretOffsets(const std::string& text) const {
     // The line is laid out again only when the text or the font changed: a drag or a caret

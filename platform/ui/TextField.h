@@ -56,6 +56,12 @@ public:
     // The focus ring is never drawn; the setting is kept for callers that turn it off.
     void setFocusRingVisible(bool) {}
 
+    // Where the field draws a left-aligned text that has not scrolled: its start, in points
+    // right of the field's left edge, and its baseline, in points below the top edge at the
+    // field's present height. A label that the field replaces lines its text up with these.
+    static constexpr double textInset = 4;
+    double baselineOffsetFromTop() const;
+
     void setDelegate(TextFieldDelegate delegate) { delegate_ = std::move(delegate); }
     // The window's field editor while this field edits; null otherwise.
     FieldEditor* currentEditor() const;

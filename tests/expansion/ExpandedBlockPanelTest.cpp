@@ -448,6 +448,47 @@ TEST_F(ExpandedBlockPanelTest, RenamesThroughTheTitleField) {
     }
 }
 
+// The bounds, in header points, of the title's opaque white ink in the header as drawn.
+graphics::Rect titleInk(const ExpandedBlockPanel& panel) {
+    const auto header = panel.titleLabel()->superview();
+    const graphics::Rect area = panel.titleLabel()->frame().insetBy(-12, -12);
+    const graphics::Image image = header->cacheDisplay(area);
+    const double scale = image.pixelWidth() / area.width();
+    int left = image.pixelWidth(), top = image.pixelHeight(), right = -1, bottom = -1;
+    for (int y = 0; y < image.pixelHeight(); ++y)
+        for (int x = 0; x < image.pixelWidth(); ++x)
+            if (const auto px = image.pixel(x, y); px.a > 200 && px.r > 200 && px.g > 200 && px.b > 200) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    if (right < 0) return graphics::Rect::null();
+    return {area.minX() + left / scale, area.minY() + top / scale, (right + 1 - left) / scale, (bottom + 1 - top) / scale};
+}
+
+// The rename field's text stands where the title's did, and the title comes back there.
+TEST_F(ExpandedBlockPanelTest, TheTitleStaysPutWhenTheFieldReplacesIt) {
+    const graphics::Rect label = titleInk(*panel);
+    ASSERT_FALSE(label.isNull());
+    harness->click(centre(*panel->titleHitArea()));
+    harness->step(0);
+    foundation::MainQueue::drain();
+    ASSERT_EQ(window->firstResponder(), panel->titleField());
+    panel->titleField()->currentEditor()->selectAll();  // no caret beside the letters
+    window->displayIfNeeded();
+    const graphics::Rect field = titleInk(*panel);
+    EXPECT_NEAR(field.minX(), label.minX(), 0.5);
+    EXPECT_NEAR(field.minY(), label.minY(), 0.5);
+    EXPECT_NEAR(field.maxY(), label.maxY(), 0.5);
+
+    harness->pressKey(kReturn);
+    foundation::MainQueue::drain();
+    window->displayIfNeeded();
+    ASSERT_FALSE(editor->isRenaming());
+    const graphics::Rect back = titleInk(*panel);
+    EXPECT_NEAR(back.minX(), label.minX(), 0.5);
+    EXPECT_NEAR(back.minY(), label.minY(), 0.5);
+}
+
 TEST_F(ExpandedBlockPanelTest, ClicksOnThePanelSpaceAndBesideIt) {
     const graphics::Rect card = panel->card()->convertRectTo(panel->card()->bounds(), nullptr);
     // Panel space that no control takes: the gap under the last row of cells.
