@@ -16,7 +16,6 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/LazyListView.h"
 #include "platform/ui/ScrollView.h"
-#include "platform/ui/Separator.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewAnimator.h"
 #include "platform/ui/Window.h"
@@ -41,6 +40,7 @@ constexpr double kHeaderSpacing = 16;
 constexpr double kContentTop = 47;        // header padding (44), divider (1) and its spacing (2)
 constexpr double kLineScroll = 15;        // points per wheel line, as on the pages
 constexpr double kSecondaryOpacity = 0.65;
+constexpr double kDividerOpacity = 0.35;
 
 // A view that answers a click (press and release within a few points) and, for the panel's
 // area, the right button's menu. It draws nothing.
@@ -223,8 +223,11 @@ void ExpandedBlockPanel::build() {
     });
     header_->addSubview(settingsButton_);
 
-    divider_ = ui::Separator::create();
-    divider_->setAlphaValue(0.35);
+    // A hairline in the header's white at 0.35: the system separator's faint grey at that
+    // opacity does not show over the glass at all.
+    divider_ = ui::View::create();
+    divider_->layer()->setBackgroundColor(graphics::Color::white());
+    divider_->setAlphaValue(kDividerOpacity);
     divider_->setAccessibilityHidden(true);
     card_->addSubview(divider_);
 

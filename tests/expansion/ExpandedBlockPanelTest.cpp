@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include "expansion/BlockSettingsButton.h"
 #include "expansion/BlockTextLabelView.h"
 #include "expansion/ExpandedBlockPanel.h"
+#include "expansion/ExpandedBlockPanelLayout.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Label.h"
@@ -446,6 +448,32 @@ TEST_F(ExpandedBlockPanelTest, RenamesThroughTheTitleField) {
             EXPECT_DOUBLE_EQ(panel->panelLayout().headerHeight, browsingHeader);
         }
     }
+}
+
+// Under the header a hairline divides it from the content: white at 0.35, as the header's
+// texts are white, so that it shows over the glass (the system separator at that opacity does not).
+TEST_F(ExpandedBlockPanelTest, AHairlineAtOpacity035DividesTheHeaderFromTheContent) {
+    const auto card = panel->titleLabel()->superview()->superview();
+    const double y = panel->panelLayout().headerHeight + 2 * ExpandedBlockPanelLayout::headerVerticalPadding;
+    const graphics::Rect strip{40, y - 4, card->bounds().width() - 80, 9};
+    const graphics::Image image = card->cacheDisplay(strip);
+    ASSERT_FALSE(image.isNull());
+    const int column = image.pixelWidth() / 2;
+    std::vector<int> lineRows;
+    for (int row = 0; row < image.pixelHeight(); ++row) {
+        const auto px = image.pixel(column, row);
+        if (px.a == 0) continue;
+        lineRows.push_back(row);
+        EXPECT_NEAR(px.a, 0.35 * 255, 2) << row;
+        EXPECT_EQ(px.r, px.a);
+        EXPECT_EQ(px.g, px.a);
+        EXPECT_EQ(px.b, px.a);
+        // The whole width carries it.
+        EXPECT_EQ(image.pixel(2, row).a, px.a);
+        EXPECT_EQ(image.pixel(image.pixelWidth() - 3, row).a, px.a);
+    }
+    const double scale = image.pixelHeight() / strip.height();
+    EXPECT_EQ(lineRows.size(), static_cast<std::size_t>(std::lround(scale))) << "one point thick";
 }
 
 // The bounds, in header points, of the title's opaque white ink in the header as drawn.
