@@ -28,7 +28,12 @@ void PanelFlows::presentExpandedBlock(const BlockID& block, std::shared_ptr<cons
     state_.isExpandedBlockPresented = prepared;
     state_.showsCompactBlock = source && !prepared && store().interactionMode() != DashboardInteractionMode::editing;
     changed();
-    if (prepared) return;
+    if (prepared) {
+        // The pressed block's overlay exists and has measured its frames: the page hides the
+        // block and its handles in the same frame as the flight appears.
+        if (environment_.updateNow) environment_.updateNow();
+        return;
+    }
     // The overlay is built unpresented first and measures its frames; it opens a turn later.
     nextTurn([block](PanelFlows& self) {
         if (self.state_.expandedBlockID != block) return;

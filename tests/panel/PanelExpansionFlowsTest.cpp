@@ -56,11 +56,15 @@ TEST_F(PanelExpansionFlows, OpeningsByStateTable) {
         store->setInteractionMode(c.editing ? DashboardInteractionMode::editing : DashboardInteractionMode::browsing);
         foundation::UserDefaults::standard()->setBool("SlowBlockAnimations", c.slow);
         if (c.prepared) state.preparedBlockSource = source(1);
+        immediateUpdates = 0;
         flows->presentExpandedBlock(blockID(1), c.withSource ? source(1) : nullptr);
         EXPECT_EQ(state.expandedBlockID, blockID(1));
         EXPECT_FALSE(state.preparedBlockSource);
         EXPECT_EQ(state.isExpandedBlockPresented, c.presentedAtOnce);
         EXPECT_EQ(state.showsCompactBlock, c.compactStays);
+        // Presented at once, the panel shows it in the click's own frame: the page's block
+        // and its handles go as the flight comes, with no frame between.
+        EXPECT_EQ(immediateUpdates, c.presentedAtOnce ? 1 : 0);
         foundation::MainQueue::drain();
         EXPECT_TRUE(state.isExpandedBlockPresented);
         if (c.presentedAtOnce) EXPECT_TRUE(springSpeeds.empty());

@@ -36,6 +36,7 @@ protected:
         callbacks.onApplicationDeleted = [this] { ++applicationsDeleted; };
         PanelFlows::Environment environment;
         environment.setNeedsUpdate = [this] { ++updates; };
+        environment.updateNow = [this] { ++immediateUpdates; };
         environment.modalTransition = [this](const std::function<void()>& changes, std::function<void()> completion) {
             changes();
             ++transitions;
@@ -83,6 +84,8 @@ protected:
     std::uint32_t modifierFlags = 0;
     int transitions = 0;
     int updates = 0;
+    // Passes the panel asked to run before the turn ends.
+    int immediateUpdates = 0;
     int applicationsDeleted = 0;
     int consentClears = 0;
 };
