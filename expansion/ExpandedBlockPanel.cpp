@@ -38,7 +38,6 @@ constexpr double kIndicatorSize = 21;
 constexpr double kErrorHeight = 17;       // the 20 points an error adds, less the stack's spacing
 constexpr double kHeaderSpacing = 16;
 constexpr double kContentTop = 47;        // header padding (44), divider (1) and its spacing (2)
-constexpr double kLineScroll = 15;        // points per wheel line, as on the pages
 constexpr double kSecondaryOpacity = 0.65;
 constexpr double kDividerOpacity = 0.35;
 
@@ -232,7 +231,6 @@ void ExpandedBlockPanel::build() {
     card_->addSubview(divider_);
 
     scrollView_ = ui::ScrollView::create();
-    scrollView_->setLineScroll(kLineScroll);
     document_ = make<FlippedView>(Rect{});
     rows_ = ui::LazyListView::create(
         {}, [](std::size_t) { return 0.0; },

@@ -57,7 +57,11 @@ void replaceHoverTrackingArea(ui::View& view, std::shared_ptr<ui::TrackingArea>&
 
 // ---- Action
 
-DashboardRemovalActionButton::DashboardRemovalActionButton(const Rect& frame) : Button(frame) {}
+// The badges belong to the pager's tiles, which the keyboard reaches through the pager itself:
+// they are no stops of the key view loop.
+DashboardRemovalActionButton::DashboardRemovalActionButton(const Rect& frame) : Button(frame) {
+    setRefusesFirstResponder(true);
+}
 
 void DashboardRemovalActionButton::viewDidCreate() {
     Button::viewDidCreate();
@@ -119,7 +123,9 @@ void DashboardRemovalActionButton::setHoverHighlighted(bool highlighted) {
 graphics::Color DashboardRemovalButton::normalColor() { return graphics::Color::white(0.22, 0.96); }
 graphics::Color DashboardRemovalButton::highlightedColor() { return graphics::Color::white(0.4, 0.98); }
 
-DashboardRemovalButton::DashboardRemovalButton(const Rect& frame) : Button(frame), collapsedCornerFrame(frame) {}
+DashboardRemovalButton::DashboardRemovalButton(const Rect& frame) : Button(frame), collapsedCornerFrame(frame) {
+    setRefusesFirstResponder(true);
+}
 
 DashboardRemovalButton::~DashboardRemovalButton() = default;
 

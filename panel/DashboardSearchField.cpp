@@ -184,8 +184,10 @@ bool DashboardSearchField::Coordinator::handleTyping(const ui::Event& event) {
     const auto points = scalars(characters);
     for (char32_t c : points)
         if (isControlOrFunctionKey(c)) return false;
-    // A space does not start a search; once one stands, spaces are typed into it.
-    if (query.value().empty() && std::all_of(points.begin(), points.end(), isWhitespace)) return false;
+    // A space does not start a search; once one stands, spaces are typed into it, unless a
+    // control has the keyboard: Space presses it.
+    const bool blank = std::all_of(points.begin(), points.end(), isWhitespace);
+    if (blank && (query.value().empty() || std::dynamic_pointer_cast<ui::Control>(responder))) return false;
     if (!f->focusForInput()) return false;
     auto* editor = f->currentEditor();
     if (!editor) return false;

@@ -141,6 +141,8 @@ void PanelSurfaceHost::updateExpandedBlock(PanelFlows& flows, const Pass& pass) 
         fill(holders_.expandedBlock, expanded_);
     }
     expanded_->update(inputs);
+    // An opened block keeps Tab among its own controls; the pages beneath wait.
+    expanded_->setKeyViewLoopScope(inputs.isPresented);
 }
 
 void PanelSurfaceHost::updatePicker(PanelFlows& flows, const Pass& pass) {
@@ -163,6 +165,7 @@ void PanelSurfaceHost::updatePicker(PanelFlows& flows, const Pass& pass) {
                                                          pass.galleryApplicationTitleFontSize);
         inputs.canvas = holders_.canvas;
         picker_ = BlockCreationOverlay::create(std::move(inputs));
+        picker_->setKeyViewLoopScope(true);
         fill(holders_.picker, picker_);
     }
     picker_->setErrorMessage(state.blockCreationError);

@@ -40,6 +40,7 @@ std::shared_ptr<DashboardSystemToggleRow> DashboardSystemToggleRow::create(std::
     });
     row->labelButton_->setTitle(title);
     row->labelButton_->setAccessibilityHidden(true);
+    row->labelButton_->setRefusesFirstResponder(true);  // the switch is the row's one stop
     row->addArrangedSubview(row->labelButton_, StackItem::fillWidth());
 
     row->toggle_ = ui::Switch::create();
@@ -108,19 +109,16 @@ std::shared_ptr<DashboardSystemNumberStepper> DashboardSystemNumberStepper::crea
         auto symbol = DashboardSymbol::create(name, DashboardDesignSystem::Icon::Role::systemButton, 10.0);
         return symbol;
     };
-    // Each press moves by exactly one; the bound disables the button before it could overflow.
     stepper->increase_ = makePlainButton(chevron("chevron.up"), [weak](ui::Control&) {
-        auto self = weak.lock();
-        if (!self) return;
-        const int v = self->value_->get();
-        if (v < self->upper_ && v < std::numeric_limits<int>::max()) self->value_->set(v + 1);
+        if (auto self = weak.lock()) self->step(+1);
     });
     stepper->decrease_ = makePlainButton(chevron("chevron.down"), [weak](ui::Control&) {
-        auto self = weak.lock();
-        if (!self) return;
-        const int v = self->value_->get();
-        if (v > self->lower_ && v > std::numeric_limits<int>::min()) self->value_->set(v - 1);
+        if (auto self = weak.lock()) self->step(-1);
     });
+    // The field beside them steps with Up and Down: one stop of the key view loop, as a spin
+    // box is.
+    stepper->increase_->setRefusesFirstResponder(true);
+    stepper->decrease_->setRefusesFirstResponder(true);
     if (demoTargetPrefix) {
         featureDemoTarget(stepper->increase_, *demoTargetPrefix + ".increase");
         featureDemoTarget(stepper->decrease_, *demoTargetPrefix + ".decrease");
@@ -136,6 +134,13 @@ std::shared_ptr<DashboardSystemNumberStepper> DashboardSystemNumberStepper::crea
     stepper->refresh();
     stepper->refreshTexts();
     return stepper;
+}
+
+void DashboardSystemNumberStepper::step(int direction) {
+    // Exactly one each time, within the bounds, and never past the ends of int.
+    const int v = value_->get();
+    if (direction > 0 && v < upper_ && v < std::numeric_limits<int>::max()) value_->set(v + 1);
+    if (direction < 0 && v > lower_ && v > std::numeric_limits<int>::min()) value_->set(v - 1);
 }
 
 void DashboardSystemNumberStepper::refresh() {
@@ -187,7 +192,17 @@ std::shared_ptr<DashboardSystemNumberField> DashboardSystemNumberField::create(s
     delegate.didEndEditing = [weak](ui::TextField&) {
         if (auto self = weak.lock()) self->commit();
     };
+    delegate.doCommand = [weak](ui::TextField&, const std::string& command) {
+        auto self = weak.lock();
+        if (!self || (command != "moveUp" && command != "moveDown")) return false;
+        self->commit();
+        self->stepper_->step(command == "moveUp" ? +1 : -1);
+        if (auto* editor = self->field_->currentEditor()) editor->selectAll();
+        return true;
+    };
     row->field_->setDelegate(std::move(delegate));
+    // A click elsewhere takes the typed value as Tab and Return do.
+    row->field_->setEndsEditingOnClickElsewhere(true);
     line->addArrangedSubview(row->field_, StackItem{options.width, std::nullopt, 0, 0, -1, -1});
     row->stepper_ = DashboardSystemNumberStepper::create(title, value, lower, upper, options.demoTargetPrefix);
     line->addArrangedSubview(row->stepper_);

@@ -68,13 +68,16 @@ private:
 };
 
 // Two small chevron buttons that add or take one; each is disabled at its bound, so the value
-// never leaves the range by them (and never overflows).
+// never leaves the range by them (and never overflows). They stay out of the key view loop:
+// the number field they belong to steps with its Up and Down keys.
 class DashboardSystemNumberStepper : public DashboardFilledStack {
 public:
     static std::shared_ptr<DashboardSystemNumberStepper> create(std::string title, ui::Binding<int> value, int lower,
                                                                 int upper,
                                                                 std::optional<std::string> demoTargetPrefix = std::nullopt);
     const std::shared_ptr<ui::Button>& increaseButton() const { return increase_; }
+    // Adds one (`direction` > 0) or takes one, as the buttons do, within the bounds.
+    void step(int direction);
     const std::shared_ptr<ui::Button>& decreaseButton() const { return decrease_; }
 
 protected:
@@ -93,9 +96,10 @@ private:
 };
 
 // A titled integer field with a stepper. Integers are written in the chosen language without
-// grouping; what is typed goes into the binding on Return or at the end of editing, unclamped
-// (the binding's owner validates it). Text that is no integer, or one beyond the range of
-// int, puts the field back and writes nothing.
+// grouping; what is typed goes into the binding on Return or at the end of editing (Tab, a
+// click elsewhere), unclamped (the binding's owner validates it). Text that is no integer, or
+// one beyond the range of int, puts the field back and writes nothing. Up and Down take what
+// is typed and step it.
 class DashboardSystemNumberField : public ui::StackView {
 public:
     using Options = DashboardSystemNumberFieldOptions;

@@ -7,6 +7,7 @@
 #include "platform/layers/Layer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ViewAnimator.h"
+#include "platform/ui/Window.h"
 #include "ui-kit/DashboardDesignSystem.h"
 #include "ui-kit/DashboardDialogButtonStyle.h"
 
@@ -55,6 +56,8 @@ void DashboardSystemBackdrop::mouseUp(const ui::Event& event) {
 std::shared_ptr<DashboardSystemModal> DashboardSystemModal::create(bool isPresented, bool isInteractive,
                                                                    std::shared_ptr<ui::View> content) {
     auto modal = make<DashboardSystemModal>(graphics::Rect{});
+    // Tab and Shift+Tab stay among the dialog's controls while it is up.
+    modal->setKeyViewLoopScope(true);
     modal->presented_ = isPresented;
     modal->interactive_ = isInteractive;
     modal->content_ = std::move(content);
@@ -80,7 +83,16 @@ void DashboardSystemModal::setInteractive(bool interactive) {
     updateInput();
 }
 
-void DashboardSystemModal::updateInput() { setRefusesKeyEquivalents(!(presented_ && interactive_)); }
+void DashboardSystemModal::updateInput() {
+    const bool takesInput = presented_ && interactive_;
+    setRefusesKeyEquivalents(!takesInput);
+    // A control of a dialog on its way out (or waiting under another) no longer keeps the
+    // keyboard: Space would press it unseen.
+    if (takesInput) return;
+    auto window = this->window();
+    auto focused = window ? std::dynamic_pointer_cast<ui::View>(window->firstResponder()) : nullptr;
+    if (focused && focused->isDescendantOf(*this)) window->makeFirstResponder(nullptr);
+}
 
 void DashboardSystemModal::applyPresentation() {
     if (!content_) return;

@@ -37,7 +37,8 @@ private:
 // and opacity 1 while presented, at 0.96 about its centre and opacity 0 when not. A change of
 // `isPresented` follows the caller's animation group, so the group's completion says when the
 // hiding ended. The content takes clicks and keyboard equivalents only while presented and
-// interactive; the empty area around it takes none.
+// interactive (and keeps the key view loop to itself then); the empty area around it takes
+// none.
 class DashboardSystemModal : public ui::View {
 public:
     static constexpr double hiddenScale = 0.96;

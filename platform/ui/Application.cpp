@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cerrno>
@@ -220,6 +221,11 @@ void Application::setActive(bool active) {
 double Application::doubleClickInterval() const {
     if (doubleClickOverride_) return *doubleClickOverride_;
     return QGuiApplication::styleHints()->mouseDoubleClickInterval() / 1000.0;
+}
+
+int Application::wheelScrollLines() const {
+    const int lines = wheelScrollLinesOverride_ ? *wheelScrollLinesOverride_ : QGuiApplication::styleHints()->wheelScrollLines();
+    return std::max(lines, 1);
 }
 
 bool Application::reduceMotion() const {

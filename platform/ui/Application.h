@@ -46,6 +46,9 @@ public:
 
     // Seconds within which a second click counts as a double click.
     double doubleClickInterval() const;
+    // How many lines one notch of a mouse wheel scrolls, as the desktop sets it (3 unless the
+    // desktop says otherwise); at least 1.
+    int wheelScrollLines() const;
     // The accessibility wish for less motion; a user default ("ReduceMotion") on Linux.
     bool reduceMotion() const;
     // The accent colour ("AccentColor" as "#rrggbb") and the appearance ("InterfaceStyle"
@@ -55,6 +58,7 @@ public:
 
     // Tests: fixed answers in place of the settings.
     void setDoubleClickIntervalForTesting(double seconds) { doubleClickOverride_ = seconds; }
+    void setWheelScrollLinesForTesting(std::optional<int> lines) { wheelScrollLinesOverride_ = lines; }
     void setReduceMotionForTesting(std::optional<bool> value) { reduceMotionOverride_ = value; }
     void setAppearanceForTesting(std::optional<Appearance> value) {
         appearanceOverride_ = value;
@@ -77,6 +81,7 @@ private:
     bool active_ = false;
     std::uint64_t unusedMemoryReleases_ = 0;
     std::optional<double> doubleClickOverride_;
+    std::optional<int> wheelScrollLinesOverride_;
     std::optional<bool> reduceMotionOverride_;
     std::optional<Appearance> appearanceOverride_;
     foundation::Signal<> didBecomeActive_;

@@ -27,15 +27,29 @@ public:
 
     bool acceptsFirstMouse(const Event&) override { return true; }
 
+    // An enabled control takes the keyboard from the key view loop (Space, the arrows act on
+    // it) unless it refuses to; a click never gives it the keyboard.
+    bool acceptsFirstResponder() const override { return !refusesFirstResponder_ && isEnabled(); }
+    bool refusesFirstResponder() const { return refusesFirstResponder_; }
+    void setRefusesFirstResponder(bool refuses) { refusesFirstResponder_ = refuses; }
+    bool focusesOnClick() const override { return false; }
+    // The bounds, with corners as round as a rounded control's (at most 6 points).
+    std::optional<FocusRingShape> focusRingShape() const override;
+
     // A control keeps the clicks and drags that land on it, enabled or not: a press on a
     // switch or a slider must not also start whatever the view behind it does with a drag.
     // Subclasses that act on the mouse override these; a label lets them through.
     void mouseDown(const Event&) override {}
     void mouseDragged(const Event&) override {}
     void mouseUp(const Event&) override {}
+    // Space presses a control that has the keyboard (its accessibility press); every other key
+    // goes on up the chain.
+    void keyDown(const Event& event) override;
 
 protected:
     explicit Control(const graphics::Rect& frame) : View(frame) {}
+    // `keyCode` with no Shift, Control, Option or Command held.
+    static bool isPlainKey(const Event& event, std::uint16_t keyCode);
     bool drawsOwnContent() const override { return true; }
     // After the font changed: drop whatever was measured with the old one.
     virtual void fontDidChange() {}
@@ -46,6 +60,7 @@ protected:
 
 private:
     bool enabled_ = true;
+    bool refusesFirstResponder_ = false;
     Action action_;
     graphics::Font font_ = graphics::Font::system(13);
 };

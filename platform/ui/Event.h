@@ -56,7 +56,7 @@ public:
     static Event key(EventType type, std::uint16_t keyCode, std::string characters,
                      std::string charactersIgnoringModifiers, std::uint32_t modifierFlags, double timestamp,
                      std::shared_ptr<Window> window, bool isARepeat = false);
-    // Precise deltas come from trackpads (points, with phases); a legacy wheel gives lines.
+    // Precise deltas come from trackpads (points, with phases); a legacy wheel gives notches.
     static Event scroll(graphics::Point locationInWindow, double deltaX, double deltaY, bool precise,
                         std::uint32_t phase, std::uint32_t momentumPhase, std::uint32_t modifierFlags,
                         double timestamp, std::shared_ptr<Window> window);
@@ -79,8 +79,9 @@ public:
     const std::string& charactersIgnoringModifiers() const { return charactersIgnoringModifiers_; }
     bool isARepeat() const { return repeat_; }
 
-    // Points for precise scrolling, lines for a legacy wheel (callers multiply by their line
-    // height); deltaX/deltaY are lines either way (a tenth of the points when precise).
+    // Points for precise scrolling; for a legacy wheel, notches (a scroll view makes each the
+    // desktop's lines per notch times its line, the pager counts them in lines of its own);
+    // deltaX/deltaY are notches either way (a tenth of the points when precise).
     double scrollingDeltaX() const { return scrollX_; }
     double scrollingDeltaY() const { return scrollY_; }
     double deltaX() const { return precise_ ? scrollX_ / 10 : scrollX_; }

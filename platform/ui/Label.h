@@ -59,6 +59,8 @@ public:
     void mouseDragged(const Event& event) override;
     void mouseUp(const Event& event) override;
     bool acceptsFirstResponder() const override { return selectable_; }
+    // Text to read and copy, not a stop of the key view loop.
+    bool canBecomeKeyView() const override { return false; }
     bool resignFirstResponder() override;
     void keyDown(const Event& event) override;
 

@@ -4,18 +4,24 @@
 #include <cmath>
 
 #include "platform/foundation/MainQueue.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/KeyCodes.h"
 
 namespace vintrel::ui {
 
 using graphics::Point;
 using graphics::Rect;
 
+namespace {
+constexpr double thumbWidth = 6, thumbMargin = 2, minimumThumbLength = 20;
+}  // namespace
+
 void ScrollView::viewDidCreate() {
     clip_ = make<ClipView>(Rect{{0, 0}, frame().size});
     clip_->setAutoresizingMask(AutoresizingMask::width | AutoresizingMask::height);
     addSubview(clip_);
-    scroller_ = View::create();
-    scroller_->layer()->setBackgroundColor(graphics::Color::black(0.35));
+    scroller_ = make<Scroller>(Rect{});
+    scroller_->scrollView_ = sharedAs<ScrollView>();
     scroller_->setHidden(true);
     addSubview(scroller_);
 }
@@ -32,6 +38,24 @@ void ScrollView::setDocumentView(const std::shared_ptr<View>& view) {
     setNeedsLayout(true);
 }
 
+void ScrollView::setHasVerticalScroller(bool has) {
+    if (has == vertical_) return;
+    vertical_ = has;
+    layout();
+}
+
+double ScrollView::lineScroll() const {
+    if (lineScroll_) return *lineScroll_;
+    return std::max(minimumLineScroll, bounds().size.height * automaticLineFraction);
+}
+
+double ScrollView::wheelNotchScroll() const { return lineScroll() * Application::shared().wheelScrollLines(); }
+
+double ScrollView::verticalPageScroll() const {
+    const double line = lineScroll();
+    return std::max(line, clip_->bounds().size.height - line);
+}
+
 Rect ScrollView::documentVisibleRect() const {
     if (!documentView()) return clip_->bounds();
     return documentView()->convertRectFrom(clip_->bounds(), clip_.get());
@@ -40,6 +64,77 @@ Rect ScrollView::documentVisibleRect() const {
 void ScrollView::scrollToPoint(Point origin) {
     clip_->setBoundsOrigin(clip_->constrainBoundsOrigin(origin));
     layout();  // the scroller follows
+}
+
+double ScrollView::verticalRange() const {
+    auto doc = documentView();
+    if (!doc) return 0;
+    return std::max(0.0, doc->frame().standardized().height() - clip_->bounds().size.height);
+}
+
+double ScrollView::verticalFraction() const {
+    auto doc = documentView();
+    const double range = verticalRange();
+    if (!doc || range <= 0) return 0;
+    const double fromBottom = (clip_->bounds().origin.y - doc->frame().standardized().minY()) / range;
+    // A flipped clip counts from the document's top, an unflipped one from its bottom.
+    return std::clamp(clip_->isFlipped() ? fromBottom : 1 - fromBottom, 0.0, 1.0);
+}
+
+void ScrollView::setVerticalFraction(double fraction) {
+    auto doc = documentView();
+    if (!doc) return;
+    fraction = std::clamp(fraction, 0.0, 1.0);
+    const double range = verticalRange();
+    const double minY = doc->frame().standardized().minY();
+    const double y = minY + range * (clip_->isFlipped() ? fraction : 1 - fraction);
+    const Point origin = clip_->bounds().origin;
+    const Point next = clip_->constrainBoundsOrigin({origin.x, y});
+    if (next != origin) clip_->setBoundsOrigin(next);
+    layout();
+}
+
+bool ScrollView::scrollTowardsEnd(double points) {
+    if (!documentView()) return false;
+    const Point origin = clip_->bounds().origin;
+    const Point next = clip_->constrainBoundsOrigin({origin.x, clip_->isFlipped() ? origin.y + points : origin.y - points});
+    if (next != origin) clip_->setBoundsOrigin(next);
+    flashScrollers();
+    return next != origin;
+}
+
+void ScrollView::scrollToBeginningOfDocument() {
+    setVerticalFraction(0);
+    flashScrollers();
+}
+
+void ScrollView::scrollToEndOfDocument() {
+    setVerticalFraction(1);
+    flashScrollers();
+}
+
+bool ScrollView::scrollDocumentRectToVisible(const Rect& rect) {
+    auto doc = documentView();
+    if (!doc) return false;
+    const Rect target = clip_->convertRectFrom(rect.standardized(), doc.get());
+    const Rect visible = clip_->bounds();
+    Point origin = visible.origin;
+    // Along each axis: the least move that brings the rect in, its start first when it is
+    // larger than the view. "Start" is the top: the low edge when flipped, the high one not.
+    auto axis = [](double lo, double hi, double viewLo, double viewHi, bool startIsLow) {
+        const double length = viewHi - viewLo;
+        if (hi - lo > length) return startIsLow ? lo : hi - length;
+        if (lo < viewLo) return lo;
+        if (hi > viewHi) return hi - length;
+        return viewLo;
+    };
+    origin.x = axis(target.minX(), target.maxX(), visible.minX(), visible.maxX(), true);
+    origin.y = axis(target.minY(), target.maxY(), visible.minY(), visible.maxY(), clip_->isFlipped());
+    const Point next = clip_->constrainBoundsOrigin(origin);
+    if (next == visible.origin) return false;
+    clip_->setBoundsOrigin(next);
+    flashScrollers();
+    return true;
 }
 
 void ScrollView::setShowsScrollersAtRest(bool shows) {
@@ -66,19 +161,9 @@ void ScrollView::flashScrollers() {
 
 void ScrollView::layout() {
     const Rect b = bounds();
-    auto doc = documentView();
-    const bool show = (scrollersVisible_ || showsAtRest_) && vertical_ && doc && doc->frame().height() > clip_->bounds().size.height;
-    scroller_->setHidden(!show);
-    if (!show) return;
-    const double visible = clip_->bounds().size.height, total = doc->frame().height();
-    const double length = std::max(20.0, b.size.height * visible / total);
-    const Rect docFrame = doc->frame().standardized();
-    double fraction = (clip_->bounds().origin.y - docFrame.minY()) / std::max(1.0, total - visible);
-    fraction = std::clamp(fraction, 0.0, 1.0);
-    if (clip_->isFlipped()) fraction = 1 - fraction;  // the scroller's top is the document's top
-    const double y = b.origin.y + fraction * (b.size.height - length);
-    scroller_->setFrame({b.maxX() - 8, y, 6, length});
-    scroller_->layer()->setCornerRadius(3);
+    scroller_->setFrame({b.maxX() - Scroller::trackWidth, b.origin.y, Scroller::trackWidth, b.size.height});
+    const bool wanted = scrollersVisible_ || showsAtRest_ || scroller_->isDraggingThumb();
+    scroller_->update(wanted && vertical_ && verticalRange() > 0);
 }
 
 void ScrollView::springBack() {
@@ -93,8 +178,10 @@ void ScrollView::scrollWheel(const Event& event) {
     const bool precise = event.hasPreciseScrollingDeltas();
     double dx = event.scrollingDeltaX(), dy = event.scrollingDeltaY();
     if (!precise) {
-        dx *= lineScroll_;
-        dy *= lineScroll_;
+        // A wheel's deltas are notches; the desktop says how many lines each one is.
+        const double notch = wheelNotchScroll();
+        dx *= notch;
+        dy *= notch;
     }
     // Positive deltas reveal what lies above and to the left.
     const Point origin = clip_->bounds().origin;
@@ -136,6 +223,84 @@ void ScrollView::scrollWheel(const Event& event) {
                       event.phase() == EventPhase::ended || event.phase() == EventPhase::cancelled;
     if (ends || !gesture) springBack();
     flashScrollers();
+}
+
+bool ScrollView::scrollForKey(const Event& event) {
+    const std::uint32_t modifiers = event.modifierFlags() &
+                                    (ModifierFlag::shift | ModifierFlag::control | ModifierFlag::option | ModifierFlag::command);
+    if (!documentView() || verticalRange() <= 0 || modifiers != 0) return false;
+    switch (event.keyCode()) {
+    case KeyCode::pageUp: scrollTowardsEnd(-verticalPageScroll()); return true;
+    case KeyCode::pageDown: scrollTowardsEnd(verticalPageScroll()); return true;
+    case KeyCode::home: scrollToBeginningOfDocument(); return true;
+    case KeyCode::end: scrollToEndOfDocument(); return true;
+    default: return false;
+    }
+}
+
+void ScrollView::keyDown(const Event& event) {
+    if (!scrollForKey(event)) View::keyDown(event);
+}
+
+// ---- Scroller
+
+void Scroller::viewDidCreate() {
+    thumbView_ = View::create();
+    thumbView_->layer()->setBackgroundColor(graphics::Color::black(0.35));
+    thumbView_->layer()->setCornerRadius(thumbWidth / 2);
+    addSubview(thumbView_);
+}
+
+void Scroller::update(bool shows) {
+    setHidden(!shows);
+    auto scroll = scrollView_.lock();
+    if (!shows || !scroll) return;
+    auto doc = scroll->documentView();
+    const Rect b = bounds();
+    const double visible = scroll->clip_->bounds().size.height;
+    const double total = std::max(visible, doc ? doc->frame().standardized().height() : visible);
+    const double length = std::min(b.size.height, std::max(minimumThumbLength, b.size.height * visible / total));
+    // Bottom-up: the thumb's top edge sits `fraction` of the free track below the track's top.
+    const double top = b.maxY() - scroll->verticalFraction() * (b.size.height - length);
+    thumb_ = {b.maxX() - thumbMargin - thumbWidth, top - length, thumbWidth, length};
+    thumbView_->setFrame(thumb_);
+}
+
+std::shared_ptr<View> Scroller::hitTest(Point point) {
+    // The whole track is the bar: the thumb is thin, and a press beside it means it.
+    if (isHidden() || !frame().standardized().contains(point)) return nullptr;
+    return sharedAs<View>();
+}
+
+double Scroller::localY(const Event& event) const { return convertPointFrom(event.locationInWindow(), nullptr).y; }
+
+void Scroller::mouseDown(const Event& event) {
+    auto scroll = scrollView_.lock();
+    if (!scroll) return;
+    const double y = localY(event);
+    if (y >= thumb_.minY() && y <= thumb_.maxY()) {
+        grab_ = thumb_.maxY() - y;
+        return;
+    }
+    // Above the thumb is towards the document's start.
+    const double page = scroll->verticalPageScroll();
+    scroll->scrollTowardsEnd(y > thumb_.maxY() ? -page : page);
+}
+
+void Scroller::mouseDragged(const Event& event) {
+    auto scroll = scrollView_.lock();
+    if (!scroll || !grab_) return;
+    const Rect b = bounds();
+    const double free = b.size.height - thumb_.height();
+    if (free <= 0) return;
+    const double top = localY(event) + *grab_;
+    scroll->setVerticalFraction((b.maxY() - top) / free);
+    scroll->flashScrollers();
+}
+
+void Scroller::mouseUp(const Event&) {
+    grab_.reset();
+    if (auto scroll = scrollView_.lock()) scroll->flashScrollers();
 }
 
 }  // namespace vintrel::ui

@@ -6,6 +6,7 @@
 #include "platform/graphics/Painter.h"
 #include "platform/graphics/Path.h"
 #include "platform/graphics/TextLine.h"
+#include "platform/ui/KeyCodes.h"
 #include "platform/ui/SystemColor.h"
 
 namespace vintrel::ui {
@@ -27,6 +28,17 @@ void SegmentedControl::mouseDown(const Event& event) {
     if (!(b.size.width > 0) || !std::isfinite(x)) return;
     const double fraction = std::clamp(x / b.size.width, 0.0, 1.0);
     const int index = std::min(int(fraction * segmentCount()), segmentCount() - 1);
+    if (index == selected_) return;
+    setSelectedSegment(index);
+    sendAction();
+}
+
+void SegmentedControl::keyDown(const Event& event) {
+    int direction = 0;
+    if (isPlainKey(event, KeyCode::rightArrow)) direction = 1;
+    else if (isPlainKey(event, KeyCode::leftArrow)) direction = -1;
+    if (direction == 0 || !isEnabled() || labels_.empty()) return Control::keyDown(event);
+    const int index = std::clamp(selected_ < 0 ? 0 : selected_ + direction, 0, segmentCount() - 1);
     if (index == selected_) return;
     setSelectedSegment(index);
     sendAction();

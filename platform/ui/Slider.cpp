@@ -9,6 +9,7 @@
 #include "platform/ui/ControlDrawing.h"
 #include "platform/graphics/Path.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/KeyCodes.h"
 
 namespace vintrel::ui {
 
@@ -69,6 +70,24 @@ void Slider::setStep(double step) {
 void Slider::setAllowsTickMarkValuesOnly(bool only) {
     ticksOnly_ = only;
     setDoubleValue(value_);
+}
+
+double Slider::keyboardStep() const {
+    if (step_ > 0) return step_;
+    if (ticks_ > 1) return (max_ - min_) / (ticks_ - 1);
+    return (max_ - min_) / 20;
+}
+
+void Slider::keyDown(const Event& event) {
+    std::optional<double> target;
+    if (isPlainKey(event, KeyCode::rightArrow) || isPlainKey(event, KeyCode::upArrow)) target = value_ + keyboardStep();
+    else if (isPlainKey(event, KeyCode::leftArrow) || isPlainKey(event, KeyCode::downArrow)) target = value_ - keyboardStep();
+    else if (isPlainKey(event, KeyCode::home)) target = min_;
+    else if (isPlainKey(event, KeyCode::end)) target = max_;
+    if (!target || !isEnabled()) return Control::keyDown(event);
+    const double before = value_;
+    setDoubleValue(*target);
+    if (value_ != before) sendAction();
 }
 
 void Slider::track(const Event& event) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <optional>
 
 #include "platform/ui/Control.h"
 
@@ -41,6 +42,11 @@ public:
 
     void mouseDown(const Event& event) override;
     void mouseDragged(const Event& event) override;
+    // The arrows move the knob a step (a tick, or a twentieth of the range on a plain
+    // track); Home and End to the ends. Each change sends the action.
+    void keyDown(const Event& event) override;
+    // What one arrow press moves the knob.
+    double keyboardStep() const;
     void draw(graphics::Painter& painter, const graphics::Rect& dirtyRect) override;
     graphics::Size intrinsicContentSize() const override { return {-1, 20}; }
 

@@ -7,6 +7,7 @@
 #include "platform/graphics/Painter.h"
 #include "platform/graphics/Path.h"
 #include "platform/ui/ControlDrawing.h"
+#include "platform/ui/KeyCodes.h"
 #include "platform/ui/SystemColor.h"
 
 namespace vintrel::ui {
@@ -33,6 +34,12 @@ void Stepper::step(int direction) {
     const double before = value_;
     setDoubleValue(next);
     if (value_ != before) sendAction();
+}
+
+void Stepper::keyDown(const Event& event) {
+    if (isPlainKey(event, KeyCode::upArrow)) return stepUp();
+    if (isPlainKey(event, KeyCode::downArrow)) return stepDown();
+    Control::keyDown(event);
 }
 
 void Stepper::mouseDown(const Event& event) {

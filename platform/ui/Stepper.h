@@ -27,6 +27,8 @@ public:
     void stepDown() { step(-1); }
 
     void mouseDown(const Event& event) override;
+    // Up and down step the value.
+    void keyDown(const Event& event) override;
     void draw(graphics::Painter& painter, const graphics::Rect& dirtyRect) override;
     graphics::Size intrinsicContentSize() const override { return {15, 22}; }
 

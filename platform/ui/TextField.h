@@ -68,6 +68,14 @@ public:
     bool isEditing() const { return editing_; }
 
     bool acceptsFirstResponder() const override { return editable_ && isEnabled(); }
+    bool focusesOnClick() const override { return true; }
+    // The caret shows where the keyboard is.
+    std::optional<FocusRingShape> focusRingShape() const override { return std::nullopt; }
+    // Whether a click in the same window outside the field, on anything that does not take the
+    // keyboard from a click (a button, empty space), ends the editing as moving the keyboard
+    // elsewhere would: for a field whose value is taken when its editing ends. Off by default.
+    bool endsEditingOnClickElsewhere() const { return endsEditingOnClickElsewhere_; }
+    void setEndsEditingOnClickElsewhere(bool ends) { endsEditingOnClickElsewhere_ = ends; }
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
     void mouseDown(const Event& event) override;
@@ -109,6 +117,7 @@ private:
     bool bezeled_ = true;
     bool editing_ = false;
     bool began_ = false;
+    bool endsEditingOnClickElsewhere_ = false;
     std::size_t dragAnchor_ = 0;
     // How far the text is scrolled left to keep the caret in view, in points.
     double scrollX_ = 0;

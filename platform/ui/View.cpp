@@ -13,6 +13,7 @@
 #include "platform/ui/AnimationContext.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewAnimator.h"
 #include "platform/ui/Window.h"
 
@@ -576,6 +577,28 @@ bool View::performKeyEquivalent(const Event& event) {
         if (!child->isHidden() && !child->refusesKeyEquivalents_ && child->performKeyEquivalent(event)) return true;
     }
     return false;
+}
+
+std::shared_ptr<ScrollView> View::enclosingScrollView() const {
+    for (auto parent = superview(); parent; parent = parent->superview())
+        if (auto scroll = std::dynamic_pointer_cast<ScrollView>(parent)) return scroll;
+    return nullptr;
+}
+
+bool View::scrollRectToVisible(const Rect& rect) {
+    bool moved = false;
+    const View* inner = this;
+    Rect area = rect;
+    for (auto scroll = enclosingScrollView(); scroll; scroll = scroll->enclosingScrollView()) {
+        if (auto doc = scroll->documentView()) {
+            moved = scroll->scrollDocumentRectToVisible(doc->convertRectFrom(area, inner)) || moved;
+            // What shows of it now, for the scroll view further out.
+            area = scroll->convertRectFrom(area, inner).intersection(scroll->bounds());
+            if (area.isNull()) break;
+            inner = scroll.get();
+        }
+    }
+    return moved;
 }
 
 void View::addTrackingArea(const std::shared_ptr<TrackingArea>& area) {

@@ -25,6 +25,7 @@ namespace vintrel::ui {
 
 class Window;
 class Menu;
+class ScrollView;
 class ViewAnimator;
 class GestureRecognizer;
 
@@ -174,6 +175,30 @@ public:
     // The mouse sequence that began on this view was taken over (by a drag recogniser): no
     // further drags or the mouse-up come; drop any pressed state.
     virtual void mouseCancelled(const Event&) {}
+
+    // ---- Keyboard focus: the key view loop (Tab and Shift+Tab; see Window::selectNextKeyView)
+    // Whether the loop stops here and gives the view the keyboard: by default the views that
+    // accept first responder.
+    virtual bool canBecomeKeyView() const { return acceptsFirstResponder(); }
+    // Whether a click gives the view the keyboard (when it accepts it). Controls take it only
+    // from the loop, so a click on a button leaves the keyboard where it was.
+    virtual bool focusesOnClick() const { return true; }
+    // A dialog drawn inside its window: while it is shown and takes key equivalents, the loop
+    // runs among its views only (the frontmost such view when several are).
+    bool isKeyViewLoopScope() const { return keyViewLoopScope_; }
+    void setKeyViewLoopScope(bool scope) { keyViewLoopScope_ = scope; }
+    // The ring drawn around the view while it has the keyboard from the loop (bounds space);
+    // nothing for a view that shows its focus itself (a field's caret) or not at all.
+    struct FocusRingShape {
+        graphics::Rect rect;
+        double cornerRadius = 0;
+    };
+    virtual std::optional<FocusRingShape> focusRingShape() const { return std::nullopt; }
+    // The nearest scroll view around the view (not the view itself); null when none.
+    std::shared_ptr<ScrollView> enclosingScrollView() const;
+    // Scrolls the scroll views around the view, innermost first, until `rect` (bounds space)
+    // shows or they can go no further; true when one moved.
+    bool scrollRectToVisible(const graphics::Rect& rect);
 
     void addTrackingArea(const std::shared_ptr<TrackingArea>& area);
     void removeTrackingArea(const std::shared_ptr<TrackingArea>& area);
@@ -349,6 +374,7 @@ private:
     std::optional<Appearance> appearance_;
     bool subtreeEnabled_ = true;
     bool refusesKeyEquivalents_ = false;
+    bool keyViewLoopScope_ = false;
     std::vector<std::string> draggedTypes_;
 
     friend class Window;

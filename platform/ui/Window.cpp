@@ -364,29 +364,6 @@ void Window::setBackgroundColor(const graphics::Color& color) {
 
 // ---- Responders
 
-std::shared_ptr<Responder> Window::firstResponder() const {
-    if (auto r = firstResponder_.lock()) return r;
-    return std::const_pointer_cast<Window>(std::static_pointer_cast<const Window>(shared_from_this()));
-}
-
-bool Window::makeFirstResponder(const std::shared_ptr<Responder>& responder) {
-    auto current = firstResponder_.lock();
-    if (current == responder) return true;
-    if (current && !current->resignFirstResponder()) return false;
-    firstResponder_.reset();
-    if (responder && responder.get() != this) {
-        if (!responder->acceptsFirstResponder() || !responder->becomeFirstResponder()) {
-            detail::accessibilityFocusMayHaveChanged(*this);
-            return false;
-        }
-        firstResponder_ = responder;
-    }
-    // The one place the keyboard focus moves inside a window: readers hear it from here.
-    if (Accessibility::focusedElement()) Accessibility::setFocusedElement(nullptr);
-    detail::accessibilityFocusMayHaveChanged(*this);
-    return true;
-}
-
 FieldEditor& Window::fieldEditor() { return *fieldEditor_; }
 
 void Window::viewLeftWindow(const View& view) {
@@ -394,6 +371,8 @@ void Window::viewLeftWindow(const View& view) {
     if (auto fr = std::dynamic_pointer_cast<View>(firstResponder_.lock()); fr && fr->isDescendantOf(view)) {
         fr->resignFirstResponder();
         firstResponder_.reset();
+        keyboardFocusShown_ = false;
+        firstResponderDidChange_.notify();
     }
     // The view holding the mouse keeps it: a drag takes it out of its superview and puts it
     // into another, and it still wants its mouse-up. Delivery checks that it is back.
@@ -627,7 +606,8 @@ void Window::dispatchMouse(const Event& event) {
         // wants that click too.
         if (!wasActive && !view->acceptsFirstMouse(event)) return;
         if (type == EventType::leftMouseDown) {
-            if (view->acceptsFirstResponder()) makeFirstResponder(view);
+            if (view->acceptsFirstResponder() && view->focusesOnClick()) makeFirstResponder(view);
+            else endEditingForClickOn(*view);
             mouseDownView_ = view;
             mouseSequenceTaken_ = false;
             forEachEnabledRecognizer(view, [&](GestureRecognizer& r) { r.mouseDown(event); });
@@ -701,11 +681,6 @@ std::shared_ptr<View> Window::capturingView(std::weak_ptr<View>& capture) const 
     return view;
 }
 
-void Window::keyDown(const Event& event) {
-    const bool commandPeriod = (event.modifierFlags() & ModifierFlag::command) && event.charactersIgnoringModifiers() == ".";
-    if (event.keyCode() == KeyCode::escape || commandPeriod) firstResponder()->cancelOperation();
-}
-
 void Window::handleInputMethod(const std::string& commit, const std::string& preedit, std::size_t preeditCursor) {
     auto client = std::dynamic_pointer_cast<TextInputClient>(firstResponder_.lock());
     if (!client) return;
@@ -773,6 +748,7 @@ void Window::displayIfNeeded() {
                            true);
         trackingDirty_ = false;
     }
+    updateFocusRing();
     frameView_->displayIfNeeded();
     if (visible_) backend_->composite(*frameView_->layer(), frame_.size);
     updating_ = false;

@@ -14,6 +14,10 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScreenCapture.h"
 
+namespace vintrel::layers {
+class Layer;
+}
+
 namespace vintrel::ui {
 
 class View;
@@ -157,6 +161,24 @@ public:
     bool makeFirstResponder(const std::shared_ptr<Responder>& responder);
     // The shared text editor of this window's text fields.
     FieldEditor& fieldEditor();
+    // Raised after every change of the first responder, whoever made it (a click, the key view
+    // loop, code, a view leaving): the one place to hear where the keyboard went.
+    foundation::Signal<>& firstResponderDidChange() { return firstResponderDidChange_; }
+
+    // ---- Key view loop (Tab and Shift+Tab reach these through keyDown)
+    // The views Tab stops at, in reading order: those that can become key view, shown and
+    // not clipped away (a scroll view's hidden part counts as shown), within the frontmost
+    // dialog that is shown (View::setKeyViewLoopScope), else within the whole window. Rows
+    // of views read left to right, rows top to bottom, each container's views together.
+    std::vector<std::shared_ptr<View>> keyViewLoop();
+    // Gives the keyboard to the view after (before) the first responder in the loop, the
+    // first (last) one when the first responder is not in it; wraps around. The view is
+    // scrolled into sight and shows its focus ring. False when no view took the keyboard.
+    bool selectNextKeyView();
+    bool selectPreviousKeyView();
+    // True while the first responder has the keyboard from the key view loop: its focus ring
+    // shows. A click or code giving the keyboard elsewhere ends it.
+    bool showsKeyboardFocus() const { return keyboardFocusShown_; }
 
     // ---- Pointer
     void invalidateCursorRectsForView(const View& view);
@@ -225,6 +247,14 @@ private:
     void rebuildCursorRects();
     void keepForTheNextShow();
     void updateSurfaceAlpha();
+    bool selectKeyView(int direction);
+    // Places (or takes away) the focus ring over the first responder, after layout.
+    void updateFocusRing();
+    // PageUp, PageDown, Home and End that no responder took scroll the scroll view under the
+    // pointer while no field has the keyboard; true when taken.
+    bool scrollViewUnderPointer(const Event& event);
+    // A click that gives no view the keyboard ends the editing of a field that asks for it.
+    void endEditingForClickOn(const View& clicked);
     void releaseKeptMemory();
     void updateTrackingAreasIfNeeded();
     ScreenBeneath& screenBeneath();
@@ -285,6 +315,9 @@ private:
     std::uint64_t appearanceObserver_ = 0;
     foundation::Signal<> didBecomeKey_;
     foundation::Signal<> didResignKey_;
+    foundation::Signal<> firstResponderDidChange_;
+    bool keyboardFocusShown_ = false;
+    std::shared_ptr<layers::Layer> focusRing_;
 };
 
 }  // namespace vintrel::ui

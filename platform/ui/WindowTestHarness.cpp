@@ -286,9 +286,9 @@ void WindowTestHarness::scroll(graphics::Point p, double dx, double dy, ScrollPh
     deliver(*window_, event);
 }
 
-void WindowTestHarness::wheel(graphics::Point p, double linesX, double linesY, std::uint32_t modifiers) {
+void WindowTestHarness::wheel(graphics::Point p, double notchesX, double notchesY, std::uint32_t modifiers) {
     const QtPosition at = qtPosition(*window_, p);
-    QWheelEvent event(at.local, at.global, QPoint(), QPoint(int(linesX * 120), int(linesY * 120)), Qt::NoButton,
+    QWheelEvent event(at.local, at.global, QPoint(), QPoint(int(notchesX * 120), int(notchesY * 120)), Qt::NoButton,
                       toQt(modifiers), Qt::NoScrollPhase, false);
     deliver(*window_, event);
 }

@@ -53,9 +53,9 @@ public:
     void systemMouseUp(graphics::Point point, int timestampMilliseconds, Button button = Button::left);
     // The pointer leaves the window.
     void mouseLeave();
-    // Precise (pixel) deltas with a phase, or a legacy wheel (angle deltas, `lines` per notch).
+    // Precise (pixel) deltas with a phase, or a legacy wheel turned by `notches` (120 of angle each).
     void scroll(graphics::Point point, double dx, double dy, ScrollPhase phase, std::uint32_t modifiers = 0);
-    void wheel(graphics::Point point, double linesX, double linesY, std::uint32_t modifiers = 0);
+    void wheel(graphics::Point point, double notchesX, double notchesY, std::uint32_t modifiers = 0);
 
     // A key by its X key symbol and X modifier state, as the X server reports it; `text` is
     // what the key types (empty: none).

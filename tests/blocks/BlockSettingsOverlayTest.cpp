@@ -143,5 +143,19 @@ TEST_F(BlockSettingsOverlayTest, HostPassesKeepTheFieldsFocusAndTheScrollOffset)
     EXPECT_TRUE(firstOf<ui::TextField>(sheet) == field);
 }
 
+// The sheet's settings scroll three lines a wheel notch, as every scroll view does.
+TEST_F(BlockSettingsOverlayTest, AWheelNotchScrollsTheSettingsThreeLines) {
+    ui::Application::shared().setWheelScrollLinesForTesting(3);
+    sheet->setOfferedHeight(420);
+    window->displayIfNeeded();
+    auto scroll = firstOf<ui::ScrollView>(sheet);
+    ASSERT_TRUE(scroll);
+    const double line = std::max(20.0, scroll->bounds().size.height / 16);
+    ASSERT_GT(scroll->documentView()->frame().height() - scroll->bounds().size.height, 3 * line);
+    harness->wheel(scroll->convertPointTo(scroll->bounds().center(), nullptr), 0, -1);
+    EXPECT_DOUBLE_EQ(scroll->documentVisibleRect().minY(), 3 * line);
+    ui::Application::shared().setWheelScrollLinesForTesting(std::nullopt);
+}
+
 }  // namespace
 }  // namespace vintrel

@@ -302,7 +302,15 @@ TEST_F(ExpandedBlockPanelTest, PublishesItsElementsAndTheCellsItBuilt) {
     EXPECT_EQ(panel->countLabel()->label().text, "2000 приложений");
     DashboardLocalization::shared().setPreference("en");
     show();
-    EXPECT_EQ(panel->scrollView()->lineScroll(), 15);
+    // A wheel notch scrolls the desktop's three lines of the view's own line (a sixteenth of
+    // its height, at least 20 points), as every scroll view does.
+    ui::Application::shared().setWheelScrollLinesForTesting(3);
+    const auto scroll = panel->scrollView();
+    const double line = std::max(20.0, scroll->bounds().size.height / 16);
+    const double before = scroll->documentVisibleRect().minY();
+    harness->wheel(centre(*scroll), 0, -2);
+    EXPECT_DOUBLE_EQ(scroll->documentVisibleRect().minY() - before, 6 * line);
+    ui::Application::shared().setWheelScrollLinesForTesting(std::nullopt);
 
     // Scrolled to the end, the last rows are built and publish.
     panel->scrollView()->scrollToPoint({0, 1e9});

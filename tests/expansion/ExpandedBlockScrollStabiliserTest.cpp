@@ -31,8 +31,10 @@ protected:
         foundation::MainQueue::drain();
         window = ui::Window::create({0, 0, 1512, 982});
         harness = std::make_unique<ui::WindowTestHarness>(window);
+        ui::Application::shared().setWheelScrollLinesForTesting(3);
     }
     void TearDown() override {
+        ui::Application::shared().setWheelScrollLinesForTesting(std::nullopt);
         stabiliser.reset();
         harness.reset();
         window->orderOut();
@@ -99,14 +101,15 @@ TEST_F(ScrollStabiliserTest, LineWheelsAreNotShrunkButPulledBack) {
     harness->wheel(inside(), 0, -60);
     ui::EventMonitor::removeMonitor(recorder);
     EXPECT_EQ(seen, -60);
-    // ...but its 900 points are pulled back to the cap, once, with one report.
+    // ...but its 2700 points (three lines of 15 a notch) are pulled back to the cap, once, with
+    // one report.
     EXPECT_DOUBLE_EQ(offset(), 3000 + 480);
     EXPECT_EQ(scrollReports, 1);
 
     // A small turn moves as it asks.
     harness->step(1);
     harness->wheel(inside(), 0, -4);
-    EXPECT_DOUBLE_EQ(offset(), 3480 + 60);
+    EXPECT_DOUBLE_EQ(offset(), 3480 + 180);
 }
 
 TEST_F(ScrollStabiliserTest, CorrectsOnlyShortlyAfterAWheelEventAndInsideTheDocument) {

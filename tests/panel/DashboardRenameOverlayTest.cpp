@@ -83,5 +83,23 @@ TEST_F(DashboardRenameOverlayTest, EscapeCancelsAndTypingFollowsTheLimit) {
     EXPECT_TRUE(saved.empty());
 }
 
+// Tab walks the field, Cancel and Save in reading order and round again; Shift+Tab walks back;
+// Space presses the button that has the keyboard.
+TEST_F(DashboardRenameOverlayTest, TabWalksTheFieldAndTheButtons) {
+    const std::vector<std::shared_ptr<ui::Responder>> order{dialog->cancelButton(), dialog->saveButton(),
+                                                             dialog->nameField()};
+    for (const auto& next : order) {
+        harness->pressKey(kTab, 0, "\t");
+        EXPECT_EQ(window->firstResponder(), next);
+    }
+    harness->pressKey(kShiftTab, kXShift);
+    EXPECT_EQ(window->firstResponder(), dialog->saveButton());
+    harness->pressKey(kShiftTab, kXShift);
+    EXPECT_EQ(window->firstResponder(), dialog->cancelButton());
+    harness->pressKey(kSpace, 0, " ");
+    EXPECT_EQ(cancels, 1);
+    EXPECT_TRUE(saved.empty());
+}
+
 }  // namespace
 }  // namespace vintrel::test

@@ -14,6 +14,9 @@
 namespace vintrel::testing {
 namespace {
 
+// X key symbols: Tab, Shift+Tab (with Shift held), Up.
+constexpr std::uint32_t kTab = 0xff09, kShiftTab = 0xfe20, kXShift = 1, kUpArrow = 0xff52;
+
 class DisplayTabsTest : public OverlayTest {
 protected:
     // Drags `slider`'s knob from where it stands to its `fraction` of the track in small moves.
@@ -148,6 +151,55 @@ TEST_F(DisplayTabsTest, EveryAppearanceSliderAtItsEndsWritesItsFieldAndLeavesThe
             EXPECT_FALSE(overlay->statusMessage()) << rows[i].text;
         }
     }
+}
+
+// Tab goes from Columns to Rows (the steppers are no stops: the arrows step the field) and
+// takes what was typed as Return does; a click elsewhere takes it too, and a value the copy
+// refuses shows its message then.
+TEST_F(DisplayTabsTest, TabMovesFromColumnsToRowsTakingWhatWasTyped) {
+    inputs.currentSettings.gridSize = {9, 6};
+    openOn(DashboardSettingsTab::interface);
+    const auto& tab = overlay->interface();
+    reveal(*tab.columns);
+    window->makeKeyWindow();  // so a click acts rather than only bringing the window forward
+    window->makeFirstResponder(tab.columns->field());
+    harness->typeText("8");
+    harness->pressKey(kTab, 0, "\t");
+    settle();
+    EXPECT_EQ(window->firstResponder(), tab.rows->field());
+    EXPECT_EQ(working().gridSize, (GridSize{8, 6}));
+    harness->pressKey(kUpArrow);
+    EXPECT_EQ(working().gridSize, (GridSize{8, 7}));
+    harness->pressKey(kShiftTab, kXShift);
+    EXPECT_EQ(window->firstResponder(), tab.columns->field());
+
+    harness->typeText("40");
+    click(*tab.preview);
+    EXPECT_EQ(window->firstResponder(), window) << "the click took the keyboard away";
+    EXPECT_EQ(working().gridSize, (GridSize{40, 7}));
+    EXPECT_EQ(overlay->statusMessage(), "Each dimension must be from 1 to 32.");
+}
+
+// A notch of the wheel scrolls a tab three lines of a sixteenth of its height: the long
+// Appearance tab is scrolled to its end within 25 notches.
+TEST_F(DisplayTabsTest, TheWheelScrollsTheAppearanceTabToItsEndWithin25Notches) {
+    ui::Application::shared().setWheelScrollLinesForTesting(3);
+    openOn(DashboardSettingsTab::appearance);
+    const auto scroll = overlay->appearance().scroll;
+    const graphics::Point over = centre(*scroll);
+    const double line = std::max(20.0, scroll->bounds().size.height / 16);
+    const auto top = [&] { return scroll->documentVisibleRect().minY(); };
+    harness->wheel(over, 0, -1);
+    EXPECT_DOUBLE_EQ(top(), 3 * line);
+    int notches = 1;
+    const double end = scroll->documentView()->frame().height() - scroll->documentVisibleRect().height();
+    while (top() < end && notches < 100) {
+        harness->wheel(over, 0, -1);
+        ++notches;
+    }
+    EXPECT_DOUBLE_EQ(top(), end);
+    EXPECT_LE(notches, 25);
+    ui::Application::shared().setWheelScrollLinesForTesting(std::nullopt);
 }
 
 TEST_F(DisplayTabsTest, TheToolbarRowFollowsTheFontAndTheDefaultsShow) {

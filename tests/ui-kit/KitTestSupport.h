@@ -21,6 +21,9 @@ namespace vintrel::test {
 
 inline constexpr std::uint32_t kEscape = 0xff1b;
 inline constexpr std::uint32_t kReturn = 0xff0d;
+// Tab, and Shift+Tab as X reports it (its own key symbol, Shift held).
+inline constexpr std::uint32_t kTab = 0xff09, kShiftTab = 0xfe20, kXShift = 1;
+inline constexpr std::uint32_t kSpace = 0x20;
 
 // Each test starts in English, the light appearance, its own defaults, the manual clock and a
 // drained main queue, with a visible 1000 × 700 window.

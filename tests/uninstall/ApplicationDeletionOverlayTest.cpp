@@ -157,6 +157,25 @@ TEST_F(ApplicationDeletionOverlayTest, ScansOnceShownAndTicksEveryRow) {
     EXPECT_TRUE(sheet->moveButton()->isEnabled());
 }
 
+// The list of found items scrolls three lines a wheel notch, and to its end on End while the
+// pointer is over it.
+TEST_F(ApplicationDeletionOverlayTest, TheListScrollsByTheWheelAndTheKeys) {
+    ui::Application::shared().setWheelScrollLinesForTesting(3);
+    for (int i = 0; i < 30; ++i)
+        found.push_back({url("/home/u/.cache/item" + std::to_string(i), true), "Caches", true, false, 10});
+    scanned();
+    const auto scroll = sheet->list()->enclosingScrollView();
+    ASSERT_TRUE(scroll);
+    const double line = std::max(20.0, scroll->bounds().size.height / 16);
+    const auto top = [&] { return scroll->documentVisibleRect().minY(); };
+    harness->wheel(centre(*scroll), 0, -1);
+    EXPECT_DOUBLE_EQ(top(), 3 * line);
+    harness->mouseMoved(centre(*scroll));
+    harness->pressKey(0xff57);  // End
+    EXPECT_DOUBLE_EQ(top(), scroll->documentView()->frame().height() - scroll->documentVisibleRect().height());
+    ui::Application::shared().setWheelScrollLinesForTesting(std::nullopt);
+}
+
 TEST_F(ApplicationDeletionOverlayTest, MovesTheTickedRowsBundleLastAndReportsOnce) {
     struct Case {
         const char* what;

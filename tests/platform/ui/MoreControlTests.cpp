@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "UiTestSupport.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/GlassEffectView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -201,6 +203,11 @@ protected:
         scroll->setDocumentView(document);
         window->contentView()->addSubview(scroll);
         scroll->contentView()->boundsDidChangeSignal().connect([this] { ++boundsChanges; });
+        Application::shared().setWheelScrollLinesForTesting(3);
+    }
+    void TearDown() override {
+        Application::shared().setWheelScrollLinesForTesting(std::nullopt);
+        UiTest::TearDown();
     }
     double y() const { return scroll->contentView()->bounds().origin.y; }
     std::unique_ptr<WindowTestHarness> harness;
@@ -209,10 +216,57 @@ protected:
     int boundsChanges = 0;
 };
 
-TEST_F(ScrollTest, LegacyWheelsScrollByLinesAndStopAtTheEdges) {
+// A wheel notch scrolls the desktop's lines per notch times the view's line: a sixteenth of
+// its height and at least 20 points unless the view sets one; a touchpad scrolls its points.
+struct WheelCase {
+    const char* name;
+    int linesPerNotch;
+    double viewHeight;
+    std::optional<double> lineScroll;
+    bool flippedDocument;
+    double notches;  // legacy wheel notches (negative: towards the end); 0 for the precise delta
+    double precisePoints;
+    double scrolled;  // towards the document's end
+};
+
+class WheelDistance : public UiTest, public ::testing::WithParamInterface<WheelCase> {};
+
+TEST_P(WheelDistance, ANotchScrollsTheDesktopsLinesTimesTheViewsLine) {
+    const WheelCase& c = GetParam();
+    Application::shared().setWheelScrollLinesForTesting(c.linesPerNotch);
+    auto harness = makeHarness({400, 800});
+    auto scroll = ScrollView::create({0, 0, 200, c.viewHeight});
+    scroll->setLineScroll(c.lineScroll);
+    auto document = c.flippedDocument ? std::shared_ptr<View>(StackView::create(StackView::Orientation::vertical))
+                                      : View::create();
+    document->setFrame({0, 0, 200, 5000});
+    scroll->setDocumentView(document);
+    window->contentView()->addSubview(scroll);
+    const double start = scroll->documentVisibleRect().origin.y;
+    if (c.notches != 0) harness->wheel({50, 50}, 0, c.notches);
+    else harness->scroll({50, 50}, 0, -c.precisePoints, WindowTestHarness::ScrollPhase::changed);
+    const double moved = scroll->documentVisibleRect().origin.y - start;
+    EXPECT_DOUBLE_EQ(c.flippedDocument ? moved : -moved, c.scrolled);
+    Application::shared().setWheelScrollLinesForTesting(std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, WheelDistance,
+    ::testing::Values(
+        // A short view's line is the 20-point minimum; a tall one's a sixteenth of it.
+        WheelCase{"ShortView", 3, 100, std::nullopt, false, -1, 0, 60},
+        WheelCase{"TallView", 3, 560, std::nullopt, false, -1, 0, 105},
+        WheelCase{"FlippedStackDocument", 3, 560, std::nullopt, true, -2, 0, 210},
+        WheelCase{"OneLinePerNotch", 1, 100, std::nullopt, true, -1, 0, 20},
+        WheelCase{"FiveLinesPerNotch", 5, 100, std::nullopt, false, -1, 0, 100},
+        WheelCase{"ALineOfItsOwn", 3, 560, 15.0, true, -1, 0, 45},
+        WheelCase{"TouchpadPoints", 3, 560, std::nullopt, true, 0, 7, 7}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ScrollTest, AWheelStopsAtTheEdges) {
     EXPECT_EQ(y(), 400);
-    harness->wheel({50, 50}, 0, -3);  // toward the bottom of the document
-    EXPECT_EQ(y(), 370);
+    harness->wheel({50, 50}, 0, -1);  // towards the bottom of the document: 3 lines of 20
+    EXPECT_EQ(y(), 340);
     harness->wheel({50, 50}, 0, 10);  // back past the top: stops there
     EXPECT_EQ(y(), 400);
     EXPECT_EQ(boundsChanges, 2);
@@ -236,6 +290,68 @@ TEST_F(ScrollTest, ScrollersShownAtRestStayWhileTheDocumentOverflows) {
     scroll->setNeedsLayout(true);
     window->displayIfNeeded();
     EXPECT_FALSE(scroll->isVerticalScrollerShown());
+}
+
+// The scroller is a scroll bar: its thumb drags the document (half way down the free track is
+// half way through it), a press in the track beside the thumb moves a page (the view less a
+// line) towards the press, and a hidden scroller takes no clicks.
+TEST_F(ScrollTest, TheScrollersThumbDragsAndItsTrackPages) {
+    scroll->setShowsScrollersAtRest(true);
+    window->displayIfNeeded();
+    ASSERT_EQ(scroll->verticalScroller()->thumbFrame(), (Rect{4, 80, 6, 20}));  // a fifth of the track, at its top
+    harness->click({194, 10});
+    EXPECT_EQ(y(), 320);
+    harness->click({194, 95});  // above the thumb, now lower
+    EXPECT_EQ(y(), 400);
+
+    harness->mouseDown({194, 90});  // 10 points below the thumb's top edge
+    harness->mouseDragged({194, 70});
+    EXPECT_EQ(y(), 300);  // the thumb's top 20 points down the 80 it can go: a quarter of 400
+    harness->mouseDragged({194, -500});
+    EXPECT_EQ(y(), 0);
+    harness->mouseUp({194, -500});
+    EXPECT_FALSE(scroll->verticalScroller()->isDraggingThumb());
+
+    scroll->setShowsScrollersAtRest(false);
+    harness->step(1);
+    ASSERT_FALSE(scroll->isVerticalScrollerShown());
+    auto behind = RecordingView::create({0, 0, 200, 500});
+    scroll->setDocumentView(behind);
+    harness->click({194, 10});
+    EXPECT_EQ(behind->log, (std::vector<std::string>{"down", "up"})) << "a hidden scroller lets the click through";
+}
+
+// PageUp, PageDown, Home and End scroll the view around the view that has the keyboard, and,
+// while nothing does, the one under the pointer; not while a field elsewhere has it.
+TEST_F(ScrollTest, ScrollKeysScrollTheFocusedViewOrTheOneUnderThePointer) {
+    constexpr std::uint32_t pageDown = 0xff56, pageUp = 0xff55, home = 0xff50, end = 0xff57;
+    auto button = Button::create("Go");
+    button->setFrame({10, 460, 60, 22});
+    document->addSubview(button);
+    ASSERT_TRUE(window->makeFirstResponder(button));
+    harness->pressKey(pageDown);
+    EXPECT_EQ(y(), 320);  // a page: the view less a line of 20
+    harness->pressKey(end);
+    EXPECT_EQ(y(), 0);
+    harness->pressKey(pageUp);
+    EXPECT_EQ(y(), 80);
+    harness->pressKey(home);
+    EXPECT_EQ(y(), 400);
+
+    window->makeFirstResponder(nullptr);
+    harness->mouseMoved({300, 50});  // beside the scroll view
+    harness->pressKey(pageDown);
+    EXPECT_EQ(y(), 400);
+    harness->mouseMoved({50, 50});
+    harness->pressKey(pageDown);
+    EXPECT_EQ(y(), 320);
+
+    auto field = TextField::create({250, 200, 100, 22}, "text");
+    window->contentView()->addSubview(field);
+    ASSERT_TRUE(window->makeFirstResponder(field));
+    harness->pressKey(pageDown);
+    harness->pressKey(end);
+    EXPECT_EQ(y(), 320) << "the field has the keyboard";
 }
 
 TEST_F(ScrollTest, TrackpadScrollingStretchesPastTheEdgeAndSpringsBack) {

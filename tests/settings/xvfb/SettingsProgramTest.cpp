@@ -42,6 +42,12 @@ constexpr int middleX = 756;
 constexpr int interfaceTabX = 756;         // the middle one of the three tab buttons
 constexpr int darknessRowY = cardTop + 495;
 constexpr int darknessTrackLeft = 645, darknessTrackRight = 993;
+// With four tabs (Appearance offered): their buttons' middles.
+constexpr int fourTabsInterfaceX = 696, fourTabsAppearanceX = 814;
+// The content area's scroller: its thumb's middle and the track's ends.
+constexpr int thumbX = 1051, trackTop = cardTop + 75, trackBottom = trackTop + 560;
+// The Columns field of the Interface tab, on the line of the two grid fields.
+constexpr int columnsFieldX = 496, gridFieldsY = 350;
 
 template <typename T>
 using Reply = std::unique_ptr<T, decltype(&std::free)>;
@@ -53,9 +59,8 @@ public:
     }
     ~Pixels() { xcb_disconnect(connection_); }
 
-    // The average brightness (0 to 255) of a 40 × 8 strip centred on (x, y).
-    double brightness(int x, int y) {
-        const int w = 40, h = 8;
+    // The average brightness (0 to 255) of a `w` × `h` strip centred on (x, y).
+    double brightness(int x, int y, int w = 40, int h = 8) {
         Reply<xcb_get_image_reply_t> image(
             xcb_get_image_reply(connection_,
                                 xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, screen_->root, std::int16_t(x - w / 2),
@@ -151,7 +156,7 @@ protected:
     }
     // A first launch makes the document; then the setup is taken as done, start at login is
     // off, and the launcher opens with its settings window on General.
-    void openSettingsPastSetup(Pixels& screen) {
+    void openSettingsPastSetup(Pixels& screen, bool withAppearance = false) {
         ASSERT_TRUE(start());
         ASSERT_TRUE(await([&] { return fs::exists(documentPath()); }));
         EXPECT_EQ(terminate(), 0);
@@ -164,7 +169,13 @@ protected:
         toggle();
         // The toolbar has risen once its settings button stands out from the background.
         ASSERT_TRUE(await([&] { return screen.brightness(settingsButtonX, settingsButtonY) > 35; }));
-        ASSERT_TRUE(clickUntil([&] { click(settingsButtonX, settingsButtonY); }, [&] { return screen.isCard(middleX, 480); }));
+        // Alt held while opening offers the Appearance tab.
+        const auto open = [&] {
+            if (!withAppearance) return click(settingsButtonX, settingsButtonY);
+            return xdotool({"keydown", "alt", "mousemove", std::to_string(settingsButtonX), std::to_string(settingsButtonY),
+                            "click", "1", "keyup", "alt"});
+        };
+        ASSERT_TRUE(clickUntil(open, [&] { return screen.isCard(middleX, 480); }));
         ASSERT_TRUE(await([&] { return screen.isCard(middleX, cardTop + 8); }));
     }
     bool click(int x, int y) { return xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"}); }
@@ -238,6 +249,33 @@ TEST_F(SettingsProgramTest, DraggingTheDarknessDarkensTheLauncherAtOnceAndOneUnd
     xdotool({"key", "ctrl+z"});
     EXPECT_TRUE(await([&] { return std::abs(screen.brightness(launcherX, launcherY) - before) < 2; }));
     EXPECT_TRUE(await([&] { return stores("glassDarkness", 0.45); }));
+    EXPECT_EQ(terminate(), 0);
+}
+
+// With the Appearance tab offered, 25 notches of the wheel scroll it to its end (its scroller's
+// thumb reaches the foot of the track); on the Interface tab, Tab takes the keyboard from
+// Columns to Rows, taking what was typed into Columns.
+TEST_F(SettingsProgramTest, TheWheelScrollsTheAppearanceTabToItsEndAndTabGoesFromColumnsToRows) {
+    Pixels screen(server_.display());
+    ASSERT_NO_FATAL_FAILURE(openSettingsPastSetup(screen, true));
+    // The scroller's thumb, dark over the light card, at the right edge of the content area.
+    const auto thumbAt = [&](int y) { return screen.brightness(thumbX, y, 4, 8) < 190; };
+    ASSERT_TRUE(clickUntil([&] { click(fourTabsAppearanceX, tabBarY); }, [&] { return thumbAt(trackTop + 10); }));
+    ASSERT_FALSE(thumbAt(trackBottom - 8));
+    xdotool({"mousemove", std::to_string(middleX), "500"});
+    xdotool({"click", "--repeat", "25", "--delay", "30", "5"});
+    EXPECT_TRUE(await([&] { return thumbAt(trackBottom - 8) && !thumbAt(trackTop + 10); }))
+        << "25 notches did not reach the end";
+
+    ASSERT_TRUE(clickUntil([&] { click(fourTabsInterfaceX, tabBarY); }, [&] { return !thumbAt(trackBottom - 8); }));
+    ASSERT_TRUE(click(columnsFieldX, gridFieldsY));
+    // The standard grid is 7 by 5: the whole number is typed over, then Tab goes on to Rows.
+    xdotool({"key", "ctrl+a", "8", "Tab", "6", "Return"});
+    EXPECT_TRUE(await([&] {
+        const auto json = nlohmann::json::parse(std::ifstream(documentPath()), nullptr, false);
+        if (!json.is_object() || !json.contains("settings") || !json["settings"].contains("gridSize")) return false;
+        return json["settings"]["gridSize"] == nlohmann::json{{"columns", 8}, {"rows", 6}};
+    })) << "the grid size typed into Columns, then after Tab into Rows, was not stored";
     EXPECT_EQ(terminate(), 0);
 }
 
