@@ -65,7 +65,12 @@ std::string title(const DashboardShortcut& shortcut) {
         result += "Shift+";
     if (shortcut.modifiers & DashboardShortcut::control)
         result += "Super+";
-    result += englishKeyLabel(shortcut.keyCode).value_or(shortcut.key);
+    // Space's label is the space it types, which reads as nothing after the last "+": the key
+    // is named, as this desktop names it, whichever label the shortcut was stored with.
+    if (shortcut.keyCode == spaceKeyCode)
+        result += "Space";
+    else
+        result += englishKeyLabel(shortcut.keyCode).value_or(shortcut.key);
     return result;
 }
 

@@ -17,8 +17,12 @@ inline constexpr std::uint64_t controlFlag = 1ull << 18;
 inline constexpr std::uint64_t optionFlag = 1ull << 19;
 inline constexpr std::uint64_t commandFlag = 1ull << 20;
 
-// "Ctrl+", "Alt+", "Shift+", "Super+" in that order for the set bits, then the English label of
-// the key code, or the stored label for a key the table does not know.
+// The key code of Space, whose stored label is " ".
+inline constexpr std::uint32_t spaceKeyCode = 49;
+
+// "Ctrl+", "Alt+", "Shift+", "Super+" in that order for the set bits, then "Space" for Space,
+// else the English label of the key code, or the stored label for a key the table does not
+// know.
 std::string title(const DashboardShortcut& shortcut);
 
 // The English label of a key code, from the fixed table of 87 keys.

@@ -136,8 +136,11 @@ void RecorderButton::keyDown(const ui::Event& event) {
         endRecording();
         return;
     }
-    const bool plainDelete = event.keyCode() == ui::KeyCode::deleteKey &&
-                             (event.modifierFlags() & ui::ModifierFlag::deviceIndependentFlagsMask) == 0;
+    // Backspace and the PC keyboard's Delete both stand for the design's Delete key; Delete
+    // comes with the function-key flag, which is no modifier the user holds.
+    const std::uint32_t held = event.modifierFlags() & ui::ModifierFlag::deviceIndependentFlagsMask;
+    const bool plainDelete = (event.keyCode() == ui::KeyCode::deleteKey && held == 0) ||
+                             (event.keyCode() == ui::KeyCode::forwardDelete && (held & ~ui::ModifierFlag::function) == 0);
     if (!plainDelete) {
         recorded = DashboardShortcutFormat::fromKeyEvent(event.keyCode(), event.modifierFlags(),
                                                          event.charactersIgnoringModifiers());

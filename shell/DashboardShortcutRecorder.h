@@ -24,8 +24,8 @@ public:
 
     // A push button that, once clicked, listens for the next chord. While it records the global
     // hot key is held back (so the current shortcut can be typed again); a chord with Command,
-    // Option or Control and a labelled key is recorded, Escape cancels, a plain Delete clears, any
-    // other key is swallowed and recording goes on. Recording ends (and the hot key resumes) on any
+    // Option or Control and a labelled key is recorded, Escape cancels, a plain Backspace or
+    // Delete clears, any other key is swallowed and recording goes on. Recording ends (and the hot key resumes) on any
     // of those, when the button resigns first responder, when it moves to another window or out of
     // its window, and through endRecording() / endAllRecordings().
     //

@@ -72,7 +72,7 @@ TEST_F(DashboardHotKeyTest, ARefusedShortcutLeavesNoRegistrationAndLogsOnce) {
     EXPECT_FALSE(hotKey.configure(controlOptionSpace));
     EXPECT_FALSE(hotKey.isRegistered());
     EXPECT_EQ(system->chord, std::nullopt) << "not even the previous shortcut";
-    EXPECT_EQ(logLines, std::vector<std::string>{"Vintrel shortcut Alt+Super+  could not be registered: 10"});
+    EXPECT_EQ(logLines, std::vector<std::string>{"Vintrel shortcut Alt+Super+Space could not be registered: 10"});
     EXPECT_EQ(hotKey.requestedShortcut(), controlOptionSpace);
 }
 

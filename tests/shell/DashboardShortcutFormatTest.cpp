@@ -17,7 +17,9 @@ TEST(DashboardShortcutFormat, TitlesPutModifiersInFixedOrderThenTheTableLabel) {
         std::string title;
     };
     const Case cases[] = {
-        {{49, ctl | opt, " "}, "Alt+Super+ "},                      // Control-Option-Space
+        {{49, ctl | opt, " "}, "Alt+Super+Space"},                  // Control-Option-Space, as recorded
+        {{49, cmd | opt, "Space"}, "Ctrl+Alt+Space"},                // as a hand-written document holds it
+        {{49, cmd | opt, "x"}, "Ctrl+Alt+Space"},
         {{37, cmd | sft, "L"}, "Ctrl+Shift+L"},                      // Command-Shift-L
         {{0, cmd | opt | ctl | sft, "A"}, "Ctrl+Alt+Shift+Super+A"},
         {{50, cmd, "§"}, "Ctrl+`"},                                  // the table wins over the stored key

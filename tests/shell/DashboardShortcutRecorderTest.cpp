@@ -15,7 +15,7 @@ namespace {
 using RecorderButton = DashboardShortcutRecorder::RecorderButton;
 
 // X key symbols and modifier states, as the server reports them.
-constexpr std::uint32_t xEscape = 0xff1b, xBackSpace = 0xff08, xShift = 1, xControl = 4, xAlt = 8;
+constexpr std::uint32_t xEscape = 0xff1b, xBackSpace = 0xff08, xDelete = 0xffff, xShift = 1, xControl = 4, xAlt = 8;
 
 // The display's side of the hot key: which chord it holds now.
 class RecordingHotKey final : public system::HotKey {
@@ -86,6 +86,8 @@ TEST_F(DashboardShortcutRecorderTest, KeysWhileRecording) {
         {"plain Delete clears", xBackSpace, 0, "\b", false, std::optional<DashboardShortcut>()},
         {"Shift-Delete neither clears nor records", xBackSpace, xShift, "\b", true, std::nullopt},
         {"Option-Delete has no label", xBackSpace, xAlt, "\b", true, std::nullopt},
+        {"the PC keyboard's Delete clears too", xDelete, 0, "", false, std::optional<DashboardShortcut>()},
+        {"Shift and that Delete neither clear nor record", xDelete, xShift, "", true, std::nullopt},
         {"a plain letter is no shortcut", 'a', 0, "a", true, std::nullopt},
         {"Shift alone is no shortcut", 'L', xShift, "L", true, std::nullopt},
         {"a chord is recorded", 'L', xControl | xShift, "", false, commandShiftL},
@@ -116,6 +118,26 @@ TEST_F(DashboardShortcutRecorderTest, KeysWhileRecording) {
             EXPECT_EQ(button->title(), "Press shortcut");
             harness.pressKey(xEscape);
         }
+    }
+}
+
+// A recorded Space reads as the same chord read from a document does.
+TEST_F(DashboardShortcutRecorderTest, ARecordedSpaceReadsAsAStoredOne) {
+    struct Case {
+        const char* name;
+        std::string storedKey;
+    };
+    for (const Case& c : {Case{"as recorded", " "}, Case{"as a hand-written document holds it", "Space"}}) {
+        SCOPED_TRACE(c.name);
+        harness.click({100, 41});
+        harness.keyDown(' ', xControl | xAlt, " ");
+        const DashboardShortcut stored{49, DashboardShortcut::command | DashboardShortcut::option, c.storedKey};
+        ASSERT_EQ(changes.size(), 1u);
+        EXPECT_EQ(changes[0], (DashboardShortcut{49, stored.modifiers, " "}));  // stored as the design stores it
+        EXPECT_EQ(button->title(), "Ctrl+Alt+Space");
+        button->setShortcut(stored);
+        EXPECT_EQ(button->idleTitle(), "Ctrl+Alt+Space");
+        changes.clear();
     }
 }
 
