@@ -44,7 +44,9 @@ void PanelFlows::dismissSettings(std::function<void()> completion) {
 }
 
 void PanelFlows::saveSettings(const DashboardSettings& settings) {
-    const auto result = PanelSettingsSaving::save(store(), services_.resolvedHotKey(), settings);
+    // A slider's edits fold into one undo step by the times its input events were made at.
+    const auto result = PanelSettingsSaving::save(store(), services_.resolvedHotKey(), settings,
+                                                  {.inputTime = environment_.inputTime ? environment_.inputTime() : std::nullopt});
     if (result.error) {
         state_.settingsError = result.error;
         changed();

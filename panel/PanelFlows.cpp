@@ -32,6 +32,7 @@ PanelFlows::Environment PanelFlows::Environment::standard(std::function<void()> 
     environment.uptime = [] { return foundation::Clock::shared()->uptime(); };
     environment.doubleClickInterval = [] { return ui::Event::doubleClickInterval(); };
     environment.modifierFlags = [] { return ui::Event::currentModifierFlags(); };
+    environment.inputTime = [] { return ui::Event::currentInputTime(); };
     return environment;
 }
 

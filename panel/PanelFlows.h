@@ -51,6 +51,8 @@ public:
         std::function<double()> uptime;
         std::function<double()> doubleClickInterval;
         std::function<std::uint32_t()> modifierFlags;
+        // The window system's time of the input being handled now (ui::Event::inputTime), if any.
+        std::function<std::optional<double>()> inputTime;
 
         // The platform's own: the dialog transition, the spring, the shared clock, the event
         // system. `setNeedsUpdate` and `updateNow` stay the caller's.

@@ -8,7 +8,8 @@
 namespace vintrel {
 
 PanelSettingsSaving::Result PanelSettingsSaving::save(DashboardStore& store, DashboardHotKey& hotKey,
-                                                      const DashboardSettings& settings) {
+                                                      const DashboardSettings& settings,
+                                                      const DashboardStore::SettingsEditTiming& timing) {
     const std::optional<DashboardShortcut> stored = store.document().settings.shortcut;
     Result result;
     result.shortcutChanged = stored != settings.shortcut;
@@ -20,7 +21,7 @@ PanelSettingsSaving::Result PanelSettingsSaving::save(DashboardStore& store, Das
         result.registrationFailed = true;
     }
     try {
-        store.updateSettings(copy);
+        store.updateSettings(copy, timing);
     } catch (...) {
         // Whatever was tried, the shortcut in force is the stored one again.
         hotKey.configure(stored);

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "document/DashboardSettings.h"
+#include "store/DashboardStore.h"
 
 namespace vintrel {
 
 class DashboardHotKey;
-class DashboardStore;
 
 // Saving a settings value with the global shortcut registered first, so that a shortcut the
 // system refuses never reaches the stored document.
@@ -23,8 +23,9 @@ struct Result {
 };
 
 // Registers a changed shortcut (falling back to the stored one when refused), then hands the
-// settings to the store. An unchanged shortcut leaves the hot key alone.
-Result save(DashboardStore& store, DashboardHotKey& hotKey, const DashboardSettings& settings);
+// settings to the store with `timing`. An unchanged shortcut leaves the hot key alone.
+Result save(DashboardStore& store, DashboardHotKey& hotKey, const DashboardSettings& settings,
+            const DashboardStore::SettingsEditTiming& timing = {});
 
 // What the first-launch settings block shows after `requested` was saved: the settings error,
 // or the shortcut message when the requested shortcut is not the one stored now.

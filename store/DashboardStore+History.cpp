@@ -33,7 +33,8 @@ std::optional<std::string> DashboardStore::changedSettingsField(const DashboardS
     return std::string(changed.front());
 }
 
-void DashboardStore::recordHistory(DashboardDocument before, const DashboardDocument& after, bool coalescesSettings) {
+void DashboardStore::recordHistory(DashboardDocument before, const DashboardDocument& after, bool coalescesSettings,
+                                   const SettingsEditTiming& timing) {
     if (before == after) return;
     const std::optional<std::string> field =
         coalescesSettings ? changedSettingsField(before.settings, after.settings) : std::nullopt;
@@ -41,15 +42,20 @@ void DashboardStore::recordHistory(DashboardDocument before, const DashboardDocu
 
     if (field && !undoStack_.empty()) {
         HistoryEntry& last = undoStack_.back();
-        if (last.settingsField == field && now - last.timestamp < settingsCoalescingInterval && last.after == before) {
+        // Two input times are compared with each other (a wrapped clock gives a negative gap,
+        // which folds nothing); an edit without one is timed by when it was handled.
+        const bool byInput = last.inputTime && timing.inputTime;
+        const double gap = byInput ? *timing.inputTime - *last.inputTime : now - last.timestamp;
+        if (last.settingsField == field && gap >= 0 && gap < settingsCoalescingInterval && last.after == before) {
             // The window slides: a slider moved without a pause stays one step.
             last.after = after;
             last.timestamp = now;
+            last.inputTime = timing.inputTime;
             redoStack_.clear();
             return;
         }
     }
-    pushHistoryEntry(HistoryEntry{std::move(before), after, field, now, std::nullopt});
+    pushHistoryEntry(HistoryEntry{std::move(before), after, field, now, std::nullopt, timing.inputTime});
     redoStack_.clear();
 }
 

@@ -18,7 +18,7 @@ void DashboardStore::setLaunchAtLogin(bool enabled) {
     if (after == before) return;
 
     pushHistoryEntry(HistoryEntry{document(), document(), std::nullopt, foundation::Clock::shared()->uptime(),
-                                  ExternalHistoryChange{before, after}});
+                                  ExternalHistoryChange{before, after}, std::nullopt});
     redoStack_.clear();
     lastHistoryError_.set(std::nullopt);
 }

@@ -80,7 +80,7 @@ GridSize DashboardStore::minimumGlobalGridSize() const {
     return minimum;
 }
 
-void DashboardStore::updateSettings(const DashboardSettings& settings) {
+void DashboardStore::updateSettings(const DashboardSettings& settings, const SettingsEditTiming& timing) {
     assertMainThread();
     const DashboardDocument& previous = document();
 
@@ -102,7 +102,7 @@ void DashboardStore::updateSettings(const DashboardSettings& settings) {
         assignDocument(previous);
         return;
     }
-    commit(std::move(candidate), true);
+    commit(std::move(candidate), true, true, timing);
 }
 
 }  // namespace vintrel

@@ -123,7 +123,8 @@ void DashboardStore::assignDocument(DashboardDocument document) {
     if (settingsChanged && settingsDidChange_) settingsDidChange_(document_.value().settings);
 }
 
-void DashboardStore::commit(DashboardDocument candidate, bool preservesSettingsGridLayout, bool recordsHistory) {
+void DashboardStore::commit(DashboardDocument candidate, bool preservesSettingsGridLayout, bool recordsHistory,
+                            const SettingsEditTiming& timing) {
     assertMainThread();
     std::optional<DashboardDocument> previous;
     if (recordsHistory) previous = document();
@@ -131,7 +132,7 @@ void DashboardStore::commit(DashboardDocument candidate, bool preservesSettingsG
     const bool layoutChanged = candidate.pages != document().pages || candidate.blocks != document().blocks;
     assignDocument(std::move(candidate));
     if (!preservesSettingsGridLayout && layoutChanged) rebaseSettingsGridLayout();
-    if (previous) recordHistory(std::move(*previous), document(), preservesSettingsGridLayout);
+    if (previous) recordHistory(std::move(*previous), document(), preservesSettingsGridLayout, timing);
     scheduleSave();
 }
 

@@ -60,6 +60,8 @@ public:
         std::optional<std::string> settingsField;  // the one settings field a coalescable step changed
         double timestamp = 0;                       // uptime when recorded or last extended
         std::optional<ExternalHistoryChange> externalChange;  // launch at login; before == after then
+        // The input time of the edit that recorded or last extended it (see SettingsEditTiming).
+        std::optional<double> inputTime;
         friend bool operator==(const HistoryEntry&, const HistoryEntry&) = default;
     };
 
@@ -240,11 +242,20 @@ public:
     // --- Settings edits ---------------------------------------------------------------------
     // (DashboardStore+Settings.cpp)
 
-    // Commits a complete settings value as one undoable step (a burst of edits of one field
-    // folds into one). A new grid size re-flows the pages from the settings-session baseline
-    // when a session is open. Throws invalidGridSize, gridWouldClipItems or a validation
-    // error, and then changes nothing.
-    void updateSettings(const DashboardSettings& settings);
+    // When a settings edit was made, for the folding of a burst of edits.
+    struct SettingsEditTiming {
+        // The time the window system gave the input event that made the edit, in seconds on
+        // its own clock; none for an edit no input event made. A program that stalls handles
+        // the events of one slider drag seconds apart, but they keep the times they were made at.
+        std::optional<double> inputTime;
+    };
+
+    // Commits a complete settings value as one undoable step: edits of one field less than
+    // settingsCoalescingInterval apart fold into one, timed by their input times when both
+    // have one and by when the store handled them otherwise. A new grid size re-flows the
+    // pages from the settings-session baseline when a session is open. Throws
+    // invalidGridSize, gridWouldClipItems or a validation error, and then changes nothing.
+    void updateSettings(const DashboardSettings& settings, const SettingsEditTiming& timing = {});
     // Every change is committed at once, so there is never a preview to throw away.
     void cancelSettingsPreview() {}
     // The smallest grid every placed item still fits: the widest and the tallest span.
@@ -432,7 +443,8 @@ private:
     // The change hook: every write of the document goes through here.
     void assignDocument(DashboardDocument document);
     // The edit pipeline after the operation's own validation.
-    void commit(DashboardDocument candidate, bool preservesSettingsGridLayout = false, bool recordsHistory = true);
+    void commit(DashboardDocument candidate, bool preservesSettingsGridLayout = false, bool recordsHistory = true,
+                const SettingsEditTiming& timing = {});
     // Housekeeping without history (catalog refresh, recents, uninstall bookkeeping).
     void commitWithoutHistory(DashboardDocument candidate);
     void rebaseSettingsGridLayout();
@@ -442,7 +454,8 @@ private:
     void writeSynchronously(const DashboardDocument& document);
 
     // Takes `before` by value: every caller hands over a copy it no longer needs.
-    void recordHistory(DashboardDocument before, const DashboardDocument& after, bool coalescesSettings);
+    void recordHistory(DashboardDocument before, const DashboardDocument& after, bool coalescesSettings,
+                       const SettingsEditTiming& timing = {});
     void pushHistoryEntry(HistoryEntry entry);
     void restoreHistory(DashboardDocument restored, bool preservesRecentApplications);
     bool applyHistoryEntry(bool isUndo);

@@ -12,6 +12,7 @@ namespace {
 struct InputState {
     graphics::Point mouse;
     std::uint32_t modifiers = 0;
+    std::optional<double> currentInputTime;
 };
 InputState& state() {
     static InputState s;
@@ -23,6 +24,10 @@ bool hasRealPointer() {
     return app != nullptr && QGuiApplication::platformName() == "xcb";
 }
 }  // namespace
+
+std::optional<double> Event::currentInputTime() { return state().currentInputTime; }
+
+void Event::noteCurrentInputTime(std::optional<double> seconds) { state().currentInputTime = seconds; }
 
 Event Event::mouse(EventType type, graphics::Point location, std::uint32_t modifierFlags, double timestamp,
                    std::shared_ptr<Window> window, int clickCount) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/graphics/Geometry.h"
@@ -65,6 +66,13 @@ public:
 
     EventType type() const { return type_; }
     double timestamp() const { return timestamp_; }
+    // The time the window system stamped the input with, in seconds on its own clock (the X
+    // server's: not uptime, and it wraps after 49.7 days), which a program that falls behind
+    // does not shift; none for an event made without one.
+    const std::optional<double>& inputTime() const { return inputTime_; }
+    // The input time of the event being dispatched now (EventMonitor::dispatch), for work an
+    // event's handlers start without the event at hand; none outside a dispatch.
+    static std::optional<double> currentInputTime();
     std::uint32_t modifierFlags() const { return modifierFlags_; }
     // Null once the window has gone, or for an event that belongs to none.
     std::shared_ptr<Window> window() const { return window_.lock(); }
@@ -100,10 +108,17 @@ public:
     // For the event path: what the last delivered event said.
     static void noteState(graphics::Point globalMouseLocation, std::uint32_t modifierFlags);
     static void noteModifierFlags(std::uint32_t modifierFlags);
+    // For EventMonitor::dispatch: the input time currentInputTime() answers from now on.
+    static void noteCurrentInputTime(std::optional<double> seconds);
 
     Event withLocation(graphics::Point locationInWindow) const {
         Event e = *this;
         e.location_ = locationInWindow;
+        return e;
+    }
+    Event withInputTime(std::optional<double> seconds) const {
+        Event e = *this;
+        e.inputTime_ = seconds;
         return e;
     }
     Event withCharacters(std::string characters, std::uint16_t keyCode) const {
@@ -117,6 +132,7 @@ private:
     Event() = default;
     EventType type_ = EventType::mouseMoved;
     double timestamp_ = 0;
+    std::optional<double> inputTime_;
     std::uint32_t modifierFlags_ = 0;
     std::weak_ptr<Window> window_;
     graphics::Point location_;

@@ -28,6 +28,14 @@ EventMonitor::Token EventMonitor::addLocalMonitor(EventMask mask, Handler handle
 void EventMonitor::removeMonitor(Token token) { monitors().erase(token); }
 
 void EventMonitor::dispatch(const Event& original) {
+    // Restored on the way out: a handler may dispatch another event (a drag's synthesised one).
+    struct CurrentInputTime {
+        explicit CurrentInputTime(std::optional<double> time) : previous(Event::currentInputTime()) {
+            Event::noteCurrentInputTime(time);
+        }
+        ~CurrentInputTime() { Event::noteCurrentInputTime(previous); }
+        std::optional<double> previous;
+    } current(original.inputTime());
     std::optional<Event> event = original;
     // A handler may add or remove monitors: walk a snapshot and skip the removed ones.
     const auto snapshot = monitors();

@@ -36,6 +36,12 @@ using graphics::Point;
 using graphics::Rect;
 
 double now() { return foundation::Clock::shared()->uptime(); }
+// The window system's own stamp of an input (the X server's milliseconds); 0 is what an event
+// made without one carries.
+std::optional<double> inputTime(const QInputEvent& e) {
+    if (e.timestamp() == 0) return std::nullopt;
+    return double(e.timestamp()) / 1000;
+}
 
 QCursor toQCursor(const Cursor& cursor) {
     switch (cursor.kind()) {
@@ -174,7 +180,7 @@ private:
             type = EventType::mouseMoved;
             count = 0;
         }
-        EventMonitor::dispatch(Event::mouse(type, location, flags, time, window, count));
+        EventMonitor::dispatch(Event::mouse(type, location, flags, time, window, count).withInputTime(inputTime(e)));
     }
 
     void wheel(QWheelEvent& e) {
@@ -200,7 +206,8 @@ private:
         case Qt::NoScrollPhase: break;
         }
         EventMonitor::dispatch(Event::scroll(toWindow(e.position()), dx, dy, precise, phase, momentum,
-                                             detail::modifierFlagsFromQt(e.modifiers()), now(), window));
+                                             detail::modifierFlagsFromQt(e.modifiers()), now(), window)
+                                   .withInputTime(inputTime(e)));
     }
 
     void key(QKeyEvent& e) {
@@ -211,7 +218,8 @@ private:
             const std::uint32_t flags = detail::modifierFlagsFromQt(e.modifiers());
             Event::noteModifierFlags(flags);
             EventMonitor::dispatch(Event::key(EventType::flagsChanged, key ? key->keyCode : 0, {}, {}, flags, now(),
-                                              window));
+                                              window)
+                                       .withInputTime(inputTime(e)));
             return;
         }
         if (!key) return;
@@ -219,7 +227,8 @@ private:
                                  ~(ModifierFlag::numericPad | ModifierFlag::function));
         EventMonitor::dispatch(Event::key(press ? EventType::keyDown : EventType::keyUp, key->keyCode,
                                           key->characters, key->charactersIgnoringModifiers, key->modifierFlags,
-                                          now(), window, e.isAutoRepeat()));
+                                          now(), window, e.isAutoRepeat())
+                                   .withInputTime(inputTime(e)));
     }
 
     ui::Window& owner_;

@@ -91,6 +91,12 @@ void deliver(Window& window, QEvent& event) {
     QCoreApplication::sendEvent(static_cast<QWindow*>(window.backend()->nativeHandle()), &event);
 }
 
+// An input as the window system delivers it, with its stamp when the test gave one.
+void deliverInput(Window& window, QInputEvent& event, std::optional<std::uint64_t> stamp) {
+    if (stamp) event.setTimestamp(*stamp);
+    deliver(window, event);
+}
+
 // A window point as Qt gives it: top-down in the window, and top-down on the screen.
 struct QtPosition {
     QPointF local;
@@ -224,7 +230,7 @@ void WindowTestHarness::sendMouse(int type, graphics::Point p, std::uint32_t mod
     const QtPosition at = qtPosition(*window_, p);
     const Qt::MouseButton qbutton = type == QEvent::MouseMove ? Qt::NoButton : toQt(button);
     QMouseEvent event(QEvent::Type(type), at.local, at.global, qbutton, Qt::MouseButtons(buttons_), toQt(modifiers));
-    deliver(*window_, event);
+    deliverInput(*window_, event, inputStamp_);
 }
 
 void WindowTestHarness::mouseDown(graphics::Point p, std::uint32_t modifiers, Button button) {
@@ -283,26 +289,26 @@ void WindowTestHarness::scroll(graphics::Point p, double dx, double dy, ScrollPh
     const QPoint pixels{int(dx), int(dy)};
     const QtPosition at = qtPosition(*window_, p);
     QWheelEvent event(at.local, at.global, pixels, pixels * 8, Qt::NoButton, toQt(modifiers), qphase, false);
-    deliver(*window_, event);
+    deliverInput(*window_, event, inputStamp_);
 }
 
 void WindowTestHarness::wheel(graphics::Point p, double notchesX, double notchesY, std::uint32_t modifiers) {
     const QtPosition at = qtPosition(*window_, p);
     QWheelEvent event(at.local, at.global, QPoint(), QPoint(int(notchesX * 120), int(notchesY * 120)), Qt::NoButton,
                       toQt(modifiers), Qt::NoScrollPhase, false);
-    deliver(*window_, event);
+    deliverInput(*window_, event, inputStamp_);
 }
 
 void WindowTestHarness::keyDown(std::uint32_t keysym, std::uint32_t xState, const std::string& text, bool repeat) {
     QKeyEvent event(QEvent::KeyPress, qtKeyForKeysym(keysym), fromXState(xState), 0, keysym, xState,
                     QString::fromStdString(text), repeat);
-    deliver(*window_, event);
+    deliverInput(*window_, event, inputStamp_);
 }
 
 void WindowTestHarness::keyUp(std::uint32_t keysym, std::uint32_t xState, const std::string& text) {
     QKeyEvent event(QEvent::KeyRelease, qtKeyForKeysym(keysym), fromXState(xState), 0, keysym, xState,
                     QString::fromStdString(text));
-    deliver(*window_, event);
+    deliverInput(*window_, event, inputStamp_);
 }
 
 void WindowTestHarness::pressKey(std::uint32_t keysym, std::uint32_t xState, const std::string& text) {

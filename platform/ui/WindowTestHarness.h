@@ -51,6 +51,10 @@ public:
     // synthesis among it) applies, which the direct methods above skip.
     void systemMouseDown(graphics::Point point, int timestampMilliseconds, Button button = Button::left);
     void systemMouseUp(graphics::Point point, int timestampMilliseconds, Button button = Button::left);
+    // The window system's stamp on the mouse, wheel and key inputs sent from now on, in
+    // milliseconds on its own clock (as ui::Event::inputTime reads it); none (the start): no
+    // stamp, as an event made by a program carries.
+    void stampInputs(std::optional<std::uint64_t> milliseconds) { inputStamp_ = milliseconds; }
     // The pointer leaves the window.
     void mouseLeave();
     // Precise (pixel) deltas with a phase, or a legacy wheel turned by `notches` (120 of angle each).
@@ -112,6 +116,7 @@ private:
     std::shared_ptr<Window> window_;
     std::shared_ptr<foundation::ManualClock> clock_;
     int buttons_ = 0;
+    std::optional<std::uint64_t> inputStamp_;
     struct Offer;
     std::unique_ptr<Offer> offer_;
 };

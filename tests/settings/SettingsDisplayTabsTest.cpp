@@ -293,5 +293,53 @@ TEST_F(AppearanceThroughTheStoreTest, ResetRestoresTheAppearanceKeepsTheLayoutVa
     EXPECT_FALSE(DashboardSettingsOverlay::slowsBlockAnimations()) << "no setting of the document";
 }
 
+// A program that stalls in the middle of a slider drag handles its moves seconds apart; the
+// window system's stamps on the moves, not when they were handled, fold the drag into undo
+// steps. A pause of the hand still splits it.
+TEST_F(AppearanceThroughTheStoreTest, ASliderDragHandledSecondsApartFoldsByItsInputTimes) {
+    struct Case {
+        const char* name;
+        std::uint64_t pauseMilliseconds;  // the hand rests this long halfway
+        std::size_t steps;
+    };
+    const Case cases[] = {
+        {"one drag, handled two seconds apart a move", 0, 1},
+        {"a pause of a second halfway", 1000, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openSettings(twelveApplications());
+        auto settings = overlay();
+        ASSERT_TRUE(settings);
+        settings->selectTab(DashboardSettingsTab::interface);
+        settle();
+        const ui::Slider& slider = *settings->interface().darkness->slider();
+        const graphics::Rect r = slider.convertRectTo(slider.bounds(), nullptr);
+        auto at = [&](double fraction) { return graphics::Point{r.minX() + 8 + fraction * (r.size.width - 16), r.midY()}; };
+        const double original = store->document().settings.glassDarkness;
+        const std::size_t stepsBefore = store->undoStack().size();
+
+        std::uint64_t stamp = 500'000;
+        harness->stampInputs(stamp);
+        harness->mouseDown(at(0.5));
+        for (int i = 1; i <= 10; ++i) {
+            clock->advance(2.0);
+            stamp += i == 5 ? c.pauseMilliseconds : 40;
+            harness->stampInputs(stamp);
+            harness->mouseDragged(at(0.5 + 0.04 * i));
+        }
+        harness->mouseUp(at(0.9));
+        harness->stampInputs(std::nullopt);
+        settle();
+
+        EXPECT_GT(store->document().settings.glassDarkness, original);
+        EXPECT_EQ(store->undoStack().size() - stepsBefore, c.steps);
+        for (std::size_t i = 0; i < c.steps; ++i) store->undo();
+        EXPECT_DOUBLE_EQ(store->document().settings.glassDarkness, original);
+        harness.reset();
+        window->orderOut();
+    }
+}
+
 }  // namespace
 }  // namespace vintrel::testing

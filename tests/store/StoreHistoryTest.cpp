@@ -44,6 +44,44 @@ TEST_F(History, SettingsEditsOfOneFieldCoalesceInASlidingWindow) {
     EXPECT_EQ(store->document().settings.glassCloudiness, original);
 }
 
+// A program that stalls mid-drag handles the drag's edits seconds apart: the input times they
+// carry decide, so one drag stays one step, and a pause in the drag still splits it. Edits
+// without an input time keep the handling time's rule.
+TEST_F(History, SettingsEditsFoldByTheirInputTimesWhenTheyHaveThem) {
+    struct Edit {
+        double handledAfter;              // seconds the store's clock moves before the edit
+        std::optional<double> inputTime;  // seconds on the window system's clock
+    };
+    struct Case {
+        const char* name;
+        std::vector<Edit> edits;
+        std::size_t steps;
+    };
+    const Case cases[] = {
+        {"a stall between two moves of one drag", {{0, 100.0}, {2.5, 100.05}, {0.01, 100.1}}, 1},
+        {"a pause in the drag, handled at once", {{0, 100.0}, {0.01, 101.0}}, 2},
+        {"no input times: handled apart", {{0, std::nullopt}, {2.5, std::nullopt}}, 2},
+        {"no input times: handled close", {{0, std::nullopt}, {0.3, std::nullopt}}, 1},
+        {"one of two without: handled apart", {{0, 100.0}, {2.5, std::nullopt}}, 2},
+        {"the window system's clock wrapped", {{0, 4294967.0}, {0.01, 0.2}}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeStore(document({reference(1, "A")}, {tile(1, 1, {0, 0})}), {installed("A")});
+        const double original = store->document().settings.glassCloudiness;
+        double value = 0.2;
+        for (const Edit& edit : c.edits) {
+            advance(edit.handledAfter);
+            DashboardSettings s = store->document().settings;
+            s.glassCloudiness = value += 0.1;
+            store->updateSettings(s, {.inputTime = edit.inputTime});
+        }
+        EXPECT_EQ(store->undoStack().size(), c.steps);
+        while (store->undo()) {}
+        EXPECT_EQ(store->document().settings.glassCloudiness, original);
+    }
+}
+
 TEST_F(History, OnlyOneAndTheSameFieldCoalesces) {
     DashboardSettings s = store->document().settings;
     s.gridSize = {8, 6};
