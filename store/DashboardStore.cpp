@@ -118,7 +118,7 @@ void DashboardStore::setInitialLoginItemError(std::optional<std::string> error) 
 void DashboardStore::assignDocument(DashboardDocument document) {
     assertMainThread();
     const bool settingsChanged = document.settings != document_.value().settings;
-    document_.set(std::move(document));
+    if (document_.set(std::move(document))) ++documentRevision_;
     searchRevision_.set(searchRevision_.value() + 1);
     if (settingsChanged && settingsDidChange_) settingsDidChange_(document_.value().settings);
 }

@@ -122,6 +122,8 @@ public:
 
     const DashboardDocument& document() const { return document_.value(); }
     ObservableView<DashboardDocument> documentProperty() { return ObservableView(document_); }
+    // Moves on by one with every change of the document (after its observers have heard it).
+    std::uint64_t documentRevision() const { return documentRevision_; }
 
     DashboardInteractionMode interactionMode() const { return interactionMode_.value(); }
     // The shell and the panel return to browsing directly; observers hear only real changes.
@@ -484,6 +486,7 @@ private:
     void recordAutomaticallyAddedGridApplications(const DashboardDocument& before, const DashboardDocument& after) const;
 
     foundation::Observable<DashboardDocument> document_;
+    std::uint64_t documentRevision_ = 0;
     SettingsCallback settingsDidChange_;
     UsageEventLogger usageEventLogger_;
     foundation::Observable<DashboardInteractionMode> interactionMode_{DashboardInteractionMode::browsing};

@@ -28,6 +28,7 @@ public:
         controller_->animate(target, velocity, std::move(completion));
     }
     void completeDismissal() override { controller_->completeDismissal(); }
+    const std::shared_ptr<LaunchPanelController>& controller() const { return controller_; }
 
 private:
     std::shared_ptr<LaunchPanelController> controller_;
@@ -45,6 +46,11 @@ std::shared_ptr<LauncherControl> makeLaunchPanelControllerControl() {
     collaborators.logEvent = [](std::string_view name) { VintrelAnalytics::log(name); };
     collaborators.rootViewFactory = launcherRootViewFactory();
     return std::make_shared<LaunchPanelControllerControl>(LaunchPanelController::create(std::move(collaborators)));
+}
+
+std::shared_ptr<LaunchPanelController> launchPanelControllerOf(const std::shared_ptr<LauncherControl>& control) {
+    const auto* own = dynamic_cast<const LaunchPanelControllerControl*>(control.get());
+    return own ? own->controller() : nullptr;
 }
 
 }  // namespace vintrel

@@ -11,4 +11,8 @@ namespace vintrel {
 // usage events go to the analytics.
 std::shared_ptr<LauncherControl> makeLaunchPanelControllerControl();
 
+class LaunchPanelController;
+// The controller behind a control made by makeLaunchPanelControllerControl(); null for another.
+std::shared_ptr<LaunchPanelController> launchPanelControllerOf(const std::shared_ptr<LauncherControl>& control);
+
 }  // namespace vintrel

@@ -1,8 +1,10 @@
 // The program `vintrel`: the launcher in the desktop's tray.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "LaunchPanelControllerControl.h"
+#include "LauncherTestState.h"
 #include "app/SystemServices.h"
 #include "app/VintrelAnalytics.h"
 #include "app/VintrelApp.h"
@@ -66,6 +68,14 @@ int runLauncher(int argc, char** argv) {
     instance->setOnMessage([weakDelegate](const std::string& message) {
         if (auto delegate = weakDelegate.lock()) delegate->handleMessage(message);
     });
+    // The program tests' questions; a launcher started without the variable answers none.
+    if (LauncherTestState::isEnabled())
+        instance->setOnQuery([weakDelegate](const std::string& message) -> std::optional<std::string> {
+            const auto delegate = weakDelegate.lock();
+            const auto controller = delegate ? launchPanelControllerOf(delegate->panel()) : nullptr;
+            if (message != LauncherTestState::query || !controller) return std::nullopt;
+            return LauncherTestState::describe(*controller);
+        });
     app.delegate()->applicationDidFinishLaunching();
 
     const int status = application.run();

@@ -94,6 +94,8 @@ bool FrameTicker::isRunning() const {
            std::any_of(entries_.begin(), entries_.end(), [](const Entry& entry) { return entry.keepsRunning; });
 }
 
+bool FrameTicker::isAtRest() const { return !framePending_ && !detail::hasRunningAnimations(); }
+
 void FrameTicker::wake(bool oneFrame) {
     if (oneFrame) framePending_ = true;
     schedule();

@@ -29,6 +29,9 @@ public:
     void remove(Token token);
 
     bool isRunning() const;
+    // No animation runs and nothing has changed since the last frame began: the next frame
+    // would draw what the last one did. Clients asking for frames may keep the ticker running.
+    bool isAtRest() const;
     // Runs one frame now.
     void step();
 

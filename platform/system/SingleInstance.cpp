@@ -20,12 +20,64 @@
 
 namespace vintrel::system {
 
+// A caller's connection, open until its message has been heard (and answered, if at all).
+struct SingleInstance::Connection {
+    explicit Connection(int fd) : fd(fd) {}
+    ~Connection() { ::close(fd); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // One line back to the caller; a caller that has gone or reads nothing within a second
+    // loses it, and never holds up the main thread for longer.
+    void answer(std::string text) const {
+        std::erase(text, '\n');
+        text += '\n';
+        timeval timeout{1, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+        std::size_t written = 0;
+        while (written < text.size()) {
+            const ssize_t n = ::send(fd, text.data() + written, text.size() - written, MSG_NOSIGNAL);
+            if (n <= 0) return;
+            written += std::size_t(n);
+        }
+    }
+
+    const int fd;
+};
+
 struct SingleInstance::State {
+    struct Message {
+        std::string text;
+        std::shared_ptr<const Connection> connection;
+    };
     std::mutex mutex;
     MessageHandler handler;
+    QueryHandler query;
     // Messages that came while no handler was set: a second start during a slow start-up
     // asks to open the launcher once it exists, not never.
-    std::vector<std::string> waiting;
+    std::vector<Message> waiting;
+
+    // On the main thread: the query handler's answer, else the message handler; with neither,
+    // the message waits for one.
+    static void deliver(const std::shared_ptr<State>& state, Message message) {
+        MessageHandler handler;
+        QueryHandler query;
+        {
+            std::lock_guard lock(state->mutex);
+            handler = state->handler;
+            query = state->query;
+            if (!handler && !query) {
+                state->waiting.push_back(std::move(message));
+                return;
+            }
+        }
+        if (query)
+            if (auto answer = query(message.text)) {
+                message.connection->answer(std::move(*answer));
+                return;
+            }
+        if (handler) handler(message.text);
+    }
 };
 
 namespace {
@@ -125,20 +177,12 @@ void SingleInstance::listen() {
                 if (errno == EINTR || errno == ECONNABORTED) continue;
                 return;  // shut down
             }
+            auto connection = std::make_shared<const Connection>(client);
             const auto message = readMessage(client);
-            ::close(client);
             if (!message) continue;
             std::weak_ptr<State> weakState = state;
-            foundation::MainQueue::post([weakState, message = *message] {
-                auto s = weakState.lock();
-                if (!s) return;
-                MessageHandler handler;
-                {
-                    std::lock_guard lock(s->mutex);
-                    handler = s->handler;
-                    if (!handler) s->waiting.push_back(message);
-                }
-                if (handler) handler(message);
+            foundation::MainQueue::post([weakState, message = State::Message{*message, std::move(connection)}]() mutable {
+                if (auto s = weakState.lock()) State::deliver(s, std::move(message));
             });
         }
     });
@@ -155,24 +199,32 @@ SingleInstance::~SingleInstance() {
 }
 
 void SingleInstance::setOnMessage(MessageHandler handler) {
-    std::vector<std::string> waiting;
     {
         std::lock_guard lock(state_->mutex);
         state_->handler = std::move(handler);
-        if (state_->handler) waiting.swap(state_->waiting);
+    }
+    deliverWaiting();
+}
+
+void SingleInstance::setOnQuery(QueryHandler handler) {
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->query = std::move(handler);
+    }
+    deliverWaiting();
+}
+
+void SingleInstance::deliverWaiting() {
+    std::vector<State::Message> waiting;
+    {
+        std::lock_guard lock(state_->mutex);
+        if (state_->handler || state_->query) waiting.swap(state_->waiting);
     }
     // On a later turn, as a message is always heard: the caller may still be setting up.
     std::weak_ptr<State> weakState = state_;
     for (auto& message : waiting) {
-        foundation::MainQueue::post([weakState, message = std::move(message)] {
-            auto s = weakState.lock();
-            if (!s) return;
-            MessageHandler handler;
-            {
-                std::lock_guard lock(s->mutex);
-                handler = s->handler;
-            }
-            if (handler) handler(message);
+        foundation::MainQueue::post([weakState, message = std::move(message)]() mutable {
+            if (auto s = weakState.lock()) State::deliver(s, std::move(message));
         });
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -11,10 +12,15 @@ namespace vintrel::system {
 // beside it (owner-only, and each caller's user is checked); a later copy finds the lock held,
 // hands its message to the running one and leaves. The lock goes with the process that held
 // it, so a lock or socket left by a killed process is taken over at once, never waited on.
+// A caller may also wait for an answer: the connection stays open until the main thread has
+// heard the message, and a query handler's answer goes back over it as one line.
 class SingleInstance {
 public:
     // Receives each message of another copy, on the main thread (through the main queue).
     using MessageHandler = std::function<void(const std::string& message)>;
+    // Answers a message on the main thread, or declines it (none): a declined message goes to
+    // the message handler. The answer is written back as one line, its newlines removed.
+    using QueryHandler = std::function<std::optional<std::string>(const std::string& message)>;
 
     static constexpr std::size_t maximumMessageLength = 64;
 
@@ -35,11 +41,15 @@ public:
 
     // Messages that arrived before a handler was set reach it on a later main-queue turn.
     void setOnMessage(MessageHandler handler);
+    // None answers nothing (the default): every caller then hears its connection close.
+    void setOnQuery(QueryHandler handler);
     const std::string& socketPath() const { return socketPath_; }
 
 private:
     struct State;
+    struct Connection;
     SingleInstance(int lockFd, std::string socketPath);
+    void deliverWaiting();
     void listen();
 
     int lockFd_;

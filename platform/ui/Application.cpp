@@ -24,6 +24,7 @@
 #include "platform/ui/AccessibilityPrivate.h"
 #include "platform/ui/ApplicationPrivate.h"
 #include "platform/ui/ProgramWindowSystem.h"
+#include "platform/ui/XWindowSystemPrivate.h"
 
 namespace vintrel::ui {
 
@@ -207,6 +208,12 @@ void Application::processEvents(double maximumSeconds) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, int(std::min(maximumSeconds, 60.0) * 1000));
     else
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+    foundation::MainQueue::drain();
+}
+
+void Application::catchUpWithWindowSystem() {
+    // A server that does not answer within this is stuck; the caller reads the state it has.
+    xwindow::catchUp(10);
     foundation::MainQueue::drain();
 }
 

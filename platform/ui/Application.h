@@ -40,6 +40,12 @@ public:
     // Processes pending window-system events and due main-queue work; with a positive
     // `maximumSeconds` it keeps processing (waiting for events) for up to that long.
     void processEvents(double maximumSeconds = 0);
+    // Lets the window system act on every request sent so far, then handles the input it had
+    // delivered before that: what is read of the program's state afterwards follows every
+    // input the window system had taken, and the screen shows what the windows last put there.
+    // For tests of the whole program; it runs other due work too, so never call it from the
+    // middle of an operation.
+    void catchUpWithWindowSystem();
 
     // True while one of our windows holds the keyboard focus of the window system.
     bool isActive() const;

@@ -5,6 +5,8 @@
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
+#include <QAbstractNativeEventFilter>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QWindow>
@@ -369,6 +371,64 @@ bool isViewable(std::uint32_t xWindow) {
     Reply<xcb_get_window_attributes_reply_t> attributes(
         xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, xWindow), nullptr));
     return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+namespace {
+
+// The window the markers are set on, the property they change, and the last marker's notice:
+// the connection is Qt's, so its notices reach us through a filter of Qt's event stream, in
+// the order the server sent them.
+struct CatchUpMarker final : QAbstractNativeEventFilter {
+    xcb_window_t window = XCB_WINDOW_NONE;
+    xcb_atom_t property = XCB_ATOM_NONE;
+    // Markers sent and notices heard; notices come in the order the markers went, so a catch-up
+    // nested in another's waiting (its event handling may ask for one) ends both in turn.
+    std::uint64_t sent = 0;
+    std::uint64_t noticed = 0;
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+        const auto* notice = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        if (notice->window != window || notice->atom != property) return false;
+        ++noticed;
+        return true;
+    }
+};
+
+CatchUpMarker* catchUpMarker(xcb_connection_t* c) {
+    static CatchUpMarker* marker = nullptr;
+    if (marker) return marker;
+    xcb_screen_t* screen = firstScreen(c);
+    if (!screen) return nullptr;
+    marker = new CatchUpMarker;  // kept for the process: Qt holds the filter
+    marker->property = atom(c, "_VINTREL_CATCH_UP");
+    marker->window = xcb_generate_id(c);
+    const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, marker->window, screen->root, -1, -1, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+    QCoreApplication::instance()->installNativeEventFilter(marker);
+    return marker;
+}
+
+}  // namespace
+
+bool catchUp(double timeoutSeconds) {
+    xcb_connection_t* c = connection();
+    CatchUpMarker* marker = c ? catchUpMarker(c) : nullptr;
+    if (!marker) return false;
+    const std::uint64_t mine = ++marker->sent;
+    const std::uint32_t value = 0;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, marker->window, marker->property, XCB_ATOM_CARDINAL, 32, 1, &value);
+    xcb_flush(c);
+    QDeadlineTimer deadline(std::int64_t(timeoutSeconds * 1000));
+    while (marker->noticed < mine && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, int(std::clamp<std::int64_t>(deadline.remainingTime(), 1, 100)));
+    // What the notice's predecessors were turned into (pointer and key input), which Qt queues
+    // for its next turn, is delivered now.
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return marker->noticed >= mine;
 }
 
 void setFocus(std::uint32_t xWindow) {

@@ -39,6 +39,12 @@ void setFocus(std::uint32_t xWindow);
 // Whether `xWindow` exists and is viewable, as the server sees it now (a round trip: every
 // request sent before, an unmap included, has been acted on); false for 0.
 bool isViewable(std::uint32_t xWindow);
+// Sends the server a marker (a property change on a window of our own, never mapped) and
+// handles events until the marker's notice comes back: every request sent before has been
+// acted on, and every event the server sent before it (the input of other clients' requests
+// among them) has been handled. False without X, or when the notice does not come within
+// `timeoutSeconds`.
+bool catchUp(double timeoutSeconds);
 // Whether a compositing manager owns _NET_WM_CM_S<screen>.
 bool hasCompositingManager();
 // For tests: the answer hasCompositingManager() gives instead of asking X (nothing: ask X).

@@ -11,6 +11,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageDecoding.h"
 #include "support/PeerProcess.h"
+#include "support/ProgramState.h"
 
 namespace vintrel::test_support {
 
@@ -42,8 +43,9 @@ inline void writeDesktopPicture(const std::string& root, std::array<std::uint8_t
 }
 
 // This process's environment aimed at `display`, every folder the program reads under `root`
-// and the desktop settings read from a key file there; inherited values that could point the
-// program at the user's own files are dropped. `extra` entries come last.
+// and the desktop settings read from a key file there, with the program answering the tests'
+// state queries (ProgramState.h); inherited values that could point the program at the user's
+// own files are dropped. `extra` entries come last.
 inline std::vector<std::string> programEnvironment(const std::string& display, const std::string& root,
                                                    const std::vector<std::string>& extra = {}) {
     auto environment = environmentFor(display);
@@ -56,7 +58,7 @@ inline std::vector<std::string> programEnvironment(const std::string& display, c
                        {"VINTREL_SYSTEM_ROOT=" + root, "HOME=" + root + "/home", "XDG_DATA_HOME=" + root + "/home/.local/share",
                         "XDG_CONFIG_HOME=" + root + "/home/.config", "XDG_CACHE_HOME=" + root + "/home/.cache",
                         "XDG_DATA_DIRS=" + root + "/share", "XDG_RUNTIME_DIR=" + root + "/run", "GSETTINGS_BACKEND=keyfile",
-                        "GSETTINGS_SCHEMA_DIR=/usr/share/glib-2.0/schemas"});
+                        "GSETTINGS_SCHEMA_DIR=/usr/share/glib-2.0/schemas", programStateQuery});
     environment.insert(environment.end(), extra.begin(), extra.end());
     return environment;
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "support/PeerProcess.h"
 #include "support/ProgramDocument.h"
 #include "support/ProgramHome.h"
+#include "support/ProgramState.h"
 #include "support/ScreenPixels.h"
 #include "support/TemporaryFolder.h"
 #include "support/XvfbServer.h"
@@ -119,6 +121,23 @@ protected:
         std::ofstream(documentPath()) << made.document.dump();
     }
 
+    // Waits until `holds` is true of what the program says of its state; a failure names the
+    // last answer.
+    ::testing::AssertionResult awaitState(const std::function<bool(const ProgramState&)>& holds) {
+        if (awaitProgramState(folder_.path() + "/run", holds, &lastState_)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the program's state stayed " << (lastState_.line.empty() ? "unanswered" : lastState_.line);
+    }
+    // The launcher on screen, nothing moving.
+    ::testing::AssertionResult awaitShownAtRest() {
+        return awaitState([](const ProgramState& s) { return s.isShownAtRest(); });
+    }
+    // The opened block in front of the pages, nothing moving.
+    ::testing::AssertionResult awaitOpenAtRest() {
+        return awaitState([](const ProgramState& s) { return s.isOpenAtRest(); });
+    }
+    // The answer the last wait ended on.
+    const ProgramState& lastState() const { return lastState_; }
+
     bool xdotool(const std::vector<std::string>& arguments) { return test_support::xdotool(server_.display(), arguments); }
     bool moveTo(int x, int y) { return xdotool({"mousemove", std::to_string(x), std::to_string(y)}); }
     bool clickAt(int x, int y) { return xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"}); }
@@ -133,6 +152,7 @@ protected:
     TemporaryFolder folder_;
     std::vector<std::string> environment_;
     pid_t program_ = -1;
+    ProgramState lastState_;
 };
 
 }  // namespace vintrel::test_support

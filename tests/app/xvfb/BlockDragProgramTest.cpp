@@ -21,6 +21,7 @@ namespace {
 using test_support::awaitCondition;
 using test_support::awaitInFolder;
 using test_support::Colour;
+using test_support::ProgramState;
 using test_support::ScreenPixels;
 
 constexpr int screenWidth = ScreenPixels::width, screenHeight = ScreenPixels::height;
@@ -105,12 +106,15 @@ TEST_F(BlockDragProgramTest, AnApplicationLeavesAnOpenedBlockForThePanelOrThePag
         ASSERT_EQ(startAgain(), 0);
 
         // A click above the compact block's icons opens it; its cells draw them larger.
-        const auto compact = screen.settledIconBox(fixtureColour, 8);
-        ASSERT_TRUE(compact) << "the compact block does not show the fixture: " << screen.describeLastBox();
+        ASSERT_TRUE(awaitShownAtRest());
+        screen.capture();
+        const auto compact = screen.iconBox(fixtureColour);
+        ASSERT_TRUE(compact) << "the compact block does not show the fixture";
         ASSERT_TRUE(clickAt(compact->midX(), compact->minY - 30));
-        const auto opened = screen.settledIconBox(fixtureColour, compact->width() + 16);
-        ASSERT_TRUE(opened) << "the block did not open: " << screen.describeLastBox();
-        ASSERT_TRUE(screen.awaitStill());
+        ASSERT_TRUE(awaitOpenAtRest());
+        screen.capture();
+        const auto opened = screen.iconBox(fixtureColour);
+        ASSERT_TRUE(opened && opened->width() >= compact->width() + 16) << "the block's cell does not draw the fixture larger";
 
         // Pressed on Fixture, carried down past the block and onto the panel.
         const int panelX = screenWidth / 2, panelY = screenHeight - panelHeight / 2;
@@ -134,7 +138,7 @@ TEST_F(BlockDragProgramTest, AnApplicationLeavesAnOpenedBlockForThePanelOrThePag
             // Back up over the pages, to a column the block leaves free, and at rest there.
             const int pageX = screenWidth - 200, pageY = screenHeight / 3;
             ASSERT_TRUE(glide(panelX + 4, panelY, pageX, pageY));
-            ASSERT_TRUE(screen.awaitStill());
+            ASSERT_TRUE(awaitState([](const ProgramState& s) { return s.dropPending && s.still; }));
         }
         ASSERT_TRUE(xdotool({"mouseup", "1"}));
 
@@ -154,7 +158,9 @@ TEST_F(BlockDragProgramTest, AnApplicationLeavesAnOpenedBlockForThePanelOrThePag
         if (!c.returnsToPages) {
             // Back in its cell (taken as a copy, it never left the block, which closes; refused,
             // it flies back into the opened block), and the block's order kept.
-            ASSERT_TRUE(screen.awaitStill());
+            ASSERT_TRUE(awaitState([&](const ProgramState& s) {
+                return !s.dropPending && s.isShownAtRest() && (s.openedBlockPhase == "open") == c.panelRefuses;
+            }));
             screen.capture();
             const auto fixture = screen.iconBox(fixtureColour), second = screen.iconBox(secondColour);
             ASSERT_TRUE(fixture && second);

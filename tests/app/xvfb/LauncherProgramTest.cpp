@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "platform/graphics/ImageDecoding.h"
 #include "support/PeerProcess.h"
 #include "support/ProgramHome.h"
+#include "support/ProgramState.h"
 #include "support/TemporaryFolder.h"
 #include "support/XvfbServer.h"
 
@@ -77,7 +79,7 @@ public:
     // Waits for window changes until the screen is (or is no longer) covered. The deadline
     // only keeps a broken program from hanging the run.
     bool awaitCovered(bool covered) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (isCovered() != covered) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) return false;
@@ -86,18 +88,6 @@ public:
             while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) std::free(event);
         }
         return true;
-    }
-
-    // Reads the screen's middle until `holds` is true of its colour (the launcher draws its
-    // first frames while it fades in); the last colour read. A debug build on a busy machine
-    // can take seconds over its fade: the deadline, like the others here, only keeps a broken
-    // program from hanging the run.
-    template <typename Holds>
-    std::array<double, 3> awaitMiddleColour(Holds holds) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        auto colour = middleColour();
-        while (!holds(colour) && std::chrono::steady_clock::now() < deadline) colour = middleColour();
-        return colour;
     }
 
     // The average colour of the screen's middle as (red, green, blue).
@@ -160,7 +150,7 @@ protected:
         ::inotify_add_watch(watch, folder.c_str(), IN_CREATE | IN_MOVED_TO);
         program_ = test_support::spawn({VINTREL_PROGRAM}, environment_);
         // The deadline only keeps a broken program from hanging the run.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (!fs::exists(socket) && std::chrono::steady_clock::now() < deadline) {
             pollfd fd{watch, POLLIN, 0};
             if (::poll(&fd, 1, 1000) > 0) {
@@ -194,6 +184,11 @@ protected:
         return status;
     }
     bool press(const std::string& keys) { return test_support::xdotool(server_.display(), {"key", keys}); }
+    // The launcher on screen with nothing moving, as the program says.
+    bool awaitShownAtRest() {
+        return test_support::awaitProgramState(folder_.path() + "/run",
+                                               [](const test_support::ProgramState& s) { return s.isShownAtRest(); });
+    }
 
     test_support::XvfbServer server_{std::to_string(screenWidth) + "x" + std::to_string(screenHeight) + "x24"};
     test_support::TemporaryFolder folder_{"vintrel-program"};
@@ -212,7 +207,8 @@ TEST_F(LauncherProgramTest, OpensOnFirstLaunchTogglesByShortcutAndEndsOnSigterm)
 
     // A first launch opens by itself, over the desktop picture.
     ASSERT_TRUE(screen.awaitCovered(true));
-    const auto colour = screen.awaitMiddleColour(showsPicture);
+    ASSERT_TRUE(awaitShownAtRest());
+    const auto colour = screen.middleColour();
     EXPECT_TRUE(showsPicture(colour)) << "the launcher does not show the picture: " << colour[0] << ", " << colour[1]
                                       << ", " << colour[2];
     ASSERT_TRUE(press("Escape"));
@@ -234,12 +230,14 @@ TEST_F(LauncherProgramTest, OpensOnFirstLaunchTogglesByShortcutAndEndsOnSigterm)
     // and the picture would never settle.
     EXPECT_EQ(startAgain(), 0);
     ASSERT_TRUE(screen.awaitCovered(true));
-    EXPECT_TRUE(showsPicture(screen.awaitMiddleColour(showsPicture)));
+    ASSERT_TRUE(awaitShownAtRest());
+    EXPECT_TRUE(showsPicture(screen.middleColour()));
     ASSERT_TRUE(press("ctrl+alt+space"));
     ASSERT_TRUE(screen.awaitCovered(false));
     ASSERT_TRUE(press("ctrl+alt+space"));
     ASSERT_TRUE(screen.awaitCovered(true));
-    EXPECT_TRUE(showsPicture(screen.awaitMiddleColour(showsPicture)));
+    ASSERT_TRUE(awaitShownAtRest());
+    EXPECT_TRUE(showsPicture(screen.middleColour()));
     ASSERT_TRUE(press("Escape"));
     ASSERT_TRUE(screen.awaitCovered(false));
     EXPECT_EQ(terminate(), 0);
@@ -258,6 +256,30 @@ TEST_F(LauncherProgramTest, ASecondStartWhoseToggleReachesNoLauncherFailsAndSays
     const int status = startAgain(&errors);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << "status " << status;
     EXPECT_NE(errors.find("did not reach a running launcher"), std::string::npos) << errors;
+    EXPECT_EQ(terminate(), 0);
+}
+
+// The tests' state query is answered only when the program's environment asks for it: without
+// the variable the question is one more message the launcher ignores, and no answer comes.
+TEST_F(LauncherProgramTest, TheStateQueryIsAnsweredOnlyWhenTheEnvironmentAsksForIt) {
+    Screen screen(server_.display());
+    const std::string runFolder = folder_.path() + "/run";
+    std::erase(environment_, std::string(test_support::programStateQuery));
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(screen.awaitCovered(true));
+    EXPECT_EQ(test_support::queryProgramState(runFolder), std::nullopt);
+    EXPECT_EQ(terminate(), 0);
+
+    environment_.push_back(test_support::programStateQuery);
+    ASSERT_TRUE(start());
+    test_support::ProgramState state;
+    ASSERT_TRUE(test_support::awaitProgramState(runFolder, [](const auto& s) { return s.isShownAtRest(); }, &state))
+        << state.line;
+    EXPECT_EQ(state.mode, "browsing");
+    EXPECT_FALSE(state.dropPending);
+    ASSERT_TRUE(press("Escape"));
+    EXPECT_TRUE(test_support::awaitProgramState(runFolder, [](const auto& s) { return s.isHidden(); }, &state))
+        << state.line;
     EXPECT_EQ(terminate(), 0);
 }
 

@@ -23,6 +23,7 @@
 
 #include "support/PeerProcess.h"
 #include "support/ProgramHome.h"
+#include "support/ProgramState.h"
 #include "support/TemporaryFolder.h"
 #include "support/XvfbServer.h"
 
@@ -91,7 +92,7 @@ protected:
 
     // Waits for `holds`, looking again whenever a file changes or a moment passes (the screen
     // sends no event when it is drawn). The deadline only keeps a broken program from hanging.
-    bool await(const std::function<bool()>& holds, int seconds = 60) {
+    bool await(const std::function<bool()>& holds, int seconds = 120) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (!holds()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
@@ -133,17 +134,14 @@ protected:
         return test_support::xdotool(server_.display(),
                                      {"mousemove", std::to_string(p.x), std::to_string(p.y), "click", "1"});
     }
-    // Clicks the page's primary button until `done` holds; a click during a page change, or
-    // before the program drew the page, does nothing.
-    bool pressPrimaryUntil(const std::function<bool()>& done, Point offset = {}) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-        while (std::chrono::steady_clock::now() < deadline) {
-            std::optional<Point> button;
-            if (!await([&] { return (button = primaryButton()).has_value(); })) return false;
-            click({button->x + offset.x, button->y + offset.y});
-            if (await(done, 10)) return true;
-        }
-        return false;
+    // Once the program rests on a page, clicks its primary button (or the point `offset` from
+    // it) and waits until `done` holds.
+    bool pressPrimary(const std::function<bool()>& done, Point offset = {}) {
+        if (!test_support::awaitProgramState(folder_.path() + "/run",
+                                             [](const test_support::ProgramState& s) { return s.isShownAtRest(); }))
+            return false;
+        const std::optional<Point> button = primaryButton();
+        return button && click({button->x + offset.x, button->y + offset.y}) && await(done);
     }
 
     test_support::XvfbServer server_{std::to_string(screenWidth) + "x" + std::to_string(screenHeight) + "x24"};
@@ -158,22 +156,22 @@ protected:
 TEST_F(OnboardingProgramTest, AFirstLaunchWalksToTheEndAndReopensOnTheStoredPage) {
     start();
     // The first launch opens on the block's first page; Next leads to the gesture page.
-    ASSERT_TRUE(pressPrimaryUntil([&] { return storedStep() == "gesture"; }));
+    ASSERT_TRUE(pressPrimary([&] { return storedStep() == "gesture"; }));
     stop();
 
     // Started again, the block opens on the gesture page: Next goes straight to the starting
     // grid (this build asks no analytics question).
     start();
-    ASSERT_TRUE(pressPrimaryUntil([&] { return storedStep() == "initialLayout"; }));
+    ASSERT_TRUE(pressPrimary([&] { return storedStep() == "initialLayout"; }));
 
     // "Empty grid", the lower option, lies well above "Finish" and to its left.
-    ASSERT_TRUE(pressPrimaryUntil(
+    ASSERT_TRUE(pressPrimary(
         [&] {
             auto d = document();
             return d && d->contains("initialLayout") && (*d)["initialLayout"] == "empty";
         },
         {-212, -200}));
-    ASSERT_TRUE(pressPrimaryUntil([&] {
+    ASSERT_TRUE(pressPrimary([&] {
         auto d = document();
         return d && !d->contains("initialSetupBlockID");
     }));

@@ -5,10 +5,10 @@
 // the page is drawn there and launches, though its block goes away under it.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -23,6 +23,7 @@ namespace fs = std::filesystem;
 using test_support::awaitCondition;
 using test_support::awaitInFolder;
 using test_support::Colour;
+using test_support::ProgramState;
 using test_support::ScreenPixels;
 
 constexpr int screenWidth = ScreenPixels::width, screenHeight = ScreenPixels::height;
@@ -39,6 +40,11 @@ protected:
     }
 
     std::string launchedMarker() const { return folder_.path() + "/launched"; }
+    // Where the fixture's icon is drawn, read once the program says nothing moves.
+    std::optional<ScreenPixels::Box> iconAtRest(ScreenPixels& screen, const Colour& colour = fixtureColour) {
+        screen.capture();
+        return screen.iconBox(colour);
+    }
     bool pageHoldsFixture() const {
         const nlohmann::json document = readDocument();
         if (!document.is_object()) return false;
@@ -66,43 +72,40 @@ TEST_F(OpenBlockProgramTest, AnOpenedBlocksApplicationLaunchesAndItsBadgeTakesIt
 
     // The compact block shows the fixture; a click on the block above it (a click on the icon
     // itself would launch it) opens the block, whose cell draws the icon larger.
-    const auto compact = screen.settledIconBox(fixtureColour, 8);
-    ASSERT_TRUE(compact) << "the compact block does not show the fixture: " << screen.describeLastBox();
+    ASSERT_TRUE(awaitShownAtRest());
+    const auto compact = iconAtRest(screen);
+    ASSERT_TRUE(compact) << "the compact block does not show the fixture";
     ASSERT_TRUE(clickAt(compact->midX(), compact->minY - 30));
-    const auto opened = screen.settledIconBox(fixtureColour, compact->width() + 16);
-    ASSERT_TRUE(opened) << "the block did not open: compact " << compact->width() << " wide, then "
-                        << screen.describeLastBox();
+    ASSERT_TRUE(awaitOpenAtRest());
+    const auto opened = iconAtRest(screen);
+    ASSERT_TRUE(opened && opened->width() >= compact->width() + 16)
+        << "the block's cell does not draw the fixture larger: compact " << compact->width() << " wide, then "
+        << (opened ? opened->width() : 0);
 
-    // A click on the application launches it once its bounce has played.
+    // A click on the application launches it once its bounce has played, and the launch closes
+    // the launcher; a second start opens it again, on the compact block.
     ASSERT_TRUE(clickAt(opened->midX(), opened->midY()));
     ASSERT_TRUE(awaitInFolder(folder_.path(), [&] { return fs::exists(launchedMarker()); }))
         << "the fixture was not launched";
-
-    // A launch closes the launcher; a second start opens it again, on the compact block.
-    ASSERT_TRUE(awaitCondition([&] {
-        screen.capture();
-        return !screen.iconBox(fixtureColour);
-    })) << "the launcher stayed open";
+    ASSERT_TRUE(awaitState([](const ProgramState& s) { return s.isHidden(); })) << "the launcher stayed open";
     ASSERT_EQ(startAgain(), 0);
-    ASSERT_TRUE(screen.settledIconBox(fixtureColour, 8)) << screen.describeLastBox();
+    ASSERT_TRUE(awaitState([](const ProgramState& s) { return s.isShownAtRest() && s.openedBlock.empty(); }));
 
-    // Edit mode by a long press on empty space (the press ends once the edit grid shows its
-    // lines across the page), then the block again.
+    // Edit mode by a long press on empty space, held until the launcher is editing, then the
+    // block again.
     ASSERT_TRUE(moveTo(screenWidth / 2, screenHeight - 60));
-    ASSERT_TRUE(screen.awaitStill(std::chrono::milliseconds::zero()));
-    const auto browsing = screen.pixels();
     ASSERT_TRUE(xdotool({"mousedown", "1"}));
-    const bool editing = awaitCondition([&] {
-        screen.capture();
-        return screen.changedPixels(browsing, 700, 800) > 200;
-    });
+    const bool editing = awaitState([](const ProgramState& s) { return s.mode == "editing"; });
     ASSERT_TRUE(xdotool({"mouseup", "1"}));
     ASSERT_TRUE(editing) << "no edit mode";
-    const auto editingCompact = screen.settledIconBox(fixtureColour, 8);
+    ASSERT_TRUE(awaitShownAtRest());
+    const auto editingCompact = iconAtRest(screen);
     ASSERT_TRUE(editingCompact);
     ASSERT_TRUE(clickAt(editingCompact->midX(), editingCompact->minY - 30));
-    const auto editingOpened = screen.settledIconBox(fixtureColour, editingCompact->width() + 16);
-    ASSERT_TRUE(editingOpened) << "the block did not open in edit mode";
+    ASSERT_TRUE(awaitState([](const ProgramState& s) { return s.isOpenAtRest() && s.mode == "editing"; }))
+        << "the block did not open in edit mode";
+    const auto editingOpened = iconAtRest(screen);
+    ASSERT_TRUE(editingOpened);
 
     // Hovering the application shows its badge at the icon's lower right corner; a press
     // opens its actions, and Hide takes the application out of the block.
@@ -113,15 +116,15 @@ TEST_F(OpenBlockProgramTest, AnOpenedBlocksApplicationLaunchesAndItsBadgeTakesIt
         return !screen.isNear(badgeX, badgeY, fixtureColour, 60);
     })) << "no badge";
     ASSERT_TRUE(clickAt(badgeX, badgeY));
+    // The actions' dark panel shows below the badge from the start of its growth; Hide stands
+    // in its place once it rests.
     const int hideX = badgeX + 20, hideY = badgeY + 42;
-    ASSERT_TRUE(awaitCondition([&] {
-        screen.capture();
-        // The actions' dark panel shows below the badge once they have expanded.
-        return screen.isNear(hideX, hideY, {0, 0, 0}, 100);
-    })) << "the actions did not expand";
-    // The panel shows dark from the start of its growth; Hide stands in its place once it rests.
-    ASSERT_TRUE(screen.awaitStill(std::chrono::milliseconds::zero()));
+    ASSERT_TRUE(awaitState([](const ProgramState& s) { return s.still; }));
+    screen.capture();
+    ASSERT_TRUE(screen.isNear(hideX, hideY, {0, 0, 0}, 100)) << "the actions did not expand";
+    const std::uint64_t revision = lastState().revision;
     ASSERT_TRUE(clickAt(hideX, hideY));
+    EXPECT_TRUE(awaitState([&](const ProgramState& s) { return s.revision > revision; })) << "Hide changed nothing";
     EXPECT_TRUE(awaitInFolder(documentFolder(), [&] { return !blockHoldsFixture(); }))
         << "the block still holds the fixture";
 }
@@ -153,12 +156,15 @@ TEST_F(OpenBlockProgramTest, AnApplicationDraggedOntoTheThirdCellMovesThereAndEs
     };
     ASSERT_EQ(storedOrder(), "FST");
 
-    const auto compact = screen.settledIconBox(fixtureColour, 8);
-    ASSERT_TRUE(compact) << screen.describeLastBox();
+    ASSERT_TRUE(awaitShownAtRest());
+    const auto compact = iconAtRest(screen);
+    ASSERT_TRUE(compact);
     ASSERT_TRUE(clickAt(compact->midX(), compact->minY - 30));
-    const auto opened = screen.settledIconBox(fixtureColour, compact->width() + 16);
-    ASSERT_TRUE(opened) << "the block did not open: " << screen.describeLastBox();
-    screen.capture();
+    ASSERT_TRUE(awaitOpenAtRest());
+    const auto opened = iconAtRest(screen);
+    ASSERT_TRUE(opened && opened->width() >= compact->width() + 16)
+        << "the block's cell does not draw the fixture larger: compact " << compact->width() << " wide, then "
+        << (opened ? opened->width() : 0);
     const auto thirdCell = screen.iconBox(third);
     ASSERT_TRUE(thirdCell && screen.iconBox(second));
 
@@ -172,19 +178,21 @@ TEST_F(OpenBlockProgramTest, AnApplicationDraggedOntoTheThirdCellMovesThereAndEs
         if (cancels) ASSERT_TRUE(xdotool({"key", "Escape"}));
         ASSERT_TRUE(xdotool({"mouseup", "1"}));
     };
+    const auto landedInTheOpenBlock = [](const ProgramState& s) { return !s.dropPending && s.isOpenAtRest(); };
     dragFirstOverThird(false);
     ASSERT_TRUE(awaitInFolder(documentFolder(), [&] { return storedOrder() == "STF"; }))
         << storedOrder();
 
     // Escape before the release flies the application back: nothing is stored, and the
     // launcher stays open with the block.
-    ASSERT_TRUE(screen.awaitStill(std::chrono::milliseconds::zero()));
+    ASSERT_TRUE(awaitState(landedInTheOpenBlock));
+    const std::uint64_t revision = lastState().revision;
     const auto saved = fs::last_write_time(documentPath());
     dragFirstOverThird(true);
-    ASSERT_TRUE(screen.awaitStill(std::chrono::milliseconds::zero()));
+    ASSERT_TRUE(awaitState(landedInTheOpenBlock)) << "the launcher or the block closed";
+    EXPECT_EQ(lastState().revision, revision) << "the cancelled drag changed the document";
     EXPECT_EQ(storedOrder(), "STF");
     EXPECT_EQ(fs::last_write_time(documentPath()), saved);
-    EXPECT_TRUE(screen.iconBox(second)) << "the launcher closed";
 }
 
 // The block's one application carried out of the opened block onto a free cell of the page:
@@ -197,12 +205,13 @@ TEST_F(OpenBlockProgramTest, TheLastApplicationDraggedOutOfItsBlockLandsOnThePag
     ASSERT_TRUE(start());
     ASSERT_EQ(startAgain(), 0);
 
-    const auto compact = screen.settledIconBox(fixtureColour, 8);
-    ASSERT_TRUE(compact) << "the compact block does not show the fixture: " << screen.describeLastBox();
+    ASSERT_TRUE(awaitShownAtRest());
+    const auto compact = iconAtRest(screen);
+    ASSERT_TRUE(compact) << "the compact block does not show the fixture";
     ASSERT_TRUE(clickAt(compact->midX(), compact->minY - 30));
-    const auto opened = screen.settledIconBox(fixtureColour, compact->width() + 16);
-    ASSERT_TRUE(opened) << "the block did not open: " << screen.describeLastBox();
-    ASSERT_TRUE(screen.awaitStill());
+    ASSERT_TRUE(awaitOpenAtRest());
+    const auto opened = iconAtRest(screen);
+    ASSERT_TRUE(opened && opened->width() >= compact->width() + 16) << "the block's cell does not draw the fixture larger";
 
     // Carried to a column the block leaves free, held there until the page has shown where
     // it goes, and released.
@@ -210,16 +219,18 @@ TEST_F(OpenBlockProgramTest, TheLastApplicationDraggedOutOfItsBlockLandsOnThePag
     ASSERT_TRUE(moveTo(opened->midX(), opened->midY()));
     ASSERT_TRUE(xdotool({"mousedown", "1"}));
     ASSERT_TRUE(glide(opened->midX(), opened->midY(), pageX, pageY, 24));
-    ASSERT_TRUE(screen.awaitStill());
+    ASSERT_TRUE(awaitState([](const ProgramState& s) { return s.dropPending && s.still; }));
     ASSERT_TRUE(xdotool({"mouseup", "1"}));
     ASSERT_TRUE(awaitInFolder(documentFolder(), [&] { return pageHoldsFixture() && !blockHoldsFixture(); }))
         << "the page does not hold the fixture";
 
-    // Drawn on the page near where it was let go, at a page tile's size.
-    const auto landed = screen.settledIconBox(fixtureColour, 8);
-    ASSERT_TRUE(landed) << "the fixture is drawn nowhere: " << screen.describeLastBox();
-    EXPECT_LT(std::abs(landed->midX() - pageX), 120) << screen.describeLastBox();
-    EXPECT_LT(std::abs(landed->midY() - pageY), 120) << screen.describeLastBox();
+    // Drawn on the page near where it was let go, at a page tile's size, once everything has
+    // landed and the block has gone.
+    ASSERT_TRUE(awaitState([](const ProgramState& s) { return !s.dropPending && s.isShownAtRest() && s.openedBlock.empty(); }));
+    const auto landed = iconAtRest(screen);
+    ASSERT_TRUE(landed) << "the fixture is drawn nowhere";
+    EXPECT_LT(std::abs(landed->midX() - pageX), 120) << landed->midX();
+    EXPECT_LT(std::abs(landed->midY() - pageY), 120) << landed->midY();
     ASSERT_TRUE(clickAt(landed->midX(), landed->midY()));
     EXPECT_TRUE(awaitInFolder(folder_.path(), [&] { return fs::exists(launchedMarker()); }))
         << "a click on the landed application launched nothing";

@@ -9,6 +9,9 @@
 #include <cstring>
 #include <mutex>
 #include <fstream>
+#include <future>
+#include <thread>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,7 @@
 #include "platform/foundation/MainQueue.h"
 #include "platform/system/SingleInstance.h"
 #include "support/DrainUntil.h"
+#include "support/ProgramState.h"
 #include "support/TemporaryFolder.h"
 
 namespace vintrel::system {
@@ -117,6 +121,36 @@ TEST_F(SingleInstanceTest, AnOverlongOrEmptyMessageIsDropped) {
     ASSERT_TRUE(SingleInstance::send(folder.path(), "app", "last"));
     ASSERT_TRUE(drainUntil([&] { return !heard.empty(); }));
     EXPECT_EQ(heard, std::vector<std::string>{"last"});
+}
+
+// A query is answered on the main thread over the caller's own connection, one line; a message
+// the query handler declines, and every message while none is set, gets no answer and goes to
+// the message handler.
+TEST_F(SingleInstanceTest, AQueryIsAnsweredOverItsConnectionAndADeclinedOneIsAMessage) {
+    auto instance = SingleInstance::acquire(folder.path(), "app");
+    ASSERT_NE(instance, nullptr);
+    std::vector<std::string> heard;
+    instance->setOnMessage([&](const std::string& message) { heard.push_back(message); });
+    const auto ask = [&](const std::string& message) {
+        std::promise<std::optional<std::string>> promise;
+        auto answer = promise.get_future();
+        std::thread client([&] {
+            promise.set_value(test_support::askOverSocket(instance->socketPath(), message));
+            foundation::MainQueue::post([] {});  // wakes the drain below to look again
+        });
+        EXPECT_TRUE(drainUntil([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+        client.join();
+        return answer.get();
+    };
+
+    EXPECT_EQ(ask("state"), std::nullopt) << "no query handler: the connection closes unanswered";
+    instance->setOnQuery([](const std::string& message) -> std::optional<std::string> {
+        if (message != "state") return std::nullopt;
+        return "{\"a\":1}\nsecond line";
+    });
+    EXPECT_EQ(ask("state"), "{\"a\":1}second line") << "one line";
+    EXPECT_EQ(ask("toggle"), std::nullopt);
+    EXPECT_EQ(heard, (std::vector<std::string>{"state", "toggle"}));
 }
 
 }  // namespace

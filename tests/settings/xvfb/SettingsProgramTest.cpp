@@ -22,6 +22,7 @@
 
 #include "support/PeerProcess.h"
 #include "support/ProgramHome.h"
+#include "support/ProgramState.h"
 #include "support/TemporaryFolder.h"
 #include "support/XvfbServer.h"
 
@@ -83,26 +84,12 @@ private:
 
 // Waits for `holds`; the deadline only keeps a broken program from hanging the run.
 bool await(const std::function<bool()>& holds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (!holds()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         ::usleep(20'000);  // polls the screen and files; no test outcome depends on it
     }
     return true;
-}
-
-// Clicks until `holds`: a click during the launcher's rise may be taken by nothing yet. Each
-// try polls long enough for the card to rise (a second click would land on its backdrop and
-// close it); the overall deadline is await's.
-bool clickUntil(const std::function<void()>& click, const std::function<bool()>& holds) {
-    return await([&] {
-        click();
-        for (int poll = 0; poll < 500; ++poll) {
-            if (holds()) return true;
-            ::usleep(20'000);
-        }
-        return false;
-    });
 }
 
 class SettingsProgramTest : public ::testing::Test {
@@ -135,6 +122,14 @@ protected:
         program_ = -1;
         return status;
     }
+    // Waits until `holds` is true of what the program says of its state.
+    ::testing::AssertionResult awaitState(const std::function<bool(const test_support::ProgramState&)>& holds) {
+        test_support::ProgramState last;
+        if (test_support::awaitProgramState(root_ + "/run", holds, &last)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the program's state stayed " << last.line;
+    }
+    static bool shownAtRest(const test_support::ProgramState& s) { return s.isShownAtRest() && !s.settings; }
+    static bool settingsAtRest(const test_support::ProgramState& s) { return s.isShownAtRest() && s.settings; }
     // A second start hands the running launcher a toggle.
     void toggle() {
         const pid_t second = test_support::spawn({VINTREL_PROGRAM}, environment_);
@@ -167,16 +162,15 @@ protected:
 
         ASSERT_TRUE(start());
         toggle();
-        // The toolbar has risen once its settings button stands out from the background.
-        ASSERT_TRUE(await([&] { return screen.brightness(settingsButtonX, settingsButtonY) > 35; }));
+        ASSERT_TRUE(awaitState(shownAtRest));
         // Alt held while opening offers the Appearance tab.
-        const auto open = [&] {
-            if (!withAppearance) return click(settingsButtonX, settingsButtonY);
-            return xdotool({"keydown", "alt", "mousemove", std::to_string(settingsButtonX), std::to_string(settingsButtonY),
-                            "click", "1", "keyup", "alt"});
-        };
-        ASSERT_TRUE(clickUntil(open, [&] { return screen.isCard(middleX, 480); }));
-        ASSERT_TRUE(await([&] { return screen.isCard(middleX, cardTop + 8); }));
+        if (withAppearance)
+            ASSERT_TRUE(xdotool({"keydown", "alt", "mousemove", std::to_string(settingsButtonX), std::to_string(settingsButtonY),
+                                 "click", "1", "keyup", "alt"}));
+        else
+            ASSERT_TRUE(click(settingsButtonX, settingsButtonY));
+        ASSERT_TRUE(awaitState(settingsAtRest));
+        ASSERT_TRUE(screen.isCard(middleX, cardTop + 8)) << "the card is not where it opens";
     }
     bool click(int x, int y) { return xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"}); }
 
@@ -196,28 +190,26 @@ TEST_F(SettingsProgramTest, TheToolbarOpensAMovableSettingsWindowThatSwitchesSta
     for (int step = 1; step <= 6; ++step)
         xdotool({"mousemove", std::to_string(emptyTabBarX), std::to_string(tabBarY + 10 * step)});
     xdotool({"mouseup", "1"});
-    // The whole way: the server routes the next click by where the card's window is then, and
-    // a card still on its way would take it on another row.
-    EXPECT_TRUE(await([&] { return !screen.isCard(middleX, cardTop + 52) && screen.isCard(middleX, cardTop + 68); }))
+    ASSERT_TRUE(awaitState(settingsAtRest));
+    EXPECT_TRUE(!screen.isCard(middleX, cardTop + 52) && screen.isCard(middleX, cardTop + 68))
         << "the card did not follow the drag";
 
     // "Start at login", now 60 points lower, writes the autostart entry.
-    // A click that the program has not taken within a try's long wait is sent again, as the
-    // launcher's other clicks here are; a second click on a taken one would switch it back off,
-    // which the wait rules out.
     EXPECT_FALSE(fs::exists(autostartPath()));
-    EXPECT_TRUE(clickUntil([&] { click(loginTitleX, loginRowY + 60); }, [&] { return fs::exists(autostartPath()); }));
+    ASSERT_TRUE(click(loginTitleX, loginRowY + 60));
+    EXPECT_TRUE(await([&] { return fs::exists(autostartPath()); }));
 
     // Escape hides the launcher (the bare root is black); its reset takes the settings away,
     // so the next opening shows the launcher alone, and the button brings a fresh, centred card.
     xdotool({"key", "Escape"});
+    ASSERT_TRUE(awaitState([](const test_support::ProgramState& s) { return s.isHidden(); }));
     ASSERT_TRUE(await([&] { return screen.brightness(middleX, 480) < 10; }));
     toggle();
-    ASSERT_TRUE(await([&] { return screen.brightness(150, 480) > 12; }));
+    ASSERT_TRUE(awaitState(shownAtRest));
     EXPECT_FALSE(screen.isCard(middleX, 480));
-    ASSERT_TRUE(await([&] { return screen.brightness(settingsButtonX, settingsButtonY) > 35; }));
-    ASSERT_TRUE(clickUntil([&] { click(settingsButtonX, settingsButtonY); }, [&] { return screen.isCard(middleX, 480); }));
-    EXPECT_TRUE(await([&] { return screen.isCard(middleX, cardTop + 8); })) << "the card kept its old place";
+    ASSERT_TRUE(click(settingsButtonX, settingsButtonY));
+    ASSERT_TRUE(awaitState(settingsAtRest));
+    EXPECT_TRUE(screen.isCard(middleX, cardTop + 8)) << "the card kept its old place";
     EXPECT_EQ(terminate(), 0);
 }
 
@@ -228,7 +220,9 @@ TEST_F(SettingsProgramTest, DraggingTheDarknessDarkensTheLauncherAtOnceAndOneUnd
     ASSERT_NO_FATAL_FAILURE(openSettingsPastSetup(screen));
     ASSERT_TRUE(stores("glassDarkness", 0.45));
     // The Interface tab shows the darkness slider, its blue fill where General has bare card.
-    ASSERT_TRUE(clickUntil([&] { click(interfaceTabX, tabBarY); }, [&] { return !screen.isCard(darknessTrackLeft + 40, darknessRowY); }));
+    ASSERT_TRUE(click(interfaceTabX, tabBarY));
+    ASSERT_TRUE(awaitState(settingsAtRest));
+    ASSERT_FALSE(screen.isCard(darknessTrackLeft + 40, darknessRowY)) << "no darkness slider";
 
     const int launcherX = 150, launcherY = 480;  // the launcher's backdrop, left of the card
     const double before = screen.brightness(launcherX, launcherY);
@@ -244,8 +238,10 @@ TEST_F(SettingsProgramTest, DraggingTheDarknessDarkensTheLauncherAtOnceAndOneUnd
     xdotool({"mouseup", "1"});
     EXPECT_TRUE(await([&] { return stores("glassDarkness", 0.8); }));
 
-    // Every step of the drag went to the store as one folded change: one undo restores the
-    // value from before it, on screen and in the saved document.
+    // Every step of the drag went to the store as one folded change (timed by when the moves
+    // were made, however late the program handled them): one undo restores the value from
+    // before it, on screen and in the saved document.
+    ASSERT_TRUE(awaitState(settingsAtRest));
     xdotool({"key", "ctrl+z"});
     EXPECT_TRUE(await([&] { return std::abs(screen.brightness(launcherX, launcherY) - before) < 2; }));
     EXPECT_TRUE(await([&] { return stores("glassDarkness", 0.45); }));
@@ -260,14 +256,18 @@ TEST_F(SettingsProgramTest, TheWheelScrollsTheAppearanceTabToItsEndAndTabGoesFro
     ASSERT_NO_FATAL_FAILURE(openSettingsPastSetup(screen, true));
     // The scroller's thumb, dark over the light card, at the right edge of the content area.
     const auto thumbAt = [&](int y) { return screen.brightness(thumbX, y, 4, 8) < 190; };
-    ASSERT_TRUE(clickUntil([&] { click(fourTabsAppearanceX, tabBarY); }, [&] { return thumbAt(trackTop + 10); }));
+    ASSERT_TRUE(click(fourTabsAppearanceX, tabBarY));
+    ASSERT_TRUE(awaitState(settingsAtRest));
+    ASSERT_TRUE(await([&] { return thumbAt(trackTop + 10); }));
     ASSERT_FALSE(thumbAt(trackBottom - 8));
     xdotool({"mousemove", std::to_string(middleX), "500"});
     xdotool({"click", "--repeat", "25", "--delay", "30", "5"});
     EXPECT_TRUE(await([&] { return thumbAt(trackBottom - 8) && !thumbAt(trackTop + 10); }))
         << "25 notches did not reach the end";
 
-    ASSERT_TRUE(clickUntil([&] { click(fourTabsInterfaceX, tabBarY); }, [&] { return !thumbAt(trackBottom - 8); }));
+    ASSERT_TRUE(click(fourTabsInterfaceX, tabBarY));
+    ASSERT_TRUE(awaitState(settingsAtRest));
+    ASSERT_TRUE(await([&] { return !thumbAt(trackBottom - 8); }));
     ASSERT_TRUE(click(columnsFieldX, gridFieldsY));
     // The standard grid is 7 by 5: the whole number is typed over, then Tab goes on to Rows.
     xdotool({"key", "ctrl+a", "8", "Tab", "6", "Return"});
