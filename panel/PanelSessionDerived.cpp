@@ -20,11 +20,11 @@ bool hasPresentedSystemModal(const PanelSessionState& s) {
 }
 
 bool presentsKeyTakingSurface(const PanelSessionState& s) {
-    // The settings window is left out: Escape there puts the launcher away, and the window with
-    // it, while the dialogs it may raise (a confirmation, an import's result) take the key.
+    // The settings window is one too: its Close takes Escape, as every dialog's Cancel does.
     const bool dialog = s.isApplicationDeletionPresented || s.isBlockSettingsPresented || s.isRenamePresented ||
                         s.isBlockDeletionPresented || s.isSettingsConfirmationPresented || s.isImportResultPresented;
-    return dialog || (s.isAddingBlock && s.isBlockCreationPresented);
+    const bool settings = s.isShowingSettings && s.isDashboardSettingsPresented;
+    return dialog || settings || (s.isAddingBlock && s.isBlockCreationPresented);
 }
 
 double chromeDimmingTarget(const PanelSessionState& s) {

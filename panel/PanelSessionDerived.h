@@ -18,7 +18,8 @@ bool blocksEditingGesture(const PanelSessionState& state);
 double chromeDimmingTarget(const PanelSessionState& state);
 // Whether any of the seven in-panel dialogs is presented.
 bool hasPresentedSystemModal(const PanelSessionState& state);
-// Whether a dialog or the block picker is presented, which then owns Escape and Return.
+// Whether a dialog, the settings window or the block picker is presented, which then owns
+// Escape and Return.
 bool presentsKeyTakingSurface(const PanelSessionState& state);
 // The title size the picker's previews draw with, matched to the main grid's tile scale.
 double galleryApplicationTitleFontSize(const DashboardSettings& settings, graphics::Size mainGridViewportSize);

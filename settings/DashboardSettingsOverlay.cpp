@@ -11,6 +11,7 @@
 #include "platform/ui/ViewTransition.h"
 #include "settings/DashboardSettingsTabBar.h"
 #include "shell/DashboardInfoDictionary.h"
+#include "shell/DashboardShortcutRecorder.h"
 #include "ui-kit/DashboardDesignSystem.h"
 #include "ui-kit/DashboardSymbol.h"
 #include "ui-kit/DashboardSystemContainers.h"
@@ -159,8 +160,9 @@ std::shared_ptr<ui::View> DashboardSettingsOverlay::makeFooter() {
     close_ = makeDashboardSystemActionButton(L10n::tr("Close"), false, ui::ButtonRole::none, [weak] {
         if (auto self = weak.lock(); self && self->inputs_.onClose) self->inputs_.onClose();
     });
-    // No Escape here: the launcher's key monitor takes Escape (it hides the launcher) except
-    // while the shortcut recorder records, and then Escape is the recorder's.
+    // Escape closes the window alone, as a dialog's Cancel does; while the shortcut recorder
+    // records it is the recorder's (see performKeyEquivalent).
+    close_->setKeyEquivalent("\x1b");
     row->addArrangedSubview(close_);
     return DashboardSystemFooter::create(row);
 }
@@ -217,6 +219,11 @@ void DashboardSettingsOverlay::update(const DashboardSettingsOverlayInputs& inpu
         return;
     }
     refresh();
+}
+
+bool DashboardSettingsOverlay::performKeyEquivalent(const ui::Event& event) {
+    if (DashboardShortcutRecorder::RecorderButton::isAnyRecording()) return false;
+    return DashboardSettingsOverlayView::performKeyEquivalent(event);
 }
 
 void DashboardSettingsOverlay::edit(const DashboardSettings& working) {

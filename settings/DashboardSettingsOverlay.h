@@ -64,6 +64,9 @@ public:
     // A pass of the panel: new settings replace the working copy unless it proposes them
     // already; a new revision reaches only the opening rows; messages and flags show at once.
     void update(const DashboardSettingsOverlayInputs& inputs) override;
+    // Steps aside while a shortcut recorder records: every key, Escape above all, is the
+    // recorder's then, and Close (which carries Escape) must not take it first.
+    bool performKeyEquivalent(const ui::Event& event) override;
 
     // ---- State
     const DashboardSettingsDraft& draft() const { return draft_; }

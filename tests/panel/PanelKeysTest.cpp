@@ -1,5 +1,7 @@
 // Escape through the launcher's key monitor into the real panel: a dialog, sheet or picker in
 // front takes the key and closes, and the launcher stays; without one the monitor's order holds.
+// (The settings window, which this panel is made without, has its keys tested in the settings
+// tests.)
 #include "panel/PanelFlows.h"
 #include "panel/PanelSessionDerived.h"
 #include "panel/PanelView.h"
@@ -82,8 +84,6 @@ TEST_F(PanelKeys, EscapeLeavesTheDialogInFrontAndOtherwiseKeepsTheMonitorsOrder)
         {"block settings sheet", true, [](PanelSessionView& s) { s.flows().presentBlockSettings(blockID(1)); },
          After::surfaceClosed},
         {"block picker", true, [](PanelSessionView& s) { s.presentBlockPicker(); }, After::surfaceClosed},
-        // The settings window is no dialog: Escape puts the launcher away with it.
-        {"settings window", false, [](PanelSessionView& s) { s.flows().presentSettings(); }, After::hidden},
         {"search text", false, [this](PanelSessionView&) { model->searchQuery.set("app"); }, After::searchCleared},
         {"edit mode", true, [](PanelSessionView&) {}, After::editingEnded},
         {"nothing in front", false, [](PanelSessionView&) {}, After::hidden},

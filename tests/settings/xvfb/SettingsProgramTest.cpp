@@ -1,6 +1,7 @@
 // The settings window in the real program on a private X server, on a fixture home past its
 // setup: the toolbar's settings button opens it, its tab bar moves it, "Start at login" writes
-// the autostart entry, Escape hides the launcher and the next opening shows no settings.
+// the autostart entry, Escape closes it alone (a second one hides the launcher) and the next
+// opening shows a fresh window.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -199,11 +200,16 @@ TEST_F(SettingsProgramTest, TheToolbarOpensAMovableSettingsWindowThatSwitchesSta
     ASSERT_TRUE(click(loginTitleX, loginRowY + 60));
     EXPECT_TRUE(await([&] { return fs::exists(autostartPath()); }));
 
-    // Escape hides the launcher (the bare root is black); its reset takes the settings away,
-    // so the next opening shows the launcher alone, and the button brings a fresh, centred card.
+    // Escape closes the settings alone, as a dialog's Cancel does; a second one hides the
+    // launcher (the bare root is black).
+    xdotool({"key", "Escape"});
+    ASSERT_TRUE(awaitState(shownAtRest)) << "Escape in the settings did more than close them";
+    EXPECT_FALSE(screen.isCard(middleX, 480));
     xdotool({"key", "Escape"});
     ASSERT_TRUE(awaitState([](const test_support::ProgramState& s) { return s.isHidden(); }));
     ASSERT_TRUE(await([&] { return screen.brightness(middleX, 480) < 10; }));
+
+    // The next opening shows the launcher alone, and the button brings a fresh, centred card.
     toggle();
     ASSERT_TRUE(awaitState(shownAtRest));
     EXPECT_FALSE(screen.isCard(middleX, 480));
