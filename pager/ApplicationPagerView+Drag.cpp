@@ -157,6 +157,18 @@ void ApplicationPagerView::updateDragOverlayGeometry() {
     dragOverlayLayer_->setFrame(host);
     dragOverlayLayer_->setSublayerTransform(
         graphics::Transform3D::translation(dragOverlayCoordinateOffset_.x, dragOverlayCoordinateOffset_.y));
+    keepEdgeIndicatorOverThePages();
+}
+
+void ApplicationPagerView::keepEdgeIndicatorOverThePages() {
+    // The strip along the Dock does not reach up to the light, which stays on the pages' own
+    // host meanwhile; the light's frame is in pager points in either host.
+    const auto& host = usesCompactApplicationDockOverlay_ ? dragOverlayView_->layer() : dragOverlayLayer_;
+    const auto parent = edgeIndicatorLayer_->superlayer();
+    if (!parent || parent == host) return;
+    layers::ScopedTransaction transaction(true);
+    edgeIndicatorLayer_->removeFromSuperlayer();
+    host->addSublayer(edgeIndicatorLayer_);
 }
 
 void ApplicationPagerView::prepareWindowLevelDragOverlay(bool aboveSystemChrome, bool compactForDock) {

@@ -417,6 +417,7 @@ void ApplicationPagerView::mountDragIndicators(const DragIndicatorPlacement& pla
     edgeIndicatorLayer_->setOpacity(0);
     ++edgeIndicatorVisibilityGeneration_;
     dragOverlayLayer_->addSublayer(edgeIndicatorLayer_);
+    keepEdgeIndicatorOverThePages();
 }
 
 }  // namespace vintrel

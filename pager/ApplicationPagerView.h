@@ -1029,6 +1029,8 @@ private:
         double dropCornerRadius = 12;
         double edgeDepth = 0;
     };
+    // Puts the edge light in the host that shows it over the pages, when it is mounted.
+    void keepEdgeIndicatorOverThePages();
     void mountDragIndicators(const DragIndicatorPlacement& placement);
     // The block and merge targets of a dragged application: true when one was chosen
     // (the state and the indicator then say so), false to go on with the grid cell.

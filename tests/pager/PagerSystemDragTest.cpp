@@ -156,6 +156,24 @@ TEST_F(PagerSystemDragTest, TheApproachShrinksThePreviewAndRevealsThePanelWithHy
     EXPECT_FALSE(pager().usesWindowLevelDragOverlay());
 }
 
+// Held at the side of the pages while it approaches the panel, a tile shows the light of the
+// edge it would turn the pages at: the strip the preview is drawn in then does not reach up
+// to the light, which stays on the pages' own host, and goes back into the overlay after.
+TEST_F(PagerSystemDragTest, TheEdgeLightShowsWhileATileApproachesThePanel) {
+    drag(tile(15), {{1500, 500}, {1500, 150}});
+    ASSERT_NE(pager().blockDragState(), nullptr);
+    ASSERT_TRUE(pager().usesCompactApplicationDockOverlay());
+    const auto light = pager().edgeIndicatorLayer();
+    EXPECT_EQ(pager().activeDragEdge(), ApplicationPagerView::DragEdge::right);
+    EXPECT_EQ(light->opacity(), 1);
+    EXPECT_EQ(light->superlayer(), pager().dragOverlayView()->layer());
+    harness->mouseDragged(window({1500, 500}));
+    EXPECT_FALSE(pager().usesCompactApplicationDockOverlay());
+    EXPECT_EQ(light->superlayer(), pager().dragOverlayLayer());
+    harness->mouseUp(window({700, 500}));
+    harness->step(0.5);
+}
+
 TEST_F(PagerSystemDragTest, ABlockNeverApproachesThePanelNorLeaves) {
     // Pressed on its glass below its applications.
     const Rect block = hit(1).rect;
