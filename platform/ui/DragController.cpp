@@ -9,6 +9,8 @@
 #include "platform/ui/LeavingDrag.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/WindowBackend.h"
+#include "platform/ui/WindowRegistry.h"
 
 namespace vintrel::ui::detail {
 
@@ -536,11 +538,25 @@ void DragController::drawImageFrame() {
         for (auto& piece : pieces)
             piece.frame = {piece.frame.origin.x * sx, piece.frame.origin.y * sy, piece.frame.size.width * sx,
                            piece.frame.size.height * sy};
-        image_->update(now, pieces);
+        changeImage([&] { image_->update(now, pieces); });
         if (t >= 1) finishLanding();
         return;
     }
-    image_->update(frame, pieces);
+    changeImage([&] { image_->update(frame, pieces); });
+}
+
+void DragController::changeImage(const std::function<void()>& change) {
+    const std::optional<Rect> left = image_->isVisible() ? std::optional<Rect>(image_->frame()) : std::nullopt;
+    change();
+    if (!left || (image_->isVisible() && image_->frame() == *left)) return;
+    for (const auto& window : WindowRegistry::shared().orderedWindows()) {
+        if (!window->isVisible()) continue;
+        const Rect frame = window->frame();
+        const Rect uncovered = frame.intersection(*left);
+        if (uncovered.isNull() || uncovered.isEmpty()) continue;
+        window->backend()->showLastFrame(
+            {uncovered.minX() - frame.minX(), frame.maxY() - uncovered.maxY(), uncovered.width(), uncovered.height()});
+    }
 }
 
 void DragController::finishLanding() {
@@ -560,7 +576,7 @@ void DragController::startImage() {
 void DragController::stopImage(Drag& drag) {
     if (drag.frames != 0) layers::FrameTicker::shared().remove(drag.frames);
     drag.frames = 0;
-    if (image_) image_->hide();
+    if (image_) changeImage([this] { image_->hide(); });
 }
 
 }  // namespace vintrel::ui::detail

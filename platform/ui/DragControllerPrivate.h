@@ -166,6 +166,10 @@ private:
     void deliverWillBegin();
     std::vector<DragImagePiece> imagePieces(graphics::Rect& screenFrame) const;
     void startImage();
+    // Moves or hides the image window by `change`, then puts our windows' last frames back
+    // where it was: without a compositing manager its old pixels stay on screen until the
+    // window beneath has painted them again.
+    void changeImage(const std::function<void()>& change);
     void stopImage(Drag& drag);
     static DragOperation fromSystemAction(DragOperation taken, DragOperation offered);
 

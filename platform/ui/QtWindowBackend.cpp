@@ -309,6 +309,19 @@ public:
         }
     }
 
+    void showLastFrame(const Rect& topDownRect) override {
+        if (!window_.isExposed()) return;
+        const QRect logical = QRect(detail::clampedInt(std::floor(topDownRect.minX())),
+                                    detail::clampedInt(std::floor(topDownRect.minY())),
+                                    detail::clampedInt(std::ceil(topDownRect.width()) + 1, 0, maximumSide),
+                                    detail::clampedInt(std::ceil(topDownRect.height()) + 1, 0, maximumSide)) &
+                              QRect(QPoint(0, 0), window_.size());
+        if (logical.isEmpty()) return;
+        // The store holds what was last put on screen; a canvas frame is copied into it first.
+        if (!inStore_) flush(logical);
+        else if (store_.size() == window_.size()) store_.flush(QRegion(logical));
+    }
+
     std::vector<Rect> shape() const override {
         std::vector<Rect> rects;
         if (shape_)

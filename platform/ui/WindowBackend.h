@@ -45,6 +45,10 @@ public:
     virtual void releaseKeptPictures() = 0;
     // The last composited pixels (top-down rows), for tests and snapshots.
     virtual graphics::Image snapshot() const = 0;
+    // Puts the last frame's pixels of `topDownRect` (window points) on screen again, without
+    // compositing: for an area another window left, whose old pixels would otherwise stay
+    // there until the window had painted it again.
+    virtual void showLastFrame(const graphics::Rect& topDownRect) = 0;
     // The native window, for the test harness (a QWindow*).
     virtual void* nativeHandle() = 0;
 

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <xcb/xcb.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -16,6 +19,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/DragControllerPrivate.h"
 #include "platform/ui/Dragging.h"
+#include "platform/ui/Event.h"
 #include "platform/ui/FilePanel.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Timer.h"
@@ -245,6 +249,52 @@ TEST_F(DragUnderXvfb, OurDragDropsOnAnotherProgramWithThePayloadAndFileUrlIntact
     EXPECT_GT(drawnSamples, 0) << "the image window did not show the image";
     EXPECT_TRUE(window->isKeyWindow());
     EXPECT_FALSE(DragController().isDragging());
+}
+
+// The image moves in a window of its own above ours. Where it was, our window shows its own
+// pixels again at once: without a compositing manager the image's old pixels would stay on
+// screen until the window had painted there again (a frame away, longer while it is busy).
+TEST_F(DragUnderXvfb, WhereTheImageWasOurWindowShowsItsOwnPixelsAtOnce) {
+    window->contentView()->layer()->setBackgroundColor(graphics::Color::sRGB(0.1, 0.8, 0.2));
+    test_support::OtherXClient screen(display());
+    const auto green = [&](Point screenPoint) {
+        const Point p = Screen::toTopDown(screenPoint);
+        const auto rgb = screen.pixel(int(p.x), int(p.y));
+        return rgb[1] > 150 && rgb[0] < 90;
+    };
+    const auto red = [&](Point screenPoint) {
+        const Point p = Screen::toTopDown(screenPoint);
+        const auto rgb = screen.pixel(int(p.x), int(p.y));
+        return rgb[0] > 200 && rgb[1] < 90;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return green(window->convertPointToScreen({300, 100})); }));
+
+    auto writer = PasteboardItem::create();
+    writer->setData(privateType, payload);
+    auto item = DraggingItem::create(writer);
+    item->setDraggingFrame({10, 10, 64, 64}, opaque(64));
+    const auto press = Event::mouse(EventType::leftMouseDragged, {40, 40}, 0, 0, window);
+    ASSERT_TRUE(DragController().begin(*source, {item}, press, source->source));
+    const auto shown = [&] {
+        auto* image = DragController().imageWindow();
+        return image && image->isVisible() && red(image->frame().center());
+    };
+    ASSERT_TRUE(pumpUntil(shown));
+    auto* image = DragController().imageWindow();
+
+    // A step of the image, then nothing of our event loop: only what the step itself sent.
+    const Rect before = image->frame();
+    DragController().pointerMoved(window->convertPointToScreen({240, 40}));
+    DragController().drawImageFrame();
+    ASSERT_NE(image->frame(), before);
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    ASSERT_TRUE(x11);
+    std::free(xcb_get_input_focus_reply(x11->connection(), xcb_get_input_focus(x11->connection()), nullptr));
+    EXPECT_TRUE(red(image->frame().center()));
+    EXPECT_TRUE(green(before.center())) << "the image's old pixels stayed";
+
+    window->orderOut();
+    EXPECT_TRUE(pumpUntil([&] { return !DragController().isDragging(); }));
 }
 
 TEST_F(DragUnderXvfb, ADockTakingTheFileGivesCopyAndARefusingProgramNone) {
