@@ -4,9 +4,9 @@
 // has gone shows the pixels a fresh show of the launcher shows.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,9 +16,9 @@
 namespace vintrel {
 namespace {
 
-using test_support::awaitCondition;
 using test_support::awaitInFolder;
 using test_support::Colour;
+using test_support::ProgramState;
 using test_support::ScreenPixels;
 
 constexpr Colour fixtureColour{250, 20, 230};
@@ -41,30 +41,21 @@ protected:
 
     // The launcher hidden and shown again: what a fresh show draws, once it has settled.
     std::vector<std::uint8_t> freshShow(ScreenPixels& screen) {
-        if (startAgain() != 0) return {};
-        if (!awaitCondition([&] {
-                screen.capture();
-                return !screen.iconBox(fixtureColour);
-            }))
-            return {};
-        if (startAgain() != 0 || !screen.settledIconBox(fixtureColour, 8)) return {};
-        screen.awaitStill();
+        if (startAgain() != 0 || !awaitState([](const ProgramState& s) { return s.isHidden(); })) return {};
+        if (startAgain() != 0 || !awaitShownAtRest()) return {};
+        screen.capture();
         return screen.pixels();
     }
 
-    // Waits for the screen to change from `before`, then to settle.
-    static bool awaitChangeThenStill(ScreenPixels& screen, const std::vector<std::uint8_t>& before) {
-        return awaitCondition([&] {
-                   screen.capture();
-                   return screen.changedPixels(before, 0, ScreenPixels::height) > 100;
-               }) &&
-               screen.awaitStill();
+    // Clicks at (x, y) and waits until the program rests in a state `holds` is true of.
+    bool clickThenAwait(int x, int y, const std::function<bool(const ProgramState&)>& holds) {
+        return clickAt(x, y) && awaitState([&](const ProgramState& s) { return s.still && holds(s); });
     }
-
-    bool clickThenSettle(ScreenPixels& screen, int x, int y) {
+    // The pointer put away in a corner, and the screen as the program draws it at rest.
+    std::vector<std::uint8_t> screenAtRest(ScreenPixels& screen) {
+        if (!moveTo(4, ScreenPixels::height - 4) || !awaitShownAtRest()) return {};
         screen.capture();
-        const auto before = screen.pixels();
-        return clickAt(x, y) && awaitChangeThenStill(screen, before);
+        return screen.pixels();
     }
 };
 
@@ -93,35 +84,39 @@ TEST_F(PageGlassProgramTest, AfterAnOverlayHasGoneThePageShowsWhatAFreshShowShow
     }
     ASSERT_TRUE(start());
     ASSERT_EQ(startAgain(), 0);
-    const auto compact = screen.settledIconBox(fixtureColour, 8);
-    ASSERT_TRUE(compact) << screen.describeLastBox();
+    ASSERT_TRUE(awaitShownAtRest());
+    screen.capture();
+    ASSERT_TRUE(screen.iconBox(fixtureColour)) << "the page does not show the fixture";
     ASSERT_TRUE(moveTo(4, ScreenPixels::height - 4));
-    ASSERT_TRUE(screen.awaitStill());
 
     // The titles of tiles switched off and on again with the settings overlay open, each
     // change laying the page out anew beneath it; then the overlay closed.
-    ASSERT_TRUE(clickThenSettle(screen, settingsButtonX, settingsButtonY)) << "no settings overlay";
-    ASSERT_TRUE(clickThenSettle(screen, interfaceTabX, interfaceTabY));
-    ASSERT_TRUE(clickThenSettle(screen, titlesSwitchX, titlesSwitchY));
-    ASSERT_TRUE(clickThenSettle(screen, titlesSwitchX, titlesSwitchY));
-    ASSERT_TRUE(clickThenSettle(screen, closeButtonX, closeButtonY));
-    ASSERT_TRUE(moveTo(4, ScreenPixels::height - 4));
-    ASSERT_TRUE(screen.awaitStill());
-    const auto afterSettings = screen.pixels();
+    const auto settingsOpen = [](const ProgramState& s) { return s.settings; };
+    ASSERT_TRUE(clickThenAwait(settingsButtonX, settingsButtonY, settingsOpen)) << "no settings overlay";
+    ASSERT_TRUE(clickThenAwait(interfaceTabX, interfaceTabY, settingsOpen));
+    for (int flip = 0; flip < 2; ++flip) {
+        const std::uint64_t revision = lastState().revision;
+        ASSERT_TRUE(clickThenAwait(titlesSwitchX, titlesSwitchY, [&](const ProgramState& s) {
+            return s.settings && s.revision > revision;
+        })) << "the titles switch changed nothing";
+    }
+    ASSERT_TRUE(clickThenAwait(closeButtonX, closeButtonY, [](const ProgramState& s) { return !s.settings; }));
+    const auto afterSettings = screenAtRest(screen);
     const auto fresh = freshShow(screen);
     ASSERT_FALSE(fresh.empty()) << "no fresh show";
     EXPECT_EQ(differing(afterSettings, fresh), 0) << "after a settings change";
 
     // The block opened, renamed by its title, and closed by a click beside it.
-    const auto shown = screen.settledIconBox(fixtureColour, 8);
+    screen.capture();
+    const auto shown = screen.iconBox(fixtureColour);
     ASSERT_TRUE(shown);
     ASSERT_TRUE(clickAt(shown->midX(), shown->minY - 30));
-    const auto opened = screen.settledIconBox(fixtureColour, shown->width() + 16);
-    ASSERT_TRUE(opened) << "the block did not open: " << screen.describeLastBox();
-    ASSERT_TRUE(screen.awaitStill());
+    ASSERT_TRUE(awaitOpenAtRest());
+    screen.capture();
+    const auto opened = screen.iconBox(fixtureColour);
+    ASSERT_TRUE(opened && opened->width() >= shown->width() + 16) << "the block did not open";
     // The title stands at the panel's top left, above its first cell.
-    ASSERT_TRUE(clickAt(opened->minX + 20, opened->minY - 105));
-    ASSERT_TRUE(screen.awaitStill());
+    ASSERT_TRUE(clickThenAwait(opened->minX + 20, opened->minY - 105, [](const ProgramState&) { return true; }));
     ASSERT_TRUE(xdotool({"key", "End", "type", "Z"}));
     ASSERT_TRUE(xdotool({"key", "Return"}));
     ASSERT_TRUE(awaitInFolder(documentFolder(), [&] {
@@ -131,14 +126,10 @@ TEST_F(PageGlassProgramTest, AfterAnOverlayHasGoneThePageShowsWhatAFreshShowShow
             if (block.value("title", "").ends_with("Z")) return true;
         return false;
     })) << "the block was not renamed";
-    ASSERT_TRUE(screen.awaitStill());
-    screen.capture();
-    const auto renamed = screen.pixels();
-    ASSERT_TRUE(clickAt(60, ScreenPixels::height - 60));
-    ASSERT_TRUE(awaitChangeThenStill(screen, renamed));
-    ASSERT_TRUE(moveTo(4, ScreenPixels::height - 4));
-    ASSERT_TRUE(screen.awaitStill());
-    const auto afterRename = screen.pixels();
+    ASSERT_TRUE(awaitState([](const ProgramState& s) { return s.isOpenAtRest(); }));
+    ASSERT_TRUE(clickThenAwait(60, ScreenPixels::height - 60, [](const ProgramState& s) { return s.openedBlock.empty(); }))
+        << "the block did not close";
+    const auto afterRename = screenAtRest(screen);
     const auto freshAgain = freshShow(screen);
     ASSERT_FALSE(freshAgain.empty()) << "no fresh show";
     EXPECT_EQ(differing(afterRename, freshAgain), 0) << "after a rename";
