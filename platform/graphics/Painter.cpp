@@ -487,7 +487,12 @@ bool Painter::drawEnlargedInPlace(const Image& image, const Rect& rect) {
         const QRectF clip = p.transform().mapRect(p.clipBoundingRect());
         area &= QRect(QPoint(qRound(clip.left()), qRound(clip.top())), QPoint(qRound(clip.right()) - 1, qRound(clip.bottom()) - 1));
     }
-    const int alpha = int(std::lround(state.alpha * 255));
+    // The alpha the raster engine blends a drawn picture with: the painter's opacity (kept
+    // between 0 and 1, none for a NaN) truncated to 256ths, then taken to 255ths. Laid over at
+    // that very alpha, an enlargement made here has the bytes of its enlarged copy drawn the
+    // usual way, at full alpha or not.
+    const double opacity = state.alpha > 0 ? std::min(state.alpha, 1.0) : 0.0;
+    const int alpha = (int(opacity * 256) * 255) >> 8;
     if (area.isEmpty() || alpha <= 0) return true;
     // The engine writes into these very bytes as it paints and keeps no copy of its own; the
     // image's pixels are read through, not asked for as writable, so that no detaching can

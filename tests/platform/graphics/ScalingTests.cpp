@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -91,8 +90,7 @@ TEST(ImageScaling, EnlargementGivesTheSamePixelsAsQtsSmoothScaling) {
 // Drawn in place, an enlargement gives the pixels of its enlarged copy drawn the usual way,
 // and writes nothing the clip keeps out: whole targets, rectangles clipped, reaching past the
 // edge, in both orientations, inside a transparency layer, laid over what is there when it is
-// not opaque; at part alpha within a unit, since Qt rounds its opacity its own way. Where the
-// draw cannot be made so (a rounded clip, edges between pixels, a smaller size) it declines
+// not opaque, and at part alpha. Where the draw cannot be made so (a rounded clip, edges between pixels, a smaller size) it declines
 // and draws nothing.
 TEST(ImageScaling, AnEnlargementDrawnInPlaceGivesThePixelsOfItsEnlargedCopy) {
     using Orientation = BitmapContext::Orientation;
@@ -148,7 +146,7 @@ TEST(ImageScaling, AnEnlargementDrawnInPlaceGivesThePixelsOfItsEnlargedCopy) {
         const QImage inPlace = draw(true, drawn);
         EXPECT_EQ(drawn, c.drawn) << c.what;
         if (c.drawn) {
-            EXPECT_EQ(firstDifference(inPlace, draw(false, unused), c.alpha < 1 ? 1 : 0), "") << c.what;
+            EXPECT_EQ(firstDifference(inPlace, draw(false, unused)), "") << c.what;
         } else {
             BitmapContext untouched(120, 80, 2, c.orientation);
             untouched.painter().drawImage(beneath, {0, 0, 60, 40});
@@ -191,7 +189,8 @@ TEST(ImageScaling, AnEnlargementLaidOverInPlaceIsItsCopyLaidOverPixelByPixel) {
 
         const int left = int(c.rect.origin.x * 2), top = int(c.rect.origin.y * 2);
         const QImage copy = qImageOf(picture.resized(int(c.rect.size.width * 2), int(c.rect.size.height * 2)));
-        const std::uint32_t alpha = std::uint32_t(std::lround(c.alpha * 255));
+        // The painter's alpha as drawn pictures are blended with: whole 256ths taken to 255ths.
+        const std::uint32_t alpha = (std::uint32_t(c.alpha * 256) * 255) >> 8;
         QImage expected = beneath.copy();
         for (int y = 0; y < copy.height(); ++y)
             for (int x = 0; x < copy.width(); ++x) {
