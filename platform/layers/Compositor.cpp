@@ -1349,10 +1349,14 @@ void drawContents(const Compositor::Node& node, Painter& painter, PaintContext& 
                 copyFailed = entry.resampled.isNull();
             }
         }
-        // Only at full alpha: laid over what is there, an in-place enlargement rounds apart
-        // from its copy drawn the usual way, and a frame must not depend on which it got.
-        if (entry.resampled.isNull() && !copyFailed && placed && painter.alpha() >= 1 &&
-            painter.drawEnlargedInPlace(image, local)) {
+        // Laid over what is there at part alpha, an in-place enlargement has the bytes of its
+        // copy drawn the usual way, so a frame does not depend on which it got. A picture of
+        // about the screen's size fading in (the upper level of the window blur as a motion
+        // comes to it) is drawn so until its copy is made off this thread: made here first, the
+        // copy cost the frame a whole enlargement into fresh memory. A small one is copied.
+        constexpr double fadingInPlacePixels = 1 << 20;
+        if (entry.resampled.isNull() && !copyFailed && placed &&
+            (painter.alpha() >= 1 || double(w) * h >= fadingInPlacePixels) && painter.drawEnlargedInPlace(image, local)) {
             constexpr int paintsBeforeACopy = 3;
             const std::uint64_t paint = context.caches->paints;
             if (entry.lastDrawnInPlace != paint) {

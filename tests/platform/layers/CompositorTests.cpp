@@ -863,6 +863,41 @@ TEST_F(CompositorTest, APictureFadedOutBetweenMotionsKeepsItsCopyAtTheSizeItIsDr
     }
 }
 
+// A picture of about the screen's size enlarged while it fades in over another (the window
+// blur's upper level over its lower one) is not resampled on the drawing thread: each frame
+// is laid over in place, with the bytes of the two enlarged copies drawn the usual way.
+TEST_F(CompositorTest, AScreenSizedPictureFadingInIsDrawnWithoutResamplingAndAsItsCopyWouldBe) {
+    const Rect screen{0, 0, 1200, 1000};
+    BitmapContext target(1200, 1000, 1);
+    auto window = box(screen, Color::clear());
+    auto picture = [&](const Image& image) {
+        auto layer = Layer::create();
+        layer->setFrame(screen);
+        layer->setContents(image);
+        window->addSublayer(layer);
+        return layer;
+    };
+    const Image lowerImage = opaqueNoise(150, 125), upperImage = opaqueNoise(75, 62);
+    picture(lowerImage);
+    auto upper = picture(upperImage);
+    const Image lowerCopy = lowerImage.resized(1200, 1000), upperCopy = upperImage.resized(1200, 1000);
+    for (double opacity : {0.3, 0.55, 0.8}) {
+        SCOPED_TRACE(opacity);
+        upper->setOpacity(opacity);
+        const auto before = Compositor::counters();
+        compositor.paint(*window, target.painter(), screen, now());
+        EXPECT_EQ(Compositor::counters().resamplings, before.resamplings);
+        BitmapContext expected(1200, 1000, 1);
+        expected.painter().drawImage(lowerCopy, screen);
+        expected.painter().setAlpha(opacity);
+        expected.painter().drawImage(upperCopy, screen);
+        int differing = 0;
+        for (int y = 0; y < 1000; ++y)
+            for (int x = 0; x < 1200; ++x) differing += target.pixel(x, y) != expected.pixel(x, y);
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 TEST_F(CompositorTest, AnAnimationDamagesOnlyTheLayerThatRunsIt) {
     // A window-like tree: a painted root, a page, one tile fading in it.
     root->setBackgroundColor(Color::white(0.9));
