@@ -135,13 +135,17 @@ protected:
                                      {"mousemove", std::to_string(p.x), std::to_string(p.y), "click", "1"});
     }
     // Once the program rests on a page, clicks its primary button (or the point `offset` from
-    // it) and waits until `done` holds.
+    // it) and waits until `done` holds. The pointer is put away first: the last click left it
+    // where a restarted program may draw its next button, and a hovered button is not drawn in
+    // the accent colour.
     bool pressPrimary(const std::function<bool()>& done, Point offset = {}) {
-        if (!test_support::awaitProgramState(folder_.path() + "/run",
+        if (!test_support::xdotool(server_.display(), {"mousemove", "0", std::to_string(screenHeight - 1)}) ||
+            !test_support::awaitProgramState(folder_.path() + "/run",
                                              [](const test_support::ProgramState& s) { return s.isShownAtRest(); }))
             return false;
-        const std::optional<Point> button = primaryButton();
-        return button && click({button->x + offset.x, button->y + offset.y}) && await(done);
+        std::optional<Point> button;
+        if (!await([&] { return (button = primaryButton()).has_value(); })) return false;
+        return click({button->x + offset.x, button->y + offset.y}) && await(done);
     }
 
     test_support::XvfbServer server_{std::to_string(screenWidth) + "x" + std::to_string(screenHeight) + "x24"};
