@@ -51,6 +51,23 @@ std::optional<std::size_t> showNativeMenu(const Menu& menu, graphics::Point glob
     }
     QMenu qmenu;
     detail::styleMenu(qmenu);
+    const std::vector<QAction*> actions = detail::addMenuItems(qmenu, menu);
+    const graphics::Point topDown = Screen::toTopDown(global);
+    // exec runs a nested loop: the main queue and timers keep running meanwhile.
+    QAction* chosen = qmenu.exec(QPoint(detail::clampedInt(topDown.x), detail::clampedInt(topDown.y)));
+    for (std::size_t i = 0; i < actions.size(); ++i)
+        if (actions[i] == chosen && chosen != nullptr) return i;
+    return std::nullopt;
+}
+
+Menu::Presenter& presenter() {
+    static Menu::Presenter p;
+    return p;
+}
+
+}  // namespace
+
+std::vector<QAction*> detail::addMenuItems(QMenu& qmenu, const Menu& menu) {
     std::vector<QAction*> actions;
     for (const auto& item : menu.items()) {
         if (item.separator) {
@@ -67,20 +84,8 @@ std::optional<std::size_t> showNativeMenu(const Menu& menu, graphics::Point glob
         }
         actions.push_back(action);
     }
-    const graphics::Point topDown = Screen::toTopDown(global);
-    // exec runs a nested loop: the main queue and timers keep running meanwhile.
-    QAction* chosen = qmenu.exec(QPoint(detail::clampedInt(topDown.x), detail::clampedInt(topDown.y)));
-    for (std::size_t i = 0; i < actions.size(); ++i)
-        if (actions[i] == chosen && chosen != nullptr) return i;
-    return std::nullopt;
+    return actions;
 }
-
-Menu::Presenter& presenter() {
-    static Menu::Presenter p;
-    return p;
-}
-
-}  // namespace
 
 std::optional<std::size_t> Menu::indexOfItem(std::string_view title) const {
     for (std::size_t i = 0; i < items_.size(); ++i)

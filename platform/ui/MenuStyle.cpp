@@ -183,11 +183,15 @@ void MenuStyle::polish(QWidget* widget) {
     }
 }
 
-void styleMenu(QMenu& menu) {
+bool styleMenu(QMenu& menu) {
+    auto* current = dynamic_cast<MenuStyle*>(menu.style());
+    if (current && current->isDark() == (Application::shared().appearance() == Appearance::dark)) return false;
     auto* style = new MenuStyle;
     style->setParent(&menu);  // the menu owns its style
     menu.setStyle(style);
     menu.setFont(menuFont());
+    if (current) current->deleteLater();
+    return true;
 }
 
 }  // namespace vintrel::ui::detail

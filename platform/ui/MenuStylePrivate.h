@@ -1,8 +1,14 @@
 #pragma once
 // The launcher's look for Qt's menus; platform/ui/*.cpp only (it brings in Qt).
 #include <QProxyStyle>
+#include <vector>
 
+class QAction;
 class QMenu;
+
+namespace vintrel::ui {
+class Menu;
+}
 
 namespace vintrel::ui::detail {
 
@@ -36,14 +42,23 @@ public:
                      const QWidget* widget) const override;
     void polish(QWidget* widget) override;
 
+    // Whether it draws the dark appearance (else the light one).
+    bool isDark() const { return dark_; }
+
 private:
     bool dark_;
 };
 
-// Gives `menu` the launcher's look (a MenuStyle the menu owns, its font and palette). Call
-// before the menu is first shown: a menu whose corners can be clear (a compositing manager
-// blends windows) asks for a clear background then; without one its window is cut to the
-// rounded panel.
-void styleMenu(QMenu& menu);
+// Gives `menu` the launcher's look (a MenuStyle the menu owns, its font and palette) in the
+// appearance the program has now. Call before the menu is first shown: a menu whose corners
+// can be clear (a compositing manager blends windows) asks for a clear background then;
+// without one its window is cut to the rounded panel. Called again on a menu that lives on (the
+// tray's), it changes nothing unless the appearance changed since. True when it styled the menu.
+bool styleMenu(QMenu& menu);
+
+// Adds `menu`'s items to `qmenu` as the launcher shows them: titles as written (an ampersand
+// marks no mnemonic), symbol images in the colour of their text, a check beside the chosen
+// item, dimmed items disabled. One action per item, separators included, in order.
+std::vector<QAction*> addMenuItems(QMenu& qmenu, const Menu& menu);
 
 }  // namespace vintrel::ui::detail

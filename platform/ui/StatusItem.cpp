@@ -10,6 +10,7 @@
 #include "platform/foundation/MainQueue.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/MenuStylePrivate.h"
 #include "platform/ui/QtConversionPrivate.h"
 
 namespace vintrel::ui {
@@ -35,6 +36,12 @@ StatusItem::StatusItem(std::string title, graphics::Image image)
     native_->icon = std::make_unique<QSystemTrayIcon>(QIcon(detail::pixmapOf(image_)));
     native_->icon->setToolTip(QString::fromStdString(title_));
     native_->menu = std::make_unique<QMenu>();
+    // The tray's menu is drawn as the context menus are. It lives as long as the program, so
+    // each opening takes the appearance the program has then, items and symbols included.
+    detail::styleMenu(*native_->menu);
+    QObject::connect(native_->menu.get(), &QMenu::aboutToShow, [this] {
+        if (detail::styleMenu(*native_->menu)) fillNativeMenu();
+    });
     native_->icon->setContextMenu(native_->menu.get());
     // Linux trays expect a left click to act: it opens the same menu the right click does.
     QObject::connect(native_->icon.get(), &QSystemTrayIcon::activated,
@@ -55,21 +62,20 @@ void StatusItem::setTitle(std::string title) {
 
 void StatusItem::setMenu(std::shared_ptr<Menu> menu) {
     menu_ = std::move(menu);
+    fillNativeMenu();
+}
+
+void StatusItem::fillNativeMenu() {
     if (!native_->menu) return;
     native_->menu->clear();
     if (!menu_) return;
     std::weak_ptr<Menu> weakMenu = menu_;
-    for (std::size_t index = 0; index < menu_->items().size(); ++index) {
-        const MenuItem& item = menu_->items()[index];
-        if (item.separator) {
-            native_->menu->addSeparator();
-            continue;
-        }
-        QAction* action = native_->menu->addAction(QString::fromStdString(item.title));
-        action->setEnabled(item.enabled);
+    const std::vector<QAction*> actions = detail::addMenuItems(*native_->menu, *menu_);
+    for (std::size_t index = 0; index < actions.size(); ++index) {
+        if (menu_->items()[index].separator) continue;
         // The handler runs once the menu has closed, outside Qt's own dispatch, so it may
         // replace this very menu.
-        QObject::connect(action, &QAction::triggered, [weakMenu, index] {
+        QObject::connect(actions[index], &QAction::triggered, [weakMenu, index] {
             foundation::MainQueue::post([weakMenu, index] {
                 if (auto m = weakMenu.lock()) m->performAction(index);
             });

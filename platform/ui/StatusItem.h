@@ -33,6 +33,8 @@ public:
 
 private:
     StatusItem(std::string title, graphics::Image image);
+    // Puts the menu's items in the tray's own menu, in the look of the appearance it has.
+    void fillNativeMenu();
     struct Native;
     std::string title_;
     graphics::Image image_;

@@ -67,6 +67,12 @@ public:
             pixels_.assign(xcb_get_image_data(reply), xcb_get_image_data(reply) + width * height * 4);
         std::free(reply);
     }
+    // The colour at a pixel; black outside the screen or before a capture.
+    Colour colour(int x, int y) const {
+        if (pixels_.empty() || x < 0 || y < 0 || x >= width || y >= height) return {0, 0, 0};
+        const std::uint8_t* p = &pixels_[std::size_t(y * width + x) * 4];
+        return {p[2], p[1], p[0]};
+    }
     bool isNear(int x, int y, const Colour& colour, int tolerance = 24) const {
         if (pixels_.empty() || x < 0 || y < 0 || x >= width || y >= height) return false;
         const std::uint8_t* p = &pixels_[std::size_t(y * width + x) * 4];

@@ -1,9 +1,9 @@
 // The real program on a desktop as users have it: openbox manages the windows and tint2 is the
 // panel along the bottom, with its system tray. The launcher's icon sits in that tray and a
-// click on it (the left button, as Linux trays expect) opens the menu whose "Toggle Panel"
-// shows the launcher: over the whole screen, above the panel, with the keyboard. Another
-// application becoming active hides it. A tile held over the panel puts the launcher below it
-// and leaves as a file drag.
+// click on it (the left button, as Linux trays expect) opens the menu, drawn as the launcher's
+// context menus are, whose "Toggle Panel" shows the launcher: over the whole screen, above the
+// panel, with the keyboard. Another application becoming active hides it. A tile held over the
+// panel puts the launcher below it and leaves as a file drag.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -54,12 +54,23 @@ TEST_F(DesktopSessionTest, TheTrayMenuOpensTheLauncherAboveThePanelAndAnotherApp
     xcb_window_t menu = XCB_WINDOW_NONE;
     ASSERT_TRUE(x_.await([&] {
         for (const xcb_window_t window : x_.windowsOf(std::uint32_t(program_)))
-            if (x_.isOverrideRedirect(window) && x_.isViewable(window) && !x_.coversScreen(window)) menu = window;
+            if (x_.isOverrideRedirect(window) && x_.isViewable(window) && !x_.coversScreen(window) && !x_.isInside(window, panel_))
+                menu = window;
         return menu != XCB_WINDOW_NONE;
     })) << "a left click on the tray icon opened no menu";
     // Once drawn, it has taken the keyboard (a menu does as it shows); its first entry is
     // "Toggle Panel".
     ASSERT_TRUE(x_.await([&] { return x_.showsDrawing(menu); })) << "the menu was never drawn";
+    // It is drawn as the launcher's context menus are: a rounded panel, whose corners X cuts
+    // away where no compositing manager could show them clear.
+    const auto menuBox = x_.frame(menu);
+    ASSERT_TRUE(menuBox);
+    ScreenPixels screen(server_.display());
+    screen.capture();
+    const int left = (*menuBox)[0], top = (*menuBox)[1];
+    const auto desktop = screen.colour(left - 2, top + 1);
+    EXPECT_TRUE(screen.isNear(left + 1, top + 1, desktop, 6)) << "the tray's menu has square corners";
+    EXPECT_FALSE(screen.isNear(left + (*menuBox)[2] / 2, top + 2, desktop, 6)) << "the tray's menu shows no panel";
     ASSERT_TRUE(xdotool({"key", "Down", "Return"}));
     ASSERT_TRUE(x_.await([&] { return launcherWindow(x_) != XCB_WINDOW_NONE; })) << "Toggle Panel did not show the launcher";
     const xcb_window_t launcher = launcherWindow(x_);

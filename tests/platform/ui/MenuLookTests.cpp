@@ -95,5 +95,22 @@ TEST_F(MenuLookTest, AMenuIsARoundedPanelWithACheckMarkBesideTheChosenItem) {
     }
 }
 
+// A menu that lives on (the tray's) takes the appearance the program has when it opens next:
+// styling it again changes nothing until the appearance changes, then draws the other one.
+TEST_F(MenuLookTest, AMenuStyledAgainFollowsTheAppearance) {
+    Application::shared().setAppearanceForTesting(Appearance::light);
+    QMenu menu;
+    EXPECT_TRUE(detail::styleMenu(menu));
+    const QStyle* light = menu.style();
+    EXPECT_FALSE(detail::styleMenu(menu));
+    EXPECT_EQ(menu.style(), light);
+    Application::shared().setAppearanceForTesting(Appearance::dark);
+    EXPECT_TRUE(detail::styleMenu(menu));
+    const auto* dark = dynamic_cast<const MenuStyle*>(menu.style());
+    ASSERT_NE(dark, nullptr);
+    EXPECT_TRUE(dark->isDark());
+    EXPECT_EQ(menu.font().pixelSize(), 14);
+}
+
 }  // namespace
 }  // namespace vintrel::ui::test
