@@ -273,14 +273,25 @@ TEST_F(AccessibilityProgramTest, AReaderReachesTheTilesTheBlockTheSearchAndTheir
     EXPECT_LE(fixture["rect"][0].get<int>() + fixture["rect"][2].get<int>(), test_support::ScreenPixels::width);
     EXPECT_FALSE(fixture["actions"].empty());
 
-    // The arrow keys select the tile: the reader hears it as the focus. (Keys reach the
-    // launcher once its window has the keyboard.)
+    // The arrow keys select the tile: the reader hears it as the focus, and finds it focused
+    // and selected when it asks. (Keys reach the pages once the window has the keyboard and the
+    // launcher has come to rest: an arrow pressed while it still moves in is the motion's.)
     ASSERT_FALSE(awaitObject([](const json& n) { return n["role"] == "frame" && n["name"] == "Vintrel" && hasState(n, "active"); })
                      .is_null());
+    ASSERT_TRUE(awaitShownAtRest());
     ASSERT_TRUE(xdotool({"key", "Right"}));
     EXPECT_TRUE(awaitEvent([](const json& e) {
         return e["type"] == "object:state-changed:focused" && e["detail1"] == 1 && e["source"]["name"] == "Fixture";
     })) << "no focus event named the selected tile: " << reader_->ask({{"op", "events"}}).dump();
+    const json focusedTile = awaitObject([](const json& n) {
+        return n["role"] == "push button" && n["name"] == "Fixture" && hasState(n, "focused") && hasState(n, "selected");
+    });
+    EXPECT_FALSE(focusedTile.is_null()) << "the selected tile is not the focused object";
+    const auto focusedObjects = findAll(awaitTree([](const json&) { return true; }), [](const json& n) {
+        return n["role"] != "frame" && hasState(n, "focused");
+    });
+    ASSERT_EQ(focusedObjects.size(), 1u) << "more than one object is focused";
+    EXPECT_EQ(focusedObjects[0]["name"], "Fixture");
 
 
     // Typing searches: the clear button comes, the results list holds the match, and the
