@@ -237,10 +237,14 @@ void showDialog(const FilePanel::Request& request, FilePanel::Choose choose) {
     dialog->setDirectory(QString::fromStdString(request.folder));
     if (const std::string language = dialogLanguage(); language != "en")
         dialog->setProxyModel(new LocalizedFileList(language, dialog));
-    // Room for every column's text: a size in words ("449 байт") is cut in the default width.
+    // Every column but the name as wide as its longest text, the name taking the rest: the
+    // default widths cut a size ("449…tes") and a date written out ("14.12.2…6 12:23").
     if (auto* list = dialog->findChild<QTreeView*>("treeView")) {
-        list->header()->setMinimumSectionSize(90);
-        list->header()->resizeSection(1, 100);
+        QHeaderView* header = list->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     }
     if (request.kind == FilePanel::Request::Kind::save) {
         dialog->setAcceptMode(QFileDialog::AcceptSave);

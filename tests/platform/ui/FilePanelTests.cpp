@@ -5,6 +5,13 @@
 #include <fstream>
 #include <sstream>
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QSettings>
+#include <QTreeView>
+#include <chrono>
+
 #include "UiTestSupport.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/FilePanel.h"
@@ -234,6 +241,63 @@ TEST_F(FilePanelTest, APanelOpensInTheFolderOfTheLastFileChosenElseAtHome) {
 
     if (savedHome) ::setenv("HOME", previousHome.c_str(), 1);
     else ::unsetenv("HOME");
+}
+
+// The dialog itself, in English and in Russian: each column after the name is as wide as its
+// longest text (a size of a few bytes, a folder's kind, a date written out), the name has the
+// rest of the list, and nothing asks for a horizontal scroll. The toolkit keeps the column
+// widths a dialog had in its own settings and gives them to the next one: narrow ones left by
+// an earlier dialog must not cut the next one's texts.
+TEST_F(FilePanelTest, TheDialogShowsEveryColumnWhole) {
+    std::ofstream(folder.path() + "/small.json") << std::string(449, 'x');
+    std::ofstream(folder.path() + "/larger.json") << std::string(38000, 'x');
+    std::filesystem::create_directory(folder.path() + "/A folder");
+    // The toolkit's settings go there rather than to the user's own.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(folder.path() + "/A folder"));
+    defaults->setString(FilePanel::lastFolderDefaultsKey, folder.path());
+    FilePanel::setPresenter(nullptr);
+    const auto openDialog = [&]() -> QTreeView* {
+        open();
+        QFileDialog* dialog = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<QFileDialog*>(widget); found && found->isVisible()) dialog = found;
+        auto* list = dialog ? dialog->findChild<QTreeView*>("treeView") : nullptr;
+        // The folder is read on the file system model's own thread: wait until the list holds it.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (list && list->model()->rowCount(list->rootIndex()) < 3 && std::chrono::steady_clock::now() < deadline)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QCoreApplication::processEvents();
+        return list;
+    };
+    const auto close = [&](QTreeView* list) {
+        qobject_cast<QFileDialog*>(list->window())->reject();
+        harness->drain();
+    };
+    for (const std::string language : {"en", "ru"}) {
+        SCOPED_TRACE(language);
+        FilePanel::setTextLookup([](std::string_view english) { return std::string(english); },
+                                 [language] { return language; });
+        // A dialog whose columns were left narrow.
+        QTreeView* earlier = openDialog();
+        ASSERT_NE(earlier, nullptr);
+        for (int column = 1; column < earlier->header()->count(); ++column) earlier->header()->resizeSection(column, 30);
+        close(earlier);
+
+        QTreeView* list = openDialog();
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->model()->rowCount(list->rootIndex()), 3);
+        const QHeaderView* header = list->header();
+        for (int column = 1; column < header->count(); ++column)
+            for (int row = 0; row < 3; ++row) {
+                const QModelIndex cell = list->model()->index(row, column, list->rootIndex());
+                EXPECT_GE(header->sectionSize(column), list->sizeHintForIndex(cell).width())
+                    << "column " << column << " cuts " << cell.data().toString().toStdString();
+            }
+        EXPECT_GE(header->sectionSize(0), 120);
+        EXPECT_LE(header->length(), list->viewport()->width());
+        close(list);
+        EXPECT_FALSE(FilePanel::isPanelOpen());
+    }
 }
 
 }  // namespace
