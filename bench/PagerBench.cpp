@@ -226,7 +226,7 @@ graphics::Point beginResize(Scene& scene) {
     ui::Application::shared().setReduceMotionForTesting(false);
     const auto& hit = scene.pager->pageHitRects()[0][0];
     const graphics::Point start = center(BlockResizeHandle::right, hit.rect);
-    scene.pager->beginBlockResize({hit, 0, start, BlockResizeHandle::right});
+    scene.pager->blockResize().begin({hit, 0, start, BlockResizeHandle::right});
     scene.paint(true);
     return start;
 }
@@ -239,7 +239,7 @@ void BM_ResizeFrameBetweenCellSteps(benchmark::State& state) {
     double offsets[] = {0.1, 0.2, 0.3, 0.2};
     std::size_t i = 0;
     for (auto _ : state) {
-        scene.pager->updateBlockResize({start.x + pitch * offsets[i++ % std::size(offsets)], start.y});
+        scene.pager->blockResize().update({start.x + pitch * offsets[i++ % std::size(offsets)], start.y});
         scene.paint(false);
     }
 }
@@ -254,7 +254,7 @@ void BM_ResizeFrameCrossingCellStep(benchmark::State& state) {
     bool wide = false;
     for (auto _ : state) {
         wide = !wide;
-        scene.pager->updateBlockResize({start.x + pitch * (wide ? 1.1 : 0.1), start.y});
+        scene.pager->blockResize().update({start.x + pitch * (wide ? 1.1 : 0.1), start.y});
         scene.paint(false);
     }
 }
@@ -264,8 +264,8 @@ BENCHMARK(BM_ResizeFrameCrossingCellStep)->Unit(benchmark::kMillisecond);
 void BM_ResizeSettleFrame(benchmark::State& state) {
     Scene scene(standardPages(), true);
     const graphics::Point start = beginResize(scene);
-    scene.pager->updateBlockResize({start.x + cellPitch(*scene.pager) * 1.1, start.y});
-    scene.pager->finishBlockResize();  // no owner: it glides back
+    scene.pager->blockResize().update({start.x + cellPitch(*scene.pager) * 1.1, start.y});
+    scene.pager->blockResize().finish();  // no owner: it glides back
     const double begun = layers::currentMediaTime();
     std::size_t i = 0;
     for (auto _ : state) {

@@ -1,5 +1,6 @@
 // A tile's or block's removal badge follows its item to a new cell.
 #include "pager/ApplicationPagerView.h"
+#include "pager/PlacementMotion.h"
 #include "pager/DashboardRemovalButton.h"
 #include "platform/layers/Transaction.h"
 

@@ -120,7 +120,7 @@ void ApplicationPagerView::clearBlockDragState(bool keepingLayout) {
     {
         layers::ScopedTransaction transaction(true);
         endDragPreview(keepingLayout);
-        if (!blockResizeState_) stopObservingResignKey();
+        if (!blockResize_->state()) stopObservingResignKey();
         blockDragState_.reset();
         blockDragCandidate_.reset();
     }
@@ -136,7 +136,7 @@ void ApplicationPagerView::clearIncomingApplicationDrag(bool keepingLayout) {
     endDragPreview(keepingLayout);
     incomingApplicationDrag_.reset();
     incomingApplicationPagerSource_.reset();
-    if (!blockDragState_ && !blockResizeState_) stopObservingResignKey();
+    if (!blockDragState_ && !blockResize_->state()) stopObservingResignKey();
 }
 
 // ---- Drag overlays

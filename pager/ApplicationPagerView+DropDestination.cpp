@@ -34,7 +34,7 @@ bool pagesHoldApplicationPlacement(const DashboardDocument& document, const Plac
 // ---- Which drags are taken
 
 std::optional<ApplicationDragPayload> ApplicationPagerView::incomingPayload(const ui::DraggingInfo& info) {
-    if (blockDragCandidate_ || blockDragState_ || blockResizeCandidate_ || blockResizeState_) return std::nullopt;
+    if (blockDragCandidate_ || blockDragState_ || blockResize_->isActive()) return std::nullopt;
     if (isSearchResultsPager()) return std::nullopt;
     const auto destinationWindow = info.draggingDestinationWindow();
     if (!destinationWindow) return std::nullopt;

@@ -6,6 +6,7 @@
 
 #include "blocks/BlockPresentationRegistry.h"
 #include "pager/ApplicationPagerView.h"
+#include "pager/PlacementMotion.h"
 #include "pager/BlockDrag.h"
 #include "pager/DashboardRemovalButton.h"
 #include "pager/DropTargetGeometry.h"

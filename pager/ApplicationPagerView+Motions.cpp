@@ -3,6 +3,7 @@
 
 #include "pager/ApplicationPagerView.h"
 #include "pager/PagerFrameRate.h"
+#include "pager/PlacementMotion.h"
 #include "pager/BlockDrag.h"
 #include "platform/layers/MediaTime.h"
 #include "platform/layers/SpringAnimation.h"
@@ -16,8 +17,6 @@ using graphics::Point;
 using graphics::Rect;
 
 namespace {
-
-constexpr const char* kPlacementMoveKey = "placementMove";
 
 double lerp(double from, double to, double t) { return from + t * (to - from); }
 
@@ -47,20 +46,6 @@ std::shared_ptr<ui::GlassEffectView> ApplicationPagerView::glassOf(const std::sh
     return nullptr;
 }
 
-double ApplicationPagerView::glassTimingProgress(double progress) {
-    auto bezier = [](double t, double p1, double p2) {
-        const double u = 1 - t;
-        return 3 * u * u * t * p1 + 3 * u * t * t * p2 + t * t * t;
-    };
-    double lo = 0, hi = 1;
-    for (int i = 0; i < 10; ++i) {
-        const double mid = (lo + hi) / 2;
-        if (bezier(mid, 0.22, 0.18) < progress) lo = mid;
-        else hi = mid;
-    }
-    return bezier((lo + hi) / 2, 0.72, 1.0);
-}
-
 void ApplicationPagerView::ensureGlassAnimationTimer() {
     if (glassAnimationTimer_) return;
     // The frame ticker beats at the screen's rate, so motions step with the compositor.
@@ -77,7 +62,7 @@ void ApplicationPagerView::onGlassFrame() {
 }
 
 void ApplicationPagerView::stopGlassAnimationTimerIfIdle() {
-    if (!glassPlacementMotions_.empty() || hasResizePreviewIconMotions() || holdsPreviewThroughPageTurn() ||
+    if (!glassPlacementMotions_.empty() || blockResize_->hasIconMotions() || holdsPreviewThroughPageTurn() ||
         !glassAnimationTimer_)
         return;
     layers::FrameTicker::shared().remove(glassAnimationTimer_);
@@ -107,8 +92,7 @@ void ApplicationPagerView::advanceGlassPlacementMotions(double now) {
             view.setFrame(lerp(motion.startFrame, motion.targetFrame, e));
             if (motion.keepsContentFixedInHost) keepContentFixed(view);
             if (motion.startAlpha && motion.targetAlpha) view.setAlphaValue(lerp(*motion.startAlpha, *motion.targetAlpha, e));
-            synchronizeResizePreviewGlass(view);
-            updateResizePreviewContent(view);
+            blockResize_->followGlide(view);
             if (motion.startCornerRadius && motion.targetCornerRadius && glass)
                 glass->setCornerRadius(lerp(*motion.startCornerRadius, *motion.targetCornerRadius, e));
             if (p >= 1) {
@@ -116,14 +100,13 @@ void ApplicationPagerView::advanceGlassPlacementMotions(double now) {
                 view.setFrame(motion.targetFrame);
                 if (motion.keepsContentFixedInHost) keepContentFixed(view);
                 if (motion.targetAlpha) view.setAlphaValue(*motion.targetAlpha);
-                synchronizeResizePreviewGlass(view);
-                updateResizePreviewContent(view);
+                blockResize_->followGlide(view);
                 if (motion.targetCornerRadius && glass) glass->setCornerRadius(*motion.targetCornerRadius);
                 finished.push_back(key);
                 if (motion.completion) completions.push_back(motion.completion);
             }
         }
-        if (hasResizePreviewIconMotions()) advanceResizePreviewIconMotions(now);
+        if (blockResize_->hasIconMotions()) blockResize_->advanceIconMotions(now);
         if (!glassPlacementMotions_.empty()) positionGlassBackdrops();
     }
     for (const ui::View* key : finished) glassPlacementMotions_.erase(key);
@@ -192,18 +175,6 @@ void ApplicationPagerView::animatePlacementLayer(layers::Layer& layer, const Rec
     const Point anchor = layer.anchorPoint();
     animatePlacementLayer(layer, Point{oldFrame.minX() + oldFrame.width() * anchor.x,
                                        oldFrame.minY() + oldFrame.height() * anchor.y});
-}
-
-Point ApplicationPagerView::currentPlacementPosition(const layers::Layer& layer) {
-    // A move added in the transaction still open has no begin time and shows nothing yet:
-    // the layer is where the move starts.
-    const auto move = std::dynamic_pointer_cast<const layers::BasicAnimation>(layer.animation(kPlacementMoveKey));
-    if (move && move->beginTime() == 0) {
-        if (move->fromValue())
-            if (const Point* from = move->fromValue()->get<Point>()) return *from;
-        return layer.position();
-    }
-    return layer.presentationProperties().position;
 }
 
 void ApplicationPagerView::restoreDraggedApplicationLayer(const BlockDragState& state, double opacity) {

@@ -18,7 +18,7 @@ bool ApplicationPagerView::isPaletteBlockDragActive() const {
 }
 
 bool ApplicationPagerView::beginPaletteBlockDrag(const DashboardBlockSnapshot& block, const GridSpan& span, Point point) {
-    if (blockDragState_ || blockDragCandidate_ || hasActiveItemDrag() || isResizingBlock() || !gridGeometry_ ||
+    if (blockDragState_ || blockDragCandidate_ || hasActiveItemDrag() || blockResize_->isActive() || !gridGeometry_ ||
         currentPage_ < 0 || currentPage_ >= static_cast<std::int64_t>(snapshot_.pages.size()))
         return false;
     const auto cell = gridGeometry_->frame({0, 0}, span);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "pager/ApplicationPagerView.h"
+#include "pager/PlacementMotion.h"
 #include "pager/DashboardInitialGridAnimation.h"
 #include "pager/DashboardRemovalButton.h"
 #include "platform/layers/BasicAnimation.h"
@@ -23,7 +24,6 @@ using graphics::Rect;
 namespace {
 
 constexpr double kPlacementGlide = 0.28;
-constexpr double kHandOverGlide = 0.4;
 
 bool reduceMotion() { return ui::Application::shared().reduceMotion(); }
 
@@ -78,7 +78,7 @@ void ApplicationPagerView::animateInstalledApplicationReveal(layers::Layer& laye
 // ---- Captures before a build
 
 bool ApplicationPagerView::deferRebuildForSettlingPreview() const {
-    return settlingResizePreview_ && !pendingResizeCommitPlacementID_ && renderedIsEditing_ == isEditing_ &&
+    return blockResize_->settlesUncommitted() && renderedIsEditing_ == isEditing_ &&
            bounds().size == lastLayoutSize_;
 }
 
@@ -111,22 +111,15 @@ ApplicationPagerView::RebuildCapture ApplicationPagerView::captureBeforeRebuild(
     capture.animationsOff = !renderedDocument_ || !w || !w->isVisible() || reduceMotion();
 
     // C2: a settling preview is completed now; a committed resize keeps its preview.
-    finishSettlingResize();
-    if (settlingResizePreview_) {
-        settlingResizePreview_->removeFromSuperview();
-        settlingResizePreview_.reset();
-    }
-    if (pendingResizeCommitPlacementID_ && blockResizeState_ && blockResizeState_->previewView)
-        capture.keptPreview = blockResizeState_->previewView;
-    cancelBlockResize(static_cast<bool>(capture.keptPreview));
+    BlockResize::RebuildHandOver resize = blockResize_->handOverToRebuild();
+    capture.keptPreview = resize.keptPreview;
 
     // C3: where each placement shows now (edit mode only).
     if (isEditing_) capture.previousFrames = presentedPlacementFrames();
     for (const auto& id : pendingRemovalRevealPlacementIDs_) capture.previousFrames.erase(id);
-    if (pendingResizeCommitPlacementID_) {
-        capture.previousFrames.erase(*pendingResizeCommitPlacementID_);
-        capture.commitPlacement = pendingResizeCommitPlacementID_;
-        pendingResizeCommitPlacementID_.reset();
+    if (resize.commitPlacement) {
+        capture.previousFrames.erase(*resize.commitPlacement);
+        capture.commitPlacement = resize.commitPlacement;
     }
 
     // C4
@@ -243,11 +236,10 @@ void ApplicationPagerView::animateInsideRebuild(RebuildCapture& capture) {
         capture.commitGlass->setAlphaValue(0);
         capture.commitGlass->setHidden(true);
         setContentOpacity(*capture.commitRecord, 0);
-        settlingResizePreview_ = capture.keptPreview;
+        blockResize_->holdOverRebuiltBlock(capture.keptPreview);
     } else if (capture.keptPreview) {
-        capture.keptPreview->removeFromSuperview();
+        blockResize_->discardKeptPreview(capture.keptPreview);
         capture.keptPreview.reset();
-        clearResizePreviewFields();
     }
 }
 
@@ -256,30 +248,8 @@ void ApplicationPagerView::animateAfterRebuild(RebuildCapture& capture) {
         return landsIn(pendingBlockApplicationLandings_, block, target);
     };
     // A4: the preview glides onto the rebuilt block and gives way to it.
-    if (capture.keptPreview && capture.commitGlass) {
-        std::weak_ptr<ApplicationPagerView> weakPager = sharedAs<ApplicationPagerView>();
-        std::weak_ptr<ui::View> weakGlass = capture.commitGlass;
-        const HitRect record = *capture.commitRecord;
-        finishSettlingResizePreview_ = settleCompletion(capture.keptPreview, [weakGlass, record](ApplicationPagerView&) {
-            if (auto glass = weakGlass.lock()) {
-                glass->setAlphaValue(1);
-                glass->setHidden(false);
-            }
-            setContentOpacity(record, 1);
-        });
-        if (reduceMotion()) {
-            finishSettlingResize();
-        } else {
-            const Rect target = dragOverlayView_->convertRectFrom(capture.commitGlass->bounds(), capture.commitGlass.get());
-            GlassMotionOptions glide;
-            glide.duration = kHandOverGlide;
-            glide.timing = GlassPlacementTiming::smooth;
-            glide.completion = [weak = weakPager] {
-                if (auto pager = weak.lock()) pager->finishSettlingResize();
-            };
-            animateGlassPlacementView(capture.keptPreview, target, std::move(glide));
-        }
-    }
+    if (capture.keptPreview && capture.commitGlass)
+        blockResize_->glideOntoRebuiltBlock(capture.keptPreview, capture.commitGlass, *capture.commitRecord);
 
     const bool didReveal = animateInitialGridReveal();
     // A drop's vacated places are left out of this build's moves only.

@@ -70,7 +70,9 @@ ApplicationPagerView::ApplicationPagerView(const Rect& frame)
       snapshot_(emptySnapshot()),
       dropSettlements_(std::make_unique<DropSettlements>()),
       accessibility_(std::make_unique<PagerAccessibility>(*this)),
-      systemDrag_(std::make_unique<ApplicationSystemDrag>()) {}
+      systemDrag_(std::make_unique<ApplicationSystemDrag>()) {
+    blockResize_ = makeBlockResize();
+}
 
 ApplicationPagerView::~ApplicationPagerView() {
     if (legacyGestureEnd_) foundation::MainQueue::cancel(*legacyGestureEnd_);
@@ -173,7 +175,7 @@ void ApplicationPagerView::update(const DashboardRenderSnapshot& snapshot, bool 
             initialGridRevealStartTime_.reset();
             pendingInitialGridReveal_ = true;
         }
-        cancelBlockResize(false);
+        blockResize_->cancel(false);
         if (isEditing_ && !isEditing) {
             pinnedResizeBlockID_.reset();
             cancelBlockDrag();
@@ -211,7 +213,7 @@ void ApplicationPagerView::update(const DashboardRenderSnapshot& snapshot, bool 
     updateApplicationSelectionLayer();
 
     if (hiddenBlockID != hiddenBlockID_) {
-        cancelBlockResize(false);
+        blockResize_->cancel(false);
         hiddenBlockID_ = hiddenBlockID;
         updateHiddenBlock();
         updateEditingHover(std::nullopt, false, true);
@@ -248,12 +250,7 @@ void ApplicationPagerView::endPresentation() {
     retireWindowLevelDragOverlay(true);
     stopPageAnimation();
     discardsCurrentScrollGesture_ = false;
-    finishSettlingResize();
-    if (settlingResizePreview_) {
-        settlingResizePreview_->removeFromSuperview();
-        settlingResizePreview_.reset();
-    }
-    cancelBlockResize(false);
+    blockResize_->end();
     initialGridRevealStartTime_.reset();
     pendingInitialGridReveal_ = false;
 
@@ -279,7 +276,6 @@ void ApplicationPagerView::endPresentation() {
     // cancelled drag leaves it. Landings' completions find the interaction over.
     advanceGlassPlacementMotions(std::numeric_limits<double>::infinity());
     glassPlacementMotions_.clear();
-    resizePreviewIconMotions_.clear();
     if (glassAnimationTimer_) {
         layers::FrameTicker::shared().remove(glassAnimationTimer_);
         glassAnimationTimer_ = 0;
@@ -334,8 +330,8 @@ void ApplicationPagerView::endPresentation() {
 
 void ApplicationPagerView::cancelOperation() {
     cancelPreparedBlock();
-    if (isResizingBlock()) {
-        cancelBlockResize(false);
+    if (blockResize_->isActive()) {
+        blockResize_->cancel(false);
         return;
     }
     View::cancelOperation();
@@ -344,8 +340,7 @@ void ApplicationPagerView::cancelOperation() {
 void ApplicationPagerView::resetCursorRects() {
     View::resetCursorRects();
     // While a handle is held the whole pager shows its cursor, wherever the pointer goes.
-    if (blockResizeState_) addCursorRect(bounds(), BlockResizeChrome::cursor(blockResizeState_->candidate.handle));
-    else if (blockResizeCandidate_) addCursorRect(bounds(), BlockResizeChrome::cursor(blockResizeCandidate_->handle));
+    if (const auto handle = blockResize_->heldHandle()) addCursorRect(bounds(), BlockResizeChrome::cursor(*handle));
     else addEditModeCursorRects();
 }
 
@@ -474,9 +469,9 @@ void ApplicationPagerView::mouseDown(const ui::Event& event) {
         cancelBlockDrag();
         return;
     }
-    finishSettlingResize();
+    blockResize_->finishSettling();
     cancelPreparedBlock();
-    cancelBlockResize(false);
+    blockResize_->cancel(false);
     if (auto w = window()) w->makeFirstResponder(sharedAs<ui::Responder>());
     const graphics::Point point = convertPointFrom(event.locationInWindow(), nullptr);
     updateEditingHover(point, true, false);
@@ -497,7 +492,7 @@ void ApplicationPagerView::mouseDown(const ui::Event& event) {
         return;
     }
     if (!hit) return;
-    if (pressResizeHandle(*hit, point)) return;
+    if (blockResize_->press(*hit, point)) return;
 
     auto candidate = std::make_unique<BlockDragCandidate>();
     candidate->hit = *hit;
@@ -557,11 +552,8 @@ void ApplicationPagerView::mouseDragged(const ui::Event& event) {
         if (std::hypot(dx, dy) > kDragThreshold) beginSystemDrag(prepareSearchApplicationDrag(), event);
         return;
     }
-    if (blockResizeCandidate_) {
-        if (!blockResizeState_ && std::hypot(dx, dy) > kDragThreshold) beginBlockResize(*blockResizeCandidate_);
-        if (blockResizeState_) updateBlockResize(point);
-        // The window evaluates no cursor rects while the button is held.
-        if (blockResizeCandidate_) setResizeCursor(blockResizeCandidate_->handle);
+    if (blockResize_->candidate()) {
+        blockResize_->drag(point, std::hypot(dx, dy) > kDragThreshold);
         return;
     }
     if (!blockDragCandidate_) {
@@ -636,13 +628,8 @@ void ApplicationPagerView::mouseUp(const ui::Event& event) {
         lastMouseLocation_.reset();
         searchDragCandidate_.reset();
     };
-    if (blockResizeCandidate_ || blockResizeState_) {
-        if (!blockResizeState_) {
-            cancelBlockResize(false);
-        } else {
-            updateBlockResize(point);
-            finishBlockResize();
-        }
+    if (blockResize_->isActive()) {
+        blockResize_->release(point);
         clearPress();
         retireWindowLevelDragOverlay(false);
         return;
@@ -702,9 +689,8 @@ void ApplicationPagerView::mouseUp(const ui::Event& event) {
 // The press ended as someone else's gesture (the long press into edit mode): nothing it would
 // have clicked, opened or dragged happens.
 void ApplicationPagerView::mouseCancelled(const ui::Event&) {
-    if (blockResizeCandidate_ || blockResizeState_) {
-        if (blockResizeState_) finishBlockResize();
-        else cancelBlockResize(false);
+    if (blockResize_->isActive()) {
+        blockResize_->abandonPress();
         retireWindowLevelDragOverlay(false);
     }
     if (blockDragCandidate_) {

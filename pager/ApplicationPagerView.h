@@ -17,9 +17,11 @@
 #include "pager/ApplicationMergeGlass.h"
 #include "pager/ApplicationPager.h"
 #include "pager/BlockExpansionSource.h"
+#include "pager/BlockResize.h"
 #include "pager/DragPreviewArtwork.h"
 #include "pager/GridDisplacementSchedule.h"
 #include "pager/NearPageRasters.h"
+#include "pager/PagerHitRecord.h"
 #include "pager/TileRasterCache.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/layers/Animation.h"
@@ -68,48 +70,9 @@ public:
     }
     ~ApplicationPagerView() override;
 
-    // ---- Hit records
-    class Action {
-    public:
-        enum class Case { application, openBlock };
-        static Action application(ApplicationID id, foundation::FileUrl url) { return Action(Case::application, std::move(id), std::move(url)); }
-        static Action openBlock(BlockID id) { return Action(std::move(id)); }
-        Case kind() const { return kind_; }
-        const std::optional<ApplicationID>& applicationID() const { return applicationID_; }
-        const std::optional<foundation::FileUrl>& url() const { return url_; }
-        const std::optional<BlockID>& blockID() const { return blockID_; }
-
-    private:
-        Action(Case kind, ApplicationID id, foundation::FileUrl url)
-            : kind_(kind), applicationID_(std::move(id)), url_(std::move(url)) {}
-        explicit Action(BlockID id) : kind_(Case::openBlock), blockID_(std::move(id)) {}
-        Case kind_;
-        std::optional<ApplicationID> applicationID_;
-        std::optional<foundation::FileUrl> url_;
-        std::optional<BlockID> blockID_;
-    };
-
-    // One drawn placement: where it is, what a click does, and what draws it.
-    struct HitRect {
-        graphics::Rect rect;  // page coordinates
-        GridPlacement placement;
-        Action action = Action::openBlock(BlockID());
-        std::optional<CompactBlockTitleTarget> blockTitleTarget;
-        bool blockShowsTitle = true;
-        std::optional<CompactBlockTitleTarget> blockCountTarget;
-        std::optional<CompactBlockTitleTarget> blockEmptyLabelTarget;
-        std::optional<CompactBlockTitleTarget> blockDisclosureTarget;
-        std::optional<graphics::Rect> blockTransitionRect;
-        bool blockApplicationsAreInteractive = true;
-        bool blockIsResizable = false;
-        std::vector<CompactBlockApplicationTarget> blockApplicationTargets;
-        // The block's container view (its first subview is the glass); none for tiles.
-        std::shared_ptr<ui::View> glassView;
-        std::vector<std::shared_ptr<layers::Layer>> supplementaryContentLayers;
-        std::shared_ptr<layers::Layer> layer;
-        // The placement's removal badge in edit mode (a tile's or a block's own).
-        std::shared_ptr<DashboardRemovalButton> removalButton;
-    };
+    // ---- Hit records (pager/PagerHitRecord.h): what page building draws and the parts read.
+    using Action = PagerAction;
+    using HitRect = PagerHitRect;
 
     // One application the keyboard can select.
     struct NavigationTarget {
@@ -381,17 +344,12 @@ public:
     void setGlassPlacementTarget(const ui::View& view, const graphics::Rect& frame) {
         glassPlacementTargets_[&view] = frame;
     }
-    // The standard curve: a cubic timing curve through (0.22, 0.72) and (0.18, 1), solved by
-    // ten halvings.
-    static double glassTimingProgress(double progress);
     // The glass of a view: the view itself, or its first glass subview; null when none.
     static std::shared_ptr<ui::GlassEffectView> glassOf(const std::shared_ptr<ui::View>& view);
     // The layer already has its new position; shows the move from `oldPosition` with a
     // spring ("placementMove"). An unchanged position stops a running move.
     void animatePlacementLayer(layers::Layer& layer, graphics::Point oldPosition);
     void animatePlacementLayer(layers::Layer& layer, const graphics::Rect& oldFrame);
-    // Where the layer shows now, also while its move is not committed yet.
-    static graphics::Point currentPlacementPosition(const layers::Layer& layer);
 
     // ---- Drag layout
     // Moves every rendered placement to its cell in `pages` (the document's own pages put
@@ -401,83 +359,10 @@ public:
     void applyDragLayout(const std::vector<DashboardPage>& pages, bool immediately);
     const std::optional<std::vector<DashboardPage>>& pendingDragLayoutPages() const { return pendingDragLayoutPages_; }
 
-    // ---- Block resize (edit mode)
-    // A pressed handle, before the pointer has moved 4 points.
-    struct BlockResizeCandidate {
-        HitRect hit;
-        std::int64_t pageIndex = 0;
-        graphics::Point startPoint;  // pager coordinates
-        BlockResizeHandle handle = BlockResizeHandle::bottomRight;
-    };
-    // A running resize: the snapped proposal and the floating preview that shows it.
-    struct BlockResizeState {
-        BlockResizeCandidate candidate;
-        DashboardBlockSnapshot block;
-        GridPoint origin;
-        GridSpan span;
-        bool isValid = true;
-        std::optional<std::vector<DashboardPage>> previewPages;
-        std::shared_ptr<ui::View> previewView;
-        std::vector<CompactBlockApplicationTarget> previewApplicationTargets;
-        bool hasRenderedProposal = true;
-    };
-    // One icon of the preview gliding from its place in the last rendering to the new one.
-    struct ResizePreviewIconMotion {
-        std::shared_ptr<layers::Layer> icon;
-        std::shared_ptr<layers::Layer> item;  // null when the icon is the item itself
-        graphics::Rect startFrame;            // the item's superlayer coordinates
-        graphics::Rect targetFrame;
-        bool followsMiniatureCenter = false;
-        std::shared_ptr<layers::Layer> caption;
-        std::optional<graphics::Rect> captionStartFrame;  // none: the caption fades in
-        std::optional<graphics::Rect> captionTargetFrame;
-        double startTime = 0;
-        double duration = 0.28;
-    };
-    bool isResizingBlock() const { return blockResizeCandidate_.has_value() || blockResizeState_.has_value(); }
-    const std::optional<BlockResizeCandidate>& blockResizeCandidate() const { return blockResizeCandidate_; }
-    const std::optional<BlockResizeState>& blockResizeState() const { return blockResizeState_; }
-    // Builds the floating preview over the pressed block and hides the block on its page.
-    void beginBlockResize(const BlockResizeCandidate& candidate);
-    // Moves the preview with the pointer (pager coordinates); a new snapped proposal moves the
-    // other items aside and renders the preview's content again.
-    void updateBlockResize(graphics::Point point);
-    // Proposes the result to the owner, or glides the preview back.
-    void finishBlockResize();
-    void settleUncommittedBlockResize(const BlockResizeState& state);
-    // Ends a press or resize at once; keeping the preview leaves it and the hidden page block
-    // to a caller that takes them over.
-    void cancelBlockResize(bool keepingPreview);
-    // A preview gliding back or onto its rebuilt block, and the call that completes the glide.
-    const std::shared_ptr<ui::View>& settlingResizePreview() const { return settlingResizePreview_; }
-    void finishSettlingResize();
+    // ---- Block resize (edit mode): the part that owns it.
+    BlockResize& blockResize() const { return *blockResize_; }
     // The key window resigned: a resize and the tracked press end.
     void draggedWindowDidResignKey();
-
-    // ---- Live resize preview
-    void updateLiveResizePreview(const std::shared_ptr<ui::View>& preview, const graphics::Rect& frame);
-    struct ResizePreviewGlassGeometry {
-        graphics::Rect frame;
-        double cornerRadius = 0;
-    };
-    ResizePreviewGlassGeometry resizePreviewGlassGeometry(const ui::View& preview) const;
-    // Each does nothing unless the view is a resize preview (or, for the content, its subview).
-    void synchronizeResizePreviewGlass(ui::View& view);
-    void updateResizePreviewChrome(ui::View& preview, double cornerRadius);
-    void updateResizePreviewContent(ui::View& view);
-    void configureResizePreviewMiniatures(const CompactBlockRenderResult& rendering);
-    void beginResizePreviewIconMotions(const CompactBlockRenderResult& rendering, const graphics::Rect& frame,
-                                       const std::unordered_map<PlacementID, graphics::Rect>& oldIconFrames,
-                                       const std::unordered_map<PlacementID, graphics::Rect>& oldCaptionFrames);
-    bool hasResizePreviewIconMotions() const { return !resizePreviewIconMotions_.empty(); }
-    const std::vector<ResizePreviewIconMotion>& resizePreviewIconMotions() const { return resizePreviewIconMotions_; }
-    // Steps the glides in the running resize's preview, else in the settling one.
-    void advanceResizePreviewIconMotions(double now);
-    graphics::Rect currentResizePreviewIconFrame(const CompactBlockApplicationTarget& target) const;
-    std::optional<graphics::Rect> currentResizePreviewCaptionFrame(const CompactBlockApplicationTarget& target) const;
-    // The empty label's position in a rendered layer, by name, for the text glide.
-    static std::unordered_map<std::string, graphics::Point> resizePreviewTextPositions(const layers::Layer* rendered);
-    void animateResizePreviewText(layers::Layer& rendered, const std::unordered_map<std::string, graphics::Point>& from);
 
     // A drop took this placement's item away from its place: the next build shows it at its
     // new place without a glide.
@@ -863,8 +748,8 @@ public:
     // ---- ApplicationPagerInterface
     bool isTrackingGesture() const override { return isTrackingGesture_; }
     bool isEditing() const override { return isEditing_; }
-    bool hasBlockResizeCandidate() const override { return blockResizeCandidate_.has_value(); }
-    bool hasBlockResizeState() const override { return blockResizeState_.has_value(); }
+    bool hasBlockResizeCandidate() const override { return blockResize_->candidate().has_value(); }
+    bool hasBlockResizeState() const override { return blockResize_->state().has_value(); }
     void setPagePagingSuppressed(bool suppressed) override;
     void refreshDynamicArtwork(DashboardStore& store) override;
     void endPresentation() override;
@@ -1288,34 +1173,13 @@ private:
     std::unordered_map<const ui::View*, graphics::Rect> glassPlacementTargets_;
     layers::FrameTicker::Token glassAnimationTimer_ = 0;
 
-    // Block resize and its preview
-    std::optional<BlockResizeCandidate> blockResizeCandidate_;
-    std::optional<BlockResizeState> blockResizeState_;
-    std::optional<PlacementID> pendingResizeCommitPlacementID_;
-    std::shared_ptr<ui::View> settlingResizePreview_;
-    std::function<void()> finishSettlingResizePreview_;
-    std::optional<foundation::Signal<>::Token> resizeResignKeyConnection_;
-    std::weak_ptr<ui::Window> resizeResignKeyWindow_;
-    std::optional<DashboardBlockSnapshot> resizePreviewSourceBlock_;
-    std::vector<std::pair<std::shared_ptr<layers::Layer>, graphics::Point>> resizePreviewMiniaturePositions_;
-    std::optional<graphics::Point> resizePreviewMiniatureCenter_;
-    std::weak_ptr<layers::Layer> resizePreviewCompactCaptionLayer_;
-    std::vector<ResizePreviewIconMotion> resizePreviewIconMotions_;
-    CompactBlockRenderResult renderResizePreview(const DashboardBlockSnapshot& block, const graphics::Rect& frame) const;
-    void restoreResizedPageBlock(const HitRect& hit);
-    void clearResizePreviewFields();
+    // Block resize, and the key window's resignation that ends a resize or a drag
+    class ResizeHost;
+    std::shared_ptr<BlockResize> blockResize_;
+    std::shared_ptr<BlockResize> makeBlockResize();
+    std::optional<foundation::Signal<>::Token> resignKeyConnection_;
+    std::weak_ptr<ui::Window> resignKeyWindow_;
     void stopObservingResignKey();
-    // Drops the glides of a preview and of its glass.
-    void stopResizePreviewMotions(const ui::View& preview);
-    // What completes a settle glide of `preview`: it gives way to the page block, which
-    // `restorePage` shows, and runs a build that waited for it.
-    std::function<void()> settleCompletion(const std::shared_ptr<ui::View>& preview,
-                                           std::function<void(ApplicationPagerView&)> restorePage);
-    void setResizeCursor(BlockResizeHandle handle);
-    // A press on a resizable block's handle zone in edit mode; false when the press is not one.
-    bool pressResizeHandle(const HitRect& hit, graphics::Point point);
-    void updateResizePreviewContentIn(ui::View& preview);
-    void advanceResizePreviewIconMotions(double now, ui::View& glass);
 
     // Reveals and rebuild animations
     bool pendingInitialGridReveal_ = false;

@@ -6,6 +6,7 @@
 #include "pager/DashboardSettingsBlockContent.h"
 #include "pager/DashboardDragOverlayPanel.h"
 #include "pager/ExpandedApplicationDragSource.h"
+#include "pager/PlacementMotion.h"
 #include "FakeExpandedCell.h"
 #include "platform/layers/MediaTime.h"
 #include "platform/layers/SpringAnimation.h"
@@ -47,7 +48,7 @@ TEST_F(PagerMotionTest, StandardCurveMatchesItsTable) {
     const std::pair<double, double> table[] = {{0, 0.00105}, {0.1, 0.3473}, {0.25, 0.7334},
                                                {0.5, 0.9351}, {0.75, 0.9887}, {1, 0.9999998}};
     for (const auto& [input, expected] : table)
-        EXPECT_NEAR(Pager::glassTimingProgress(input), expected, 2e-4) << input;
+        EXPECT_NEAR(glassTimingProgress(input), expected, 2e-4) << input;
 }
 
 TEST_F(PagerMotionTest, MotionsStepOnFramesAndLandExactly) {
@@ -141,20 +142,20 @@ TEST_F(PagerMotionTest, PlacementSpringsAndWhereALayerShows) {
         layer->setFrame({300, 100, 50, 50});
         pager().animatePlacementLayer(*layer, Rect(100, 100, 50, 50));
         // Not committed yet: the layer shows where the move starts.
-        EXPECT_EQ(Pager::currentPlacementPosition(*layer), graphics::Point(125, 125));
+        EXPECT_EQ(currentPlacementPosition(*layer), graphics::Point(125, 125));
     }
     const auto move = std::dynamic_pointer_cast<const layers::SpringAnimation>(layer->animation("placementMove"));
     ASSERT_TRUE(move);
     EXPECT_EQ(move->stiffness(), 380);
     EXPECT_EQ(move->damping(), 36);
     harness->step(0.05);
-    const auto midway = Pager::currentPlacementPosition(*layer);
+    const auto midway = currentPlacementPosition(*layer);
     EXPECT_GT(midway.x, 125);
     EXPECT_LT(midway.x, 325);
     // The same position again stops the move: the layer jumps to its model position.
     pager().animatePlacementLayer(*layer, layer->position());
     EXPECT_FALSE(layer->animation("placementMove"));
-    EXPECT_EQ(Pager::currentPlacementPosition(*layer), graphics::Point(325, 125));
+    EXPECT_EQ(currentPlacementPosition(*layer), graphics::Point(325, 125));
 }
 
 TEST_F(PagerMotionTest, RestoringADraggedTileNeedsItsPageInTheTree) {

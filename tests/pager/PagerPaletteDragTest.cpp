@@ -238,7 +238,7 @@ TEST_F(PagerPaletteDragTest, ADragIsRefusedWhileAnotherInteractionRunsOrWhenTheS
          [this] {
              const Rect block = pager().pageHitRects()[0][0].rect;
              harness->mouseDown(pager().convertPointTo(center(BlockResizeHandle::bottomRight, block), nullptr));
-             ASSERT_TRUE(pager().isResizingBlock());
+             ASSERT_TRUE(pager().blockResize().isActive());
          },
          {2, 2}},
         {"a palette drag already runs", false,

@@ -68,8 +68,8 @@ protected:
     }
     void release() { harness->mouseUp(toWindow(at)); }
     std::shared_ptr<ui::View> preview() {
-        if (const auto& state = pager().blockResizeState()) return state->previewView;
-        return pager().settlingResizePreview();
+        if (const auto& state = pager().blockResize().state()) return state->previewView;
+        return pager().blockResize().settlingPreview();
     }
     // The rendering the preview shows now.
     std::shared_ptr<layers::Layer> previewContent() {
@@ -96,12 +96,12 @@ protected:
 
 TEST_F(PagerResizeTest, APressReleasedWithinFourPointsChangesNothing) {
     press(BlockResizeHandle::bottomRight);
-    ASSERT_TRUE(pager().blockResizeCandidate());
+    ASSERT_TRUE(pager().blockResize().candidate());
     EXPECT_NE(window->currentCursor(), ui::Cursor::arrow());
     drag(3, 0);
-    EXPECT_FALSE(pager().blockResizeState());
+    EXPECT_FALSE(pager().blockResize().state());
     release();
-    EXPECT_FALSE(pager().isResizingBlock());
+    EXPECT_FALSE(pager().blockResize().isActive());
     EXPECT_TRUE(proposals.empty());
     EXPECT_EQ(hit(0).glassView->alphaValue(), 1);
     EXPECT_EQ(hit(0).layer->opacity(), 1);
@@ -115,7 +115,7 @@ TEST_F(PagerResizeTest, APressReleasedWithinFourPointsChangesNothing) {
 TEST_F(PagerResizeTest, ContentIsRenderedOnceForEachCellStepAndOtherItemsStepAside) {
     press(BlockResizeHandle::right);
     drag(10, 0);
-    ASSERT_TRUE(pager().blockResizeState());
+    ASSERT_TRUE(pager().blockResize().state());
     EXPECT_EQ(hit(0).glassView->alphaValue(), 0);  // the page block hides under the preview
     std::vector<layers::Layer*> renderings{previewContent().get()};
     const Rect start = preview()->frame();
@@ -126,7 +126,7 @@ TEST_F(PagerResizeTest, ContentIsRenderedOnceForEachCellStepAndOtherItemsStepAsi
     }
     EXPECT_EQ(renderings.size(), 4u);
     EXPECT_GT(preview()->frame().width(), start.width() + 2.5 * pitch());
-    EXPECT_EQ(pager().blockResizeState()->span, (GridSpan{5, 2}));
+    EXPECT_EQ(pager().blockResize().state()->span, (GridSpan{5, 2}));
     // The standard group at column 2 was pushed aside.
     const auto& group = hit(1);
     ASSERT_TRUE(pager().glassPlacementTargets().contains(group.glassView.get()));
@@ -141,10 +141,10 @@ TEST_F(PagerResizeTest, AProposalThatCannotBePlacedTurnsRedAndPutsTheOthersBack)
     startWith(snapshot);
     press(BlockResizeHandle::bottom);
     drag(0, -pitch() * 0.6);
-    ASSERT_TRUE(pager().blockResizeState());
-    EXPECT_TRUE(pager().blockResizeState()->isValid);
+    ASSERT_TRUE(pager().blockResize().state());
+    EXPECT_TRUE(pager().blockResize().state()->isValid);
     drag(0, -pitch() * 2);  // four rows: reaches row 4
-    ASSERT_FALSE(pager().blockResizeState()->isValid);
+    ASSERT_FALSE(pager().blockResize().state()->isValid);
     bool outlined = false;
     for (const auto& layer : previewContent()->sublayers())
         if (auto outline = std::dynamic_pointer_cast<layers::ShapeLayer>(layer); outline && outline->name() == "editingOutline")
@@ -162,14 +162,14 @@ TEST_F(PagerResizeTest, AProposalThatCannotBePlacedTurnsRedAndPutsTheOthersBack)
     }
     release();
     EXPECT_TRUE(proposals.empty());
-    EXPECT_TRUE(pager().settlingResizePreview());
+    EXPECT_TRUE(pager().blockResize().settlingPreview());
 }
 
 TEST_F(PagerResizeTest, ShrinkingAManualGroupToOneCellShowsAStandardGroup) {
     press(BlockResizeHandle::topLeft);
     drag(pitch(), -pitch());
-    ASSERT_TRUE(pager().blockResizeState());
-    EXPECT_EQ(pager().blockResizeState()->span, (GridSpan{1, 1}));
+    ASSERT_TRUE(pager().blockResize().state());
+    EXPECT_EQ(pager().blockResize().state()->span, (GridSpan{1, 1}));
     bool external = false;
     for (const auto& sub : preview()->subviews()) external |= sub->layer()->name() == "dashboardBlockExternalContent";
     EXPECT_TRUE(external);  // the caption under the glass
@@ -206,16 +206,16 @@ TEST_F(PagerResizeTest, ReleaseProposesToTheOwnerOrGlidesBack) {
             EXPECT_EQ(proposals[0].span, (GridSpan{3, 2}));
             EXPECT_EQ(proposals[0].origin, (GridPoint{0, 0}));
         }
-        EXPECT_FALSE(pager().isResizingBlock());
+        EXPECT_FALSE(pager().blockResize().isActive());
         const auto& block = hit(0);
         if (row.settles > 0) {
-            ASSERT_TRUE(pager().settlingResizePreview());
+            ASSERT_TRUE(pager().blockResize().settlingPreview());
             EXPECT_EQ(block.glassView->alphaValue(), 0);
             settle(row.settles - 0.1);
-            EXPECT_TRUE(pager().settlingResizePreview());
+            EXPECT_TRUE(pager().blockResize().settlingPreview());
             settle(0.2);
         }
-        EXPECT_FALSE(pager().settlingResizePreview());
+        EXPECT_FALSE(pager().blockResize().settlingPreview());
         EXPECT_EQ(hit(0).glassView->alphaValue(), 1);
         EXPECT_FALSE(hit(0).glassView->isHidden());
         EXPECT_EQ(hit(0).placement.span, (GridSpan{row.accepts && row.dx != 0 ? 3 : 2, 2}));
@@ -227,9 +227,9 @@ TEST_F(PagerResizeTest, ReleaseProposesToTheOwnerOrGlidesBack) {
 TEST_F(PagerResizeTest, EscapeRestoresThePageBlockAtOnceAndAHiddenBlockStaysHidden) {
     press(BlockResizeHandle::right);
     drag(pitch(), 0);
-    ASSERT_TRUE(pager().blockResizeState());
+    ASSERT_TRUE(pager().blockResize().state());
     pager().cancelOperation();
-    EXPECT_FALSE(pager().isResizingBlock());
+    EXPECT_FALSE(pager().blockResize().isActive());
     EXPECT_FALSE(preview());
     EXPECT_EQ(hit(0).glassView->alphaValue(), 1);
     EXPECT_TRUE(proposals.empty());
@@ -272,8 +272,8 @@ TEST_F(PagerResizeTest, ATilePushedBesideTheBlockTakesTheCaptionWidthOfItsNewCel
     // The block grows a row down over the tile's cell; the tile moves to the cell to its right.
     press(BlockResizeHandle::bottom);
     drag(0, -(pager().gridGeometry()->itemSize.height + pager().gridGeometry()->rowSpacing));
-    ASSERT_TRUE(pager().blockResizeState());
-    ASSERT_EQ(pager().blockResizeState()->span, (GridSpan{2, 3}));
+    ASSERT_TRUE(pager().blockResize().state());
+    ASSERT_EQ(pager().blockResize().state()->span, (GridSpan{2, 3}));
     const Rect cell = *pager().gridGeometry()->frame({2, 2}, {1, 1});
     ASSERT_NEAR(hit(tileIndex).layer->frame().midX(), cell.midX(), 0.001);
     ASSERT_NEAR(hit(tileIndex).layer->frame().midY(), cell.midY(), 0.001);
@@ -307,7 +307,7 @@ TEST_F(PagerResizeTest, AStandardGroupPushedBesideTheBlockRedrawsItsCaptionAtIts
 
     press(BlockResizeHandle::bottom);
     drag(0, -(pager().gridGeometry()->itemSize.height + pager().gridGeometry()->rowSpacing));
-    ASSERT_EQ(pager().blockResizeState()->span, (GridSpan{2, 3}));
+    ASSERT_EQ(pager().blockResize().state()->span, (GridSpan{2, 3}));
     const Rect target = pager().glassPlacementTargets().at(group.glassView.get());
     ASSERT_NEAR(target.midX(), pager().gridGeometry()->frame({2, 2}, {1, 1})->midX(), 0.001);
     EXPECT_GE(target.minX() + shown->frame().minX(), hit(0).rect.maxX());
@@ -327,13 +327,13 @@ TEST_F(PagerResizeTest, IconsGlideToEachNewRenderingUnlessMotionIsReduced) {
         ui::Application::shared().setReduceMotionForTesting(reduced);
         press(BlockResizeHandle::right);
         drag(pitch() * 0.6, 0);
-        ASSERT_TRUE(pager().blockResizeState());
-        EXPECT_EQ(pager().resizePreviewIconMotions().empty(), reduced);
+        ASSERT_TRUE(pager().blockResize().state());
+        EXPECT_EQ(pager().blockResize().iconMotions().empty(), reduced);
         if (!reduced) {
             // Every application shown before glides; the timer stops once they have landed.
-            EXPECT_EQ(pager().resizePreviewIconMotions().size(), 3u);
+            EXPECT_EQ(pager().blockResize().iconMotions().size(), 3u);
             settle(0.32);
-            EXPECT_TRUE(pager().resizePreviewIconMotions().empty());
+            EXPECT_TRUE(pager().blockResize().iconMotions().empty());
             EXPECT_FALSE(pager().hasGlassAnimationTimer());
         }
         pager().cancelOperation();
@@ -345,17 +345,17 @@ TEST_F(PagerResizeTest, ARebuildDuringTheGlideBackWaitsForIt) {
     press(BlockResizeHandle::right);
     drag(pitch(), 0);
     release();
-    ASSERT_TRUE(pager().settlingResizePreview());
+    ASSERT_TRUE(pager().blockResize().settlingPreview());
     // Another edit arrives while the preview glides: the pages stay until it has landed.
     auto moved = current;
     moved.pages[0].items.back().placement.origin = {8, 5};
     moved.signature.document.pages[0].placements.back().origin = {8, 5};
     host->setPager(value(moved, true));
     window->displayIfNeeded();
-    EXPECT_TRUE(pager().settlingResizePreview());
+    EXPECT_TRUE(pager().blockResize().settlingPreview());
     EXPECT_EQ(pager().pageHitRects()[0].back().placement.origin, (GridPoint{8, 0}));
     settle(0.5);
-    EXPECT_FALSE(pager().settlingResizePreview());
+    EXPECT_FALSE(pager().blockResize().settlingPreview());
     EXPECT_EQ(pager().pageHitRects()[0].back().placement.origin, (GridPoint{8, 5}));
     EXPECT_EQ(hit(0).glassView->alphaValue(), 1);
 }
@@ -364,9 +364,9 @@ TEST_F(PagerResizeTest, TheWindowResigningKeyEndsTheResize) {
     window->makeKeyAndOrderFront();
     press(BlockResizeHandle::right);
     drag(pitch(), 0);
-    ASSERT_TRUE(pager().blockResizeState());
+    ASSERT_TRUE(pager().blockResize().state());
     window->resignKeyWindow();
-    EXPECT_FALSE(pager().isResizingBlock());
+    EXPECT_FALSE(pager().blockResize().isActive());
     EXPECT_FALSE(preview());
     EXPECT_EQ(hit(0).glassView->alphaValue(), 1);
     // The observation ended with the resize: a second resign finds nothing to do.
@@ -380,12 +380,12 @@ TEST_F(PagerResizeTest, ANewPressFinishesASettleFirst) {
     press(BlockResizeHandle::right);
     drag(pitch(), 0);
     release();
-    ASSERT_TRUE(pager().settlingResizePreview());
+    ASSERT_TRUE(pager().blockResize().settlingPreview());
     harness->step(0.1);
     press(BlockResizeHandle::left);
-    EXPECT_FALSE(pager().settlingResizePreview());
+    EXPECT_FALSE(pager().blockResize().settlingPreview());
     EXPECT_EQ(hit(0).glassView->alphaValue(), 1);
-    EXPECT_TRUE(pager().blockResizeCandidate());
+    EXPECT_TRUE(pager().blockResize().candidate());
     release();
 }
 

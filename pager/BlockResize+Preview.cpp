@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "pager/ApplicationPagerView.h"
+#include "pager/BlockResize.h"
 #include "pager/BlockResizePreviewGeometry.h"
+#include "pager/PlacementMotion.h"
 #include "platform/layers/BasicAnimation.h"
 #include "platform/layers/MediaTime.h"
 #include "platform/layers/ShapeLayer.h"
@@ -83,37 +84,43 @@ Rect lerp(const Rect& a, const Rect& b, double e) {
 
 }  // namespace
 
-void ApplicationPagerView::updateLiveResizePreview(const std::shared_ptr<ui::View>& preview, const Rect& frame) {
+void BlockResize::followGlide(ui::View& view) {
+    synchronizePreviewGlass(view);
+    updatePreviewContent(view);
+}
+
+void BlockResize::updateLivePreview(const std::shared_ptr<ui::View>& preview, const Rect& frame) {
     if (!preview) return;
     layers::ScopedTransaction transaction(true);
     // The pointer takes over from any glide.
-    stopResizePreviewMotions(*preview);
+    stopPreviewGlides(*preview);
     preview->setFrame(frame);
-    synchronizeResizePreviewGlass(*preview);
+    synchronizePreviewGlass(*preview);
     const auto glass = previewGlass(*preview);
-    updateResizePreviewChrome(*preview, glass ? glass->cornerRadius() : 0);
-    updateResizePreviewContentIn(*preview);
+    updatePreviewChrome(*preview, glass ? glass->cornerRadius() : 0);
+    updatePreviewContentIn(*preview);
 }
 
-ApplicationPagerView::ResizePreviewGlassGeometry ApplicationPagerView::resizePreviewGlassGeometry(const ui::View& preview) const {
+BlockResize::GlassGeometry BlockResize::previewGlassGeometry(const ui::View& preview) const {
     const auto glass = previewGlass(preview);
     const Rect b = preview.bounds();
-    if (!resizePreviewSourceBlock_ || !gridGeometry_) return {b, glass ? glass->cornerRadius() : 0};
-    const DashboardBlockSnapshot& block = *resizePreviewSourceBlock_;
+    const auto& grid = host().gridGeometry();
+    if (!previewSourceBlock_ || !grid) return {b, glass ? glass->cornerRadius() : 0};
+    const DashboardBlockSnapshot& block = *previewSourceBlock_;
     BlockResizePreviewGeometry::TileIconMetrics metrics;
     metrics.tileContentInset = block.tileContentInset;
     metrics.tileIconTitleSpacing = block.tileIconTitleSpacing;
     metrics.applicationIconScale = block.applicationIconScale;
-    metrics.hidesApplicationTitles = snapshot_.signature.document.settings.hidesApplicationTitles;
-    const auto geometry = BlockResizePreviewGeometry::glass(b.size, gridGeometry_->itemSize, metrics);
+    metrics.hidesApplicationTitles = host().snapshot().signature.document.settings.hidesApplicationTitles;
+    const auto geometry = BlockResizePreviewGeometry::glass(b.size, grid->itemSize, metrics);
     return {geometry.frame, geometry.cornerRadius};
 }
 
-void ApplicationPagerView::synchronizeResizePreviewGlass(ui::View& view) {
+void BlockResize::synchronizePreviewGlass(ui::View& view) {
     if (!isPreview(view)) return;
     const auto glass = previewGlass(view);
     if (!glass) return;
-    const auto geometry = resizePreviewGlassGeometry(view);
+    const auto geometry = previewGlassGeometry(view);
     glass->setFrame(geometry.frame);
     glass->setCornerRadius(geometry.cornerRadius);
     // The rendered content keeps its place in the preview while the glass moves over it.
@@ -126,7 +133,7 @@ void ApplicationPagerView::synchronizeResizePreviewGlass(ui::View& view) {
     if (auto external = externalContentView(view)) external->setFrame(view.bounds());
 }
 
-void ApplicationPagerView::updateResizePreviewChrome(ui::View& preview, double cornerRadius) {
+void BlockResize::updatePreviewChrome(ui::View& preview, double cornerRadius) {
     const auto glass = previewGlass(preview);
     if (!glass) return;
     const auto rendered = renderedLayerOf(*glass);
@@ -148,23 +155,24 @@ void ApplicationPagerView::updateResizePreviewChrome(ui::View& preview, double c
     }
 }
 
-void ApplicationPagerView::updateResizePreviewContentIn(ui::View& view) {
+void BlockResize::updatePreviewContentIn(ui::View& view) {
     if (!isPreview(view)) return;
     const auto glass = previewGlass(view);
     if (!glass) return;
     const auto rendered = renderedLayerOf(*glass);
     if (!rendered) return;
     const Rect glassFrame = glass->frame();
-    const double cw = gridGeometry_ ? gridGeometry_->itemSize.width : kReferenceCell;
+    const auto& grid = host().gridGeometry();
+    const double cw = grid ? grid->itemSize.width : kReferenceCell;
     const double growth =
-        gridGeometry_ ? BlockResizePreviewGeometry::cellGrowth(view.bounds().size, gridGeometry_->itemSize) : 0;
+        grid ? BlockResizePreviewGeometry::cellGrowth(view.bounds().size, grid->itemSize) : 0;
 
     // 1. Miniatures stay centred on the glass.
-    if (resizePreviewMiniatureCenter_) {
-        const Point c = *resizePreviewMiniatureCenter_;
-        for (const auto& [layer, position] : resizePreviewMiniaturePositions_) {
-            const bool gliding = std::any_of(resizePreviewIconMotions_.begin(), resizePreviewIconMotions_.end(),
-                                             [&icon = layer](const ResizePreviewIconMotion& m) { return m.icon == icon; });
+    if (miniatureCenter_) {
+        const Point c = *miniatureCenter_;
+        for (const auto& [layer, position] : miniaturePositions_) {
+            const bool gliding = std::any_of(iconMotions_.begin(), iconMotions_.end(),
+                                             [&icon = layer](const IconMotion& m) { return m.icon == icon; });
             if (gliding) continue;
             layer->setPosition({glassFrame.midX() - c.x + position.x, glassFrame.midY() - c.y + position.y});
         }
@@ -176,7 +184,7 @@ void ApplicationPagerView::updateResizePreviewContentIn(ui::View& view) {
         if (!sublayers.empty()) {
             const auto& first = sublayers.front();
             first->setFrame(external->bounds());
-            if (auto caption = resizePreviewCompactCaptionLayer_.lock(); caption && caption->superlayer() == first) {
+            if (auto caption = compactCaptionLayer_.lock(); caption && caption->superlayer() == first) {
                 const Rect cb = caption->bounds();
                 caption->setFrame({glassFrame.midX() - cb.width() / 2, glassFrame.minY() - 4 * cw / kReferenceCell - cb.height(),
                                    cb.width(), cb.height()});
@@ -185,9 +193,9 @@ void ApplicationPagerView::updateResizePreviewContentIn(ui::View& view) {
         }
     }
     // 3. Icon glides.
-    advanceResizePreviewIconMotions(layers::currentMediaTime(), *glass);
+    advanceIconMotions(layers::currentMediaTime(), *glass);
     // 4. The title row between the icons and the glass's top.
-    if (resizePreviewMiniatureCenter_ || rendered->sublayers().empty()) return;
+    if (miniatureCenter_ || rendered->sublayers().empty()) return;
     const auto& content = rendered->sublayers().front();
     std::shared_ptr<layers::Layer> title;
     for (const auto& sub : content->sublayers())
@@ -207,10 +215,10 @@ void ApplicationPagerView::updateResizePreviewContentIn(ui::View& view) {
                                                                .scale = unit});
     const double delta = minY - title->frame().minY();
     const BlockResizePreviewGeometry::CellPitch pitch =
-        gridGeometry_ ? BlockResizePreviewGeometry::CellPitch{gridGeometry_->itemSize, gridGeometry_->columnSpacing,
-                                                              gridGeometry_->rowSpacing}
+        grid ? BlockResizePreviewGeometry::CellPitch{grid->itemSize, grid->columnSpacing,
+                                                              grid->rowSpacing}
                       : BlockResizePreviewGeometry::CellPitch{view.bounds().size, 0, 0};
-    const double fade = gridGeometry_ ? BlockResizePreviewGeometry::titleFade(growth, pitch) : 0;
+    const double fade = grid ? BlockResizePreviewGeometry::titleFade(growth, pitch) : 0;
     for (const auto& sub : content->sublayers()) {
         const std::string& name = sub->name();
         if (name != "compactBlockTitle" && name != "compactBlockCount" && name != "compactBlockDisclosure") continue;
@@ -219,40 +227,40 @@ void ApplicationPagerView::updateResizePreviewContentIn(ui::View& view) {
     }
 }
 
-void ApplicationPagerView::updateResizePreviewContent(ui::View& view) {
-    if (isPreview(view)) updateResizePreviewContentIn(view);
-    else if (auto parent = view.superview(); parent && isPreview(*parent)) updateResizePreviewContentIn(*parent);
+void BlockResize::updatePreviewContent(ui::View& view) {
+    if (isPreview(view)) updatePreviewContentIn(view);
+    else if (auto parent = view.superview(); parent && isPreview(*parent)) updatePreviewContentIn(*parent);
 }
 
-void ApplicationPagerView::configureResizePreviewMiniatures(const CompactBlockRenderResult& rendering) {
+void BlockResize::configureMiniatures(const CompactBlockRenderResult& rendering) {
     if (!rendering.externalLayer) {
-        resizePreviewMiniaturePositions_.clear();
-        resizePreviewMiniatureCenter_.reset();
-        resizePreviewCompactCaptionLayer_.reset();
+        miniaturePositions_.clear();
+        miniatureCenter_.reset();
+        compactCaptionLayer_.reset();
         return;
     }
     layers::ScopedTransaction transaction(true);
     for (const auto& sub : rendering.layer->sublayers())
         if (startsWith(sub->name(), "blockCaption:")) sub->setOpacity(0);
-    resizePreviewMiniaturePositions_.clear();
+    miniaturePositions_.clear();
     for (const auto& target : rendering.applicationTargets)
-        if (target.layer) resizePreviewMiniaturePositions_.emplace_back(target.layer, target.layer->position());
-    resizePreviewMiniatureCenter_ = Point{rendering.surfaceFrame.midX(), rendering.surfaceFrame.midY()};
+        if (target.layer) miniaturePositions_.emplace_back(target.layer, target.layer->position());
+    miniatureCenter_ = Point{rendering.surfaceFrame.midX(), rendering.surfaceFrame.midY()};
     const auto& external = rendering.externalLayer->sublayers();
-    resizePreviewCompactCaptionLayer_ = external.empty() ? nullptr : external.front();
+    compactCaptionLayer_ = external.empty() ? nullptr : external.front();
 }
 
-void ApplicationPagerView::beginResizePreviewIconMotions(const CompactBlockRenderResult& rendering, const Rect& frame,
+void BlockResize::beginIconMotions(const CompactBlockRenderResult& rendering, const Rect& frame,
                                                          const std::unordered_map<PlacementID, Rect>& oldIconFrames,
                                                          const std::unordered_map<PlacementID, Rect>& oldCaptionFrames) {
     const double now = layers::currentMediaTime();
     const bool follows = static_cast<bool>(rendering.externalLayer);
-    std::vector<ResizePreviewIconMotion> glides;
+    std::vector<IconMotion> glides;
     for (const auto& target : rendering.applicationTargets) {
         if (!target.layer) continue;
         const auto old = oldIconFrames.find(target.application.placement.id);
         if (old == oldIconFrames.end()) continue;
-        ResizePreviewIconMotion glide;
+        IconMotion glide;
         glide.icon = iconLayer(target);
         glide.item = glide.icon == target.layer ? nullptr : target.layer;
         glide.caption = glide.item ? firstCaption(*glide.item) : nullptr;
@@ -275,24 +283,24 @@ void ApplicationPagerView::beginResizePreviewIconMotions(const CompactBlockRende
         glide.startTime = now;
         glides.push_back(std::move(glide));
     }
-    resizePreviewIconMotions_ = std::move(glides);
-    if (!resizePreviewIconMotions_.empty()) ensureGlassAnimationTimer();
+    iconMotions_ = std::move(glides);
+    if (!iconMotions_.empty()) host().requestGlassFrames();
 }
 
-void ApplicationPagerView::advanceResizePreviewIconMotions(double now) {
+void BlockResize::advanceIconMotions(double now) {
     const std::shared_ptr<ui::View>& preview =
-        blockResizeState_ && blockResizeState_->previewView ? blockResizeState_->previewView : settlingResizePreview_;
+        state_ && state_->previewView ? state_->previewView : settlingPreview_;
     if (!preview) return;
-    if (auto glass = previewGlass(*preview)) advanceResizePreviewIconMotions(now, *glass);
+    if (auto glass = previewGlass(*preview)) advanceIconMotions(now, *glass);
 }
 
-void ApplicationPagerView::advanceResizePreviewIconMotions(double time, ui::View& glass) {
-    if (resizePreviewIconMotions_.empty()) return;
+void BlockResize::advanceIconMotions(double time, ui::View& glass) {
+    if (iconMotions_.empty()) return;
     const Rect g = glass.frame();
-    const Point offset = resizePreviewMiniatureCenter_
-                             ? Point{g.midX() - resizePreviewMiniatureCenter_->x, g.midY() - resizePreviewMiniatureCenter_->y}
+    const Point offset = miniatureCenter_
+                             ? Point{g.midX() - miniatureCenter_->x, g.midY() - miniatureCenter_->y}
                              : Point{0, 0};
-    for (const auto& glide : resizePreviewIconMotions_) {
+    for (const auto& glide : iconMotions_) {
         double p = (time - glide.startTime) / glide.duration;
         if (!(p > 0)) p = 0;
         if (p > 1) p = 1;
@@ -310,8 +318,8 @@ void ApplicationPagerView::advanceResizePreviewIconMotions(double time, ui::View
             glide.icon->setFrame(frame);
         }
     }
-    std::erase_if(resizePreviewIconMotions_,
-                  [time](const ResizePreviewIconMotion& glide) { return glide.duration <= time - glide.startTime; });
+    std::erase_if(iconMotions_,
+                  [time](const IconMotion& glide) { return glide.duration <= time - glide.startTime; });
 }
 
 // ---- Where an icon or caption of the shown rendering is now
@@ -322,27 +330,27 @@ Rect itemOrigin(const layers::Layer& layer) { return presentedFrame(layer); }
 
 }  // namespace
 
-Rect ApplicationPagerView::currentResizePreviewIconFrame(const CompactBlockApplicationTarget& target) const {
+Rect BlockResize::currentIconFrame(const CompactBlockApplicationTarget& target) const {
     const auto icon = iconLayer(target);
-    const bool gliding = std::any_of(resizePreviewIconMotions_.begin(), resizePreviewIconMotions_.end(),
-                                     [&](const ResizePreviewIconMotion& m) { return m.icon == icon; });
+    const bool gliding = std::any_of(iconMotions_.begin(), iconMotions_.end(),
+                                     [&](const IconMotion& m) { return m.icon == icon; });
     const Rect frame = gliding ? icon->frame() : presentedFrame(*icon);
     if (icon == target.layer) return frame;
     const Rect item = itemOrigin(*target.layer);
     return frame.offsetBy(item.minX(), item.minY());
 }
 
-std::optional<Rect> ApplicationPagerView::currentResizePreviewCaptionFrame(const CompactBlockApplicationTarget& target) const {
+std::optional<Rect> BlockResize::currentCaptionFrame(const CompactBlockApplicationTarget& target) const {
     const auto caption = firstCaption(*target.layer);
     if (!caption) return std::nullopt;
-    const bool gliding = std::any_of(resizePreviewIconMotions_.begin(), resizePreviewIconMotions_.end(),
-                                     [&](const ResizePreviewIconMotion& m) { return m.caption == caption; });
+    const bool gliding = std::any_of(iconMotions_.begin(), iconMotions_.end(),
+                                     [&](const IconMotion& m) { return m.caption == caption; });
     const Rect frame = gliding ? caption->frame() : presentedFrame(*caption);
     const Rect item = itemOrigin(*target.layer);
     return frame.offsetBy(item.minX(), item.minY());
 }
 
-std::unordered_map<std::string, Point> ApplicationPagerView::resizePreviewTextPositions(const layers::Layer* rendered) {
+std::unordered_map<std::string, Point> BlockResize::textPositions(const layers::Layer* rendered) {
     std::unordered_map<std::string, Point> positions;
     if (!rendered || rendered->sublayers().empty()) return positions;
     for (const auto& sub : rendered->sublayers().front()->sublayers())
@@ -353,9 +361,9 @@ std::unordered_map<std::string, Point> ApplicationPagerView::resizePreviewTextPo
     return positions;
 }
 
-void ApplicationPagerView::animateResizePreviewText(layers::Layer& rendered, const std::unordered_map<std::string, Point>& from) {
+void BlockResize::animateText(layers::Layer& rendered, const std::unordered_map<std::string, Point>& from) {
     if (rendered.sublayers().empty()) return;
-    auto window = this->window();
+    auto window = host().hostWindow();
     std::optional<ui::Screen> screen = window ? window->screen() : std::nullopt;
     if (!screen) screen = ui::Screen::main();
     const double rate = std::max(60.0, screen ? screen->maximumFramesPerSecond : 60.0);
