@@ -36,6 +36,7 @@
 #include "panel/PanelSessionView.h"
 #include "panel/PanelSurfaceHost.h"
 #include "platform/graphics/BitmapContext.h"
+#include "CompositorSpend.h"
 #include "platform/layers/Compositor.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ScrollView.h"
@@ -332,35 +333,23 @@ void flightFrames(benchmark::State& state, int applications) {
         return false;
     };
     if (!reach()) return state.SkipWithError("the flight did not reach its progress");
-    layers::Compositor::Counters spent;
-    auto add = [&spent](const layers::Compositor::Counters& before) {
-        const auto after = layers::Compositor::counters();
-        spent.backdropBlurs += after.backdropBlurs - before.backdropBlurs;
-        spent.groupImages += after.groupImages - before.groupImages;
-        spent.rasterizations += after.rasterizations - before.rasterizations;
-        spent.resamplings += after.resamplings - before.resamplings;
-    };
-    auto start = layers::Compositor::counters();
+    bench::CompositorSpend spend;
     int frames = 0;
     for (auto _ : state) {
         if (++frames > 8) {
             state.PauseTiming();
-            add(start);
+            spend.pause();
             closeFully();
             if (!reach()) return state.SkipWithError("the flight did not reach its progress");
             frames = 1;
-            start = layers::Compositor::counters();
+            spend.resume();
             state.ResumeTiming();
         }
         s.scene->harness->step(1.0 / 60);
         s.frame();
     }
-    add(start);
-    const double iterations = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    state.counters["blurs"] = double(spent.backdropBlurs) / iterations;
-    state.counters["groupImages"] = double(spent.groupImages) / iterations;
-    state.counters["resamplings"] = double(spent.resamplings) / iterations;
-    state.counters["rasterizations"] = double(spent.rasterizations) / iterations;
+    spend.pause();
+    spend.report(state, double(state.iterations()), {"blurs", "groupImages", "resamplings", "rasterizations"});
 }
 
 void BM_FlightFrame(benchmark::State& state) { flightFrames(state, 12); }

@@ -10,6 +10,7 @@
 
 #include "LauncherPanelScene.h"
 #include "platform/graphics/PaintingThreads.h"
+#include "CompositorSpend.h"
 #include "platform/layers/Compositor.h"
 
 namespace vintrel {
@@ -27,31 +28,21 @@ void springFrames(benchmark::State& state, DashboardBackgroundStyle style, doubl
     };
     Spring spring = restart();
     // What the frames cost, without the preparation of each motion.
-    layers::Compositor::Counters spent;
-    auto add = [&spent](const layers::Compositor::Counters& before) {
-        const auto after = layers::Compositor::counters();
-        spent.backdropBlurs += after.backdropBlurs - before.backdropBlurs;
-        spent.groupImages += after.groupImages - before.groupImages;
-        spent.rasterizations += after.rasterizations - before.rasterizations;
-    };
-    auto start = layers::Compositor::counters();
+    bench::CompositorSpend spend;
     for (auto _ : state) {
         if (spring.advance(1.0 / 60)) {
             state.PauseTiming();
-            add(start);
+            spend.pause();
             spring = restart();
-            start = layers::Compositor::counters();
+            spend.resume();
             state.ResumeTiming();
         }
         scene.setProgress(std::clamp(spring.value, 0.0, 1.0));
         foundation::MainQueue::drain();
         scene.launcher->displayIfNeeded();
     }
-    add(start);
-    const double frames = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    state.counters["blurs"] = double(spent.backdropBlurs) / frames;
-    state.counters["groupImages"] = double(spent.groupImages) / frames;
-    state.counters["rasterizations"] = double(spent.rasterizations) / frames;
+    spend.pause();
+    spend.report(state, double(state.iterations()), {"blurs", "groupImages", "rasterizations"});
 }
 void BM_ShowFrameWallpaper(benchmark::State& state) { springFrames(state, DashboardBackgroundStyle::wallpaper, 0, 1); }
 void BM_ShowFrameGlass(benchmark::State& state) { springFrames(state, DashboardBackgroundStyle::glass, 0, 1); }
@@ -63,7 +54,7 @@ void BM_HideFrameGlass(benchmark::State& state) { springFrames(state, DashboardB
 void BM_ShowLastFrameGlass(benchmark::State& state) {
     graphics::setPaintingThreads(int(state.range(0)));
     bench::LauncherPanelScene scene(41, true, DashboardBackgroundStyle::glass, 41);
-    layers::Compositor::Counters spent;
+    bench::CompositorSpend spend;
     std::size_t frames = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -79,25 +70,17 @@ void BM_ShowLastFrameGlass(benchmark::State& state) {
         scene.setProgress(1);
         foundation::MainQueue::drain();
         scene.launcher->displayIfNeeded();
-        const auto before = layers::Compositor::counters();
+        spend.resume();
         state.ResumeTiming();
         scene.model->isPresentationMoving.set(false);
         foundation::MainQueue::drain();
         scene.launcher->displayIfNeeded();
         state.PauseTiming();
-        const auto after = layers::Compositor::counters();
-        spent.backdropBlurs += after.backdropBlurs - before.backdropBlurs;
-        spent.resamplings += after.resamplings - before.resamplings;
-        spent.groupImages += after.groupImages - before.groupImages;
-        spent.rasterizations += after.rasterizations - before.rasterizations;
+        spend.pause();
         ++frames;
         state.ResumeTiming();
     }
-    const double n = double(std::max<std::size_t>(frames, 1));
-    state.counters["blurs"] = double(spent.backdropBlurs) / n;
-    state.counters["resamplings"] = double(spent.resamplings) / n;
-    state.counters["groupImages"] = double(spent.groupImages) / n;
-    state.counters["rasterizations"] = double(spent.rasterizations) / n;
+    spend.report(state, double(frames), {"blurs", "resamplings", "groupImages", "rasterizations"});
 }
 
 BENCHMARK(BM_ShowFrameWallpaper)->Unit(benchmark::kMillisecond)->Arg(1)->Arg(4)->MeasureProcessCPUTime()->UseRealTime();

@@ -119,7 +119,7 @@ std::shared_ptr<DashboardRemovalButton> ApplicationPagerView::makeRemovalButton(
 }
 
 bool ApplicationPagerView::isEditingInteractionBusy() const {
-    return hasActiveItemDrag() || hasBlockResizeCandidate() || hasBlockResizeState() || isAnimatingPage_ ||
+    return hasActiveItemDrag() || blockResize_->isActive() || isAnimatingPage_ ||
            isTrackingGesture_;
 }
 

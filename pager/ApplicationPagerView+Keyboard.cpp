@@ -44,7 +44,7 @@ bool ApplicationPagerView::handleApplicationKeyDown(const ui::Event& event) {
         ui::ModifierFlag::shift | ui::ModifierFlag::control | ui::ModifierFlag::option | ui::ModifierFlag::command;
     if (!handled || (event.modifierFlags() & blocking) != 0) return false;
     if (isEditing_ || snapshot_.signature.document.initialSetupBlockID) return false;
-    if (searchRenderingPaused_ || hasActiveItemDrag() || hasBlockResizeCandidate() || hasBlockResizeState() ||
+    if (searchRenderingPaused_ || hasActiveItemDrag() || blockResize_->isActive() ||
         isTrackingGesture_ || isAnimatingPage_ || isPagePagingSuppressed_)
         return true;
 

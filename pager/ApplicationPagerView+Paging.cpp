@@ -67,7 +67,7 @@ void ApplicationPagerView::scrollWheel(const ui::Event& event) {
             return;
         }
     }
-    if (hasActiveItemDrag() || hasBlockResizeCandidate() || hasBlockResizeState()) return;
+    if (hasActiveItemDrag() || blockResize_->isActive()) return;
 
     // A mouse wheel has no phases: its burst of notches turns one page from the page shown, or
     // from the one a turn under way is heading for, so quick bursts turn page after page.

@@ -219,9 +219,7 @@ void ApplicationPagerView::update(const DashboardRenderSnapshot& snapshot, bool 
         updateEditingHover(std::nullopt, false, true);
     }
 
-    if (isTrackingGesture_ || isAnimatingPage_ || hasActiveItemDrag() || hasBlockResizeCandidate() ||
-        hasBlockResizeState())
-        return;
+    if (isTrackingGesture_ || isAnimatingPage_ || hasActiveItemDrag() || blockResize_->isActive()) return;
     const std::int64_t last = std::max<std::int64_t>(0, static_cast<std::int64_t>(snapshot_.pages.size()) - 1);
     const std::int64_t target = std::clamp<std::int64_t>(selectedPage, 0, last);
     if (target != currentPage_) {

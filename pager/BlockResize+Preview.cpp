@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "pager/BlockResize.h"
+#include "pager/BlockResizeParts.h"
 #include "pager/BlockResizePreviewGeometry.h"
 #include "pager/PlacementMotion.h"
 #include "platform/layers/BasicAnimation.h"
@@ -23,20 +24,16 @@ using graphics::Rect;
 
 namespace {
 
-constexpr double kReferenceCell = 126;
-constexpr const char* kPreviewName = "blockResizePreview";
-constexpr const char* kExternalContentName = "dashboardBlockExternalContent";
+using block_resize::externalContentView;
+using block_resize::firstCaption;
+using block_resize::kPreviewName;
+using block_resize::kReferenceCell;
+using block_resize::previewGlass;
 constexpr const char* kHandlePrefix = "blockResizeHandle.";
 
 bool startsWith(const std::string& s, std::string_view prefix) { return s.rfind(prefix, 0) == 0; }
 
 bool isPreview(const ui::View& view) { return view.layer() && view.layer()->name() == kPreviewName; }
-
-std::shared_ptr<ui::GlassEffectView> previewGlass(const ui::View& view) {
-    for (const auto& sub : view.subviews())
-        if (auto glass = std::dynamic_pointer_cast<ui::GlassEffectView>(sub)) return glass;
-    return nullptr;
-}
 
 // The rendering inside the glass: the first sublayer of its content view's layer.
 std::shared_ptr<layers::Layer> renderedLayerOf(const ui::GlassEffectView& glass) {
@@ -45,24 +42,12 @@ std::shared_ptr<layers::Layer> renderedLayerOf(const ui::GlassEffectView& glass)
     return sublayers.empty() ? nullptr : sublayers.front();
 }
 
-std::shared_ptr<ui::View> externalContentView(const ui::View& preview) {
-    for (const auto& sub : preview.subviews())
-        if (sub->layer() && sub->layer()->name() == kExternalContentName) return sub;
-    return nullptr;
-}
-
 Rect frameFrom(const layers::LayerProperties& p) {
     return {p.position.x - p.bounds.width() * p.anchorPoint.x, p.position.y - p.bounds.height() * p.anchorPoint.y,
             p.bounds.width(), p.bounds.height()};
 }
 
 Rect presentedFrame(const layers::Layer& layer) { return frameFrom(layer.presentationProperties()); }
-
-std::shared_ptr<layers::Layer> firstCaption(const layers::Layer& item) {
-    for (const auto& sub : item.sublayers())
-        if (startsWith(sub->name(), "blockCaption:")) return sub;
-    return nullptr;
-}
 
 std::shared_ptr<layers::Layer> iconLayer(const CompactBlockApplicationTarget& target) {
     for (const auto& sub : target.layer->sublayers())

@@ -12,6 +12,7 @@
 #include "document/BlockKinds.h"
 #include "grid/GridLayoutEngine.h"
 #include "pager/BlockResizeChrome.h"
+#include "pager/BlockResizeParts.h"
 #include "pager/DashboardInitialGridAnimation.h"
 #include "pager/PlacementMotion.h"
 #include "platform/layers/BasicAnimation.h"
@@ -27,19 +28,15 @@ using graphics::Rect;
 
 namespace {
 
-constexpr double kReferenceCell = 126;
+using block_resize::firstCaption;
+using block_resize::kExternalContentName;
+using block_resize::kPreviewName;
+using block_resize::kReferenceCell;
+using block_resize::previewGlass;
+
 constexpr double kSettleDuration = 0.4;
 // The committed preview's glide onto its rebuilt block.
 constexpr double kHandOverGlide = 0.4;
-constexpr const char* kPreviewName = "blockResizePreview";
-constexpr const char* kExternalContentName = "dashboardBlockExternalContent";
-
-std::shared_ptr<ui::GlassEffectView> firstGlassOf(const ui::View& view) {
-    for (const auto& sub : view.subviews())
-        if (auto glass = std::dynamic_pointer_cast<ui::GlassEffectView>(sub)) return glass;
-    return nullptr;
-}
-
 bool reduceMotion() { return ui::Application::shared().reduceMotion(); }
 
 }  // namespace
@@ -140,7 +137,7 @@ void BlockResize::begin(const Candidate& candidate) {
     previewSourceBlock_ = *block;
     iconMotions_.clear();
     configureMiniatures(rendering);
-    if (auto glass = firstGlassOf(*preview)) {
+    if (auto glass = previewGlass(*preview)) {
         glass->setAutoresizingMask(0);
         if (glass->contentView()) glass->contentView()->setAutoresizingMask(0);
     }
@@ -206,7 +203,7 @@ void BlockResize::update(Point point) {
     layers::ScopedTransaction transaction(true);
     const auto& preview = next.previewView;
     if (!preview) return;
-    const auto glass = firstGlassOf(*preview);
+    const auto glass = previewGlass(*preview);
     if (!glass || !glass->contentView() || !glass->contentView()->layer()) return;
     const auto& contentLayer = glass->contentView()->layer();
     const std::shared_ptr<layers::Layer> oldRendered =
@@ -252,12 +249,7 @@ void BlockResize::update(Point point) {
                 target.layer->addAnimation(fade, "blockResizeDisappear");
             } else if (rendering.externalLayer) {
                 // Its old caption fades out where it was, over the new one.
-                std::shared_ptr<layers::Layer> caption;
-                for (const auto& sub : target.layer->sublayers())
-                    if (sub->name().rfind("blockCaption:", 0) == 0) {
-                        caption = sub;
-                        break;
-                    }
+                const auto caption = firstCaption(*target.layer);
                 const auto oldFrame = oldCaptionFrames.find(id);
                 if (!caption || oldFrame == oldCaptionFrames.end()) continue;
                 const double from = caption->presentationProperties().opacity;
@@ -281,9 +273,7 @@ void BlockResize::update(Point point) {
     contentLayer->addSublayer(rendering.layer);
     configureMiniatures(rendering);
 
-    std::shared_ptr<ui::View> external;
-    for (const auto& sub : preview->subviews())
-        if (sub->layer() && sub->layer()->name() == kExternalContentName) external = sub;
+    std::shared_ptr<ui::View> external = block_resize::externalContentView(*preview);
     if (rendering.externalLayer) {
         if (!external) {
             external = ui::View::create(preview->bounds());
@@ -362,7 +352,7 @@ void BlockResize::settleUncommitted(const State& state) {
 }
 
 void BlockResize::stopPreviewGlides(const ui::View& preview) {
-    const auto glass = firstGlassOf(preview);
+    const auto glass = previewGlass(preview);
     host().stopGlides({&preview, glass.get()});
 }
 
@@ -416,12 +406,16 @@ void BlockResize::cancel(bool keepingPreview) {
     host().resizeDidEnd();
 }
 
-void BlockResize::end() {
+void BlockResize::dropSettlingPreview() {
     finishSettling();
     if (settlingPreview_) {
         settlingPreview_->removeFromSuperview();
         settlingPreview_.reset();
     }
+}
+
+void BlockResize::end() {
+    dropSettlingPreview();
     cancel(false);
 }
 
@@ -429,11 +423,7 @@ void BlockResize::end() {
 
 BlockResize::RebuildHandOver BlockResize::handOverToRebuild() {
     RebuildHandOver handOver;
-    finishSettling();
-    if (settlingPreview_) {
-        settlingPreview_->removeFromSuperview();
-        settlingPreview_.reset();
-    }
+    dropSettlingPreview();
     if (pendingCommitPlacementID_ && state_ && state_->previewView) handOver.keptPreview = state_->previewView;
     cancel(static_cast<bool>(handOver.keptPreview));
     handOver.commitPlacement = std::exchange(pendingCommitPlacementID_, std::nullopt);

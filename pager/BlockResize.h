@@ -136,6 +136,8 @@ public:
     void cancel(bool keepingPreview);
     // Completes a settle glide at once.
     void finishSettling();
+    // Settles the glide at once and takes the preview it moved off the pages.
+    void dropSettlingPreview();
     // Everything ends now: a settle completes, its preview goes, a resize is cancelled.
     void end();
 

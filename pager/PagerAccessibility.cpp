@@ -34,7 +34,10 @@ std::vector<std::shared_ptr<ui::AccessibilityElement>> PagerAccessibility::pages
             const std::string key = hit.placement.id.uuidString();
             const DashboardGridItemSnapshot* item = nullptr;
             for (const auto& candidate : snapshot.pages[p].items)
-                if (candidate.id() == hit.placement.id) item = &candidate;
+                if (candidate.id() == hit.placement.id) {
+                    item = &candidate;
+                    break;
+                }
             if (!item) continue;
             const PlacementID placement = hit.placement.id;
             if (const auto* application = item->content.applicationValue()) {

@@ -19,12 +19,13 @@ bool hasPresentedSystemModal(const PanelSessionState& s) {
            s.isImportResultPresented;
 }
 
+bool presentsSettingsWindow(const PanelSessionState& s) { return s.isShowingSettings && s.isDashboardSettingsPresented; }
+
 bool presentsKeyTakingSurface(const PanelSessionState& s) {
     // The settings window is one too: its Close takes Escape, as every dialog's Cancel does.
     const bool dialog = s.isApplicationDeletionPresented || s.isBlockSettingsPresented || s.isRenamePresented ||
                         s.isBlockDeletionPresented || s.isSettingsConfirmationPresented || s.isImportResultPresented;
-    const bool settings = s.isShowingSettings && s.isDashboardSettingsPresented;
-    return dialog || settings || (s.isAddingBlock && s.isBlockCreationPresented);
+    return dialog || presentsSettingsWindow(s) || (s.isAddingBlock && s.isBlockCreationPresented);
 }
 
 double chromeDimmingTarget(const PanelSessionState& s) {

@@ -18,6 +18,8 @@ bool blocksEditingGesture(const PanelSessionState& state);
 double chromeDimmingTarget(const PanelSessionState& state);
 // Whether any of the seven in-panel dialogs is presented.
 bool hasPresentedSystemModal(const PanelSessionState& state);
+// Whether the settings window is up: asked for and presented.
+bool presentsSettingsWindow(const PanelSessionState& state);
 // Whether a dialog, the settings window or the block picker is presented, which then owns
 // Escape and Return.
 bool presentsKeyTakingSurface(const PanelSessionState& state);

@@ -1,6 +1,7 @@
 #include "settings/DashboardSettingsTabBar.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "ui-kit/DashboardDesignSystem.h"
 #include "ui-kit/DashboardDialogButtonStyle.h"
@@ -54,12 +55,13 @@ std::shared_ptr<ui::Button> DashboardSettingsTabBar::button(DashboardSettingsTab
 void DashboardSettingsTabBar::restyle() {
     // Every symbol stands in a box as tall as the tallest, so each title sits on the same
     // baseline whatever its symbol's height.
+    std::vector<std::shared_ptr<DashboardSymbol>> symbols;
     double symbolHeight = 0;
-    for (const auto tab : tabs_)
-        symbolHeight = std::max(symbolHeight, DashboardSymbol::create(std::string(DashboardSettingsTabs::symbolName(tab)),
-                                                                      DashboardDesignSystem::Icon::Role::largeTab)
-                                                  ->intrinsicContentSize()
-                                                  .height);
+    for (const auto tab : tabs_) {
+        symbols.push_back(DashboardSymbol::create(std::string(DashboardSettingsTabs::symbolName(tab)),
+                                                  DashboardDesignSystem::Icon::Role::largeTab));
+        symbolHeight = std::max(symbolHeight, symbols.back()->intrinsicContentSize().height);
+    }
     for (std::size_t i = 0; i < tabs_.size(); ++i) {
         const bool selected = tabs_[i] == selection_;
         const ui::DynamicColor ink = selected ? ui::DynamicColor(Palette::accent()) : Palette::secondaryText();
@@ -67,8 +69,7 @@ void DashboardSettingsTabBar::restyle() {
             Orientation::vertical,
             {selected ? Palette::section() : ui::DynamicColor(graphics::Color::clear()), 12, std::nullopt}, 4,
             Alignment::center, {9, 0, 7, 0});
-        auto symbol = DashboardSymbol::create(std::string(DashboardSettingsTabs::symbolName(tabs_[i])),
-                                              DashboardDesignSystem::Icon::Role::largeTab);
+        const auto& symbol = symbols[i];
         symbol->setForeground(ink);
         ui::StackItem symbolBox;
         symbolBox.height = symbolHeight;

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "expansion/ExpandedBlockOverlay.h"
+#include "panel/PanelSessionDerived.h"
 #include "panel/PanelView.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/MainQueue.h"
@@ -81,7 +82,7 @@ std::string LauncherTestState::describe(LaunchPanelController& controller) {
     answer["dropPending"] = tree.dropPending;
     if (const auto root = std::dynamic_pointer_cast<PanelView>(controller.rootView()); root && root->session()) {
         const PanelSessionState& session = root->session()->state();
-        answer["settings"] = session.isShowingSettings && session.isDashboardSettingsPresented;
+        answer["settings"] = PanelSessionDerived::presentsSettingsWindow(session);
         if (session.expandedBlockID)
             answer["openedBlock"] = {{"id", session.expandedBlockID->uuidString()},
                                      {"phase", openedBlockPhase(session, tree.overlay)}};

@@ -6,7 +6,6 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
-#include <vector>
 
 #include "platform/graphics/BandsPrivate.h"
 #include "platform/graphics/PaintingThreads.h"
@@ -69,11 +68,6 @@ BandWorkers& BandWorkers::shared() {
     // Never destroyed: its threads stay parked until the process ends.
     static auto* workers = new BandWorkers();
     return *workers;
-}
-
-int BandWorkers::threads() const {
-    const std::lock_guard lock(state_->mutex);
-    return state_->threads;
 }
 
 bool BandWorkers::run(int helpers, const std::function<void(int band)>& work) {

@@ -31,8 +31,6 @@ public:
     // the work alone. A thread that comes late to a job may be left out of it, so `work` must
     // take its share of the job from what is left, not from its band.
     bool run(int helpers, const std::function<void(int band)>& work);
-    // Kept threads started so far.
-    int threads() const;
 
     struct State;
 

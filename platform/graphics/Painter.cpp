@@ -394,19 +394,25 @@ bool fillWholePixels(Painter::Impl& impl, const Rect& rect, const QColor& color)
     return true;
 }
 
+// Any outline, through Qt's path fill: where neither whole-pixel rectangle path applies.
+void fillOutline(Painter::Impl& impl, const Path& path, FillRule rule, const QColor& color) {
+    const QPainterPath q = toQPainterPath(path, rule);
+    impl.paint(q.boundingRect(), [&](QPainter& p) { p.fillPath(q, color); });
+}
+
 }  // namespace
 
 void Painter::fill(const Path& path, const Color& color, FillRule rule) {
     if (path.isEmpty()) return;
     const QColor c = toQColor(color);
     if (const auto rect = uprightRectangle(path); rect && fillWholePixels(*impl_, *rect, c)) return;
-    const QPainterPath q = toQPainterPath(path, rule);
-    impl_->paint(q.boundingRect(), [&](QPainter& p) { p.fillPath(q, c); });
+    fillOutline(*impl_, path, rule, c);
 }
 
 void Painter::fill(const Rect& rect, const Color& color) {
-    if (fillWholePixels(*impl_, rect, toQColor(color))) return;
-    fill(Path::rect(rect), color);
+    const QColor c = toQColor(color);
+    if (fillWholePixels(*impl_, rect, c)) return;
+    fillOutline(*impl_, Path::rect(rect), FillRule::winding, c);
 }
 
 void Painter::stroke(const Path& path, const Color& color, const StrokeStyle& style) {

@@ -119,8 +119,6 @@ bool isActive();
 // focus back to the window's first responder.
 void setFocusedElement(const std::shared_ptr<AccessibilityElement>& element);
 std::shared_ptr<AccessibilityElement> focusedElement();
-// What `view` hands out as elements changed (they came, went or moved): readers ask again.
-void elementsChanged(View& view);
 }  // namespace Accessibility
 
 }  // namespace vintrel::ui

@@ -339,17 +339,6 @@ void setFocusedElement(const std::shared_ptr<AccessibilityElement>& element) {
 
 std::shared_ptr<AccessibilityElement> focusedElement() { return focusedElementSlot().lock(); }
 
-void elementsChanged(View& view) {
-    if (!isActive()) return;
-    auto node = AccessibilityNode::isObject(view) ? std::optional(AccessibilityNode::of(std::static_pointer_cast<View>(view.shared_from_this())))
-                                                  : AccessibilityNode::of(std::static_pointer_cast<View>(view.shared_from_this())).parent();
-    if (!node) return;
-    if (QAccessibleInterface* iface = interfaceFor(*node)) {
-        QAccessibleEvent event(iface, QAccessible::ObjectReorder);
-        QAccessible::updateAccessibility(&event);
-    }
-}
-
 }  // namespace Accessibility
 
 namespace detail {
@@ -365,6 +354,8 @@ void accessibilityObjectGone(const void* object) {
     ids.erase(found);
     if (QAccessible::accessibleInterface(id)) QAccessible::deleteAccessibleInterface(id);
 }
+
+void forgetAccessibilityFocusedElement() { focusedElementSlot().reset(); }
 
 void accessibilityFocusMayHaveChanged(const Window& window) {
     if (!QAccessible::isActive()) return;

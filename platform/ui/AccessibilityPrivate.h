@@ -15,6 +15,8 @@ namespace vintrel::ui::detail {
 void installAccessibilityFactory();
 // A window, view or element is going away: the object readers knew it by goes too.
 void accessibilityObjectGone(const void* object);
+// Drops the element the keyboard's place was given, telling no one: the caller tells the focus.
+void forgetAccessibilityFocusedElement();
 // The keyboard focus of `window` may have moved (its first responder changed, or it became key).
 void accessibilityFocusMayHaveChanged(const Window& window);
 // A text field's text changed from `oldText`.

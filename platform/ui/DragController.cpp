@@ -11,6 +11,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowBackend.h"
 #include "platform/ui/WindowRegistry.h"
+#include "platform/ui/XWindowSystemPrivate.h"
 
 namespace vintrel::ui::detail {
 
@@ -548,7 +549,7 @@ void DragController::drawImageFrame() {
 void DragController::changeImage(const std::function<void()>& change) {
     const std::optional<Rect> left = image_->isVisible() ? std::optional<Rect>(image_->frame()) : std::nullopt;
     change();
-    if (!left || (image_->isVisible() && image_->frame() == *left)) return;
+    if (!repairsUncoveredPixels_ || !left || (image_->isVisible() && image_->frame() == *left)) return;
     for (const auto& window : WindowRegistry::shared().orderedWindows()) {
         if (!window->isVisible()) continue;
         const Rect frame = window->frame();
@@ -570,6 +571,7 @@ void DragController::finishLanding() {
 }
 
 void DragController::startImage() {
+    repairsUncoveredPixels_ = !xwindow::hasCompositingManager();
     drag_->frames = layers::FrameTicker::shared().requestFrames([](double) { DragController::shared().drawImageFrame(); });
 }
 

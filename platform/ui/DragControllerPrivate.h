@@ -168,7 +168,7 @@ private:
     void startImage();
     // Moves or hides the image window by `change`, then puts our windows' last frames back
     // where it was: without a compositing manager its old pixels stay on screen until the
-    // window beneath has painted them again.
+    // window beneath has painted them again. With one there is nothing to put back.
     void changeImage(const std::function<void()>& change);
     void stopImage(Drag& drag);
     static DragOperation fromSystemAction(DragOperation taken, DragOperation offered);
@@ -177,6 +177,8 @@ private:
     std::unique_ptr<DestinationTracker> incoming_;  // another program's drag over our windows
     std::weak_ptr<Window> incomingWindow_;
     std::unique_ptr<DragImageWindow> image_;
+    // Asked of the X server once a drag, not on every frame of it.
+    bool repairsUncoveredPixels_ = true;
     OutgoingDragRunner runner_;
     std::weak_ptr<Window> swallowReleaseOf_;
     int nextSequenceNumber_ = 1;

@@ -6,7 +6,6 @@
 #include <limits>
 
 #include "platform/layers/Layer.h"
-#include "platform/ui/Accessibility.h"
 #include "platform/ui/AccessibilityPrivate.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/KeyCodes.h"
@@ -104,8 +103,8 @@ bool Window::makeFirstResponder(const std::shared_ptr<Responder>& responder) {
         if (took) firstResponder_ = responder;
     }
     if (focusRing_ && !focusRing_->isHidden()) setNeedsUpdate();  // the ring goes
-    // The one place the keyboard focus moves inside a window: readers hear it from here.
-    if (took && Accessibility::focusedElement()) Accessibility::setFocusedElement(nullptr);
+    // The one place the keyboard focus moves inside a window: readers hear it from here, once.
+    if (took) detail::forgetAccessibilityFocusedElement();
     detail::accessibilityFocusMayHaveChanged(*this);
     firstResponderDidChange_.notify();
     return took;

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +16,23 @@ extern char** environ;
 // Other X clients beside the one under test: a program whose output lines are read as they
 // come, and xdotool gestures that run while the test keeps its event loop going.
 namespace vintrel::test_support {
+
+// The drag peer (DragPeer.cpp) writes the bytes a drop gave it as hex: "data <type> <hex bytes>".
+inline std::string hexBytes(const std::string& bytes) {
+    std::string result;
+    for (const unsigned char c : bytes) {
+        char two[3];
+        std::snprintf(two, sizeof two, "%02x", c);
+        result += two;
+    }
+    return result;
+}
+
+inline std::string unhexBytes(const std::string& digits) {
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < digits.size(); i += 2) bytes += char(std::stoi(digits.substr(i, 2), nullptr, 16));
+    return bytes;
+}
 
 inline std::vector<std::string> environmentFor(const std::string& display) {
     std::vector<std::string> env{"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb"};

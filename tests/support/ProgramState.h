@@ -12,6 +12,7 @@
 //     ASSERT_TRUE(awaitProgramState(runFolder, [](const ProgramState& s) { return s.isShownAtRest(); }));
 //     clickAt(...);
 //     ASSERT_TRUE(awaitProgramState(runFolder, [](const ProgramState& s) { return s.openedBlockPhase == "open" && s.still; }));
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -125,6 +126,16 @@ inline bool awaitProgramState(const std::string& runFolder, const std::function<
         // depends on its length.
         ::usleep(10'000);
     }
+}
+
+// awaitProgramState as a test's assertion: a failure names the last answer.
+inline ::testing::AssertionResult programStateBecomes(const std::string& runFolder,
+                                                      const std::function<bool(const ProgramState&)>& holds,
+                                                      ProgramState* last = nullptr) {
+    ProgramState seen;
+    ProgramState& kept = last ? *last : seen;
+    if (awaitProgramState(runFolder, holds, &kept)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the program's state stayed " << (kept.line.empty() ? "unanswered" : kept.line);
 }
 
 }  // namespace vintrel::test_support

@@ -124,8 +124,7 @@ protected:
     // Waits until `holds` is true of what the program says of its state; a failure names the
     // last answer.
     ::testing::AssertionResult awaitState(const std::function<bool(const ProgramState&)>& holds) {
-        if (awaitProgramState(folder_.path() + "/run", holds, &lastState_)) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "the program's state stayed " << (lastState_.line.empty() ? "unanswered" : lastState_.line);
+        return programStateBecomes(folder_.path() + "/run", holds, &lastState_);
     }
     // The launcher on screen, nothing moving.
     ::testing::AssertionResult awaitShownAtRest() {

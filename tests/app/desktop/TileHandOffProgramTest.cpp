@@ -6,11 +6,11 @@
 // tile at its full size and lands in the grid.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
 #include "DesktopProgramTest.h"
+#include "support/PeerProcess.h"
 
 namespace vintrel {
 namespace {
@@ -21,16 +21,6 @@ using test_support::XWindows;
 
 // The panel's rows, below the hand-off line.
 constexpr int panelHeight = 40;
-
-std::string hex(const std::string& bytes) {
-    std::string result;
-    for (const unsigned char c : bytes) {
-        char two[3];
-        std::snprintf(two, sizeof two, "%02x", c);
-        result += two;
-    }
-    return result;
-}
 
 class TileHandOffProgramTest : public test_support::DesktopProgramTest {
 protected:
@@ -76,7 +66,7 @@ TEST_F(TileHandOffProgramTest, PastTheHandOffLineATileIsAFileDragThatThePanelRec
     ASSERT_TRUE(xdotool({"mouseup", "1"}));
     ASSERT_TRUE(x_.await([&] { return !panel.lineStartingWith("data text/uri-list").empty(); })) << "the panel received nothing";
     EXPECT_EQ(panel.lineStartingWith("data text/uri-list"),
-              "data text/uri-list " + hex("file://" + folder_.path() + "/Applications/Fixture.app/\r\n"));
+              "data text/uri-list " + test_support::hexBytes("file://" + folder_.path() + "/Applications/Fixture.app/\r\n"));
 }
 
 TEST_F(TileHandOffProgramTest, WithoutADockPanelATileOverTheLastRowStaysATileAndLandsThere) {

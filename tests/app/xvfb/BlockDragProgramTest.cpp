@@ -4,7 +4,6 @@
 // the panel refuses it, and lands on a free page cell when it is brought back over the pages.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -30,22 +29,6 @@ constexpr int panelHeight = 70;
 // Icons in colours nothing else on the screen shows.
 constexpr Colour fixtureColour{250, 20, 230}, secondColour{30, 220, 60};
 constexpr const char* fixtureCell = "0A1B2C3D-0000-4000-8000-000000000100";
-
-std::string hex(const std::string& bytes) {
-    std::string result;
-    for (const unsigned char c : bytes) {
-        char two[3];
-        std::snprintf(two, sizeof two, "%02x", c);
-        result += two;
-    }
-    return result;
-}
-
-std::string unhex(const std::string& digits) {
-    std::string bytes;
-    for (std::size_t i = 0; i + 1 < digits.size(); i += 2) bytes += char(std::stoi(digits.substr(i, 2), nullptr, 16));
-    return bytes;
-}
 
 class BlockDragProgramTest : public test_support::ProgramTest {
 protected:
@@ -148,9 +131,9 @@ TEST_F(BlockDragProgramTest, AnApplicationLeavesAnOpenedBlockForThePanelOrThePag
             EXPECT_EQ(panel->lineStartingWith("drop action="),
                       "drop action=copy formats=tessival.vintrel.application,text/uri-list,text/plain");
             EXPECT_EQ(panel->lineStartingWith("data text/uri-list"),
-                      "data text/uri-list " + hex("file://" + folder_.path() + "/Applications/Fixture.app/\r\n"));
+                      "data text/uri-list " + test_support::hexBytes("file://" + folder_.path() + "/Applications/Fixture.app/\r\n"));
             const std::string privateLine = panel->lineStartingWith("data tessival.vintrel.application ");
-            const std::string privateBytes = unhex(privateLine.substr(privateLine.rfind(' ') + 1));
+            const std::string privateBytes = test_support::unhexBytes(privateLine.substr(privateLine.rfind(' ') + 1));
             EXPECT_NE(privateBytes.find(fixtureCell), std::string::npos) << privateBytes;
         } else {
             EXPECT_EQ(panel->lineStartingWith("drop"), "");

@@ -228,13 +228,8 @@ TEST_F(PagerXvfb, ATileLeavesForTheBottomPanelAndARefusedOneFliesBack) {
             ASSERT_TRUE(pumpUntil([&] { return !peer.lineStartingWith("data text/uri-list").empty(); }, 5));
             EXPECT_EQ(peer.lineStartingWith("drop action="),
                       "drop action=copy formats=" + std::string(ApplicationDragPayload::pasteboardType) + ",text/uri-list,text/plain");
-            std::string url;
-            for (const char c : std::string("file:///Applications/App0.app\r\n")) {
-                char two[3];
-                std::snprintf(two, sizeof two, "%02x", static_cast<unsigned char>(c));
-                url += two;
-            }
-            EXPECT_EQ(peer.lineStartingWith("data text/uri-list"), "data text/uri-list " + url);
+            EXPECT_EQ(peer.lineStartingWith("data text/uri-list"),
+                      "data text/uri-list " + test_support::hexBytes("file:///Applications/App0.app\r\n"));
             EXPECT_FALSE(peer.lineStartingWith("data " + std::string(ApplicationDragPayload::pasteboardType)).empty());
             // Dropped on the panel: it stays revealed a while after the drop.
             EXPECT_TRUE(panel->isApplicationDragDockVisible());

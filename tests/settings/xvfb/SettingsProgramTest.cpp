@@ -125,9 +125,7 @@ protected:
     }
     // Waits until `holds` is true of what the program says of its state.
     ::testing::AssertionResult awaitState(const std::function<bool(const test_support::ProgramState&)>& holds) {
-        test_support::ProgramState last;
-        if (test_support::awaitProgramState(root_ + "/run", holds, &last)) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "the program's state stayed " << last.line;
+        return test_support::programStateBecomes(root_ + "/run", holds);
     }
     static bool shownAtRest(const test_support::ProgramState& s) { return s.isShownAtRest() && !s.settings; }
     static bool settingsAtRest(const test_support::ProgramState& s) { return s.isShownAtRest() && s.settings; }
