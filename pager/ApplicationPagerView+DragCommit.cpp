@@ -239,7 +239,7 @@ void ApplicationPagerView::settleDraggedPreview(const BlockDragState& state, con
             }
         }
         pager->finishDropSettlement();
-        pager->updateEditingHover(pager->lastEditingHoverLocation_, true, true);
+        pager->editMode_->refreshHover(true, true);
     });
     DragPreviewArtwork::Settle settle;
     settle.target = target;
@@ -275,7 +275,7 @@ void ApplicationPagerView::settleDraggedGlassView(const std::shared_ptr<ui::View
             }
         }
         pager->finishDropSettlement();
-        pager->updateEditingHover(pager->lastEditingHoverLocation_, true, true);
+        pager->editMode_->refreshHover(true, true);
     };
     animateGlassPlacementView(view, onPage, std::move(settle));
 }

@@ -95,9 +95,9 @@ void ApplicationPagerView::beginBlockDrag(std::unique_ptr<BlockDragCandidate> ca
             state->usesSourceLayer = true;
         }
 
-        for (const auto& badge : removalControls(hit)) badge->setDragVisible(false, true, true);
+        for (const auto& badge : editMode_->removalControls(hit)) badge->setDragVisible(false, true, true);
         if (hit.removalButton) hit.removalButton->setDragVisible(false, true, true);
-        setResizeHandlesVisible(false, hit, true);
+        editMode_->setResizeHandlesVisible(false, hit, true);
 
         mountDragIndicators({.dropDepth = kDropIndicatorDepth,
                              .dropCornerRadius = std::max(hit.layer ? hit.layer->cornerRadius() : 0.0, 12.0),

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "pager/ApplicationPagerView.h"
+#include "pager/DashboardRemovalAnimation.h"
 #include "platform/layers/MediaTime.h"
 #include "platform/layers/Transaction.h"
 #include "platform/ui/Application.h"
@@ -24,7 +25,7 @@ void ApplicationPagerView::updateHiddenBlock() {
             const BlockID& blockID = *hit.action.blockID();
             const bool hidden = hiddenBlockID_ && *hiddenBlockID_ == blockID;
             // Returning badges are the hover's and the hand-over's to restore.
-            if (hidden) hideRemovalControls(hit);
+            if (hidden) editMode_->hideRemovalControls(hit);
             setContentOpacity(hit, hidden ? 0 : 1);
             if (blockSurfaceHandoff && blockSurfaceHandoff->blockID() == blockID) {
                 // While the overlay owns the glass, the compact background stays for it.
@@ -47,7 +48,7 @@ void ApplicationPagerView::completeBlockCollapse(const BlockID& blockID) {
     if (isEditing_) {
         const auto w = window();
         const auto pointer = w ? std::optional<Point>(convertPointFrom(w->mouseLocationOutsideOfEventStream(), nullptr))
-                               : lastEditingHoverLocation_;
+                               : editMode_->lastHoverLocation();
         updateEditingHover(pointer, false, true);
     }
     if (pendingEmptyBlockRemoval_ && pendingEmptyBlockRemoval_->blockID == blockID) animatePendingEmptyBlockRemoval();
@@ -112,6 +113,28 @@ void ApplicationPagerView::startPendingClickedBlockCreationIfReady() {
     motion.startAlpha = 0;
     motion.targetAlpha = 1;
     recordGlassPlacementMotion(std::move(motion));
+}
+
+void ApplicationPagerView::animatePendingEmptyBlockRemoval() {
+    if (!pendingEmptyBlockRemoval_ || !pendingEmptyBlockRemoval_->view) return;
+    const auto view = pendingEmptyBlockRemoval_->view;
+    const auto layer = view->layer();
+    if (!layer || DashboardRemovalAnimation::isBeingRemoved(*layer)) return;
+    {
+        layers::ScopedTransaction transaction(true);
+        view->setAlphaValue(1);
+    }
+    std::weak_ptr<ApplicationPagerView> weakPager = sharedAs<ApplicationPagerView>();
+    std::weak_ptr<ui::View> weakView = view;
+    // The drag that emptied the block committed its change before: the owner is not asked.
+    DashboardRemovalAnimation::animate({layer}, [weakPager, weakView] {
+        auto view = weakView.lock();
+        if (view) view->removeFromSuperview();
+        auto pager = weakPager.lock();
+        if (pager && pager->pendingEmptyBlockRemoval_ && pager->pendingEmptyBlockRemoval_->view == view)
+            pager->pendingEmptyBlockRemoval_.reset();
+        return true;
+    });
 }
 
 }  // namespace vintrel

@@ -173,15 +173,15 @@ void ApplicationPagerView::restoreBlockAsRendered(const HitRect& hit) {
         layers::ScopedTransaction transaction(true);
         target.layer->setOpacity(1);
     }
-    for (const auto& badge : removalControls(hit)) {
+    for (const auto& badge : editMode_->removalControls(hit)) {
         if (!badge->removalTarget || badge->removalTarget->kind() != DashboardRemovalTarget::Case::applicationPlacement)
             continue;
         for (const auto& target : hit.blockApplicationTargets)
             if (badge->removalTarget == DashboardRemovalTarget::applicationPlacement(target.application.placement.id)) {
                 const Rect r = target.transitionRect.offsetBy(-origin.x, -origin.y);
                 const double side = badge->collapsedCornerFrame.height();
-                moveRemovalControl(badge, {r.maxX() - side / 2 - 2, r.minY() - side / 2 + 2, side, side});
-                badge->setDragVisible(editingHoverIncludes(badge->removalTarget) && !hasActiveItemDrag(), true, true);
+                editMode_->moveRemovalControl(badge, {r.maxX() - side / 2 - 2, r.minY() - side / 2 + 2, side, side});
+                badge->setDragVisible(editMode_->hoverIncludes(badge->removalTarget) && !hasActiveItemDrag(), true, true);
             }
     }
 }
@@ -229,7 +229,7 @@ void ApplicationPagerView::animateCompactBlockApplications(const HitRect& hit, c
     const auto dragged = blockDragState_ ? blockDragState_->previewLayer : nullptr;
     const Point origin = hit.rect.origin;
     showEmptyLabel(hit, rendering.emptyLabelTarget.has_value());
-    const auto badges = removalControls(hit);
+    const auto badges = editMode_->removalControls(hit);
     auto badgeOf = [&](const PlacementID& id) -> std::shared_ptr<DashboardRemovalButton> {
         for (const auto& badge : badges)
             if (badge->removalTarget == DashboardRemovalTarget::applicationPlacement(id)) return badge;
@@ -256,8 +256,8 @@ void ApplicationPagerView::animateCompactBlockApplications(const HitRect& hit, c
         if (badge) {
             const Rect r = moved->transitionRect.offsetBy(-origin.x, -origin.y);
             const double s = badge->collapsedCornerFrame.height();
-            moveRemovalControl(badge, {r.maxX() - s / 2 - 2, r.minY() - s / 2 + 2, s, s});
-            badge->setDragVisible(editingHoverIncludes(badge->removalTarget) && !hasActiveItemDrag(), true, true);
+            editMode_->moveRemovalControl(badge, {r.maxX() - s / 2 - 2, r.minY() - s / 2 + 2, s, s});
+            badge->setDragVisible(editMode_->hoverIncludes(badge->removalTarget) && !hasActiveItemDrag(), true, true);
         }
     }
     if (!revealsOverflow || hit.action.kind() != Action::Case::openBlock || !hit.action.blockID() || !hit.layer) return;

@@ -186,9 +186,8 @@ void ApplicationPagerView::rebuildPages() {
     compactBlockSourcePreview_.reset();
     compactBlockRevealedLayers_.clear();
     stopPageAnimation();
-    restoreAllMountedRemovalControls();
-    hoveredEditingTarget_.reset();
-    hoveredEditingBlockID_.reset();
+    editMode_->restoreAllMountedRemovalControls();
+    editMode_->forgetHover();
     lastLayoutSize_ = b.size;
     needsPageRebuild_ = false;
 
@@ -273,7 +272,7 @@ void ApplicationPagerView::rebuildPages() {
     renderSearchPage(currentPage_);
     updateApplicationSelectionLayer();
     if (auto w = window()) w->invalidateCursorRectsForView(*this);
-    updateEditingHover(lastEditingHoverLocation_, true, true);
+    editMode_->refreshHover(true, true);
 }
 
 // ---- Blocks
@@ -368,7 +367,7 @@ bool ApplicationPagerView::addBlock(const DashboardGridItemSnapshot& item, const
     }
 
     HitRect hit = blockHit(item.placement, rect, block, rendering, view);
-    if (isEditing_) addBlockEditDecorations(hit, block, rendering.surfaceFrame);
+    if (isEditing_) editMode_->addBlockDecorations(hit, block, rendering.surfaceFrame);
     pageHitRects_[static_cast<std::size_t>(pageIndex)].push_back(std::move(hit));
     return adoptsLanding;
 }
@@ -556,7 +555,7 @@ void ApplicationPagerView::addApplicationTile(const DashboardGridItemSnapshot& i
                               : Rect(rect.midX() + (metrics.icon.minX() - kTileWidth / 2) * s,
                                      rect.midY() + (metrics.icon.minY() - kTileHeight / 2) * s, metrics.icon.width() * s,
                                      metrics.icon.height() * s);
-        addTileEditDecorations(hit, resolved, icon, pageIndex);
+        editMode_->addTileDecorations(hit, resolved, icon, pageIndex);
     }
     pageHitRects_[static_cast<std::size_t>(pageIndex)].push_back(std::move(hit));
 }

@@ -264,7 +264,7 @@ void ApplicationPagerView::finishPageAnimation(std::int64_t p) {
             updateDragEdgePaging(*point);
         }
     }
-    updateEditingHover(lastEditingHoverLocation_, true, false);
+    editMode_->refreshHover(true, false);
 }
 
 void ApplicationPagerView::stopPageAnimation() {

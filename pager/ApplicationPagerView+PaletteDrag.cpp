@@ -40,7 +40,7 @@ bool ApplicationPagerView::beginPaletteBlockDrag(const DashboardBlockSnapshot& b
         // Dressed like a block on a page in edit mode, its badge hidden while it is held.
         if (hit.blockIsResizable)
             BlockResizeChrome::addResizeHandles(*view->layer(), view->bounds(), graphics::Color::white());
-        if ((hit.removalButton = makeBlockRemovalButton(block, view, rendering.surfaceFrame))) {
+        if ((hit.removalButton = editMode_->makeBlockBadge(block, view, rendering.surfaceFrame))) {
             hit.removalButton->layer()->setZPosition(50000);
             hit.removalButton->setDragVisible(false, false, false);
         }

@@ -177,7 +177,7 @@ void ApplicationPagerView::applyDragLayout(const std::vector<DashboardPage>& pag
                 const Rect current = hit.layer->frame();
                 if (current == local) continue;
                 if (hit.removalButton)
-                    moveRemovalControl(hit.removalButton, originalCornerFrame(*hit.removalButton)
+                    editMode_->moveRemovalControl(hit.removalButton, editMode_->originalCornerFrame(*hit.removalButton)
                                                               .offsetBy(local.minX() - current.minX(), local.minY() - current.minY()));
                 const auto near = [](double a, double c) { return std::abs(a - c) <= 0.00001; };
                 if (near(current.minX(), local.minX()) && near(current.minY(), local.minY()) &&

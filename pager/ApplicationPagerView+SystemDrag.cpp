@@ -321,7 +321,7 @@ void ApplicationPagerView::transitionExternalApplicationDragToNativeSession(Poin
     const BlockDragState& state = *systemDrag_->sourceState;
     const HitRect& hit = state.candidate.hit;
     auto hideBadges = [&] {
-        for (const auto& badge : removalControls(hit)) badge->setDragVisible(false, false, true);
+        for (const auto& badge : editMode_->removalControls(hit)) badge->setDragVisible(false, false, true);
         if (hit.removalButton) hit.removalButton->setDragVisible(false, false, true);
     };
     layers::ScopedTransaction transaction(true);
@@ -464,7 +464,7 @@ void ApplicationPagerView::revealExternalApplicationSource(const BlockDragState&
             state.previewLayer->removeFromSuperlayer();
         }
         setDraggedSourceVisible(true, hit);
-        updateEditingHover(lastEditingHoverLocation_, animated, true);
+        editMode_->refreshHover(animated, true);
     }
     const auto payload = state.candidate.applicationPayload();
     const bool copied = payload && payload->source && payload->source->kind() != ApplicationDragSource::Case::placement;
@@ -511,7 +511,7 @@ void ApplicationPagerView::animateRejectedExternalApplicationBack(const BlockDra
         layer->setShadowOffset({0, -5});
         dragOverlayLayer_->addSublayer(layer);
         const HitRect& hit = state.candidate.hit;
-        for (const auto& badge : removalControls(hit)) badge->setDragVisible(false, false, true);
+        for (const auto& badge : editMode_->removalControls(hit)) badge->setDragVisible(false, false, true);
         if (hit.removalButton) hit.removalButton->setDragVisible(false, false, true);
     }
     if (usesWindowLevelDragOverlay_ && dragOverlayPanel_ && !dragOverlayPanel_->isVisible())

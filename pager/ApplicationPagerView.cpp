@@ -72,6 +72,7 @@ ApplicationPagerView::ApplicationPagerView(const Rect& frame)
       accessibility_(std::make_unique<PagerAccessibility>(*this)),
       systemDrag_(std::make_unique<ApplicationSystemDrag>()) {
     blockResize_ = makeBlockResize();
+    editMode_ = makeEditModeChrome();
 }
 
 ApplicationPagerView::~ApplicationPagerView() {
@@ -177,7 +178,7 @@ void ApplicationPagerView::update(const DashboardRenderSnapshot& snapshot, bool 
         }
         blockResize_->cancel(false);
         if (isEditing_ && !isEditing) {
-            pinnedResizeBlockID_.reset();
+            editMode_->setPinnedResizeBlockID(std::nullopt);
             cancelBlockDrag();
             clearIncomingApplicationDrag(false);
         }
@@ -339,13 +340,13 @@ void ApplicationPagerView::resetCursorRects() {
     View::resetCursorRects();
     // While a handle is held the whole pager shows its cursor, wherever the pointer goes.
     if (const auto handle = blockResize_->heldHandle()) addCursorRect(bounds(), BlockResizeChrome::cursor(*handle));
-    else addEditModeCursorRects();
+    else editMode_->addCursorRects();
 }
 
 void ApplicationPagerView::viewWillMoveToWindow(const std::shared_ptr<ui::Window>& newWindow) {
     auto current = window();
     if (!current || current == newWindow) return;
-    restoreAllMountedRemovalControls();
+    editMode_->restoreAllMountedRemovalControls();
     if (auto viewport = std::dynamic_pointer_cast<DashboardViewportView>(current->contentView()))
         viewport->unregisterOverflowPager(*this);
     endPresentation();
@@ -419,7 +420,7 @@ std::shared_ptr<ui::View> ApplicationPagerView::hitTest(graphics::Point point) {
     // A search result on its way out lets the whole pager be passed over.
     if (isHidden() || activeSearchDragPayload_) return nullptr;
     // A visible removal badge wins, also one that overhangs the pager.
-    if (auto badge = removalControlHit(convertPointFrom(point, superview().get()))) return *badge;
+    if (auto badge = editMode_->removalControlHit(convertPointFrom(point, superview().get()))) return *badge;
     if (!frame().standardized().contains(point)) return nullptr;
     // Hosted live content (the settings block's controls) keeps its clicks, except while it
     // shows its picture and in its handle strips; the rest of the pages answer to the pager.
@@ -458,7 +459,7 @@ bool ApplicationPagerView::applicationTargetContains(const CompactBlockApplicati
 void ApplicationPagerView::mouseDown(const ui::Event& event) {
     // A press while an item is still landing, a removal plays or the setup page shows is
     // ignored.
-    if (!pendingRemovalTargets_.empty() || snapshot_.signature.document.initialSetupBlockID ||
+    if (!editMode_->pendingRemovalTargets().empty() || snapshot_.signature.document.initialSetupBlockID ||
         dropSettlements_->active() > 0)
         return;
     // A drag whose release never reached the pager (another window took it) flies home
@@ -520,7 +521,7 @@ void ApplicationPagerView::mouseDown(const ui::Event& event) {
                                           hit->placement.origin, {1, 1}};
             own.action = Action::application(app.resolved.id, app.resolved.application.url);
             own.layer = picked->layer;
-            for (const auto& badge : removalControls(*hit))
+            for (const auto& badge : editMode_->removalControls(*hit))
                 if (badge->removalTarget == DashboardRemovalTarget::applicationPlacement(app.placement.id)) {
                     own.removalButton = badge;
                     break;

@@ -19,6 +19,7 @@
 #include "pager/BlockExpansionSource.h"
 #include "pager/BlockResize.h"
 #include "pager/DragPreviewArtwork.h"
+#include "pager/EditModeChrome.h"
 #include "pager/GridDisplacementSchedule.h"
 #include "pager/NearPageRasters.h"
 #include "pager/PagerHitRecord.h"
@@ -250,49 +251,23 @@ public:
     };
     const std::optional<PaletteBlockHandoff>& paletteBlockHandoff() const { return paletteBlockHandoff_; }
 
-    // ---- Edit mode (ApplicationPagerView+EditMode.cpp, +Removal.cpp, +Handles.cpp, +ContextMenu.cpp)
-    const std::optional<DashboardRemovalTarget>& hoveredEditingTarget() const { return hoveredEditingTarget_; }
-    // Whether the hover shows the badge of `target` now.
-    bool editingHoverIncludes(const std::optional<DashboardRemovalTarget>& target) const;
-    // Every badge of a hit record: its own, those inside its block view, and those of its
-    // block view mounted into the window.
-    std::vector<std::shared_ptr<DashboardRemovalButton>> removalControls(const HitRect& hit) const;
-    static std::vector<std::shared_ptr<DashboardRemovalButton>> removalControls(const std::shared_ptr<ui::View>& view);
-    bool isMounted(const DashboardRemovalButton& button) const;
-    // Lifts a badge into the window's content view when its corner square leaves the pager
-    // (or always when forced), and puts it back.
-    void mountRemovalControlIfNeeded(const std::shared_ptr<DashboardRemovalButton>& button, bool forced);
-    void restoreMountedRemovalControl(const std::shared_ptr<DashboardRemovalButton>& button);
-    void restoreMountedRemovalControlAfterActionTransition(const std::shared_ptr<DashboardRemovalButton>& button,
-                                                           bool onlyIfHidden);
-    void restoreAllMountedRemovalControls();
-    graphics::Rect originalCornerFrame(const DashboardRemovalButton& button) const;
-    // Moves a badge with its item to `frame` (its collapsed corner frame), springing from
-    // where it shows; a badge lifted into the window is first collapsed and put back.
-    void moveRemovalControl(const std::shared_ptr<DashboardRemovalButton>& control, const graphics::Rect& frame);
-    // How long a put-back waits for a running expand or collapse, and a little more.
-    static constexpr double kMountedRestoreDelay = 0.22 + 0.03;
-
-    // Removals that fade the item for 0.22 s before the callback changes the document. True:
-    // the callback runs once after the animation (or a running removal of the same item does
-    // the work); false: nothing animates and the callback never runs.
-    bool animateBlockRemoval(const BlockID& blockID, std::function<bool()> onRemove);
-    bool animateApplicationHide(const PlacementID& placementID, std::function<bool()> onHide);
-    bool animateApplicationDeletion(const ApplicationID& applicationID, std::function<bool()> onDelete);
-    const std::unordered_set<DashboardRemovalTarget>& pendingRemovalTargets() const { return pendingRemovalTargets_; }
-
-    // Fades one block's resize handles in or out (0.14 s when animated).
-    void setResizeHandlesVisible(bool visible, const HitRect& hit, bool animated);
-
+    // ---- Edit mode: the part that owns its chrome (badges, hover, handles, removals)
+    EditModeChrome& editMode() const { return *editMode_; }
+    // The owner's removals, played by edit mode (see EditModeChrome).
+    bool animateBlockRemoval(const BlockID& blockID, std::function<bool()> onRemove) {
+        return editMode_->animateBlockRemoval(blockID, std::move(onRemove));
+    }
+    bool animateApplicationHide(const PlacementID& placementID, std::function<bool()> onHide) {
+        return editMode_->animateApplicationHide(placementID, std::move(onHide));
+    }
+    bool animateApplicationDeletion(const ApplicationID& applicationID, std::function<bool()> onDelete) {
+        return editMode_->animateApplicationDeletion(applicationID, std::move(onDelete));
+    }
     std::shared_ptr<ui::Menu> menuForEvent(const ui::Event& event) override;
     void updateTrackingAreas() override;
     void mouseEntered(const ui::Event& event) override;
     void mouseMoved(const ui::Event& event) override;
     void mouseExited(const ui::Event& event) override;
-    // Keeps one block's resize handles shown; cleared when edit mode ends.
-    const std::optional<BlockID>& pinnedResizeBlockID() const { return pinnedResizeBlockID_; }
-    void setPinnedResizeBlockID(std::optional<BlockID> blockID) { pinnedResizeBlockID_ = std::move(blockID); }
-    const std::optional<graphics::Point>& lastEditingHoverLocation() const { return lastEditingHoverLocation_; }
 
     // ---- Glass placement motions and placement springs
     enum class GlassPlacementTiming { standard, smooth };
@@ -753,9 +728,13 @@ public:
     void setPagePagingSuppressed(bool suppressed) override;
     void refreshDynamicArtwork(DashboardStore& store) override;
     void endPresentation() override;
-    bool ownsMountedRemovalControl(const ui::View& view) const override;
-    void updateOverflowRemovalHover(graphics::Point windowPoint) override;
-    void updateEditingHover(std::optional<graphics::Point> location, bool animated, bool force) override;
+    bool ownsMountedRemovalControl(const ui::View& view) const override {
+        return editMode_->ownsMountedRemovalControl(view);
+    }
+    void updateOverflowRemovalHover(graphics::Point windowPoint) override { editMode_->updateOverflowHover(windowPoint); }
+    void updateEditingHover(std::optional<graphics::Point> location, bool animated, bool force) override {
+        editMode_->updateHover(location, animated, force);
+    }
     void cancelOperation() override;
     bool hasActiveItemDrag() const override;
     bool usesWindowLevelDragOverlay() const override { return usesWindowLevelDragOverlay_; }
@@ -902,11 +881,6 @@ private:
                                                           const PageID& pageID);
     void settleDraggedGlassView(const std::shared_ptr<ui::View>& view, const BlockDragState& state,
                                 const graphics::Rect& target, bool didCommitMove);
-    // The block's badge of edit mode on its view, where page blocks and the palette's preview
-    // show it; null without a removal callback.
-    std::shared_ptr<DashboardRemovalButton> makeBlockRemovalButton(const DashboardBlockSnapshot& block,
-                                                                   const std::shared_ptr<ui::View>& view,
-                                                                   const std::optional<graphics::Rect>& surfaceFrame);
     void observeResignKey();
     // The drop and edge indicators, hidden, moved into the drag overlay at the given depths.
     struct DragIndicatorPlacement {
@@ -943,37 +917,10 @@ private:
     void mirrorPageAnimation(const layers::BasicAnimation& turn);
     void watchGlassBackdrop();
 
-    // Seams the edit-mode and resize-preview code fill in; they do nothing until then.
-    // Hides the removal badges of a hidden block at once, returning lifted ones to the block.
-    void hideRemovalControls(const HitRect& hit);
     // Plays the removal of a block a drag left empty while it was open.
     void animatePendingEmptyBlockRemoval();
-
-    // Edit mode
-    std::optional<DashboardRemovalTarget> editingTarget(graphics::Point point) const;
-    std::optional<BlockID> editingBlock(graphics::Point point) const;
-    // The badge step of hit testing (point in the pager's space): set when a badge decides.
-    std::optional<std::shared_ptr<ui::View>> removalControlHit(graphics::Point point);
-    std::shared_ptr<DashboardRemovalButton> makeRemovalButton(const DashboardRemovalTarget& target,
-                                                              const std::optional<ApplicationID>& applicationID,
-                                                              const std::string& label, const graphics::Rect& frame,
-                                                              const std::shared_ptr<ui::View>& parent,
-                                                              std::shared_ptr<layers::Layer> removalLayer);
-    void pressRemovalButton(const std::shared_ptr<DashboardRemovalButton>& button, const DashboardRemovalTarget& target,
-                            const std::shared_ptr<layers::Layer>& removalLayer);
-    // Badges and handles of a tile and of a block, made hidden by page building.
-    void addTileEditDecorations(HitRect& hit, const ResolvedDashboardApplication& resolved,
-                                const graphics::Rect& iconFrame, std::int64_t pageIndex);
-    void addBlockEditDecorations(HitRect& hit, const DashboardBlockSnapshot& block,
-                                 const std::optional<graphics::Rect>& surfaceFrame);
     // Edits are refused while the pages move or an item is held.
     bool isEditingInteractionBusy() const;
-    bool animateRemoval(const DashboardRemovalTarget& target, const std::vector<std::shared_ptr<layers::Layer>>& layers,
-                        const std::shared_ptr<DashboardRemovalButton>& button, std::function<bool()> onRemove);
-    bool animateApplicationLayers(std::vector<std::shared_ptr<layers::Layer>> layers, const std::string& request,
-                                  std::function<bool()> onDone);
-    // Edit mode's cursor rectangles: arrows over the items, each handle's cursor over its zone.
-    void addEditModeCursorRects();
 
     // Structure
     std::shared_ptr<ui::View> pagesView_;
@@ -1212,20 +1159,11 @@ private:
         std::shared_ptr<ui::View> view;
     };
     std::optional<PendingEmptyBlockRemoval> pendingEmptyBlockRemoval_;
-    std::optional<BlockID> pinnedResizeBlockID_;
-    std::optional<graphics::Point> lastEditingHoverLocation_;
-    struct MountedRemovalControl {
-        std::shared_ptr<DashboardRemovalButton> button;
-        std::shared_ptr<ui::View> originalParent;
-        foundation::Uuid token;
-    };
+    // Edit mode's chrome, and the tracking area that brings it the pointer
+    class EditModeHost;
+    std::shared_ptr<EditModeChrome> editMode_;
+    std::shared_ptr<EditModeChrome> makeEditModeChrome();
     std::shared_ptr<ui::TrackingArea> hoverTrackingArea_;
-    std::optional<DashboardRemovalTarget> hoveredEditingTarget_;
-    std::optional<BlockID> hoveredEditingBlockID_;
-    std::weak_ptr<DashboardRemovalButton> expandedRemovalControl_;
-    // In mounting order.
-    std::vector<MountedRemovalControl> mountedRemovalControls_;
-    std::unordered_set<DashboardRemovalTarget> pendingRemovalTargets_;
 };
 
 }  // namespace vintrel

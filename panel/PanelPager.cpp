@@ -22,8 +22,8 @@ public:
         return pager_->animateApplicationDeletion(application, onDelete);
     }
     void pinResizeHandles(const BlockID& block) override {
-        pager_->setPinnedResizeBlockID(block);
-        pager_->updateEditingHover(pager_->lastEditingHoverLocation(), false, true);
+        pager_->editMode().setPinnedResizeBlockID(block);
+        pager_->editMode().refreshHover(false, true);
     }
     void completeBlockCollapse(const BlockID& block) override { pager_->completeBlockCollapse(block); }
     void prepareClickedBlockCreation(const BlockID& block, graphics::Point point) override {

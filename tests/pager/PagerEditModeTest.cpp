@@ -79,7 +79,7 @@ public:
         std::vector<DashboardRemovalTarget> shown;
         for (const auto& page : pager().pageHitRects())
             for (const auto& hit : page)
-                for (const auto& badge : pager().removalControls(hit))
+                for (const auto& badge : pager().editMode().removalControls(hit))
                     if (!badge->isHidden() && badge->isEnabled() && badge->layer()->opacity() == 1)
                         shown.push_back(*badge->removalTarget);
         return shown;
@@ -194,7 +194,7 @@ TEST_F(PagerEditModeTest, HoverShowsTheBadgesAndHandlesOfTheItemUnderThePointer)
     EXPECT_FALSE(handlesShown(recents));
 
     // The gap between items: nothing; a pinned block keeps its handles.
-    pager().setPinnedResizeBlockID(testing::blockID(2));
+    pager().editMode().setPinnedResizeBlockID(testing::blockID(2));
     pager().updateEditingHover(graphics::Point{2, 2}, false, true);
     EXPECT_TRUE(shownBadges().empty());
     EXPECT_FALSE(handlesShown(manual));
@@ -220,7 +220,7 @@ TEST_F(PagerEditModeTest, PointerMovesDriveTheHoverAndItsAnimation) {
     const auto& tile = tileOf(testing::placementID(10));
     harness->mouseMoved(tile.rect.center());
     harness->drain();
-    EXPECT_EQ(pager().hoveredEditingTarget(), DashboardRemovalTarget::applicationPlacement(testing::placementID(10)));
+    EXPECT_EQ(pager().editMode().hoveredTarget(), DashboardRemovalTarget::applicationPlacement(testing::placementID(10)));
     harness->step(0.3);
     EXPECT_EQ(tile.removalButton->layer()->opacity(), 1);
     EXPECT_TRUE(tile.removalButton->isEnabled());
@@ -250,9 +250,9 @@ TEST_F(PagerEditModeTest, BadgesThatWouldBeClippedAreLiftedIntoTheWindow) {
     pager().updateEditingHover(manual.rect.center(), false, false);
     EXPECT_EQ(badge->superview(), window->contentView());
     EXPECT_TRUE(pager().ownsMountedRemovalControl(*badge));
-    EXPECT_EQ(pager().originalCornerFrame(*badge), manual.glassView->convertRectFrom(badge->frame(), window->contentView().get()));
+    EXPECT_EQ(pager().editMode().originalCornerFrame(*badge), manual.glassView->convertRectFrom(badge->frame(), window->contentView().get()));
     // Still counted as the block's badge.
-    const auto controls = pager().removalControls(manual);
+    const auto controls = pager().editMode().removalControls(manual);
     EXPECT_NE(std::find(controls.begin(), controls.end(), badge), controls.end());
 
     // Hidden again by the hover, it goes back to its block at once (no transition ran).
@@ -408,7 +408,7 @@ TEST_F(PagerEditModeTest, RefusedRemovalBringsTheItemBack) {
     harness->click(inWindow(*tile.removalButton).center());
     harness->click(inWindow(*tile.removalButton->hideActionButton()).center());
     EXPECT_FALSE(tile.removalButton->isEnabled());
-    EXPECT_EQ(pager().pendingRemovalTargets().size(), 1u);
+    EXPECT_EQ(pager().editMode().pendingRemovalTargets().size(), 1u);
     // Meanwhile a block removal answers false: the owner removes the block at once.
     int blockCalls = 0;
     EXPECT_FALSE(pager().animateBlockRemoval(testing::blockID(1), [&] { return ++blockCalls, true; }));
@@ -417,7 +417,7 @@ TEST_F(PagerEditModeTest, RefusedRemovalBringsTheItemBack) {
     EXPECT_EQ(tile.layer->opacity(), 1);
     EXPECT_FALSE(tile.layer->animation("dashboardRemoval"));
     EXPECT_TRUE(tile.removalButton->isEnabled());
-    EXPECT_TRUE(pager().pendingRemovalTargets().empty());
+    EXPECT_TRUE(pager().editMode().pendingRemovalTargets().empty());
     EXPECT_EQ(blockCalls, 0);
 }
 
@@ -508,10 +508,10 @@ TEST_F(PagerEditModeTest, HoverFadesHandlesInOnce) {
     ASSERT_EQ(handles.size(), 8u);
     EXPECT_EQ(handles[0]->name(), "blockResizeHandle.topLeft");
     EXPECT_EQ(handles[4]->frame().size, (graphics::Size{22, 5}));
-    pager().setResizeHandlesVisible(true, manual, true);
+    pager().editMode().setResizeHandlesVisible(true, manual, true);
     EXPECT_TRUE(handles[0]->animation("dragResizeVisibility"));
     harness->step(0.2);
-    pager().setResizeHandlesVisible(true, manual, true);
+    pager().editMode().setResizeHandlesVisible(true, manual, true);
     EXPECT_FALSE(handles[0]->animation("dragResizeVisibility"));
 
 }

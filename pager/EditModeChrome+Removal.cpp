@@ -2,7 +2,7 @@
 // never changes the document: the callbacks do, and answer whether it worked.
 #include <algorithm>
 
-#include "pager/ApplicationPagerView.h"
+#include "pager/EditModeChrome.h"
 #include "pager/DashboardRemovalAnimation.h"
 #include "pager/DashboardRemovalButton.h"
 #include "platform/layers/Transaction.h"
@@ -22,23 +22,23 @@ void appendUnique(std::vector<std::shared_ptr<layers::Layer>>& layers, const std
 
 }  // namespace
 
-bool ApplicationPagerView::animateRemoval(const DashboardRemovalTarget& target,
-                                          const std::vector<std::shared_ptr<layers::Layer>>& removed,
-                                          const std::shared_ptr<DashboardRemovalButton>& button,
-                                          std::function<bool()> onRemove) {
+bool EditModeChrome::animateRemoval(const DashboardRemovalTarget& target,
+                                    const std::vector<std::shared_ptr<layers::Layer>>& removed,
+                                    const std::shared_ptr<DashboardRemovalButton>& button,
+                                    std::function<bool()> onRemove) {
     if (removed.empty() || !pendingRemovalTargets_.empty() || anyBeingRemoved(removed)) return false;
     pendingRemovalTargets_.insert(target);
     if (button) button->setEnabled(false);
-    std::weak_ptr<ApplicationPagerView> weakPager = sharedAs<ApplicationPagerView>();
+    std::weak_ptr<EditModeChrome> weakSelf = weak_from_this();
     std::weak_ptr<DashboardRemovalButton> weakButton = button;
     // A badge's removal of a placement is what "Hide" asks for: a hide arriving meanwhile is a
     // repeat.
     const auto placement = target.placementID();
     DashboardRemovalAnimation::animate(
         removed,
-        [weakPager, weakButton, target, onRemove = std::move(onRemove)] {
+        [weakSelf, weakButton, target, onRemove = std::move(onRemove)] {
             const bool accepted = onRemove && onRemove();
-            if (auto pager = weakPager.lock()) pager->pendingRemovalTargets_.erase(target);
+            if (auto self = weakSelf.lock()) self->pendingRemovalTargets_.erase(target);
             if (auto button = weakButton.lock()) button->setEnabled(true);
             return accepted;
         },
@@ -46,14 +46,14 @@ bool ApplicationPagerView::animateRemoval(const DashboardRemovalTarget& target,
     return true;
 }
 
-bool ApplicationPagerView::animateBlockRemoval(const BlockID& blockID, std::function<bool()> onRemove) {
-    if (currentPage_ < 0 || currentPage_ >= static_cast<std::int64_t>(pageHitRects_.size())) return false;
-    const auto& page = pageHitRects_[static_cast<std::size_t>(currentPage_)];
-    const auto hit = std::find_if(page.begin(), page.end(), [&](const HitRect& h) {
-        return h.action.kind() == Action::Case::openBlock && h.action.blockID() == blockID;
+bool EditModeChrome::animateBlockRemoval(const BlockID& blockID, std::function<bool()> onRemove) {
+    const auto* page = currentPageHits();
+    if (!page) return false;
+    const auto hit = std::find_if(page->begin(), page->end(), [&](const PagerHitRect& h) {
+        return h.action.kind() == PagerAction::Case::openBlock && h.action.blockID() == blockID;
     });
-    if (hit == page.end() || !hit->glassView || !hit->glassView->layer()) return false;
-    if (isEditingInteractionBusy()) return false;
+    if (hit == page->end() || !hit->glassView || !hit->glassView->layer()) return false;
+    if (host().isInteractionBusy()) return false;
     const auto target = DashboardRemovalTarget::block(blockID);
     // The running removal of this block finishes it.
     if (pendingRemovalTargets_.count(target)) return true;
@@ -62,13 +62,13 @@ bool ApplicationPagerView::animateBlockRemoval(const BlockID& blockID, std::func
     return animateRemoval(target, removed, hit->removalButton, std::move(onRemove));
 }
 
-bool ApplicationPagerView::animateApplicationHide(const PlacementID& placementID, std::function<bool()> onHide) {
-    if (currentPage_ < 0 || currentPage_ >= static_cast<std::int64_t>(pageHitRects_.size()) || isEditingInteractionBusy())
-        return false;
+bool EditModeChrome::animateApplicationHide(const PlacementID& placementID, std::function<bool()> onHide) {
+    const auto* page = currentPageHits();
+    if (!page || host().isInteractionBusy()) return false;
     const auto placementTarget = DashboardRemovalTarget::applicationPlacement(placementID);
     std::vector<std::shared_ptr<layers::Layer>> removed;
-    for (const auto& hit : pageHitRects_[static_cast<std::size_t>(currentPage_)]) {
-        if (hit.action.kind() == Action::Case::application && hit.placement.id == placementID) {
+    for (const auto& hit : *page) {
+        if (hit.action.kind() == PagerAction::Case::application && hit.placement.id == placementID) {
             appendUnique(removed, hit.layer);
             if (hit.removalButton) appendUnique(removed, hit.removalButton->layer());
         }
@@ -85,12 +85,12 @@ bool ApplicationPagerView::animateApplicationHide(const PlacementID& placementID
     return animateApplicationLayers(std::move(removed), "hide " + placementID.uuidString(), std::move(onHide));
 }
 
-bool ApplicationPagerView::animateApplicationDeletion(const ApplicationID& applicationID, std::function<bool()> onDelete) {
-    if (currentPage_ < 0 || currentPage_ >= static_cast<std::int64_t>(pageHitRects_.size()) || isEditingInteractionBusy())
-        return false;
+bool EditModeChrome::animateApplicationDeletion(const ApplicationID& applicationID, std::function<bool()> onDelete) {
+    const auto* page = currentPageHits();
+    if (!page || host().isInteractionBusy()) return false;
     std::vector<std::shared_ptr<layers::Layer>> removed;
-    for (const auto& hit : pageHitRects_[static_cast<std::size_t>(currentPage_)]) {
-        if (hit.action.kind() == Action::Case::application && hit.action.applicationID() == applicationID) {
+    for (const auto& hit : *page) {
+        if (hit.action.kind() == PagerAction::Case::application && hit.action.applicationID() == applicationID) {
             appendUnique(removed, hit.layer);
             if (hit.removalButton) appendUnique(removed, hit.removalButton->layer());
         }
@@ -114,8 +114,8 @@ bool ApplicationPagerView::animateApplicationDeletion(const ApplicationID& appli
 // and then uninstalled) rides on the running removal: its callback runs once, straight after
 // the running one's. Dropping it would leave the owner's change undone while we answered that
 // it would be done.
-bool ApplicationPagerView::animateApplicationLayers(std::vector<std::shared_ptr<layers::Layer>> removed,
-                                                    const std::string& request, std::function<bool()> onDone) {
+bool EditModeChrome::animateApplicationLayers(std::vector<std::shared_ptr<layers::Layer>> removed,
+                                              const std::string& request, std::function<bool()> onDone) {
     if (removed.empty()) return false;
     for (const auto& layer : removed)
         if (DashboardRemovalAnimation::isBeingRemoved(*layer)) {
@@ -124,28 +124,6 @@ bool ApplicationPagerView::animateApplicationLayers(std::vector<std::shared_ptr<
         }
     DashboardRemovalAnimation::animate(std::move(removed), std::move(onDone), request);
     return true;
-}
-
-void ApplicationPagerView::animatePendingEmptyBlockRemoval() {
-    if (!pendingEmptyBlockRemoval_ || !pendingEmptyBlockRemoval_->view) return;
-    const auto view = pendingEmptyBlockRemoval_->view;
-    const auto layer = view->layer();
-    if (!layer || DashboardRemovalAnimation::isBeingRemoved(*layer)) return;
-    {
-        layers::ScopedTransaction transaction(true);
-        view->setAlphaValue(1);
-    }
-    std::weak_ptr<ApplicationPagerView> weakPager = sharedAs<ApplicationPagerView>();
-    std::weak_ptr<ui::View> weakView = view;
-    // The drag that emptied the block committed its change before: the owner is not asked.
-    DashboardRemovalAnimation::animate({layer}, [weakPager, weakView] {
-        auto view = weakView.lock();
-        if (view) view->removeFromSuperview();
-        auto pager = weakPager.lock();
-        if (pager && pager->pendingEmptyBlockRemoval_ && pager->pendingEmptyBlockRemoval_->view == view)
-            pager->pendingEmptyBlockRemoval_.reset();
-        return true;
-    });
 }
 
 }  // namespace vintrel
