@@ -179,8 +179,8 @@ void BM_CaptureNamedBlock(benchmark::State& state) {
     foundation::MainQueue::drain();
     const auto hit = pager->pageHitRects().at(0).at(0);
     const BlockID id = *hit.action.blockID();
-    if (!pager->captureBlockExpansionSource(id, hit)) state.SkipWithError("no source");
-    for (auto _ : state) benchmark::DoNotOptimize(pager->captureBlockExpansionSource(id, hit));
+    if (!pager->blockOpening().captureSource(id, hit)) state.SkipWithError("no source");
+    for (auto _ : state) benchmark::DoNotOptimize(pager->blockOpening().captureSource(id, hit));
 }
 BENCHMARK(BM_CaptureNamedBlock)->Unit(benchmark::kMicrosecond);
 

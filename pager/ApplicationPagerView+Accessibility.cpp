@@ -24,7 +24,7 @@ bool ApplicationPagerView::pressPlacement(std::int64_t pageIndex, const Placemen
     if (hit->action.kind() == Action::Case::openBlock) {
         // A block opens from the page it is shown on.
         if (pageIndex != currentPage_ || !hit->action.blockID()) return false;
-        openBlock(*hit->action.blockID(), *hit);
+        blockOpening_->open(*hit->action.blockID(), *hit);
         return true;
     }
     if (!hit->layer || !hit->action.url()) return false;

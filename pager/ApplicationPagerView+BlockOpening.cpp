@@ -1,53 +1,119 @@
-// Opening a compact block: the press captures its source, the click hands it to the owner.
-#include <cassert>
-
+// The pager's side of a block's opening and closing: the host its opening part asks, and the
+// pages' own share, which shows or hides the open block and gives it back when its overlay closes.
 #include "pager/ApplicationPagerView.h"
-#include "platform/foundation/MainQueue.h"
+#include "pager/BlockOpening.h"
+#include "platform/layers/MediaTime.h"
 #include "platform/layers/Transaction.h"
+#include "platform/ui/Window.h"
 
 namespace vintrel {
 
-void ApplicationPagerView::prepareBlockOpening(const BlockID& blockID, const HitRect& hit) {
-    assert(foundation::MainQueue::isMainThread());
-    // A press always follows a cancel, but a second prepare must never leave an owner told of
-    // the first without its cancel.
-    cancelPreparedBlock();
-    if (!ownerOpensBlocks_) return;
-    auto source = captureBlockExpansionSource(blockID, hit);
-    if (!source) return;
-    preparedBlockSource_ = source;
-    // In browsing mode the owner learns of the block only when it is opened.
-    if (isEditing_ && callbacks_.onPrepareBlock) {
-        didNotifyPreparedBlock_ = true;
-        callbacks_.onPrepareBlock(std::move(source));
+using graphics::Point;
+using graphics::Rect;
+
+// ---- What the opening may ask
+
+class ApplicationPagerView::BlockOpeningHost final : public BlockOpening::Host {
+public:
+    explicit BlockOpeningHost(ApplicationPagerView& pager) : pager_(pager) {}
+
+    const ui::View& view() const override { return pager_; }
+    const DashboardRenderSnapshot& snapshot() const override { return pager_.snapshot_; }
+    std::optional<DashboardRenderSnapshot> ownerSnapshot() const override {
+        if (!pager_.currentSnapshot_) return std::nullopt;
+        return pager_.currentSnapshot_();
     }
+    const std::vector<std::vector<HitRect>>& pageHitRects() const override { return pager_.pageHitRects_; }
+    bool hasGridGeometry() const override { return pager_.gridGeometry_.has_value(); }
+    double displayScale() const override { return pager_.displayScale(); }
+    double layoutScale() const override { return pager_.layoutScale(); }
+    double transitionCoordinateScale() const override { return pager_.transitionCoordinateScale_; }
+    bool isEditing() const override { return pager_.isEditing_; }
+    const std::optional<BlockID>& hiddenBlockID() const override { return pager_.hiddenBlockID_; }
+    std::shared_ptr<BlockSurfaceHandoff>& blockSurfaceHandoff() override { return pager_.blockSurfaceHandoff; }
+    void setContentOpacity(const HitRect& hit, double opacity) override {
+        ApplicationPagerView::setContentOpacity(hit, opacity);
+    }
+    std::optional<Rect> glassPlacementTarget(const ui::View& view) const override {
+        const auto found = pager_.glassPlacementTargets_.find(&view);
+        if (found == pager_.glassPlacementTargets_.end()) return std::nullopt;
+        return found->second;
+    }
+    void growGlassIn(const std::shared_ptr<ui::View>& view, const Rect& start, const Rect& target,
+                     double duration) override {
+        GlassPlacementMotion motion;
+        motion.view = view;
+        motion.startFrame = start;
+        motion.targetFrame = target;
+        motion.startTime = layers::currentMediaTime();
+        motion.duration = duration;
+        motion.startAlpha = 0;
+        motion.targetAlpha = 1;
+        pager_.recordGlassPlacementMotion(std::move(motion));
+    }
+    bool ownerHasOpenBlock() const override { return static_cast<bool>(pager_.callbacks_.onOpenBlock); }
+    void ownerOpenBlock(std::shared_ptr<const BlockExpansionSource> source) override {
+        if (pager_.callbacks_.onOpenBlock) pager_.callbacks_.onOpenBlock(std::move(source));
+    }
+    bool ownerHearsOfPreparedBlocks() const override { return static_cast<bool>(pager_.callbacks_.onPrepareBlock); }
+    void ownerPrepareBlock(std::shared_ptr<const BlockExpansionSource> source) override {
+        pager_.callbacks_.onPrepareBlock(std::move(source));
+    }
+    void ownerCancelPreparedBlock() override {
+        if (pager_.callbacks_.onCancelPreparedBlock) pager_.callbacks_.onCancelPreparedBlock();
+    }
+
+private:
+    ApplicationPagerView& pager_;
+};
+
+std::shared_ptr<BlockOpening> ApplicationPagerView::makeBlockOpening() {
+    return BlockOpening::create(std::make_unique<BlockOpeningHost>(*this));
 }
 
-void ApplicationPagerView::cancelPreparedBlock() {
-    if (!preparedBlockSource_) return;
-    const auto source = std::move(preparedBlockSource_);
-    preparedBlockSource_.reset();
-    const bool notified = didNotifyPreparedBlock_;
-    didNotifyPreparedBlock_ = false;
-    if (source->surfaceHandoff()) source->surfaceHandoff()->restore();
-    if (notified && callbacks_.onCancelPreparedBlock) callbacks_.onCancelPreparedBlock();
+// ---- The open block on the pages
+
+void ApplicationPagerView::setContentOpacity(const HitRect& hit, double opacity) {
+    if (hit.layer) hit.layer->setOpacity(opacity);
+    for (const auto& layer : hit.supplementaryContentLayers) layer->setOpacity(opacity);
 }
 
-void ApplicationPagerView::openBlock(const BlockID& blockID, const HitRect& hit) {
-    assert(foundation::MainQueue::isMainThread());
-    if (preparedBlockSource_ && preparedBlockSource_->blockID() != blockID) cancelPreparedBlock();
-    std::shared_ptr<BlockExpansionSource> source = preparedBlockSource_;
-    if (!source && ownerOpensBlocks_) source = captureBlockExpansionSource(blockID, hit);
-    // The owner told on the press hears of this source through onOpenBlock, not of a cancel.
-    preparedBlockSource_.reset();
-    didNotifyPreparedBlock_ = false;
-    if (!source) return;
-    {
-        layers::ScopedTransaction transaction(true);
-        if (isEditing_) setContentOpacity(hit, 0);
-        if (source->surfaceHandoff()) source->surfaceHandoff()->preserveCompactBackground();
+void ApplicationPagerView::updateHiddenBlock() {
+    layers::ScopedTransaction transaction(true);
+    for (const auto& page : pageHitRects_)
+        for (const auto& hit : page) {
+            if (hit.action.kind() != Action::Case::openBlock || !hit.action.blockID()) continue;
+            const BlockID& blockID = *hit.action.blockID();
+            const bool hidden = hiddenBlockID_ && *hiddenBlockID_ == blockID;
+            // Returning badges are the hover's and the hand-over's to restore.
+            if (hidden) editMode_->hideRemovalControls(hit);
+            setContentOpacity(hit, hidden ? 0 : 1);
+            if (blockSurfaceHandoff && blockSurfaceHandoff->blockID() == blockID) {
+                // While the overlay owns the glass, the compact background stays for it.
+                if (!hidden) blockSurfaceHandoff->restore();
+                else if (blockSurfaceHandoff->isActive()) blockSurfaceHandoff->preserveCompactBackground();
+                else if (hit.glassView) hit.glassView->setAlphaValue(0);
+            } else if (hit.glassView) {
+                hit.glassView->setAlphaValue(hidden ? 0 : 1);
+            }
+        }
+}
+
+void ApplicationPagerView::completeBlockCollapse(const BlockID& blockID) {
+    if (hiddenBlockID_ && *hiddenBlockID_ != blockID) return;
+    hiddenBlockID_.reset();
+    updateHiddenBlock();
+    if (blockSurfaceHandoff && blockSurfaceHandoff->blockID() == blockID) blockSurfaceHandoff->restore();
+    // The hand-over gives the badges back as the opening click's hover left them; the pointer
+    // has been over the overlay since, unseen here, so the hover is worked out again from it.
+    if (isEditing_) {
+        const auto w = window();
+        const auto pointer = w ? std::optional<Point>(convertPointFrom(w->mouseLocationOutsideOfEventStream(), nullptr))
+                               : editMode_->lastHoverLocation();
+        updateEditingHover(pointer, false, true);
     }
-    if (callbacks_.onOpenBlock) callbacks_.onOpenBlock(std::move(source));
+    blockOpening_->didCompleteCollapse(blockID);
 }
 
 }  // namespace vintrel
+

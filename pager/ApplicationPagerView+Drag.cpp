@@ -86,7 +86,7 @@ std::optional<ApplicationPagerInterface::DragTarget> ApplicationPagerView::block
 void ApplicationPagerView::cancelBlockDrag() {
     if (auto panel = std::dynamic_pointer_cast<LaunchPanel>(window()); panel && panel->isApplicationDragDockVisible())
         panel->setApplicationDragDockVisible(false);
-    cancelPreparedBlock();
+    blockOpening_->cancelPrepared();
     if (!blockDragState_) {
         blockDragCandidate_.reset();
         return;

@@ -212,9 +212,7 @@ void ApplicationPagerView::trackEmptyBlockExtraction(const ApplicationDragPayloa
         for (const auto& hit : hits) {
             if (hit.action.kind() != Action::Case::openBlock || hit.action.blockID() != emptied->id) continue;
             if (!hit.glassView) return;
-            pendingEmptyBlockRemoval_ = PendingEmptyBlockRemoval{emptied->id, hit.glassView};
-            // A block open as the expanded overlay plays it once the overlay has closed.
-            if (hiddenBlockID_ != emptied->id) animatePendingEmptyBlockRemoval();
+            blockOpening_->removeEmptiedBlock(emptied->id, hit.glassView);
             return;
         }
 }

@@ -198,7 +198,7 @@ std::optional<CompactBlockRenderResult> ApplicationPagerView::compactBlockExtrac
     options.displayScale = displayScale();
     options.layoutScale = gridGeometry_->itemSize.width / kReferenceCell;
     options.hidesApplicationTitles = snapshot_.signature.document.settings.hidesApplicationTitles;
-    return BlockPresentationRegistry::shared().makeCompactLayer(compactTransitionBlock(*block, placementID), frame, options);
+    return BlockPresentationRegistry::shared().makeCompactLayer(BlockOpening::compactTransitionBlock(*block, placementID), frame, options);
 }
 
 void ApplicationPagerView::previewCompactBlockExtraction(const BlockID& blockID, const PlacementID& placementID) {

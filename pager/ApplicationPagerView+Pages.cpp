@@ -207,7 +207,7 @@ void ApplicationPagerView::rebuildPages() {
         std::vector<const ui::View*> kept;
         for (const auto& [id, hit] : reusable)
             if (hit.glassView) kept.push_back(hit.glassView.get());
-        if (pendingEmptyBlockRemoval_ && pendingEmptyBlockRemoval_->view) kept.push_back(pendingEmptyBlockRemoval_->view.get());
+        if (const auto* removed = blockOpening_->pendingEmptyBlockRemovalView()) kept.push_back(removed);
         if (mergeLanding && mergeLanding->view) kept.push_back(mergeLanding->view.get());
         for (const auto& view : std::vector<std::shared_ptr<ui::View>>(glassPagesView_->subviews()))
             if (std::find(kept.begin(), kept.end(), view.get()) == kept.end()) view->removeFromSuperview();
@@ -246,14 +246,7 @@ void ApplicationPagerView::rebuildPages() {
         }
         synchronizePagesView(-static_cast<double>(currentPage_) * W);
         // A block created by a palette click stays invisible until its entrance.
-        if (pendingClickedBlockCreation_) [&] {
-            for (const auto& page : pageHitRects_)
-                for (const auto& hit : page)
-                    if (hit.action.kind() == Action::Case::openBlock && hit.action.blockID() == pendingClickedBlockCreation_->id) {
-                        if (hit.glassView) hit.glassView->setAlphaValue(0);
-                        return;
-                    }
-        }();
+        blockOpening_->hidePendingClickedCreation();
 
         renderedDocument_ = document;
         renderedBlockApplicationIDs_ = std::move(blockApplications);
@@ -264,7 +257,7 @@ void ApplicationPagerView::rebuildPages() {
     }
     // A landing whose block was drawn afresh leaves with the old pages.
     if (mergeLanding && !mergeLandingReused && mergeLanding->view) mergeLanding->view->removeFromSuperview();
-    startPendingClickedBlockCreationIfReady();
+    blockOpening_->startPendingClickedCreationIfReady();
     animateAfterRebuild(capture);
     pendingBlockApplicationLandings_.clear();
     refreshGlassBackdropOnceStill();

@@ -73,6 +73,7 @@ ApplicationPagerView::ApplicationPagerView(const Rect& frame)
       systemDrag_(std::make_unique<ApplicationSystemDrag>()) {
     blockResize_ = makeBlockResize();
     editMode_ = makeEditModeChrome();
+    blockOpening_ = makeBlockOpening();
 }
 
 ApplicationPagerView::~ApplicationPagerView() {
@@ -145,7 +146,7 @@ void ApplicationPagerView::setOwnerValues(const ApplicationPager& pager) {
     currentSnapshot_ = pager.currentSnapshot;
     settingsBlockContent_ = pager.settingsBlockContent;
     paletteDragBridge_ = pager.paletteDragBridge;
-    ownerOpensBlocks_ = static_cast<bool>(pager.onOpenBlock);
+    blockOpening_->setOwnerOpensBlocks(static_cast<bool>(pager.onOpenBlock));
 }
 
 void ApplicationPagerView::configureSearchDrag(std::function<void()> onBegan, std::function<void()> onEnded) {
@@ -237,7 +238,7 @@ void ApplicationPagerView::endPresentation() {
     selectedApplicationPlacementID_.reset();
     preferredApplicationColumn_.reset();
     updateApplicationSelectionLayer();
-    cancelPreparedBlock();
+    blockOpening_->cancelPrepared();
     stopSearchRendering();
     ++interactionGeneration_;
     // The panel's setter tells its own listener.
@@ -281,8 +282,7 @@ void ApplicationPagerView::endPresentation() {
     }
     {
         layers::ScopedTransaction transaction(true);
-        if (pendingEmptyBlockRemoval_ && pendingEmptyBlockRemoval_->view) pendingEmptyBlockRemoval_->view->removeFromSuperview();
-        pendingEmptyBlockRemoval_.reset();
+        blockOpening_->endPresentation();
         mergeGlass_.removeAll();
         compactBlockDropPreview_.reset();
         compactBlockSourcePreview_.reset();
@@ -311,7 +311,6 @@ void ApplicationPagerView::endPresentation() {
                 if (hit.layer) hit.layer->removeAnimation("initialGridReveal");
             }
     }
-    pendingClickedBlockCreation_.reset();
     paletteBlockHandoff_.reset();
     // The landings' completions are inert now (a new interaction generation); what they
     // would have put back was put back above.
@@ -328,7 +327,7 @@ void ApplicationPagerView::endPresentation() {
 }
 
 void ApplicationPagerView::cancelOperation() {
-    cancelPreparedBlock();
+    blockOpening_->cancelPrepared();
     if (blockResize_->isActive()) {
         blockResize_->cancel(false);
         return;
@@ -469,7 +468,7 @@ void ApplicationPagerView::mouseDown(const ui::Event& event) {
         return;
     }
     blockResize_->finishSettling();
-    cancelPreparedBlock();
+    blockOpening_->cancelPrepared();
     blockResize_->cancel(false);
     if (auto w = window()) w->makeFirstResponder(sharedAs<ui::Responder>());
     const graphics::Point point = convertPointFrom(event.locationInWindow(), nullptr);
@@ -531,10 +530,10 @@ void ApplicationPagerView::mouseDown(const ui::Event& event) {
             candidate->dragCenterOffset = DropTargetGeometry::compactApplicationDragCenterOffset(*picked);
             if (!hit->blockApplicationsAreInteractive) {
                 candidate->clickBlockHit = *hit;
-                prepareBlockOpening(blockID, *hit);
+                blockOpening_->prepare(blockID, *hit);
             }
         } else {
-            prepareBlockOpening(blockID, *hit);
+            blockOpening_->prepare(blockID, *hit);
         }
     }
     blockDragCandidate_ = std::move(candidate);
@@ -577,7 +576,7 @@ void ApplicationPagerView::mouseDragged(const ui::Event& event) {
     // The candidate stays through the drag, so the drag never turns into paging.
     if (!blockDragState_) {
         if (std::hypot(dx, dy) <= kDragThreshold) return;
-        cancelPreparedBlock();
+        blockOpening_->cancelPrepared();
         {
             layers::ScopedTransaction transaction(true);
             beginBlockDrag(std::make_unique<BlockDragCandidate>(*blockDragCandidate_));
@@ -651,15 +650,15 @@ void ApplicationPagerView::mouseUp(const ui::Event& event) {
         const auto candidate = std::move(blockDragCandidate_);
         clearPress();
         if (!candidate->hit.rect.contains(point)) {
-            cancelPreparedBlock();
+            blockOpening_->cancelPrepared();
             return;
         }
         if (candidate->hit.action.kind() == Action::Case::openBlock) {
             clickBlock(candidate->hit, point);
         } else if (candidate->clickBlockHit) {
-            openBlock(*candidate->clickBlockHit->action.blockID(), *candidate->clickBlockHit);
+            blockOpening_->open(*candidate->clickBlockHit->action.blockID(), *candidate->clickBlockHit);
         } else {
-            cancelPreparedBlock();
+            blockOpening_->cancelPrepared();
             if (candidate->hit.layer && candidate->hit.action.url())
                 launchApplication(*candidate->hit.action.url(), *candidate->hit.layer);
         }
@@ -694,7 +693,7 @@ void ApplicationPagerView::mouseCancelled(const ui::Event&) {
     }
     if (blockDragCandidate_) {
         blockDragCandidate_.reset();
-        cancelPreparedBlock();
+        blockOpening_->cancelPrepared();
     }
     if (isMousePaging_) {
         isMousePaging_ = false;
@@ -709,11 +708,11 @@ void ApplicationPagerView::clickBlock(const HitRect& block, graphics::Point poin
     if (block.blockApplicationsAreInteractive)
         for (const auto& target : block.blockApplicationTargets)
             if (applicationTargetContains(target, point) && target.layer) {
-                cancelPreparedBlock();
+                blockOpening_->cancelPrepared();
                 launchApplication(target.application.resolved.application.url, *target.layer);
                 return;
             }
-    openBlock(*block.action.blockID(), block);
+    blockOpening_->open(*block.action.blockID(), block);
 }
 
 void ApplicationPagerView::launchApplication(const foundation::FileUrl& url, layers::Layer& layer) {

@@ -17,6 +17,7 @@
 #include "pager/ApplicationMergeGlass.h"
 #include "pager/ApplicationPager.h"
 #include "pager/BlockExpansionSource.h"
+#include "pager/BlockOpening.h"
 #include "pager/BlockResize.h"
 #include "pager/DragPreviewArtwork.h"
 #include "pager/EditModeChrome.h"
@@ -172,61 +173,22 @@ public:
     // What a click on the application in the cell `cell` of the block at `block` does.
     bool pressBlockApplication(std::int64_t pageIndex, const PlacementID& block, const PlacementID& cell);
 
-    // ---- Block opening (the overlay issue drives these; idle until then)
-    // How the pressed block looks now, in transition coordinates, with its glass hand-over:
-    // the pager's hand-over is kept for an active one of the same block, else the previous one
-    // is restored and a new one bound to the block's view. None, with no hand-over touched,
-    // without an open-block callback or content view, for a block not rendered, the settings
-    // block, or a frame or title that does not convert.
-    std::shared_ptr<BlockExpansionSource> captureBlockExpansionSource(const BlockID& blockID, const HitRect& hit);
-    // A pager rectangle in `view`'s points from its top-left corner, y downward, divided by the
-    // transition coordinate scale when that is positive and finite; none for a null or
-    // infinite rectangle.
-    std::optional<graphics::Rect> transitionRect(const graphics::Rect& rect, const ui::View& view) const;
-    // One source per application target whose icon rectangle converts.
-    std::vector<BlockExpansionApplicationSource> blockExpansionApplicationSources(
-        const std::vector<CompactBlockApplicationTarget>& targets, const DashboardBlockSnapshot& block,
-        const ui::View& view) const;
-    // The block rendered afresh as the page shows it without `placementID`; none without grid
-    // geometry, a content view or the block's hit record.
-    std::optional<std::vector<BlockExpansionApplicationSource>> compactBlockApplicationSources(
-        const DashboardBlockSnapshot& block, const std::optional<PlacementID>& placementID) const;
-    // A manual block as its compact form shows it without `placementID`: cells in reading
-    // order, renumbered four to a row. Blocks of other sources come back unchanged.
-    static DashboardBlockSnapshot compactTransitionBlock(const DashboardBlockSnapshot& block,
-                                                         const std::optional<PlacementID>& placementID);
-    // ---- Opening a block
-    // Captures the opening of a pressed block; in edit mode the owner hears of it at once.
-    void prepareBlockOpening(const BlockID& blockID, const HitRect& hit);
-    // Forgets a captured opening and gives its glass back; an owner told of it hears of the
-    // cancel. Nothing happens without one.
-    void cancelPreparedBlock();
-    // Opens a clicked block with the source captured on its press (or a fresh one). Every
-    // early notification ends in exactly one onOpenBlock with its source or one cancel.
-    void openBlock(const BlockID& blockID, const HitRect& hit);
-    std::shared_ptr<const BlockExpansionSource> preparedBlockSource() const { return preparedBlockSource_; }
-    bool didNotifyPreparedBlock() const { return didNotifyPreparedBlock_; }
+    // ---- Opening a block: the part that owns the expansion source, a block created by a
+    // click and an emptied block's removal (see BlockOpening)
+    BlockOpening& blockOpening() const { return *blockOpening_; }
 
-    // ---- Hidden block and clicked block creation
+    // ---- The open block on the pages (ApplicationPagerView+BlockOpening.cpp)
     const std::optional<BlockID>& hiddenBlockID() const { return hiddenBlockID_; }
     // Shows or hides every rendered block for hiddenBlockID: its content, glass and badges.
     void updateHiddenBlock();
     // The expanded overlay of `blockID` has finished closing: the compact block comes back,
     // its glass is given back and a removal that waited for the collapse plays.
     void completeBlockCollapse(const BlockID& blockID);
-    // A block the store has just created from a palette click: once it is rendered and
-    // startClickedBlockCreation names it, it grows in from `source` (pager coordinates).
-    // A new call replaces a creation that never started.
-    void prepareClickedBlockCreation(const BlockID& blockID, graphics::Point source);
-    void startClickedBlockCreation(const BlockID& blockID);
-    struct PendingClickedBlockCreation {
-        BlockID id;
-        graphics::Point source;
-        bool ready = false;
-    };
-    const std::optional<PendingClickedBlockCreation>& pendingClickedBlockCreation() const {
-        return pendingClickedBlockCreation_;
+    // A block the store has just created from a palette click grows in (see BlockOpening).
+    void prepareClickedBlockCreation(const BlockID& blockID, graphics::Point source) {
+        blockOpening_->prepareClickedCreation(blockID, source);
     }
+    void startClickedBlockCreation(const BlockID& blockID) { blockOpening_->startClickedCreation(blockID); }
 
     // ---- Block palette drags (ApplicationPagerView+PaletteDrag.cpp)
     // A template dragged from the block picker onto the pages: an in-grid block drag whose
@@ -527,7 +489,6 @@ public:
     const std::unordered_map<BlockID, std::set<ApplicationID>>& pendingBlockApplicationLandings() const {
         return pendingBlockApplicationLandings_;
     }
-    bool hasPendingEmptyBlockRemoval() const { return pendingEmptyBlockRemoval_.has_value(); }
 
     // ---- Drop transitions (ApplicationPagerView+DropTransitions.cpp)
     // Where a dropped application lands and how it looks there, worked out on the pre-drop
@@ -900,7 +861,6 @@ private:
     bool holdsPreviewThroughPageTurn() const;
     // Makes the settings views of a page show their cached pictures before the strip moves.
     void prepareSettingsPage(std::int64_t pageIndex);
-    void startPendingClickedBlockCreationIfReady();
     // Sets the opacity of a block's content layers (0 or 1).
     static void setContentOpacity(const HitRect& hit, double opacity);
     void onGlassFrame();
@@ -917,8 +877,6 @@ private:
     void mirrorPageAnimation(const layers::BasicAnimation& turn);
     void watchGlassBackdrop();
 
-    // Plays the removal of a block a drag left empty while it was open.
-    void animatePendingEmptyBlockRemoval();
     // Edits are refused while the pages move or an item is held.
     bool isEditingInteractionBusy() const;
 
@@ -951,11 +909,6 @@ private:
     DashboardRenderSnapshot snapshot_;
     bool isEditing_ = false;
     std::optional<BlockID> hiddenBlockID_;
-    std::shared_ptr<BlockExpansionSource> preparedBlockSource_;
-    bool didNotifyPreparedBlock_ = false;
-    // An owner without onOpenBlock has nothing to open a block into: a click must then leave
-    // the glass and badges where they are.
-    bool ownerOpensBlocks_ = true;
     std::vector<std::vector<HitRect>> pageHitRects_;
     std::vector<std::shared_ptr<layers::Layer>> pageLayers_;
     std::optional<GridGeometry> gridGeometry_;
@@ -1153,16 +1106,14 @@ private:
     void animateAfterRebuild(RebuildCapture& capture);
     std::unordered_map<PlacementID, graphics::Rect> presentedPlacementFrames() const;
     // Hidden block, clicked creation, edit mode
-    std::optional<PendingClickedBlockCreation> pendingClickedBlockCreation_;
-    struct PendingEmptyBlockRemoval {
-        BlockID blockID;
-        std::shared_ptr<ui::View> view;
-    };
-    std::optional<PendingEmptyBlockRemoval> pendingEmptyBlockRemoval_;
     // Edit mode's chrome, and the tracking area that brings it the pointer
     class EditModeHost;
     std::shared_ptr<EditModeChrome> editMode_;
     std::shared_ptr<EditModeChrome> makeEditModeChrome();
+    // A block's opening and closing as the pages see it
+    class BlockOpeningHost;
+    std::shared_ptr<BlockOpening> blockOpening_;
+    std::shared_ptr<BlockOpening> makeBlockOpening();
     std::shared_ptr<ui::TrackingArea> hoverTrackingArea_;
 };
 

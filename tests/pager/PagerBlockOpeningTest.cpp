@@ -67,9 +67,9 @@ TEST_F(PagerBlockOpening, EachWayAPressEndsTellsTheOwnerOnce) {
         opened.reset();
         const auto point = titlePoint(1);
         harness->mouseDown(point);
-        ASSERT_TRUE(pager().preparedBlockSource());
-        EXPECT_EQ(pager().didNotifyPreparedBlock(), c.editing);
-        const auto handoff = pager().preparedBlockSource()->surfaceHandoff();
+        ASSERT_TRUE(pager().blockOpening().preparedSource());
+        EXPECT_EQ(pager().blockOpening().didNotifyPrepared(), c.editing);
+        const auto handoff = pager().blockOpening().preparedSource()->surfaceHandoff();
         ASSERT_TRUE(handoff);
         const graphics::Point moved{point.x + 30, point.y + 10};
         switch (c.end) {
@@ -83,8 +83,8 @@ TEST_F(PagerBlockOpening, EachWayAPressEndsTellsTheOwnerOnce) {
         }
         foundation::MainQueue::drain();
         EXPECT_EQ(calls, c.expected);
-        EXPECT_FALSE(pager().preparedBlockSource());
-        EXPECT_FALSE(pager().didNotifyPreparedBlock());
+        EXPECT_FALSE(pager().blockOpening().preparedSource());
+        EXPECT_FALSE(pager().blockOpening().didNotifyPrepared());
         if (opened) {
             // The owner gets the very source it was told of on the press, glass still handed over.
             if (prepared) {
@@ -111,32 +111,32 @@ TEST_F(PagerBlockOpening, ABlockThatCannotBeCapturedNeitherPreparesNorOpens) {
     const auto hit = std::find_if(settings.begin(), settings.end(),
                                   [&](const auto& h) { return h.action.blockID() == blockID(3); });
     ASSERT_NE(hit, settings.end());
-    pager().prepareBlockOpening(blockID(3), *hit);
-    pager().openBlock(blockID(3), *hit);
-    EXPECT_FALSE(pager().preparedBlockSource());
+    pager().blockOpening().prepare(blockID(3), *hit);
+    pager().blockOpening().open(blockID(3), *hit);
+    EXPECT_FALSE(pager().blockOpening().preparedSource());
     EXPECT_TRUE(calls.empty());
 }
 
 TEST_F(PagerBlockOpening, AnOwnerThatOpensNoBlockLeavesTheBlockOnItsPage) {
     show(threePages(), true);  // no onOpenBlock
     harness->click(titlePoint(1));
-    EXPECT_FALSE(pager().preparedBlockSource());
+    EXPECT_FALSE(pager().blockOpening().preparedSource());
     EXPECT_EQ(hitOf(1).layer->opacity(), 1);
     EXPECT_FALSE(pager().blockSurfaceHandoff && pager().blockSurfaceHandoff->isActive());
 }
 
 TEST_F(PagerBlockOpening, OpeningAnotherBlockCancelsThePreparedOneFirst) {
     open(true);
-    pager().prepareBlockOpening(blockID(1), hitOf(1));
-    const auto first = pager().preparedBlockSource();
+    pager().blockOpening().prepare(blockID(1), hitOf(1));
+    const auto first = pager().blockOpening().preparedSource();
     ASSERT_TRUE(first && first->surfaceHandoff());
-    pager().openBlock(blockID(2), hitOf(2));
+    pager().blockOpening().open(blockID(2), hitOf(2));
     EXPECT_EQ(calls, (std::vector<std::string>{"prepare " + blockID(1).uuidString(), "cancel",
                                                "open " + blockID(2).uuidString()}));
     EXPECT_FALSE(first->surfaceHandoff()->isActive());
     ASSERT_TRUE(opened);
     EXPECT_NE(opened, first);
-    EXPECT_FALSE(pager().preparedBlockSource());
+    EXPECT_FALSE(pager().blockOpening().preparedSource());
 }
 
 }  // namespace

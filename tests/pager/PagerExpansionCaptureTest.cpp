@@ -42,7 +42,7 @@ protected:
         throw std::runtime_error("no such block");
     }
     std::shared_ptr<BlockExpansionSource> capture(int block, const ApplicationPagerView::HitRect& hit) {
-        return pager().captureBlockExpansionSource(blockID(block), hit);
+        return pager().blockOpening().captureSource(blockID(block), hit);
     }
     std::shared_ptr<BlockExpansionSource> capture(int block) { return capture(block, hitOf(0, block)); }
     const ui::View& content() { return *window->contentView(); }
@@ -53,9 +53,9 @@ TEST_F(PagerExpansionCapture, AManualBlockInFull) {
     const auto source = capture(1);
     ASSERT_TRUE(source);
     EXPECT_EQ(source->blockID(), blockID(1));
-    EXPECT_EQ(source->frame, pager().transitionRect(*hit.blockTransitionRect, content()));
+    EXPECT_EQ(source->frame, pager().blockOpening().transitionRect(*hit.blockTransitionRect, content()));
     EXPECT_EQ(source->cornerRadius, hit.layer->cornerRadius());
-    EXPECT_EQ(source->titleFrame, pager().transitionRect(hit.blockTitleTarget->rect, content()));
+    EXPECT_EQ(source->titleFrame, pager().blockOpening().transitionRect(hit.blockTitleTarget->rect, content()));
     EXPECT_EQ(source->titleFontSize, hit.blockTitleTarget->fontSize);
     EXPECT_EQ(source->applications.size(), hit.blockApplicationTargets.size());
     ASSERT_FALSE(source->applications.empty());
@@ -162,13 +162,13 @@ TEST_F(PagerExpansionCapture, CountLabelAndDisclosureOnlyEmptyTheirFields) {
     EXPECT_FALSE(source->countFrame);
     EXPECT_EQ(source->countFontSize, 12);
     ASSERT_TRUE(source->emptyLabel && source->disclosure);
-    EXPECT_EQ(source->emptyLabel->frame, pager().transitionRect(Rect(10, 10, 50, 12), content()));
+    EXPECT_EQ(source->emptyLabel->frame, pager().blockOpening().transitionRect(Rect(10, 10, 50, 12), content()));
     EXPECT_EQ(source->disclosure->image, image);
 }
 
 TEST_F(PagerExpansionCapture, TransitionRectanglesByScale) {
     const Rect rect(100, 200, 40, 30);
-    const Rect unscaled = *pager().transitionRect(rect, content());
+    const Rect unscaled = *pager().blockOpening().transitionRect(rect, content());
     struct Case {
         double scale;
         double factor;
@@ -177,12 +177,12 @@ TEST_F(PagerExpansionCapture, TransitionRectanglesByScale) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.scale);
         pager().setTransitionCoordinateScale(c.scale);
-        EXPECT_EQ(pager().transitionRect(rect, content()),
+        EXPECT_EQ(pager().blockOpening().transitionRect(rect, content()),
                   Rect(unscaled.origin.x * c.factor, unscaled.origin.y * c.factor, unscaled.width() * c.factor,
                        unscaled.height() * c.factor));
     }
-    EXPECT_FALSE(pager().transitionRect(Rect::null(), content()));
-    EXPECT_FALSE(pager().transitionRect(Rect::infinite(), content()));
+    EXPECT_FALSE(pager().blockOpening().transitionRect(Rect::null(), content()));
+    EXPECT_FALSE(pager().blockOpening().transitionRect(Rect::infinite(), content()));
 }
 
 TEST(PagerTransitionRect, AnUnflippedContentViewIsTurnedTopDown) {
@@ -191,7 +191,7 @@ TEST(PagerTransitionRect, AnUnflippedContentViewIsTurnedTopDown) {
     ASSERT_FALSE(contentView->isFlipped());
     auto pager = ApplicationPagerView::create({0, 0, 1000, 800});
     contentView->addSubview(pager);
-    EXPECT_EQ(pager->transitionRect({30, 100, 60, 50}, *contentView), Rect(30, 650, 60, 50));
+    EXPECT_EQ(pager->blockOpening().transitionRect({30, 100, 60, 50}, *contentView), Rect(30, 650, 60, 50));
 }
 
 TEST_F(PagerExpansionCapture, NamesAndTheirTruncation) {
@@ -208,7 +208,7 @@ TEST_F(PagerExpansionCapture, NamesAndTheirTruncation) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tooWide);
         target.transitionNameTarget = textTarget(Rect(20, 300, width - c.tooWide, 16), fontSize);
-        const auto sources = pager().blockExpansionApplicationSources({target}, blockOf(1), content());
+        const auto sources = pager().blockOpening().applicationSources({target}, blockOf(1), content());
         ASSERT_EQ(sources.size(), 1u);
         EXPECT_EQ(sources[0].isNameTruncated, c.truncated);
         EXPECT_EQ(sources[0].nameFontSize, fontSize);
@@ -219,13 +219,13 @@ TEST_F(PagerExpansionCapture, NamesAndTheirTruncation) {
     }
     // A name frame that does not convert leaves no name image and no truncation.
     target.transitionNameTarget = textTarget(Rect::null(), fontSize);
-    const auto sources = pager().blockExpansionApplicationSources({target}, blockOf(1), content());
+    const auto sources = pager().blockOpening().applicationSources({target}, blockOf(1), content());
     EXPECT_FALSE(sources[0].nameFrame);
     EXPECT_FALSE(sources[0].nameImage);
     EXPECT_FALSE(sources[0].isNameTruncated);
     // A target whose icon rectangle does not convert is left out.
     target.transitionRect = Rect::null();
-    EXPECT_TRUE(pager().blockExpansionApplicationSources({target}, blockOf(1), content()).empty());
+    EXPECT_TRUE(pager().blockOpening().applicationSources({target}, blockOf(1), content()).empty());
 }
 
 TEST_F(PagerExpansionCapture, TheReComposedTileGivesIconAndCaptionStrip) {
@@ -239,7 +239,7 @@ TEST_F(PagerExpansionCapture, TheReComposedTileGivesIconAndCaptionStrip) {
     const auto cached = app.cachedIconImage;
     ASSERT_TRUE(cached);
 
-    auto sources = pager().blockExpansionApplicationSources({target}, block, content());
+    auto sources = pager().blockOpening().applicationSources({target}, block, content());
     ASSERT_EQ(sources.size(), 1u);
     EXPECT_EQ(sources[0].tileIconFrame, Rect(10, 34, 92, 92));
     EXPECT_EQ(sources[0].tileCaptionHeight, 34);
@@ -252,7 +252,7 @@ TEST_F(PagerExpansionCapture, TheReComposedTileGivesIconAndCaptionStrip) {
     EXPECT_LE(sources[0].captionInkBounds->maxY(), 34);
 
     app.cachedIconImage.reset();
-    sources = pager().blockExpansionApplicationSources({target}, block, content());
+    sources = pager().blockOpening().applicationSources({target}, block, content());
     ASSERT_TRUE(sources[0].iconImage);
     EXPECT_EQ(sources[0].iconImage->pixelWidth(), 184);
     // The fixture's icon is opaque in the middle of the icon square.
@@ -261,7 +261,7 @@ TEST_F(PagerExpansionCapture, TheReComposedTileGivesIconAndCaptionStrip) {
     // No tile: the cached icon alone, no caption.
     app.tileImage.reset();
     app.cachedIconImage = cached;
-    sources = pager().blockExpansionApplicationSources({target}, block, content());
+    sources = pager().blockOpening().applicationSources({target}, block, content());
     EXPECT_EQ(sources[0].iconImage, cached);
     EXPECT_FALSE(sources[0].captionImage);
     EXPECT_FALSE(sources[0].captionInkBounds);
@@ -274,18 +274,18 @@ TEST(PagerCompactTransitionBlock, ManualBlocksAreRenumberedInReadingOrder) {
         return ResolvedBlockApplication{{placementID(n), appID(n), origin}, {appID(n), AppItem{}}};
     };
     block.applications = {entry(1, {1, 0}), entry(2, {0, 0}), entry(3, {0, 1})};
-    const auto reduced = ApplicationPagerView::compactTransitionBlock(block, placementID(2));
+    const auto reduced = BlockOpening::compactTransitionBlock(block, placementID(2));
     ASSERT_EQ(reduced.applications.size(), 2u);
     EXPECT_EQ(reduced.applications[0].id(), placementID(1));
     EXPECT_EQ(reduced.applications[0].placement.origin, (GridPoint{0, 0}));
     EXPECT_EQ(reduced.applications[1].id(), placementID(3));
     EXPECT_EQ(reduced.applications[1].placement.origin, (GridPoint{1, 0}));
     // Without an exclusion everything stays, sorted.
-    EXPECT_EQ(ApplicationPagerView::compactTransitionBlock(block, std::nullopt).applications[0].id(), placementID(2));
+    EXPECT_EQ(BlockOpening::compactTransitionBlock(block, std::nullopt).applications[0].id(), placementID(2));
 
     // Any other source comes back unchanged, the excluded placement included.
     block.record.content.source = BlockSourceDescriptor::allApplications();
-    const auto automatic = ApplicationPagerView::compactTransitionBlock(block, placementID(2));
+    const auto automatic = BlockOpening::compactTransitionBlock(block, placementID(2));
     EXPECT_EQ(automatic.applications.size(), 3u);
     EXPECT_EQ(automatic.applications[0].placement.origin, (GridPoint{1, 0}));
 }

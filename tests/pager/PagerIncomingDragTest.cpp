@@ -417,7 +417,7 @@ TEST_F(PagerIncomingDragTest, TheLastApplicationOfAnOpenedBlockSettlesThoughItsC
         }
         EXPECT_EQ(stored(appID(101)), (std::pair<std::size_t, GridPoint>{0, {6, 3}}));
         ASSERT_EQ(cell->landings.size(), 1u);
-        EXPECT_TRUE(pager().hasPendingEmptyBlockRemoval());
+        EXPECT_TRUE(pager().blockOpening().hasPendingEmptyBlockRemoval());
         EXPECT_EQ(pager().activeDropSettlements(), 1);
 
         // The overlay has closed: the block's removal plays, and the cell goes with the overlay.
@@ -433,7 +433,7 @@ TEST_F(PagerIncomingDragTest, TheLastApplicationOfAnOpenedBlockSettlesThoughItsC
         EXPECT_EQ(pager().activeDropSettlements(), 0);
         EXPECT_FALSE(pager().hasActiveItemDrag());
         EXPECT_FALSE(pager().needsPageRebuild());
-        EXPECT_FALSE(pager().hasPendingEmptyBlockRemoval());
+        EXPECT_FALSE(pager().blockOpening().hasPendingEmptyBlockRemoval());
 
         // Drawn where it was dropped, and a click launches it.
         const auto& placements = store->document().pages[0].placements;

@@ -1105,13 +1105,13 @@ TEST_F(PagerApplicationDropTest, AManualBlockEmptiedByTheDragPlaysItsRemovalOnce
         ASSERT_FALSE(preview->sublayers().empty());
         EXPECT_EQ(preview->sublayers().front()->name(), "dropApplicationIcon");
         EXPECT_FALSE(blockRecord(testing::blockID(1)));
-        EXPECT_TRUE(pager().hasPendingEmptyBlockRemoval());
+        EXPECT_TRUE(pager().blockOpening().hasPendingEmptyBlockRemoval());
         settle();
-        EXPECT_EQ(pager().hasPendingEmptyBlockRemoval(), open);
+        EXPECT_EQ(pager().blockOpening().hasPendingEmptyBlockRemoval(), open);
         if (open) {
             pager().completeBlockCollapse(testing::blockID(1));
             settle();
-            EXPECT_FALSE(pager().hasPendingEmptyBlockRemoval());
+            EXPECT_FALSE(pager().blockOpening().hasPendingEmptyBlockRemoval());
         }
         EXPECT_FALSE(glass->superview());
     }

@@ -254,10 +254,10 @@ TEST_F(PagerMotionTest, AClickedBlockGrowsInFromTheClickOnItsPage) {
     harness->step(1);
     EXPECT_EQ(hit.glassView->alphaValue(), 0);  // not ready: nothing starts by itself
     pager().startClickedBlockCreation(*blockHit().action.blockID());
-    EXPECT_TRUE(pager().pendingClickedBlockCreation());  // another block: ignored
+    EXPECT_TRUE(pager().blockOpening().pendingClickedCreation());  // another block: ignored
 
     pager().startClickedBlockCreation(blockID);
-    EXPECT_FALSE(pager().pendingClickedBlockCreation());
+    EXPECT_FALSE(pager().blockOpening().pendingClickedCreation());
     const auto& motion = pager().glassPlacementMotions().at(hit.glassView.get());
     const double scale = std::min({1.0, 132 / target.width(), 112 / target.height()});
     EXPECT_NEAR(motion.startFrame.width(), target.width() * scale, 1e-9);
@@ -280,9 +280,9 @@ TEST_F(PagerMotionTest, AReadyCreationWaitsForTheBuildThatShowsItAndReducedMotio
     show(b.snapshot);
     pager().prepareClickedBlockCreation(newID, {100, 100});
     pager().startClickedBlockCreation(newID);
-    EXPECT_TRUE(pager().pendingClickedBlockCreation());
+    EXPECT_TRUE(pager().blockOpening().pendingClickedCreation());
     show(withBlock);
-    ASSERT_FALSE(pager().pendingClickedBlockCreation());
+    ASSERT_FALSE(pager().blockOpening().pendingClickedCreation());
     const auto& hit = pager().pageHitRects()[0][0];
     const auto& motion = pager().glassPlacementMotions().at(hit.glassView.get());
     EXPECT_EQ(motion.startFrame, hit.glassView->frame());

@@ -6,9 +6,11 @@
 #include "blocks/BlockPresentationRegistry.h"
 #include "blocks/BlockTextRaster.h"
 #include "catalog/ApplicationIconRaster.h"
-#include "pager/ApplicationPagerView.h"
+#include "pager/BlockOpening.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/TextLine.h"
+#include "platform/foundation/MainQueue.h"
+#include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
 namespace vintrel {
@@ -89,30 +91,29 @@ std::optional<Image> nonNull(Image image) {
 
 }  // namespace
 
-std::optional<Rect> ApplicationPagerView::transitionRect(const Rect& rect, const ui::View& view) const {
+std::optional<Rect> BlockOpening::transitionRect(const Rect& rect, const ui::View& view) const {
     if (!isUsable(rect)) return std::nullopt;
-    Rect converted = convertRectTo(rect, &view).standardized();
+    Rect converted = host().view().convertRectTo(rect, &view).standardized();
     if (!isUsable(converted)) return std::nullopt;
     if (!view.isFlipped()) converted.origin.y = view.bounds().height() - converted.maxY();
-    const double s = transitionCoordinateScale_;
+    const double s = host().transitionCoordinateScale();
     const double factor = std::isfinite(s) && s > 0 ? 1 / s : 1;
     return Rect(converted.origin.x * factor, converted.origin.y * factor, converted.width() * factor,
                 converted.height() * factor);
 }
 
-std::shared_ptr<BlockExpansionSource> ApplicationPagerView::captureBlockExpansionSource(const BlockID& blockID,
-                                                                                        const HitRect& hit) {
+std::shared_ptr<BlockExpansionSource> BlockOpening::captureSource(const BlockID& blockID, const PagerHitRect& hit) {
     assert(foundation::MainQueue::isMainThread());
-    const auto w = window();
+    const auto w = host().view().window();
     const auto contentView = w ? w->contentView() : nullptr;
-    if (!callbacks_.onOpenBlock || !contentView) return nullptr;
-    const DashboardBlockSnapshot* block = findBlock(snapshot_, blockID);
+    if (!host().ownerHasOpenBlock() || !contentView) return nullptr;
+    const DashboardBlockSnapshot* block = findBlock(host().snapshot(), blockID);
     if (!block || block->record.kind == kSettingsKind) return nullptr;
     const auto frame = transitionRect(hit.blockTransitionRect.value_or(hit.rect), *contentView);
     if (!frame || !hit.blockTitleTarget) return nullptr;
     const auto titleFrame = transitionRect(hit.blockTitleTarget->rect, *contentView);
     if (!titleFrame) return nullptr;
-    auto applications = blockExpansionApplicationSources(hit.blockApplicationTargets, *block, *contentView);
+    auto applications = applicationSources(hit.blockApplicationTargets, *block, *contentView);
 
     std::optional<Rect> countFrame;
     std::optional<double> countFontSize;
@@ -130,6 +131,7 @@ std::shared_ptr<BlockExpansionSource> ApplicationPagerView::captureBlockExpansio
     const auto disclosure = imageSource(hit.blockDisclosureTarget);
 
     // The press and the click of one opening share a hand-over; any other is given back first.
+    auto& blockSurfaceHandoff = host().blockSurfaceHandoff();
     if (!(blockSurfaceHandoff && blockSurfaceHandoff->blockID() == blockID && blockSurfaceHandoff->isActive())) {
         if (blockSurfaceHandoff) blockSurfaceHandoff->restore();
         blockSurfaceHandoff.reset();
@@ -149,12 +151,12 @@ std::shared_ptr<BlockExpansionSource> ApplicationPagerView::captureBlockExpansio
     source->countFrame = countFrame;
     source->countFontSize = countFontSize;
     source->applications = std::move(applications);
-    std::weak_ptr<ApplicationPagerView> weak = sharedAs<ApplicationPagerView>();
+    std::weak_ptr<BlockOpening> weak = weak_from_this();
     source->compactApplicationLayout = [weak](const DashboardBlockSnapshot& block, const std::optional<PlacementID>& excluded)
         -> std::optional<std::vector<BlockExpansionApplicationSource>> {
-        auto pager = weak.lock();
-        if (!pager) return std::nullopt;
-        return pager->compactBlockApplicationSources(block, excluded);
+        auto opening = weak.lock();
+        if (!opening) return std::nullopt;
+        return opening->compactApplicationSources(block, excluded);
     };
     if (emptyLabel) source->emptyLabel = BlockExpansionEmptyLabelSource{emptyLabel->first, emptyLabel->second};
     source->titleImage = hit.blockTitleTarget->image;
@@ -163,7 +165,7 @@ std::shared_ptr<BlockExpansionSource> ApplicationPagerView::captureBlockExpansio
     return source;
 }
 
-std::vector<BlockExpansionApplicationSource> ApplicationPagerView::blockExpansionApplicationSources(
+std::vector<BlockExpansionApplicationSource> BlockOpening::applicationSources(
     const std::vector<CompactBlockApplicationTarget>& targets, const DashboardBlockSnapshot& block,
     const ui::View& view) const {
     std::vector<BlockExpansionApplicationSource> sources;
@@ -222,36 +224,27 @@ std::vector<BlockExpansionApplicationSource> ApplicationPagerView::blockExpansio
     return sources;
 }
 
-std::optional<std::vector<BlockExpansionApplicationSource>> ApplicationPagerView::compactBlockApplicationSources(
+std::optional<std::vector<BlockExpansionApplicationSource>> BlockOpening::compactApplicationSources(
     const DashboardBlockSnapshot& block, const std::optional<PlacementID>& placementID) const {
-    const auto w = window();
+    const auto w = host().view().window();
     const auto contentView = w ? w->contentView() : nullptr;
-    if (!gridGeometry_ || !contentView) return std::nullopt;
-    const HitRect* hit = nullptr;
-    for (const auto& page : pageHitRects_) {
-        for (const auto& candidate : page)
-            if (candidate.action.kind() == Action::Case::openBlock && candidate.action.blockID() == block.id()) {
-                hit = &candidate;
-                break;
-            }
-        if (hit) break;
-    }
+    if (!host().hasGridGeometry() || !contentView) return std::nullopt;
+    const PagerHitRect* hit = blockHit(block.id());
     if (!hit) return std::nullopt;
     DashboardBlockSnapshot fresh = block;
-    if (currentSnapshot_) {
-        // Held here: the block found points into it.
-        const DashboardRenderSnapshot current = currentSnapshot_();
-        if (const auto* found = findBlock(current, block.id())) fresh = *found;
-    }
+    // Held here: the block found points into it.
+    if (const auto current = host().ownerSnapshot())
+        if (const auto* found = findBlock(*current, block.id())) fresh = *found;
     const DashboardBlockSnapshot reduced = compactTransitionBlock(fresh, placementID);
     const CompactBlockRenderResult rendering = BlockPresentationRegistry::shared().makeCompactLayer(
         reduced, hit->rect,
-        {displayScale(), std::max(layoutScale(), 0.01), snapshot_.signature.document.settings.hidesApplicationTitles});
-    return blockExpansionApplicationSources(rendering.applicationTargets, reduced, *contentView);
+        {host().displayScale(), std::max(host().layoutScale(), 0.01),
+         host().snapshot().signature.document.settings.hidesApplicationTitles});
+    return applicationSources(rendering.applicationTargets, reduced, *contentView);
 }
 
-DashboardBlockSnapshot ApplicationPagerView::compactTransitionBlock(const DashboardBlockSnapshot& block,
-                                                                    const std::optional<PlacementID>& placementID) {
+DashboardBlockSnapshot BlockOpening::compactTransitionBlock(const DashboardBlockSnapshot& block,
+                                                            const std::optional<PlacementID>& placementID) {
     if (block.record.content.source.kind != BlockSourceDescriptor::manual().kind) return block;
     DashboardBlockSnapshot result = block;
     auto& applications = result.applications;
