@@ -128,14 +128,19 @@ inline bool awaitProgramState(const std::string& runFolder, const std::function<
     }
 }
 
-// awaitProgramState as a test's assertion: a failure names the last answer.
+// awaitProgramState as a test's assertion: a failure names the last answer, or says that none
+// came while it waited (an answer from before the wait would point at the wrong step).
 inline ::testing::AssertionResult programStateBecomes(const std::string& runFolder,
                                                       const std::function<bool(const ProgramState&)>& holds,
                                                       ProgramState* last = nullptr) {
     ProgramState seen;
-    ProgramState& kept = last ? *last : seen;
-    if (awaitProgramState(runFolder, holds, &kept)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the program's state stayed " << (kept.line.empty() ? "unanswered" : kept.line);
+    if (awaitProgramState(runFolder, holds, &seen)) {
+        if (last) *last = seen;
+        return ::testing::AssertionSuccess();
+    }
+    if (seen.line.empty()) return ::testing::AssertionFailure() << "the program did not answer while the test waited";
+    if (last) *last = seen;
+    return ::testing::AssertionFailure() << "the program's state stayed " << seen.line;
 }
 
 }  // namespace vintrel::test_support

@@ -18,6 +18,7 @@
 #include "platform/graphics/Image.h"
 #include "support/IcnsFile.h"
 #include "support/PeerProcess.h"
+#include "support/ProgramCondition.h"
 #include "support/ProgramDocument.h"
 #include "support/ProgramHome.h"
 #include "support/ProgramState.h"
@@ -124,7 +125,9 @@ protected:
     // Waits until `holds` is true of what the program says of its state; a failure names the
     // last answer.
     ::testing::AssertionResult awaitState(const std::function<bool(const ProgramState&)>& holds) {
-        return programStateBecomes(folder_.path() + "/run", holds, &lastState_);
+        auto result = programStateBecomes(folder_.path() + "/run", holds, &lastState_);
+        if (!result) result << "; " << programCondition(program_);
+        return result;
     }
     // The launcher on screen, nothing moving.
     ::testing::AssertionResult awaitShownAtRest() {
