@@ -32,19 +32,26 @@ RevealedBlockTransitionGrid::RevealedBlockTransitionGrid(const Inputs& inputs) :
     layer_->setAnchorPoint({0, 0});
     layer_->setBounds(TransitionCanvas::finite(canvas));
     layer_->setPosition({0, 0});
+    const auto keep = [&](const graphics::Rect& frame) {
+        fitsCanvas_ = fitsCanvas_ && canvas.contains(TransitionCanvas::finite(frame));
+    };
     for (const auto& application : inputs.applications) {
         const PlacementID& id = application.id();
         if (inputs.draggedPlacementID == id) continue;
         const auto& item = application.resolved.application;
         const auto icon = inputs.destinations.find(BlockExpansionElementID::application(id));
-        if (icon != inputs.destinations.end() && item.cachedIconImage && *item.cachedIconImage)
+        if (icon != inputs.destinations.end() && item.cachedIconImage && *item.cachedIconImage) {
             layer_->addSublayer(imageLayer(*item.cachedIconImage, icon->second, canvas, "icon." + id.uuidString()));
+            keep(icon->second);
+        }
         const auto name = inputs.destinations.find(BlockExpansionElementID::applicationName(id));
         if (name == inputs.destinations.end()) continue;
         const graphics::Rect box = name->second;
         const double fontSize = inputs.titleFontSize * box.height() / kTileCaptionHeight;
-        if (auto caption = captionImage(item.name, fontSize, box.size))
+        if (auto caption = captionImage(item.name, fontSize, box.size)) {
             layer_->addSublayer(imageLayer(*caption, box, canvas, "caption." + id.uuidString()));
+            keep(box);
+        }
     }
 }
 
@@ -53,11 +60,15 @@ graphics::AffineTransform RevealedBlockTransitionGrid::groupTransform(const grap
     return {s, 0, 0, s, compact.tx * (1 - p), compact.ty * (1 - p)};
 }
 
-void RevealedBlockTransitionGrid::apply(double progress, const graphics::AffineTransform& compactTransform) {
+void RevealedBlockTransitionGrid::apply(double progress, const graphics::AffineTransform& compactTransform,
+                                        double pixelsPerPoint) {
     graphics::AffineTransform t = TransitionCanvas::layerTransform(groupTransform(compactTransform, progress), canvasHeight_);
     for (double* v : {&t.a, &t.b, &t.c, &t.d, &t.tx, &t.ty}) *v = TransitionCanvas::finite(*v);
     layer_->setTransform(graphics::Transform3D::fromAffine(t));
     layer_->setOpacity(BlockTransitionCurves::lateFadeIn(progress));
+    const bool kept = fitsCanvas_ && pixelsPerPoint > 0 && std::isfinite(pixelsPerPoint);
+    if (kept) layer_->setRasterizationScale(pixelsPerPoint);
+    layer_->setShouldRasterize(kept);
 }
 
 std::optional<graphics::Image> RevealedBlockTransitionGrid::captionImage(const std::string& text, double fontSize,

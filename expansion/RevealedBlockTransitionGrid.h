@@ -16,7 +16,9 @@ namespace vintrel {
 // show), drawn at their expanded places in one layer the size of the canvas. The layer is
 // built once per set of inputs; a step of the transition only moves its transform and
 // opacity, so it grows from the compact preview's scale and place with the shared icons and
-// shows late. Main thread only.
+// shows late. The layer is kept as one picture at its expanded size, so a step scales that
+// picture instead of resampling every icon and caption: a block of many applications flies
+// as fast as one of few. Main thread only.
 class RevealedBlockTransitionGrid {
 public:
     struct Inputs {
@@ -36,8 +38,9 @@ public:
 
     // Moves the grid to `progress`: the canvas transform blends from `compactTransform` (the
     // expanded layout mapped onto the compact preview, top-down) to the identity, and the
-    // opacity fades in late.
-    void apply(double progress, const graphics::AffineTransform& compactTransform);
+    // opacity fades in late. `pixelsPerPoint`, the pixels a canvas point covers on screen, is
+    // the density of the kept picture (0: not known yet, nothing kept).
+    void apply(double progress, const graphics::AffineTransform& compactTransform, double pixelsPerPoint);
 
     // The blend of `compactTransform` (a uniform scale with a translation) and the identity.
     static graphics::AffineTransform groupTransform(const graphics::AffineTransform& compactTransform, double progress);
@@ -49,6 +52,9 @@ public:
 private:
     std::shared_ptr<layers::Layer> layer_;
     double canvasHeight_ = 0;
+    // Whether every application lies on the canvas: a picture of a grid reaching far beyond it
+    // (thousands of applications) would cost more than drawing what shows.
+    bool fitsCanvas_ = true;
 };
 
 }  // namespace vintrel

@@ -182,6 +182,14 @@ void SharedBlockTransitionLayer::layout() {
     if (hasInputs_ && bounds().size != builtCanvas_) build();
 }
 
+double SharedBlockTransitionLayer::pixelsPerPoint() const {
+    if (!window()) return 0;
+    const Rect b = bounds();
+    const Rect inWindow = convertRectTo(b, nullptr);
+    if (!(b.width() > 0) || !(inWindow.width() > 0)) return 0;
+    return backingScaleFactor() * inWindow.width() / b.width();
+}
+
 void SharedBlockTransitionLayer::clear() {
     movers_.clear();
     for (const auto& layer : elementLayers_) layer->removeFromSuperlayer();
@@ -442,7 +450,7 @@ void SharedBlockTransitionLayer::build() {
         grid.canvasSize = builtCanvas_;
         parts_->revealedGrid = std::make_unique<RevealedBlockTransitionGrid>(grid);
         stack->addSublayer(parts_->revealedGrid->layer());
-        movers_.push_back([grid = parts_->revealedGrid.get(), tc](double p) { grid->apply(p, tc); });
+        movers_.push_back([this, grid = parts_->revealedGrid.get(), tc](double p) { grid->apply(p, tc, pixelsPerPoint()); });
     } else {
         // The rows stand where the panel lays them out and grow with one transform of their
         // group, from the compact mapping to none: the same motion as each row flying from its

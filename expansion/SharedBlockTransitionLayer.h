@@ -79,6 +79,9 @@ private:
     void build();
     void clear();
     void apply();
+    // The screen pixels a canvas point covers: the density of the pictures the flight keeps.
+    // 0 outside a window.
+    double pixelsPerPoint() const;
 
     Inputs inputs_;
     bool hasInputs_ = false;

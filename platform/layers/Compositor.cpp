@@ -1492,10 +1492,15 @@ const Compositor::Caches::Raster* raster(const Compositor::Node& node, PaintCont
     const Rect area = pixelAligned(wanted, scale);
     if (area.isNull()) return nullptr;
     // The layer's own placement and opacity are applied when the image is drawn: a subtree
-    // that only moves, scales or fades keeps its image while it holds what shows.
+    // that only moves, scales or fades keeps its image while it holds what shows. What shows
+    // comes back through the placement's inverse, whose rounding can put an edge a hair past a
+    // pixel: aligned outward, that hair would ask for a new image at every step of a scaling.
+    constexpr double roundingNoise = 1e-6;
+    const Rect trimmed = pixelAligned(wanted.insetBy(roundingNoise, roundingNoise), scale);
+    const Rect needed = trimmed.isNull() ? area : trimmed;
     const std::size_t signature = rasterSignature(*node.layer, node.p);
     if (!remake && raster.signature == signature && raster.scale == scale && !raster.image.isNull() &&
-        raster.rect.contains(area))
+        raster.rect.contains(needed))
         return &raster;
     raster.beneath.reset();
     ++totals.rasterizations;
