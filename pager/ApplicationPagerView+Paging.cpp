@@ -12,14 +12,7 @@
 namespace vintrel {
 
 namespace {
-constexpr double kAxisLockDistance = 4;
-constexpr double kRubberBandFactor = 0.18;
-constexpr double kLargestOffsetFraction = 0.92;
-constexpr double kFlickSpeed = 450;
-constexpr double kTurnFraction = 0.1;
-constexpr double kVelocitySmoothing = 0.35;
 constexpr const char* kPageTransitionKey = "pageTransition";
-
 }  // namespace
 
 double ApplicationPagerView::currentPagesTranslation() const {
@@ -46,7 +39,7 @@ void ApplicationPagerView::setPagePagingSuppressed(bool suppressed) {
     // of a followed swipe is ignored until a new one begins.
     if (isTrackingGesture_) discardsCurrentScrollGesture_ = true;
     stopPageAnimation();
-    displayedOffset_ = gestureStartOffset_ = accumulatedX_ = accumulatedY_ = 0;
+    swipe_.settle();
     setPagesTranslation(-static_cast<double>(currentPage_) * bounds().width());
     updateEditingHover(std::nullopt, true, false);
 }
@@ -77,7 +70,7 @@ void ApplicationPagerView::scrollWheel(const ui::Event& event) {
             for (std::size_t i = 0; i < snapshot_.pages.size(); ++i)
                 if (snapshot_.pages[i].id == *animatedDestinationPageID_) from = static_cast<std::int64_t>(i);
         beginGesture(event.timestamp());
-        if (isTrackingGesture_) wheelBurstPage_ = from;
+        if (isTrackingGesture_) swipe_.setWheelBurstPage(from);
     };
     if (phase & ui::EventPhase::began) {
         beginGesture(event.timestamp());
@@ -93,19 +86,10 @@ void ApplicationPagerView::scrollWheel(const ui::Event& event) {
 
     // Wheels without phases count in lines; a touchpad's precise deltas are points.
     const double unit = event.hasPreciseScrollingDeltas() ? 1 : kWheelLinePoints;
-    const double dx = event.scrollingDeltaX() * unit;
-    const double dy = event.scrollingDeltaY() * unit;
-    accumulatedX_ += dx;
-    accumulatedY_ += dy;
-    if (gestureAxis_ == GestureAxis::undetermined && std::abs(accumulatedX_) + std::abs(accumulatedY_) > kAxisLockDistance)
-        gestureAxis_ = std::abs(accumulatedY_) < std::abs(accumulatedX_) ? GestureAxis::horizontal : GestureAxis::vertical;
-    const double dt = event.timestamp() - lastScrollTimestamp_;
-    if (dt > 0.001 && dx != 0) scrollVelocity_ = kVelocitySmoothing * dx / dt + (1 - kVelocitySmoothing) * scrollVelocity_;
-    lastScrollTimestamp_ = event.timestamp();
-    if (gestureAxis_ == GestureAxis::horizontal && !wheelBurstPage_) {
-        renderSearchPage(accumulatedX_ < 0 ? gestureStartPage_ + 1 : gestureStartPage_ - 1);
-        displayedOffset_ = rubberBandedOffset(gestureStartOffset_ + accumulatedX_);
-        setPagesTranslation(displayedOffset_ - bounds().width() * static_cast<double>(gestureStartPage_));
+    swipe_.scroll(event.scrollingDeltaX() * unit, event.scrollingDeltaY() * unit, event.timestamp());
+    if (swipe_.followsTravel()) {
+        renderSearchPage(swipe_.revealedPage());
+        setPagesTranslation(swipe_.follow(bounds().width(), numberOfPages_));
     }
 
     if (phase & ui::EventPhase::cancelled) finishGesture(true);
@@ -124,46 +108,17 @@ void ApplicationPagerView::beginGesture(double timestamp) {
         if (W > 0) currentPage_ = std::clamp<std::int64_t>(std::llround(-T / W), 0, numberOfPages_ - 1);
         stopPageAnimation();
     }
-    gestureStartPage_ = currentPage_;
-    gestureStartOffset_ = displayedOffset_ = T + W * static_cast<double>(currentPage_);
-    gestureAxis_ = GestureAxis::undetermined;
+    swipe_.begin(currentPage_, T + W * static_cast<double>(currentPage_), timestamp);
     isTrackingGesture_ = true;
-    wheelBurstPage_.reset();
-    accumulatedX_ = accumulatedY_ = 0;
-    scrollVelocity_ = 0;
-    lastScrollTimestamp_ = timestamp;
     setPagesTranslation(T);
     updateEditingHover(std::nullopt, true, false);
-}
-
-double ApplicationPagerView::rubberBandedOffset(double x) const {
-    const bool first = gestureStartPage_ == 0;
-    const bool last = gestureStartPage_ == numberOfPages_ - 1;
-    const double factor = (x > 0 && first) || (x < 0 && last) ? kRubberBandFactor : 1;
-    const double limit = kLargestOffsetFraction * bounds().width();
-    return std::clamp(x * factor, -limit, limit);
 }
 
 void ApplicationPagerView::finishGesture(bool cancelled) {
     cancelLegacyGestureEnd();
     if (!isTrackingGesture_) return;
     isTrackingGesture_ = false;
-    if (const auto from = std::exchange(wheelBurstPage_, std::nullopt)) {
-        // Either axis of a wheel turns pages: down or right is the next one.
-        const double travel = gestureAxis_ == GestureAxis::horizontal ? accumulatedX_
-                              : gestureAxis_ == GestureAxis::vertical ? accumulatedY_
-                                                                      : 0;
-        std::int64_t page = *from;
-        if (!cancelled && travel != 0) page += travel < 0 ? 1 : -1;
-        animateToPage(std::clamp<std::int64_t>(page, 0, numberOfPages_ - 1));
-        return;
-    }
-    std::int64_t page = gestureStartPage_;
-    const double offset = gestureStartOffset_ + accumulatedX_;
-    if (!cancelled && gestureAxis_ == GestureAxis::horizontal &&
-        (std::abs(scrollVelocity_) > kFlickSpeed || std::abs(offset) > kTurnFraction * bounds().width()))
-        page += offset < 0 ? 1 : -1;
-    animateToPage(std::clamp<std::int64_t>(page, 0, numberOfPages_ - 1));
+    animateToPage(std::clamp<std::int64_t>(swipe_.finish(cancelled, bounds().width()), 0, numberOfPages_ - 1));
 }
 
 void ApplicationPagerView::scheduleLegacyGestureEnd() {
@@ -184,7 +139,7 @@ void ApplicationPagerView::cancelLegacyGestureEnd() {
 
 void ApplicationPagerView::animateToPage(std::int64_t p) {
     const double W = bounds().width();
-    const double from = displayedOffset_ - W * static_cast<double>(gestureStartPage_);
+    const double from = swipe_.shownTranslation(W);
     const double target = -static_cast<double>(p) * W;
     if (std::abs(target - from) <= 0.5) {
         finishPageAnimation(p);
@@ -192,7 +147,7 @@ void ApplicationPagerView::animateToPage(std::int64_t p) {
     }
     // The spring counts its velocity in whole distances a second.
     const double distance = target - from;
-    startPageAnimation(from, p, std::clamp(distance != 0 ? scrollVelocity_ / distance : 0.0, -2.0, 8.0));
+    startPageAnimation(from, p, std::clamp(distance != 0 ? swipe_.velocity() / distance : 0.0, -2.0, 8.0));
 }
 
 void ApplicationPagerView::startPageAnimation(double from, std::int64_t p, double initialVelocity) {
@@ -236,8 +191,7 @@ void ApplicationPagerView::finishPageAnimation(std::int64_t p) {
     animatedDestinationPageID_.reset();
     currentPage_ = std::clamp<std::int64_t>(p, 0, numberOfPages_ - 1);
     isAnimatingPage_ = false;
-    gestureAxis_ = GestureAxis::undetermined;
-    displayedOffset_ = gestureStartOffset_ = accumulatedX_ = accumulatedY_ = 0;
+    swipe_.settle();
     if (needsPageRebuild_ && !hasActiveItemDrag()) {
         // Pages may have come or gone while the strip moved: land on the destination's page.
         if (destinationID)
@@ -275,7 +229,7 @@ void ApplicationPagerView::stopPageAnimation() {
     positionGlassBackdrops();
     isTrackingGesture_ = false;
     isAnimatingPage_ = false;
-    gestureAxis_ = GestureAxis::undetermined;
+    swipe_.resetAxis();
 }
 
 }  // namespace vintrel

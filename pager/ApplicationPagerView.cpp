@@ -558,19 +558,17 @@ void ApplicationPagerView::mouseDragged(const ui::Event& event) {
         // A press on empty space pages by the mouse.
         if (!isPagePagingSuppressed_ && !isMousePaging_ && std::abs(dy) < std::abs(dx) && std::abs(dx) > kDragThreshold) {
             beginGesture(event.timestamp());
-            gestureAxis_ = GestureAxis::horizontal;
+            swipe_.lockHorizontal();
             isMousePaging_ = isTrackingGesture_;
         }
         if (!isMousePaging_) return;
         const double dt = event.timestamp() - lastMouseTimestamp_;
-        if (lastMouseLocation_ && dt > 0.001)
-            scrollVelocity_ = 0.35 * (point.x - lastMouseLocation_->x) / dt + 0.65 * scrollVelocity_;
+        if (lastMouseLocation_ && dt > 0.001) swipe_.smoothMouseVelocity((point.x - lastMouseLocation_->x) / dt);
         lastMouseLocation_ = point;
         lastMouseTimestamp_ = event.timestamp();
-        accumulatedX_ = dx;
-        renderSearchPage(dx >= 0 ? gestureStartPage_ - 1 : gestureStartPage_ + 1);
-        displayedOffset_ = rubberBandedOffset(gestureStartOffset_ + accumulatedX_);
-        setPagesTranslation(displayedOffset_ - bounds().width() * static_cast<double>(gestureStartPage_));
+        swipe_.setHorizontalTravel(dx);
+        renderSearchPage(swipe_.revealedPage());
+        setPagesTranslation(swipe_.follow(bounds().width(), numberOfPages_));
         return;
     }
     // The candidate stays through the drag, so the drag never turns into paging.

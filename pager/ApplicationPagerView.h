@@ -23,6 +23,7 @@
 #include "pager/EditModeChrome.h"
 #include "pager/GridDisplacementSchedule.h"
 #include "pager/NearPageRasters.h"
+#include "pager/PageSwipe.h"
 #include "pager/PagerHitRecord.h"
 #include "pager/TileRasterCache.h"
 #include "platform/foundation/MainQueue.h"
@@ -735,8 +736,6 @@ protected:
     void viewDidCreate() override;
 
 private:
-    enum class GestureAxis { undetermined, horizontal, vertical };
-
     void rebuildPages();
     void synchronizePagesView(double x);
     void updatePagesViewSize();
@@ -793,7 +792,6 @@ private:
     static HitRect shiftedBlockHit(const HitRect& hit, const GridPlacement& placement, const graphics::Rect& frame);
 
     void beginGesture(double timestamp);
-    double rubberBandedOffset(double offset) const;
     void finishGesture(bool cancelled);
     void scheduleLegacyGestureEnd();
     void cancelLegacyGestureEnd();
@@ -938,23 +936,15 @@ private:
     std::optional<std::uint64_t> applicationSelectionRevision_;
 
     // Paging
-    GestureAxis gestureAxis_ = GestureAxis::undetermined;
+    // The followed swipe's axis, travel and speed
+    PageSwipe swipe_;
     bool isTrackingGesture_ = false;
     bool isAnimatingPage_ = false;
     bool isPagePagingSuppressed_ = false;
     bool discardsCurrentScrollGesture_ = false;
     std::int64_t pageAnimationGeneration_ = 0;
     std::optional<PageID> animatedDestinationPageID_;
-    std::int64_t gestureStartPage_ = 0;
-    double gestureStartOffset_ = 0;
-    double accumulatedX_ = 0, accumulatedY_ = 0;
-    double displayedOffset_ = 0;
-    double scrollVelocity_ = 0;
-    double lastScrollTimestamp_ = 0;
     std::optional<foundation::MainQueue::Token> legacyGestureEnd_;
-    // While the followed gesture is a burst of a wheel without phases (a mouse): the page it
-    // turns from, by exactly one, when it ends.
-    std::optional<std::int64_t> wheelBurstPage_;
     std::shared_ptr<layers::AnimationDelegate> animationDelegate_;
 
     // Mouse
