@@ -5,6 +5,7 @@
 
 #include "catalog/ApplicationIconRaster.h"
 #include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/CompressedImages.h"
 #include "platform/graphics/IdenticalImages.h"
 
 namespace vintrel {
@@ -32,6 +33,12 @@ AppItem AppItem::make(foundation::FileUrl url, std::string name, std::optional<s
         item.iconContentBounds = bounds;
     }
     return item;
+}
+
+void AppItem::keepTileCompressedWhileUnused() {
+    if (!tileImage || graphics::CompressedImages::isKeptCompressed(*tileImage)) return;
+    tileImage = graphics::CompressedImages::keptCompressed(*tileImage);
+    cachedIconImage = ApplicationIconRaster::iconImage(*tileImage, iconContentBounds);
 }
 
 std::optional<double> AppItem::rasterScale() const {

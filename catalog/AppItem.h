@@ -34,6 +34,11 @@ struct AppItem {
 
     const ID& id() const { return url; }
 
+    // Keeps the tile, and the icon cut from it, compressed while unused: the pages show rasters
+    // of their own made from it, so an application's tile is read rarely, and thousands of them
+    // held inflated were most of what the launcher kept in memory.
+    void keepTileCompressedWhileUnused();
+
     // An item from its parts, with the icon bounds and crop derived from the tile: `bounds`
     // when given, else those measured on the tile. A null tile counts as none.
     static AppItem make(foundation::FileUrl url, std::string name, std::optional<std::string> bundleIdentifier,

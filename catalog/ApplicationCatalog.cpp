@@ -301,8 +301,10 @@ void renderPendingTiles(const ItemsAwaitingTiles& awaiting, foundation::Date at,
     const auto& toRender = awaiting.pending;
     auto render = [&](std::size_t i) {
         const AppItem& waiting = awaiting.items[i];
-        finished(i, AppItem::make(waiting.url, waiting.name, waiting.bundleIdentifier,
-                                  renderedTile(waiting.url, waiting.name, waiting.bundleIdentifier, awaiting.scale, at)));
+        AppItem item = AppItem::make(waiting.url, waiting.name, waiting.bundleIdentifier,
+                                     renderedTile(waiting.url, waiting.name, waiting.bundleIdentifier, awaiting.scale, at));
+        item.keepTileCompressedWhileUnused();
+        finished(i, std::move(item));
     };
     // Tiles are independent and each takes milliseconds, so a first scan of hundreds of
     // applications renders them side by side. Threads of our own, not the global queue: this

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/graphics/CompressedImages.h"
 #include "platform/graphics/ImagePrivate.h"
 
 namespace vintrel::graphics::IdenticalImages {
@@ -51,7 +52,9 @@ Pool& pool() {
 }  // namespace
 
 Image shared(const Image& image) {
-    if (image.isNull()) return image;
+    // A picture kept compressed is an application's own; hashing it would inflate it for
+    // nothing.
+    if (image.isNull() || CompressedImages::isKeptCompressed(image)) return image;
     const std::uint64_t key = contentHash(image) ^ (std::uint64_t(image.pixelWidth()) << 32) ^ std::uint64_t(image.pixelHeight());
     Pool& p = pool();
     const std::lock_guard lock(p.mutex);

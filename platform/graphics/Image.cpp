@@ -78,15 +78,69 @@ Image imageFromQImage(QImage image, double scale) {
     if (image.format() != nativeImageFormat) image = image.convertToFormat(nativeImageFormat);
     if (image.isNull()) return {};
     image.setDevicePixelRatio(1);
-    auto storage = std::make_shared<ImageStorage>();
-    storage->pixels = std::move(image);
-    return Image(std::move(storage), scale);
+    return Image(std::make_shared<ImageStorage>(std::move(image)), scale);
 }
 
-QImage qImageOf(const Image& image) { return image.isNull() ? QImage() : image.storage()->pixels; }
+QImage qImageOf(const Image& image) { return image.isNull() ? QImage() : image.storage()->pixels(); }
+
+std::shared_ptr<ImageStorage> ImageStorage::remade(QSize size, std::function<QImage()> remake,
+                                                   std::optional<bool> opaque) {
+    auto storage = std::make_shared<ImageStorage>();
+    storage->remade_ = std::make_unique<Remade>();
+    storage->remade_->size = size;
+    storage->remade_->remake = std::move(remake);
+    if (opaque) storage->setKnownOpacity(*opaque);
+    return storage;
+}
+
+std::shared_ptr<ImageStorage> ImageStorage::remadePart(const std::shared_ptr<const ImageStorage>& whole, QRect part) {
+    std::shared_ptr<const ImageStorage> source = whole;
+    if (whole->remade_ && whole->remade_->partOf) {
+        source = whole->remade_->partOf;
+        part.translate(whole->remade_->partOrigin);
+    }
+    // A part of an opaque whole is opaque; any other is scanned when asked. The first whole's
+    // opacity is known from when it was compressed.
+    const std::optional<bool> opaque = source->isOpaque() ? std::optional<bool>(true) : std::nullopt;
+    auto storage = remade(part.size(), [source, part] { return source->pixels().copy(part); }, opaque);
+    storage->remade_->partOf = source;
+    storage->remade_->partOrigin = part.topLeft();
+    return storage;
+}
+
+ImageStorage::~ImageStorage() {
+    if (remade_) detail::residentPixelsGone(this);
+}
+
+QImage ImageStorage::pixels() const {
+    if (!remade_) return pixels_;
+    QImage result;
+    {
+        const std::lock_guard lock(remade_->mutex);
+        if (pixels_.isNull()) {
+            pixels_ = remade_->remake();
+            if (pixels_.size() != remade_->size || pixels_.format() != nativeImageFormat) {
+                // Callers index rows and columns by the size they were told: never hand them
+                // fewer pixels, whatever went wrong in the remaking.
+                pixels_ = QImage(remade_->size, nativeImageFormat);
+                pixels_.fill(0);
+            }
+        }
+        result = pixels_;
+    }
+    detail::residentPixelsUsed(*this, std::size_t(result.sizeInBytes()));
+    return result;
+}
+
+void ImageStorage::dropRemadePixels() const {
+    if (!remade_) return;
+    const std::lock_guard lock(remade_->mutex);
+    pixels_ = QImage();
+}
 
 const QImage& ImageStorage::rgbaPixels() const {
     std::call_once(rgbaOnce_, [this] {
+        const QImage pixels = this->pixels();
         QImage rgba(pixels.size(), QImage::Format_RGBA8888_Premultiplied);
         if (rgba.isNull()) return;
         // QImage's accessors are calls into the library: asked once, not per pixel.
@@ -106,6 +160,7 @@ const QImage& ImageStorage::rgbaPixels() const {
 
 bool ImageStorage::isOpaque() const {
     std::call_once(opaqueOnce_, [this] {
+        const QImage pixels = this->pixels();
         bool opaque = !pixels.isNull();
         const int width = pixels.width(), height = pixels.height();
         for (int y = 0; y < height && opaque; ++y) {
@@ -136,8 +191,8 @@ Image Image::fromRGBA(int w, int h, const std::uint8_t* bytes, std::size_t bytes
 
 bool Image::isOpaque() const { return storage_ && storage_->isOpaque(); }
 
-int Image::pixelWidth() const { return storage_ ? storage_->pixels.width() : 0; }
-int Image::pixelHeight() const { return storage_ ? storage_->pixels.height() : 0; }
+int Image::pixelWidth() const { return storage_ ? storage_->size().width() : 0; }
+int Image::pixelHeight() const { return storage_ ? storage_->size().height() : 0; }
 Size Image::size() const { return {pixelWidth() / scale_, pixelHeight() / scale_}; }
 std::size_t Image::byteCount() const { return std::size_t(pixelWidth()) * std::size_t(pixelHeight()) * 4; }
 std::size_t Image::bytesPerRow() const { return storage_ ? std::size_t(storage_->rgbaPixels().bytesPerLine()) : 0; }
@@ -149,7 +204,7 @@ const std::uint8_t* Image::bytes() const {
 
 PremultipliedPixel Image::pixel(int x, int y) const {
     if (!storage_ || x < 0 || y < 0 || x >= pixelWidth() || y >= pixelHeight()) return {};
-    return nativePixelAt(storage_->pixels, x, y);
+    return nativePixelAt(storage_->pixels(), x, y);
 }
 
 Image Image::withScale(double scale) const {
@@ -177,15 +232,20 @@ Image Image::cropped(const Rect& pixelRect) const {
     if (!storage_) return {};
     const auto r = wholePixelsWithin(pixelRect, pixelWidth(), pixelHeight());
     if (!r) return {};
-    return imageFromQImage(storage_->pixels.copy(*r), scale_);
+    return imageFromQImage(storage_->pixels().copy(*r), scale_);
 }
 
 Image Image::croppedSharingPixels(const Rect& pixelRect) const {
     if (!storage_) return {};
     const auto r = wholePixelsWithin(pixelRect, pixelWidth(), pixelHeight());
     if (!r) return {};
-    const QImage& whole = storage_->pixels;
-    if (*r == whole.rect()) return *this;
+    if (*r == QRect(QPoint(0, 0), storage_->size())) return *this;
+    if (storage_->isRemade()) {
+        // The whole's buffer may be dropped at any time, so the part cannot read it: it is
+        // remade from the whole in its turn.
+        return Image(ImageStorage::remadePart(storage_, *r), scale_);
+    }
+    const QImage whole = storage_->pixels();
     const uchar* first = whole.constScanLine(r->y()) + std::size_t(r->x()) * 4;
     // The part reads the whole's buffer (read-only: QImage copies before any write) and holds
     // the whole's storage until it goes.
@@ -195,18 +255,17 @@ Image Image::croppedSharingPixels(const Rect& pixelRect) const {
         delete keepAlive;
         return cropped(pixelRect);
     }
-    auto storage = std::make_shared<ImageStorage>();
-    storage->pixels = std::move(part);
-    return Image(std::move(storage), scale_);
+    return Image(std::make_shared<ImageStorage>(std::move(part)), scale_);
 }
 
 Rect Image::visiblePixelBounds() const { return opaquePixelBounds(*this, 1); }
 
 Image Image::tinted(const Color& tint) const {
     if (!storage_) return {};
-    QImage result(storage_->pixels.size(), nativeImageFormat);
+    const QImage pixels = storage_->pixels();
+    QImage result(pixels.size(), nativeImageFormat);
     if (result.isNull()) return {};
-    tintAlpha(storage_->pixels, result, tint);
+    tintAlpha(pixels, result, tint);
     return imageFromQImage(std::move(result), scale_);
 }
 
@@ -221,16 +280,15 @@ Image Image::resizedWith(int w, int h, const detail::EnlargementOptions& options
     if (w == pixelWidth() && h == pixelHeight()) return *this;
     if (w >= pixelWidth() && h >= pixelHeight()) {
         bool opaque = false;
-        QImage enlarged = detail::smoothlyEnlarged(storage_->pixels, w, h, opaque, options);
+        QImage enlarged = detail::smoothlyEnlarged(storage_->pixels(), w, h, opaque, options);
         if (!enlarged.isNull()) {
-            auto storage = std::make_shared<ImageStorage>();
-            storage->pixels = std::move(enlarged);
+            auto storage = std::make_shared<ImageStorage>(std::move(enlarged));
             storage->setKnownOpacity(opaque);
             return Image(std::move(storage), scale_);
         }
         if (options.stop.stop_requested()) return {};
     }
-    return imageFromQImage(storage_->pixels.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), scale_);
+    return imageFromQImage(storage_->pixels().scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), scale_);
 }
 
 }  // namespace vintrel::graphics

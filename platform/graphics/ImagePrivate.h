@@ -3,7 +3,10 @@
 #include <QImage>
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
 
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Image.h"
@@ -16,8 +19,28 @@ constexpr QImage::Format nativeImageFormat = QImage::Format_ARGB32_Premultiplied
 
 // The pixels of an image, always in `nativeImageFormat`. Callers that scan bytes expect
 // R, G, B, A order, so that view is made on first request and kept (images are immutable).
-struct ImageStorage {
-    QImage pixels;
+// A storage made by CompressedImages::keptCompressed() holds its pixels compressed and
+// inflates them on demand; they stay among the recently used ones (the resident set, bounded
+// in bytes) until newer ones push them out. Copies handed out of pixels() outlive such a drop.
+struct ImageStorage : std::enable_shared_from_this<ImageStorage> {
+    ImageStorage() = default;
+    explicit ImageStorage(QImage image) : pixels_(std::move(image)) {}
+    // Pixels remade by `remake` whenever they are asked for and not resident; it must give the
+    // very same pixels, of `size`, each time, on any thread. `opaque` when already known.
+    static std::shared_ptr<ImageStorage> remade(QSize size, std::function<QImage()> remake, std::optional<bool> opaque);
+    // A part of a remade storage, remade from the whole it was first cut from (a part of a
+    // part reads the original whole, without inflating the part in between).
+    static std::shared_ptr<ImageStorage> remadePart(const std::shared_ptr<const ImageStorage>& whole, QRect part);
+    ~ImageStorage();
+    ImageStorage(const ImageStorage&) = delete;
+    ImageStorage& operator=(const ImageStorage&) = delete;
+
+    // The pixels, shared with the storage (read-only use).
+    QImage pixels() const;
+    QSize size() const { return remade_ ? remade_->size : pixels_.size(); }
+    bool isRemade() const { return remade_ != nullptr; }
+    // For the resident set: forgets pixels that can be remade.
+    void dropRemadePixels() const;
 
     const QImage& rgbaPixels() const;
     // Whether that copy has been made (it doubles what the image holds).
@@ -28,11 +51,27 @@ struct ImageStorage {
     void setKnownOpacity(bool opaque);
 
 private:
+    struct Remade {
+        QSize size;
+        std::function<QImage()> remake;
+        std::shared_ptr<const ImageStorage> partOf;  // the whole a part is remade from
+        QPoint partOrigin;
+        std::mutex mutex;  // guards pixels_ of a remade storage
+    };
+    mutable QImage pixels_;
+    std::unique_ptr<Remade> remade_;
     mutable std::once_flag rgbaOnce_;
     mutable QImage rgba_;
     mutable std::once_flag opaqueOnce_;
     mutable bool opaque_ = false;
 };
+
+namespace detail {
+// The resident set's side (CompressedImages.cpp): a remade storage's pixels were used, or the
+// storage goes.
+void residentPixelsUsed(const ImageStorage& storage, std::size_t bytes);
+void residentPixelsGone(const ImageStorage* storage);
+}  // namespace detail
 
 // A native pixel (0xAARRGGBB, premultiplied) split into its components.
 inline PremultipliedPixel premultipliedPixelOf(std::uint32_t argb) {

@@ -6,6 +6,8 @@
 #include "catalog/ApplicationIconRaster.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Font.h"
+#include "platform/graphics/IdenticalImages.h"
+#include "platform/graphics/CompressedImages.h"
 
 namespace vintrel {
 namespace {
@@ -72,6 +74,26 @@ TEST_F(AppItemTest, ApplicationsWithTheSameIconShareOneImage) {
     ASSERT_TRUE(different.tileImage && different.cachedIconImage);
     EXPECT_FALSE(different.tileImage->isSameImage(*mail.tileImage));
     EXPECT_FALSE(different.cachedIconImage->isSameImage(*mail.cachedIconImage));
+}
+
+// A tile kept compressed gives what the tile it was made from gives: its pixels, its icon and
+// the tiles composed from it, also once its inflated pixels were dropped.
+TEST_F(AppItemTest, ATileKeptCompressedGivesWhatItsTileGave) {
+    const AppItem plain = item();
+    AppItem kept = item();
+    kept.keepTileCompressedWhileUnused();
+    ASSERT_TRUE(kept.tileImage && kept.cachedIconImage);
+    EXPECT_TRUE(graphics::CompressedImages::isKeptCompressed(*kept.tileImage));
+    EXPECT_TRUE(graphics::CompressedImages::isKeptCompressed(*kept.cachedIconImage));
+    graphics::CompressedImages::setResidentLimit(0);
+    graphics::CompressedImages::setResidentLimit(graphics::CompressedImages::kDefaultResidentLimit);
+    EXPECT_EQ(kept.iconContentBounds, plain.iconContentBounds);
+    EXPECT_TRUE(graphics::IdenticalImages::samePixels(*kept.tileImage, *plain.tileImage));
+    EXPECT_TRUE(graphics::IdenticalImages::samePixels(*kept.cachedIconImage, *plain.cachedIconImage));
+    const auto composed = kept.titledTileImage(13, 6, 72, std::nullopt, true);
+    const auto reference = plain.titledTileImage(13, 6, 72, std::nullopt, true);
+    ASSERT_TRUE(composed && reference);
+    EXPECT_TRUE(graphics::IdenticalImages::samePixels(*composed, *reference));
 }
 
 TEST_F(AppItemTest, TitledTileWidensOnlyForWideCaptions) {

@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "catalog/ApplicationCatalog.h"
+#include "platform/graphics/CompressedImages.h"
+#include "platform/graphics/IdenticalImages.h"
 #include "catalog/CatalogTestSupport.h"
 #include "catalog/ApplicationIconRaster.h"
 #include "catalog/SystemIconAppearance.h"
@@ -297,6 +299,12 @@ TEST_F(ApplicationCatalogItemsTest, ItemsArriveBeforeTheirTilesAndTilesFollow) {
     EXPECT_FALSE(finished[0].second.isTilePending);
     EXPECT_FALSE(finished[0].second.tileImage->isSameImage(*waiting.tileImage));
     EXPECT_EQ(finished[0].second.name, "Other");
+    // Kept compressed while unused, it reads as the tile drawn afresh.
+    const graphics::Image& kept = *finished[0].second.tileImage;
+    EXPECT_TRUE(graphics::CompressedImages::isKeptCompressed(kept));
+    const auto fresh = ApplicationCatalog::renderedTile(waiting.url, waiting.name, waiting.bundleIdentifier, 2, foundation::Date(0));
+    ASSERT_TRUE(fresh);
+    EXPECT_TRUE(graphics::IdenticalImages::samePixels(kept, *fresh));
 
     // A rescan while the tile is still being drawn does not keep the placeholder for good.
     const auto again = ApplicationCatalog::itemsAwaitingTiles(descriptors, awaiting.items, {}, 2.0);

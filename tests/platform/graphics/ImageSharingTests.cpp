@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
+#include <thread>
+#include <vector>
+
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/IdenticalImages.h"
 #include "platform/graphics/ImagePrivate.h"
 #include "platform/graphics/PixelBounds.h"
+#include "platform/graphics/CompressedImages.h"
 
 using namespace vintrel::graphics;
 
@@ -99,4 +105,115 @@ TEST(ImageSharing, MeasuringCostingAndSharingKeepThePixelsOnce) {
     // Byte access is what makes it.
     ASSERT_NE(image.bytes(), nullptr);
     EXPECT_TRUE(image.storage()->hasRgbaPixels());
+}
+
+namespace {
+
+// Sets the resident bound for one test and puts the default back after it.
+struct ResidentLimit {
+    explicit ResidentLimit(std::size_t bytes) { CompressedImages::setResidentLimit(bytes); }
+    ~ResidentLimit() { CompressedImages::setResidentLimit(CompressedImages::kDefaultResidentLimit); }
+};
+
+// A picture of its own for each seed, with transparent and translucent parts.
+Image seeded(int seed, int width = 37, int height = 23) {
+    BitmapContext context(width, height, 2, BitmapContext::Orientation::topDown);
+    context.painter().fill(Rect(1, 1, 6 + seed % 5, 4), Color::sRGB(0.1 * (seed % 10), 0.5, 1.0, 0.6));
+    context.painter().fill(Rect(10, 3 + seed % 4, 5, 5), Color::sRGB(1, 0.2, 0.02 * seed, 1));
+    return context.makeImage();
+}
+
+void expectSamePixels(const Image& actual, const Image& expected) {
+    ASSERT_EQ(actual.pixelWidth(), expected.pixelWidth());
+    ASSERT_EQ(actual.pixelHeight(), expected.pixelHeight());
+    EXPECT_EQ(actual.scale(), expected.scale());
+    EXPECT_TRUE(IdenticalImages::samePixels(actual, expected));
+}
+
+}  // namespace
+
+// A picture kept compressed reads as the original, whether its pixels are inflated or were
+// dropped and made again, and so do the parts cut from it sharing its pixels; bytes() and
+// drawing it see the same.
+TEST(ImageSharing, APictureKeptCompressedReadsAsTheOriginalBeforeAndAfterItsPixelsAreDropped) {
+    ResidentLimit bound(CompressedImages::kDefaultResidentLimit);
+    const Image original = seeded(3);
+    const Image kept = CompressedImages::keptCompressed(original);
+    ASSERT_TRUE(CompressedImages::isKeptCompressed(kept));
+    EXPECT_FALSE(CompressedImages::isKeptCompressed(original));
+    EXPECT_TRUE(CompressedImages::keptCompressed(kept).isSameImage(kept));
+    const Rect area(8, 2, 14, 9);
+    const Image part = kept.croppedSharingPixels(area);
+    EXPECT_TRUE(CompressedImages::isKeptCompressed(part));
+    for (const bool dropped : {false, true}) {
+        SCOPED_TRACE(dropped ? "dropped" : "inflated");
+        if (dropped) {
+            CompressedImages::setResidentLimit(0);
+            CompressedImages::setResidentLimit(CompressedImages::kDefaultResidentLimit);
+            EXPECT_EQ(CompressedImages::residentCount(), 0u);
+        }
+        expectSamePixels(kept, original);
+        expectSamePixels(part, original.cropped(area));
+        EXPECT_EQ(kept.visiblePixelBounds(), original.visiblePixelBounds());
+        EXPECT_EQ(kept.isOpaque(), original.isOpaque());
+        BitmapContext drawn(20, 12, 2, BitmapContext::Orientation::topDown), reference(20, 12, 2, BitmapContext::Orientation::topDown);
+        drawn.painter().drawImage(kept, Rect(0, 0, 20, 12));
+        reference.painter().drawImage(original, Rect(0, 0, 20, 12));
+        EXPECT_TRUE(IdenticalImages::samePixels(drawn.makeImage(), reference.makeImage()));
+    }
+    for (int y = 0; y < kept.pixelHeight(); ++y)
+        ASSERT_EQ(0, std::memcmp(kept.bytes() + std::size_t(y) * kept.bytesPerRow(),
+                                 original.bytes() + std::size_t(y) * original.bytesPerRow(), std::size_t(kept.pixelWidth()) * 4));
+}
+
+// However many pictures are used, the inflated ones never take more than the bound: the least
+// recently used go first and come back the same when used again. A copy of pixels taken
+// before the drop stays readable.
+TEST(ImageSharing, InflatedPicturesNeverExceedTheirBound) {
+    const std::size_t oneImage = seeded(0).byteCount();
+    ResidentLimit bound(3 * oneImage);
+    std::vector<Image> originals, kept;
+    for (int seed = 0; seed < 10; ++seed) {
+        originals.push_back(seeded(seed));
+        kept.push_back(CompressedImages::keptCompressed(originals.back()));
+    }
+    const QImage heldPixels = qImageOf(kept[0]);
+    for (int round = 0; round < 2; ++round)
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            ASSERT_EQ(kept[i].pixel(12, 7), originals[i].pixel(12, 7)) << i;
+            EXPECT_LE(CompressedImages::residentBytes(), 3 * oneImage);
+            EXPECT_LE(CompressedImages::residentCount(), 3u);
+        }
+    // The most recently used stay: reading the last one again inflates nothing.
+    const std::size_t before = CompressedImages::residentBytes();
+    EXPECT_EQ(kept.back().pixel(1, 1), originals.back().pixel(1, 1));
+    EXPECT_EQ(CompressedImages::residentBytes(), before);
+    expectSamePixels(imageFromQImage(heldPixels, 2), originals[0]);
+    // A picture that goes takes its inflated pixels out of the count.
+    kept.clear();
+    EXPECT_EQ(CompressedImages::residentBytes(), 0u);
+}
+
+// Threads reading pictures whose pixels other threads drop all the while read the right ones.
+TEST(ImageSharing, PicturesKeptCompressedReadRightFromManyThreads) {
+    std::vector<Image> originals, kept;
+    for (int seed = 0; seed < 8; ++seed) {
+        originals.push_back(seeded(seed, 64, 48));
+        kept.push_back(CompressedImages::keptCompressed(originals.back()));
+    }
+    ResidentLimit bound(2 * originals[0].byteCount());
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int n = 0; n < 300; ++n) {
+                const std::size_t i = std::size_t(n * 3 + t) % kept.size();
+                const Image part = kept[i].croppedSharingPixels(Rect(10, 3, 8, 8));
+                if (kept[i].pixel(12, 5) != originals[i].pixel(12, 5) || part.pixel(2, 2) != originals[i].pixel(12, 5))
+                    ++wrong;
+            }
+        });
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_LE(CompressedImages::residentBytes(), 2 * originals[0].byteCount());
 }
