@@ -127,7 +127,7 @@ void BlockApplicationDragContext::setExpandedContentReady(bool ready) {
         return;
     }
     if (isDragging_.value() && !isExtracting_.value())
-        for (const auto& slot : slotViews()) updatePreviewVisual(*slot, true);
+        updatePreviewVisuals(true);
     if (auto completion = std::exchange(expandedContentCompletion, nullptr)) completion();
 }
 

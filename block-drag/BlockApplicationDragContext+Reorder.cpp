@@ -82,10 +82,16 @@ void BlockApplicationDragContext::updatePreview(const GridPoint& origin, bool an
     previewTargetOrigin_ = preview->draggedOrigin;
     previewApplications_ = std::move(preview->applications);
     if (!expandedContentIsReady_) return;
-    for (const auto& slot : slotViews()) updatePreviewVisual(*slot, animated);
+    updatePreviewVisuals(animated);
 }
 
-void BlockApplicationDragContext::updatePreviewVisual(BlockApplicationSlotView& slot, bool animated) {
+void BlockApplicationDragContext::updatePreviewVisuals(bool animated) {
+    const auto slots = slotViews();
+    for (const auto& slot : slots) updatePreviewVisual(*slot, animated, slots);
+}
+
+void BlockApplicationDragContext::updatePreviewVisual(BlockApplicationSlotView& slot, bool animated,
+                                                      const std::vector<std::shared_ptr<BlockApplicationSlotView>>& slots) {
     graphics::Size offset;
     const auto& application = slot.application();
     const bool rests = !isDragging_.value() || isExtracting_.value() || !application ||
@@ -97,8 +103,8 @@ void BlockApplicationDragContext::updatePreviewVisual(BlockApplicationSlotView& 
         });
         const auto window = slot.window();
         if (previewed != list.end() && previewed->placement.origin != slot.origin && window) {
-            for (const auto& other : slotsInWindow(window)) {
-                if (other->origin != previewed->placement.origin) continue;
+            for (const auto& other : slots) {
+                if (other->window() != window || other->origin != previewed->placement.origin) continue;
                 const Point there = slot.convertPointFrom(other->bounds().center(), other.get());
                 const Point here = slot.bounds().center();
                 offset = {there.x - here.x, there.y - here.y};
@@ -107,13 +113,6 @@ void BlockApplicationDragContext::updatePreviewVisual(BlockApplicationSlotView& 
         }
     }
     slot.setPreviewOffset(offset, animated);
-}
-
-std::vector<std::shared_ptr<BlockApplicationSlotView>> BlockApplicationDragContext::slotsInWindow(
-    const std::shared_ptr<ui::Window>& window) {
-    auto slots = slotViews();
-    std::erase_if(slots, [&](const auto& slot) { return slot->window() != window; });
-    return slots;
 }
 
 bool BlockApplicationDragContext::isSlotDisplaced(const BlockApplicationSlotView& slot) const {
@@ -143,7 +142,7 @@ void BlockApplicationDragContext::restorePreview(bool animated) {
         snapBack();
         return;
     }
-    for (const auto& slot : slotViews()) updatePreviewVisual(*slot, animated);
+    updatePreviewVisuals(animated);
 }
 
 void BlockApplicationDragContext::snapBack() {

@@ -53,7 +53,7 @@ void BlockApplicationDragContext::registerSlot(const std::shared_ptr<BlockApplic
 void BlockApplicationDragContext::refreshMountedPreview() {
     // Preview offsets exist only while a drag reorders the block.
     if (!isDragging().value() || isExtracting().value() || !expandedContentIsReady_) return;
-    for (const auto& slot : slotViews()) updatePreviewVisual(*slot, true);
+    updatePreviewVisuals(true);
 }
 
 bool BlockApplicationDragContext::hidesApplication(const PlacementID& placementID) const {

@@ -82,8 +82,8 @@ public:
     void updatePreview(const GridPoint& origin, bool animated);
     // Puts every application back into its own cell.
     void restorePreview(bool animated);
-    // Slides one cell's artwork to where the preview puts its application.
-    void updatePreviewVisual(BlockApplicationSlotView& slot, bool animated);
+    // Slides every cell's artwork to where the preview puts its application.
+    void updatePreviewVisuals(bool animated);
 
     // ---- Hand-over and ending
     void setExtracting(bool extracting);
@@ -133,7 +133,10 @@ private:
     BlockApplicationDragContext() = default;
     bool isSlotDisplaced(const BlockApplicationSlotView& slot) const;
     void snapBack();
-    std::vector<std::shared_ptr<BlockApplicationSlotView>> slotsInWindow(const std::shared_ptr<ui::Window>& window);
+    // One cell's slide; the live cells are gathered once by the caller, not once a cell, since
+    // the cell the preview sends `slot` to is found among them.
+    void updatePreviewVisual(BlockApplicationSlotView& slot, bool animated,
+                             const std::vector<std::shared_ptr<BlockApplicationSlotView>>& slots);
 
     std::optional<PlacementID> sourcePlacementID_;
     bool sourceIsAutomatic_ = false;

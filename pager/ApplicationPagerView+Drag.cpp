@@ -128,6 +128,7 @@ void ApplicationPagerView::clearBlockDragState(bool keepingLayout) {
 }
 
 void ApplicationPagerView::clearIncomingApplicationDrag(bool keepingLayout) {
+    preparedDropTransition_.reset();
     if (!incomingApplicationDrag_) return;
     cancelPendingGridDisplacement();
     clearApplicationMergePreview(false);

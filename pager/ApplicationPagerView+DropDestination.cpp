@@ -104,12 +104,16 @@ ui::DragOperation ApplicationPagerView::draggingEntered(ui::DraggingInfo& info) 
     if (snapshot_.signature.document.initialSetupBlockID) return ui::DragOperations::none;
     const auto payload = incomingPayload(info);
     if (!payload) return ui::DragOperations::none;
-    if (!incomingApplicationDrag_ || incomingApplicationDrag_->payload != *payload) {
+    return enterIncomingDrag(info, *payload);
+}
+
+ui::DragOperation ApplicationPagerView::enterIncomingDrag(ui::DraggingInfo& info, const ApplicationDragPayload& payload) {
+    if (!incomingApplicationDrag_ || incomingApplicationDrag_->payload != payload) {
         const auto source = info.draggingSource();
-        beginIncomingApplicationDrag(*payload, std::dynamic_pointer_cast<ExpandedApplicationDragSource>(source),
+        beginIncomingApplicationDrag(payload, std::dynamic_pointer_cast<ExpandedApplicationDragSource>(source),
                                      std::dynamic_pointer_cast<ApplicationPagerView>(source));
     }
-    return retargetIncomingDrag(info, *payload);
+    return retargetIncomingDrag(info, payload);
 }
 
 ui::DragOperation ApplicationPagerView::draggingUpdated(ui::DraggingInfo& info) {
@@ -118,7 +122,11 @@ ui::DragOperation ApplicationPagerView::draggingUpdated(ui::DraggingInfo& info) 
         clearIncomingApplicationDrag(false);
         return ui::DragOperations::none;
     }
-    if (!incomingApplicationDrag_) return draggingEntered(info);
+    // A drag the pages were not yet following enters now, with the payload already read.
+    if (!incomingApplicationDrag_) {
+        if (snapshot_.signature.document.initialSetupBlockID) return ui::DragOperations::none;
+        return enterIncomingDrag(info, *payload);
+    }
     return retargetIncomingDrag(info, *payload);
 }
 
@@ -138,10 +146,13 @@ bool ApplicationPagerView::isSettlingNativeDrop(int sequenceNumber) const {
 void ApplicationPagerView::draggingExited(ui::DraggingInfo&) { clearIncomingApplicationDrag(false); }
 
 bool ApplicationPagerView::prepareForDragOperation(ui::DraggingInfo& info) {
+    preparedDropTransition_.reset();
     if (!incomingPayload(info)) return false;
     updateIncomingApplicationDrag(convertPointFrom(info.draggingLocation(), nullptr));
     if (!incomingApplicationDrag_ || !incomingApplicationDrag_->destination) return false;
-    if (makeIncomingDropTransition(info, *incomingApplicationDrag_->destination)) {
+    const ApplicationDropDestination& destination = *incomingApplicationDrag_->destination;
+    if (auto transition = makeIncomingDropTransition(info, destination)) {
+        preparedDropTransition_ = PreparedDropTransition{incomingApplicationDrag_->payload, destination, std::move(*transition)};
         const auto source = info.draggingSource();
         const auto sourcePager = std::dynamic_pointer_cast<ApplicationPagerView>(source);
         // Those two land with a scene of their own.
@@ -153,6 +164,7 @@ bool ApplicationPagerView::prepareForDragOperation(ui::DraggingInfo& info) {
 }
 
 bool ApplicationPagerView::performDragOperation(ui::DraggingInfo& info) {
+    const auto prepared = std::exchange(preparedDropTransition_, std::nullopt);
     const auto payload = incomingPayload(info);
     if (!payload || !incomingApplicationDrag_ || incomingApplicationDrag_->payload != *payload) {
         clearIncomingApplicationDrag(false);
@@ -165,7 +177,10 @@ bool ApplicationPagerView::performDragOperation(ui::DraggingInfo& info) {
         return false;
     }
     const ApplicationDropDestination destination = *incomingApplicationDrag_->destination;
-    std::optional<IncomingDropTransition> transition = makeIncomingDropTransition(info, destination);
+    std::optional<IncomingDropTransition> transition =
+        prepared && prepared->payload == *payload && prepared->destination == destination
+            ? std::optional<IncomingDropTransition>(prepared->transition)
+            : makeIncomingDropTransition(info, destination);
     const auto mergeLanding = incomingMergeLanding();
     const int sequence = info.draggingSequenceNumber();
     if (transition) dropSettlements_->beginNativeDrop(sequence);
@@ -185,28 +200,12 @@ bool ApplicationPagerView::performDragOperation(ui::DraggingInfo& info) {
         restoreCompactBlockSourcePreview(false);
         return false;
     }
-    adoptCommittedSnapshot(*payload);
-    std::optional<IncomingDropTransition> landing = transition;
-    if (mergeLanding)
-        if (const auto staged = stageApplicationMergeLanding(*mergeLanding)) {
-            IncomingDropTransition merged = transition ? *transition : IncomingDropTransition{};
-            if (!transition) merged.image = graphics::Image();
-            merged.targetFrame = staged->targetFrame;
-            merged.artwork = staged->artwork;
-            landing = std::move(merged);
-        }
-    recordBlockApplicationLanding(payload->applicationID, destination);
-
     const auto source = info.draggingSource();
     const auto sourceCell = std::dynamic_pointer_cast<ExpandedApplicationDragSource>(source);
     const auto sourcePager = std::dynamic_pointer_cast<ApplicationPagerView>(source);
-    if (sourceCell)
-        if (auto context = sourceCell->dragContext()) context->setDashboardDropCommitted(true);
-    needsPageRebuild_ = true;
+    const auto landing = commitIncomingDrop(*payload, destination, transition, mergeLanding, sourceCell.get());
     if (sourcePager && sourcePager->activeExternalApplicationDragPayload() == payload)
         sourcePager->setExternalApplicationDropCommitted(true);
-    if (const auto id = payload->source ? payload->source->placementID() : std::nullopt)
-        pendingRemovalRevealPlacementIDs_.insert(*id);
 
     if (const auto w = window(); landing && w)
         landIncomingDrop(info, *payload, destination, *landing, {sourceCell, sourcePager, *w, sequence});
@@ -215,6 +214,26 @@ bool ApplicationPagerView::performDragOperation(ui::DraggingInfo& info) {
     restoreCompactBlockSourcePreview(true);
     if (!transition && !isAnimatingPage_) rebuildPages();
     return true;
+}
+
+std::optional<ApplicationPagerView::IncomingDropTransition> ApplicationPagerView::commitIncomingDrop(
+    const ApplicationDragPayload& payload, const ApplicationDropDestination& destination,
+    std::optional<IncomingDropTransition> transition, const std::optional<MergeLandingRequest>& mergeLanding,
+    ExpandedApplicationDragSource* sourceCell) {
+    adoptCommittedSnapshot(payload);
+    if (mergeLanding)
+        if (const auto staged = stageApplicationMergeLanding(*mergeLanding)) {
+            if (!transition) transition.emplace();
+            transition->targetFrame = staged->targetFrame;
+            transition->artwork = staged->artwork;
+        }
+    recordBlockApplicationLanding(payload.applicationID, destination);
+    if (sourceCell)
+        if (auto context = sourceCell->dragContext()) context->setDashboardDropCommitted(true);
+    needsPageRebuild_ = true;
+    if (const auto id = payload.source ? payload.source->placementID() : std::nullopt)
+        pendingRemovalRevealPlacementIDs_.insert(*id);
+    return transition;
 }
 
 void ApplicationPagerView::landIncomingDrop(ui::DraggingInfo& info, const ApplicationDragPayload& payload,

@@ -8,6 +8,7 @@
 #include "pager/ApplicationPagerView.h"
 #include "pager/BlockDrag.h"
 #include "pager/DropTargetGeometry.h"
+#include "pager/PagerSnapshotLookup.h"
 #include "platform/layers/Transaction.h"
 #include "platform/ui/GlassEffectView.h"
 #include "platform/ui/Window.h"
@@ -71,15 +72,7 @@ std::optional<std::int64_t> ApplicationPagerView::compactBlockInsertionIndex(con
                                                                              const ApplicationDragPayload& payload, Point point,
                                                                              std::optional<Point> draggedCenter) const {
     if (hit.action.kind() != Action::Case::openBlock || !hit.action.blockID()) return std::nullopt;
-    const DashboardBlockSnapshot* block = nullptr;
-    for (const auto& page : snapshot_.pages) {
-        for (const auto& item : page.items)
-            if (const auto* b = item.content.blockValue(); b && b->record.id == *hit.action.blockID()) {
-                block = b;
-                break;
-            }
-        if (block) break;
-    }
+    const DashboardBlockSnapshot* block = findBlock(snapshot_, *hit.action.blockID());
     if (!block || block->record.kind == BlockKinds::standardGroup || hit.blockApplicationTargets.empty())
         return std::nullopt;
     const auto source = payload.source ? payload.source->placementID() : std::nullopt;

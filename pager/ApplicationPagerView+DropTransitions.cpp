@@ -6,6 +6,7 @@
 #include "pager/ApplicationDraggingArtwork.h"
 #include "pager/ApplicationPagerView.h"
 #include "pager/BlockDrag.h"
+#include "pager/BlockResizePreviewGeometry.h"
 #include "pager/ExpandedApplicationDragSource.h"
 #include "platform/system/WorkspaceIcons.h"
 #include "platform/ui/Window.h"
@@ -17,10 +18,6 @@ using graphics::Size;
 
 namespace {
 
-// Tile units (a tile is 112 × 126 with a 28-unit caption band).
-constexpr double kTileHeight = 126;
-constexpr double kCaptionBandHeight = 28;
-
 // The workspace's icon of the application's file, only the representation that serves a
 // picture of `size` points; a null image when the workspace has none.
 graphics::Image workspaceIcon(const AppItem& application, Size size, double displayScale) {
@@ -31,11 +28,12 @@ graphics::Image workspaceIcon(const AppItem& application, Size size, double disp
 // The tile redrawn the way the page draws it with the document's settings; none without a tile.
 std::optional<graphics::Image> droppedTileImage(const AppItem& application, const DashboardSettings& settings) {
     if (!application.tileImage) return std::nullopt;
-    const double available = settings.hidesApplicationTitles
-                                 ? kTileHeight
-                                 : kTileHeight - kCaptionBandHeight - settings.tileIconTitleSpacing;
-    const double inset = settings.tileContentInset > 0 ? 2 * settings.tileContentInset : 0;
-    const double iconSize = settings.applicationIconScale * std::max(1.0, available - inset) / 100;
+    BlockResizePreviewGeometry::TileIconMetrics metrics;
+    metrics.tileContentInset = settings.tileContentInset;
+    metrics.tileIconTitleSpacing = settings.tileIconTitleSpacing;
+    metrics.applicationIconScale = settings.applicationIconScale;
+    metrics.hidesApplicationTitles = settings.hidesApplicationTitles;
+    const double iconSize = BlockResizePreviewGeometry::tileLayout(metrics).iconSize;
     if (settings.hidesApplicationTitles) return ApplicationIconRaster::withoutTitle(*application.tileImage, iconSize);
     return application.titledTileImage(settings.applicationTitleFontSize, settings.tileIconTitleSpacing, iconSize,
                                        std::nullopt, true);

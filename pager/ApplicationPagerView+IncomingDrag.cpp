@@ -285,17 +285,7 @@ bool ApplicationPagerView::performExpandedBlockApplicationDrop(const std::shared
         finishDropSettlement();
         return false;
     }
-    adoptCommittedSnapshot(payload);
-    if (mergeLanding)
-        if (const auto staged = stageApplicationMergeLanding(*mergeLanding)) {
-            transition->targetFrame = staged->targetFrame;
-            transition->artwork = staged->artwork;
-        }
-    recordBlockApplicationLanding(payload.applicationID, destination);
-    if (auto context = cell->dragContext()) context->setDashboardDropCommitted(true);
-    needsPageRebuild_ = true;
-    if (const auto id = payload.source ? payload.source->placementID() : std::nullopt)
-        pendingRemovalRevealPlacementIDs_.insert(*id);
+    transition = commitIncomingDrop(payload, destination, std::move(transition), mergeLanding, cell.get());
 
     bool landing = false;
     if (cell->isDragging() && !cell->isSettling() && cell->dragScene()) {

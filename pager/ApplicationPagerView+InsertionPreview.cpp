@@ -10,6 +10,7 @@
 #include "pager/BlockDrag.h"
 #include "pager/DashboardRemovalButton.h"
 #include "pager/DropTargetGeometry.h"
+#include "pager/PagerSnapshotLookup.h"
 #include "platform/layers/BasicAnimation.h"
 #include "platform/layers/Transaction.h"
 #include "platform/ui/GlassEffectView.h"
@@ -33,13 +34,6 @@ bool nearlySame(const Rect& a, const Rect& b) {
     constexpr double e = 0.00001;
     return std::abs(a.minX() - b.minX()) <= e && std::abs(a.minY() - b.minY()) <= e &&
            std::abs(a.width() - b.width()) <= e && std::abs(a.height() - b.height()) <= e;
-}
-
-const DashboardBlockSnapshot* findBlock(const DashboardRenderSnapshot& snapshot, const BlockID& id) {
-    for (const auto& page : snapshot.pages)
-        for (const auto& item : page.items)
-            if (const auto* block = item.content.blockValue(); block && block->record.id == id) return block;
-    return nullptr;
 }
 }  // namespace
 

@@ -513,6 +513,24 @@ public:
     std::optional<IncomingDropTransition> makeIncomingDropTransition(const AppItem& application,
                                                                      std::optional<graphics::Size> sourceSize,
                                                                      const ApplicationDropDestination& destination);
+    // The steps every accepted drop of an arriving application takes, wherever it was released:
+    // the committed snapshot adopted, a staged merge landing taking the place of `transition`
+    // (made when there was none), the block landing recorded, the source cell told, and the
+    // pages marked for a rebuild that shows the moved item at its new place without a glide.
+    // Answers where the application lands.
+    std::optional<IncomingDropTransition> commitIncomingDrop(const ApplicationDragPayload& payload,
+                                                             const ApplicationDropDestination& destination,
+                                                             std::optional<IncomingDropTransition> transition,
+                                                             const std::optional<MergeLandingRequest>& mergeLanding,
+                                                             ExpandedApplicationDragSource* sourceCell);
+    // The transition prepareForDragOperation made, for the perform that follows it at once
+    // with the same payload and destination; any other drop builds its own.
+    struct PreparedDropTransition {
+        ApplicationDragPayload payload;
+        ApplicationDropDestination destination;
+        IncomingDropTransition transition;
+    };
+    std::optional<PreparedDropTransition> preparedDropTransition_;
     // The drag's first item takes the transition: its artwork when it has an icon (kept live
     // by the source cell's own artwork state when there is one), else its image at the target.
     void configureNativeDropTransition(const IncomingDropTransition& transition, ui::DraggingInfo& info);
@@ -1000,6 +1018,8 @@ private:
     std::optional<MergeLandingRequest> incomingMergeLanding() const;
     // After an accepted drop: the committed snapshot, with a block the move emptied tracked.
     void adoptCommittedSnapshot(const ApplicationDragPayload& payload);
+    // Follows an arriving drag whose payload was read: begun when new, then re-targeted.
+    ui::DragOperation enterIncomingDrag(ui::DraggingInfo& info, const ApplicationDragPayload& payload);
     ui::DragOperation retargetIncomingDrag(ui::DraggingInfo& info, const ApplicationDragPayload& payload);
     struct IncomingDropSources {
         std::shared_ptr<ExpandedApplicationDragSource> cell;

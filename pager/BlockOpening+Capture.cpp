@@ -7,6 +7,7 @@
 #include "blocks/BlockTextRaster.h"
 #include "catalog/ApplicationIconRaster.h"
 #include "pager/BlockOpening.h"
+#include "pager/PagerSnapshotLookup.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/TextLine.h"
 #include "platform/foundation/MainQueue.h"
@@ -31,13 +32,6 @@ constexpr std::string_view kSettingsKind = "builtin.settings";
 bool isUsable(const Rect& rect) {
     return !rect.isNull() && rect != Rect::infinite() && std::isfinite(rect.origin.x) && std::isfinite(rect.origin.y) &&
            std::isfinite(rect.size.width) && std::isfinite(rect.size.height);
-}
-
-const DashboardBlockSnapshot* findBlock(const DashboardRenderSnapshot& snapshot, const BlockID& id) {
-    for (const auto& page : snapshot.pages)
-        for (const auto& item : page.items)
-            if (const auto* block = item.content.blockValue(); block && block->id() == id) return block;
-    return nullptr;
 }
 
 // Where the icon sits in the tile with the expanded grid's spacing, inset and icon scale.
