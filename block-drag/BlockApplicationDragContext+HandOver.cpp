@@ -37,7 +37,7 @@ void BlockApplicationDragContext::returnToBlock(const graphics::Rect&) {
     // while the picture is still flying home.
     layers::ScopedTransaction transaction(true);
     pager->clearIncomingApplicationDrag(false);
-    pager->restoreCompactBlockSourcePreview(false);
+    pager->dropPreviews().restoreExtraction(false);
 }
 
 }  // namespace vintrel

@@ -115,8 +115,8 @@ void ApplicationPagerView::clearBlockDragState(bool keepingLayout) {
     cancelPendingGridDisplacement();
     // A merge landing has taken the merge glass over; anything else shown goes.
     clearApplicationMergePreview(false);
-    restoreCompactBlockDropPreview(keepingLayout, false);
-    restoreCompactBlockSourcePreview(keepingLayout);
+    dropPreviews_->restoreInsertion(keepingLayout, false);
+    dropPreviews_->restoreExtraction(keepingLayout);
     {
         layers::ScopedTransaction transaction(true);
         endDragPreview(keepingLayout);
@@ -132,7 +132,7 @@ void ApplicationPagerView::clearIncomingApplicationDrag(bool keepingLayout) {
     if (!incomingApplicationDrag_) return;
     cancelPendingGridDisplacement();
     clearApplicationMergePreview(false);
-    restoreCompactBlockDropPreview(keepingLayout, false);
+    dropPreviews_->restoreInsertion(keepingLayout, false);
     layers::ScopedTransaction transaction(true);
     endDragPreview(keepingLayout);
     incomingApplicationDrag_.reset();

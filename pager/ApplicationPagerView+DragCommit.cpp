@@ -180,7 +180,7 @@ ApplicationPagerView::DropLanding ApplicationPagerView::commitBlockInsertion(con
                              0.32 * from.width(), 0.32 * from.height()),
                         0, false};
     const ApplicationDragPayload asPlaced{payload.applicationID, ApplicationDragSource::placement(dragged)};
-    if (const auto rendering = compactBlockPreviewRenderer(blockID, asPlaced, dragged, index, block.rect)) {
+    if (const auto rendering = dropPreviews_->insertionRendering(blockID, asPlaced, dragged, index, block.rect)) {
         const auto& targets = rendering->applicationTargets;
         const auto mine = std::find_if(targets.begin(), targets.end(), [&](const CompactBlockApplicationTarget& t) {
             return t.application.placement.id == dragged;
@@ -188,8 +188,8 @@ ApplicationPagerView::DropLanding ApplicationPagerView::commitBlockInsertion(con
         if (mine != targets.end()) landing = {mine->rect, 1, false, ApplicationDropArtwork::compact(*mine, displayScale())};
     }
     if (state.isValid)
-        if (const auto rendering = compactBlockPreviewRenderer(blockID, payload, dragged, index, block.rect))
-            animateCompactBlockApplications(block, *rendering, false);
+        if (const auto rendering = dropPreviews_->insertionRendering(blockID, payload, dragged, index, block.rect))
+            dropPreviews_->animateApplications(block, *rendering, false);
     if (!blockDragState_) return {};
     const DashboardDocument before = snapshot_.signature.document;
     const auto destination = ApplicationDropDestination::blockInsertion(blockID, index);

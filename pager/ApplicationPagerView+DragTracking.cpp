@@ -114,7 +114,7 @@ void ApplicationPagerView::beginBlockDrag(std::unique_ptr<BlockDragCandidate> ca
         const auto& started = blockDragState_->candidate;
         if (started.sourceBlockID && payload &&
             (!payload->source || payload->source->kind() == ApplicationDragSource::Case::placement))
-            previewCompactBlockExtraction(*started.sourceBlockID, started.hit.placement.id);
+            dropPreviews_->previewExtraction(*started.sourceBlockID, started.hit.placement.id);
         dockDragTargetScale_ = payload ? dockTargetScale(blockDragState_->candidate) : 1;
         isEdgePagingArmed_ = true;
         activeDragEdge_.reset();
@@ -154,7 +154,7 @@ void ApplicationPagerView::updateBlockDrag(Point p) {
 
     if (!bounds().contains(p)) {
         clearApplicationMergePreview(false);
-        restoreCompactBlockDropPreview(false, false);
+        dropPreviews_->restoreInsertion(false, false);
         cancelPendingGridDisplacement();
         if (dragPreviewPages_ || !dragAdditionalPageIDs_.empty()) {
             dragPreviewPages_.reset();
@@ -182,7 +182,7 @@ void ApplicationPagerView::updateBlockDrag(Point p) {
     if (!cell) return;
     if (isApplication && targetBlockOrMerge(p, draggedCenter, *proposed, *cell)) return;
     clearApplicationMergePreview(false);
-    restoreCompactBlockDropPreview(false, false);
+    dropPreviews_->restoreInsertion(false, false);
 
     const PageID pageID = pages[static_cast<std::size_t>(state.targetPageIndex)].id;
     GridPoint origin = *proposed;
@@ -238,17 +238,17 @@ bool ApplicationPagerView::targetBlockOrMerge(Point p, Point draggedCenter, cons
             // Over its own block the glass swells only once the application has left it and come back.
             const bool ownBlock = current.candidate.sourceBlockID == block->action.blockID();
             const bool returned = current.hasExitedSourceBlock && block->rect.contains(draggedCenter);
-            previewCompactBlockInsertion(*block, {*payload, hit.placement.id, current.targetBlockInsertionIndex,
+            dropPreviews_->previewInsertion(*block, {*payload, hit.placement.id, current.targetBlockInsertionIndex,
                                                   !ownBlock || returned});
         } else {
-            restoreCompactBlockDropPreview(false, false);
+            dropPreviews_->restoreInsertion(false, false);
         }
         updateDropIndicator(block->blockTransitionRect.value_or(block->rect),
                             block->layer ? block->layer->cornerRadius() : 12, takes);
         return true;
     }
     if (const auto merge = applicationMergeTarget(state.targetPageIndex, draggedCenter, hit.placement.id)) {
-        restoreCompactBlockDropPreview(false, false);
+        dropPreviews_->restoreInsertion(false, false);
         cancelPendingGridDisplacement();
         showApplicationMergePreview(*merge, state.targetPageIndex);
         state.targetOrigin = merge->placement.origin;

@@ -186,18 +186,19 @@ bool ApplicationPagerView::performDragOperation(ui::DraggingInfo& info) {
     if (transition) dropSettlements_->beginNativeDrop(sequence);
 
     // A block that previews the application at its end gathers its cells before the commit.
-    if (compactBlockDropPreview_ && compactBlockDropPreview_->payload == *payload && !compactBlockDropPreview_->insertionIndex)
-        if (const HitRect* hit = blockHitOnAnyPage(compactBlockDropPreview_->blockID))
-            if (const auto rendering = compactBlockPreviewRenderer(compactBlockDropPreview_->blockID, *payload,
-                                                                   compactBlockDropPreview_->previewPlacementID,
-                                                                   std::nullopt, hit->rect))
-                animateCompactBlockApplications(*hit, *rendering, false);
+    if (const auto& insertion = dropPreviews_->insertion();
+        insertion && insertion->payload == *payload && !insertion->insertionIndex)
+        if (const HitRect* hit = blockHitOnAnyPage(insertion->blockID))
+            if (const auto rendering = dropPreviews_->insertionRendering(insertion->blockID, *payload,
+                                                                         insertion->previewPlacementID, std::nullopt,
+                                                                         hit->rect))
+                dropPreviews_->animateApplications(*hit, *rendering, false);
 
     const bool accepted = callbacks_.onMoveApplication && callbacks_.onMoveApplication(*payload, destination);
     if (!accepted) {
         if (transition && dropSettlements_->takeNativeDrop(sequence)) finishDropSettlement();
         clearIncomingApplicationDrag(false);
-        restoreCompactBlockSourcePreview(false);
+        dropPreviews_->restoreExtraction(false);
         return false;
     }
     const auto source = info.draggingSource();
@@ -211,7 +212,7 @@ bool ApplicationPagerView::performDragOperation(ui::DraggingInfo& info) {
         landIncomingDrop(info, *payload, destination, *landing, {sourceCell, sourcePager, *w, sequence});
 
     clearIncomingApplicationDrag(true);
-    restoreCompactBlockSourcePreview(true);
+    dropPreviews_->restoreExtraction(true);
     if (!transition && !isAnimatingPage_) rebuildPages();
     return true;
 }
@@ -302,7 +303,7 @@ void ApplicationPagerView::concludeDragOperation(ui::DraggingInfo& info) {
 
 void ApplicationPagerView::draggingEnded(ui::DraggingInfo&) {
     clearIncomingApplicationDrag(false);
-    restoreCompactBlockSourcePreview(false);
+    dropPreviews_->restoreExtraction(false);
 }
 
 // ---- The end of an expanded block's drag
@@ -311,7 +312,7 @@ void ApplicationPagerView::finishExpandedBlockApplicationDrag(bool committed) {
     if (auto panel = std::dynamic_pointer_cast<LaunchPanel>(window()); panel && panel->isApplicationDragDockVisible())
         panel->setApplicationDragDockVisible(false);
     clearIncomingApplicationDrag(committed);
-    restoreCompactBlockSourcePreview(committed);
+    dropPreviews_->restoreExtraction(committed);
     expandedApplicationDragSource_.reset();
     if (committed) needsPageRebuild_ = true;
     if (needsPageRebuild_ && dropSettlements_->active() == 0 && !isAnimatingPage_) rebuildPages();

@@ -112,7 +112,7 @@ std::optional<ApplicationPagerView::IncomingDropTransition> ApplicationPagerView
                                           ? *drag.payload.source->placementID()
                                           : drag.previewPlacementID;
         const ApplicationDragPayload previewPayload{drag.payload.applicationID, ApplicationDragSource::placement(previewID)};
-        const auto rendering = compactBlockPreviewRenderer(
+        const auto rendering = dropPreviews_->insertionRendering(
             blockID, previewPayload, previewID,
             inserts ? destination.blockInsertionValue()->index : std::nullopt, hit->rect);
         if (rendering) {

@@ -152,7 +152,7 @@ void ApplicationPagerView::transitionDraggedItem(std::int64_t pageIndex) {
         blockDragState_->targetBlockInsertionIndex.reset();
     }
     if (incomingApplicationDrag_) {
-        restoreCompactBlockDropPreview(false, false);
+        dropPreviews_->restoreInsertion(false, false);
         incomingApplicationDrag_->targetPageIndex = pageIndex;
         incomingApplicationDrag_->destination.reset();
     }

@@ -102,7 +102,7 @@ void ApplicationPagerView::beginIncomingApplicationDrag(const ApplicationDragPay
 
         if (expandedSource) {
             if (auto context = expandedSource->dragContext()) context->connect(sharedAs<ApplicationPagerView>());
-            if (sourcePlacement) previewCompactBlockExtraction(expandedSource->blockID(), *sourcePlacement);
+            if (sourcePlacement) dropPreviews_->previewExtraction(expandedSource->blockID(), *sourcePlacement);
         }
 
         mountDragIndicators({.dropDepth = kIncomingDropIndicatorDepth,
@@ -195,15 +195,15 @@ void ApplicationPagerView::updateIncomingApplicationDrag(Point p) {
                            record->kind != BlockKinds::settings;
         if (takes) {
             const auto index = compactBlockInsertionIndex(*blockTarget, drag.payload, p, centre);
-            previewCompactBlockInsertion(*blockTarget, {drag.payload, drag.previewPlacementID, index, true});
+            dropPreviews_->previewInsertion(*blockTarget, {drag.payload, drag.previewPlacementID, index, true});
             drag.destination = ApplicationDropDestination::blockInsertion(blockID, index);
         } else {
-            restoreCompactBlockDropPreview(false, false);
+            dropPreviews_->restoreInsertion(false, false);
         }
         updateDropIndicator(blockTarget->blockTransitionRect.value_or(blockTarget->rect),
                             blockTarget->layer ? blockTarget->layer->cornerRadius() : 12, takes);
     } else if (const auto merge = applicationMergeTarget(pageIndex, centre, drag.previewPlacementID)) {
-        restoreCompactBlockDropPreview(false, false);
+        dropPreviews_->restoreInsertion(false, false);
         cancelPendingGridDisplacement();
         showApplicationMergePreview(*merge, pageIndex);
         // Where the arriving application stands in the preview layout, when it is shown there.
@@ -223,7 +223,7 @@ void ApplicationPagerView::updateIncomingApplicationDrag(Point p) {
         updateDropIndicator(merge->rect, 12, true);
     } else if (const auto frame = cell ? geometry.frame(*cell, {1, 1}) : std::nullopt) {
         clearApplicationMergePreview(false);
-        restoreCompactBlockDropPreview(false, false);
+        dropPreviews_->restoreInsertion(false, false);
         const GridPlacement placement{drag.previewPlacementID, DashboardItemReference::application(drag.payload.applicationID),
                                       *cell, {1, 1}};
         const GridPoint held = heldGridTargetOrigin(*cell, pageID, drag.previewPlacementID, centre, geometry);
@@ -234,7 +234,7 @@ void ApplicationPagerView::updateIncomingApplicationDrag(Point p) {
         clearApplicationMergePreview(false);
         cancelPendingGridDisplacement();
         dropShownDragLayout();
-        restoreCompactBlockDropPreview(false, false);
+        dropPreviews_->restoreInsertion(false, false);
         layers::ScopedTransaction transaction(true);
         dropIndicatorLayer_->setOpacity(0);
     }
@@ -304,7 +304,7 @@ bool ApplicationPagerView::performExpandedBlockApplicationDrop(const std::shared
     }
     clearIncomingApplicationDrag(true);
     // The block is rebuilt with the drop: its gap stays until then.
-    compactBlockSourcePreview_.reset();
+    dropPreviews_->restoreExtraction(true);
     if (!landing) finishDropSettlement();
     return true;
 }

@@ -182,9 +182,7 @@ void ApplicationPagerView::rebuildPages() {
     // The merge glass and the block previews belong to the pages being replaced; the views
     // go with the other glass below.
     mergeGlass_.forgetPreviews();
-    compactBlockDropPreview_.reset();
-    compactBlockSourcePreview_.reset();
-    compactBlockRevealedLayers_.clear();
+    dropPreviews_->forget();
     stopPageAnimation();
     editMode_->restoreAllMountedRemovalControls();
     editMode_->forgetHover();

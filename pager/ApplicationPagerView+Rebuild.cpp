@@ -134,7 +134,7 @@ ApplicationPagerView::RebuildCapture ApplicationPagerView::captureBeforeRebuild(
         for (const auto& hit : page) {
             if (hit.action.kind() != Action::Case::openBlock || !hit.action.blockID()) continue;
             capture.oldBlockHits.insert_or_assign(*hit.action.blockID(), hit);
-            if (auto label = compactEmptyLabel(hit.layer))
+            if (auto label = CompactBlockDropPreviews::compactEmptyLabel(hit.layer))
                 capture.oldEmptyOpacities.insert_or_assign(*hit.action.blockID(), label->presentationProperties().opacity);
         }
     return capture;
@@ -218,7 +218,8 @@ void ApplicationPagerView::animateInsideRebuild(RebuildCapture& capture) {
             if (hit.action.kind() != Action::Case::openBlock || !hit.action.blockID()) continue;
             const auto old = capture.oldEmptyOpacities.find(*hit.action.blockID());
             if (old == capture.oldEmptyOpacities.end()) continue;
-            if (auto label = compactEmptyLabel(hit.layer)) animateCompactEmptyLabel(*label, label->opacity(), old->second);
+            if (auto label = CompactBlockDropPreviews::compactEmptyLabel(hit.layer))
+                CompactBlockDropPreviews::animateCompactEmptyLabel(*label, label->opacity(), old->second);
         }
 
     // A4: the committed resize's preview stays over its invisible rebuilt block.

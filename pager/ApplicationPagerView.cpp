@@ -74,6 +74,7 @@ ApplicationPagerView::ApplicationPagerView(const Rect& frame)
     blockResize_ = makeBlockResize();
     editMode_ = makeEditModeChrome();
     blockOpening_ = makeBlockOpening();
+    dropPreviews_ = makeDropPreviews();
 }
 
 ApplicationPagerView::~ApplicationPagerView() {
@@ -284,9 +285,7 @@ void ApplicationPagerView::endPresentation() {
         layers::ScopedTransaction transaction(true);
         blockOpening_->endPresentation();
         mergeGlass_.removeAll();
-        compactBlockDropPreview_.reset();
-        compactBlockSourcePreview_.reset();
-        compactBlockRevealedLayers_.clear();
+        dropPreviews_->forget();
         pendingBlockApplicationLandings_.clear();
         if (state) {
             if (state->previewLayer) state->previewLayer->removeAllAnimations();

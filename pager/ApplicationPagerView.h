@@ -19,6 +19,7 @@
 #include "pager/BlockExpansionSource.h"
 #include "pager/BlockOpening.h"
 #include "pager/BlockResize.h"
+#include "pager/CompactBlockDropPreviews.h"
 #include "pager/DragPreviewArtwork.h"
 #include "pager/EditModeChrome.h"
 #include "pager/GridDisplacementSchedule.h"
@@ -425,62 +426,10 @@ public:
     // The glass of a landing whose motion still runs.
     std::shared_ptr<ui::View> applicationMergeSettlingGlass() const { return mergeGlass_.settlingGlass(); }
 
-    // ---- Insertion preview: a manual block opens a gap where the application would go
-    struct CompactBlockDropPreview {
-        ApplicationDragPayload payload;
-        PlacementID previewPlacementID;
-        BlockID blockID;
-        std::optional<std::int64_t> insertionIndex;
-        friend bool operator==(const CompactBlockDropPreview&, const CompactBlockDropPreview&) = default;
-    };
-    // The block `blockID` drawn with the application inserted at `insertionIndex` (at the end
-    // when none) under the identity `previewPlacementID`, at `frame`; none without geometry,
-    // block or a resolvable application.
-    std::optional<CompactBlockRenderResult> compactBlockPreviewRenderer(const BlockID& blockID,
-                                                                        const ApplicationDragPayload& payload,
-                                                                        const PlacementID& previewPlacementID,
-                                                                        std::optional<std::int64_t> insertionIndex,
-                                                                        const graphics::Rect& frame) const;
-    struct CompactBlockInsertionRequest {
-        ApplicationDragPayload payload;
-        PlacementID previewPlacementID;
-        std::optional<std::int64_t> insertionIndex;
-        bool activatesTargetScale = true;
-    };
-    std::optional<CompactBlockRenderResult> previewCompactBlockInsertion(const HitRect& hit,
-                                                                         const CompactBlockInsertionRequest& request);
-    void restoreCompactBlockDropPreview(bool keepingLayout, bool keepingTargetScale);
-    // Moves the block's application layers to where `rendering` draws them; those it pushes
-    // out fade away, and with `revealsOverflow` those it frees from the overflow fade in.
-    void animateCompactBlockApplications(const HitRect& hit, const CompactBlockRenderResult& rendering,
-                                         bool revealsOverflow);
-    // ---- Extraction preview: the block an application is pulled out of closes the gap
-    struct CompactBlockSourcePreview {
-        BlockID blockID;
-        PlacementID placementID;
-    };
-    // The first request of a drag stays; an application freed from the overflow fades in.
-    void previewCompactBlockExtraction(const BlockID& blockID, const PlacementID& placementID);
-    std::optional<CompactBlockRenderResult> compactBlockExtractionRenderer(const BlockID& blockID,
-                                                                          const PlacementID& placementID,
-                                                                          const graphics::Rect& frame) const;
-    // Puts the block back as the page drew it; keeping the layout only forgets the record.
-    void restoreCompactBlockSourcePreview(bool keepingLayout);
-    const std::optional<CompactBlockSourcePreview>& compactBlockSourcePreview() const { return compactBlockSourcePreview_; }
-    const std::unordered_map<BlockID, std::unordered_map<PlacementID, std::shared_ptr<layers::Layer>>>&
-    compactBlockRevealedLayers() const {
-        return compactBlockRevealedLayers_;
-    }
-    // Swells the block's glass a little while an application hovers it.
-    void setCompactBlockTargetScale(const HitRect& hit, bool active);
-    // The caption in a block's drawing inside its glass; null when the drawing has none.
-    static std::shared_ptr<layers::Layer> glassContentCaption(const ui::GlassEffectView& glass);
-    // The sublayer of a compact block's layer that shows the block's empty text; null when none.
-    static std::shared_ptr<layers::Layer> compactEmptyLabel(const std::shared_ptr<layers::Layer>& blockLayer);
-    // Sets the label's opacity, fading over 0.24 s from `from` (what shows when absent) when
-    // the two differ ("compactEmptyLabelFade").
-    static void animateCompactEmptyLabel(layers::Layer& label, double opacity, std::optional<double> from = std::nullopt);
-    const std::optional<CompactBlockDropPreview>& compactBlockDropPreview() const { return compactBlockDropPreview_; }
+    // ---- A compact block's drop previews: the part that owns the gap an application opens in
+    // a manual block, the gap its source block closes and the glass that swells (see
+    // CompactBlockDropPreviews)
+    CompactBlockDropPreviews& dropPreviews() const { return *dropPreviews_; }
 
     // ---- What a committed drop into a block leaves for the rebuild
     void recordBlockApplicationLanding(const ApplicationID& applicationID, const ApplicationDropDestination& destination);
@@ -523,14 +472,6 @@ public:
                                                              std::optional<IncomingDropTransition> transition,
                                                              const std::optional<MergeLandingRequest>& mergeLanding,
                                                              ExpandedApplicationDragSource* sourceCell);
-    // The transition prepareForDragOperation made, for the perform that follows it at once
-    // with the same payload and destination; any other drop builds its own.
-    struct PreparedDropTransition {
-        ApplicationDragPayload payload;
-        ApplicationDropDestination destination;
-        IncomingDropTransition transition;
-    };
-    std::optional<PreparedDropTransition> preparedDropTransition_;
     // The drag's first item takes the transition: its artwork when it has an icon (kept live
     // by the source cell's own artwork state when there is one), else its image at the target.
     void configureNativeDropTransition(const IncomingDropTransition& transition, ui::DraggingInfo& info);
@@ -996,18 +937,22 @@ private:
     bool paletteDropCommitted_ = false;
     std::optional<PaletteBlockHandoff> paletteBlockHandoff_;
     ApplicationMergeGlass mergeGlass_;
-    std::optional<CompactBlockDropPreview> compactBlockDropPreview_;
-    std::optional<CompactBlockSourcePreview> compactBlockSourcePreview_;
-    std::unordered_map<BlockID, std::unordered_map<PlacementID, std::shared_ptr<layers::Layer>>> compactBlockRevealedLayers_;
-    // Every application layer of the block back where the page drew it, but the dragged one.
-    void restoreBlockAsRendered(const HitRect& hit);
-    // Fades the block's empty text in or out unless it already shows so.
-    void showEmptyLabel(const HitRect& hit, bool shown);
-    void movePlacementLayer(layers::Layer& layer, const graphics::Rect& to);
+    // A compact block's drop previews
+    class DropPreviewsHost;
+    std::unique_ptr<CompactBlockDropPreviews> dropPreviews_;
+    std::unique_ptr<CompactBlockDropPreviews> makeDropPreviews();
     const HitRect* blockHitOnAnyPage(const BlockID& blockID) const;
     std::unordered_map<BlockID, std::set<ApplicationID>> pendingBlockApplicationLandings_;
 
     // Applications arriving on the pages
+    // The transition prepareForDragOperation made, for the perform that follows it at once
+    // with the same payload and destination; any other drop builds its own.
+    struct PreparedDropTransition {
+        ApplicationDragPayload payload;
+        ApplicationDropDestination destination;
+        IncomingDropTransition transition;
+    };
+    std::optional<PreparedDropTransition> preparedDropTransition_;
     // The dragged picture's rectangle (pager points): the cell's floating picture, the source
     // pager's system drag moved with the pointer, or this pager's own tile that left; none
     // when there is none of these.

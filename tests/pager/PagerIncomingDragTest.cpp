@@ -235,8 +235,8 @@ TEST_F(PagerIncomingDragTest, AnArrivingApplicationIsTargetedLikeATile) {
     EXPECT_EQ(incoming->payload, payload);
     EXPECT_EQ(incoming->previewPlacementID, placementID(201));
     // The block the application came from closes its gap at once.
-    ASSERT_TRUE(pager().compactBlockSourcePreview());
-    EXPECT_EQ(pager().compactBlockSourcePreview()->placementID, placementID(201));
+    ASSERT_TRUE(pager().dropPreviews().extraction());
+    EXPECT_EQ(pager().dropPreviews().extraction()->placementID, placementID(201));
     EXPECT_EQ(cell->context->connectedPager.lock().get(), &pager());
 
     // Without a dragged picture the pointer's cell is the target; resting there shows the
@@ -262,10 +262,10 @@ TEST_F(PagerIncomingDragTest, AnArrivingApplicationIsTargetedLikeATile) {
     move(manual.rect.center());
     ASSERT_TRUE(pager().incomingApplicationDrag()->destination);
     EXPECT_EQ(pager().incomingApplicationDrag()->destination->kind(), ApplicationDropDestination::Case::blockInsertion);
-    ASSERT_TRUE(pager().compactBlockDropPreview());
+    ASSERT_TRUE(pager().dropPreviews().insertion());
     move(automatic.rect.center());
     EXPECT_FALSE(pager().incomingApplicationDrag()->destination);
-    EXPECT_FALSE(pager().compactBlockDropPreview());
+    EXPECT_FALSE(pager().dropPreviews().insertion());
     EXPECT_GT(pager().dropIndicatorLayer()->opacity(), 0);
 
     // Leaving the pages ends it with nothing left shown.

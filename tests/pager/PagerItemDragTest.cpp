@@ -897,8 +897,8 @@ TEST_F(PagerApplicationDropTest, AnApplicationOverAManualBlockIsInsertedWhereThe
         EXPECT_EQ(state.targetBlockID, manual);
         EXPECT_EQ(state.targetBlockInsertionIndex, row.index);
         EXPECT_TRUE(state.isValid);
-        ASSERT_TRUE(pager().compactBlockDropPreview());
-        EXPECT_EQ(pager().compactBlockDropPreview()->insertionIndex, row.index);
+        ASSERT_TRUE(pager().dropPreviews().insertion());
+        EXPECT_EQ(pager().dropPreviews().insertion()->insertionIndex, row.index);
         // The glass swells toward its target shape.
         EXPECT_TRUE(pager().glassPlacementMotions().count(static_cast<const ui::View*>(ApplicationPagerView::glassOf(block->glassView).get())));
         EXPECT_EQ(pager().dropIndicatorLayer()->opacity(), 0);
@@ -926,7 +926,7 @@ TEST_F(PagerApplicationDropTest, AnApplicationOverAManualBlockIsInsertedWhereThe
         ASSERT_NE(landed, rebuilt->blockApplicationTargets.end());
         EXPECT_FALSE(landed->layer->animation(DashboardInitialGridAnimation::kInstalledRevealKey));
         EXPECT_TRUE(pager().pendingBlockApplicationLandings().empty());
-        EXPECT_FALSE(pager().compactBlockDropPreview());
+        EXPECT_FALSE(pager().dropPreviews().insertion());
     }
 }
 
@@ -959,7 +959,7 @@ TEST_F(PagerApplicationDropTest, AnEmptyBlocksTextFadesWhileAnApplicationHoversI
     const auto* block = hitOf(placementID(90));
     ASSERT_TRUE(block);
     ASSERT_TRUE(block->blockEmptyLabelTarget);
-    const auto label = ApplicationPagerView::compactEmptyLabel(block->layer);
+    const auto label = CompactBlockDropPreviews::compactEmptyLabel(block->layer);
     ASSERT_TRUE(label);
     EXPECT_EQ(label->opacity(), 1);
     press(centre({3, 0}));
@@ -968,7 +968,7 @@ TEST_F(PagerApplicationDropTest, AnEmptyBlocksTextFadesWhileAnApplicationHoversI
     EXPECT_EQ(label->opacity(), 0);
     EXPECT_TRUE(label->animation("compactEmptyLabelFade"));
     moveTo(centre({7, 4}));
-    EXPECT_FALSE(pager().compactBlockDropPreview());
+    EXPECT_FALSE(pager().dropPreviews().insertion());
     EXPECT_EQ(label->opacity(), 1);
     harness->mouseUp(at);
     settle();
@@ -984,7 +984,7 @@ TEST_F(PagerApplicationDropTest, AnAutomaticBlockTakesNoApplication) {
     const auto& state = *pager().blockDragState();
     EXPECT_FALSE(state.targetBlockID);
     EXPECT_FALSE(state.isValid);
-    EXPECT_FALSE(pager().compactBlockDropPreview());
+    EXPECT_FALSE(pager().dropPreviews().insertion());
     EXPECT_EQ(pager().dropIndicatorLayer()->opacity(), 1);
     harness->mouseUp(at);
     EXPECT_TRUE(destinations.empty());
@@ -1026,7 +1026,7 @@ TEST_F(PagerApplicationDropTest, AOneCellGroupSwellsAroundItsDrawingWithoutShowi
     const auto* group = makeOneCellGroup();
     ASSERT_TRUE(group);
     const auto glass = ApplicationPagerView::glassOf(group->glassView);
-    const auto caption = ApplicationPagerView::glassContentCaption(*glass);
+    const auto caption = CompactBlockDropPreviews::glassContentCaption(*glass);
     ASSERT_TRUE(caption);
     EXPECT_EQ(caption->opacity(), 1);
     const Rect base = glass->frame();
@@ -1065,7 +1065,7 @@ TEST_F(PagerApplicationDropTest, HidingTheLauncherMidDragLeavesNoBlockSwollen) {
         const auto* block = group ? makeOneCellGroup() : hitOf(placementID(1));
         ASSERT_TRUE(block);
         const auto glass = ApplicationPagerView::glassOf(block->glassView);
-        const auto caption = ApplicationPagerView::glassContentCaption(*glass);
+        const auto caption = CompactBlockDropPreviews::glassContentCaption(*glass);
         const Rect base = glass->frame();
         press(centre({6, 0}));
         moveTo(block->rect.center());
@@ -1138,31 +1138,31 @@ TEST_F(PagerApplicationDropTest, PulledOutOfAManualBlockTheGapClosesAndTheOverfl
 
     press(shown[0].rect.center());
     moveTo(centre({6, 4}));
-    ASSERT_TRUE(pager().compactBlockSourcePreview());
+    ASSERT_TRUE(pager().dropPreviews().extraction());
     // The second application takes the first cell.
     expectNear(shown[1].layer->frame().origin, shown[0].rect.offsetBy(-block->rect.minX(), -block->rect.minY()).origin);
     // The first of the overflow fades in over 0.3 s, still nearly invisible at the start.
-    ASSERT_EQ(pager().compactBlockRevealedLayers().count(manual), 1u);
-    ASSERT_EQ(pager().compactBlockRevealedLayers().at(manual).size(), 1u);
-    const auto revealed = pager().compactBlockRevealedLayers().at(manual).begin()->second;
+    ASSERT_EQ(pager().dropPreviews().revealedLayers().count(manual), 1u);
+    ASSERT_EQ(pager().dropPreviews().revealedLayers().at(manual).size(), 1u);
+    const auto revealed = pager().dropPreviews().revealedLayers().at(manual).begin()->second;
     EXPECT_TRUE(revealed->animation("compactOverflowReveal"));
     EXPECT_EQ(revealed->superlayer(), block->layer);
 
     // Over the block and off it again: its look without the application comes back, the
     // revealed layer reused, not doubled.
     moveTo(shown[2].rect.center());
-    EXPECT_TRUE(pager().compactBlockDropPreview());
+    EXPECT_TRUE(pager().dropPreviews().insertion());
     moveTo(centre({6, 4}));
-    EXPECT_FALSE(pager().compactBlockDropPreview());
-    EXPECT_EQ(pager().compactBlockRevealedLayers().at(manual).size(), 1u);
-    EXPECT_EQ(pager().compactBlockRevealedLayers().at(manual).begin()->second, revealed);
+    EXPECT_FALSE(pager().dropPreviews().insertion());
+    EXPECT_EQ(pager().dropPreviews().revealedLayers().at(manual).size(), 1u);
+    EXPECT_EQ(pager().dropPreviews().revealedLayers().at(manual).begin()->second, revealed);
     expectNear(shown[1].layer->frame().origin, shown[0].rect.offsetBy(-block->rect.minX(), -block->rect.minY()).origin);
 
     // Released outside: the block goes back as drawn, the revealed layer removed.
     moveTo({700, -40});
     harness->mouseUp(at);
-    EXPECT_FALSE(pager().compactBlockSourcePreview());
-    EXPECT_FALSE(pager().compactBlockRevealedLayers().count(manual));
+    EXPECT_FALSE(pager().dropPreviews().extraction());
+    EXPECT_FALSE(pager().dropPreviews().revealedLayers().count(manual));
     EXPECT_FALSE(revealed->superlayer());
     expectNear(shown[1].layer->frame().origin, second.offsetBy(-block->rect.minX(), -block->rect.minY()).origin);
     settle();

@@ -1,0 +1,73 @@
+// The pager's side of a compact block's drop previews: the host the part asks, and the pages'
+// look-up of a block's record that the previews and the drops share.
+#include "pager/ApplicationPagerView.h"
+#include "pager/BlockDrag.h"
+#include "pager/CompactBlockDropPreviews.h"
+#include "platform/ui/GlassEffectView.h"
+
+namespace vintrel {
+
+class ApplicationPagerView::DropPreviewsHost final : public CompactBlockDropPreviews::Host {
+public:
+    explicit DropPreviewsHost(ApplicationPagerView& pager) : pager_(pager) {}
+
+    const DashboardRenderSnapshot& snapshot() const override { return pager_.snapshot_; }
+    std::optional<graphics::Size> itemSize() const override {
+        if (!pager_.gridGeometry_) return std::nullopt;
+        return pager_.gridGeometry_->itemSize;
+    }
+    double displayScale() const override { return pager_.displayScale(); }
+    std::optional<ResolvedDashboardApplication> resolvedApplication(const ApplicationID& id) const override {
+        return pager_.resolvedApplication(id);
+    }
+    const HitRect* blockHit(const BlockID& blockID) const override { return pager_.blockHitOnAnyPage(blockID); }
+    std::shared_ptr<layers::Layer> draggedPreviewLayer() const override {
+        return pager_.blockDragState_ ? pager_.blockDragState_->previewLayer : nullptr;
+    }
+    bool hasActiveItemDrag() const override { return pager_.hasActiveItemDrag(); }
+    std::vector<std::shared_ptr<DashboardRemovalButton>> removalControls(const HitRect& hit) const override {
+        return pager_.editMode_->removalControls(hit);
+    }
+    void moveRemovalControl(const std::shared_ptr<DashboardRemovalButton>& badge, const graphics::Rect& frame) override {
+        pager_.editMode_->moveRemovalControl(badge, frame);
+    }
+    bool hoverIncludes(const std::optional<DashboardRemovalTarget>& target) const override {
+        return pager_.editMode_->hoverIncludes(target);
+    }
+    void animatePlacementLayer(layers::Layer& layer, graphics::Point oldPosition) override {
+        pager_.animatePlacementLayer(layer, oldPosition);
+    }
+    std::shared_ptr<ui::GlassEffectView> glassOf(const std::shared_ptr<ui::View>& view) const override {
+        return ApplicationPagerView::glassOf(view);
+    }
+    std::optional<graphics::Rect> glassMotionTarget(const ui::View& glass) const override {
+        const auto running = pager_.glassPlacementMotions_.find(&glass);
+        if (running == pager_.glassPlacementMotions_.end()) return std::nullopt;
+        return running->second.targetFrame;
+    }
+    void animateGlass(const std::shared_ptr<ui::GlassEffectView>& glass, const graphics::Rect& target,
+                      GlassMotion motion) override {
+        GlassMotionOptions options;
+        options.duration = motion.duration;
+        options.cornerRadius = motion.cornerRadius;
+        options.keepsContentFixedInHost = motion.keepsContentFixedInHost;
+        options.completion = std::move(motion.completion);
+        pager_.animateGlassPlacementView(glass, target, std::move(options));
+    }
+
+private:
+    ApplicationPagerView& pager_;
+};
+
+std::unique_ptr<CompactBlockDropPreviews> ApplicationPagerView::makeDropPreviews() {
+    return std::make_unique<CompactBlockDropPreviews>(std::make_unique<DropPreviewsHost>(*this));
+}
+
+const ApplicationPagerView::HitRect* ApplicationPagerView::blockHitOnAnyPage(const BlockID& blockID) const {
+    for (const auto& hits : pageHitRects_)
+        for (const auto& h : hits)
+            if (h.action.kind() == Action::Case::openBlock && h.action.blockID() == blockID) return &h;
+    return nullptr;
+}
+
+}  // namespace vintrel
