@@ -646,7 +646,7 @@ void BM_RebuildAfterMerge(benchmark::State& state) {
         foundation::MainQueue::drain();
         scene.paint(true);
         state.PauseTiming();
-        if (scene.pager->applicationMergeLanding() || scene.pager->needsPageRebuild())
+        if (scene.pager->applicationMerge().glass().landing() || scene.pager->needsPageRebuild())
             state.SkipWithError("the landing did not end in a rebuild");
         scene.pager->endPresentation();
         scene.pager->update(owner.before, false, 0, std::nullopt, std::nullopt);

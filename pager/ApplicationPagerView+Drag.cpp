@@ -114,7 +114,7 @@ void ApplicationPagerView::endDragPreview(bool keepingLayout) {
 void ApplicationPagerView::clearBlockDragState(bool keepingLayout) {
     cancelPendingGridDisplacement();
     // A merge landing has taken the merge glass over; anything else shown goes.
-    clearApplicationMergePreview(false);
+    applicationMerge_->clearPreview(false);
     dropPreviews_->restoreInsertion(keepingLayout, false);
     dropPreviews_->restoreExtraction(keepingLayout);
     {
@@ -131,7 +131,7 @@ void ApplicationPagerView::clearIncomingApplicationDrag(bool keepingLayout) {
     preparedDropTransition_.reset();
     if (!incomingApplicationDrag_) return;
     cancelPendingGridDisplacement();
-    clearApplicationMergePreview(false);
+    applicationMerge_->clearPreview(false);
     dropPreviews_->restoreInsertion(keepingLayout, false);
     layers::ScopedTransaction transaction(true);
     endDragPreview(keepingLayout);

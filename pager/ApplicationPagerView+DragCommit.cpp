@@ -153,7 +153,7 @@ ApplicationPagerView::DropLanding ApplicationPagerView::commitApplicationMerge(c
         move && move(payload, ApplicationDropDestination::newBlock(target, draggedPage, draggedOrigin, committedDragPageIDs()));
     if (!blockDragState_) return {};
     if (!accepted) {
-        clearApplicationMergePreview(false);
+        applicationMerge_->clearPreview(false);
         return {blockDragState_->originalFrame, 1, false};
     }
     if (currentSnapshot_) {
@@ -161,11 +161,11 @@ ApplicationPagerView::DropLanding ApplicationPagerView::commitApplicationMerge(c
         needsPageRebuild_ = true;
     }
     const BlockDragState& landed = *blockDragState_;
-    if (auto staged = stageApplicationMergeLanding(
+    if (auto staged = applicationMerge_->stageLanding(
             {target, landed.targetPageIndex, landed.targetOrigin, landed.candidate.hit.placement.id}))
         return {staged->targetFrame, 0, true, std::move(staged->artwork)};
     // The store's change stands; the rebuilt page shows the new block.
-    clearApplicationMergePreview(false);
+    applicationMerge_->clearPreview(false);
     return {blockDragState_->originalFrame, 1, true};
 }
 

@@ -153,7 +153,7 @@ void ApplicationPagerView::updateBlockDrag(Point p) {
     placeDraggedPreview(p);
 
     if (!bounds().contains(p)) {
-        clearApplicationMergePreview(false);
+        applicationMerge_->clearPreview(false);
         dropPreviews_->restoreInsertion(false, false);
         cancelPendingGridDisplacement();
         if (dragPreviewPages_ || !dragAdditionalPageIDs_.empty()) {
@@ -181,7 +181,7 @@ void ApplicationPagerView::updateBlockDrag(Point p) {
     const auto cell = gridGeometry_->frame(*proposed, hit.placement.span);
     if (!cell) return;
     if (isApplication && targetBlockOrMerge(p, draggedCenter, *proposed, *cell)) return;
-    clearApplicationMergePreview(false);
+    applicationMerge_->clearPreview(false);
     dropPreviews_->restoreInsertion(false, false);
 
     const PageID pageID = pages[static_cast<std::size_t>(state.targetPageIndex)].id;
@@ -215,7 +215,7 @@ bool ApplicationPagerView::targetBlockOrMerge(Point p, Point draggedCenter, cons
     const auto payload = state.candidate.applicationPayload();
     if (!payload) return false;
     if (const auto block = applicationBlockDropTarget(state.targetPageIndex, p, draggedCenter, proposed)) {
-        clearApplicationMergePreview(false);
+        applicationMerge_->clearPreview(false);
         cancelPendingGridDisplacement();
         if (dragPreviewPages_ || !dragAdditionalPageIDs_.empty()) {
             dragPreviewPages_.reset();
@@ -250,7 +250,7 @@ bool ApplicationPagerView::targetBlockOrMerge(Point p, Point draggedCenter, cons
     if (const auto merge = applicationMergeTarget(state.targetPageIndex, draggedCenter, hit.placement.id)) {
         dropPreviews_->restoreInsertion(false, false);
         cancelPendingGridDisplacement();
-        showApplicationMergePreview(*merge, state.targetPageIndex);
+        applicationMerge_->showPreview(*merge, state.targetPageIndex);
         state.targetOrigin = merge->placement.origin;
         state.targetMergePlacementID = merge->placement.id;
         state.targetBlockID.reset();

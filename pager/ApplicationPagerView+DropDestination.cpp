@@ -223,7 +223,7 @@ std::optional<ApplicationPagerView::IncomingDropTransition> ApplicationPagerView
     ExpandedApplicationDragSource* sourceCell) {
     adoptCommittedSnapshot(payload);
     if (mergeLanding)
-        if (const auto staged = stageApplicationMergeLanding(*mergeLanding)) {
+        if (const auto staged = applicationMerge_->stageLanding(*mergeLanding)) {
             if (!transition) transition.emplace();
             transition->targetFrame = staged->targetFrame;
             transition->artwork = staged->artwork;

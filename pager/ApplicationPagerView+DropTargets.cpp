@@ -18,11 +18,6 @@ namespace vintrel {
 using graphics::Point;
 using graphics::Rect;
 
-namespace {
-constexpr double kMergeGlassDuration = 0.22;
-constexpr double kMergePreviewDepth = 110;
-}  // namespace
-
 std::optional<ApplicationPagerView::HitRect> ApplicationPagerView::applicationBlockDropTarget(
     std::int64_t pageIndex, Point point, Point draggedCenter, const GridPoint& targetOrigin) const {
     const std::vector<DashboardPage> baseline = dragBaselinePages();
@@ -91,93 +86,6 @@ std::optional<std::int64_t> ApplicationPagerView::compactBlockInsertionIndex(con
     }
     return DropTargetGeometry::insertionIndex(hit.blockApplicationTargets, test, block->record.compactPresentation.kind,
                                               reordering);
-}
-
-// ---- Merge preview
-
-void ApplicationPagerView::showApplicationMergePreview(const HitRect& hit, std::int64_t pageIndex) {
-    const auto& shown = mergeGlass_.preview();
-    if (shown && shown->placementID == hit.placement.id) return;
-    clearApplicationMergePreview(false);
-    // Hovered again while shrinking: the same glass grows again from where it is.
-    const auto& exiting = mergeGlass_.exiting();
-    const auto exitingGlass = exiting && exiting->placementID == hit.placement.id ? glassOf(exiting->view) : nullptr;
-    if (exitingGlass && exitingGlass != exiting->view)
-        if (const ApplicationMergePreview* again = mergeGlass_.takeBack(hit.placement.id)) {
-            {
-                layers::ScopedTransaction transaction(true);
-                if (hit.layer) hit.layer->setOpacity(0);
-            }
-            GlassMotionOptions grow;
-            grow.duration = kMergeGlassDuration;
-            grow.cornerRadius = DropTargetGeometry::mergeGlassCornerRadius(again->expandedGlassFrame);
-            animateGlassPlacementView(exitingGlass, again->expandedGlassFrame, std::move(grow));
-            return;
-        }
-
-    const graphics::Size size = hit.rect.size;
-    const auto frames = DropTargetGeometry::mergeGlassFrames(size, snapshot_.signature.document.settings);
-    auto image = layers::Layer::create();
-    image->setFrame({0, 0, size.width, size.height});
-    if (hit.layer)
-        if (auto picture = renderLayerImage(*hit.layer)) image->setContents(*picture);
-    image->setContentsGravity(layers::ContentsGravity::resize);
-    image->setContentsScale(displayScale());
-
-    CompactBlockRenderResult rendering;
-    rendering.layer = layers::Layer::create();
-    rendering.layer->setCornerRadius(DropTargetGeometry::mergeGlassCornerRadius(frames.collapsed));
-    rendering.surfaceFrame = frames.collapsed;
-    rendering.externalLayer = image;
-    auto view = makeBlockView(hit.rect.offsetBy(bounds().width() * static_cast<double>(pageIndex), 0), rendering);
-    {
-        layers::ScopedTransaction transaction(true);
-        view->layer()->setZPosition(kMergePreviewDepth);
-        glassPagesView_->addSubview(view);
-        if (hit.layer) hit.layer->setOpacity(0);
-    }
-    mergeGlass_.show({hit.placement.id, view, frames.collapsed, frames.expanded});
-    if (auto glass = glassOf(view); glass && glass != view) {
-        GlassMotionOptions grow;
-        grow.duration = kMergeGlassDuration;
-        grow.cornerRadius = DropTargetGeometry::mergeGlassCornerRadius(frames.expanded);
-        animateGlassPlacementView(glass, frames.expanded, std::move(grow));
-    }
-}
-
-void ApplicationPagerView::clearApplicationMergePreview(bool keepingView) {
-    const auto ended = mergeGlass_.clear(keepingView);
-    if (!ended || keepingView) return;
-    const ApplicationMergePreview& preview = *ended;
-    auto showTarget = [](ApplicationPagerView& pager, const PlacementID& id) {
-        for (const auto& hits : pager.pageHitRects_)
-            for (const auto& hit : hits)
-                if (hit.placement.id == id && hit.layer) hit.layer->setOpacity(1);
-    };
-    const auto glass = glassOf(preview.view);
-    if (!glass || glass == preview.view) {
-        layers::ScopedTransaction transaction(true);
-        showTarget(*this, preview.placementID);
-        preview.view->removeFromSuperview();
-        mergeGlass_.exitEnded(preview.view.get());
-        return;
-    }
-    std::weak_ptr<ApplicationPagerView> weakPager = sharedAs<ApplicationPagerView>();
-    std::weak_ptr<ui::View> weakView = preview.view;
-    const PlacementID target = preview.placementID;
-    GlassMotionOptions shrink;
-    shrink.duration = kMergeGlassDuration;
-    shrink.cornerRadius = DropTargetGeometry::mergeGlassCornerRadius(preview.collapsedGlassFrame);
-    shrink.reversesTiming = true;
-    shrink.completion = [weakPager, weakView, target, showTarget] {
-        auto view = weakView.lock();
-        auto pager = weakPager.lock();
-        layers::ScopedTransaction transaction(true);
-        if (pager) showTarget(*pager, target);
-        if (view) view->removeFromSuperview();
-        if (pager) pager->mergeGlass_.exitEnded(view.get());
-    };
-    animateGlassPlacementView(glass, preview.collapsedGlassFrame, std::move(shrink));
 }
 
 // ---- Landings in blocks

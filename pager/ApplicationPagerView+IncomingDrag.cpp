@@ -183,7 +183,7 @@ void ApplicationPagerView::updateIncomingApplicationDrag(Point p) {
     if (blockTarget && blockTarget->action.kind() != Action::Case::openBlock) blockTarget.reset();
 
     if (blockTarget) {
-        clearApplicationMergePreview(false);
+        applicationMerge_->clearPreview(false);
         cancelPendingGridDisplacement();
         dropShownDragLayout();
         const BlockID blockID = *blockTarget->action.blockID();
@@ -205,7 +205,7 @@ void ApplicationPagerView::updateIncomingApplicationDrag(Point p) {
     } else if (const auto merge = applicationMergeTarget(pageIndex, centre, drag.previewPlacementID)) {
         dropPreviews_->restoreInsertion(false, false);
         cancelPendingGridDisplacement();
-        showApplicationMergePreview(*merge, pageIndex);
+        applicationMerge_->showPreview(*merge, pageIndex);
         // Where the arriving application stands in the preview layout, when it is shown there.
         std::optional<PageID> draggedPageID;
         std::optional<GridPoint> draggedOrigin;
@@ -222,7 +222,7 @@ void ApplicationPagerView::updateIncomingApplicationDrag(Point p) {
                                                                 dragPageIDs(pageIndex));
         updateDropIndicator(merge->rect, 12, true);
     } else if (const auto frame = cell ? geometry.frame(*cell, {1, 1}) : std::nullopt) {
-        clearApplicationMergePreview(false);
+        applicationMerge_->clearPreview(false);
         dropPreviews_->restoreInsertion(false, false);
         const GridPlacement placement{drag.previewPlacementID, DashboardItemReference::application(drag.payload.applicationID),
                                       *cell, {1, 1}};
@@ -231,7 +231,7 @@ void ApplicationPagerView::updateIncomingApplicationDrag(Point p) {
         if (accepted) drag.destination = ApplicationDropDestination::page(pageID, held, dragPageIDs(pageIndex));
         updateDropIndicator(geometry.frame(held, {1, 1}).value_or(*frame), 12, accepted);
     } else {
-        clearApplicationMergePreview(false);
+        applicationMerge_->clearPreview(false);
         cancelPendingGridDisplacement();
         dropShownDragLayout();
         dropPreviews_->restoreInsertion(false, false);

@@ -157,18 +157,18 @@ void ApplicationPagerView::rebuildPages() {
     // Running glass motions stop where they are; their completions never run. Only a merge
     // landing's glass keeps moving onto the block it becomes.
     std::shared_ptr<ui::View> landingGlass;
-    const auto& staged = mergeGlass_.landing();
+    const auto& staged = applicationMerge_->glass().landing();
     if (staged) landingGlass = glassOf(staged->view);
-    if (!landingGlass || landingGlass == staged->view) landingGlass = mergeGlass_.settlingGlass();
+    if (!landingGlass || landingGlass == staged->view) landingGlass = applicationMerge_->glass().settlingGlass();
     std::optional<GlassPlacementMotion> landingMotion;
     if (landingGlass)
         if (const auto found = glassPlacementMotions_.find(landingGlass.get()); found != glassPlacementMotions_.end())
             landingMotion = found->second;
     glassPlacementMotions_.clear();
     if (landingMotion) glassPlacementMotions_.emplace(landingGlass.get(), std::move(*landingMotion));
-    else mergeGlass_.forgetSettlingGlass();
+    else applicationMerge_->glass().forgetSettlingGlass();
     stopGlassAnimationTimerIfIdle();
-    const std::optional<ApplicationMergeLanding> mergeLanding = mergeGlass_.takeLanding();
+    const std::optional<ApplicationMergeLanding> mergeLanding = applicationMerge_->glass().takeLanding();
     bool mergeLandingReused = false;
 
     stopSearchRendering();
@@ -181,7 +181,7 @@ void ApplicationPagerView::rebuildPages() {
     dragAdditionalPageIDs_.clear();
     // The merge glass and the block previews belong to the pages being replaced; the views
     // go with the other glass below.
-    mergeGlass_.forgetPreviews();
+    applicationMerge_->glass().forgetPreviews();
     dropPreviews_->forget();
     stopPageAnimation();
     editMode_->restoreAllMountedRemovalControls();

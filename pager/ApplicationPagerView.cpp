@@ -75,6 +75,7 @@ ApplicationPagerView::ApplicationPagerView(const Rect& frame)
     editMode_ = makeEditModeChrome();
     blockOpening_ = makeBlockOpening();
     dropPreviews_ = makeDropPreviews();
+    applicationMerge_ = makeApplicationMerge();
 }
 
 ApplicationPagerView::~ApplicationPagerView() {
@@ -284,7 +285,7 @@ void ApplicationPagerView::endPresentation() {
     {
         layers::ScopedTransaction transaction(true);
         blockOpening_->endPresentation();
-        mergeGlass_.removeAll();
+        applicationMerge_->glass().removeAll();
         dropPreviews_->forget();
         pendingBlockApplicationLandings_.clear();
         if (state) {

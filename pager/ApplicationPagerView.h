@@ -14,7 +14,7 @@
 #include "blocks/CompactBlockRenderResult.h"
 #include "document/DashboardDocument.h"
 #include "grid/GridGeometry.h"
-#include "pager/ApplicationMergeGlass.h"
+#include "pager/ApplicationMerge.h"
 #include "pager/ApplicationPager.h"
 #include "pager/BlockExpansionSource.h"
 #include "pager/BlockOpening.h"
@@ -379,13 +379,12 @@ public:
                                                            graphics::Point point,
                                                            std::optional<graphics::Point> draggedCenter) const;
 
-    // ---- Merge preview: a glass grows out of the hovered application's icon
+    // ---- An application dropped onto another: the part that owns the merge glass from hover
+    // to the new block (see ApplicationMerge)
+    ApplicationMerge& applicationMerge() const { return *applicationMerge_; }
     using ApplicationMergePreview = ApplicationMergeGlass::Preview;
-    void showApplicationMergePreview(const HitRect& hit, std::int64_t pageIndex);
-    // The glass shrinks back and is removed; keeping the view only forgets the record.
-    void clearApplicationMergePreview(bool keepingView);
-    const std::optional<ApplicationMergePreview>& applicationMergePreview() const { return mergeGlass_.preview(); }
-    const std::optional<ApplicationMergePreview>& exitingApplicationMergePreview() const { return mergeGlass_.exiting(); }
+    using ApplicationMergeLanding = ApplicationMergeGlass::Landing;
+    using MergeLandingRequest = ApplicationMerge::LandingRequest;
 
     // Where a committed or settling drag lands, whether the owner took it, and the picture
     // the dragged one turns into on the way (in the space of `frame`).
@@ -395,36 +394,6 @@ public:
         bool committed = false;
         std::optional<ApplicationDropArtwork> destinationArtwork;
     };
-
-    // ---- Merge landing: the merge glass becomes the new block
-    // The next rebuild adopts a staged landing's view for its block.
-    using ApplicationMergeLanding = ApplicationMergeGlass::Landing;
-    struct MergeLandingRequest {
-        PlacementID targetPlacementID;  // the application dropped onto
-        std::int64_t pageIndex = 0;     // its page and cell
-        GridPoint targetOrigin;
-        PlacementID arrivingPlacementID;  // the dropped application in the new block
-    };
-    struct MergeLandingResult {
-        graphics::Rect targetFrame;  // page points
-        ApplicationDropArtwork artwork;
-    };
-    // Right after the owner accepted a merge: draws the new block into the merge glass, moves
-    // the glass to the block's surface, flies the target's icon into its cell and answers
-    // where the dropped application lands. None, with nothing changed but the page's cached
-    // caption widths, when a piece is missing.
-    std::optional<MergeLandingResult> stageApplicationMergeLanding(const MergeLandingRequest& request);
-    // The new block's drawing appears late, once the flying icon and the preview have arrived.
-    static void animateMergeBlockReveal(const std::shared_ptr<layers::Layer>& layer);
-    // The target application's icon flies from its tile at `hit` to `frame` (page points) and
-    // fades as it arrives; its layer goes when the flight ends.
-    void animateMergeTargetIcon(const HitRect& hit, const graphics::Rect& frame, std::int64_t pageIndex);
-    // Sets the opacity, fading from what shows now ("applicationMergeOpacity").
-    static void animateApplicationMergeOpacity(const std::shared_ptr<layers::Layer>& layer, double opacity,
-                                               double duration);
-    const std::optional<ApplicationMergeLanding>& applicationMergeLanding() const { return mergeGlass_.landing(); }
-    // The glass of a landing whose motion still runs.
-    std::shared_ptr<ui::View> applicationMergeSettlingGlass() const { return mergeGlass_.settlingGlass(); }
 
     // ---- A compact block's drop previews: the part that owns the gap an application opens in
     // a manual block, the gap its source block closes and the glass that swells (see
@@ -936,7 +905,10 @@ private:
     std::int64_t edgeIndicatorVisibilityGeneration_ = 0;
     bool paletteDropCommitted_ = false;
     std::optional<PaletteBlockHandoff> paletteBlockHandoff_;
-    ApplicationMergeGlass mergeGlass_;
+    // An application dropped onto another
+    class MergeHost;
+    std::shared_ptr<ApplicationMerge> applicationMerge_;
+    std::shared_ptr<ApplicationMerge> makeApplicationMerge();
     // A compact block's drop previews
     class DropPreviewsHost;
     std::unique_ptr<CompactBlockDropPreviews> dropPreviews_;

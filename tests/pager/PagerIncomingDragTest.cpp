@@ -271,7 +271,7 @@ TEST_F(PagerIncomingDragTest, AnArrivingApplicationIsTargetedLikeATile) {
     // Leaving the pages ends it with nothing left shown.
     move({-50, 200});
     EXPECT_EQ(pager().incomingApplicationDrag(), nullptr);
-    EXPECT_FALSE(pager().applicationMergePreview());
+    EXPECT_FALSE(pager().applicationMerge().glass().preview());
     EXPECT_FALSE(pager().dragPreviewPages());
 
     // An automatic block's application gets a new identity each time it comes back.

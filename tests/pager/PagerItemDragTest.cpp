@@ -742,13 +742,13 @@ TEST_F(PagerApplicationDropTest, AnApplicationOnAnothersIconMakesANewBlockOfTheT
         moveTo(iconOf({4, 0}));
         const auto* target = hitOf(placementID(11));
         ASSERT_TRUE(target);
-        ASSERT_TRUE(pager().applicationMergePreview());
-        EXPECT_EQ(pager().applicationMergePreview()->placementID, placementID(11));
+        ASSERT_TRUE(pager().applicationMerge().glass().preview());
+        EXPECT_EQ(pager().applicationMerge().glass().preview()->placementID, placementID(11));
         EXPECT_EQ(target->layer->opacity(), 0);
         EXPECT_EQ(pager().blockDragState()->targetMergePlacementID, placementID(11));
-        const auto glassView = pager().applicationMergePreview()->view;
+        const auto glassView = pager().applicationMerge().glass().preview()->view;
         settle(0.3);
-        EXPECT_EQ(ApplicationPagerView::glassOf(glassView)->frame(), pager().applicationMergePreview()->expandedGlassFrame);
+        EXPECT_EQ(ApplicationPagerView::glassOf(glassView)->frame(), pager().applicationMerge().glass().preview()->expandedGlassFrame);
 
         const auto preview = pager().blockDragState()->previewLayer;
         const auto targetTile = target->layer;
@@ -761,11 +761,11 @@ TEST_F(PagerApplicationDropTest, AnApplicationOnAnothersIconMakesANewBlockOfTheT
         EXPECT_EQ(merge->draggedPageID.has_value(), row.draggedOrigin.has_value());
         // The landing takes the glass over and draws the new block in it, revealed late; the
         // target's icon flies into its cell and the dropped picture turns into its cell's.
-        ASSERT_TRUE(pager().applicationMergeLanding());
-        const auto landing = *pager().applicationMergeLanding();
+        ASSERT_TRUE(pager().applicationMerge().glass().landing());
+        const auto landing = *pager().applicationMerge().glass().landing();
         EXPECT_EQ(landing.view, glassView);
-        EXPECT_FALSE(pager().applicationMergePreview());
-        EXPECT_EQ(pager().applicationMergeSettlingGlass(), ApplicationPagerView::glassOf(glassView));
+        EXPECT_FALSE(pager().applicationMerge().glass().preview());
+        EXPECT_EQ(pager().applicationMerge().glass().settlingGlass(), ApplicationPagerView::glassOf(glassView));
         EXPECT_EQ(landing.rendering.applicationTargets.size(), 2u);
         EXPECT_TRUE(landing.rendering.layer->animation("mergeBlockReveal"));
         const auto& flights = pager().glassPagesView()->layer()->sublayers();
@@ -780,8 +780,8 @@ TEST_F(PagerApplicationDropTest, AnApplicationOnAnothersIconMakesANewBlockOfTheT
         EXPECT_LT(landing.rendering.layer->presentationProperties().opacity, 0.01);
         if (row.endsBeforeTheRebuild) {
             pager().endPresentation();
-            EXPECT_FALSE(pager().applicationMergeLanding());
-            EXPECT_FALSE(pager().applicationMergeSettlingGlass());
+            EXPECT_FALSE(pager().applicationMerge().glass().landing());
+            EXPECT_FALSE(pager().applicationMerge().glass().settlingGlass());
             EXPECT_FALSE(glassView->superview());
             settle();
             continue;
@@ -802,8 +802,8 @@ TEST_F(PagerApplicationDropTest, AnApplicationOnAnothersIconMakesANewBlockOfTheT
         EXPECT_FALSE(stored(placementID(11)));
         // The rebuild adopts the same glass view for the new block.
         hand();
-        EXPECT_FALSE(pager().applicationMergeLanding());
-        EXPECT_FALSE(pager().applicationMergeSettlingGlass());
+        EXPECT_FALSE(pager().applicationMerge().glass().landing());
+        EXPECT_FALSE(pager().applicationMerge().glass().settlingGlass());
         const auto* built = hitOf(block->id);
         ASSERT_TRUE(built);
         EXPECT_EQ(built->glassView, glassView);
@@ -825,14 +825,14 @@ TEST_F(PagerApplicationDropTest, AMergeWhoseLandingCannotBeStagedStillCounts) {
     pager().setOwnerValues(owner);
     press(centre({3, 0}));
     moveTo(iconOf({4, 0}));
-    ASSERT_TRUE(pager().applicationMergePreview());
-    const auto glassView = pager().applicationMergePreview()->view;
+    ASSERT_TRUE(pager().applicationMerge().glass().preview());
+    const auto glassView = pager().applicationMerge().glass().preview()->view;
     const BlockDragState state = *pager().blockDragState();
     harness->mouseUp(at);
     ASSERT_EQ(destinations.size(), 1u);
     EXPECT_FALSE(stored(placementID(10)));
-    EXPECT_FALSE(pager().applicationMergeLanding());
-    EXPECT_FALSE(pager().applicationMergePreview());
+    EXPECT_FALSE(pager().applicationMerge().glass().landing());
+    EXPECT_FALSE(pager().applicationMerge().glass().preview());
     EXPECT_EQ(pager().pendingDropPreviews().size(), 1u);
     EXPECT_EQ(state.previewLayer->position(), state.originalFrame.center());
     EXPECT_EQ(state.previewLayer->opacity(), 1);
@@ -843,18 +843,18 @@ TEST_F(PagerApplicationDropTest, AMergeWhoseLandingCannotBeStagedStillCounts) {
 TEST_F(PagerApplicationDropTest, TheMergeGlassShrinksAwayAndGrowsAgainAsTheSameView) {
     press(centre({3, 0}));
     moveTo(iconOf({4, 0}));
-    ASSERT_TRUE(pager().applicationMergePreview());
-    const auto glassView = pager().applicationMergePreview()->view;
+    ASSERT_TRUE(pager().applicationMerge().glass().preview());
+    const auto glassView = pager().applicationMerge().glass().preview()->view;
     // Off the icon, onto its caption: no merge any more, the glass shrinks.
     moveTo(belowIcon({4, 0}), 2);
-    EXPECT_FALSE(pager().applicationMergePreview());
-    ASSERT_TRUE(pager().exitingApplicationMergePreview());
+    EXPECT_FALSE(pager().applicationMerge().glass().preview());
+    ASSERT_TRUE(pager().applicationMerge().glass().exiting());
     harness->step(0.1);
     // Back before it has gone: the same glass grows again, the tile still hidden.
     moveTo(iconOf({4, 0}), 2);
-    ASSERT_TRUE(pager().applicationMergePreview());
-    EXPECT_EQ(pager().applicationMergePreview()->view, glassView);
-    EXPECT_FALSE(pager().exitingApplicationMergePreview());
+    ASSERT_TRUE(pager().applicationMerge().glass().preview());
+    EXPECT_EQ(pager().applicationMerge().glass().preview()->view, glassView);
+    EXPECT_FALSE(pager().applicationMerge().glass().exiting());
     settle(0.3);
     EXPECT_TRUE(glassView->superview());
     EXPECT_EQ(hitOf(placementID(11))->layer->opacity(), 0);
@@ -862,14 +862,14 @@ TEST_F(PagerApplicationDropTest, TheMergeGlassShrinksAwayAndGrowsAgainAsTheSameV
     moveTo(centre({4, 3}), 2);
     settle(0.3);
     EXPECT_FALSE(glassView->superview());
-    EXPECT_FALSE(pager().exitingApplicationMergePreview());
+    EXPECT_FALSE(pager().applicationMerge().glass().exiting());
     EXPECT_EQ(hitOf(placementID(11))->layer->opacity(), 1);
     // A refusal changes nothing.
     refuses = true;
     moveTo(iconOf({4, 0}), 2);
     harness->mouseUp(at);
     EXPECT_EQ(destinations.size(), 1u);
-    EXPECT_FALSE(pager().applicationMergePreview());
+    EXPECT_FALSE(pager().applicationMerge().glass().preview());
     settle();
     EXPECT_TRUE(stored(placementID(10)));
     EXPECT_EQ(hitOf(placementID(11))->layer->opacity(), 1);
