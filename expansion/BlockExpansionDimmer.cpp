@@ -38,6 +38,19 @@ void BlockExpansionDimmer::update(Inputs inputs) {
     apply();
 }
 
+void BlockExpansionDimmer::setSteppedOpacity(double opacity) {
+    layers::ScopedTransaction transaction(true);
+    setAlphaValue(1);
+    shape_->setOpacity(opacity);
+}
+
+void BlockExpansionDimmer::settleOpacity() {
+    if (shape_->opacity() >= 1) return;
+    layers::ScopedTransaction transaction(true);
+    setAlphaValue(shape_->opacity());
+    shape_->setOpacity(1);
+}
+
 void BlockExpansionDimmer::apply() {
     layers::ScopedTransaction transaction(true);
     const graphics::Rect b = bounds();

@@ -361,7 +361,13 @@ void ExpandedBlockOverlay::applyProgress() {
     surface.showsWindowShadow = inputs_.showsWindowShadow;
     surface_->update(std::move(surface));
     if (!ui::AnimationContext::isInGroup()) {
-        dimmer_->setAlphaValue(inputs_.suppressesDimming || isRemovingBlock_ ? 0 : p * kDimmingOpacity);
+        const double dimming = inputs_.suppressesDimming || isRemovingBlock_ ? 0 : p * kDimmingOpacity;
+        if (showsTransition()) {
+            dimmer_->setSteppedOpacity(dimming);
+        } else {
+            dimmer_->settleOpacity();
+            dimmer_->setAlphaValue(dimming);
+        }
     }
     if (showsTransition()) transitionLayer_->setProgress(p);
     if (!inputs_.source) {
@@ -381,6 +387,7 @@ void ExpandedBlockOverlay::applyPresentation() {
         else view.setAlphaValue(alpha);
     };
     const double p = orchestration_->progress();
+    dimmer_->settleOpacity();
     setAlpha(*dimmer_, inputs_.suppressesDimming || isRemovingBlock_ ? 0 : p * kDimmingOpacity);
     setAlpha(*surface_, isRemovingBlock_ || collapsedAway ? 0 : 1);
     transitionLayer_->setHidden(!showsTransition());

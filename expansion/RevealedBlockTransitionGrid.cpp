@@ -62,13 +62,18 @@ graphics::AffineTransform RevealedBlockTransitionGrid::groupTransform(const grap
 
 void RevealedBlockTransitionGrid::apply(double progress, const graphics::AffineTransform& compactTransform,
                                         double pixelsPerPoint) {
-    graphics::AffineTransform t = TransitionCanvas::layerTransform(groupTransform(compactTransform, progress), canvasHeight_);
+    fly(*layer_, {progress, compactTransform, canvasHeight_, fitsCanvas_ ? pixelsPerPoint : 0});
+}
+
+void RevealedBlockTransitionGrid::fly(layers::Layer& layer, const Step& step) {
+    graphics::AffineTransform t =
+        TransitionCanvas::layerTransform(groupTransform(step.compactTransform, step.progress), step.canvasHeight);
     for (double* v : {&t.a, &t.b, &t.c, &t.d, &t.tx, &t.ty}) *v = TransitionCanvas::finite(*v);
-    layer_->setTransform(graphics::Transform3D::fromAffine(t));
-    layer_->setOpacity(BlockTransitionCurves::lateFadeIn(progress));
-    const bool kept = fitsCanvas_ && pixelsPerPoint > 0 && std::isfinite(pixelsPerPoint);
-    if (kept) layer_->setRasterizationScale(pixelsPerPoint);
-    layer_->setShouldRasterize(kept);
+    layer.setTransform(graphics::Transform3D::fromAffine(t));
+    layer.setOpacity(BlockTransitionCurves::lateFadeIn(step.progress));
+    const bool kept = step.keptDensity > 0 && std::isfinite(step.keptDensity);
+    if (kept) layer.setRasterizationScale(step.keptDensity);
+    layer.setShouldRasterize(kept);
 }
 
 std::optional<graphics::Image> RevealedBlockTransitionGrid::captionImage(const std::string& text, double fontSize,

@@ -42,6 +42,19 @@ public:
     // the density of the kept picture (0: not known yet, nothing kept).
     void apply(double progress, const graphics::AffineTransform& compactTransform, double pixelsPerPoint);
 
+    // One step of a revealed group (the grid's layer, or the list's rows) covering the canvas
+    // with its anchor at its origin.
+    struct Step {
+        double progress = 0;
+        graphics::AffineTransform compactTransform;
+        double canvasHeight = 0;
+        // The density the group is kept at as one picture; 0 draws its parts anew.
+        double keptDensity = 0;
+    };
+    // Moves `layer` as apply() moves the grid: from the compact mapping to none, fading in
+    // late, kept as one picture at `step.keptDensity`.
+    static void fly(layers::Layer& layer, const Step& step);
+
     // The blend of `compactTransform` (a uniform scale with a translation) and the identity.
     static graphics::AffineTransform groupTransform(const graphics::AffineTransform& compactTransform, double progress);
 

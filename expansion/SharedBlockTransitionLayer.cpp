@@ -457,6 +457,9 @@ void SharedBlockTransitionLayer::build() {
         // mapped frame, with every row moved by one step and never placed apart from another.
         auto list = canvasLayer("revealedList", builtCanvas_);
         stack->addSublayer(list);
+        // The rows are kept as one picture, as the grid is, unless one reaches off the canvas.
+        bool fitsCanvas = true;
+        const auto keep = [&](const Rect& frame) { fitsCanvas = fitsCanvas && canvas.contains(TransitionCanvas::finite(frame)); };
         for (const auto& application : inputs_.revealedApplications) {
             if (application.id() == inputs_.draggedPlacementID) continue;
             const auto& image = application.resolved.application.cachedIconImage;
@@ -465,6 +468,7 @@ void SharedBlockTransitionLayer::build() {
                 auto icon = imageLayer(*image, "icon." + application.id().uuidString());
                 list->addSublayer(icon);
                 place(*icon, *target, canvas);
+                keep(*target);
             }
             const auto name = destination(dest, ID::applicationName(application.id()));
             if (!name) continue;
@@ -480,14 +484,11 @@ void SharedBlockTransitionLayer::build() {
             StableBlockTransitionText::Placement placement;
             placement.frame = *name;
             title->place(placement);
+            keep(*name);
             parts_->texts.push_back(std::move(title));
         }
-        movers_.push_back([list, tc, height = builtCanvas_.height](double p) {
-            graphics::AffineTransform t =
-                TransitionCanvas::layerTransform(RevealedBlockTransitionGrid::groupTransform(tc, p), height);
-            for (double* v : {&t.a, &t.b, &t.c, &t.d, &t.tx, &t.ty}) *v = TransitionCanvas::finite(*v);
-            list->setTransform(graphics::Transform3D::fromAffine(t));
-            setOpacity(*list, Curves::lateFadeIn(p));
+        movers_.push_back([this, list, tc, height = builtCanvas_.height, fitsCanvas](double p) {
+            RevealedBlockTransitionGrid::fly(*list, {p, tc, height, fitsCanvas ? pixelsPerPoint() : 0});
         });
     }
     apply();

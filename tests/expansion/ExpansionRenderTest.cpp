@@ -3,6 +3,8 @@
 // folder, the frames are written there as PNG files to be looked at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "catalog/ApplicationIconRaster.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/graphics/ImageDecoding.h"
+#include "platform/layers/Compositor.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowTestHarness.h"
@@ -127,6 +130,53 @@ TEST(ExpansionRender, SurfaceDimmerLabelAndButtonAcrossTheTransition) {
     for (double x = 230; x < 330; x += 0.5)
         for (double y = 90; y < 120; y += 0.5) bright += brightness(at(frames[2], x, y)) > 600;
     EXPECT_GT(bright, 50);
+    window->orderOut();
+    foundation::MainQueue::drain();
+}
+
+
+// A flight step darkens through the dimmer's shape, with the view left opaque: the frame makes
+// no group picture of the canvas and shows within a unit what the dimmed view shows. Settled
+// again, the darkness is the view's and the frame is the resting one byte for byte.
+TEST(ExpansionRender, AFlightStepDimsWithoutAGroupPicture) {
+    ui::Application::shared();
+    constexpr double kWidth = 800, kHeight = 500;
+    auto window = ui::Window::create({0, 0, kWidth, kHeight});
+    auto canvas = FlippedCanvas::create({0, 0, kWidth, kHeight});
+    canvas->layer()->setContents(picture(800, 500));
+    window->setContentView(canvas);
+    auto source = std::make_shared<BlockExpansionSource>(blockID(1), nullptr);
+    source->frame = {60, 60, 180, 180};
+    source->cornerRadius = 24;
+    auto dimmer = BlockExpansionDimmer::create();
+    dimmer->setFrame(canvas->bounds());
+    canvas->addSubview(dimmer);
+    ui::WindowTestHarness harness(window);
+
+    dimmer->update({source, Rect{200, 70, 540, 380}, 0.6});
+    dimmer->setAlphaValue(0.36 * 0.6);
+    const Image resting = harness.render();
+    dimmer->setSteppedOpacity(0.36 * 0.6);
+    const auto before = layers::Compositor::counters().groupImages;
+    const Image stepped = harness.render();
+    EXPECT_EQ(layers::Compositor::counters().groupImages, before);
+    const auto largestDifference = [&](const Image& frame) {
+        EXPECT_EQ(frame.pixelWidth(), resting.pixelWidth());
+        int largest = 0;
+        for (int y = 0; y < resting.pixelHeight(); ++y)
+            for (int x = 0; x < resting.pixelWidth(); ++x) {
+                const auto a = frame.pixel(x, y), b = resting.pixel(x, y);
+                for (int d : {a.r - b.r, a.g - b.g, a.b - b.b, a.a - b.a}) largest = std::max(largest, std::abs(d));
+            }
+        return largest;
+    };
+    EXPECT_LE(largestDifference(stepped), 1);
+    // Both are darkened, outside the hole and not in it.
+    EXPECT_LT(brightness(stepped.pixel(4, 4)), brightness(picture(800, 500).pixel(2, 2)) - 30);
+
+    dimmer->settleOpacity();
+    EXPECT_DOUBLE_EQ(dimmer->alphaValue(), 0.36 * 0.6);
+    EXPECT_EQ(largestDifference(harness.render()), 0);
     window->orderOut();
     foundation::MainQueue::drain();
 }

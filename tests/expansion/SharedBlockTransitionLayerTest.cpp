@@ -329,9 +329,10 @@ TEST_F(Flight, AStepMovesTheTreeAndMakesNoLayerAndNoBitmap) {
 }
 
 
-// The revealed applications fly as one picture kept at the window's density: the steps of a
-// flight draw it once and only move it, and a frame shows within a few units what drawing each
-// application at its scaled frame shows. A grid reaching off the canvas keeps no picture.
+// The revealed applications fly as one picture kept at the window's density, whether the
+// panel shows them in a grid or in rows: the steps of a flight draw it once and only move it,
+// and a frame shows within a few units what drawing each application at its scaled frame
+// shows. A group reaching off the canvas keeps no picture.
 TEST_F(Flight, RevealedApplicationsFlyAsOneKeptPicture) {
     // A gradient icon, so that a picture kept at the wrong density or place shows.
     std::vector<std::uint8_t> bytes(32 * 32 * 4);
@@ -340,50 +341,53 @@ TEST_F(Flight, RevealedApplicationsFlyAsOneKeptPicture) {
             std::uint8_t* px = &bytes[(y * 32 + x) * 4];
             px[0] = std::uint8_t(x * 8), px[1] = std::uint8_t(y * 8), px[2] = 128, px[3] = 255;
         }
-    auto in = inputs(Kind::manualGrid);
-    in.revealedApplications.at(0).resolved.application.cachedIconImage =
-        graphics::Image::fromPremultipliedRGBA(32, 32, bytes.data(), 32 * 4);
-    flight->update(in);
-    const auto grid = flight->layer()->firstLayer("revealedGrid");
-    ASSERT_TRUE(grid);
+    for (const auto& [setup, groupName] : {std::pair{Kind::manualGrid, "revealedGrid"}, std::pair{Kind::automaticList, "revealedList"}}) {
+        SCOPED_TRACE(groupName);
+        auto in = inputs(setup);
+        in.revealedApplications.at(0).resolved.application.cachedIconImage =
+            graphics::Image::fromPremultipliedRGBA(32, 32, bytes.data(), 32 * 4);
+        flight->update(in);
+        const auto group = flight->layer()->firstLayer(groupName);
+        ASSERT_TRUE(group);
 
-    // Where the revealed icon lands at `p` (window pixels, top-down), drawn kept and drawn anew.
-    const auto largestDifference = [&](double p) {
-        flight->setProgress(p);
-        EXPECT_TRUE(grid->shouldRasterize());
-        EXPECT_EQ(grid->rasterizationScale(), window->backingScaleFactor());
-        const auto kept = harness->render();
-        grid->setShouldRasterize(false);
-        const auto drawn = harness->render();
-        const auto icon = seen(named("icon.", R));
-        int largest = 0;
-        const double s = window->backingScaleFactor();
-        for (int y = int(icon->frame.minY() * s); y < int(icon->frame.maxY() * s); ++y)
-            for (int x = int(icon->frame.minX() * s); x < int(icon->frame.maxX() * s); ++x) {
-                const auto a = kept.pixel(x, y), b = drawn.pixel(x, y);
-                for (int d : {a.r - b.r, a.g - b.g, a.b - b.b, a.a - b.a}) largest = std::max(largest, std::abs(d));
-            }
-        return largest;
-    };
-    EXPECT_LE(largestDifference(1), 1);
-    EXPECT_LE(largestDifference(0.8), 6);
+        // Where the revealed icon lands at `p` (window pixels, top-down), drawn kept and drawn anew.
+        const auto largestDifference = [&](double p) {
+            flight->setProgress(p);
+            EXPECT_TRUE(group->shouldRasterize());
+            EXPECT_EQ(group->rasterizationScale(), window->backingScaleFactor());
+            const auto kept = harness->render();
+            group->setShouldRasterize(false);
+            const auto drawn = harness->render();
+            const auto icon = seen(named("icon.", R));
+            int largest = 0;
+            const double s = window->backingScaleFactor();
+            for (int y = int(icon->frame.minY() * s); y < int(icon->frame.maxY() * s); ++y)
+                for (int x = int(icon->frame.minX() * s); x < int(icon->frame.maxX() * s); ++x) {
+                    const auto a = kept.pixel(x, y), b = drawn.pixel(x, y);
+                    for (int d : {a.r - b.r, a.g - b.g, a.b - b.b, a.a - b.a}) largest = std::max(largest, std::abs(d));
+                }
+            return largest;
+        };
+        EXPECT_LE(largestDifference(1), 1);
+        EXPECT_LE(largestDifference(0.8), 6);
 
-    flight->setProgress(0.7);
-    harness->render();
-    const auto before = layers::Compositor::counters().rasterizations;
-    for (double p = 0.72; p < 1; p += 0.04) {
-        flight->setProgress(p);
+        flight->setProgress(0.7);
         harness->render();
-    }
-    EXPECT_EQ(layers::Compositor::counters().rasterizations, before) << "a step drew the revealed applications again";
+        const auto before = layers::Compositor::counters().rasterizations;
+        for (double p = 0.72; p < 1; p += 0.04) {
+            flight->setProgress(p);
+            harness->render();
+        }
+        EXPECT_EQ(layers::Compositor::counters().rasterizations, before) << "a step drew the revealed applications again";
 
-    auto far = in;
-    far.destinations.insert_or_assign(ID::application(placementID(R)), Rect{540, kHeight - 20, 80, 80});
-    flight->update(far);
-    flight->setProgress(0.8);
-    const auto farGrid = flight->layer()->firstLayer("revealedGrid");
-    ASSERT_TRUE(farGrid);
-    EXPECT_FALSE(farGrid->shouldRasterize());
+        auto far = in;
+        far.destinations.insert_or_assign(ID::application(placementID(R)), Rect{540, kHeight - 20, 80, 80});
+        flight->update(far);
+        flight->setProgress(0.8);
+        const auto farGroup = flight->layer()->firstLayer(groupName);
+        ASSERT_TRUE(farGroup);
+        EXPECT_FALSE(farGroup->shouldRasterize());
+    }
 }
 
 // The count, its chevron and the automatic symbol are white at 65 % opacity, as the compact
