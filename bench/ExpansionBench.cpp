@@ -14,7 +14,9 @@
 // frame, with the flight's layers built, is the opening's first frame above.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -296,6 +298,43 @@ void BM_OpeningFirstFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OpeningFirstFrame)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// The first frames of the 28-application block's opening, each timed apart and reported as
+// counters in milliseconds (frame1: the click and the frame it composites), with the progress
+// each frame shows in per cent: where a late second frame jumps the flight ahead shows here.
+void BM_OpeningFirstFrames28(benchmark::State& state) {
+    OpeningScene s(28);
+    const auto title = s.titleOf(s.manualBlock);
+    if (!title) return state.SkipWithError("no block title on the first page");
+    constexpr int frames = 4;
+    std::array<double, frames> spent{}, shown{};
+    auto progress = [&] {
+        const auto overlay = s.overlay();
+        return overlay ? overlay->orchestration().progress() : -1.0;
+    };
+    for (auto _ : state) {
+        for (int i = 0; i < frames; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            if (i == 0) {
+                if (!s.open(*title)) return state.SkipWithError("the block did not open");
+            } else {
+                s.scene->harness->step(1.0 / 60);
+                s.frame();
+            }
+            spent[i] += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            shown[i] += 100 * progress();
+        }
+        state.PauseTiming();
+        s.close();
+        state.ResumeTiming();
+    }
+    const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    for (int i = 0; i < frames; ++i) {
+        state.counters["frame" + std::to_string(i + 1) + "_ms"] = spent[i] / n;
+        state.counters["frame" + std::to_string(i + 1) + "_pct"] = shown[i] / n;
+    }
+}
+BENCHMARK(BM_OpeningFirstFrames28)->Unit(benchmark::kMillisecond);
 
 // Frames of the manual block's flight near a progress (argument 0, in per cent), opening
 // (argument 1: 0) or closing (1), the block holding `applications`. Each iteration is one frame
