@@ -99,7 +99,7 @@ void ApplicationMerge::showPreview(const PagerHitRect& hit, std::int64_t pageInd
                 layers::ScopedTransaction transaction(true);
                 if (hit.layer) hit.layer->setOpacity(0);
             }
-            Host::GlassMotion grow;
+            GlassMotionOptions grow;
             grow.duration = kMergeGlassDuration;
             grow.cornerRadius = DropTargetGeometry::mergeGlassCornerRadius(again->expandedGlassFrame);
             host().animateGlass(exitingGlass, again->expandedGlassFrame, std::move(grow));
@@ -129,7 +129,7 @@ void ApplicationMerge::showPreview(const PagerHitRect& hit, std::int64_t pageInd
     }
     glass_.show({hit.placement.id, view, frames.collapsed, frames.expanded});
     if (auto glass = host().glassOf(view); glass && glass != view) {
-        Host::GlassMotion grow;
+        GlassMotionOptions grow;
         grow.duration = kMergeGlassDuration;
         grow.cornerRadius = DropTargetGeometry::mergeGlassCornerRadius(frames.expanded);
         host().animateGlass(glass, frames.expanded, std::move(grow));
@@ -151,7 +151,7 @@ void ApplicationMerge::clearPreview(bool keepingView) {
     std::weak_ptr<ApplicationMerge> weakMerge = weak_from_this();
     std::weak_ptr<ui::View> weakView = preview.view;
     const PlacementID target = preview.placementID;
-    Host::GlassMotion shrink;
+    GlassMotionOptions shrink;
     shrink.duration = kMergeGlassDuration;
     shrink.cornerRadius = DropTargetGeometry::mergeGlassCornerRadius(preview.collapsedGlassFrame);
     shrink.reversesTiming = true;
@@ -244,7 +244,7 @@ std::optional<ApplicationMerge::LandingResult> ApplicationMerge::stageLanding(co
     glass_.stage({block.id(), item->placement.id, view, rendering}, glass);
     std::weak_ptr<ApplicationMerge> weakMerge = weak_from_this();
     std::weak_ptr<ui::View> weakGlass = glass;
-    Host::GlassMotion land;
+    GlassMotionOptions land;
     land.duration = kLandingDuration;
     land.cornerRadius = rendering.layer->cornerRadius();
     land.completion = [weakMerge, weakGlass] {

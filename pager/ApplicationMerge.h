@@ -10,6 +10,7 @@
 #include "pager/ApplicationDropArtwork.h"
 #include "pager/ApplicationMergeGlass.h"
 #include "pager/PagerHitRecord.h"
+#include "pager/PlacementMotion.h"
 #include "store/DashboardRenderSnapshot.h"
 
 namespace vintrel::ui {
@@ -50,14 +51,8 @@ public:
         // asked only for a standard group, none when the page gives it none.
         virtual void forgetCaptionWidths(std::int64_t pageIndex) = 0;
         virtual std::optional<double> captionWidth(std::int64_t pageIndex, const PlacementID& placement) = 0;
-        struct GlassMotion {
-            double duration = 0;
-            std::optional<double> cornerRadius;
-            bool reversesTiming = false;
-            std::function<void()> completion;
-        };
         virtual void animateGlass(const std::shared_ptr<ui::GlassEffectView>& glass, const graphics::Rect& target,
-                                  GlassMotion motion) = 0;
+                                  GlassMotionOptions motion) = 0;
     };
 
     static std::shared_ptr<ApplicationMerge> create(std::unique_ptr<Host> host) {

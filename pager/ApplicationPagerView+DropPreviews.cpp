@@ -46,13 +46,8 @@ public:
         return running->second.targetFrame;
     }
     void animateGlass(const std::shared_ptr<ui::GlassEffectView>& glass, const graphics::Rect& target,
-                      GlassMotion motion) override {
-        GlassMotionOptions options;
-        options.duration = motion.duration;
-        options.cornerRadius = motion.cornerRadius;
-        options.keepsContentFixedInHost = motion.keepsContentFixedInHost;
-        options.completion = std::move(motion.completion);
-        pager_.animateGlassPlacementView(glass, target, std::move(options));
+                      GlassMotionOptions motion) override {
+        pager_.animateGlassPlacementView(glass, target, std::move(motion));
     }
 
 private:

@@ -39,13 +39,8 @@ public:
         return std::nullopt;
     }
     void animateGlass(const std::shared_ptr<ui::GlassEffectView>& glass, const graphics::Rect& target,
-                      GlassMotion motion) override {
-        GlassMotionOptions options;
-        options.duration = motion.duration;
-        options.cornerRadius = motion.cornerRadius;
-        options.reversesTiming = motion.reversesTiming;
-        options.completion = std::move(motion.completion);
-        pager_.animateGlassPlacementView(glass, target, std::move(options));
+                      GlassMotionOptions motion) override {
+        pager_.animateGlassPlacementView(glass, target, std::move(motion));
     }
 
 private:

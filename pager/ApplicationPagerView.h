@@ -26,6 +26,7 @@
 #include "pager/NearPageRasters.h"
 #include "pager/PageSwipe.h"
 #include "pager/PagerHitRecord.h"
+#include "pager/PlacementMotion.h"
 #include "pager/TileRasterCache.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/layers/Animation.h"
@@ -234,7 +235,7 @@ public:
     void mouseExited(const ui::Event& event) override;
 
     // ---- Glass placement motions and placement springs
-    enum class GlassPlacementTiming { standard, smooth };
+    using GlassPlacementTiming = vintrel::GlassPlacementTiming;
     // One running motion of a view (a block's container or glass) toward a frame.
     struct GlassPlacementMotion {
         std::shared_ptr<ui::View> view;
@@ -250,15 +251,7 @@ public:
         GlassPlacementTiming timing = GlassPlacementTiming::standard;
         std::function<void()> completion;  // run once when the motion ends
     };
-    struct GlassMotionOptions {
-        double duration = 0.28;
-        std::optional<double> cornerRadius;  // of the view's glass at the end
-        std::optional<double> alpha;         // of the view at the end
-        bool reversesTiming = false;
-        bool keepsContentFixedInHost = false;
-        GlassPlacementTiming timing = GlassPlacementTiming::standard;
-        std::function<void()> completion;
-    };
+    using GlassMotionOptions = vintrel::GlassMotionOptions;
     // Records a motion from the view's present frame (radius and alpha too when a target is
     // given), replacing the view's running one, whose completion then never runs. Nothing
     // moves before the next frame.

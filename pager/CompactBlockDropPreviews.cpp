@@ -320,7 +320,7 @@ void CompactBlockDropPreviews::setTargetScale(const PagerHitRect& hit, bool acti
     }
     if (glass->contentView())
         glass->contentView()->setAutoresizingMask(ui::AutoresizingMask::width | ui::AutoresizingMask::height);
-    Host::GlassMotion motion;
+    GlassMotionOptions motion;
     motion.duration = kTargetScaleDuration;
     // The glass swells around the block's drawing, which stays where the page put it.
     motion.keepsContentFixedInHost = true;

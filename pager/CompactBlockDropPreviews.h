@@ -7,6 +7,7 @@
 
 #include "blocks/CompactBlockRenderResult.h"
 #include "pager/PagerHitRecord.h"
+#include "pager/PlacementMotion.h"
 #include "store/ApplicationDragPayload.h"
 #include "store/DashboardRenderSnapshot.h"
 #include "store/DashboardRemovalTarget.h"
@@ -51,15 +52,8 @@ public:
         virtual std::shared_ptr<ui::GlassEffectView> glassOf(const std::shared_ptr<ui::View>& view) const = 0;
         // Where the running motion of `glass` goes; none when it does not move.
         virtual std::optional<graphics::Rect> glassMotionTarget(const ui::View& glass) const = 0;
-        struct GlassMotion {
-            double duration = 0;
-            std::optional<double> cornerRadius;
-            // Keeps the glass's drawing still in its host while the glass moves.
-            bool keepsContentFixedInHost = false;
-            std::function<void()> completion;
-        };
         virtual void animateGlass(const std::shared_ptr<ui::GlassEffectView>& glass, const graphics::Rect& target,
-                                  GlassMotion motion) = 0;
+                                  GlassMotionOptions motion) = 0;
     };
 
     explicit CompactBlockDropPreviews(std::unique_ptr<Host> host) : host_(std::move(host)) {}

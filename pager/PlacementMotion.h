@@ -1,4 +1,7 @@
 #pragma once
+#include <functional>
+#include <optional>
+
 #include "platform/graphics/Geometry.h"
 #include "platform/layers/Layer.h"
 
@@ -12,5 +15,19 @@ inline constexpr const char* kPlacementMoveKey = "placementMove";
 double glassTimingProgress(double progress);
 // Where the layer shows now, also while its move ("placementMove") is not committed yet.
 graphics::Point currentPlacementPosition(const layers::Layer& layer);
+
+// How a glass moves to its target frame, as the pager's glass motions and the parts that ask
+// for them both say it.
+enum class GlassPlacementTiming { standard, smooth };
+struct GlassMotionOptions {
+    double duration = 0.28;
+    std::optional<double> cornerRadius;  // of the view's glass at the end
+    std::optional<double> alpha;         // of the view at the end
+    bool reversesTiming = false;
+    // Keeps the glass's first content layer still in the host while the glass moves.
+    bool keepsContentFixedInHost = false;
+    GlassPlacementTiming timing = GlassPlacementTiming::standard;
+    std::function<void()> completion;
+};
 
 }  // namespace vintrel
