@@ -165,11 +165,12 @@ void ApplicationPagerView::keepEdgeIndicatorOverThePages() {
     // The strip along the Dock does not reach up to the light, which stays on the pages' own
     // host meanwhile; the light's frame is in pager points in either host.
     const auto& host = usesCompactApplicationDockOverlay_ ? dragOverlayView_->layer() : dragOverlayLayer_;
-    const auto parent = edgeIndicatorLayer_->superlayer();
+    const auto& light = paging_->edgeIndicatorLayer();
+    const auto parent = light->superlayer();
     if (!parent || parent == host) return;
     layers::ScopedTransaction transaction(true);
-    edgeIndicatorLayer_->removeFromSuperlayer();
-    host->addSublayer(edgeIndicatorLayer_);
+    light->removeFromSuperlayer();
+    host->addSublayer(light);
 }
 
 void ApplicationPagerView::prepareWindowLevelDragOverlay(bool aboveSystemChrome, bool compactForDock) {

@@ -33,7 +33,7 @@ void ApplicationPagerView::finishBlockDrag() {
         cancelBlockDrag();
         return;
     }
-    if (edgeHoverWorkItem_) foundation::MainQueue::cancel(edgeHoverWorkItem_);
+    paging_->cancelEdgeDwell();
     cancelPendingGridDisplacement();
     const PageID pageID = pages[static_cast<std::size_t>(targetPage)].id;
     const BlockDragState& state = *blockDragState_;
@@ -281,7 +281,7 @@ void ApplicationPagerView::settleDraggedGlassView(const std::shared_ptr<ui::View
 }
 
 void ApplicationPagerView::finishDropSettlement() {
-    if (dropSettlements_->finish() && needsPageRebuild_ && !isAnimatingPage_) rebuildPages();
+    if (dropSettlements_->finish() && needsPageRebuild_ && !paging_->isAnimatingPage()) rebuildPages();
     retireWindowLevelDragOverlay(false);
 }
 

@@ -116,8 +116,7 @@ void ApplicationPagerView::beginBlockDrag(std::unique_ptr<BlockDragCandidate> ca
             (!payload->source || payload->source->kind() == ApplicationDragSource::Case::placement))
             dropPreviews_->previewExtraction(*started.sourceBlockID, started.hit.placement.id);
         dockDragTargetScale_ = payload ? dockTargetScale(blockDragState_->candidate) : 1;
-        isEdgePagingArmed_ = true;
-        activeDragEdge_.reset();
+        paging_->armEdgePaging();
     }
     observeResignKey();
     if (auto w = window()) w->setCursor(ui::Cursor::arrow());
@@ -281,7 +280,7 @@ void ApplicationPagerView::placeDraggedPreview(Point p) {
 }
 
 bool ApplicationPagerView::holdsPreviewThroughPageTurn() const {
-    return isAnimatingPage_ && blockDragState_ && blockDragState_->previewView && latestDragPoint_;
+    return paging_->isAnimatingPage() && blockDragState_ && blockDragState_->previewView && latestDragPoint_;
 }
 
 bool ApplicationPagerView::previewGridPlacement(const GridPlacement& placement, const PageID& pageID,
@@ -409,14 +408,7 @@ void ApplicationPagerView::mountDragIndicators(const DragIndicatorPlacement& pla
     dropIndicatorLayer_->setOpacity(0);
     dragOverlayLayer_->addSublayer(dropIndicatorLayer_);
 
-    edgeIndicatorLayer_->removeFromSuperlayer();
-    edgeIndicatorLayer_->setZPosition(placement.edgeDepth);
-    edgeIndicatorLayer_->setCornerRadius(18);
-    edgeIndicatorLayer_->setCornerCurve(graphics::CornerStyle::continuous);
-    edgeIndicatorLayer_->removeAllAnimations();
-    edgeIndicatorLayer_->setOpacity(0);
-    ++edgeIndicatorVisibilityGeneration_;
-    dragOverlayLayer_->addSublayer(edgeIndicatorLayer_);
+    paging_->mountEdgeIndicator(*dragOverlayLayer_, placement.edgeDepth);
     keepEdgeIndicatorOverThePages();
 }
 

@@ -213,7 +213,7 @@ bool ApplicationPagerView::performDragOperation(ui::DraggingInfo& info) {
 
     clearIncomingApplicationDrag(true);
     dropPreviews_->restoreExtraction(true);
-    if (!transition && !isAnimatingPage_) rebuildPages();
+    if (!transition && !paging_->isAnimatingPage()) rebuildPages();
     return true;
 }
 
@@ -315,7 +315,7 @@ void ApplicationPagerView::finishExpandedBlockApplicationDrag(bool committed) {
     dropPreviews_->restoreExtraction(committed);
     expandedApplicationDragSource_.reset();
     if (committed) needsPageRebuild_ = true;
-    if (needsPageRebuild_ && dropSettlements_->active() == 0 && !isAnimatingPage_) rebuildPages();
+    if (needsPageRebuild_ && dropSettlements_->active() == 0 && !paging_->isAnimatingPage()) rebuildPages();
 }
 
 // ---- A returning drag's landing, on the source side

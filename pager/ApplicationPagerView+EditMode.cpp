@@ -47,8 +47,8 @@ std::shared_ptr<EditModeChrome> ApplicationPagerView::makeEditModeChrome() {
 }
 
 bool ApplicationPagerView::isEditingInteractionBusy() const {
-    return hasActiveItemDrag() || blockResize_->isActive() || isAnimatingPage_ ||
-           isTrackingGesture_;
+    return hasActiveItemDrag() || blockResize_->isActive() || paging_->isAnimatingPage() ||
+           paging_->isTrackingGesture();
 }
 
 // ---- The pointer

@@ -86,8 +86,7 @@ void ApplicationPagerView::beginIncomingApplicationDrag(const ApplicationDragPay
         clearApplicationSelection();
         stopPageAnimation();
         setPagesTranslation(-static_cast<double>(currentPage_) * bounds().width());
-        mouseDownLocation_.reset();
-        lastMouseLocation_.reset();
+        paging_->forgetPress();
         searchDragCandidate_.reset();
         retireWindowLevelDragOverlay(false);
         dragOriginalPages_ = snapshot_.signature.document.pages;

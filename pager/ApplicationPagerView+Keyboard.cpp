@@ -45,7 +45,7 @@ bool ApplicationPagerView::handleApplicationKeyDown(const ui::Event& event) {
     if (!handled || (event.modifierFlags() & blocking) != 0) return false;
     if (isEditing_ || snapshot_.signature.document.initialSetupBlockID) return false;
     if (searchRenderingPaused_ || hasActiveItemDrag() || blockResize_->isActive() ||
-        isTrackingGesture_ || isAnimatingPage_ || isPagePagingSuppressed_)
+        paging_->isTrackingGesture() || paging_->isAnimatingPage() || paging_->isPagingSuppressed())
         return true;
 
     const auto targets = applicationNavigationTargets();

@@ -214,7 +214,7 @@ void ApplicationPagerView::rebuildPages() {
         pagesLayer_->setTransform(graphics::Transform3D::identity());
         synchronizePagesView(0);
         // The new pages draw their pictures as they are built only near the current one.
-        nearPageRasters_.keepOnly({NearPageRasters::around(currentPage_, numberOfPages_)});
+        paging_->resetRasters(NearPageRasters::around(currentPage_, numberOfPages_));
         pagesLayer_->setFrame({0, 0, W * static_cast<double>(numberOfPages_), H});
 
         for (std::int64_t i = 0; i < numberOfPages_; ++i) {

@@ -1,235 +1,181 @@
-#include <algorithm>
+// The pager's side of paging: the host its paging part asks, the tile rasters it draws and
+// drops as the part keeps them near the current page, and the held item's page turn.
 #include <cmath>
-#include <utility>
+#include <unordered_map>
 
 #include "pager/ApplicationPagerView.h"
-#include "pager/PagerFrameRate.h"
-#include "platform/layers/SpringAnimation.h"
+#include "pager/BlockDrag.h"
+#include "pager/Paging.h"
 #include "platform/layers/Transaction.h"
 #include "platform/ui/Event.h"
-#include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
 
 namespace vintrel {
 
 namespace {
-constexpr const char* kPageTransitionKey = "pageTransition";
+// Caption widths this close are one (as the drag layouts compare them).
+constexpr double kSameWidth = 0.00001;
 }  // namespace
 
-double ApplicationPagerView::currentPagesTranslation() const {
-    const auto shown = pagesView_->layer()->presentationProperties();
-    return pagesView_->frame().minX() + shown.transform.m41;
-}
+// ---- What the paging may ask
 
-void ApplicationPagerView::setPagesTranslation(double x) {
-    layers::ScopedTransaction transaction(true);
-    if (isTrackingGesture_ || isAnimatingPage_ || hasActiveItemDrag()) {
-        keepPageRastersOnTheWay(NearPageRasters::visibleAt(x, bounds().width(), numberOfPages_));
-        pagesView_->layer()->setTransform(graphics::Transform3D::translation(x - pagesView_->frame().minX(), 0));
-        positionGlassBackdrops();
-    } else {
-        synchronizePagesView(x);
+class ApplicationPagerView::PagingHost final : public Paging::Host {
+public:
+    explicit PagingHost(ApplicationPagerView& pager) : pager_(pager) {}
+
+    const ui::View& view() const override { return pager_; }
+    ui::View& strip() override { return *pager_.pagesView_; }
+    std::int64_t currentPage() const override { return pager_.currentPage_; }
+    void setCurrentPage(std::int64_t page) override { pager_.currentPage_ = page; }
+    std::int64_t pageCount() const override { return pager_.numberOfPages_; }
+    std::optional<PageID> pageID(std::int64_t page) const override {
+        const auto& pages = pager_.snapshot_.pages;
+        if (page < 0 || page >= static_cast<std::int64_t>(pages.size())) return std::nullopt;
+        return pages[static_cast<std::size_t>(page)].id;
     }
-}
-
-void ApplicationPagerView::setPagePagingSuppressed(bool suppressed) {
-    if (suppressed == isPagePagingSuppressed_) return;
-    isPagePagingSuppressed_ = suppressed;
-    if (!suppressed) return;
-    // A page turn under way is dropped and the strip jumps back to the page it left; the rest
-    // of a followed swipe is ignored until a new one begins.
-    if (isTrackingGesture_) discardsCurrentScrollGesture_ = true;
-    stopPageAnimation();
-    swipe_.settle();
-    setPagesTranslation(-static_cast<double>(currentPage_) * bounds().width());
-    updateEditingHover(std::nullopt, true, false);
-}
-
-void ApplicationPagerView::scrollWheel(const ui::Event& event) {
-    if (event.momentumPhase() != ui::EventPhase::none) return;  // the spring settles the strip, it never coasts
-    const std::uint32_t phase = event.phase();
-    const bool noPhase = phase == ui::EventPhase::none;
-    if (isPagePagingSuppressed_) {
-        if (!noPhase) discardsCurrentScrollGesture_ = true;
-        return;
+    std::optional<std::int64_t> pageIndex(const PageID& id) const override {
+        std::optional<std::int64_t> found;
+        const auto& pages = pager_.snapshot_.pages;
+        for (std::size_t i = 0; i < pages.size(); ++i)
+            if (pages[i].id == id) found = static_cast<std::int64_t>(i);
+        return found;
     }
-    if (discardsCurrentScrollGesture_) {
-        if (noPhase || (phase & ui::EventPhase::began)) {
-            discardsCurrentScrollGesture_ = false;
-        } else {
-            if (phase & (ui::EventPhase::ended | ui::EventPhase::cancelled)) discardsCurrentScrollGesture_ = false;
-            return;
-        }
-    }
-    if (hasActiveItemDrag() || blockResize_->isActive()) return;
-
-    // A mouse wheel has no phases: its burst of notches turns one page from the page shown, or
-    // from the one a turn under way is heading for, so quick bursts turn page after page.
-    auto beginWheelBurst = [&] {
-        std::int64_t from = currentPage_;
-        if (isAnimatingPage_ && animatedDestinationPageID_)
-            for (std::size_t i = 0; i < snapshot_.pages.size(); ++i)
-                if (snapshot_.pages[i].id == *animatedDestinationPageID_) from = static_cast<std::int64_t>(i);
-        beginGesture(event.timestamp());
-        if (isTrackingGesture_) swipe_.setWheelBurstPage(from);
-    };
-    if (phase & ui::EventPhase::began) {
-        beginGesture(event.timestamp());
-    } else if (isAnimatingPage_) {
-        if (!noPhase) return;
-        beginWheelBurst();
-    } else if (!isTrackingGesture_) {
-        if (!noPhase && !(phase & ui::EventPhase::changed)) return;
-        if (noPhase) beginWheelBurst();
-        else beginGesture(event.timestamp());
-    }
-    if (!isTrackingGesture_) return;
-
-    // Wheels without phases count in lines; a touchpad's precise deltas are points.
-    const double unit = event.hasPreciseScrollingDeltas() ? 1 : kWheelLinePoints;
-    swipe_.scroll(event.scrollingDeltaX() * unit, event.scrollingDeltaY() * unit, event.timestamp());
-    if (swipe_.followsTravel()) {
-        renderSearchPage(swipe_.revealedPage());
-        setPagesTranslation(swipe_.follow(bounds().width(), numberOfPages_));
-    }
-
-    if (phase & ui::EventPhase::cancelled) finishGesture(true);
-    else if (phase & ui::EventPhase::ended) finishGesture(false);
-    else if (noPhase) scheduleLegacyGestureEnd();
-}
-
-void ApplicationPagerView::beginGesture(double timestamp) {
-    if (isPagePagingSuppressed_) return;
-    cancelLegacyGestureEnd();
-    refreshGlassBackdrop();
-    const double W = bounds().width();
-    const double T = currentPagesTranslation();
-    layers::ScopedTransaction transaction(true);
-    if (isAnimatingPage_) {
-        if (W > 0) currentPage_ = std::clamp<std::int64_t>(std::llround(-T / W), 0, numberOfPages_ - 1);
-        stopPageAnimation();
-    }
-    swipe_.begin(currentPage_, T + W * static_cast<double>(currentPage_), timestamp);
-    isTrackingGesture_ = true;
-    setPagesTranslation(T);
-    updateEditingHover(std::nullopt, true, false);
-}
-
-void ApplicationPagerView::finishGesture(bool cancelled) {
-    cancelLegacyGestureEnd();
-    if (!isTrackingGesture_) return;
-    isTrackingGesture_ = false;
-    animateToPage(std::clamp<std::int64_t>(swipe_.finish(cancelled, bounds().width()), 0, numberOfPages_ - 1));
-}
-
-void ApplicationPagerView::scheduleLegacyGestureEnd() {
-    cancelLegacyGestureEnd();
-    std::weak_ptr<ApplicationPagerView> weak = sharedAs<ApplicationPagerView>();
-    legacyGestureEnd_ = foundation::MainQueue::postAfter(kLegacyGestureEndDelay, [weak] {
-        if (auto pager = weak.lock()) {
-            pager->legacyGestureEnd_.reset();
-            pager->finishGesture(false);
-        }
-    });
-}
-
-void ApplicationPagerView::cancelLegacyGestureEnd() {
-    if (legacyGestureEnd_) foundation::MainQueue::cancel(*legacyGestureEnd_);
-    legacyGestureEnd_.reset();
-}
-
-void ApplicationPagerView::animateToPage(std::int64_t p) {
-    const double W = bounds().width();
-    const double from = swipe_.shownTranslation(W);
-    const double target = -static_cast<double>(p) * W;
-    if (std::abs(target - from) <= 0.5) {
-        finishPageAnimation(p);
-        return;
-    }
-    // The spring counts its velocity in whole distances a second.
-    const double distance = target - from;
-    startPageAnimation(from, p, std::clamp(distance != 0 ? swipe_.velocity() / distance : 0.0, -2.0, 8.0));
-}
-
-void ApplicationPagerView::startPageAnimation(double from, std::int64_t p, double initialVelocity) {
-    const double W = bounds().width();
-    const double target = -static_cast<double>(p) * W;
-    isAnimatingPage_ = true;
-    renderSearchPage(p);
-    // Every page the strip passes on its way shows: each has its pictures before the first frame.
-    const NearPageRasters::Pages leaving = NearPageRasters::visibleAt(from, W, numberOfPages_);
-    keepPageRastersOnTheWay({std::min(leaving.first, p), std::max(leaving.last, p)});
-    ++pageAnimationGeneration_;
-    animatedDestinationPageID_.reset();
-    if (p >= 0 && p < static_cast<std::int64_t>(snapshot_.pages.size()))
-        animatedDestinationPageID_ = snapshot_.pages[static_cast<std::size_t>(p)].id;
-
-    auto spring = layers::SpringAnimation::create("transform.translation.x", 0.25, 0);
-    spring->setInitialVelocity(initialVelocity);
-    spring->setDuration(spring->settlingDuration());
-    const double frameX = pagesView_->frame().minX();
-    spring->setFromValue(layers::AnimationValue(from - frameX));
-    spring->setToValue(layers::AnimationValue(target - frameX));
-    spring->setDelegate(animationDelegate_);
-    spring->setValue("destinationPage", static_cast<double>(p));
-    spring->setValue("pageAnimationGeneration", static_cast<double>(pageAnimationGeneration_));
-    spring->setPreferredFrameRateRange(pagerFrameRate());
-    refreshGlassBackdrop();
-    layers::ScopedTransaction transaction(true);
-    pagesView_->layer()->setTransform(graphics::Transform3D::translation(target - frameX, 0));
-    pagesView_->layer()->addAnimation(spring, kPageTransitionKey);
-    mirrorPageAnimation(*spring);
-}
-
-void ApplicationPagerView::pageAnimationDidStop(std::int64_t generation, std::int64_t destination, bool finished) {
-    if (generation != pageAnimationGeneration_) return;
-    if (finished && destination >= 0) finishPageAnimation(destination);
-    else isAnimatingPage_ = false;
-}
-
-void ApplicationPagerView::finishPageAnimation(std::int64_t p) {
-    const auto destinationID = animatedDestinationPageID_;
-    animatedDestinationPageID_.reset();
-    currentPage_ = std::clamp<std::int64_t>(p, 0, numberOfPages_ - 1);
-    isAnimatingPage_ = false;
-    swipe_.settle();
-    if (needsPageRebuild_ && !hasActiveItemDrag()) {
+    bool hasActiveItemDrag() const override { return pager_.hasActiveItemDrag(); }
+    bool isResizingBlock() const override { return pager_.blockResize_->isActive(); }
+    void restStrip(double translation) override { pager_.synchronizePagesView(translation); }
+    void positionGlassBackdrops() override { pager_.positionGlassBackdrops(); }
+    void refreshGlassBackdrop() override { pager_.refreshGlassBackdrop(); }
+    void mirrorPageTurn(const layers::BasicAnimation& turn) override { pager_.mirrorPageAnimation(turn); }
+    void renderSearchPage(std::int64_t page) override { pager_.renderSearchPage(page); }
+    void drawPageRasters(std::int64_t page) override { pager_.drawPageRasters(page); }
+    void dropPageRasters(std::int64_t page) override { pager_.dropPageRasters(page); }
+    void releaseUnshownRasters() override { pager_.tileRasters_.releaseUnshown(); }
+    void hideEditingHover() override { pager_.updateEditingHover(std::nullopt, true, false); }
+    bool rebuildAfterTurn(const std::optional<PageID>& destination) override {
+        if (!pager_.needsPageRebuild_ || pager_.hasActiveItemDrag()) return false;
         // Pages may have come or gone while the strip moved: land on the destination's page.
-        if (destinationID)
-            for (std::size_t i = 0; i < snapshot_.pages.size(); ++i)
-                if (snapshot_.pages[i].id == *destinationID) currentPage_ = static_cast<std::int64_t>(i);
-        rebuildPages();
-        return;
+        if (destination)
+            if (const auto index = pageIndex(*destination)) pager_.currentPage_ = *index;
+        pager_.rebuildPages();
+        return true;
     }
-    {
+    void didSettleOnPage() override {
+        pager_.clearApplicationSelectionOutsideCurrentPage();
+        if (pager_.callbacks_.onPageChanged) pager_.callbacks_.onPageChanged(pager_.currentPage_);
+        if (pager_.hasActiveItemDrag()) {
+            // What the drag asked for while the strip moved, then its targeting on the new page.
+            if (auto pending = std::move(pager_.pendingDragLayoutPages_)) {
+                pager_.pendingDragLayoutPages_.reset();
+                pager_.applyDragLayout(*pending, true);
+            }
+            if (const auto point = pager_.latestDragPoint_) {
+                pager_.updateBlockDrag(*point);
+                pager_.updateDragEdgePaging(*point);
+            }
+        }
+        pager_.editMode_->refreshHover(true, false);
+    }
+    std::int64_t dragPageCount() const override {
+        return static_cast<std::int64_t>(pager_.dragPreviewPages_ ? pager_.dragPreviewPages_->size()
+                                                                  : pager_.dragBaselinePages().size());
+    }
+    void ensurePageCanvas(std::int64_t page) override {
+        if (page < pager_.pageCanvasCapacity_) return;
+        pager_.pageCanvasCapacity_ = page + 1;
         layers::ScopedTransaction transaction(true);
-        pagesView_->layer()->removeAnimation(kPageTransitionKey);
-        synchronizePagesView(-static_cast<double>(currentPage_) * bounds().width());
+        pager_.updatePagesViewSize();
     }
-    clearApplicationSelectionOutsideCurrentPage();
-    if (callbacks_.onPageChanged) callbacks_.onPageChanged(currentPage_);
-    if (hasActiveItemDrag()) {
-        // What the drag asked for while the strip moved, then its targeting on the new page.
-        if (auto pending = std::move(pendingDragLayoutPages_)) {
-            pendingDragLayoutPages_.reset();
-            applyDragLayout(*pending, true);
-        }
-        if (const auto point = latestDragPoint_) {
-            updateBlockDrag(*point);
-            updateDragEdgePaging(*point);
-        }
-    }
-    editMode_->refreshHover(true, false);
+    void turnDraggedItem(std::int64_t page) override { pager_.transitionDraggedItem(page); }
+    void forgetLatestDragPoint() override { pager_.latestDragPoint_.reset(); }
+
+private:
+    ApplicationPagerView& pager_;
+};
+
+std::shared_ptr<Paging> ApplicationPagerView::makePaging() {
+    return Paging::create(std::make_unique<PagingHost>(*this));
 }
 
-void ApplicationPagerView::stopPageAnimation() {
-    cancelLegacyGestureEnd();
-    ++pageAnimationGeneration_;
-    animatedDestinationPageID_.reset();
-    pagesView_->layer()->removeAnimation(kPageTransitionKey);
-    positionGlassBackdrops();
-    isTrackingGesture_ = false;
-    isAnimatingPage_ = false;
-    swipe_.resetAxis();
+void ApplicationPagerView::scrollWheel(const ui::Event& event) { paging_->scroll(event); }
+
+// ---- The tile rasters near the current page
+
+void ApplicationPagerView::drawPageRasters(std::int64_t pageIndex) {
+    if (pageIndex < 0 || pageIndex >= static_cast<std::int64_t>(pageHitRects_.size()) ||
+        pageIndex >= static_cast<std::int64_t>(snapshot_.pages.size()))
+        return;
+    const auto& widths = captionWidths(pageIndex);
+    std::unordered_map<PlacementID, const AppItem*> applications;
+    for (const auto& item : snapshot_.pages[static_cast<std::size_t>(pageIndex)].items)
+        if (const auto* resolved = item.content.applicationValue())
+            applications.emplace(item.placement.id, &resolved->application);
+    for (const HitRect& hit : pageHitRects_[static_cast<std::size_t>(pageIndex)]) {
+        if (hit.glassView || !hit.layer) continue;
+        const auto found = applications.find(hit.placement.id);
+        if (found == applications.end() || !found->second->tileImage) continue;
+        const AppItem& app = *found->second;
+        if (const auto image = tileImage(app)) hit.layer->setContents(*image);
+        // The caption keeps the frame the page's layout gave it; only its picture comes back,
+        // drawn at the width the page's layout gave it. A frame read back from its layer is
+        // that width give or take a rounding, and the raster is kept by its exact width.
+        const auto caption = hit.layer->firstLayer("pageApplicationCaption");
+        if (!caption) continue;
+        double width = caption->frame().width();
+        if (const auto laid = widths.find(hit.placement.id);
+            laid != widths.end() && std::abs(laid->second - width) <= kSameWidth)
+            width = laid->second;
+        if (const auto raster = captionRaster(app, hit.rect.size, width)) caption->setContents(*raster);
+    }
+}
+
+void ApplicationPagerView::dropPageRasters(std::int64_t pageIndex) {
+    if (pageIndex < 0 || pageIndex >= static_cast<std::int64_t>(pageHitRects_.size()) ||
+        pageIndex >= static_cast<std::int64_t>(pageLayers_.size()))
+        return;
+    const auto& pageLayer = pageLayers_[static_cast<std::size_t>(pageIndex)];
+    for (const HitRect& hit : pageHitRects_[static_cast<std::size_t>(pageIndex)]) {
+        // A tile lifted out of its page (dragged, or flying) shows wherever it is: it keeps its
+        // pictures.
+        if (hit.glassView || !hit.layer || hit.layer->superlayer() != pageLayer) continue;
+        if (hit.layer->name() != "pageApplicationTile") continue;
+        hit.layer->setContents(graphics::Image());
+        if (const auto caption = hit.layer->firstLayer("pageApplicationCaption")) caption->setContents(graphics::Image());
+    }
+}
+
+// ---- A held item turns the pages
+
+void ApplicationPagerView::transitionDraggedItem(std::int64_t pageIndex) {
+    if (!hasActiveItemDrag() || pageIndex == currentPage_) return;
+    std::vector<DashboardPage> pages = dragPreviewPages_ ? *dragPreviewPages_ : dragBaselinePages();
+    if (pageIndex == static_cast<std::int64_t>(pages.size())) {
+        DashboardPage added{PageID(foundation::Uuid::random()), {}};
+        dragAdditionalPageIDs_.push_back(added.id);
+        if (dragPreviewPages_) dragPreviewPages_->push_back(added);
+        pages.push_back(added);
+        applyDragLayout(pages, false);
+    }
+    if (pageIndex < 0 || pageIndex >= static_cast<std::int64_t>(pages.size())) return;
+    const double from = currentPagesTranslation();
+    if (blockDragState_) {
+        blockDragState_->targetPageIndex = pageIndex;
+        blockDragState_->targetBlockID.reset();
+        blockDragState_->targetBlockInsertionIndex.reset();
+    }
+    if (incomingApplicationDrag_) {
+        dropPreviews_->restoreInsertion(false, false);
+        incomingApplicationDrag_->targetPageIndex = pageIndex;
+        incomingApplicationDrag_->destination.reset();
+    }
+    currentPage_ = pageIndex;
+    // A held item turns the page from rest, whatever the pointer's last paging left behind.
+    paging_->startTurn(from, pageIndex, 0);
+    if (const auto point = latestDragPoint_) {
+        updateBlockDrag(*point);
+        updateIncomingApplicationDrag(*point);
+    }
+    if (holdsPreviewThroughPageTurn()) ensureGlassAnimationTimer();
+    if (auto w = window()) w->invalidateCursorRectsForView(*this);
 }
 
 }  // namespace vintrel

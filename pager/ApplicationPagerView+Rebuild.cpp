@@ -125,7 +125,7 @@ ApplicationPagerView::RebuildCapture ApplicationPagerView::captureBeforeRebuild(
     // C4
     capture.innerMovesAllowed = bounds().size == lastLayoutSize_ && renderedDocument_ &&
                                 renderedDocument_->settings == snapshot_.signature.document.settings &&
-                                renderedIsEditing_ == isEditing_ && !hasActiveItemDrag() && !isAnimatingPage_;
+                                renderedIsEditing_ == isEditing_ && !hasActiveItemDrag() && !paging_->isAnimatingPage();
 
     // C5: the old block records, and how opaque each empty label showed.
     if (renderedDocument_)

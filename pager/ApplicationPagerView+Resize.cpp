@@ -34,7 +34,7 @@ public:
     const DashboardRenderSnapshot& snapshot() const override { return pager_.snapshot_; }
     double displayScale() const override { return pager_.displayScale(); }
     double pageWidth() const override { return pager_.bounds().width(); }
-    bool isAnimatingPage() const override { return pager_.isAnimatingPage_; }
+    bool isAnimatingPage() const override { return pager_.paging_->isAnimatingPage(); }
     bool isEditing() const override { return pager_.isEditing_; }
     std::int64_t currentPage() const override { return pager_.currentPage_; }
     const std::optional<BlockID>& hiddenBlockID() const override { return pager_.hiddenBlockID_; }
@@ -87,8 +87,7 @@ public:
     void observeResignKey() override { pager_.observeResignKey(); }
     void stopObservingResignKey() override { pager_.stopObservingResignKey(); }
     void resizeDidEnd() override {
-        pager_.mouseDownLocation_.reset();
-        pager_.lastMouseLocation_.reset();
+        pager_.paging_->forgetPress();
         pager_.searchDragCandidate_.reset();
         pager_.retireWindowLevelDragOverlay(false);
         if (auto w = pager_.window()) {
@@ -121,8 +120,7 @@ void ApplicationPagerView::draggedWindowDidResignKey() {
     blockResize_->cancel(false);
     cancelBlockDrag();
     clearIncomingApplicationDrag(false);
-    mouseDownLocation_.reset();
-    lastMouseLocation_.reset();
+    paging_->forgetPress();
     searchDragCandidate_.reset();
     retireWindowLevelDragOverlay(false);
 }
@@ -137,7 +135,7 @@ void ApplicationPagerView::stopObservingResignKey() {
 // ---- Drag layout
 
 void ApplicationPagerView::applyDragLayout(const std::vector<DashboardPage>& pages, bool immediately) {
-    if (isAnimatingPage_ && hasActiveItemDrag() && !immediately) {
+    if (paging_->isAnimatingPage() && hasActiveItemDrag() && !immediately) {
         pendingDragLayoutPages_ = pages;
         return;
     }

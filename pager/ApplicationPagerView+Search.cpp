@@ -29,7 +29,7 @@ void ApplicationPagerView::setSearchRenderingPaused(bool paused) {
 }
 
 void ApplicationPagerView::renderSearchPage(std::int64_t pageIndex) {
-    if (isTrackingGesture_ || isAnimatingPage_) prepareSettingsPage(pageIndex);
+    if (paging_->isTrackingGesture() || paging_->isAnimatingPage()) prepareSettingsPage(pageIndex);
     if (!isSearchResultsPager() || isEditing_ || needsPageRebuild_) return;
     if (pageIndex < 0 || pageIndex >= static_cast<std::int64_t>(pageLayers_.size()) ||
         pageIndex >= static_cast<std::int64_t>(snapshot_.pages.size()))

@@ -254,7 +254,7 @@ std::shared_ptr<ui::DraggingItem> ApplicationPagerView::prepareSearchApplication
         {application->application, hit.rect.size, snapshot_.signature.document.settings, renderedPageCaptionWidth(hit.layer.get())});
     systemDrag_->reset();
     if (artwork.icon) {
-        const Point origin = mouseDownLocation_.value_or(Point{hit.rect.midX(), hit.rect.midY()});
+        const Point origin = paging_->pressLocation().value_or(Point{hit.rect.midX(), hit.rect.midY()});
         const Point now = latestDragPoint_.value_or(origin);
         const Rect frame = hit.rect.offsetBy(now.x - origin.x, now.y - origin.y);
         systemDrag_->artworkState = ApplicationDraggingArtwork::configure(artwork, item, frame);
@@ -267,8 +267,7 @@ std::shared_ptr<ui::DraggingItem> ApplicationPagerView::prepareSearchApplication
     }
     activeSearchDragPayload_ = payload;
     searchDragCandidate_.reset();
-    mouseDownLocation_.reset();
-    lastMouseLocation_.reset();
+    paging_->forgetPress();
     retireWindowLevelDragOverlay(false);
     // A copy: the owner may replace its handlers while it runs.
     const auto began = onSearchDragBegan_;
@@ -345,8 +344,7 @@ void ApplicationPagerView::transitionExternalApplicationDragToNativeSession(Poin
         hideBadges();
         retireWindowLevelDragOverlay(true);
     }
-    mouseDownLocation_.reset();
-    lastMouseLocation_.reset();
+    paging_->forgetPress();
     searchDragCandidate_.reset();
     retireWindowLevelDragOverlay(false);
 }
@@ -396,12 +394,11 @@ void ApplicationPagerView::finishExternalApplicationDrag(ui::DragOperation opera
             revealExternalApplicationSource(*state, ApplicationSystemDrag::isAccepted(operation));
         else animateRejectedExternalApplicationBack(*state, *endedAt);
     }
-    mouseDownLocation_.reset();
-    lastMouseLocation_.reset();
+    paging_->forgetPress();
     searchDragCandidate_.reset();
     retireWindowLevelDragOverlay(false);
     setNeedsLayout(true);
-    if (needsPageRebuild_ && !hasActiveItemDrag() && !isAnimatingPage_) rebuildPages();
+    if (needsPageRebuild_ && !hasActiveItemDrag() && !paging_->isAnimatingPage()) rebuildPages();
 }
 
 void ApplicationPagerView::fadeExternalApplicationIntoDock(const BlockDragState& state) {
@@ -534,8 +531,7 @@ void ApplicationPagerView::finishSearchApplicationDrag() {
     activeSearchDragPayload_.reset();
     systemDrag_->reset();
     searchDragCandidate_.reset();
-    mouseDownLocation_.reset();
-    lastMouseLocation_.reset();
+    paging_->forgetPress();
     retireWindowLevelDragOverlay(false);
     if (onSearchDragEnded_) {
         const auto ended = onSearchDragEnded_;

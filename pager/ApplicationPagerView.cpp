@@ -17,7 +17,6 @@
 #include "pager/DropTargetGeometry.h"
 #include "pager/PagerAccessibility.h"
 #include "pager/ExpandedApplicationDragSource.h"
-#include "platform/layers/GradientLayer.h"
 #include "platform/layers/Animation.h"
 #include "platform/layers/Transaction.h"
 #include "platform/ui/GlassEffectView.h"
@@ -30,24 +29,6 @@
 namespace vintrel {
 
 using graphics::Rect;
-
-// Hears the end of page animations for a pager it does not keep alive.
-class PagerAnimationDelegate : public layers::AnimationDelegate {
-public:
-    explicit PagerAnimationDelegate(std::weak_ptr<ApplicationPagerView> pager) : pager_(std::move(pager)) {}
-    void animationDidStop(const layers::Animation& animation, bool finished) override {
-        auto pager = pager_.lock();
-        if (!pager) return;
-        const auto generation = animation.numberValue("pageAnimationGeneration");
-        const auto destination = animation.numberValue("destinationPage");
-        if (!generation) return;
-        pager->pageAnimationDidStop(static_cast<std::int64_t>(*generation),
-                                    destination ? static_cast<std::int64_t>(*destination) : -1, finished);
-    }
-
-private:
-    std::weak_ptr<ApplicationPagerView> pager_;
-};
 
 namespace {
 
@@ -76,10 +57,10 @@ ApplicationPagerView::ApplicationPagerView(const Rect& frame)
     blockOpening_ = makeBlockOpening();
     dropPreviews_ = makeDropPreviews();
     applicationMerge_ = makeApplicationMerge();
+    paging_ = makePaging();
 }
 
 ApplicationPagerView::~ApplicationPagerView() {
-    if (legacyGestureEnd_) foundation::MainQueue::cancel(*legacyGestureEnd_);
     if (glassAnimationTimer_) layers::FrameTicker::shared().remove(glassAnimationTimer_);
     if (glassBackdropObserver_) layers::FrameTicker::shared().remove(glassBackdropObserver_);
 }
@@ -110,9 +91,6 @@ void ApplicationPagerView::viewDidCreate() {
 
     dropIndicatorLayer_ = layers::Layer::create();
     dropIndicatorLayer_->setName("invalidDropIndicator");
-    edgeIndicatorLayer_ = layers::GradientLayer::create();
-    edgeIndicatorLayer_->setName("dragPageEdgeIndicator");
-    edgeIndicatorLayer_->setOpacity(0);
 
     dragOverlayView_ = DragOverlayView::create();
     dragOverlayView_->setClipsToBounds(false);
@@ -135,7 +113,6 @@ void ApplicationPagerView::viewDidCreate() {
     registerForDraggedTypes({std::string(ApplicationDragPayload::pasteboardType)});
     setAccessibilityRole("group");
     setAccessibilityLabel(L10n::tr("Applications"));
-    animationDelegate_ = std::make_shared<PagerAnimationDelegate>(sharedAs<ApplicationPagerView>());
     watchGlassBackdrop();
 }
 
@@ -223,7 +200,7 @@ void ApplicationPagerView::update(const DashboardRenderSnapshot& snapshot, bool 
         updateEditingHover(std::nullopt, false, true);
     }
 
-    if (isTrackingGesture_ || isAnimatingPage_ || hasActiveItemDrag() || blockResize_->isActive()) return;
+    if (paging_->isTrackingGesture() || paging_->isAnimatingPage() || hasActiveItemDrag() || blockResize_->isActive()) return;
     const std::int64_t last = std::max<std::int64_t>(0, static_cast<std::int64_t>(snapshot_.pages.size()) - 1);
     const std::int64_t target = std::clamp<std::int64_t>(selectedPage, 0, last);
     if (target != currentPage_) {
@@ -250,8 +227,7 @@ void ApplicationPagerView::endPresentation() {
         if (auto context = source->dragContext()) context->endPresentation();
     expandedApplicationDragSource_.reset();
     retireWindowLevelDragOverlay(true);
-    stopPageAnimation();
-    discardsCurrentScrollGesture_ = false;
+    paging_->endPresentation();
     blockResize_->end();
     initialGridRevealStartTime_.reset();
     pendingInitialGridReveal_ = false;
@@ -315,11 +291,10 @@ void ApplicationPagerView::endPresentation() {
     // The landings' completions are inert now (a new interaction generation); what they
     // would have put back was put back above.
     dropSettlements_->reset();
-    mouseDownLocation_.reset();
-    lastMouseLocation_.reset();
+    paging_->forgetPress();
     searchDragCandidate_.reset();
     retireWindowLevelDragOverlay(false);
-    isMousePaging_ = false;
+    paging_->abandonMousePaging();
     if (currentSnapshot_) snapshot_ = currentSnapshot_();
     needsPageRebuild_ = true;
     setNeedsLayout();
@@ -377,7 +352,7 @@ void ApplicationPagerView::layout() {
     }
     const graphics::Size size = b.size;
     if (size == lastLayoutSize_) {
-        if (needsPageRebuild_ && !isAnimatingPage_ && !hasActiveItemDrag()) rebuildPages();
+        if (needsPageRebuild_ && !paging_->isAnimatingPage() && !hasActiveItemDrag()) rebuildPages();
     } else if (hasActiveItemDrag()) {
         needsPageRebuild_ = true;
     } else {
@@ -403,7 +378,7 @@ void ApplicationPagerView::synchronizePagesView(double x) {
     pagesView_->setFrame({x, b.minY(), b.width() * static_cast<double>(std::max(numberOfPages_, pageCanvasCapacity_)),
                           b.height()});
     glassPagesView_->setFrame({0, 0, pagesView_->bounds().width(), pagesView_->bounds().height()});
-    keepPageRastersAtRest(x);
+    paging_->keepRastersAtRest(x);
     for (const auto& blockView : glassPagesView_->subviews())
         for (const auto& glass : blockView->subviews())
             if (auto content = std::dynamic_pointer_cast<ui::GlassEffectView>(glass); content && content->contentView())
@@ -473,9 +448,7 @@ void ApplicationPagerView::mouseDown(const ui::Event& event) {
     if (auto w = window()) w->makeFirstResponder(sharedAs<ui::Responder>());
     const graphics::Point point = convertPointFrom(event.locationInWindow(), nullptr);
     updateEditingHover(point, true, false);
-    mouseDownLocation_ = lastMouseLocation_ = point;
-    lastMouseTimestamp_ = event.timestamp();
-    isMousePaging_ = false;
+    paging_->press(point, event.timestamp());
     blockDragCandidate_.reset();
     searchDragCandidate_.reset();
 
@@ -540,10 +513,11 @@ void ApplicationPagerView::mouseDown(const ui::Event& event) {
 }
 
 void ApplicationPagerView::mouseDragged(const ui::Event& event) {
-    if (!mouseDownLocation_) return;
+    const auto down = paging_->pressLocation();
+    if (!down) return;
     const graphics::Point point = convertPointFrom(event.locationInWindow(), nullptr);
-    const double dx = point.x - mouseDownLocation_->x;
-    const double dy = point.y - mouseDownLocation_->y;
+    const double dx = point.x - down->x;
+    const double dy = point.y - down->y;
     if (searchDragCandidate_) {
         // A result leaves the launcher as a system drag as soon as it moves.
         latestDragPoint_ = point;
@@ -556,19 +530,7 @@ void ApplicationPagerView::mouseDragged(const ui::Event& event) {
     }
     if (!blockDragCandidate_) {
         // A press on empty space pages by the mouse.
-        if (!isPagePagingSuppressed_ && !isMousePaging_ && std::abs(dy) < std::abs(dx) && std::abs(dx) > kDragThreshold) {
-            beginGesture(event.timestamp());
-            swipe_.lockHorizontal();
-            isMousePaging_ = isTrackingGesture_;
-        }
-        if (!isMousePaging_) return;
-        const double dt = event.timestamp() - lastMouseTimestamp_;
-        if (lastMouseLocation_ && dt > 0.001) swipe_.smoothMouseVelocity((point.x - lastMouseLocation_->x) / dt);
-        lastMouseLocation_ = point;
-        lastMouseTimestamp_ = event.timestamp();
-        swipe_.setHorizontalTravel(dx);
-        renderSearchPage(swipe_.revealedPage());
-        setPagesTranslation(swipe_.follow(bounds().width(), numberOfPages_));
+        paging_->followMouse(point, event.timestamp());
         return;
     }
     // The candidate stays through the drag, so the drag never turns into paging.
@@ -620,8 +582,7 @@ void ApplicationPagerView::beginSystemDrag(std::shared_ptr<ui::DraggingItem> ite
 void ApplicationPagerView::mouseUp(const ui::Event& event) {
     const graphics::Point point = convertPointFrom(event.locationInWindow(), nullptr);
     auto clearPress = [this] {
-        mouseDownLocation_.reset();
-        lastMouseLocation_.reset();
+        paging_->forgetPress();
         searchDragCandidate_.reset();
     };
     if (blockResize_->isActive()) {
@@ -662,15 +623,14 @@ void ApplicationPagerView::mouseUp(const ui::Event& event) {
         }
         return;
     }
-    if (isMousePaging_) {
-        isMousePaging_ = false;
+    if (paging_->isMousePaging()) {
         clearPress();
-        finishGesture(false);
+        paging_->finishMousePaging();
         return;
     }
-    const auto down = mouseDownLocation_;
+    const auto down = paging_->pressLocation();
     clearPress();
-    if (!down || isTrackingGesture_ || isAnimatingPage_ ||
+    if (!down || paging_->isTrackingGesture() || paging_->isAnimatingPage() ||
         currentPage_ >= static_cast<std::int64_t>(pageHitRects_.size()))
         return;
     if (!bounds().contains(point) || std::hypot(point.x - down->x, point.y - down->y) > kDragThreshold) return;
@@ -693,12 +653,8 @@ void ApplicationPagerView::mouseCancelled(const ui::Event&) {
         blockDragCandidate_.reset();
         blockOpening_->cancelPrepared();
     }
-    if (isMousePaging_) {
-        isMousePaging_ = false;
-        finishGesture(false);
-    }
-    mouseDownLocation_.reset();
-    lastMouseLocation_.reset();
+    paging_->finishMousePaging();
+    paging_->forgetPress();
     searchDragCandidate_.reset();
 }
 

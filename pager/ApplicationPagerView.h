@@ -23,8 +23,7 @@
 #include "pager/DragPreviewArtwork.h"
 #include "pager/EditModeChrome.h"
 #include "pager/GridDisplacementSchedule.h"
-#include "pager/NearPageRasters.h"
-#include "pager/PageSwipe.h"
+#include "pager/Paging.h"
 #include "pager/PagerHitRecord.h"
 #include "pager/PlacementMotion.h"
 #include "pager/TileRasterCache.h"
@@ -122,7 +121,7 @@ public:
     const std::vector<std::shared_ptr<layers::Layer>>& pageLayers() const { return pageLayers_; }
     const std::optional<GridGeometry>& gridGeometry() const { return gridGeometry_; }
     bool needsPageRebuild() const { return needsPageRebuild_; }
-    bool isAnimatingPage() const { return isAnimatingPage_; }
+    bool isAnimatingPage() const { return paging_->isAnimatingPage(); }
     bool isSearchResultsPager() const { return static_cast<bool>(onSearchDragBegan_); }
     const std::optional<PlacementID>& selectedApplicationPlacementID() const { return selectedApplicationPlacementID_; }
     const std::shared_ptr<layers::Layer>& applicationSelectionLayer() const { return applicationSelectionLayer_; }
@@ -144,12 +143,14 @@ public:
     };
     std::optional<double> pageCaptionWidth(const CaptionWidthQuery& query);
 
-    // ---- Paging
+    // ---- Paging: the part that owns the page turns, mouse and edge paging and the rasters
+    // kept near the current page (see Paging)
+    Paging& paging() const { return *paging_; }
     // The strip's translation as shown now.
-    double currentPagesTranslation() const;
-    void setPagesTranslation(double translation);
-    void animateToPage(std::int64_t page);
-    void stopPageAnimation();
+    double currentPagesTranslation() const { return paging_->shownTranslation(); }
+    void setPagesTranslation(double translation) { paging_->setTranslation(translation); }
+    void animateToPage(std::int64_t page) { paging_->animateToPage(page); }
+    void stopPageAnimation() { paging_->stopTurn(); }
 
     // ---- Search results
     // Asks for a page of search results to be rendered first, a few tiles per frame.
@@ -320,7 +321,7 @@ public:
     std::vector<PageID> dragPageIDs(std::int64_t pageIndex) const;
     const BlockDragCandidate* blockDragCandidate() const { return blockDragCandidate_.get(); }
     const BlockDragState* blockDragState() const { return blockDragState_.get(); }
-    bool isMousePaging() const { return isMousePaging_; }
+    bool isMousePaging() const { return paging_->isMousePaging(); }
     const std::optional<graphics::Point>& latestDragPoint() const { return latestDragPoint_; }
     const std::optional<std::vector<DashboardPage>>& dragPreviewPages() const { return dragPreviewPages_; }
     const std::optional<std::vector<DashboardPage>>& dragOriginalPages() const { return dragOriginalPages_; }
@@ -462,18 +463,14 @@ public:
     void finishDropSettlement();
     std::int64_t interactionGeneration() const { return interactionGeneration_; }
 
-    // ---- Edge paging during a drag (ApplicationPagerView+EdgePaging.cpp)
-    enum class DragEdge { left, right };
-    // Held in an edge zone for 0.45 s the pages turn once, past the last page onto a new
-    // empty one; leaving the zones arms the next turn.
-    void updateDragEdgePaging(graphics::Point point);
-    void resetDragEdgePaging(bool removingIndicator);
-    void showEdgeIndicator(DragEdge edge);
-    void setEdgeIndicatorVisible(bool visible, bool removingWhenHidden);
+    // ---- Edge paging during a drag (see Paging)
+    using DragEdge = Paging::DragEdge;
+    void updateDragEdgePaging(graphics::Point point) { paging_->updateDragEdge(point); }
+    void resetDragEdgePaging(bool removingIndicator) { paging_->resetDragEdge(removingIndicator); }
+    // The held item turns the pages to `pageIndex`, onto a new empty page past the last one.
     void transitionDraggedItem(std::int64_t pageIndex);
-    const std::optional<DragEdge>& activeDragEdge() const { return activeDragEdge_; }
-    bool isEdgePagingArmed() const { return isEdgePagingArmed_; }
-    static constexpr double kEdgeDwell = 0.45;
+    const std::optional<DragEdge>& activeDragEdge() const { return paging_->activeDragEdge(); }
+    bool isEdgePagingArmed() const { return paging_->isEdgePagingArmed(); }
     void clearBlockDragState(bool keepingLayout);
     void clearIncomingApplicationDrag(bool keepingLayout);
 
@@ -491,7 +488,7 @@ public:
     graphics::Point dragOverlayCoordinateOffset() const { return dragOverlayCoordinateOffset_; }
     double dragOverlayCoordinateScale() const { return dragOverlayCoordinateScale_; }
     const std::shared_ptr<layers::Layer>& dropIndicatorLayer() const { return dropIndicatorLayer_; }
-    const std::shared_ptr<layers::Layer>& edgeIndicatorLayer() const { return edgeIndicatorLayer_; }
+    const std::shared_ptr<layers::Layer>& edgeIndicatorLayer() const { return paging_->edgeIndicatorLayer(); }
 
     // ---- Applications leaving the launcher (ApplicationPagerView+SystemDrag.cpp)
     // One step of an application dragged towards the desktop's bottom panel (screen points):
@@ -604,11 +601,11 @@ public:
     void finishNativeApplicationLanding();
 
     // ---- ApplicationPagerInterface
-    bool isTrackingGesture() const override { return isTrackingGesture_; }
+    bool isTrackingGesture() const override { return paging_->isTrackingGesture(); }
     bool isEditing() const override { return isEditing_; }
     bool hasBlockResizeCandidate() const override { return blockResize_->candidate().has_value(); }
     bool hasBlockResizeState() const override { return blockResize_->state().has_value(); }
-    void setPagePagingSuppressed(bool suppressed) override;
+    void setPagePagingSuppressed(bool suppressed) override { paging_->setPagingSuppressed(suppressed); }
     void refreshDynamicArtwork(DashboardStore& store) override;
     void endPresentation() override;
     bool ownsMountedRemovalControl(const ui::View& view) const override {
@@ -641,15 +638,8 @@ public:
     void viewWillMoveToWindow(const std::shared_ptr<ui::Window>& window) override;
     void viewDidMoveToWindow() override;
 
-    // The strip settles: called by the page animation's end.
-    void pageAnimationDidStop(std::int64_t generation, std::int64_t destination, bool finished);
     // A press that moves farther than this becomes a drag or mouse paging.
-    static constexpr double kDragThreshold = 4;
-    // Ends a wheel gesture that has no phases, this long after its last event.
-    static constexpr double kLegacyGestureEndDelay = 0.08;
-    // One line of a wheel without phases is this many points (one click per 15 pixels of
-    // finger travel in the X touchpad driver).
-    static constexpr double kWheelLinePoints = 15;
+    static constexpr double kDragThreshold = Paging::kDragThreshold;
 
 protected:
     explicit ApplicationPagerView(const graphics::Rect& frame);
@@ -712,23 +702,10 @@ private:
     void fitGroupCaption(HitRect& hit, const DashboardBlockSnapshot& block, double captionWidth);
     static HitRect shiftedBlockHit(const HitRect& hit, const GridPlacement& placement, const graphics::Rect& frame);
 
-    void beginGesture(double timestamp);
-    void finishGesture(bool cancelled);
-    void scheduleLegacyGestureEnd();
-    void cancelLegacyGestureEnd();
-    // Springs the strip from translation `from` to `page`; `initialVelocity` in whole
-    // distances a second.
-    void startPageAnimation(double from, std::int64_t page, double initialVelocity);
-    // Tile and caption rasters: kept for the pages the strip at rest on the current page (at
-    // `translation`) can show next, dropped for the others.
-    void keepPageRastersAtRest(double translation);
-    // A strip on its way keeps `pages` as well, drawn before they can show; nothing is dropped.
-    void keepPageRastersOnTheWay(NearPageRasters::Pages pages);
-    void applyPageRasterChanges(const NearPageRasters::Changes& changes);
-    bool pageHoldsRasters(std::int64_t pageIndex) const { return nearPageRasters_.holds(pageIndex); }
+    // Tile and caption rasters, drawn and dropped as the paging keeps them near the current page.
+    bool pageHoldsRasters(std::int64_t pageIndex) const { return paging_->holdsRasters(pageIndex); }
     void drawPageRasters(std::int64_t pageIndex);
     void dropPageRasters(std::int64_t pageIndex);
-    void finishPageAnimation(std::int64_t page);
     void clearApplicationSelectionOutsideCurrentPage();
     std::optional<NavigationTarget> navigationDestination(std::uint16_t keyCode, const std::optional<NavigationTarget>& selected,
                                                           const std::vector<NavigationTarget>& targets) const;
@@ -843,7 +820,6 @@ private:
     std::map<std::int64_t, std::unordered_map<PlacementID, double>> pageCaptionWidths_;
     // Tiles are rebuilt every build; their rasters are not.
     mutable TileRasterCache tileRasters_;
-    NearPageRasters nearPageRasters_;
 
     // Search results
     std::set<std::int64_t> renderedSearchPages_;
@@ -856,23 +832,12 @@ private:
     std::optional<std::int64_t> preferredApplicationColumn_;
     std::optional<std::uint64_t> applicationSelectionRevision_;
 
-    // Paging
-    // The followed swipe's axis, travel and speed
-    PageSwipe swipe_;
-    bool isTrackingGesture_ = false;
-    bool isAnimatingPage_ = false;
-    bool isPagePagingSuppressed_ = false;
-    bool discardsCurrentScrollGesture_ = false;
-    std::int64_t pageAnimationGeneration_ = 0;
-    std::optional<PageID> animatedDestinationPageID_;
-    std::optional<foundation::MainQueue::Token> legacyGestureEnd_;
-    std::shared_ptr<layers::AnimationDelegate> animationDelegate_;
+    // Paging: page turns, mouse and edge paging, the rasters near the current page
+    class PagingHost;
+    std::shared_ptr<Paging> paging_;
+    std::shared_ptr<Paging> makePaging();
 
-    // Mouse
-    std::optional<graphics::Point> mouseDownLocation_;
-    std::optional<graphics::Point> lastMouseLocation_;
-    double lastMouseTimestamp_ = 0;
-    bool isMousePaging_ = false;
+    // Presses
     std::unique_ptr<BlockDragCandidate> blockDragCandidate_;
     std::unique_ptr<BlockDragState> blockDragState_;
     std::optional<HitRect> searchDragCandidate_;
@@ -892,10 +857,6 @@ private:
     std::weak_ptr<ApplicationPagerView> incomingApplicationPagerSource_;
     std::weak_ptr<ExpandedApplicationDragSource> expandedApplicationDragSource_;
     double dockDragTargetScale_ = 1;
-    bool isEdgePagingArmed_ = true;
-    std::optional<DragEdge> activeDragEdge_;
-    foundation::MainQueue::Token edgeHoverWorkItem_ = 0;
-    std::int64_t edgeIndicatorVisibilityGeneration_ = 0;
     bool paletteDropCommitted_ = false;
     std::optional<PaletteBlockHandoff> paletteBlockHandoff_;
     // An application dropped onto another
@@ -979,7 +940,6 @@ private:
     bool usesWindowLevelDragOverlay_ = false;
     bool usesCompactApplicationDockOverlay_ = false;
     std::shared_ptr<layers::Layer> dropIndicatorLayer_;
-    std::shared_ptr<layers::Layer> edgeIndicatorLayer_;
 
     // The backdrop blurred once, for the block glass while it may be used.
     graphics::Image sampledBackdrop_;

@@ -2,11 +2,12 @@
 // after a short dwell one page turn, onto a new empty page past the last one.
 #include <algorithm>
 
-#include "pager/ApplicationPagerView.h"
-#include "pager/BlockDrag.h"
+#include "pager/Paging.h"
+#include "platform/layers/Animation.h"
+#include "platform/layers/BasicAnimation.h"
 #include "platform/layers/GradientLayer.h"
 #include "platform/layers/Transaction.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/View.h"
 
 namespace vintrel {
 
@@ -19,16 +20,16 @@ constexpr double kIndicatorInset = 12;
 constexpr double kIndicatorFade = 0.18;
 }  // namespace
 
-void ApplicationPagerView::updateDragEdgePaging(Point point) {
-    if (!hasActiveItemDrag()) {
-        resetDragEdgePaging(false);
+void Paging::updateDragEdge(Point point) {
+    if (!host().hasActiveItemDrag()) {
+        resetDragEdge(false);
         return;
     }
-    const double width = bounds().width();
-    const double zone = std::clamp(0.07 * width, 72.0, 110.0);
+    const double W = width();
+    const double zone = std::clamp(0.07 * W, 72.0, 110.0);
     std::optional<DragEdge> edge;
     if (point.x <= zone) edge = DragEdge::left;
-    else if (point.x >= width - zone) edge = DragEdge::right;
+    else if (point.x >= W - zone) edge = DragEdge::right;
     if (!edge) {
         if (edgeHoverWorkItem_) foundation::MainQueue::cancel(edgeHoverWorkItem_);
         edgeHoverWorkItem_ = 0;
@@ -42,9 +43,9 @@ void ApplicationPagerView::updateDragEdgePaging(Point point) {
         edgeHoverWorkItem_ = 0;
         activeDragEdge_ = edge;
     }
-    const std::int64_t pageCount =
-        static_cast<std::int64_t>(dragPreviewPages_ ? dragPreviewPages_->size() : dragBaselinePages().size());
-    const std::int64_t target = *edge == DragEdge::right ? currentPage_ + 1 : currentPage_ - 1;
+    const std::int64_t pageCount = host().dragPageCount();
+    const std::int64_t current = host().currentPage();
+    const std::int64_t target = *edge == DragEdge::right ? current + 1 : current - 1;
     const bool reachable = (target >= 0 && target < pageCount) || (*edge == DragEdge::right && target == pageCount);
     if (!reachable || !isEdgePagingArmed_ || isAnimatingPage_) {
         setEdgeIndicatorVisible(false, false);
@@ -52,41 +53,57 @@ void ApplicationPagerView::updateDragEdgePaging(Point point) {
     }
     showEdgeIndicator(*edge);
     if (edgeHoverWorkItem_ && foundation::MainQueue::isPending(edgeHoverWorkItem_)) return;
-    if (target >= pageCanvasCapacity_) {
-        pageCanvasCapacity_ = target + 1;
-        layers::ScopedTransaction transaction(true);
-        updatePagesViewSize();
-    }
-    std::weak_ptr<ApplicationPagerView> weak = sharedAs<ApplicationPagerView>();
+    host().ensurePageCanvas(target);
+    std::weak_ptr<Paging> weak = weak_from_this();
     const DragEdge dwellEdge = *edge;
-    const std::int64_t fromPage = currentPage_;
+    const std::int64_t fromPage = current;
     edgeHoverWorkItem_ = foundation::MainQueue::postAfter(kEdgeDwell, [weak, dwellEdge, fromPage, target] {
-        auto pager = weak.lock();
-        if (!pager) return;
-        pager->edgeHoverWorkItem_ = 0;
-        if (!pager->hasActiveItemDrag() || !pager->isEdgePagingArmed_ || pager->activeDragEdge_ != dwellEdge ||
-            pager->currentPage_ != fromPage)
+        auto paging = weak.lock();
+        if (!paging) return;
+        paging->edgeHoverWorkItem_ = 0;
+        if (!paging->host().hasActiveItemDrag() || !paging->isEdgePagingArmed_ || paging->activeDragEdge_ != dwellEdge ||
+            paging->host().currentPage() != fromPage)
             return;
         // One turn per entry into a zone: leaving the zones arms the next.
-        pager->isEdgePagingArmed_ = false;
-        pager->setEdgeIndicatorVisible(false, false);
-        pager->transitionDraggedItem(target);
+        paging->isEdgePagingArmed_ = false;
+        paging->setEdgeIndicatorVisible(false, false);
+        paging->host().turnDraggedItem(target);
     });
 }
 
-void ApplicationPagerView::resetDragEdgePaging(bool removingIndicator) {
+void Paging::resetDragEdge(bool removingIndicator) {
     if (edgeHoverWorkItem_) foundation::MainQueue::cancel(edgeHoverWorkItem_);
     edgeHoverWorkItem_ = 0;
     activeDragEdge_.reset();
     isEdgePagingArmed_ = true;
-    latestDragPoint_.reset();
+    host().forgetLatestDragPoint();
     setEdgeIndicatorVisible(false, removingIndicator);
 }
 
-void ApplicationPagerView::showEdgeIndicator(DragEdge edge) {
+void Paging::armEdgePaging() {
+    isEdgePagingArmed_ = true;
+    activeDragEdge_.reset();
+}
+
+void Paging::cancelEdgeDwell() {
+    if (edgeHoverWorkItem_) foundation::MainQueue::cancel(edgeHoverWorkItem_);
+}
+
+void Paging::mountEdgeIndicator(layers::Layer& host, double depth) {
+    edgeIndicatorLayer_->removeFromSuperlayer();
+    edgeIndicatorLayer_->setZPosition(depth);
+    edgeIndicatorLayer_->setCornerRadius(18);
+    edgeIndicatorLayer_->setCornerCurve(graphics::CornerStyle::continuous);
+    edgeIndicatorLayer_->removeAllAnimations();
+    edgeIndicatorLayer_->setOpacity(0);
+    ++edgeIndicatorVisibilityGeneration_;
+    host.addSublayer(edgeIndicatorLayer_);
+}
+
+void Paging::showEdgeIndicator(DragEdge edge) {
     {
         layers::ScopedTransaction transaction(true);
-        const graphics::Rect b = bounds();
+        const graphics::Rect b = host().view().bounds();
         const double height = std::min(0.55 * b.height(), 360.0);
         const double x = edge == DragEdge::left ? kIndicatorInset : b.width() - kIndicatorWidth - kIndicatorInset;
         edgeIndicatorLayer_->setFrame({x, (b.height() - height) / 2, kIndicatorWidth, height});
@@ -100,7 +117,7 @@ void ApplicationPagerView::showEdgeIndicator(DragEdge edge) {
     setEdgeIndicatorVisible(true, false);
 }
 
-void ApplicationPagerView::setEdgeIndicatorVisible(bool visible, bool removingWhenHidden) {
+void Paging::setEdgeIndicatorVisible(bool visible, bool removingWhenHidden) {
     layers::Layer& layer = *edgeIndicatorLayer_;
     const double target = visible ? 1 : 0;
     if (layer.opacity() == target && !removingWhenHidden) return;
@@ -113,14 +130,14 @@ void ApplicationPagerView::setEdgeIndicatorVisible(bool visible, bool removingWh
         if (start == 0) {
             layer.removeFromSuperlayer();
         } else {
-            std::weak_ptr<ApplicationPagerView> weak = sharedAs<ApplicationPagerView>();
+            std::weak_ptr<Paging> weak = weak_from_this();
             transaction.setCompletionBlock([weak, generation] {
-                auto pager = weak.lock();
+                auto paging = weak.lock();
                 // A later show keeps the light where it is.
-                if (!pager || pager->edgeIndicatorVisibilityGeneration_ != generation ||
-                    pager->edgeIndicatorLayer_->opacity() != 0)
+                if (!paging || paging->edgeIndicatorVisibilityGeneration_ != generation ||
+                    paging->edgeIndicatorLayer_->opacity() != 0)
                     return;
-                pager->edgeIndicatorLayer_->removeFromSuperlayer();
+                paging->edgeIndicatorLayer_->removeFromSuperlayer();
             });
         }
     }
@@ -132,39 +149,6 @@ void ApplicationPagerView::setEdgeIndicatorVisible(bool visible, bool removingWh
         fade->setTimingFunction(layers::TimingFunction::easeInEaseOut());
         layer.addAnimation(fade, kVisibilityKey);
     }
-}
-
-void ApplicationPagerView::transitionDraggedItem(std::int64_t pageIndex) {
-    if (!hasActiveItemDrag() || pageIndex == currentPage_) return;
-    std::vector<DashboardPage> pages = dragPreviewPages_ ? *dragPreviewPages_ : dragBaselinePages();
-    if (pageIndex == static_cast<std::int64_t>(pages.size())) {
-        DashboardPage added{PageID(foundation::Uuid::random()), {}};
-        dragAdditionalPageIDs_.push_back(added.id);
-        if (dragPreviewPages_) dragPreviewPages_->push_back(added);
-        pages.push_back(added);
-        applyDragLayout(pages, false);
-    }
-    if (pageIndex < 0 || pageIndex >= static_cast<std::int64_t>(pages.size())) return;
-    const double from = currentPagesTranslation();
-    if (blockDragState_) {
-        blockDragState_->targetPageIndex = pageIndex;
-        blockDragState_->targetBlockID.reset();
-        blockDragState_->targetBlockInsertionIndex.reset();
-    }
-    if (incomingApplicationDrag_) {
-        dropPreviews_->restoreInsertion(false, false);
-        incomingApplicationDrag_->targetPageIndex = pageIndex;
-        incomingApplicationDrag_->destination.reset();
-    }
-    currentPage_ = pageIndex;
-    // A held item turns the page from rest, whatever the pointer's last paging left behind.
-    startPageAnimation(from, pageIndex, 0);
-    if (const auto point = latestDragPoint_) {
-        updateBlockDrag(*point);
-        updateIncomingApplicationDrag(*point);
-    }
-    if (holdsPreviewThroughPageTurn()) ensureGlassAnimationTimer();
-    if (auto w = window()) w->invalidateCursorRectsForView(*this);
 }
 
 }  // namespace vintrel
