@@ -269,18 +269,33 @@ Image Image::tinted(const Color& tint) const {
     return imageFromQImage(std::move(result), scale_);
 }
 
-Image Image::resized(int w, int h) const { return resizedWith(w, h, {}); }
+Image Image::resized(int w, int h) const { return resizedWith(w, h, {}, Image()); }
 
 Image Image::resizedInBackground(int w, int h, std::stop_token stop) const {
-    return resizedWith(w, h, {1, std::move(stop)});
+    return resizedInBackground(w, h, std::move(stop), Image());
 }
 
-Image Image::resizedWith(int w, int h, const detail::EnlargementOptions& options) const {
+Image Image::resizedInBackground(int w, int h, std::stop_token stop, Image&& memory) const {
+    return resizedWith(w, h, {1, std::move(stop)}, std::move(memory));
+}
+
+Image Image::unwritten(int w, int h, double scale) {
+    if (!validSize(w, h)) return {};
+    QImage pixels(w, h, nativeImageFormat);
+    if (pixels.isNull()) return {};
+    return Image(std::make_shared<ImageStorage>(std::move(pixels)), scale);
+}
+
+Image Image::resizedWith(int w, int h, const detail::EnlargementOptions& options, Image&& memory) const {
+    // Taken from `memory` while it is the only holder, so that writing does not detach a copy.
+    QImage pixels;
+    if (memory.storage_ && memory.storage_.use_count() == 1 && !memory.storage_->isRemade()) pixels = qImageOf(memory);
+    memory = Image();
     if (!storage_ || !validSize(w, h) || options.stop.stop_requested()) return {};
     if (w == pixelWidth() && h == pixelHeight()) return *this;
     if (w >= pixelWidth() && h >= pixelHeight()) {
         bool opaque = false;
-        QImage enlarged = detail::smoothlyEnlarged(storage_->pixels(), w, h, opaque, options);
+        QImage enlarged = detail::smoothlyEnlarged(storage_->pixels(), w, h, opaque, options, std::move(pixels));
         if (!enlarged.isNull()) {
             auto storage = std::make_shared<ImageStorage>(std::move(enlarged));
             storage->setKnownOpacity(opaque);

@@ -75,8 +75,16 @@ public:
     // Resampled to the given pixel size with smooth interpolation (scale kept).
     Image resized(int pixelWidth, int pixelHeight) const;
     // For work off the painting thread: the pixels of resized(), made on the calling thread
-    // alone; null once `stop` is requested.
+    // alone; null once `stop` is requested. An enlargement is written over the pixels of
+    // `memory` when it has the result's size and nothing else holds it (see unwritten()).
     Image resizedInBackground(int pixelWidth, int pixelHeight, std::stop_token stop) const;
+    Image resizedInBackground(int pixelWidth, int pixelHeight, std::stop_token stop, Image&& memory) const;
+    // Pixels of that size whose values are not yet set, for resizedInBackground() to write.
+    // Taken on the painting thread, they go back where that thread's next pictures are made
+    // when the result is dropped; a worker's own allocation goes back to the worker's heap,
+    // which the painting thread never draws from, so every large copy made there stayed in the
+    // process. Null when the size is not positive.
+    static Image unwritten(int pixelWidth, int pixelHeight, double scale = 1);
 
     // Identity: copies of one image are equal, two decodes of the same file are not.
     bool isSameImage(const Image& other) const { return storage_ == other.storage_; }
@@ -88,7 +96,8 @@ public:
     const std::shared_ptr<const ImageStorage>& storage() const { return storage_; }
 
 private:
-    Image resizedWith(int pixelWidth, int pixelHeight, const detail::EnlargementOptions& options) const;
+    Image resizedWith(int pixelWidth, int pixelHeight, const detail::EnlargementOptions& options,
+                      Image&& memory) const;
     std::shared_ptr<const ImageStorage> storage_;
     double scale_ = 1;
 };

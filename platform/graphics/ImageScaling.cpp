@@ -213,10 +213,13 @@ bool enlarge(const QImage& source, const Enlargement& into, bool& opaque) {
     return true;
 }
 
-QImage smoothlyEnlarged(const QImage& source, int width, int height, bool& opaque, const EnlargementOptions& options) {
+QImage smoothlyEnlarged(const QImage& source, int width, int height, bool& opaque, const EnlargementOptions& options,
+                        QImage memory) {
     opaque = false;
     if (source.isNull() || width < source.width() || height < source.height()) return {};
-    QImage result(width, height, nativeImageFormat);
+    const bool reusable = memory.width() == width && memory.height() == height &&
+                          memory.format() == nativeImageFormat && memory.isDetached();
+    QImage result = reusable ? std::move(memory) : QImage(width, height, nativeImageFormat);
     if (result.isNull()) return {};
     Enlargement into;
     into.size = result.size();

@@ -20,9 +20,10 @@ struct EnlargementOptions {
 // every image; this interpolates each source row across once (not once per output row) and
 // blends whole rows, in bands on a few threads of its own for a screen-sized result.
 // `opaque` is set to whether every pixel of the result is opaque. Null when the sizes do not
-// enlarge, the result cannot be allocated or the work was stopped.
+// enlarge, the result cannot be allocated or the work was stopped. The result is written over
+// `memory` when it has that size and format and is detached.
 QImage smoothlyEnlarged(const QImage& source, int width, int height, bool& opaque,
-                        const EnlargementOptions& options = {});
+                        const EnlargementOptions& options = {}, QImage memory = QImage());
 
 // Where an enlargement is written: `area`, a part of the `size` enlargement, lands at
 // `pixels` (its top-left pixel), rows `bytesPerLine` apart, in the native format.

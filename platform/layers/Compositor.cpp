@@ -179,8 +179,11 @@ std::size_t rasterSignature(const Layer& layer, const LayerProperties& p) {
 class BackgroundResize {
 public:
     BackgroundResize(const Image& source, int width, int height) : slot_(std::make_shared<Slot>()) {
-        foundation::GlobalQueue::async([slot = slot_, source, width, height, stop = stop_.get_token()] {
-            Image resized = source.resizedInBackground(width, height, stop);
+        // The copy's memory is taken here, on the painting thread, for the frames after it to
+        // reuse once the copy goes.
+        foundation::GlobalQueue::async([slot = slot_, source, width, height, stop = stop_.get_token(),
+                                        memory = Image::unwritten(width, height, source.scale())]() mutable {
+            Image resized = source.resizedInBackground(width, height, stop, std::move(memory));
             const std::lock_guard<std::mutex> lock(slot->mutex);
             slot->image = std::move(resized);
             slot->finished = true;

@@ -212,3 +212,23 @@ TEST(ImageScaling, AnEnlargementMadeInTheBackgroundIsTheUsualOneOrNothingOnceSto
     stop.request_stop();
     EXPECT_TRUE(picture.resizedInBackground(1511, 983, stop.get_token()).isNull());
 }
+
+// Memory the painting thread took is where a worker writes the enlargement, so that dropping it
+// gives the memory back to where frames take theirs; memory someone else holds is left alone,
+// and memory of another size is not written past.
+TEST(ImageScaling, AnEnlargementInTheBackgroundIsWrittenOverTheMemoryGivenIt) {
+    const Image picture = imageFromQImage(noise(120, 78, false, 9), 2);
+    const QImage usual = qImageOf(picture.resized(1511, 983));
+
+    Image memory = Image::unwritten(1511, 983, 2);
+    const uchar* given = qImageOf(memory).constBits();
+    const Image made = picture.resizedInBackground(1511, 983, {}, std::move(memory));
+    EXPECT_EQ(qImageOf(made).constBits(), given);
+    EXPECT_EQ(firstDifference(qImageOf(made), usual), "");
+    EXPECT_EQ(made.scale(), 2);
+
+    const Image shared = Image::unwritten(1511, 983);
+    Image held = shared;
+    EXPECT_NE(qImageOf(picture.resizedInBackground(1511, 983, {}, std::move(held))).constBits(), qImageOf(shared).constBits());
+    EXPECT_EQ(firstDifference(qImageOf(picture.resizedInBackground(1511, 983, {}, Image::unwritten(1510, 983))), usual), "");
+}
