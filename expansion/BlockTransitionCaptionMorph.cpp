@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "expansion/BlockTransitionCurves.h"
+
 namespace vintrel {
 
 namespace {
@@ -9,14 +11,9 @@ namespace {
 constexpr double kSmallestFontSize = 0.01;
 }  // namespace
 
-double blockTransitionSmoothstep(double x) {
-    const double t = std::clamp(x, 0.0, 1.0);  // NaN stays NaN; callers pass finite values
-    return t * t * (3 - 2 * t);
-}
-
 BlockExpansionApplicationCaptionGeometry blockTransitionCaptionMorph(const BlockTransitionCaptionMorphInput& in,
                                                                      double p) {
-    const double e = blockTransitionSmoothstep(p);
+    const double e = BlockTransitionCurves::smoothstep(p);
     const double font = in.sourceFontSize + (in.destinationFontSize - in.sourceFontSize) * p;
 
     const bool sourceSized = in.sourceFontSize > kSmallestFontSize;

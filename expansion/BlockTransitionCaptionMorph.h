@@ -26,7 +26,4 @@ struct BlockTransitionCaptionMorphInput {
 BlockExpansionApplicationCaptionGeometry blockTransitionCaptionMorph(const BlockTransitionCaptionMorphInput& input,
                                                                      double progress);
 
-// The smoothstep ease of the flight: x clamped to 0…1, then x²(3 − 2x).
-double blockTransitionSmoothstep(double x);
-
 }  // namespace vintrel

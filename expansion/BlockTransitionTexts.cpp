@@ -9,6 +9,7 @@
 #include "expansion/BlockExpansionCaptionRasterCache.h"
 #include "expansion/BlockExpansionInterpolation.h"
 #include "expansion/BlockTransitionCaptionMorph.h"
+#include "expansion/BlockTransitionCurves.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/graphics/TextLine.h"
 #include "platform/layers/GradientLayer.h"
@@ -202,7 +203,7 @@ SharedBlockTransitionTitle::SharedBlockTransitionTitle(const Options& options, B
 
 void SharedBlockTransitionTitle::apply(const graphics::Rect& frame, double p) {
     const double fontSize = options_.sourceFontSize + (kHeaderTitleFontSize - options_.sourceFontSize) * p;
-    const double crossFade = blockTransitionSmoothstep(4 * p);
+    const double crossFade = BlockTransitionCurves::smoothstep(4 * p);
     compact_->place(fullyShown(frame, fontSize / options_.sourceFontSize, 1 - crossFade));
     header_->place(fullyShown(frame, fontSize / kHeaderTitleFontSize, crossFade));
 }
@@ -253,7 +254,7 @@ CaptionBlockTransitionTitle::Geometry CaptionBlockTransitionTitle::geometry(doub
     g.compactBitmap = {x - ks * source.width() * 0.5, y - ks * compactBaseline_, ks * source.width(), ks * source.height()};
     g.headerFrame = {x - headerWidth_ * kd * 0.5, y - kd * headerBaseline_, kd * header.width(), kd * header.height()};
     g.headerScale = kd;
-    g.fade = blockTransitionSmoothstep(p);
+    g.fade = BlockTransitionCurves::smoothstep(p);
     return g;
 }
 
@@ -359,7 +360,7 @@ public:
         switch (fade) {
             case Motion::Fade::none: return 1;
             case Motion::Fade::in: return unit(p);
-            case Motion::Fade::carriedOut: return 1 - blockTransitionSmoothstep((p - 0.15) / 0.7);
+            case Motion::Fade::carriedOut: return BlockTransitionCurves::carriedFadeOut(p);
         }
         return 1;
     }
