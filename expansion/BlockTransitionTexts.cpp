@@ -34,7 +34,7 @@ bool finite(const Rect& r) {
 double unit(double v) { return std::clamp(v, 0.0, 1.0); }
 
 // Places `layer` at a canvas rectangle, or hides it when the rectangle is not finite.
-void placeLayer(layers::Layer& layer, const BlockTransitionCanvas& canvas, const Rect& rect, double opacity) {
+void placeLayer(layers::Layer& layer, const TransitionCanvas& canvas, const Rect& rect, double opacity) {
     const Rect frame = canvas.layerFrame(rect);
     if (!finite(frame) || !finite(opacity)) {
         layer.setHidden(true);
@@ -94,7 +94,7 @@ double blockTransitionDescenderAllowance(double fontSize) {
 
 // ---- StableBlockTransitionText
 
-StableBlockTransitionText::StableBlockTransitionText(Options options, BlockTransitionCanvas canvas)
+StableBlockTransitionText::StableBlockTransitionText(Options options, TransitionCanvas canvas)
     : layer_(layers::Layer::create()),
       text_(options.text),
       font_(graphics::Font::system(options.referenceFontSize, options.weight)),
@@ -181,7 +181,7 @@ void StableBlockTransitionText::place(const Placement& placement) {
 
 // ---- SharedBlockTransitionTitle
 
-SharedBlockTransitionTitle::SharedBlockTransitionTitle(const Options& options, BlockTransitionCanvas canvas)
+SharedBlockTransitionTitle::SharedBlockTransitionTitle(const Options& options, TransitionCanvas canvas)
     : options_(options), layer_(stack("title")) {
     const auto semibold = graphics::FontWeight::semibold();
     compact_ = std::make_unique<StableBlockTransitionText>(
@@ -214,7 +214,7 @@ double CaptionBlockTransitionTitle::textWidth(const std::string& text, double fo
     return std::ceil(graphics::TextLine(text, graphics::Font::system(fontSize, weight)).width());
 }
 
-CaptionBlockTransitionTitle::CaptionBlockTransitionTitle(const Options& options, BlockTransitionCanvas canvas)
+CaptionBlockTransitionTitle::CaptionBlockTransitionTitle(const Options& options, TransitionCanvas canvas)
     : options_(options), canvas_(canvas), layer_(stack("title")) {
     const auto semibold = graphics::FontWeight::semibold();
     headerWidth_ = std::min(options.destinationFrame.width(), textWidth(options.text, kHeaderTitleFontSize, semibold));
@@ -270,7 +270,7 @@ void CaptionBlockTransitionTitle::apply(double p) {
 
 // ---- SharedApplicationCaptionTransition
 
-SharedApplicationCaptionTransition::SharedApplicationCaptionTransition(Options options, BlockTransitionCanvas canvas)
+SharedApplicationCaptionTransition::SharedApplicationCaptionTransition(Options options, TransitionCanvas canvas)
     : options_(std::move(options)), canvas_(canvas), layer_(stack("caption")) {
     source_ = bitmapLayer(options_.sourceImage, "caption.compact");
     destination_ = bitmapLayer(options_.destinationImage, "caption.expanded");
@@ -326,7 +326,7 @@ namespace {
 class MorphingCaption final : public BlockTransitionApplicationCaption {
 public:
     MorphingCaption(const BlockTransitionCaptionMorphInput& input, SharedApplicationCaptionTransition::Options images,
-                    BlockTransitionCanvas canvas)
+                    TransitionCanvas canvas)
         : input_(input), transition_(std::move(images), canvas) {
         layer_ = transition_.layer();
     }
@@ -348,7 +348,7 @@ public:
         // The opacity at p: 1, p (fading in) or the carried fade-out.
         enum class Fade { none, in, carriedOut } fade = Fade::none;
     };
-    ScaledTextCaption(StableBlockTransitionText::Options options, const Motion& motion, BlockTransitionCanvas canvas)
+    ScaledTextCaption(StableBlockTransitionText::Options options, const Motion& motion, TransitionCanvas canvas)
         : text_(std::move(options), canvas), motion_(motion) {
         layer_ = text_.layer();
     }
@@ -373,7 +373,7 @@ private:
 // One bitmap stretched from a start rectangle to an end rectangle.
 class BitmapCaption final : public BlockTransitionApplicationCaption {
 public:
-    BitmapCaption(const graphics::Image& image, const ScaledTextCaption::Motion& motion, BlockTransitionCanvas canvas)
+    BitmapCaption(const graphics::Image& image, const ScaledTextCaption::Motion& motion, TransitionCanvas canvas)
         : motion_(motion), canvas_(canvas) {
         layer_ = bitmapLayer(image, "caption");
     }
@@ -384,7 +384,7 @@ public:
 
 private:
     ScaledTextCaption::Motion motion_;
-    BlockTransitionCanvas canvas_;
+    TransitionCanvas canvas_;
 };
 
 template <class Caption, class... Args>

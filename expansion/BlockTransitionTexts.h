@@ -5,6 +5,7 @@
 
 #include "document/ExpandedBlockStyle.h"
 #include "expansion/BlockExpansionElementID.h"
+#include "expansion/TransitionCanvas.h"
 #include "pager/BlockExpansionSource.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
@@ -26,14 +27,6 @@
 // left), so every text is told the canvas height to turn one into the other.
 
 namespace vintrel {
-
-struct BlockTransitionCanvas {
-    double height = 0;
-    // The layer frame, bottom-up in the canvas layer, of a canvas rectangle.
-    graphics::Rect layerFrame(const graphics::Rect& canvasRect) const {
-        return {canvasRect.minX(), height - canvasRect.maxY(), canvasRect.width(), canvasRect.height()};
-    }
-};
 
 // One line of text rendered once at a reference size, then only scaled and moved. Its bitmap
 // is the shared block-text raster of its text, size, weight, box and the screen's scale (at
@@ -74,7 +67,7 @@ public:
         double opacity = 1;
     };
 
-    StableBlockTransitionText(Options options, BlockTransitionCanvas canvas);
+    StableBlockTransitionText(Options options, TransitionCanvas canvas);
     StableBlockTransitionText(const StableBlockTransitionText&) = delete;
     StableBlockTransitionText& operator=(const StableBlockTransitionText&) = delete;
 
@@ -103,7 +96,7 @@ private:
     std::string textKey_;
     std::string text_;
     graphics::Font font_;
-    BlockTransitionCanvas canvas_;
+    TransitionCanvas canvas_;
 };
 
 // The compact title growing into the 34-point header title: two renderings of the text, the
@@ -118,7 +111,7 @@ public:
         // The header title box's width.
         double destinationWidth = 0;
     };
-    SharedBlockTransitionTitle(const Options& options, BlockTransitionCanvas canvas);
+    SharedBlockTransitionTitle(const Options& options, TransitionCanvas canvas);
     SharedBlockTransitionTitle(const SharedBlockTransitionTitle&) = delete;
     SharedBlockTransitionTitle& operator=(const SharedBlockTransitionTitle&) = delete;
 
@@ -151,7 +144,7 @@ public:
         std::optional<double> sourceBaselineOffset;
         graphics::Rect destinationFrame;
     };
-    CaptionBlockTransitionTitle(const Options& options, BlockTransitionCanvas canvas);
+    CaptionBlockTransitionTitle(const Options& options, TransitionCanvas canvas);
     CaptionBlockTransitionTitle(const CaptionBlockTransitionTitle&) = delete;
     CaptionBlockTransitionTitle& operator=(const CaptionBlockTransitionTitle&) = delete;
 
@@ -172,7 +165,7 @@ public:
 
 private:
     Options options_;
-    BlockTransitionCanvas canvas_;
+    TransitionCanvas canvas_;
     double headerWidth_ = 0;
     double compactBaseline_ = 0;
     double headerBaseline_ = 0;
@@ -192,7 +185,7 @@ public:
         // Multiplies the expanded caption's opacity.
         double destinationAlpha = 1;
     };
-    SharedApplicationCaptionTransition(Options options, BlockTransitionCanvas canvas);
+    SharedApplicationCaptionTransition(Options options, TransitionCanvas canvas);
     SharedApplicationCaptionTransition(const SharedApplicationCaptionTransition&) = delete;
     SharedApplicationCaptionTransition& operator=(const SharedApplicationCaptionTransition&) = delete;
 
@@ -207,7 +200,7 @@ public:
 
 private:
     Options options_;
-    BlockTransitionCanvas canvas_;
+    TransitionCanvas canvas_;
     std::shared_ptr<layers::Layer> layer_;
     std::shared_ptr<layers::Layer> source_;
     std::shared_ptr<layers::Layer> destination_;
@@ -232,7 +225,7 @@ struct BlockTransitionCaptionContext {
     ExpandedBlockStyle style = ExpandedBlockStyle::grid;
     // The measured frames; read only while a caption is made.
     const BlockExpansionDestinations* destinations = nullptr;
-    BlockTransitionCanvas canvas;
+    TransitionCanvas canvas;
 };
 
 // One travelling application caption: a morph of the compact caption into the expanded one, a

@@ -231,7 +231,7 @@ void SharedBlockTransitionLayer::build() {
     const auto countFrame = source.countFrame;
     const auto countTarget = destination(dest, ID::applicationCount());
     const bool morphsCount = countFrame && source.countFontSize && countTarget;
-    const BlockTransitionCanvas textCanvas{builtCanvas_.height};
+    const TransitionCanvas textCanvas{builtCanvas_.height};
 
     // ---- Title: it grows into the header's 34 points, or morphs from a caption baseline on baseline.
     const double titleOpacityBase = source.showsTitle ? 1 : 0;

@@ -19,7 +19,7 @@ using graphics::Rect;
 using namespace vintrel::testing;
 
 constexpr double kCanvasHeight = 982;
-const BlockTransitionCanvas canvas{kCanvasHeight};
+const TransitionCanvas canvas{kCanvasHeight};
 
 // A layer's frame read back in the canvas (top-down).
 Rect inCanvas(const layers::Layer& layer) {

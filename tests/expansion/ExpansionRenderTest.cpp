@@ -199,7 +199,7 @@ TEST(ExpansionRender, ACaptionMorphAtItsEndsLooksLikeItsCaptionAlone) {
     const auto expanded = ApplicationIconRaster::titleImage("Calculator", 13, {100, 28}, 2);
     ASSERT_TRUE(compact && expanded);
     const Rect box{40, 40, 100, 28};
-    const BlockTransitionCanvas space{kHeight};
+    const TransitionCanvas space{kHeight};
     struct End {
         const char* what;
         BlockExpansionApplicationCaptionGeometry geometry;
