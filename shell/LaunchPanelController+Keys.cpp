@@ -45,24 +45,25 @@ bool hasBlockResize(const ApplicationPagerInterface* pager) {
     return pager && (pager->hasBlockResizeCandidate() || pager->hasBlockResizeState());
 }
 
-// The application cell of an opened block that runs a drag Escape may still cancel, if any.
-BlockApplicationSlotInterface* cancellableCellDrag(const std::shared_ptr<ui::View>& view) {
-    if (!view) return nullptr;
-    if (auto* cell = dynamic_cast<BlockApplicationSlotInterface*>(view.get()))
-        return cell->runsCancellableDrag() ? cell : nullptr;
-    for (const auto& child : view->subviews())
-        if (auto* cell = cancellableCellDrag(child)) return cell;
-    return nullptr;
-}
+// The application cells of an opened block whose drags Escape concerns: one that runs a system
+// drag, and the first that runs a drag Escape may still cancel.
+struct EscapeCells {
+    BlockApplicationSlotInterface* systemDrag = nullptr;
+    BlockApplicationSlotInterface* cancellableDrag = nullptr;
+};
 
-// Whether an application cell of an opened block runs a system drag.
-bool runsCellSystemDrag(const std::shared_ptr<ui::View>& view) {
-    if (!view) return false;
-    if (const auto* cell = dynamic_cast<const BlockApplicationSlotInterface*>(view.get()); cell && cell->runsSystemDrag())
-        return true;
-    for (const auto& child : view->subviews())
-        if (runsCellSystemDrag(child)) return true;
-    return false;
+// Walks the tree once; a system drag anywhere ends the walk, since it takes Escape whatever else
+// runs.
+void findEscapeCells(const std::shared_ptr<ui::View>& view, EscapeCells& found) {
+    if (!view || found.systemDrag) return;
+    if (auto* cell = dynamic_cast<BlockApplicationSlotInterface*>(view.get())) {
+        if (cell->runsSystemDrag()) {
+            found.systemDrag = cell;
+            return;
+        }
+        if (!found.cancellableDrag && cell->runsCancellableDrag()) found.cancellableDrag = cell;
+    }
+    for (const auto& child : view->subviews()) findEscapeCells(child, found);
 }
 
 // The shortcut recorder takes every key while it listens.
@@ -105,12 +106,15 @@ std::optional<ui::Event> LaunchPanelController::handleKeyDown(const ui::Event& e
     // or hide the launcher beneath it.
     // Once such a drag has left as a system drag, Escape is the platform drag controller's,
     // which sees keys after this monitor: it cancels the drag and the application flies home.
-    if (escape && runsCellSystemDrag(panel_->contentView())) return event;
-    if (escape)
-        if (auto* cell = cancellableCellDrag(panel_->contentView())) {
-            cell->cancelOperation();
+    if (escape) {
+        EscapeCells cells;
+        findEscapeCells(panel_->contentView(), cells);
+        if (cells.systemDrag) return event;
+        if (cells.cancellableDrag) {
+            cells.cancellableDrag->cancelOperation();
             return std::nullopt;
         }
+    }
 
     // 4. In edit mode Escape, Return and keypad Enter end it, after cancelling a resize.
     if ((escape || key == ui::KeyCode::returnKey || key == ui::KeyCode::keypadEnter) &&
