@@ -2,16 +2,14 @@
 
 #include <algorithm>
 
+#include "store/DocumentEditing.h"
+
 namespace vintrel::BlockApplicationReorder {
 
 std::vector<ResolvedBlockApplication> readingOrder(std::vector<ResolvedBlockApplication> applications) {
     std::stable_sort(applications.begin(), applications.end(),
                      [](const ResolvedBlockApplication& a, const ResolvedBlockApplication& b) {
-                         const GridPoint& p = a.placement.origin;
-                         const GridPoint& q = b.placement.origin;
-                         if (p.row != q.row) return p.row < q.row;
-                         if (p.column != q.column) return p.column < q.column;
-                         return a.id().uuidString() < b.id().uuidString();
+                         return DocumentEditing::inCellOrder(a.placement, b.placement);
                      });
     return applications;
 }
@@ -19,6 +17,8 @@ std::vector<ResolvedBlockApplication> readingOrder(std::vector<ResolvedBlockAppl
 std::int64_t clampedIndex(const GridPoint& origin, std::int64_t count) {
     return std::clamp<std::int64_t>(origin.row * kColumns + origin.column, 0, std::max<std::int64_t>(count, 0));
 }
+
+GridPoint originAt(std::int64_t index) { return DocumentEditing::blockCell(static_cast<std::size_t>(index)); }
 
 std::optional<Preview> preview(const std::vector<ResolvedBlockApplication>& applications, const PlacementID& dragged,
                                const GridPoint& target) {

@@ -33,7 +33,7 @@ std::optional<Preview> preview(const std::vector<ResolvedBlockApplication>& appl
 
 // The reading index of `origin`, clamped to 0 … `count`, and back to an origin.
 std::int64_t clampedIndex(const GridPoint& origin, std::int64_t count);
-inline GridPoint originAt(std::int64_t index) { return {index % kColumns, index / kColumns}; }
+GridPoint originAt(std::int64_t index);
 
 }  // namespace BlockApplicationReorder
 
