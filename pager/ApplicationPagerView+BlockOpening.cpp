@@ -35,9 +35,7 @@ public:
         ApplicationPagerView::setContentOpacity(hit, opacity);
     }
     std::optional<Rect> glassPlacementTarget(const ui::View& view) const override {
-        const auto found = pager_.glassPlacementTargets_.find(&view);
-        if (found == pager_.glassPlacementTargets_.end()) return std::nullopt;
-        return found->second;
+        return pager_.glassMotions_->target(view);
     }
     void growGlassIn(const std::shared_ptr<ui::View>& view, const Rect& start, const Rect& target,
                      double duration) override {

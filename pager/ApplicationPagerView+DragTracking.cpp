@@ -59,8 +59,8 @@ void ApplicationPagerView::beginBlockDrag(std::unique_ptr<BlockDragCandidate> ca
         layers::ScopedTransaction transaction(true);
         if (onGlass) {
             // The glass stays among the pages, above the other blocks.
-            glassPlacementMotions_.erase(hit.glassView.get());
-            stopGlassAnimationTimerIfIdle();
+            glassMotions_->stop(hit.glassView.get());
+            glassMotions_->stopFramesIfIdle();
             hit.glassView->layer()->setZPosition(DragPreviewArtwork::kPreviewDepth);
             state->previewLayer = hit.glassView->layer();
             state->previewView = hit.glassView;
@@ -146,8 +146,8 @@ void ApplicationPagerView::updateBlockDrag(Point p) {
                 }
     }
     if (state.previewView) {
-        glassPlacementMotions_.erase(state.previewView.get());
-        stopGlassAnimationTimerIfIdle();
+        glassMotions_->stop(state.previewView.get());
+        glassMotions_->stopFramesIfIdle();
     }
     placeDraggedPreview(p);
 

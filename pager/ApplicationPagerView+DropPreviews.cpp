@@ -41,8 +41,8 @@ public:
         return ApplicationPagerView::glassOf(view);
     }
     std::optional<graphics::Rect> glassMotionTarget(const ui::View& glass) const override {
-        const auto running = pager_.glassPlacementMotions_.find(&glass);
-        if (running == pager_.glassPlacementMotions_.end()) return std::nullopt;
+        const auto running = pager_.glassMotions_->motions().find(&glass);
+        if (running == pager_.glassMotions_->motions().end()) return std::nullopt;
         return running->second.targetFrame;
     }
     void animateGlass(const std::shared_ptr<ui::GlassEffectView>& glass, const graphics::Rect& target,

@@ -1,6 +1,5 @@
-#include <algorithm>
-#include <cmath>
-
+// The pager's side of its motions: the host its glass motions part asks, and the springs that
+// move page layers to their new places.
 #include "pager/ApplicationPagerView.h"
 #include "pager/PagerFrameRate.h"
 #include "pager/PlacementMotion.h"
@@ -16,139 +15,32 @@ namespace vintrel {
 using graphics::Point;
 using graphics::Rect;
 
-namespace {
+// ---- What the glass motions may ask
 
-double lerp(double from, double to, double t) { return from + t * (to - from); }
+class ApplicationPagerView::GlassMotionsHost final : public GlassMotions::Host {
+public:
+    explicit GlassMotionsHost(ApplicationPagerView& pager) : pager_(pager) {}
 
-Rect lerp(const Rect& from, const Rect& to, double t) {
-    return {lerp(from.minX(), to.minX(), t), lerp(from.minY(), to.minY(), t), lerp(from.width(), to.width(), t),
-            lerp(from.height(), to.height(), t)};
-}
-
-// Holds the first content layer of a moving glass still in the host: the glass slides over it.
-void keepContentFixed(ui::View& view) {
-    auto* glass = dynamic_cast<ui::GlassEffectView*>(&view);
-    if (!glass || !glass->contentView()) return;
-    const auto& sublayers = glass->contentView()->layer()->sublayers();
-    if (sublayers.empty()) return;
-    glass->contentView()->setFrame(glass->bounds());
-    const auto& first = sublayers.front();
-    first->setFrame({-glass->frame().minX(), -glass->frame().minY(), first->frame().width(), first->frame().height()});
-}
-
-}  // namespace
-
-std::shared_ptr<ui::GlassEffectView> ApplicationPagerView::glassOf(const std::shared_ptr<ui::View>& view) {
-    if (!view) return nullptr;
-    if (auto glass = std::dynamic_pointer_cast<ui::GlassEffectView>(view)) return glass;
-    for (const auto& sub : view->subviews())
-        if (auto glass = std::dynamic_pointer_cast<ui::GlassEffectView>(sub)) return glass;
-    return nullptr;
-}
-
-void ApplicationPagerView::ensureGlassAnimationTimer() {
-    if (glassAnimationTimer_) return;
-    // The frame ticker beats at the screen's rate, so motions step with the compositor.
-    std::weak_ptr<ApplicationPagerView> weak = sharedAs<ApplicationPagerView>();
-    glassAnimationTimer_ = layers::FrameTicker::shared().requestFrames([weak](double) {
-        if (auto pager = weak.lock()) pager->onGlassFrame();
-    });
-}
-
-void ApplicationPagerView::onGlassFrame() {
-    advanceGlassPlacementMotions(layers::currentMediaTime());
-    // A held block lives among the pages: while they turn it is kept under the pointer.
-    if (holdsPreviewThroughPageTurn()) placeDraggedPreview(*latestDragPoint_);
-}
-
-void ApplicationPagerView::stopGlassAnimationTimerIfIdle() {
-    if (!glassPlacementMotions_.empty() || blockResize_->hasIconMotions() || holdsPreviewThroughPageTurn() ||
-        !glassAnimationTimer_)
-        return;
-    layers::FrameTicker::shared().remove(glassAnimationTimer_);
-    glassAnimationTimer_ = 0;
-}
-
-void ApplicationPagerView::advanceGlassPlacementMotions(double now) {
-    std::vector<const ui::View*> finished;
-    std::vector<std::function<void()>> completions;
-    {
-        layers::ScopedTransaction transaction(true);
-        for (auto& [key, motion] : glassPlacementMotions_) {
-            ui::View& view = *motion.view;
-            if (!view.superview()) {
-                finished.push_back(key);
-                if (motion.completion) completions.push_back(motion.completion);
-                continue;
-            }
-            double p = (now - motion.startTime) / motion.duration;
-            if (!(p > 0)) p = 0;
-            if (p > 1) p = 1;
-            double e = 0;
-            if (motion.timing == GlassPlacementTiming::smooth) e = p * p * (3 - 2 * p);
-            else e = motion.reversesTiming ? 1 - glassTimingProgress(1 - p) : glassTimingProgress(p);
-
-            const auto glass = glassOf(motion.view);
-            view.setFrame(lerp(motion.startFrame, motion.targetFrame, e));
-            if (motion.keepsContentFixedInHost) keepContentFixed(view);
-            if (motion.startAlpha && motion.targetAlpha) view.setAlphaValue(lerp(*motion.startAlpha, *motion.targetAlpha, e));
-            blockResize_->followGlide(view);
-            if (motion.startCornerRadius && motion.targetCornerRadius && glass)
-                glass->setCornerRadius(lerp(*motion.startCornerRadius, *motion.targetCornerRadius, e));
-            if (p >= 1) {
-                // The curve never quite reaches 1: the last step lands exactly.
-                view.setFrame(motion.targetFrame);
-                if (motion.keepsContentFixedInHost) keepContentFixed(view);
-                if (motion.targetAlpha) view.setAlphaValue(*motion.targetAlpha);
-                blockResize_->followGlide(view);
-                if (motion.targetCornerRadius && glass) glass->setCornerRadius(*motion.targetCornerRadius);
-                finished.push_back(key);
-                if (motion.completion) completions.push_back(motion.completion);
-            }
-        }
-        if (blockResize_->hasIconMotions()) blockResize_->advanceIconMotions(now);
-        if (!glassPlacementMotions_.empty()) positionGlassBackdrops();
+    std::shared_ptr<const void> sharedPager() const override { return pager_.sharedAs<ApplicationPagerView>(); }
+    void viewDidGlide(ui::View& view) override { pager_.blockResize_->followGlide(view); }
+    bool hasOtherMotions() const override {
+        return pager_.blockResize_->hasIconMotions() || pager_.holdsPreviewThroughPageTurn();
     }
-    for (const ui::View* key : finished) glassPlacementMotions_.erase(key);
-    stopGlassAnimationTimerIfIdle();
-    // Completions run last, so one may record a new motion for its own view.
-    for (const auto& completion : completions) completion();
-}
-
-void ApplicationPagerView::recordGlassPlacementMotion(GlassPlacementMotion motion) {
-    if (!motion.view) return;
-    const ui::View* key = motion.view.get();
-    glassPlacementMotions_.insert_or_assign(key, std::move(motion));
-    ensureGlassAnimationTimer();
-}
-
-void ApplicationPagerView::animateGlassPlacementView(const std::shared_ptr<ui::View>& view, const Rect& target,
-                                                     GlassMotionOptions options) {
-    if (!view) return;
-    const auto glass = glassOf(view);
-    GlassPlacementMotion motion;
-    motion.view = view;
-    motion.startFrame = view->frame();  // where a running motion has put it this very moment
-    motion.targetFrame = target;
-    motion.startTime = layers::currentMediaTime();
-    motion.duration = options.duration;
-    if (options.cornerRadius) {
-        if (glass) motion.startCornerRadius = glass->cornerRadius();
-        motion.targetCornerRadius = options.cornerRadius;
+    void stepWithGlass(double now) override {
+        if (pager_.blockResize_->hasIconMotions()) pager_.blockResize_->advanceIconMotions(now);
     }
-    if (options.alpha) {
-        motion.startAlpha = view->alphaValue();
-        motion.targetAlpha = options.alpha;
+    void stepAfterGlass() override {
+        // A held block lives among the pages: while they turn it is kept under the pointer.
+        if (pager_.holdsPreviewThroughPageTurn()) pager_.placeDraggedPreview(*pager_.latestDragPoint_);
     }
-    motion.reversesTiming = options.reversesTiming;
-    motion.keepsContentFixedInHost = options.keepsContentFixedInHost;
-    motion.timing = options.timing;
-    motion.completion = std::move(options.completion);
-    recordGlassPlacementMotion(std::move(motion));
-}
+    void glassDidStep() override { pager_.glassBackdrop_->position(); }
 
-void ApplicationPagerView::moveGlassPlacementView(const std::shared_ptr<ui::View>& view, const Rect& target) {
-    animateGlassPlacementView(view, target, GlassMotionOptions{});
+private:
+    ApplicationPagerView& pager_;
+};
+
+std::shared_ptr<GlassMotions> ApplicationPagerView::makeGlassMotions() {
+    return GlassMotions::create(std::make_unique<GlassMotionsHost>(*this));
 }
 
 // ---- Placement springs

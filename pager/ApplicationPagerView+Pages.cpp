@@ -160,14 +160,8 @@ void ApplicationPagerView::rebuildPages() {
     const auto& staged = applicationMerge_->glass().landing();
     if (staged) landingGlass = glassOf(staged->view);
     if (!landingGlass || landingGlass == staged->view) landingGlass = applicationMerge_->glass().settlingGlass();
-    std::optional<GlassPlacementMotion> landingMotion;
-    if (landingGlass)
-        if (const auto found = glassPlacementMotions_.find(landingGlass.get()); found != glassPlacementMotions_.end())
-            landingMotion = found->second;
-    glassPlacementMotions_.clear();
-    if (landingMotion) glassPlacementMotions_.emplace(landingGlass.get(), std::move(*landingMotion));
-    else applicationMerge_->glass().forgetSettlingGlass();
-    stopGlassAnimationTimerIfIdle();
+    if (!glassMotions_->stopAllBut(landingGlass.get())) applicationMerge_->glass().forgetSettlingGlass();
+    glassMotions_->stopFramesIfIdle();
     const std::optional<ApplicationMergeLanding> mergeLanding = applicationMerge_->glass().takeLanding();
     bool mergeLandingReused = false;
 
@@ -198,7 +192,7 @@ void ApplicationPagerView::rebuildPages() {
     pageHitRects_.assign(static_cast<std::size_t>(numberOfPages_), {});
     pageLayers_.clear();
     pageCaptionWidths_.clear();
-    glassPlacementTargets_.clear();
+    glassMotions_->forgetTargets();
 
     {
         layers::ScopedTransaction transaction(true);
@@ -258,7 +252,7 @@ void ApplicationPagerView::rebuildPages() {
     blockOpening_->startPendingClickedCreationIfReady();
     animateAfterRebuild(capture);
     pendingBlockApplicationLandings_.clear();
-    refreshGlassBackdropOnceStill();
+    glassBackdrop_->refreshOnceStill();
     reportPage();
     renderSearchPage(currentPage_);
     updateApplicationSelectionLayer();
@@ -299,7 +293,7 @@ bool ApplicationPagerView::addBlock(const DashboardGridItemSnapshot& item, const
             block.record.isStandardGroup() && std::abs(oldTitleWidth - captionWidth.value_or(0)) >= 0.00001;
         if (!captionMoved) {
             const auto& view = old.glassView;
-            glassPlacementTargets_[view.get()] = pageFrame;
+            glassMotions_->setTarget(*view, pageFrame);
             view->setFrame(pageFrame);
             if (block.record.isSettings()) updateSettingsContent(*view);
             view->setHidden(false);
@@ -333,7 +327,7 @@ bool ApplicationPagerView::addBlock(const DashboardGridItemSnapshot& item, const
                 for (const auto& layer : std::vector<std::shared_ptr<layers::Layer>>(sub->layer()->sublayers()))
                     if (layer != rendering.externalLayer) layer->removeFromSuperlayer();
         if (auto glass = std::dynamic_pointer_cast<ui::GlassEffectView>(glassOf(view));
-            glass && glass != view && !glassPlacementMotions_.count(glass.get())) {
+            glass && glass != view && !glassMotions_->motions().count(glass.get())) {
             glass->setFrame(rendering.surfaceFrame);
             glass->setCornerRadius(rendering.layer->cornerRadius());
         }
@@ -346,7 +340,7 @@ bool ApplicationPagerView::addBlock(const DashboardGridItemSnapshot& item, const
     if (block.record.isSettings()) installSettingsContent(*view, block.id());
     view->setAlphaValue(hidden ? 0 : 1);
     if (!view->superview()) glassPagesView_->addSubview(view);
-    glassPlacementTargets_[view.get()] = pageFrame;
+    glassMotions_->setTarget(*view, pageFrame);
     view->layer()->setZPosition(kBlockZPosition);
     rendering.layer->setOpacity(hidden ? 0 : 1);
     if (rendering.externalLayer) rendering.externalLayer->setOpacity(hidden ? 0 : 1);

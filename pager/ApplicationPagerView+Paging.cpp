@@ -43,9 +43,9 @@ public:
     bool hasActiveItemDrag() const override { return pager_.hasActiveItemDrag(); }
     bool isResizingBlock() const override { return pager_.blockResize_->isActive(); }
     void restStrip(double translation) override { pager_.synchronizePagesView(translation); }
-    void positionGlassBackdrops() override { pager_.positionGlassBackdrops(); }
-    void refreshGlassBackdrop() override { pager_.refreshGlassBackdrop(); }
-    void mirrorPageTurn(const layers::BasicAnimation& turn) override { pager_.mirrorPageAnimation(turn); }
+    void positionGlassBackdrops() override { pager_.glassBackdrop_->position(); }
+    void refreshGlassBackdrop() override { pager_.glassBackdrop_->refresh(); }
+    void mirrorPageTurn(const layers::BasicAnimation& turn) override { pager_.glassBackdrop_->mirrorPageTurn(turn); }
     void renderSearchPage(std::int64_t page) override { pager_.renderSearchPage(page); }
     void drawPageRasters(std::int64_t page) override { pager_.drawPageRasters(page); }
     void dropPageRasters(std::int64_t page) override { pager_.dropPageRasters(page); }
@@ -174,7 +174,7 @@ void ApplicationPagerView::transitionDraggedItem(std::int64_t pageIndex) {
         updateBlockDrag(*point);
         updateIncomingApplicationDrag(*point);
     }
-    if (holdsPreviewThroughPageTurn()) ensureGlassAnimationTimer();
+    if (holdsPreviewThroughPageTurn()) glassMotions_->requestFrames();
     if (auto w = window()) w->invalidateCursorRectsForView(*this);
 }
 

@@ -155,8 +155,7 @@ void ApplicationPagerView::animateInsideRebuild(RebuildCapture& capture) {
             if (!hit.glassView) {
                 if (hit.layer) animatePlacementLayer(*hit.layer, old->second.offsetBy(-W * static_cast<double>(i), 0));
             } else {
-                const auto known = glassPlacementTargets_.find(hit.glassView.get());
-                const Rect target = known != glassPlacementTargets_.end() ? known->second : hit.glassView->frame();
+                const Rect target = glassMotions_->target(*hit.glassView).value_or(hit.glassView->frame());
                 // Frames read back from layer positions carry rounding noise: that is no move,
                 // and the badge stays too.
                 if (nearlySame(old->second, target)) continue;

@@ -77,10 +77,10 @@ public:
     }
     void stopGlides(const std::vector<const ui::View*>& views) override {
         for (const ui::View* view : views)
-            if (view) pager_.glassPlacementMotions_.erase(view);
-        pager_.stopGlassAnimationTimerIfIdle();
+            if (view) pager_.glassMotions_->stop(view);
+        pager_.glassMotions_->stopFramesIfIdle();
     }
-    void requestGlassFrames() override { pager_.ensureGlassAnimationTimer(); }
+    void requestGlassFrames() override { pager_.glassMotions_->requestFrames(); }
     void invalidateCursorRects() override {
         if (auto w = pager_.window()) w->invalidateCursorRectsForView(pager_);
     }
@@ -166,9 +166,8 @@ void ApplicationPagerView::applyDragLayout(const std::vector<DashboardPage>& pag
             if (!cell) continue;
             const Rect target = cell->offsetBy(W * static_cast<double>(p), 0);
             if (hit.glassView) {
-                const auto known = glassPlacementTargets_.find(hit.glassView.get());
-                if (known != glassPlacementTargets_.end() && known->second == target) continue;
-                glassPlacementTargets_.insert_or_assign(hit.glassView.get(), target);
+                if (glassMotions_->target(*hit.glassView) == target) continue;
+                glassMotions_->setTarget(*hit.glassView, target);
                 if (hit.glassView->layer()) moveGlassPlacementView(hit.glassView, target);
             } else if (hit.layer) {
                 const Rect local = target.offsetBy(-W * static_cast<double>(i), 0);

@@ -52,6 +52,8 @@ ApplicationPagerView::ApplicationPagerView(const Rect& frame)
       dropSettlements_(std::make_unique<DropSettlements>()),
       accessibility_(std::make_unique<PagerAccessibility>(*this)),
       systemDrag_(std::make_unique<ApplicationSystemDrag>()) {
+    glassBackdrop_ = makeGlassBackdrop();
+    glassMotions_ = makeGlassMotions();
     blockResize_ = makeBlockResize();
     editMode_ = makeEditModeChrome();
     blockOpening_ = makeBlockOpening();
@@ -60,10 +62,7 @@ ApplicationPagerView::ApplicationPagerView(const Rect& frame)
     paging_ = makePaging();
 }
 
-ApplicationPagerView::~ApplicationPagerView() {
-    if (glassAnimationTimer_) layers::FrameTicker::shared().remove(glassAnimationTimer_);
-    if (glassBackdropObserver_) layers::FrameTicker::shared().remove(glassBackdropObserver_);
-}
+ApplicationPagerView::~ApplicationPagerView() = default;
 
 void ApplicationPagerView::viewDidCreate() {
     layer()->setMasksToBounds(false);
@@ -113,7 +112,7 @@ void ApplicationPagerView::viewDidCreate() {
     registerForDraggedTypes({std::string(ApplicationDragPayload::pasteboardType)});
     setAccessibilityRole("group");
     setAccessibilityLabel(L10n::tr("Applications"));
-    watchGlassBackdrop();
+    glassBackdrop_->watch();
 }
 
 // ---- Owner state
@@ -252,12 +251,7 @@ void ApplicationPagerView::endPresentation() {
     // Glass motions end where they were going, as their last frame would have put them: a
     // block a drop preview swelled, or a drag layout moved aside, is back in its place as a
     // cancelled drag leaves it. Landings' completions find the interaction over.
-    advanceGlassPlacementMotions(std::numeric_limits<double>::infinity());
-    glassPlacementMotions_.clear();
-    if (glassAnimationTimer_) {
-        layers::FrameTicker::shared().remove(glassAnimationTimer_);
-        glassAnimationTimer_ = 0;
-    }
+    glassMotions_->finishAll();
     {
         layers::ScopedTransaction transaction(true);
         blockOpening_->endPresentation();
@@ -369,7 +363,7 @@ void ApplicationPagerView::updatePagesViewSize() {
     pagesView_->setFrameSize(target);
     glassPagesView_->setFrame({0, 0, target.width, target.height});
     pagesView_->layer()->setTransform(transform);
-    positionGlassBackdrops();
+    glassBackdrop_->position();
 }
 
 void ApplicationPagerView::synchronizePagesView(double x) {
@@ -385,7 +379,7 @@ void ApplicationPagerView::synchronizePagesView(double x) {
                 for (const auto& hosted : content->contentView()->subviews())
                     if (auto settings = std::dynamic_pointer_cast<DashboardSettingsBlockContent>(hosted))
                         settings->finishPagePresentation();
-    positionGlassBackdrops();
+    glassBackdrop_->position();
 }
 
 // ---- Events

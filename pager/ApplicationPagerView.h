@@ -22,6 +22,8 @@
 #include "pager/CompactBlockDropPreviews.h"
 #include "pager/DragPreviewArtwork.h"
 #include "pager/EditModeChrome.h"
+#include "pager/GlassBackdrop.h"
+#include "pager/GlassMotions.h"
 #include "pager/GridDisplacementSchedule.h"
 #include "pager/Paging.h"
 #include "pager/PagerHitRecord.h"
@@ -235,50 +237,33 @@ public:
     void mouseMoved(const ui::Event& event) override;
     void mouseExited(const ui::Event& event) override;
 
-    // ---- Glass placement motions and placement springs
+    // ---- Glass motions: the part that owns the block glass gliding to its frames, where the drag
+    // layout last sent each glass and the frames that step them (see GlassMotions)
     using GlassPlacementTiming = vintrel::GlassPlacementTiming;
-    // One running motion of a view (a block's container or glass) toward a frame.
-    struct GlassPlacementMotion {
-        std::shared_ptr<ui::View> view;
-        graphics::Rect startFrame;  // superview coordinates
-        graphics::Rect targetFrame;
-        double startTime = 0;  // media time
-        double duration = 0;
-        std::optional<double> startCornerRadius, targetCornerRadius;
-        std::optional<double> startAlpha, targetAlpha;
-        bool reversesTiming = false;
-        // Keeps the glass's first content layer still in the host while the glass moves.
-        bool keepsContentFixedInHost = false;
-        GlassPlacementTiming timing = GlassPlacementTiming::standard;
-        std::function<void()> completion;  // run once when the motion ends
-    };
+    using GlassPlacementMotion = vintrel::GlassPlacementMotion;
     using GlassMotionOptions = vintrel::GlassMotionOptions;
-    // Records a motion from the view's present frame (radius and alpha too when a target is
-    // given), replacing the view's running one, whose completion then never runs. Nothing
-    // moves before the next frame.
     void animateGlassPlacementView(const std::shared_ptr<ui::View>& view, const graphics::Rect& target,
-                                   GlassMotionOptions options);
-    // A 0.28 s standard motion to `target`.
-    void moveGlassPlacementView(const std::shared_ptr<ui::View>& view, const graphics::Rect& target);
-    // Stores a complete motion under its view and starts the motion frames.
-    void recordGlassPlacementMotion(GlassPlacementMotion motion);
-    void ensureGlassAnimationTimer();
-    void stopGlassAnimationTimerIfIdle();
-    bool hasGlassAnimationTimer() const { return glassAnimationTimer_ != 0; }
-    // One step of every motion, at the media time `now`.
-    void advanceGlassPlacementMotions(double now);
+                                   GlassMotionOptions options) {
+        glassMotions_->animate(view, target, std::move(options));
+    }
+    void moveGlassPlacementView(const std::shared_ptr<ui::View>& view, const graphics::Rect& target) {
+        glassMotions_->move(view, target);
+    }
+    void recordGlassPlacementMotion(GlassPlacementMotion motion) { glassMotions_->record(std::move(motion)); }
+    bool hasGlassAnimationTimer() const { return glassMotions_->hasFrames(); }
+    void advanceGlassPlacementMotions(double now) { glassMotions_->advance(now); }
     const std::unordered_map<const ui::View*, GlassPlacementMotion>& glassPlacementMotions() const {
-        return glassPlacementMotions_;
+        return glassMotions_->motions();
     }
     // Where the drag layout last sent each glass view; emptied by every rebuild.
     const std::unordered_map<const ui::View*, graphics::Rect>& glassPlacementTargets() const {
-        return glassPlacementTargets_;
+        return glassMotions_->targets();
     }
-    void setGlassPlacementTarget(const ui::View& view, const graphics::Rect& frame) {
-        glassPlacementTargets_[&view] = frame;
+    static std::shared_ptr<ui::GlassEffectView> glassOf(const std::shared_ptr<ui::View>& view) {
+        return vintrel::glassOf(view);
     }
-    // The glass of a view: the view itself, or its first glass subview; null when none.
-    static std::shared_ptr<ui::GlassEffectView> glassOf(const std::shared_ptr<ui::View>& view);
+
+    // ---- Placement springs
     // The layer already has its new position; shows the move from `oldPosition` with a
     // spring ("placementMove"). An unchanged position stops a running move.
     void animatePlacementLayer(layers::Layer& layer, graphics::Point oldPosition);
@@ -759,19 +744,9 @@ private:
     void prepareSettingsPage(std::int64_t pageIndex);
     // Sets the opacity of a block's content layers (0 or 1).
     static void setContentOpacity(const HitRect& hit, double opacity);
-    void onGlassFrame();
 
     // Ends what a drag shows (indicators, edge paging) and, unless kept, its layout.
     void endDragPreview(bool keepingLayout);
-    // The block glass over the backdrop blurred once (see +GlassBackdrop).
-    std::optional<std::uint64_t> backdropSignature() const;
-    void renderSampledBackdrop();
-    void refreshGlassBackdrop();
-    void refreshGlassBackdropOnceStill();
-    void useLiveGlassBackdrop();
-    void positionGlassBackdrops();
-    void mirrorPageAnimation(const layers::BasicAnimation& turn);
-    void watchGlassBackdrop();
 
     // Edits are refused while the pages move or an item is held.
     bool isEditingInteractionBusy() const;
@@ -941,17 +916,15 @@ private:
     bool usesCompactApplicationDockOverlay_ = false;
     std::shared_ptr<layers::Layer> dropIndicatorLayer_;
 
-    // The backdrop blurred once, for the block glass while it may be used.
-    graphics::Image sampledBackdrop_;
-    graphics::Rect sampledBackdropRootFrame_;
-    std::optional<std::uint64_t> sampledBackdropSignature_;
-    layers::FrameTicker::Token glassBackdropObserver_ = 0;
-    foundation::MainQueue::Token stillBackdropToken_ = 0;
+    // The backdrop blurred once, for the block glass while it may be used
+    class GlassBackdropHost;
+    std::shared_ptr<GlassBackdrop> glassBackdrop_;
+    std::shared_ptr<GlassBackdrop> makeGlassBackdrop();
 
     // Glass motions
-    std::unordered_map<const ui::View*, GlassPlacementMotion> glassPlacementMotions_;
-    std::unordered_map<const ui::View*, graphics::Rect> glassPlacementTargets_;
-    layers::FrameTicker::Token glassAnimationTimer_ = 0;
+    class GlassMotionsHost;
+    std::shared_ptr<GlassMotions> glassMotions_;
+    std::shared_ptr<GlassMotions> makeGlassMotions();
 
     // Block resize, and the key window's resignation that ends a resize or a drag
     class ResizeHost;

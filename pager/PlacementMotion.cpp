@@ -1,6 +1,7 @@
 #include "pager/PlacementMotion.h"
 
 #include "platform/layers/BasicAnimation.h"
+#include "platform/ui/GlassEffectView.h"
 
 namespace vintrel {
 
@@ -16,6 +17,14 @@ double glassTimingProgress(double progress) {
         else hi = mid;
     }
     return bezier((lo + hi) / 2, 0.72, 1.0);
+}
+
+std::shared_ptr<ui::GlassEffectView> glassOf(const std::shared_ptr<ui::View>& view) {
+    if (!view) return nullptr;
+    if (auto glass = std::dynamic_pointer_cast<ui::GlassEffectView>(view)) return glass;
+    for (const auto& sub : view->subviews())
+        if (auto glass = std::dynamic_pointer_cast<ui::GlassEffectView>(sub)) return glass;
+    return nullptr;
 }
 
 graphics::Point currentPlacementPosition(const layers::Layer& layer) {

@@ -1,9 +1,15 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "platform/graphics/Geometry.h"
 #include "platform/layers/Layer.h"
+
+namespace vintrel::ui {
+class GlassEffectView;
+class View;
+}  // namespace vintrel::ui
 
 namespace vintrel {
 
@@ -15,6 +21,9 @@ inline constexpr const char* kPlacementMoveKey = "placementMove";
 double glassTimingProgress(double progress);
 // Where the layer shows now, also while its move ("placementMove") is not committed yet.
 graphics::Point currentPlacementPosition(const layers::Layer& layer);
+
+// The glass of a view: the view itself, or its first glass subview; null when none.
+std::shared_ptr<ui::GlassEffectView> glassOf(const std::shared_ptr<ui::View>& view);
 
 // How a glass moves to its target frame, as the pager's glass motions and the parts that ask
 // for them both say it.
