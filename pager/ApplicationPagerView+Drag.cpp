@@ -1,14 +1,10 @@
 #include <algorithm>
-#include <cmath>
 
 #include "pager/ApplicationPagerView.h"
 #include "pager/ApplicationSystemDrag.h"
 #include "pager/BlockDrag.h"
-#include "pager/DashboardDragOverlayPanel.h"
 #include "pager/DropSettlements.h"
 #include "pager/ExpandedApplicationDragSource.h"
-#include "platform/foundation/MainQueue.h"
-#include "platform/layers/KeyframeAnimation.h"
 #include "platform/layers/Transaction.h"
 #include "platform/ui/Window.h"
 #include "shell/LaunchPanel.h"
@@ -92,7 +88,7 @@ void ApplicationPagerView::cancelBlockDrag() {
         return;
     }
     // A preview in the strip along the panel lands above it, at its own size.
-    if (usesCompactApplicationDockOverlay_) prepareWindowLevelDragOverlay(true, false);
+    dragOverlays_->leaveCompactDockStrip();
     const BlockDragState state = *blockDragState_;
     settleDraggedPreview(state, state.originalFrame, 1, false);
     clearBlockDragState(false);
@@ -107,7 +103,7 @@ void ApplicationPagerView::cancelBlockDrag() {
 void ApplicationPagerView::endDragPreview(bool keepingLayout) {
     // An accepted drop keeps its preview layout until the rebuilt page arrives.
     if (!keepingLayout) restoreDragLayout(true);
-    dropIndicatorLayer_->removeFromSuperlayer();
+    dragOverlays_->unmountDropIndicator();
     resetDragEdgePaging(true);
 }
 
@@ -142,177 +138,37 @@ void ApplicationPagerView::clearIncomingApplicationDrag(bool keepingLayout) {
 
 // ---- Drag overlays
 
-void ApplicationPagerView::updateDragOverlayGeometry() {
-    layers::ScopedTransaction transaction(true);
-    const bool windowLevel = usesWindowLevelDragOverlay_ && dragOverlayPanel_;
-    if (windowLevel) {
-        const Rect panel = dragOverlayPanel_->frame();
-        windowDragOverlayView_->setFrame({0, 0, panel.width(), panel.height()});
-        // One unit of the host is one pager point.
-        windowDragOverlayView_->setBoundsSize(
-            {panel.width() / dragOverlayCoordinateScale_, panel.height() / dragOverlayCoordinateScale_});
-    } else {
-        dragOverlayView_->setFrame(bounds());
+class ApplicationPagerView::DragOverlaysHost final : public DragOverlays::Host {
+public:
+    explicit DragOverlaysHost(ApplicationPagerView& pager) : pager_(pager) {}
+
+    ui::View& view() override { return pager_; }
+    const ui::View& view() const override { return pager_; }
+    bool isEditing() const override { return pager_.isEditing_; }
+    bool hasActiveItemDrag() const override { return pager_.hasActiveItemDrag(); }
+    std::optional<DragOverlays::ShownDrag> shownDrag() const override {
+        const BlockDragState* state = pager_.shownApplicationDragState();
+        if (!state) return std::nullopt;
+        return DragOverlays::ShownDrag{
+            .preview = state->previewLayer,
+            .carriesApplication = state->candidate.applicationPayload().has_value(),
+            .pressedBlock = state->candidate.hit.action.kind() == Action::Case::openBlock};
     }
-    const Rect host = (windowLevel ? windowDragOverlayView_ : dragOverlayView_)->bounds();
-    dragOverlayLayer_->setFrame(host);
-    dragOverlayLayer_->setSublayerTransform(
-        graphics::Transform3D::translation(dragOverlayCoordinateOffset_.x, dragOverlayCoordinateOffset_.y));
-    keepEdgeIndicatorOverThePages();
-}
-
-void ApplicationPagerView::keepEdgeIndicatorOverThePages() {
-    // The strip along the Dock does not reach up to the light, which stays on the pages' own
-    // host meanwhile; the light's frame is in pager points in either host.
-    const auto& host = usesCompactApplicationDockOverlay_ ? dragOverlayView_->layer() : dragOverlayLayer_;
-    const auto& light = paging_->edgeIndicatorLayer();
-    const auto parent = light->superlayer();
-    if (!parent || parent == host) return;
-    layers::ScopedTransaction transaction(true);
-    light->removeFromSuperlayer();
-    host->addSublayer(light);
-}
-
-void ApplicationPagerView::prepareWindowLevelDragOverlay(bool aboveSystemChrome, bool compactForDock) {
-    auto w = window();
-    auto launchPanel = std::dynamic_pointer_cast<LaunchPanel>(w);
-    // Outside edit mode only a drag that must pass above the system chrome needs the panel.
-    if (launchPanel && !isEditing_ && !aboveSystemChrome) {
-        useLocalDragOverlay();
-        return;
+    std::optional<graphics::Image> renderLayerImage(const layers::Layer& layer) const override {
+        return pager_.renderLayerImage(layer);
     }
-    const auto screen = w ? w->screen() : std::nullopt;
-    if (!w || !screen || w->contentView().get() == this) {
-        useLocalDragOverlay();
-        return;
+    double displayScale() const override { return pager_.displayScale(); }
+    const std::shared_ptr<layers::Layer>& edgeIndicator() const override { return pager_.paging_->edgeIndicatorLayer(); }
+    void mountEdgeIndicator(layers::Layer& overlay, double depth) override {
+        pager_.paging_->mountEdgeIndicator(overlay, depth);
     }
-    if (!dragOverlayPanel_) dragOverlayPanel_ = DashboardDragOverlayPanel::create();
 
-    const Rect b = bounds();
-    const Rect screenRect = w->convertRectToScreen(convertRectTo(b, nullptr));
-    double scale = screenRect.width() / std::max(b.width(), 1.0);
-    if (!(scale > 0) || !std::isfinite(scale)) scale = 1;
-    dragOverlayCoordinateScale_ = scale;
+private:
+    ApplicationPagerView& pager_;
+};
 
-    Rect frame = screen->frame;
-    usesCompactApplicationDockOverlay_ = false;
-    const BlockDragState* shown = shownApplicationDragState();
-    if (aboveSystemChrome && compactForDock && shown && shown->candidate.applicationPayload()) {
-        usesCompactApplicationDockOverlay_ = true;
-        frame = compactApplicationDockOverlayFrame(*shown, *w);
-    }
-    dragOverlayCoordinateOffset_ = {(screenRect.minX() - frame.minX()) / scale - b.minX(),
-                                    (screenRect.minY() - frame.minY()) / scale - b.minY()};
-    usesWindowLevelDragOverlay_ = true;
-    dragOverlayPanel_->setFrame(frame, false);
-    dragOverlayPanel_->setAlphaValue(w->alphaValue());
-    if (dragOverlayPanel_->contentView() != windowDragOverlayView_) dragOverlayPanel_->setContentView(windowDragOverlayView_);
-    {
-        layers::ScopedTransaction transaction(true);
-        if (dragOverlayLayer_->superlayer() != windowDragOverlayView_->layer()) {
-            dragOverlayLayer_->removeFromSuperlayer();
-            windowDragOverlayView_->layer()->addSublayer(dragOverlayLayer_);
-        }
-    }
-    updateDragOverlayGeometry();
-    windowDragOverlayView_->layoutSubtreeIfNeeded();
-}
-
-Rect ApplicationPagerView::compactApplicationDockOverlayFrame(const BlockDragState& state, const ui::Window& window) const {
-    const auto screen = window.screen();
-    if (!screen) return window.frame();
-    const auto* panel = dynamic_cast<const LaunchPanel*>(&window);
-    const auto exitY = panel ? panel->applicationDragDockExitY() : std::nullopt;
-    if (!exitY) return screen->frame;
-    // A strip along the bottom of the screen, up past the exit line by the preview's height.
-    const Rect b = bounds();
-    const Rect onScreen = window.convertRectToScreen(convertRectTo(b, nullptr));
-    const double scale = onScreen.width() / std::max(b.width(), 1.0);
-    const double previewHeight = state.previewLayer ? state.previewLayer->bounds().height() : 0;
-    const double h = std::max(scale * previewHeight, 160.0) + *exitY;
-    const Rect s = screen->frame;
-    return Rect(s.minX(), s.minY(), s.width(), std::max(std::min(h, s.maxY()) - s.minY(), 1.0));
-}
-
-void ApplicationPagerView::removeDockHandoffGhost() {
-    if (!dockHandoffGhost_) return;
-    dockHandoffGhost_->removeFromSuperlayer();
-    dockHandoffGhost_.reset();
-}
-
-void ApplicationPagerView::preserveApplicationDragDuringOverlayHandoff(std::shared_ptr<layers::Layer> container) {
-    const BlockDragState* state = shownApplicationDragState();
-    if (!state || state->candidate.hit.action.kind() == Action::Case::openBlock || !state->previewLayer) return;
-    if (!container) container = dragOverlayView_->layer();
-    if (!container) return;
-    const layers::Layer& source = *state->previewLayer;
-    const layers::LayerProperties shown = source.presentationProperties();
-    // The picture as it shows now, its scale left to the ghost's transform.
-    const auto image = renderLayerImage(source);
-    if (!image) return;
-    removeDockHandoffGhost();
-    auto ghost = layers::Layer::create();
-    ghost->setContents(*image);
-    ghost->setContentsScale(displayScale());
-    ghost->setContentsGravity(layers::ContentsGravity::resize);
-    ghost->setBounds(shown.bounds);
-    ghost->setPosition(shown.position);
-    ghost->setTransform(shown.transform);
-    ghost->setZPosition(100000);
-    container->addSublayer(ghost);
-    dockHandoffGhost_ = ghost;
-
-    std::weak_ptr<ApplicationPagerView> weakPager = sharedAs<ApplicationPagerView>();
-    std::weak_ptr<layers::Layer> weakGhost = ghost;
-    auto removeIfCurrent = [weakPager, weakGhost] {
-        auto pager = weakPager.lock();
-        auto current = weakGhost.lock();
-        if (pager && current && pager->dockHandoffGhost_ == current) pager->removeDockHandoffGhost();
-    };
-    {
-        layers::ScopedTransaction transaction(true);
-        transaction.setCompletionBlock(removeIfCurrent);
-        ghost->setOpacity(0);
-        auto fade = layers::KeyframeAnimation::create("opacity");
-        fade->setValues({layers::AnimationValue(shown.opacity), layers::AnimationValue(shown.opacity),
-                         layers::AnimationValue(0.0)});
-        fade->setKeyTimes(std::vector<double>{0, 0.25, 1});
-        fade->setDuration(kHandoffGhostDuration);
-        fade->setFillMode(layers::FillMode::backwards);
-        ghost->addAnimation(fade, "dockOverlayHandoff");
-    }
-    // Should the fade never complete, the ghost still goes.
-    foundation::MainQueue::postAfter(kHandoffGhostLifetime, removeIfCurrent);
-}
-
-void ApplicationPagerView::useLocalDragOverlay() {
-    removeDockHandoffGhost();
-    if (usesWindowLevelDragOverlay_) preserveApplicationDragDuringOverlayHandoff();
-    {
-        layers::ScopedTransaction transaction(true);
-        if (dragOverlayLayer_->superlayer() != dragOverlayView_->layer()) {
-            dragOverlayLayer_->removeFromSuperlayer();
-            dragOverlayView_->layer()->addSublayer(dragOverlayLayer_);
-        }
-        usesWindowLevelDragOverlay_ = false;
-        usesCompactApplicationDockOverlay_ = false;
-        dragOverlayCoordinateOffset_ = {0, 0};
-        dragOverlayCoordinateScale_ = 1;
-        updateDragOverlayGeometry();
-    }
-    if (dragOverlayPanel_) dragOverlayPanel_->orderOut();
-}
-
-void ApplicationPagerView::retireWindowLevelDragOverlay(bool force) {
-    if (!force && (!usesWindowLevelDragOverlay_ || hasActiveItemDrag())) return;
-    removeDockHandoffGhost();
-    if (dragOverlayPanel_) dragOverlayPanel_->orderOut();
-    usesWindowLevelDragOverlay_ = false;
-    usesCompactApplicationDockOverlay_ = false;
-    dragOverlayCoordinateOffset_ = {0, 0};
-    dragOverlayCoordinateScale_ = 1;
-    // The overlay layer stays where it is; the next use of either host moves it.
-    updateDragOverlayGeometry();
+std::shared_ptr<DragOverlays> ApplicationPagerView::makeDragOverlays() {
+    return DragOverlays::create(std::make_unique<DragOverlaysHost>(*this));
 }
 
 }  // namespace vintrel

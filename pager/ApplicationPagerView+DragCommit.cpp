@@ -282,7 +282,7 @@ void ApplicationPagerView::settleDraggedGlassView(const std::shared_ptr<ui::View
 
 void ApplicationPagerView::finishDropSettlement() {
     if (dropSettlements_->finish() && needsPageRebuild_ && !paging_->isAnimatingPage()) rebuildPages();
-    retireWindowLevelDragOverlay(false);
+    dragOverlays_->retireWindowLevel(false);
 }
 
 // ---- Preview artwork

@@ -45,7 +45,7 @@ void ApplicationPagerView::beginBlockDrag(std::unique_ptr<BlockDragCandidate> ca
     // In-grid previews stay in the pager's own overlay and a block's glass among the pages,
     // in both modes: without a compositing manager the clear full-screen overlay panel
     // paints black, and a glass on it would blur nothing.
-    useLocalDragOverlay();
+    dragOverlays_->useLocal();
     dragOriginalPages_ = renderedDocument_ ? renderedDocument_->pages : snapshot_.signature.document.pages;
 
     auto state = std::make_unique<BlockDragState>();
@@ -73,12 +73,12 @@ void ApplicationPagerView::beginBlockDrag(std::unique_ptr<BlockDragCandidate> ca
             } else {
                 state->previewLayer = makeDragPreviewLayer(*hit.layer, hit.rect);
             }
-            dragOverlayLayer_->addSublayer(state->previewLayer);
+            dragOverlays_->layer()->addSublayer(state->previewLayer);
             DragPreviewArtwork::animatePickupShadow(*state->previewLayer, 0);
         } else if (!payload) {
             // A block drawn without glass: a picture of it moves, the block waits hidden.
             state->previewLayer = makeDragPreviewLayer(*hit.layer, hit.rect);
-            dragOverlayLayer_->addSublayer(state->previewLayer);
+            dragOverlays_->layer()->addSublayer(state->previewLayer);
             setDraggedSourceVisible(false, hit);
         } else {
             // The tile's own layer is lifted, its shadow rising from what it shows.
@@ -89,7 +89,7 @@ void ApplicationPagerView::beginBlockDrag(std::unique_ptr<BlockDragCandidate> ca
             layer->setFrame(hit.rect);
             layer->setZPosition(DragPreviewArtwork::kLiftedTileDepth);
             layer->setOpacity(1);
-            dragOverlayLayer_->addSublayer(layer);
+            dragOverlays_->layer()->addSublayer(layer);
             DragPreviewArtwork::animatePickupShadow(*layer, shadow);
             state->previewLayer = layer;
             state->usesSourceLayer = true;
@@ -99,7 +99,7 @@ void ApplicationPagerView::beginBlockDrag(std::unique_ptr<BlockDragCandidate> ca
         if (hit.removalButton) hit.removalButton->setDragVisible(false, true, true);
         editMode_->setResizeHandlesVisible(false, hit, true);
 
-        mountDragIndicators({.dropDepth = kDropIndicatorDepth,
+        dragOverlays_->mountIndicators({.dropDepth = kDropIndicatorDepth,
                              .dropCornerRadius = std::max(hit.layer ? hit.layer->cornerRadius() : 0.0, 12.0),
                              .edgeDepth = kEdgeIndicatorDepth});
 
@@ -164,7 +164,7 @@ void ApplicationPagerView::updateBlockDrag(Point p) {
         state.targetMergePlacementID.reset();
         state.isValid = false;
         layers::ScopedTransaction transaction(true);
-        dropIndicatorLayer_->setOpacity(0);
+        dragOverlays_->hideDropIndicator();
         return;
     }
 
@@ -200,10 +200,10 @@ void ApplicationPagerView::updateBlockDrag(Point p) {
     blockDragState_->targetBlockInsertionIndex.reset();
     blockDragState_->isValid = valid;
     if (isApplication) {
-        updateDropIndicator(gridGeometry_->frame(origin, hit.placement.span).value_or(*cell), 12, valid);
+        dragOverlays_->updateDropIndicator(gridGeometry_->frame(origin, hit.placement.span).value_or(*cell), 12, valid);
     } else {
         const Rect outline = hit.blockTransitionRect.value_or(hit.rect);
-        updateDropIndicator(outline.offsetBy(cell->minX() - hit.rect.minX(), cell->minY() - hit.rect.minY()),
+        dragOverlays_->updateDropIndicator(outline.offsetBy(cell->minX() - hit.rect.minX(), cell->minY() - hit.rect.minY()),
                             hit.layer ? hit.layer->cornerRadius() : 12, valid);
     }
 }
@@ -242,7 +242,7 @@ bool ApplicationPagerView::targetBlockOrMerge(Point p, Point draggedCenter, cons
         } else {
             dropPreviews_->restoreInsertion(false, false);
         }
-        updateDropIndicator(block->blockTransitionRect.value_or(block->rect),
+        dragOverlays_->updateDropIndicator(block->blockTransitionRect.value_or(block->rect),
                             block->layer ? block->layer->cornerRadius() : 12, takes);
         return true;
     }
@@ -255,7 +255,7 @@ bool ApplicationPagerView::targetBlockOrMerge(Point p, Point draggedCenter, cons
         state.targetBlockID.reset();
         state.targetBlockInsertionIndex.reset();
         state.isValid = true;
-        updateDropIndicator(cell, 12, true);
+        dragOverlays_->updateDropIndicator(cell, 12, true);
         return true;
     }
     return false;
@@ -388,28 +388,6 @@ void ApplicationPagerView::restoreDragLayout(bool finishing) {
         applyDragLayout(dragBaselinePages(), finishing);
     }
     if (finishing) dragOriginalPages_.reset();
-}
-
-void ApplicationPagerView::updateDropIndicator(const Rect& frame, double cornerRadius, bool isValid) {
-    layers::ScopedTransaction transaction(true);
-    dropIndicatorLayer_->setFrame(frame);
-    dropIndicatorLayer_->setCornerRadius(cornerRadius);
-    dropIndicatorLayer_->setOpacity(isValid ? 0 : 1);
-    dropIndicatorLayer_->setBorderColor(graphics::Color::systemRed().withAlpha(0.9));
-    dropIndicatorLayer_->setBackgroundColor(graphics::Color::systemRed().withAlpha(0.12));
-}
-
-void ApplicationPagerView::mountDragIndicators(const DragIndicatorPlacement& placement) {
-    dropIndicatorLayer_->removeFromSuperlayer();
-    dropIndicatorLayer_->setZPosition(placement.dropDepth);
-    dropIndicatorLayer_->setCornerRadius(placement.dropCornerRadius);
-    dropIndicatorLayer_->setCornerCurve(graphics::CornerStyle::continuous);
-    dropIndicatorLayer_->setBorderWidth(2);
-    dropIndicatorLayer_->setOpacity(0);
-    dragOverlayLayer_->addSublayer(dropIndicatorLayer_);
-
-    paging_->mountEdgeIndicator(*dragOverlayLayer_, placement.edgeDepth);
-    keepEdgeIndicatorOverThePages();
 }
 
 }  // namespace vintrel

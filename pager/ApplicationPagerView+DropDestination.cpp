@@ -279,7 +279,7 @@ void ApplicationPagerView::landIncomingDrop(ui::DraggingInfo& info, const Applic
         morph.usesDestinationCaptionImmediately = onPage && state && state->candidate.sourceBlockID;
         std::weak_ptr<ApplicationPagerView> weakSource = pager;
         layers::ScopedTransaction transaction(true);
-        if (native.layer) pager->preserveApplicationDragDuringOverlayHandoff(native.layer->superlayer());
+        if (native.layer) pager->dragOverlays_->leaveHandoffGhost(native.layer->superlayer());
         scene->pickUp(native.layer, start);
         scene->landNativeDrag(morph, [weakSource] {
             if (auto source = weakSource.lock()) source->finishNativeApplicationLanding();
@@ -323,7 +323,7 @@ void ApplicationPagerView::finishExpandedBlockApplicationDrag(bool committed) {
 void ApplicationPagerView::finishNativeApplicationLanding() {
     if (!nativeLanding_.scene) return;
     layers::ScopedTransaction transaction(true);
-    removeDockHandoffGhost();
+    dragOverlays_->removeHandoffGhost();
     const auto scene = std::move(nativeLanding_.scene);
     nativeLanding_.scene.reset();
     scene->restore();

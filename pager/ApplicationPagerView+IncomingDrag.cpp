@@ -88,7 +88,7 @@ void ApplicationPagerView::beginIncomingApplicationDrag(const ApplicationDragPay
         setPagesTranslation(-static_cast<double>(currentPage_) * bounds().width());
         paging_->forgetPress();
         searchDragCandidate_.reset();
-        retireWindowLevelDragOverlay(false);
+        dragOverlays_->retireWindowLevel(false);
         dragOriginalPages_ = snapshot_.signature.document.pages;
 
         auto drag = std::make_unique<IncomingApplicationDrag>();
@@ -104,7 +104,7 @@ void ApplicationPagerView::beginIncomingApplicationDrag(const ApplicationDragPay
             if (sourcePlacement) dropPreviews_->previewExtraction(expandedSource->blockID(), *sourcePlacement);
         }
 
-        mountDragIndicators({.dropDepth = kIncomingDropIndicatorDepth,
+        dragOverlays_->mountIndicators({.dropDepth = kIncomingDropIndicatorDepth,
                              .dropCornerRadius = 12,
                              .edgeDepth = kIncomingEdgeIndicatorDepth});
     }
@@ -199,7 +199,7 @@ void ApplicationPagerView::updateIncomingApplicationDrag(Point p) {
         } else {
             dropPreviews_->restoreInsertion(false, false);
         }
-        updateDropIndicator(blockTarget->blockTransitionRect.value_or(blockTarget->rect),
+        dragOverlays_->updateDropIndicator(blockTarget->blockTransitionRect.value_or(blockTarget->rect),
                             blockTarget->layer ? blockTarget->layer->cornerRadius() : 12, takes);
     } else if (const auto merge = applicationMergeTarget(pageIndex, centre, drag.previewPlacementID)) {
         dropPreviews_->restoreInsertion(false, false);
@@ -219,7 +219,7 @@ void ApplicationPagerView::updateIncomingApplicationDrag(Point p) {
             }
         drag.destination = ApplicationDropDestination::newBlock(merge->placement.id, draggedPageID, draggedOrigin,
                                                                 dragPageIDs(pageIndex));
-        updateDropIndicator(merge->rect, 12, true);
+        dragOverlays_->updateDropIndicator(merge->rect, 12, true);
     } else if (const auto frame = cell ? geometry.frame(*cell, {1, 1}) : std::nullopt) {
         applicationMerge_->clearPreview(false);
         dropPreviews_->restoreInsertion(false, false);
@@ -228,14 +228,14 @@ void ApplicationPagerView::updateIncomingApplicationDrag(Point p) {
         const GridPoint held = heldGridTargetOrigin(*cell, pageID, drag.previewPlacementID, centre, geometry);
         const bool accepted = scheduleGridDisplacement(placement, pageID, held, centre);
         if (accepted) drag.destination = ApplicationDropDestination::page(pageID, held, dragPageIDs(pageIndex));
-        updateDropIndicator(geometry.frame(held, {1, 1}).value_or(*frame), 12, accepted);
+        dragOverlays_->updateDropIndicator(geometry.frame(held, {1, 1}).value_or(*frame), 12, accepted);
     } else {
         applicationMerge_->clearPreview(false);
         cancelPendingGridDisplacement();
         dropShownDragLayout();
         dropPreviews_->restoreInsertion(false, false);
         layers::ScopedTransaction transaction(true);
-        dropIndicatorLayer_->setOpacity(0);
+        dragOverlays_->hideDropIndicator();
     }
     // A preview step may have ended the drag.
     if (incomingApplicationDrag_) incomingApplicationDrag_->destination = drag.destination;

@@ -45,9 +45,9 @@ public:
     std::shared_ptr<ui::View> makeBlockView(const Rect& frame, const CompactBlockRenderResult& rendering) override {
         return pager_.makeBlockView(frame, rendering);
     }
-    ui::View& dragOverlayView() override { return *pager_.dragOverlayView_; }
+    ui::View& dragOverlayView() override { return *pager_.dragOverlays_->localView(); }
     Rect overlayRectFromCanvas(const Rect& rect) const override {
-        return pager_.dragOverlayView_->convertRectFrom(rect, pager_.glassPagesView_.get());
+        return pager_.dragOverlays_->localView()->convertRectFrom(rect, pager_.glassPagesView_.get());
     }
     void setContentOpacity(const HitRect& hit, double opacity) override {
         ApplicationPagerView::setContentOpacity(hit, opacity);
@@ -89,7 +89,7 @@ public:
     void resizeDidEnd() override {
         pager_.paging_->forgetPress();
         pager_.searchDragCandidate_.reset();
-        pager_.retireWindowLevelDragOverlay(false);
+        pager_.dragOverlays_->retireWindowLevel(false);
         if (auto w = pager_.window()) {
             w->invalidateCursorRectsForView(pager_);
             w->setCursor(ui::Cursor::arrow());
@@ -122,7 +122,7 @@ void ApplicationPagerView::draggedWindowDidResignKey() {
     clearIncomingApplicationDrag(false);
     paging_->forgetPress();
     searchDragCandidate_.reset();
-    retireWindowLevelDragOverlay(false);
+    dragOverlays_->retireWindowLevel(false);
 }
 
 void ApplicationPagerView::stopObservingResignKey() {

@@ -9,7 +9,6 @@
 #include "pager/ApplicationPagerView.h"
 #include "pager/ApplicationSystemDrag.h"
 #include "pager/BlockDrag.h"
-#include "pager/DashboardDragOverlayPanel.h"
 #include "pager/DashboardRemovalButton.h"
 #include "pager/DragPreviewArtwork.h"
 #include "pager/DropSettlements.h"
@@ -105,7 +104,7 @@ void ApplicationPagerView::updateApplicationDragDock(Point p) {
                                                panel->applicationDragDockExitY()};
     const bool revealed = panel->isApplicationDragDockVisible();
     const bool inZone = ApplicationDockApproach::isInZone(lines, p, revealed);
-    if (!inZone && dockHandoffGhost_ && dockHandoffGhost_->superlayer() != dragOverlayView_->layer()) removeDockHandoffGhost();
+    if (!inZone) dragOverlays_->removeHandoffGhostAwayFromPager();
 
     const BlockDragState* state = shownApplicationDragState();
     const bool hasPreview = state && state->candidate.applicationPayload() && state->previewLayer;
@@ -120,13 +119,7 @@ void ApplicationPagerView::updateApplicationDragDock(Point p) {
             preview.setTransform(graphics::Transform3D::scale(scale, scale, 1));
             if (caption) caption->setOpacity(1 - s);
         }
-        if (dockHandoffGhost_ && usesWindowLevelDragOverlay_) {
-            layers::ScopedTransaction transaction(true);
-            const layers::LayerProperties shown = preview.presentationProperties();
-            dockHandoffGhost_->setBounds(preview.bounds());
-            dockHandoffGhost_->setPosition(preview.position());
-            dockHandoffGhost_->setTransform(shown.transform);
-        }
+        dragOverlays_->keepHandoffGhostWith(preview);
     }
 
     if (inZone) {
@@ -134,17 +127,16 @@ void ApplicationPagerView::updateApplicationDragDock(Point p) {
         if (hasPreview) {
             // The preview passes above the launcher's windows and the panel about to show.
             layers::ScopedTransaction transaction(true);
-            if (!usesWindowLevelDragOverlay_) preserveApplicationDragDuringOverlayHandoff();
-            prepareWindowLevelDragOverlay(true, true);
-            if (usesWindowLevelDragOverlay_ && dragOverlayPanel_ && !dragOverlayPanel_->isVisible())
-                dragOverlayPanel_->orderFrontRegardless();
+            if (!dragOverlays_->usesWindowLevel()) dragOverlays_->leaveHandoffGhost();
+            dragOverlays_->useWindowLevel({.aboveSystemChrome = true, .compactForDock = true});
+            dragOverlays_->showPanel();
         }
         panel->setApplicationDragDockVisible(true);
         return;
     }
     // Back over the pages the preview returns to the pager's own overlay, in edit mode too:
     // without a compositing manager nothing is gained by keeping it above the launcher.
-    if (hasPreview && usesWindowLevelDragOverlay_) useLocalDragOverlay();
+    if (hasPreview && dragOverlays_->usesWindowLevel()) dragOverlays_->useLocal();
     if (revealed) panel->setApplicationDragDockVisible(false);
 }
 
@@ -268,7 +260,7 @@ std::shared_ptr<ui::DraggingItem> ApplicationPagerView::prepareSearchApplication
     activeSearchDragPayload_ = payload;
     searchDragCandidate_.reset();
     paging_->forgetPress();
-    retireWindowLevelDragOverlay(false);
+    dragOverlays_->retireWindowLevel(false);
     // A copy: the owner may replace its handlers while it runs.
     const auto began = onSearchDragBegan_;
     began();
@@ -342,11 +334,11 @@ void ApplicationPagerView::transitionExternalApplicationDragToNativeSession(Poin
         const auto& source = activeExternalApplicationDragPayload_->source;
         if (!source || source->kind() == ApplicationDragSource::Case::placement) setDraggedSourceVisible(false, hit);
         hideBadges();
-        retireWindowLevelDragOverlay(true);
+        dragOverlays_->retireWindowLevel(true);
     }
     paging_->forgetPress();
     searchDragCandidate_.reset();
-    retireWindowLevelDragOverlay(false);
+    dragOverlays_->retireWindowLevel(false);
 }
 
 // ---- The ends
@@ -384,7 +376,7 @@ void ApplicationPagerView::finishExternalApplicationDrag(ui::DragOperation opera
         // The destination landed it; the preview waits for the rebuilt page.
         const auto& preview = state->previewLayer;
         const auto& pending = dropSettlements_->pendingPreviews();
-        if (preview && preview->superlayer() == dragOverlayLayer_ &&
+        if (preview && preview->superlayer() == dragOverlays_->layer() &&
             std::find(pending.begin(), pending.end(), preview) == pending.end())
             dropSettlements_->keepPreview(preview);
     } else if (state) {
@@ -396,7 +388,7 @@ void ApplicationPagerView::finishExternalApplicationDrag(ui::DragOperation opera
     }
     paging_->forgetPress();
     searchDragCandidate_.reset();
-    retireWindowLevelDragOverlay(false);
+    dragOverlays_->retireWindowLevel(false);
     setNeedsLayout(true);
     if (needsPageRebuild_ && !hasActiveItemDrag() && !paging_->isAnimatingPage()) rebuildPages();
 }
@@ -485,7 +477,7 @@ void ApplicationPagerView::animateRejectedExternalApplicationBack(const BlockDra
         revealExternalApplicationSource(state, true);
         return;
     }
-    prepareWindowLevelDragOverlay(usesWindowLevelDragOverlay_, false);
+    dragOverlays_->useWindowLevel({.aboveSystemChrome = dragOverlays_->usesWindowLevel()});
     const Point end = convertPointFrom(w->convertPointFromScreen(screenPoint), nullptr);
     const Point start = state.candidate.startPoint;
     const Rect from = state.originalFrame.offsetBy(end.x - start.x, end.y - start.y);
@@ -506,13 +498,12 @@ void ApplicationPagerView::animateRejectedExternalApplicationBack(const BlockDra
         layer->setShadowOpacity(0.22);
         layer->setShadowRadius(14);
         layer->setShadowOffset({0, -5});
-        dragOverlayLayer_->addSublayer(layer);
+        dragOverlays_->layer()->addSublayer(layer);
         const HitRect& hit = state.candidate.hit;
         for (const auto& badge : editMode_->removalControls(hit)) badge->setDragVisible(false, false, true);
         if (hit.removalButton) hit.removalButton->setDragVisible(false, false, true);
     }
-    if (usesWindowLevelDragOverlay_ && dragOverlayPanel_ && !dragOverlayPanel_->isVisible())
-        dragOverlayPanel_->orderFrontRegardless();
+    dragOverlays_->showPanel();
     settleDraggedPreview(state, state.originalFrame, 1, false);
 }
 
@@ -532,7 +523,7 @@ void ApplicationPagerView::finishSearchApplicationDrag() {
     systemDrag_->reset();
     searchDragCandidate_.reset();
     paging_->forgetPress();
-    retireWindowLevelDragOverlay(false);
+    dragOverlays_->retireWindowLevel(false);
     if (onSearchDragEnded_) {
         const auto ended = onSearchDragEnded_;
         ended();

@@ -9,11 +9,9 @@
 #include "pager/ApplicationSystemDrag.h"
 #include "pager/BlockDrag.h"
 #include "pager/BlockResizeChrome.h"
-#include "pager/DashboardDragOverlayPanel.h"
 #include "pager/DashboardRemovalButton.h"
 #include "pager/DashboardSettingsBlockContent.h"
 #include "pager/DropSettlements.h"
-#include "pager/DragOverlayView.h"
 #include "pager/DropTargetGeometry.h"
 #include "pager/PagerAccessibility.h"
 #include "pager/ExpandedApplicationDragSource.h"
@@ -60,6 +58,7 @@ ApplicationPagerView::ApplicationPagerView(const Rect& frame)
     dropPreviews_ = makeDropPreviews();
     applicationMerge_ = makeApplicationMerge();
     paging_ = makePaging();
+    dragOverlays_ = makeDragOverlays();
 }
 
 ApplicationPagerView::~ApplicationPagerView() = default;
@@ -88,26 +87,7 @@ void ApplicationPagerView::viewDidCreate() {
     glassPagesView_->layer()->addSublayer(pagesLayer_);
     pagesView_->addSubview(glassPagesView_);
 
-    dropIndicatorLayer_ = layers::Layer::create();
-    dropIndicatorLayer_->setName("invalidDropIndicator");
-
-    dragOverlayView_ = DragOverlayView::create();
-    dragOverlayView_->setClipsToBounds(false);
-    dragOverlayView_->layer()->setMasksToBounds(false);
-    dragOverlayView_->layer()->setName("dashboardDragOverlayHost");
-    dragOverlayView_->layer()->setZPosition(10000);
-    dragOverlayLayer_ = layers::Layer::create();
-    dragOverlayLayer_->setName("dashboardDragOverlay");
-    dragOverlayLayer_->setMasksToBounds(false);
-    dragOverlayView_->layer()->addSublayer(dragOverlayLayer_);
-    addSubview(dragOverlayView_);
-
-    // Made the content of the window-level overlay panel while a preview must pass above the
-    // launcher's windows.
-    windowDragOverlayView_ = DragOverlayView::create();
-    windowDragOverlayView_->setClipsToBounds(false);
-    windowDragOverlayView_->layer()->setMasksToBounds(false);
-    windowDragOverlayView_->layer()->setName("dashboardWindowDragOverlayHost");
+    addSubview(dragOverlays_->localView());
 
     registerForDraggedTypes({std::string(ApplicationDragPayload::pasteboardType)});
     setAccessibilityRole("group");
@@ -225,7 +205,7 @@ void ApplicationPagerView::endPresentation() {
     if (auto source = expandedApplicationDragSource_.lock())
         if (auto context = source->dragContext()) context->endPresentation();
     expandedApplicationDragSource_.reset();
-    retireWindowLevelDragOverlay(true);
+    dragOverlays_->retireWindowLevel(true);
     paging_->endPresentation();
     blockResize_->end();
     initialGridRevealStartTime_.reset();
@@ -273,8 +253,7 @@ void ApplicationPagerView::endPresentation() {
                 state->previewLayer->removeFromSuperlayer();
             }
         }
-        for (const auto& layer : std::vector<std::shared_ptr<layers::Layer>>(dragOverlayLayer_->sublayers()))
-            layer->removeFromSuperlayer();
+        dragOverlays_->removeAll();
         for (const auto& page : pageHitRects_)
             for (const auto& hit : page) {
                 if (hit.glassView && hit.glassView->layer()) hit.glassView->layer()->removeAnimation("initialGridReveal");
@@ -287,7 +266,7 @@ void ApplicationPagerView::endPresentation() {
     dropSettlements_->reset();
     paging_->forgetPress();
     searchDragCandidate_.reset();
-    retireWindowLevelDragOverlay(false);
+    dragOverlays_->retireWindowLevel(false);
     paging_->abandonMousePaging();
     if (currentSnapshot_) snapshot_ = currentSnapshot_();
     needsPageRebuild_ = true;
@@ -342,7 +321,7 @@ void ApplicationPagerView::layout() {
     {
         layers::ScopedTransaction transaction(true);
         updatePagesViewSize();
-        updateDragOverlayGeometry();
+        dragOverlays_->updateGeometry();
     }
     const graphics::Size size = b.size;
     if (size == lastLayoutSize_) {
@@ -535,7 +514,7 @@ void ApplicationPagerView::mouseDragged(const ui::Event& event) {
             layers::ScopedTransaction transaction(true);
             beginBlockDrag(std::make_unique<BlockDragCandidate>(*blockDragCandidate_));
             updateBlockDrag(point);
-            dragOverlayView_->layoutSubtreeIfNeeded();
+            dragOverlays_->localView()->layoutSubtreeIfNeeded();
         }
     } else {
         layers::ScopedTransaction transaction(true);
@@ -582,7 +561,7 @@ void ApplicationPagerView::mouseUp(const ui::Event& event) {
     if (blockResize_->isActive()) {
         blockResize_->release(point);
         clearPress();
-        retireWindowLevelDragOverlay(false);
+        dragOverlays_->retireWindowLevel(false);
         return;
     }
     // A system drag that left from this press ends through its source callbacks.
@@ -590,13 +569,13 @@ void ApplicationPagerView::mouseUp(const ui::Event& event) {
     if (blockDragState_) {
         updateBlockDrag(point);
         // A preview in the strip along the panel lands above it, at its own size.
-        if (usesCompactApplicationDockOverlay_) prepareWindowLevelDragOverlay(true, false);
+        dragOverlays_->leaveCompactDockStrip();
         finishBlockDrag();
         // A Dock shown for the drag goes with it; the panel's setter tells its listener.
         if (auto panel = std::dynamic_pointer_cast<LaunchPanel>(window()); panel && panel->isApplicationDragDockVisible())
             panel->setApplicationDragDockVisible(false);
         clearPress();
-        retireWindowLevelDragOverlay(false);
+        dragOverlays_->retireWindowLevel(false);
         return;
     }
     if (blockDragCandidate_) {
@@ -641,7 +620,7 @@ void ApplicationPagerView::mouseUp(const ui::Event& event) {
 void ApplicationPagerView::mouseCancelled(const ui::Event&) {
     if (blockResize_->isActive()) {
         blockResize_->abandonPress();
-        retireWindowLevelDragOverlay(false);
+        dragOverlays_->retireWindowLevel(false);
     }
     if (blockDragCandidate_) {
         blockDragCandidate_.reset();

@@ -20,6 +20,7 @@
 #include "pager/BlockOpening.h"
 #include "pager/BlockResize.h"
 #include "pager/CompactBlockDropPreviews.h"
+#include "pager/DragOverlays.h"
 #include "pager/DragPreviewArtwork.h"
 #include "pager/EditModeChrome.h"
 #include "pager/GlassBackdrop.h"
@@ -54,7 +55,6 @@ namespace vintrel {
 struct BlockDragCandidate;
 struct IncomingApplicationDrag;
 struct BlockDragState;
-class DashboardDragOverlayPanel;
 class DropSettlements;
 class DashboardRemovalButton;
 class ExpandedApplicationDragSource;
@@ -429,8 +429,6 @@ public:
     // Tests of the transitions stand an arriving drag up without the destination's callbacks.
     friend struct DropTransitionTestAccess;
 
-    // The red outline, shown only over an invalid target.
-    void updateDropIndicator(const graphics::Rect& frame, double cornerRadius, bool isValid);
     // Flies a released drag's preview to `target` (pager points) in 0.3 s; one settlement
     // runs until it lands. An uncommitted landing puts the source back; a committed one
     // leaves the preview for the rebuilt page, its picture turned into `morph`'s destination
@@ -459,20 +457,9 @@ public:
     void clearBlockDragState(bool keepingLayout);
     void clearIncomingApplicationDrag(bool keepingLayout);
 
-    // ---- Drag overlays
-    // Draws drag previews in the window-level overlay panel, above the launcher's windows.
-    void prepareWindowLevelDragOverlay(bool aboveSystemChrome, bool compactForDock);
-    // Unless forced, kept while an item drag runs.
-    void retireWindowLevelDragOverlay(bool force);
-    void updateDragOverlayGeometry();
-    bool usesCompactApplicationDockOverlay() const { return usesCompactApplicationDockOverlay_; }
-    const std::shared_ptr<DashboardDragOverlayPanel>& dragOverlayPanel() const { return dragOverlayPanel_; }
-    const std::shared_ptr<ui::View>& dragOverlayView() const { return dragOverlayView_; }
-    const std::shared_ptr<ui::View>& windowDragOverlayView() const { return windowDragOverlayView_; }
-    const std::shared_ptr<layers::Layer>& dragOverlayLayer() const { return dragOverlayLayer_; }
-    graphics::Point dragOverlayCoordinateOffset() const { return dragOverlayCoordinateOffset_; }
-    double dragOverlayCoordinateScale() const { return dragOverlayCoordinateScale_; }
-    const std::shared_ptr<layers::Layer>& dropIndicatorLayer() const { return dropIndicatorLayer_; }
+    // ---- Drag overlays: the part that owns the hosts a drag draws in over the launcher, the
+    // coordinates into them, the drop outline and the hand-off ghost (see DragOverlays)
+    DragOverlays& dragOverlays() const { return *dragOverlays_; }
     const std::shared_ptr<layers::Layer>& edgeIndicatorLayer() const { return paging_->edgeIndicatorLayer(); }
 
     // ---- Applications leaving the launcher (ApplicationPagerView+SystemDrag.cpp)
@@ -517,15 +504,6 @@ public:
     void draggingSessionMoved(ui::DraggingSession& session, graphics::Point screenPoint) override;
     void draggingSessionEnded(ui::DraggingSession& session, graphics::Point screenPoint, ui::DragOperation operation) override;
     bool ignoreModifierKeys(ui::DraggingSession&) override { return true; }
-    // The panel frame of the overlay strip along the screen's bottom, up past the exit line.
-    graphics::Rect compactApplicationDockOverlayFrame(const BlockDragState& state, const ui::Window& window) const;
-    // Leaves a short-lived picture of the application preview in `container` (the in-view
-    // host by default), so a change of host does not flicker.
-    void preserveApplicationDragDuringOverlayHandoff(std::shared_ptr<layers::Layer> container = nullptr);
-    const std::shared_ptr<layers::Layer>& dockHandoffGhost() const { return dockHandoffGhost_; }
-    // How long the ghost fades, and when it is removed at the latest.
-    static constexpr double kHandoffGhostDuration = 0.12;
-    static constexpr double kHandoffGhostLifetime = 0.14;
 
     // ---- Applications arriving on the pages (+IncomingDrag.cpp, +DropDestination.cpp)
     // The main pager in `view`'s tree, the view itself first, then its subviews depth first in
@@ -602,12 +580,12 @@ public:
     }
     void cancelOperation() override;
     bool hasActiveItemDrag() const override;
-    bool usesWindowLevelDragOverlay() const override { return usesWindowLevelDragOverlay_; }
+    bool usesWindowLevelDragOverlay() const override { return dragOverlays_->usesWindowLevel(); }
     bool hasNativeApplicationLandingScene() const override { return nativeLanding_.scene != nullptr; }
     std::optional<DragTarget> blockDragTarget() const override;
     bool externalApplicationUsesLiveArtwork() const override;
     std::optional<DragTarget> externalApplicationDragTarget() const override;
-    void useLocalDragOverlay() override;
+    void useLocalDragOverlay() override { dragOverlays_->useLocal(); }
 
     // ---- View
     bool acceptsFirstResponder() const override { return true; }
@@ -724,15 +702,6 @@ private:
     void settleDraggedGlassView(const std::shared_ptr<ui::View>& view, const BlockDragState& state,
                                 const graphics::Rect& target, bool didCommitMove);
     void observeResignKey();
-    // The drop and edge indicators, hidden, moved into the drag overlay at the given depths.
-    struct DragIndicatorPlacement {
-        double dropDepth = 0;
-        double dropCornerRadius = 12;
-        double edgeDepth = 0;
-    };
-    // Puts the edge light in the host that shows it over the pages, when it is mounted.
-    void keepEdgeIndicatorOverThePages();
-    void mountDragIndicators(const DragIndicatorPlacement& placement);
     // The block and merge targets of a dragged application: true when one was chosen
     // (the state and the indicator then say so), false to go on with the grid cell.
     bool targetBlockOrMerge(graphics::Point p, graphics::Point draggedCenter, const GridPoint& proposed,
@@ -755,8 +724,6 @@ private:
     std::shared_ptr<ui::View> pagesView_;
     std::shared_ptr<ui::View> glassPagesView_;
     std::shared_ptr<layers::Layer> pagesLayer_;
-    std::shared_ptr<ui::View> dragOverlayView_;
-    std::shared_ptr<layers::Layer> dragOverlayLayer_;
     std::shared_ptr<layers::Layer> applicationSelectionLayer_;
     graphics::Size lastLayoutSize_;
 
@@ -900,21 +867,15 @@ private:
     // Applications leaving the launcher
     // The drag whose preview the pager shows: the in-grid one, else a system drag it draws.
     const BlockDragState* shownApplicationDragState() const;
-    void removeDockHandoffGhost();
     // Starts the system drag of `item` from `event`, the pager its source; a refused start
     // ends the drag that was to leave.
     void beginSystemDrag(std::shared_ptr<ui::DraggingItem> item, const ui::Event& event);
     std::unique_ptr<ApplicationSystemDrag> systemDrag_;
-    std::shared_ptr<layers::Layer> dockHandoffGhost_;
 
-    // Drag overlays
-    std::shared_ptr<ui::View> windowDragOverlayView_;
-    std::shared_ptr<DashboardDragOverlayPanel> dragOverlayPanel_;
-    graphics::Point dragOverlayCoordinateOffset_;
-    double dragOverlayCoordinateScale_ = 1;
-    bool usesWindowLevelDragOverlay_ = false;
-    bool usesCompactApplicationDockOverlay_ = false;
-    std::shared_ptr<layers::Layer> dropIndicatorLayer_;
+    // What a drag draws over the launcher
+    class DragOverlaysHost;
+    std::shared_ptr<DragOverlays> dragOverlays_;
+    std::shared_ptr<DragOverlays> makeDragOverlays();
 
     // The backdrop blurred once, for the block glass while it may be used
     class GlassBackdropHost;

@@ -266,7 +266,7 @@ TEST_F(PagerIncomingDragTest, AnArrivingApplicationIsTargetedLikeATile) {
     move(automatic.rect.center());
     EXPECT_FALSE(pager().incomingApplicationDrag()->destination);
     EXPECT_FALSE(pager().dropPreviews().insertion());
-    EXPECT_GT(pager().dropIndicatorLayer()->opacity(), 0);
+    EXPECT_GT(pager().dragOverlays().dropIndicator()->opacity(), 0);
 
     // Leaving the pages ends it with nothing left shown.
     move({-50, 200});
@@ -308,14 +308,14 @@ TEST_F(PagerIncomingDragTest, TheSettingsBlockAndTheGapsBetweenCellsTakeNothing)
     pager().updateExpandedBlockApplicationDrag(cell, screen(hit(placementID(3)).rect.center()));
     ASSERT_NE(pager().incomingApplicationDrag(), nullptr);
     EXPECT_FALSE(pager().incomingApplicationDrag()->destination);
-    EXPECT_GT(pager().dropIndicatorLayer()->opacity(), 0);
+    EXPECT_GT(pager().dragOverlays().dropIndicator()->opacity(), 0);
     // Without a dragged picture the pointer picks the cell: between two cells there is none.
     const Rect a = cellFrame({6, 4}), b = cellFrame({7, 4});
     ASSERT_GT(b.minX() - a.maxX(), 1);
     pager().updateExpandedBlockApplicationDrag(cell, screen({(a.maxX() + b.minX()) / 2, a.midY()}));
     ASSERT_NE(pager().incomingApplicationDrag(), nullptr);
     EXPECT_FALSE(pager().incomingApplicationDrag()->destination);
-    EXPECT_EQ(pager().dropIndicatorLayer()->opacity(), 0);
+    EXPECT_EQ(pager().dragOverlays().dropIndicator()->opacity(), 0);
     pager().finishExpandedBlockApplicationDrag(false);
 }
 

@@ -455,7 +455,7 @@ TEST_F(PagerItemDragTest, LandingsKeepTheDragActiveAndTheRebuildWaitsForTheLast)
     moveTo(centre({4, 3}));
     EXPECT_TRUE(pager().hasActiveItemDrag());
     const auto tile = pager().blockDragState()->previewLayer;
-    EXPECT_EQ(tile->superlayer(), pager().dragOverlayLayer());
+    EXPECT_EQ(tile->superlayer(), pager().dragOverlays().layer());
     harness->mouseUp(at);
 
     // The accepted move: the snapshot arrives while the tile still lands.
@@ -485,7 +485,7 @@ TEST_F(PagerItemDragTest, AnUncommittedTileGoesBackToItsPage) {
     press(centre({3, 0}));
     moveTo(centre({4, 3}));
     harness->mouseUp(at);
-    EXPECT_EQ(tile->superlayer(), pager().dragOverlayLayer());
+    EXPECT_EQ(tile->superlayer(), pager().dragOverlays().layer());
     settle();
     EXPECT_EQ(tile->superlayer(), page);
     expectNear(tile->frame().origin, frame.origin);
@@ -552,7 +552,7 @@ TEST_F(PagerItemDragTest, LandingsAfterTheDragWasAbandonedDoNothing) {
             // Nothing of the drag is left, and the tile is back on its page.
             EXPECT_FALSE(pager().hasActiveItemDrag());
             EXPECT_EQ(pager().activeDropSettlements(), 0);
-            EXPECT_NE(tile->superlayer(), pager().dragOverlayLayer());
+            EXPECT_NE(tile->superlayer(), pager().dragOverlays().layer());
         }
         harness->mouseUp(at);
         settle();
@@ -901,7 +901,7 @@ TEST_F(PagerApplicationDropTest, AnApplicationOverAManualBlockIsInsertedWhereThe
         EXPECT_EQ(pager().dropPreviews().insertion()->insertionIndex, row.index);
         // The glass swells toward its target shape.
         EXPECT_TRUE(pager().glassPlacementMotions().count(static_cast<const ui::View*>(ApplicationPagerView::glassOf(block->glassView).get())));
-        EXPECT_EQ(pager().dropIndicatorLayer()->opacity(), 0);
+        EXPECT_EQ(pager().dragOverlays().dropIndicator()->opacity(), 0);
 
         const auto preview = pager().blockDragState()->previewLayer;
         harness->mouseUp(at);
@@ -985,7 +985,7 @@ TEST_F(PagerApplicationDropTest, AnAutomaticBlockTakesNoApplication) {
     EXPECT_FALSE(state.targetBlockID);
     EXPECT_FALSE(state.isValid);
     EXPECT_FALSE(pager().dropPreviews().insertion());
-    EXPECT_EQ(pager().dropIndicatorLayer()->opacity(), 1);
+    EXPECT_EQ(pager().dragOverlays().dropIndicator()->opacity(), 1);
     harness->mouseUp(at);
     EXPECT_TRUE(destinations.empty());
     settle();

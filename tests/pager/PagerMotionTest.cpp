@@ -322,25 +322,25 @@ TEST_F(PagerMotionTest, AnExpandedBlockDragCountsUntilThePresentationEnds) {
 
 TEST_F(PagerMotionTest, TheWindowLevelOverlayMapsPagerPointsAndComesBack) {
     show(threePages(), true);
-    pager().prepareWindowLevelDragOverlay(false, false);
+    pager().dragOverlays().useWindowLevel({.aboveSystemChrome = false, .compactForDock = false});
     ASSERT_TRUE(pager().usesWindowLevelDragOverlay());
-    const auto& panel = pager().dragOverlayPanel();
+    const auto& panel = pager().dragOverlays().panel();
     ASSERT_TRUE(panel);
     EXPECT_EQ(panel->level(), DashboardDragOverlayPanel::kLevel);
     EXPECT_TRUE(panel->ignoresMouseEvents());
     EXPECT_FALSE(panel->canBecomeKey());
-    EXPECT_EQ(pager().dragOverlayLayer()->superlayer(), pager().windowDragOverlayView()->layer());
-    EXPECT_EQ(pager().windowDragOverlayView()->bounds().size, panel->frame().size);
+    EXPECT_EQ(pager().dragOverlays().layer()->superlayer(), pager().dragOverlays().windowView()->layer());
+    EXPECT_EQ(pager().dragOverlays().windowView()->bounds().size, panel->frame().size);
     const Rect onScreen = window->convertRectToScreen(pager().convertRectTo(pager().bounds(), nullptr));
-    EXPECT_EQ(pager().dragOverlayCoordinateOffset(),
+    EXPECT_EQ(pager().dragOverlays().coordinateOffset(),
               graphics::Point(onScreen.minX() - panel->frame().minX(), onScreen.minY() - panel->frame().minY()));
 
     pager().useLocalDragOverlay();
     EXPECT_FALSE(pager().usesWindowLevelDragOverlay());
-    EXPECT_EQ(pager().dragOverlayLayer()->superlayer(), pager().dragOverlayView()->layer());
-    EXPECT_EQ(pager().dragOverlayLayer()->frame(), pager().bounds());
+    EXPECT_EQ(pager().dragOverlays().layer()->superlayer(), pager().dragOverlays().localView()->layer());
+    EXPECT_EQ(pager().dragOverlays().layer()->frame(), pager().bounds());
     // A click over the overlay reaches what lies beneath.
-    EXPECT_FALSE(pager().dragOverlayView()->hitTest({100, 100}));
+    EXPECT_FALSE(pager().dragOverlays().localView()->hitTest({100, 100}));
 }
 
 }  // namespace

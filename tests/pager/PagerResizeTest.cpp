@@ -219,7 +219,7 @@ TEST_F(PagerResizeTest, ReleaseProposesToTheOwnerOrGlidesBack) {
         EXPECT_EQ(hit(0).glassView->alphaValue(), 1);
         EXPECT_FALSE(hit(0).glassView->isHidden());
         EXPECT_EQ(hit(0).placement.span, (GridSpan{row.accepts && row.dx != 0 ? 3 : 2, 2}));
-        EXPECT_TRUE(pager().dragOverlayView()->subviews().empty());
+        EXPECT_TRUE(pager().dragOverlays().localView()->subviews().empty());
         ui::Application::shared().setReduceMotionForTesting(false);
     }
 }

@@ -162,14 +162,14 @@ TEST_F(PagerSystemDragTest, TheApproachShrinksThePreviewAndRevealsThePanelWithHy
 TEST_F(PagerSystemDragTest, TheEdgeLightShowsWhileATileApproachesThePanel) {
     drag(tile(15), {{1500, 500}, {1500, 150}});
     ASSERT_NE(pager().blockDragState(), nullptr);
-    ASSERT_TRUE(pager().usesCompactApplicationDockOverlay());
+    ASSERT_TRUE(pager().dragOverlays().usesCompactDockStrip());
     const auto light = pager().edgeIndicatorLayer();
     EXPECT_EQ(pager().activeDragEdge(), ApplicationPagerView::DragEdge::right);
     EXPECT_EQ(light->opacity(), 1);
-    EXPECT_EQ(light->superlayer(), pager().dragOverlayView()->layer());
+    EXPECT_EQ(light->superlayer(), pager().dragOverlays().localView()->layer());
     harness->mouseDragged(window({1500, 500}));
-    EXPECT_FALSE(pager().usesCompactApplicationDockOverlay());
-    EXPECT_EQ(light->superlayer(), pager().dragOverlayLayer());
+    EXPECT_FALSE(pager().dragOverlays().usesCompactDockStrip());
+    EXPECT_EQ(light->superlayer(), pager().dragOverlays().layer());
     harness->mouseUp(window({700, 500}));
     harness->step(0.5);
 }
@@ -181,26 +181,26 @@ TEST_F(PagerSystemDragTest, ABlockNeverApproachesThePanelNorLeaves) {
     ASSERT_NE(pager().blockDragState(), nullptr);
     EXPECT_FALSE(harness->isDragging());
     EXPECT_FALSE(panel->isApplicationDragDockVisible());
-    EXPECT_EQ(pager().dockHandoffGhost(), nullptr);
+    EXPECT_EQ(pager().dragOverlays().handoffGhost(), nullptr);
     EXPECT_FALSE(pager().activeExternalApplicationDragPayload());
     harness->mouseUp(window({700, 40}));
 }
 
 TEST_F(PagerSystemDragTest, AHostChangeLeavesAGhostThatOnlyItsOwnTimerRemoves) {
     drag(tile(10), {{700, 500}, {700, 200}});
-    const auto first = pager().dockHandoffGhost();
+    const auto first = pager().dragOverlays().handoffGhost();
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->superlayer(), pager().dragOverlayView()->layer());
+    EXPECT_EQ(first->superlayer(), pager().dragOverlays().localView()->layer());
     harness->step(0.05);
     harness->mouseDragged(window({700, 400}));
-    const auto second = pager().dockHandoffGhost();
+    const auto second = pager().dragOverlays().handoffGhost();
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, first);
     EXPECT_EQ(first->superlayer(), nullptr);
     harness->step(0.1);  // the first ghost's timer has run
-    EXPECT_EQ(pager().dockHandoffGhost(), second);
+    EXPECT_EQ(pager().dragOverlays().handoffGhost(), second);
     harness->step(0.1);
-    EXPECT_EQ(pager().dockHandoffGhost(), nullptr);
+    EXPECT_EQ(pager().dragOverlays().handoffGhost(), nullptr);
     EXPECT_EQ(second->superlayer(), nullptr);
     harness->mouseUp(window({700, 400}));
 }
@@ -228,7 +228,7 @@ TEST_F(PagerSystemDragTest, ThePayloadNamesWhereTheApplicationCameFromAndCopiesS
             exported.push_back(drag);
             payload = pager().activeExternalApplicationDragPayload();
             shown = c.sourceLayer->superlayer() && c.sourceLayer->opacity() == 1 &&
-                    c.sourceLayer->superlayer() != pager().dragOverlayLayer();
+                    c.sourceLayer->superlayer() != pager().dragOverlays().layer();
             return Op::copy;
         });
         dropOnPanel(c.from);

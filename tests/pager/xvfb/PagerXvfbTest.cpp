@@ -306,8 +306,8 @@ TEST_F(PagerXvfb, ATileThatLeftAndCameBackLandsAsAMove) {
     EXPECT_TRUE(peer.lineStartingWith("drop").empty());
     ASSERT_TRUE(pumpUntil([&] { return !pager.hasActiveItemDrag() && !pager.hasNativeApplicationLandingScene(); }));
     settle(0.3);
-    EXPECT_EQ(pager.dockHandoffGhost(), nullptr);
-    EXPECT_FALSE(pager.dragOverlayPanel() && pager.dragOverlayPanel()->isVisible());
+    EXPECT_EQ(pager.dragOverlays().handoffGhost(), nullptr);
+    EXPECT_FALSE(pager.dragOverlays().panel() && pager.dragOverlays().panel()->isVisible());
     EXPECT_FALSE(panel->isApplicationDragDockVisible());
     panel->orderOut();
     settle(0.2);
