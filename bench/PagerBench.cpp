@@ -421,7 +421,7 @@ void BM_FullPageGlidingWhileMovingFrame(benchmark::State& state) {
     scene.paint(true);
     std::size_t i = 0;
     for (auto _ : state) {
-        scene.pager->previewGridPlacement(held, pageID, i % 2 ? GridPoint{8, 5} : GridPoint{0, 0});
+        scene.pager->dragLayout().preview(held, pageID, i % 2 ? GridPoint{8, 5} : GridPoint{0, 0});
         scene.pager->mouseDragged(ui::Event::mouse(ui::EventType::leftMouseDragged, dragPoint(i++), 0, 2, nullptr));
         scene.paint(false);
     }

@@ -1,58 +1,145 @@
+// The item drag at rest, and the pager's side of the drag layout: the host the part asks and
+// the moves of the rendered placements it shows, which a resize's preview uses too.
 #include <algorithm>
+#include <cmath>
 
 #include "pager/ApplicationPagerView.h"
 #include "pager/ApplicationSystemDrag.h"
 #include "pager/BlockDrag.h"
+#include "pager/DashboardRemovalButton.h"
 #include "pager/DropSettlements.h"
 #include "pager/ExpandedApplicationDragSource.h"
+#include "pager/PlacementMotion.h"
 #include "platform/layers/Transaction.h"
 #include "platform/ui/Window.h"
 #include "shell/LaunchPanel.h"
 
 namespace vintrel {
 
+using graphics::Point;
 using graphics::Rect;
 
-// ---- Drag pages
-
-std::vector<DashboardPage> ApplicationPagerView::dragBaselinePages() const {
-    std::vector<DashboardPage> pages = dragOriginalPages_ ? *dragOriginalPages_
-                                       : renderedDocument_ ? renderedDocument_->pages
-                                                           : snapshot_.signature.document.pages;
-    for (const auto& id : dragAdditionalPageIDs_) pages.push_back(DashboardPage{id, {}});
-    return pages;
-}
-
 namespace {
-std::size_t originalPageCount(const std::optional<std::vector<DashboardPage>>& original,
-                              const std::optional<DashboardDocument>& rendered, const DashboardDocument& fallback) {
-    if (original) return original->size();
-    return rendered ? rendered->pages.size() : fallback.pages.size();
+
+bool insideGrid(const GridPlacement& p, const GridSize& size) {
+    return p.origin.column >= 0 && p.origin.row >= 0 && p.span.columns >= 1 && p.span.rows >= 1 &&
+           p.origin.column + p.span.columns <= size.columns && p.origin.row + p.span.rows <= size.rows;
 }
+
 }  // namespace
 
-std::vector<PageID> ApplicationPagerView::committedDragPageIDs() const {
-    const std::size_t n = originalPageCount(dragOriginalPages_, renderedDocument_, snapshot_.signature.document);
-    const std::vector<DashboardPage> pages = dragPreviewPages_ ? *dragPreviewPages_ : dragBaselinePages();
-    std::vector<PageID> ids;
-    std::size_t kept = 0;
-    for (std::size_t i = n; i < pages.size(); ++i) {
-        ids.push_back(pages[i].id);
-        if (!pages[i].placements.empty()) kept = ids.size();
+// ---- Drag layout
+
+class ApplicationPagerView::DragLayoutHost final : public DragLayout::Host {
+public:
+    explicit DragLayoutHost(ApplicationPagerView& pager) : pager_(pager) {}
+
+    GridSize gridSize() const override { return pager_.snapshot_.gridSize; }
+    const std::vector<DashboardPage>& renderedPages() const override {
+        return pager_.renderedDocument_ ? pager_.renderedDocument_->pages : pager_.snapshot_.signature.document.pages;
     }
-    ids.resize(kept);  // trailing empty pages are not committed
-    return ids;
+    bool defersLayout() const override { return pager_.paging_->isAnimatingPage() && pager_.hasActiveItemDrag(); }
+    void layOut(const std::vector<DashboardPage>& pages) override { pager_.layOutDragPages(pages); }
+    bool isTargetingCells() const override { return pager_.blockDragState_ || pager_.incomingApplicationDrag_; }
+
+private:
+    ApplicationPagerView& pager_;
+};
+
+std::unique_ptr<DragLayout> ApplicationPagerView::makeDragLayout() {
+    return std::make_unique<DragLayout>(std::make_unique<DragLayoutHost>(*this));
 }
 
-std::vector<PageID> ApplicationPagerView::dragPageIDs(std::int64_t pageIndex) const {
-    const std::size_t n = originalPageCount(dragOriginalPages_, renderedDocument_, snapshot_.signature.document);
-    const std::vector<DashboardPage> pages = dragPreviewPages_ ? *dragPreviewPages_ : dragBaselinePages();
-    const std::int64_t needed = std::max<std::int64_t>(
-        {pageIndex - static_cast<std::int64_t>(n) + 1, static_cast<std::int64_t>(committedDragPageIDs().size()), 0});
-    std::vector<PageID> ids;
-    for (std::size_t i = n; i < pages.size() && static_cast<std::int64_t>(ids.size()) < needed; ++i)
-        ids.push_back(pages[i].id);
-    return ids;
+
+void ApplicationPagerView::layOutDragPages(const std::vector<DashboardPage>& pages) {
+    if (!gridGeometry_) return;
+    const GridGeometry& g = *gridGeometry_;
+    const double W = bounds().width();
+    const Rect b = bounds();
+
+    std::unordered_map<PlacementID, std::pair<std::size_t, GridPlacement>> layout;
+    for (std::size_t p = 0; p < pages.size(); ++p)
+        for (const auto& placement : pages[p].placements) layout.insert_or_assign(placement.id, std::pair{p, placement});
+    // What is held follows the pointer, never a cell: the drag in the grid, or the tile that
+    // left as a system drag, also once it is back over the pages.
+    std::optional<PlacementID> dragged;
+    if (blockDragState_) dragged = blockDragState_->candidate.hit.placement.id;
+    else if (activeExternalApplicationDragPayload_ && activeExternalApplicationDragPayload_->source)
+        dragged = activeExternalApplicationDragPayload_->source->placementID();
+
+    for (std::size_t i = 0; i < pageHitRects_.size(); ++i)
+        for (const HitRect& hit : pageHitRects_[i]) {
+            if (dragged && hit.placement.id == *dragged) continue;
+            const auto found = layout.find(hit.placement.id);
+            if (found == layout.end()) continue;
+            const auto& [p, placement] = found->second;
+            if (!insideGrid(placement, g.gridSize)) continue;
+            // The same cell rectangle page building uses, so an unmoved item compares equal.
+            const auto cell = g.frame(placement.origin, placement.span);
+            if (!cell) continue;
+            const Rect target = cell->offsetBy(W * static_cast<double>(p), 0);
+            if (hit.glassView) {
+                if (glassMotions_->target(*hit.glassView) == target) continue;
+                glassMotions_->setTarget(*hit.glassView, target);
+                if (hit.glassView->layer()) moveGlassPlacementView(hit.glassView, target);
+            } else if (hit.layer) {
+                const Rect local = target.offsetBy(-W * static_cast<double>(i), 0);
+                const Rect current = hit.layer->frame();
+                if (current == local) continue;
+                if (hit.removalButton)
+                    editMode_->moveRemovalControl(hit.removalButton, editMode_->originalCornerFrame(*hit.removalButton)
+                                                              .offsetBy(local.minX() - current.minX(), local.minY() - current.minY()));
+                const auto near = [](double a, double c) { return std::abs(a - c) <= 0.00001; };
+                if (near(current.minX(), local.minX()) && near(current.minY(), local.minY()) &&
+                    near(current.width(), local.width()) && near(current.height(), local.height()))
+                    continue;
+                const Point from = currentPlacementPosition(*hit.layer);
+                {
+                    layers::ScopedTransaction transaction(true);
+                    hit.layer->setFrame(local);
+                }
+                animatePlacementLayer(*hit.layer, from);
+            }
+        }
+    fitCaptionsToLayout(pages, dragged);
+
+    const std::int64_t wanted = std::max<std::int64_t>(static_cast<std::int64_t>(pages.size()), 1);
+    {
+        layers::ScopedTransaction transaction(true);
+        while (static_cast<std::int64_t>(pageLayers_.size()) < wanted) {
+            const double index = static_cast<double>(pageLayers_.size());
+            auto page = layers::Layer::create();
+            page->setFrame(b.offsetBy(W * index - b.minX(), -b.minY()));
+            auto grid = layers::Layer::create();
+            grid->setName("editingGrid");
+            grid->setFrame({0, 0, b.width(), b.height()});
+            grid->setHidden(true);
+            page->addSublayer(grid);
+            pagesLayer_->addSublayer(page);
+            pageLayers_.push_back(page);
+        }
+        while (static_cast<std::int64_t>(pageLayers_.size()) > wanted) {
+            pageLayers_.back()->removeFromSuperlayer();
+            pageLayers_.pop_back();
+        }
+    }
+    if (wanted != numberOfPages_) {
+        numberOfPages_ = wanted;
+        {
+            layers::ScopedTransaction transaction(true);
+            updatePagesViewSize();
+        }
+        if (callbacks_.onPageCountChanged) callbacks_.onPageCountChanged(numberOfPages_);
+    }
+    if (currentPage_ >= wanted) {
+        stopPageAnimation();
+        currentPage_ = wanted - 1;
+        {
+            layers::ScopedTransaction transaction(true);
+            setPagesTranslation(-static_cast<double>(wanted - 1) * W);
+        }
+        if (callbacks_.onPageChanged) callbacks_.onPageChanged(currentPage_);
+    }
 }
 
 // ---- Drags at rest
@@ -102,13 +189,13 @@ void ApplicationPagerView::cancelBlockDrag() {
 
 void ApplicationPagerView::endDragPreview(bool keepingLayout) {
     // An accepted drop keeps its preview layout until the rebuilt page arrives.
-    if (!keepingLayout) restoreDragLayout(true);
+    if (!keepingLayout) dragLayout_->restore(true);
     dragOverlays_->unmountDropIndicator();
     resetDragEdgePaging(true);
 }
 
 void ApplicationPagerView::clearBlockDragState(bool keepingLayout) {
-    cancelPendingGridDisplacement();
+    dragLayout_->cancelPendingDisplacement();
     // A merge landing has taken the merge glass over; anything else shown goes.
     applicationMerge_->clearPreview(false);
     dropPreviews_->restoreInsertion(keepingLayout, false);
@@ -126,7 +213,7 @@ void ApplicationPagerView::clearBlockDragState(bool keepingLayout) {
 void ApplicationPagerView::clearIncomingApplicationDrag(bool keepingLayout) {
     preparedDropTransition_.reset();
     if (!incomingApplicationDrag_) return;
-    cancelPendingGridDisplacement();
+    dragLayout_->cancelPendingDisplacement();
     applicationMerge_->clearPreview(false);
     dropPreviews_->restoreInsertion(keepingLayout, false);
     layers::ScopedTransaction transaction(true);

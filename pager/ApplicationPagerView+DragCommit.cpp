@@ -24,7 +24,7 @@ void ApplicationPagerView::finishBlockDrag() {
         cancelBlockDrag();
         return;
     }
-    const std::vector<DashboardPage> pages = dragPreviewPages_ ? *dragPreviewPages_ : dragBaselinePages();
+    const std::vector<DashboardPage> pages = dragLayout_->shownPages();
     const std::int64_t targetPage = blockDragState_->targetPageIndex;
     const auto payload = blockDragState_->candidate.applicationPayload();
     const bool isApplication = blockDragState_->candidate.hit.action.kind() == Action::Case::application;
@@ -34,7 +34,7 @@ void ApplicationPagerView::finishBlockDrag() {
         return;
     }
     paging_->cancelEdgeDwell();
-    cancelPendingGridDisplacement();
+    dragLayout_->cancelPendingDisplacement();
     const PageID pageID = pages[static_cast<std::size_t>(targetPage)].id;
     const BlockDragState& state = *blockDragState_;
     const GridPlacement& placement = state.candidate.hit.placement;
@@ -49,7 +49,7 @@ void ApplicationPagerView::finishBlockDrag() {
             // A copy: the owner hands the pager new callbacks while it answers.
             const auto create = onCreateBlock_;
             paletteDropCommitted_ = create && create(*state.candidate.paletteBlock, placement.id, placement.span, pageID,
-                                                     state.targetOrigin, committedDragPageIDs());
+                                                     state.targetOrigin, dragLayout_->committedPageIDs());
             if (!blockDragState_) return;  // the owner ended the drag while it answered
             if (paletteDropCommitted_) {
                 paletteBlockHandoff_ = PaletteBlockHandoff{state.candidate.paletteBlock.value(), state.candidate.hit};
@@ -59,7 +59,7 @@ void ApplicationPagerView::finishBlockDrag() {
     } else if (!payload) {
         if (state.isValid && moved) {
             const auto move = callbacks_.onMovePlacement;
-            const bool accepted = move && move(placement.id, pageID, state.targetOrigin, committedDragPageIDs());
+            const bool accepted = move && move(placement.id, pageID, state.targetOrigin, dragLayout_->committedPageIDs());
             if (!blockDragState_) return;
             if (accepted) landing = {cellFrame, 1, true};
         } else if (state.isValid) {
@@ -79,11 +79,11 @@ void ApplicationPagerView::finishBlockDrag() {
         std::optional<ApplicationDropArtwork> tile;
         if (state.candidate.sourceBlockID) tile = pageTileArtwork(payload->applicationID, cellFrame, pageID);
         // The layout the owner is asked for is the one shown when the item lands.
-        previewGridPlacement(placement, pageID, state.targetOrigin);
+        dragLayout_->preview(placement, pageID, state.targetOrigin);
         if (!blockDragState_) return;
         const auto move = callbacks_.onMoveApplication;
         const bool accepted = move && move(*payload, ApplicationDropDestination::page(pageID, blockDragState_->targetOrigin,
-                                                                                       committedDragPageIDs()));
+                                                                                       dragLayout_->committedPageIDs()));
         if (!blockDragState_) return;
         if (accepted) landing = {cellFrame, 1, true, std::move(tile)};
     }
@@ -138,8 +138,8 @@ ApplicationPagerView::DropLanding ApplicationPagerView::commitApplicationMerge(c
     // Where the dragged application stands in the layout shown, if a layout is shown.
     std::optional<PageID> draggedPage;
     std::optional<GridPoint> draggedOrigin;
-    if (dragPreviewPages_)
-        for (const auto& page : *dragPreviewPages_) {
+    if (dragLayout_->previewPages())
+        for (const auto& page : *dragLayout_->previewPages()) {
             const auto found = std::find_if(page.placements.begin(), page.placements.end(), [&](const GridPlacement& p) {
                 return p.id == state.candidate.hit.placement.id;
             });
@@ -150,7 +150,7 @@ ApplicationPagerView::DropLanding ApplicationPagerView::commitApplicationMerge(c
         }
     const auto move = callbacks_.onMoveApplication;
     const bool accepted =
-        move && move(payload, ApplicationDropDestination::newBlock(target, draggedPage, draggedOrigin, committedDragPageIDs()));
+        move && move(payload, ApplicationDropDestination::newBlock(target, draggedPage, draggedOrigin, dragLayout_->committedPageIDs()));
     if (!blockDragState_) return {};
     if (!accepted) {
         applicationMerge_->clearPreview(false);

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "document/BlockKinds.h"
-#include "grid/GridLayoutEngine.h"
 #include "pager/ApplicationPagerView.h"
 #include "pager/BlockDrag.h"
 #include "pager/DashboardRemovalButton.h"
@@ -46,7 +45,7 @@ void ApplicationPagerView::beginBlockDrag(std::unique_ptr<BlockDragCandidate> ca
     // in both modes: without a compositing manager the clear full-screen overlay panel
     // paints black, and a glass on it would blur nothing.
     dragOverlays_->useLocal();
-    dragOriginalPages_ = renderedDocument_ ? renderedDocument_->pages : snapshot_.signature.document.pages;
+    dragLayout_->begin(renderedDocument_ ? renderedDocument_->pages : snapshot_.signature.document.pages);
 
     auto state = std::make_unique<BlockDragState>();
     state->originalLayerFrame = hit.layer ? hit.layer->frame() : Rect();
@@ -126,7 +125,7 @@ void ApplicationPagerView::updateBlockDrag(Point p) {
     latestDragPoint_ = p;
     if (!blockDragState_ || !gridGeometry_) return;
     BlockDragState& state = *blockDragState_;
-    const std::vector<DashboardPage> pages = dragPreviewPages_ ? *dragPreviewPages_ : dragBaselinePages();
+    const std::vector<DashboardPage> pages = dragLayout_->shownPages();
     if (state.targetPageIndex < 0 || state.targetPageIndex >= static_cast<std::int64_t>(pages.size())) return;
     const HitRect& hit = state.candidate.hit;
     const bool isApplication = state.candidate.applicationPayload().has_value();
@@ -154,11 +153,8 @@ void ApplicationPagerView::updateBlockDrag(Point p) {
     if (!bounds().contains(p)) {
         applicationMerge_->clearPreview(false);
         dropPreviews_->restoreInsertion(false, false);
-        cancelPendingGridDisplacement();
-        if (dragPreviewPages_ || !dragAdditionalPageIDs_.empty()) {
-            dragPreviewPages_.reset();
-            applyDragLayout(dragBaselinePages(), false);
-        }
+        dragLayout_->cancelPendingDisplacement();
+        dragLayout_->dropShown();
         state.targetBlockID.reset();
         state.targetBlockInsertionIndex.reset();
         state.targetMergePlacementID.reset();
@@ -187,10 +183,10 @@ void ApplicationPagerView::updateBlockDrag(Point p) {
     GridPoint origin = *proposed;
     bool valid = false;
     if (isApplication) {
-        origin = heldGridTargetOrigin(*proposed, pageID, hit.placement.id, draggedCenter, *gridGeometry_);
-        valid = scheduleGridDisplacement(hit.placement, pageID, origin, draggedCenter);
+        origin = dragLayout_->heldTargetOrigin(*proposed, pageID, hit.placement.id, draggedCenter, *gridGeometry_);
+        valid = dragLayout_->scheduleDisplacement(hit.placement, pageID, origin, draggedCenter);
     } else {
-        valid = previewGridPlacement(hit.placement, pageID, origin);
+        valid = dragLayout_->preview(hit.placement, pageID, origin);
     }
     // The preview layout may have ended the drag.
     if (!blockDragState_) return;
@@ -215,11 +211,8 @@ bool ApplicationPagerView::targetBlockOrMerge(Point p, Point draggedCenter, cons
     if (!payload) return false;
     if (const auto block = applicationBlockDropTarget(state.targetPageIndex, p, draggedCenter, proposed)) {
         applicationMerge_->clearPreview(false);
-        cancelPendingGridDisplacement();
-        if (dragPreviewPages_ || !dragAdditionalPageIDs_.empty()) {
-            dragPreviewPages_.reset();
-            applyDragLayout(dragBaselinePages(), false);
-        }
+        dragLayout_->cancelPendingDisplacement();
+        dragLayout_->dropShown();
         if (!blockDragState_) return true;
         // Only a manual block that is not the settings block takes an application.
         const auto& blocks = snapshot_.signature.document.blocks;
@@ -248,7 +241,7 @@ bool ApplicationPagerView::targetBlockOrMerge(Point p, Point draggedCenter, cons
     }
     if (const auto merge = applicationMergeTarget(state.targetPageIndex, draggedCenter, hit.placement.id)) {
         dropPreviews_->restoreInsertion(false, false);
-        cancelPendingGridDisplacement();
+        dragLayout_->cancelPendingDisplacement();
         applicationMerge_->showPreview(*merge, state.targetPageIndex);
         state.targetOrigin = merge->placement.origin;
         state.targetMergePlacementID = merge->placement.id;
@@ -281,113 +274,6 @@ void ApplicationPagerView::placeDraggedPreview(Point p) {
 
 bool ApplicationPagerView::holdsPreviewThroughPageTurn() const {
     return paging_->isAnimatingPage() && blockDragState_ && blockDragState_->previewView && latestDragPoint_;
-}
-
-bool ApplicationPagerView::previewGridPlacement(const GridPlacement& placement, const PageID& pageID,
-                                                const GridPoint& origin) {
-    const auto proposal = GridLayoutEngine{snapshot_.gridSize}.placing(placement, pageID, origin, dragBaselinePages());
-    if (!proposal) {
-        cancelPendingGridDisplacement();
-        if (dragPreviewPages_ || !dragAdditionalPageIDs_.empty()) {
-            dragPreviewPages_.reset();
-            applyDragLayout(dragBaselinePages(), false);
-        }
-        return false;
-    }
-    const std::size_t n = dragOriginalPages_ ? dragOriginalPages_->size()
-                          : renderedDocument_ ? renderedDocument_->pages.size()
-                                              : snapshot_.signature.document.pages.size();
-    dragAdditionalPageIDs_.clear();
-    for (std::size_t i = n; i < proposal->size(); ++i) dragAdditionalPageIDs_.push_back((*proposal)[i].id);
-    if (!(dragPreviewPages_ && *dragPreviewPages_ == *proposal)) {
-        dragPreviewPages_ = *proposal;
-        applyDragLayout(*proposal, false);
-    }
-    return true;
-}
-
-GridPoint ApplicationPagerView::heldGridTargetOrigin(const GridPoint& proposed, const PageID& pageID,
-                                                     const PlacementID& dragging, Point draggedCenter,
-                                                     const GridGeometry& geometry) const {
-    const std::vector<DashboardPage> pages = dragPreviewPages_ ? *dragPreviewPages_ : dragBaselinePages();
-    const auto page = std::find_if(pages.begin(), pages.end(), [&](const DashboardPage& p) { return p.id == pageID; });
-    if (page == pages.end()) return proposed;
-    const auto& placements = page->placements;
-    const auto neighbour = std::find_if(placements.begin(), placements.end(), [&](const GridPlacement& p) {
-        return p.id != dragging && p.origin == proposed;
-    });
-    if (neighbour == placements.end() || neighbour->item.isBlock()) return proposed;
-    const auto self = std::find_if(placements.begin(), placements.end(), [&](const GridPlacement& p) { return p.id == dragging; });
-    if (self == placements.end()) return proposed;
-    const GridPoint current = self->origin;
-    if (current == proposed || std::abs(current.column - proposed.column) > 1 || std::abs(current.row - proposed.row) > 1)
-        return proposed;
-    const auto a = geometry.frame(current, {1, 1});
-    const auto b = geometry.frame(proposed, {1, 1});
-    if (!a || !b) return proposed;
-    // The centre's projection on the line between the two cells must pass the neighbour's
-    // centre; a diagonal neighbour is judged along the diagonal.
-    const double dx = b->midX() - a->midX(), dy = b->midY() - a->midY();
-    const double cx = draggedCenter.x - a->midX(), cy = draggedCenter.y - a->midY();
-    return dx * cx + dy * cy <= dx * dx + dy * dy ? current : proposed;
-}
-
-bool ApplicationPagerView::scheduleGridDisplacement(const GridPlacement& placement, const PageID& pageID,
-                                                    const GridPoint& origin, Point draggedCenter) {
-    const std::vector<DashboardPage> shown = dragPreviewPages_ ? *dragPreviewPages_ : dragBaselinePages();
-    for (const auto& page : shown) {
-        const auto found = std::find_if(page.placements.begin(), page.placements.end(),
-                                        [&](const GridPlacement& p) { return p.id == placement.id; });
-        if (found == page.placements.end()) continue;
-        if (page.id == pageID && found->origin == origin) {
-            // Back on the cell it shows in: what is shown stays.
-            const bool previewShown = dragPreviewPages_.has_value();
-            cancelPendingGridDisplacement();
-            if (!previewShown && !dragAdditionalPageIDs_.empty()) {
-                dragPreviewPages_.reset();
-                applyDragLayout(dragBaselinePages(), false);
-            }
-            return true;
-        }
-        break;
-    }
-    const GridDisplacementSchedule::Request request{placement.id, pageID, origin, draggedCenter};
-    if (gridDisplacement_.continues(request)) return true;
-    // Always from the baseline, never from the layout shown.
-    const auto proposal = GridLayoutEngine{snapshot_.gridSize}.placing(placement, pageID, origin, dragBaselinePages());
-    if (!proposal) {
-        cancelPendingGridDisplacement();
-        if (dragPreviewPages_ || !dragAdditionalPageIDs_.empty()) {
-            dragPreviewPages_.reset();
-            applyDragLayout(dragBaselinePages(), false);
-        }
-        return false;
-    }
-    if (dragPreviewPages_ && *dragPreviewPages_ == *proposal) {
-        cancelPendingGridDisplacement();
-        return true;
-    }
-    std::weak_ptr<ApplicationPagerView> weak = sharedAs<ApplicationPagerView>();
-    const GridPlacement moved = placement;
-    gridDisplacement_.schedule(request, [weak, moved](const GridDisplacementSchedule::Request& due) {
-        auto pager = weak.lock();
-        if (!pager || (!pager->blockDragState_ && !pager->incomingApplicationDrag_)) return;
-        pager->previewGridPlacement(moved, due.pageID, due.origin);
-    });
-    return true;
-}
-
-void ApplicationPagerView::cancelPendingGridDisplacement() { gridDisplacement_.cancel(); }
-
-void ApplicationPagerView::restoreDragLayout(bool finishing) {
-    cancelPendingGridDisplacement();
-    if (finishing) pendingDragLayoutPages_.reset();
-    if (dragPreviewPages_ || !dragAdditionalPageIDs_.empty()) {
-        dragPreviewPages_.reset();
-        if (finishing) dragAdditionalPageIDs_.clear();
-        applyDragLayout(dragBaselinePages(), finishing);
-    }
-    if (finishing) dragOriginalPages_.reset();
 }
 
 }  // namespace vintrel

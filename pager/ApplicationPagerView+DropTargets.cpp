@@ -20,7 +20,7 @@ using graphics::Rect;
 
 std::optional<ApplicationPagerView::HitRect> ApplicationPagerView::applicationBlockDropTarget(
     std::int64_t pageIndex, Point point, Point draggedCenter, const GridPoint& targetOrigin) const {
-    const std::vector<DashboardPage> baseline = dragBaselinePages();
+    const std::vector<DashboardPage> baseline = dragLayout_->baselinePages();
     if (pageIndex < 0 || pageIndex >= static_cast<std::int64_t>(pageHitRects_.size()) ||
         pageIndex >= static_cast<std::int64_t>(baseline.size()))
         return std::nullopt;
@@ -39,7 +39,7 @@ std::optional<ApplicationPagerView::HitRect> ApplicationPagerView::applicationBl
 
 std::optional<ApplicationPagerView::HitRect> ApplicationPagerView::applicationMergeTarget(std::int64_t pageIndex, Point point,
                                                                                        const PlacementID& excluding) const {
-    const std::vector<DashboardPage> pages = dragPreviewPages_ ? *dragPreviewPages_ : dragBaselinePages();
+    const std::vector<DashboardPage> pages = dragLayout_->shownPages();
     if (pageIndex < 0 || pageIndex >= static_cast<std::int64_t>(pages.size()) || !gridGeometry_) return std::nullopt;
     const auto& placements = pages[static_cast<std::size_t>(pageIndex)].placements;
     const DashboardSettings& settings = snapshot_.signature.document.settings;

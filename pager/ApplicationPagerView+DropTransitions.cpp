@@ -91,7 +91,7 @@ std::optional<ApplicationPagerView::IncomingDropTransition> ApplicationPagerView
     case ApplicationDropDestination::Case::newBlock: {
         if (!gridGeometry_) break;
         const PlacementID& target = destination.newBlockValue()->targetPlacementID;
-        for (const DashboardPage& page : dragPreviewPages_ ? *dragPreviewPages_ : dragBaselinePages()) {
+        for (const DashboardPage& page : dragLayout_->shownPages()) {
             const auto found = std::find_if(page.placements.begin(), page.placements.end(),
                                             [&](const GridPlacement& p) { return p.id == target; });
             if (found == page.placements.end()) continue;

@@ -89,7 +89,7 @@ void ApplicationPagerView::beginIncomingApplicationDrag(const ApplicationDragPay
         paging_->forgetPress();
         searchDragCandidate_.reset();
         dragOverlays_->retireWindowLevel(false);
-        dragOriginalPages_ = snapshot_.signature.document.pages;
+        dragLayout_->begin(snapshot_.signature.document.pages);
 
         auto drag = std::make_unique<IncomingApplicationDrag>();
         drag->payload = payload;
@@ -132,17 +132,10 @@ std::optional<Rect> ApplicationPagerView::incomingDraggedRect(Point p) const {
     return std::nullopt;
 }
 
-void ApplicationPagerView::dropShownDragLayout() {
-    if (dragPreviewPages_ || !dragAdditionalPageIDs_.empty()) {
-        dragPreviewPages_.reset();
-        applyDragLayout(dragBaselinePages(), false);
-    }
-}
-
 void ApplicationPagerView::updateIncomingApplicationDrag(Point p) {
     latestDragPoint_ = p;
     if (!incomingApplicationDrag_ || !gridGeometry_) return;
-    const std::vector<DashboardPage> pages = dragPreviewPages_ ? *dragPreviewPages_ : dragBaselinePages();
+    const std::vector<DashboardPage> pages = dragLayout_->shownPages();
     IncomingApplicationDrag drag = *incomingApplicationDrag_;
     const std::int64_t pageIndex = drag.targetPageIndex;
     if (pageIndex < 0 || pageIndex >= static_cast<std::int64_t>(pages.size())) return;
@@ -183,8 +176,8 @@ void ApplicationPagerView::updateIncomingApplicationDrag(Point p) {
 
     if (blockTarget) {
         applicationMerge_->clearPreview(false);
-        cancelPendingGridDisplacement();
-        dropShownDragLayout();
+        dragLayout_->cancelPendingDisplacement();
+        dragLayout_->dropShown();
         const BlockID blockID = *blockTarget->action.blockID();
         const auto& blocks = snapshot_.signature.document.blocks;
         const auto record =
@@ -203,13 +196,13 @@ void ApplicationPagerView::updateIncomingApplicationDrag(Point p) {
                             blockTarget->layer ? blockTarget->layer->cornerRadius() : 12, takes);
     } else if (const auto merge = applicationMergeTarget(pageIndex, centre, drag.previewPlacementID)) {
         dropPreviews_->restoreInsertion(false, false);
-        cancelPendingGridDisplacement();
+        dragLayout_->cancelPendingDisplacement();
         applicationMerge_->showPreview(*merge, pageIndex);
         // Where the arriving application stands in the preview layout, when it is shown there.
         std::optional<PageID> draggedPageID;
         std::optional<GridPoint> draggedOrigin;
-        if (dragPreviewPages_)
-            for (const DashboardPage& page : *dragPreviewPages_) {
+        if (dragLayout_->previewPages())
+            for (const DashboardPage& page : *dragLayout_->previewPages()) {
                 const auto found = std::find_if(page.placements.begin(), page.placements.end(),
                                                 [&](const GridPlacement& g) { return g.id == drag.previewPlacementID; });
                 if (found == page.placements.end()) continue;
@@ -218,21 +211,21 @@ void ApplicationPagerView::updateIncomingApplicationDrag(Point p) {
                 break;
             }
         drag.destination = ApplicationDropDestination::newBlock(merge->placement.id, draggedPageID, draggedOrigin,
-                                                                dragPageIDs(pageIndex));
+                                                                dragLayout_->pageIDs(pageIndex));
         dragOverlays_->updateDropIndicator(merge->rect, 12, true);
     } else if (const auto frame = cell ? geometry.frame(*cell, {1, 1}) : std::nullopt) {
         applicationMerge_->clearPreview(false);
         dropPreviews_->restoreInsertion(false, false);
         const GridPlacement placement{drag.previewPlacementID, DashboardItemReference::application(drag.payload.applicationID),
                                       *cell, {1, 1}};
-        const GridPoint held = heldGridTargetOrigin(*cell, pageID, drag.previewPlacementID, centre, geometry);
-        const bool accepted = scheduleGridDisplacement(placement, pageID, held, centre);
-        if (accepted) drag.destination = ApplicationDropDestination::page(pageID, held, dragPageIDs(pageIndex));
+        const GridPoint held = dragLayout_->heldTargetOrigin(*cell, pageID, drag.previewPlacementID, centre, geometry);
+        const bool accepted = dragLayout_->scheduleDisplacement(placement, pageID, held, centre);
+        if (accepted) drag.destination = ApplicationDropDestination::page(pageID, held, dragLayout_->pageIDs(pageIndex));
         dragOverlays_->updateDropIndicator(geometry.frame(held, {1, 1}).value_or(*frame), 12, accepted);
     } else {
         applicationMerge_->clearPreview(false);
-        cancelPendingGridDisplacement();
-        dropShownDragLayout();
+        dragLayout_->cancelPendingDisplacement();
+        dragLayout_->dropShown();
         dropPreviews_->restoreInsertion(false, false);
         layers::ScopedTransaction transaction(true);
         dragOverlays_->hideDropIndicator();
@@ -247,7 +240,7 @@ std::optional<ApplicationPagerView::MergeLandingRequest> ApplicationPagerView::i
     if (!incomingApplicationDrag_ || !incomingApplicationDrag_->destination) return std::nullopt;
     const auto* merge = incomingApplicationDrag_->destination->newBlockValue();
     if (!merge) return std::nullopt;
-    const std::vector<DashboardPage> pages = dragPreviewPages_ ? *dragPreviewPages_ : dragBaselinePages();
+    const std::vector<DashboardPage> pages = dragLayout_->shownPages();
     const std::int64_t pageIndex = incomingApplicationDrag_->targetPageIndex;
     if (pageIndex < 0 || pageIndex >= static_cast<std::int64_t>(pages.size())) return std::nullopt;
     const auto& placements = pages[static_cast<std::size_t>(pageIndex)].placements;

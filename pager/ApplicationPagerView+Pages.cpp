@@ -169,10 +169,7 @@ void ApplicationPagerView::rebuildPages() {
     // What is left of a drag's layout: the build shows the document's own.
     cancelBlockDrag();
     clearIncomingApplicationDrag(false);
-    dragOriginalPages_.reset();
-    dragPreviewPages_.reset();
-    pendingDragLayoutPages_.reset();
-    dragAdditionalPageIDs_.clear();
+    dragLayout_->forget();
     // The merge glass and the block previews belong to the pages being replaced; the views
     // go with the other glass below.
     applicationMerge_->glass().forgetPreviews();

@@ -64,10 +64,7 @@ public:
         if (pager_.callbacks_.onPageChanged) pager_.callbacks_.onPageChanged(pager_.currentPage_);
         if (pager_.hasActiveItemDrag()) {
             // What the drag asked for while the strip moved, then its targeting on the new page.
-            if (auto pending = std::move(pager_.pendingDragLayoutPages_)) {
-                pager_.pendingDragLayoutPages_.reset();
-                pager_.applyDragLayout(*pending, true);
-            }
+            pager_.dragLayout_->applyPending();
             if (const auto point = pager_.latestDragPoint_) {
                 pager_.updateBlockDrag(*point);
                 pager_.updateDragEdgePaging(*point);
@@ -75,10 +72,7 @@ public:
         }
         pager_.editMode_->refreshHover(true, false);
     }
-    std::int64_t dragPageCount() const override {
-        return static_cast<std::int64_t>(pager_.dragPreviewPages_ ? pager_.dragPreviewPages_->size()
-                                                                  : pager_.dragBaselinePages().size());
-    }
+    std::int64_t dragPageCount() const override { return pager_.dragLayout_->pageCount(); }
     void ensurePageCanvas(std::int64_t page) override {
         if (page < pager_.pageCanvasCapacity_) return;
         pager_.pageCanvasCapacity_ = page + 1;
@@ -147,15 +141,12 @@ void ApplicationPagerView::dropPageRasters(std::int64_t pageIndex) {
 
 void ApplicationPagerView::transitionDraggedItem(std::int64_t pageIndex) {
     if (!hasActiveItemDrag() || pageIndex == currentPage_) return;
-    std::vector<DashboardPage> pages = dragPreviewPages_ ? *dragPreviewPages_ : dragBaselinePages();
-    if (pageIndex == static_cast<std::int64_t>(pages.size())) {
-        DashboardPage added{PageID(foundation::Uuid::random()), {}};
-        dragAdditionalPageIDs_.push_back(added.id);
-        if (dragPreviewPages_) dragPreviewPages_->push_back(added);
-        pages.push_back(added);
-        applyDragLayout(pages, false);
+    std::int64_t pageCount = dragLayout_->pageCount();
+    if (pageIndex == pageCount) {
+        dragLayout_->appendEmptyPage();
+        ++pageCount;
     }
-    if (pageIndex < 0 || pageIndex >= static_cast<std::int64_t>(pages.size())) return;
+    if (pageIndex < 0 || pageIndex >= pageCount) return;
     const double from = currentPagesTranslation();
     if (blockDragState_) {
         blockDragState_->targetPageIndex = pageIndex;

@@ -1,28 +1,15 @@
 // The pager's side of a block resize: the host the resize part asks, and the key window's
-// resignation that ends a resize or a drag. The drag layout both move the items with is here too.
+// resignation that ends a resize or a drag.
 #include <algorithm>
-#include <cmath>
 
 #include "pager/ApplicationPagerView.h"
 #include "pager/BlockDrag.h"
-#include "pager/DashboardRemovalButton.h"
-#include "pager/PlacementMotion.h"
 #include "platform/layers/Transaction.h"
 #include "platform/ui/Window.h"
 
 namespace vintrel {
 
-using graphics::Point;
 using graphics::Rect;
-
-namespace {
-
-bool insideGrid(const GridPlacement& p, const GridSize& size) {
-    return p.origin.column >= 0 && p.origin.row >= 0 && p.span.columns >= 1 && p.span.rows >= 1 &&
-           p.origin.column + p.span.columns <= size.columns && p.origin.row + p.span.rows <= size.rows;
-}
-
-}  // namespace
 
 // ---- What the resize may ask
 
@@ -52,7 +39,7 @@ public:
     void setContentOpacity(const HitRect& hit, double opacity) override {
         ApplicationPagerView::setContentOpacity(hit, opacity);
     }
-    void applyDragLayout(const std::vector<DashboardPage>& pages) override { pager_.applyDragLayout(pages, false); }
+    void applyDragLayout(const std::vector<DashboardPage>& pages) override { pager_.dragLayout_->apply(pages, false); }
     bool proposeResize(const BlockID& blockID, const GridPoint& origin, const GridSpan& span) override {
         const auto& onResize = pager_.callbacks_.onResizeBlock;
         return onResize && onResize(blockID, origin, span) && static_cast<bool>(pager_.currentSnapshot_);
@@ -130,103 +117,6 @@ void ApplicationPagerView::stopObservingResignKey() {
     if (auto w = resignKeyWindow_.lock()) w->didResignKey().disconnect(*resignKeyConnection_);
     resignKeyConnection_.reset();
     resignKeyWindow_.reset();
-}
-
-// ---- Drag layout
-
-void ApplicationPagerView::applyDragLayout(const std::vector<DashboardPage>& pages, bool immediately) {
-    if (paging_->isAnimatingPage() && hasActiveItemDrag() && !immediately) {
-        pendingDragLayoutPages_ = pages;
-        return;
-    }
-    if (!gridGeometry_) return;
-    const GridGeometry& g = *gridGeometry_;
-    const double W = bounds().width();
-    const Rect b = bounds();
-
-    std::unordered_map<PlacementID, std::pair<std::size_t, GridPlacement>> layout;
-    for (std::size_t p = 0; p < pages.size(); ++p)
-        for (const auto& placement : pages[p].placements) layout.insert_or_assign(placement.id, std::pair{p, placement});
-    // What is held follows the pointer, never a cell: the drag in the grid, or the tile that
-    // left as a system drag, also once it is back over the pages.
-    std::optional<PlacementID> dragged;
-    if (blockDragState_) dragged = blockDragState_->candidate.hit.placement.id;
-    else if (activeExternalApplicationDragPayload_ && activeExternalApplicationDragPayload_->source)
-        dragged = activeExternalApplicationDragPayload_->source->placementID();
-
-    for (std::size_t i = 0; i < pageHitRects_.size(); ++i)
-        for (const HitRect& hit : pageHitRects_[i]) {
-            if (dragged && hit.placement.id == *dragged) continue;
-            const auto found = layout.find(hit.placement.id);
-            if (found == layout.end()) continue;
-            const auto& [p, placement] = found->second;
-            if (!insideGrid(placement, g.gridSize)) continue;
-            // The same cell rectangle page building uses, so an unmoved item compares equal.
-            const auto cell = g.frame(placement.origin, placement.span);
-            if (!cell) continue;
-            const Rect target = cell->offsetBy(W * static_cast<double>(p), 0);
-            if (hit.glassView) {
-                if (glassMotions_->target(*hit.glassView) == target) continue;
-                glassMotions_->setTarget(*hit.glassView, target);
-                if (hit.glassView->layer()) moveGlassPlacementView(hit.glassView, target);
-            } else if (hit.layer) {
-                const Rect local = target.offsetBy(-W * static_cast<double>(i), 0);
-                const Rect current = hit.layer->frame();
-                if (current == local) continue;
-                if (hit.removalButton)
-                    editMode_->moveRemovalControl(hit.removalButton, editMode_->originalCornerFrame(*hit.removalButton)
-                                                              .offsetBy(local.minX() - current.minX(), local.minY() - current.minY()));
-                const auto near = [](double a, double c) { return std::abs(a - c) <= 0.00001; };
-                if (near(current.minX(), local.minX()) && near(current.minY(), local.minY()) &&
-                    near(current.width(), local.width()) && near(current.height(), local.height()))
-                    continue;
-                const Point from = currentPlacementPosition(*hit.layer);
-                {
-                    layers::ScopedTransaction transaction(true);
-                    hit.layer->setFrame(local);
-                }
-                animatePlacementLayer(*hit.layer, from);
-            }
-        }
-    fitCaptionsToLayout(pages, dragged);
-
-    const std::int64_t wanted = std::max<std::int64_t>(static_cast<std::int64_t>(pages.size()), 1);
-    {
-        layers::ScopedTransaction transaction(true);
-        while (static_cast<std::int64_t>(pageLayers_.size()) < wanted) {
-            const double index = static_cast<double>(pageLayers_.size());
-            auto page = layers::Layer::create();
-            page->setFrame(b.offsetBy(W * index - b.minX(), -b.minY()));
-            auto grid = layers::Layer::create();
-            grid->setName("editingGrid");
-            grid->setFrame({0, 0, b.width(), b.height()});
-            grid->setHidden(true);
-            page->addSublayer(grid);
-            pagesLayer_->addSublayer(page);
-            pageLayers_.push_back(page);
-        }
-        while (static_cast<std::int64_t>(pageLayers_.size()) > wanted) {
-            pageLayers_.back()->removeFromSuperlayer();
-            pageLayers_.pop_back();
-        }
-    }
-    if (wanted != numberOfPages_) {
-        numberOfPages_ = wanted;
-        {
-            layers::ScopedTransaction transaction(true);
-            updatePagesViewSize();
-        }
-        if (callbacks_.onPageCountChanged) callbacks_.onPageCountChanged(numberOfPages_);
-    }
-    if (currentPage_ >= wanted) {
-        stopPageAnimation();
-        currentPage_ = wanted - 1;
-        {
-            layers::ScopedTransaction transaction(true);
-            setPagesTranslation(-static_cast<double>(wanted - 1) * W);
-        }
-        if (callbacks_.onPageChanged) callbacks_.onPageChanged(currentPage_);
-    }
 }
 
 }  // namespace vintrel

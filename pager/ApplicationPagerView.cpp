@@ -59,6 +59,7 @@ ApplicationPagerView::ApplicationPagerView(const Rect& frame)
     applicationMerge_ = makeApplicationMerge();
     paging_ = makePaging();
     dragOverlays_ = makeDragOverlays();
+    dragLayout_ = makeDragLayout();
 }
 
 ApplicationPagerView::~ApplicationPagerView() = default;

@@ -20,12 +20,12 @@
 #include "pager/BlockOpening.h"
 #include "pager/BlockResize.h"
 #include "pager/CompactBlockDropPreviews.h"
+#include "pager/DragLayout.h"
 #include "pager/DragOverlays.h"
 #include "pager/DragPreviewArtwork.h"
 #include "pager/EditModeChrome.h"
 #include "pager/GlassBackdrop.h"
 #include "pager/GlassMotions.h"
-#include "pager/GridDisplacementSchedule.h"
 #include "pager/Paging.h"
 #include "pager/PagerHitRecord.h"
 #include "pager/PlacementMotion.h"
@@ -269,13 +269,9 @@ public:
     void animatePlacementLayer(layers::Layer& layer, graphics::Point oldPosition);
     void animatePlacementLayer(layers::Layer& layer, const graphics::Rect& oldFrame);
 
-    // ---- Drag layout
-    // Moves every rendered placement to its cell in `pages` (the document's own pages put
-    // everything back), adding and removing page canvases to match and keeping the current
-    // page in range. Deferred while a page turn animates during an item drag, unless
-    // `immediately`.
-    void applyDragLayout(const std::vector<DashboardPage>& pages, bool immediately);
-    const std::optional<std::vector<DashboardPage>>& pendingDragLayoutPages() const { return pendingDragLayoutPages_; }
+    // ---- Drag layout: the part that owns the layout a held item shows, the pages it added and
+    // the wait before items move aside (see DragLayout)
+    DragLayout& dragLayout() const { return *dragLayout_; }
 
     // ---- Block resize (edit mode): the part that owns it.
     BlockResize& blockResize() const { return *blockResize_; }
@@ -296,21 +292,10 @@ public:
     void restoreDraggedApplicationLayer(const BlockDragState& state, double opacity);
 
     // ---- Drag and drop at rest (the drag code fills in the rest)
-    // The pages a drag starts from: the drag's original pages (or the rendered document's),
-    // followed by an empty page for every page the drag has added.
-    std::vector<DashboardPage> dragBaselinePages() const;
-    // The added pages a commit passes on: those after the original ones, without trailing
-    // empty pages.
-    std::vector<PageID> committedDragPageIDs() const;
-    // The added pages needed to reach `pageIndex`.
-    std::vector<PageID> dragPageIDs(std::int64_t pageIndex) const;
     const BlockDragCandidate* blockDragCandidate() const { return blockDragCandidate_.get(); }
     const BlockDragState* blockDragState() const { return blockDragState_.get(); }
     bool isMousePaging() const { return paging_->isMousePaging(); }
     const std::optional<graphics::Point>& latestDragPoint() const { return latestDragPoint_; }
-    const std::optional<std::vector<DashboardPage>>& dragPreviewPages() const { return dragPreviewPages_; }
-    const std::optional<std::vector<DashboardPage>>& dragOriginalPages() const { return dragOriginalPages_; }
-    const std::vector<PageID>& dragAdditionalPageIDs() const { return dragAdditionalPageIDs_; }
     std::int64_t activeDropSettlements() const;
     // The drags whose previews are still landing, and the previews of accepted moves that
     // wait in the overlay for the rebuilt page.
@@ -328,21 +313,6 @@ public:
     void updateBlockDrag(graphics::Point point);
     // Proposes the running drag's target to the owner and settles the preview.
     void finishBlockDrag();
-    // Shows the layout with `placement` at `origin` on the page `pageID` and whatever it
-    // covers moved aside; false (and the baseline shown) when it does not fit there.
-    bool previewGridPlacement(const GridPlacement& placement, const PageID& pageID, const GridPoint& origin);
-    // Returns the pages to the baseline; finishing also forgets the drag's added pages.
-    void restoreDragLayout(bool finishing);
-    // The cell a dragged application aims at: `proposed`, or the cell it stands in while its
-    // centre has not passed the centre of the neighbour it would displace.
-    GridPoint heldGridTargetOrigin(const GridPoint& proposed, const PageID& pageID, const PlacementID& dragging,
-                                   graphics::Point draggedCenter, const GridGeometry& geometry) const;
-    // Asks for the layout with `placement` at `origin` once the dragged centre has rested
-    // there (GridDisplacementSchedule); answers whether the item fits there.
-    bool scheduleGridDisplacement(const GridPlacement& placement, const PageID& pageID, const GridPoint& origin,
-                                  graphics::Point draggedCenter);
-    void cancelPendingGridDisplacement();
-    const GridDisplacementSchedule& gridDisplacement() const { return gridDisplacement_; }
     // The compact block a dragged application is over on page `pageIndex`: the block covering
     // the target cell in the baseline layout, else the first whose rendered rect holds the
     // pointer or the dragged centre.
@@ -714,6 +684,12 @@ private:
     // Sets the opacity of a block's content layers (0 or 1).
     static void setContentOpacity(const HitRect& hit, double opacity);
 
+    // The drag layout's own part: what it shows is laid out here (see DragLayout::Host::layOut).
+    class DragLayoutHost;
+    std::unique_ptr<DragLayout> dragLayout_;
+    std::unique_ptr<DragLayout> makeDragLayout();
+    void layOutDragPages(const std::vector<DashboardPage>& pages);
+
     // Ends what a drag shows (indicators, edge paging) and, unless kept, its layout.
     void endDragPreview(bool keepingLayout);
 
@@ -786,13 +762,8 @@ private:
 
     // Drag and drop
     std::optional<graphics::Point> latestDragPoint_;
-    std::optional<std::vector<DashboardPage>> dragOriginalPages_;
-    std::vector<PageID> dragAdditionalPageIDs_;
-    std::optional<std::vector<DashboardPage>> dragPreviewPages_;
-    std::optional<std::vector<DashboardPage>> pendingDragLayoutPages_;
     std::unique_ptr<DropSettlements> dropSettlements_;
     std::unique_ptr<PagerAccessibility> accessibility_;
-    GridDisplacementSchedule gridDisplacement_;
     std::optional<ApplicationDragPayload> activeSearchDragPayload_;
     std::optional<ApplicationDragPayload> activeExternalApplicationDragPayload_;
     std::unique_ptr<IncomingApplicationDrag> incomingApplicationDrag_;
@@ -825,8 +796,6 @@ private:
     // pager's system drag moved with the pointer, or this pager's own tile that left; none
     // when there is none of these.
     std::optional<graphics::Rect> incomingDraggedRect(graphics::Point point) const;
-    // Returns the pages to the baseline when a preview layout or an added page shows.
-    void dropShownDragLayout();
     // The merge landing a drop onto an application would stage; none for other destinations.
     std::optional<MergeLandingRequest> incomingMergeLanding() const;
     // After an accepted drop: the committed snapshot, with a block the move emptied tracked.

@@ -245,7 +245,7 @@ TEST_F(PagerIncomingDragTest, AnArrivingApplicationIsTargetedLikeATile) {
     EXPECT_EQ(*pager().incomingApplicationDrag()->destination,
               ApplicationDropDestination::page(pageID(1), {5, 3}));
     harness->step(0.5);
-    ASSERT_TRUE(pager().dragPreviewPages());
+    ASSERT_TRUE(pager().dragLayout().previewPages());
 
     // Over another application's icon: a new block with it. The displacement shown before
     // puts the arriving application in its cell.
@@ -272,7 +272,7 @@ TEST_F(PagerIncomingDragTest, AnArrivingApplicationIsTargetedLikeATile) {
     move({-50, 200});
     EXPECT_EQ(pager().incomingApplicationDrag(), nullptr);
     EXPECT_FALSE(pager().applicationMerge().glass().preview());
-    EXPECT_FALSE(pager().dragPreviewPages());
+    EXPECT_FALSE(pager().dragLayout().previewPages());
 
     // An automatic block's application gets a new identity each time it comes back.
     cell->automatic = true;

@@ -330,7 +330,7 @@ TEST_F(PagerItemDragTest, PointerPathsProposeAtMostOneMoveAndLandWhereTheStoreAg
             ASSERT_TRUE(hitOf(id));
             EXPECT_EQ(hitOf(id)->rect, cell(row.origin, span));
             EXPECT_TRUE(pager().pendingDropPreviews().empty());
-            EXPECT_EQ(pager().dragPreviewPages(), std::nullopt);
+            EXPECT_EQ(pager().dragLayout().previewPages(), std::nullopt);
         }
     }
 }
@@ -347,17 +347,17 @@ TEST_F(PagerItemDragTest, OthersMoveAsideOnlyAfterTheHeldTileRestsHalfASecond) {
         press(centre({3, 0}));
         moveTo(belowIcon({5, 0}));  // over tile 12, clear of its icon
         const Point held = at;
-        ASSERT_TRUE(pager().gridDisplacement().pending());
+        ASSERT_TRUE(pager().dragLayout().displacement().pending());
         for (int i = 0; i < 12; ++i) {
             harness->step(0.05);
             at = {held.x + (i % 2 ? row.jitter : 0), held.y};
             harness->mouseDragged(at);
             if (i == 8) {
                 // 0.45 s after the request: nothing has moved yet.
-                EXPECT_FALSE(pager().dragPreviewPages());
+                EXPECT_FALSE(pager().dragLayout().previewPages());
             }
         }
-        EXPECT_EQ(pager().dragPreviewPages().has_value(), row.displaces);
+        EXPECT_EQ(pager().dragLayout().previewPages().has_value(), row.displaces);
         harness->mouseUp(at);
         settle();
         hand();
@@ -367,8 +367,8 @@ TEST_F(PagerItemDragTest, OthersMoveAsideOnlyAfterTheHeldTileRestsHalfASecond) {
 TEST_F(PagerItemDragTest, ABlockPushesAsideAtOnce) {
     press(centre({0, 0}));
     moveTo(centre({4, 1}));
-    ASSERT_TRUE(pager().dragPreviewPages());
-    EXPECT_FALSE(pager().gridDisplacement().pending());
+    ASSERT_TRUE(pager().dragLayout().previewPages());
+    EXPECT_FALSE(pager().dragLayout().displacement().pending());
     // Nothing reaches the document before the release.
     EXPECT_EQ(stored(placementID(1))->second, (GridPoint{0, 0}));
     harness->mouseUp(at);
@@ -737,7 +737,7 @@ TEST_F(PagerApplicationDropTest, AnApplicationOnAnothersIconMakesANewBlockOfTheT
         if (row.restsOnACellFirst) {
             moveTo(centre({4, 3}));
             settle(0.6);
-            ASSERT_TRUE(pager().dragPreviewPages());
+            ASSERT_TRUE(pager().dragLayout().previewPages());
         }
         moveTo(iconOf({4, 0}));
         const auto* target = hitOf(placementID(11));

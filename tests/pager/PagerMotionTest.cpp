@@ -296,12 +296,12 @@ TEST_F(PagerMotionTest, AReadyCreationWaitsForTheBuildThatShowsItAndReducedMotio
 using Cell = testing::FakeExpandedCell;
 
 TEST_F(PagerMotionTest, WithoutADragTheBaselineIsTheRenderedDocument) {
-    const auto pages = pager().dragBaselinePages();
+    const auto pages = pager().dragLayout().baselinePages();
     ASSERT_EQ(pages.size(), 3u);
     EXPECT_EQ(pages, threePages().signature.document.pages);
-    EXPECT_TRUE(pager().committedDragPageIDs().empty());
-    EXPECT_TRUE(pager().dragPageIDs(2).empty());
-    EXPECT_TRUE(pager().dragPageIDs(4).empty());
+    EXPECT_TRUE(pager().dragLayout().committedPageIDs().empty());
+    EXPECT_TRUE(pager().dragLayout().pageIDs(2).empty());
+    EXPECT_TRUE(pager().dragLayout().pageIDs(4).empty());
     EXPECT_FALSE(pager().hasActiveItemDrag());
 }
 

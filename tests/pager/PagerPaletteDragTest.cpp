@@ -193,7 +193,7 @@ TEST_F(PagerPaletteDragTest, ARefusedOrMisplacedDropFliesBackAndCreatesNothing) 
         EXPECT_FALSE(preview->superview());
         EXPECT_FALSE(templateHit());
         EXPECT_EQ(pager().activeDropSettlements(), 0);
-        EXPECT_FALSE(pager().dragPreviewPages());
+        EXPECT_FALSE(pager().dragLayout().previewPages());
         EXPECT_EQ(cancellations, 0);
     }
 }
@@ -203,11 +203,11 @@ TEST_F(PagerPaletteDragTest, CancellingFliesBackAndGivesThePaletteItsEntryBack) 
     const auto preview = pager().blockDragState()->previewView;
     // Over the manual block at (0, 0): the items step aside at once.
     moveTo(cellCentre({0, 0}, {2, 2}));
-    ASSERT_TRUE(pager().dragPreviewPages());
+    ASSERT_TRUE(pager().dragLayout().previewPages());
     pager().cancelPaletteBlockDrag();
     EXPECT_EQ(cancellations, 1);
     EXPECT_FALSE(pager().blockDragState());
-    EXPECT_FALSE(pager().dragPreviewPages());
+    EXPECT_FALSE(pager().dragLayout().previewPages());
     // A drop after the cancel finds no drag.
     EXPECT_FALSE(pager().finishPaletteBlockDrag(at));
     pager().cancelPaletteBlockDrag();
@@ -305,13 +305,13 @@ TEST_F(PagerPaletteDragTest, HoldingAtTheLastPagesRightEdgeTurnsOnceOntoANewPage
     }
     // Resting on does not turn again.
     settle(1.2);
-    ASSERT_EQ(pager().dragAdditionalPageIDs().size(), 1u);
+    ASSERT_EQ(pager().dragLayout().additionalPageIDs().size(), 1u);
     EXPECT_EQ(pager().currentPage(), 3);
     EXPECT_EQ(pager().numberOfPages(), 4);
     EXPECT_EQ(pager().blockDragState()->targetPageIndex, 3);
     EXPECT_FALSE(pager().isEdgePagingArmed());
     EXPECT_EQ(pager().edgeIndicatorLayer()->opacity(), 0);
-    const PageID added = pager().dragAdditionalPageIDs()[0];
+    const PageID added = pager().dragLayout().additionalPageIDs()[0];
 
     moveTo(cellCentre({2, 1}, {2, 2}));
     EXPECT_TRUE(pager().finishPaletteBlockDrag(at));

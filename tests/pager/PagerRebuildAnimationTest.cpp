@@ -52,7 +52,7 @@ TEST_F(PagerRebuildAnimationTest, DragLayoutMovesOnlyWhatChangedAndFollowsThePag
     host->setPager(owner);
     window->displayIfNeeded();
     auto pages = threePages().signature.document.pages;
-    pager().applyDragLayout(pages, false);
+    pager().dragLayout().apply(pages, false);
     EXPECT_TRUE(pager().glassPlacementMotions().empty());
     EXPECT_FALSE(moveStart(*find(10)->layer));
 
@@ -65,7 +65,7 @@ TEST_F(PagerRebuildAnimationTest, DragLayoutMovesOnlyWhatChangedAndFollowsThePag
         if (p.id == testing::placementID(10)) p.origin = {3, 1};
         if (p.id == testing::placementID(2)) p.origin = {2, 2};
     }
-    pager().applyDragLayout(pages, false);
+    pager().dragLayout().apply(pages, false);
     EXPECT_EQ(moveStart(*find(10)->layer), tileWas);
     // The tile's badge comes along by the same offset.
     EXPECT_NEAR(badge->collapsedCornerFrame.minY() - badgeWas.minY(), find(10)->layer->position().y - tileWas.y, 1e-9);
@@ -78,7 +78,7 @@ TEST_F(PagerRebuildAnimationTest, DragLayoutMovesOnlyWhatChangedAndFollowsThePag
 
     // Canvases follow the layout's page count; the current page stays in range.
     pages.push_back({PageID::random(), {}});
-    pager().applyDragLayout(pages, false);
+    pager().dragLayout().apply(pages, false);
     foundation::MainQueue::drain();
     EXPECT_EQ(pager().pageLayers().size(), 4u);
     EXPECT_EQ(pageCount, 4);
@@ -86,12 +86,12 @@ TEST_F(PagerRebuildAnimationTest, DragLayoutMovesOnlyWhatChangedAndFollowsThePag
     host->setPager(value(threePages(), true));
     window->displayIfNeeded();
     ASSERT_EQ(pager().currentPage(), 2);
-    pager().applyDragLayout({pages[0]}, false);
+    pager().dragLayout().apply({pages[0]}, false);
     foundation::MainQueue::drain();
     EXPECT_EQ(pager().pageLayers().size(), 1u);
     EXPECT_EQ(pager().currentPage(), 0);
     EXPECT_EQ(page, 0);
-    pager().applyDragLayout({}, false);
+    pager().dragLayout().apply({}, false);
     EXPECT_EQ(pager().pageLayers().size(), 1u);  // one canvas at least
 }
 

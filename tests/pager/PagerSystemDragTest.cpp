@@ -329,7 +329,7 @@ TEST_F(PagerSystemDragTest, ATileBroughtBackOverThePagesStaysWithThePointer) {
         EXPECT_EQ(pager().draggingEntered(info), Op::move);
         harness->step(0.6);
         EXPECT_EQ(pager().draggingUpdated(info), Op::move);
-        roomMade = pager().dragPreviewPages().has_value();
+        roomMade = pager().dragLayout().previewPages().has_value();
         atRest = layer->frame();
         pager().draggingExited(info);
         pager().draggingEnded(info);
