@@ -44,15 +44,16 @@ void ApplicationPagerView::finishBlockDrag() {
     Landing landing{state.originalFrame, 1, false};
 
     if (state.candidate.paletteBlock) {
-        paletteDropCommitted_ = false;
+        paletteDrag_->setDropCommitted(false);
         if (state.isValid) {
             // A copy: the owner hands the pager new callbacks while it answers.
             const auto create = onCreateBlock_;
-            paletteDropCommitted_ = create && create(*state.candidate.paletteBlock, placement.id, placement.span, pageID,
-                                                     state.targetOrigin, dragLayout_->committedPageIDs());
+            const bool created = create && create(*state.candidate.paletteBlock, placement.id, placement.span, pageID,
+                                                  state.targetOrigin, dragLayout_->committedPageIDs());
+            paletteDrag_->setDropCommitted(created);
             if (!blockDragState_) return;  // the owner ended the drag while it answered
-            if (paletteDropCommitted_) {
-                paletteBlockHandoff_ = PaletteBlockHandoff{state.candidate.paletteBlock.value(), state.candidate.hit};
+            if (created) {
+                paletteDrag_->handOff({state.candidate.paletteBlock.value(), state.candidate.hit});
                 landing = {cellFrame, 1, true};
             }
         }

@@ -118,13 +118,13 @@ void ApplicationPagerView::rebuildPages() {
         for (const auto& hit : page)
             if (hit.action.kind() == Action::Case::openBlock && hit.action.blockID()) oldBlockHits.push_back(hit);
     std::unordered_map<BlockID, std::vector<ApplicationID>> oldBlockApplications = renderedBlockApplicationIDs_;
-    if (paletteBlockHandoff_) {
-        const BlockRecord& block = paletteBlockHandoff_->block;
+    if (const auto handoff = paletteDrag_->takeHandoff()) {
+        const BlockRecord& block = handoff->block;
         oldRecords.insert_or_assign(block.id, block);
-        oldBlockHits.push_back(paletteBlockHandoff_->hit);
+        oldBlockHits.push_back(handoff->hit);
         auto& ids = oldBlockApplications[block.id];
         ids.clear();
-        for (const auto& target : paletteBlockHandoff_->hit.blockApplicationTargets)
+        for (const auto& target : handoff->hit.blockApplicationTargets)
             ids.push_back(target.application.resolved.id);
     }
     std::unordered_map<BlockID, HitRect> reusable;
@@ -148,7 +148,6 @@ void ApplicationPagerView::rebuildPages() {
         if (!drawsLandedApplications(hit)) continue;
         reusable.insert_or_assign(id, hit);
     }
-    paletteBlockHandoff_.reset();
 
     tileRasters_.beginBuild();
     RebuildCapture capture = captureBeforeRebuild();

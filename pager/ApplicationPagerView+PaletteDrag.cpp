@@ -13,16 +13,57 @@ namespace vintrel {
 using graphics::Point;
 using graphics::Rect;
 
-bool ApplicationPagerView::isPaletteBlockDragActive() const {
-    return blockDragState_ && blockDragState_->candidate.paletteBlock.has_value();
+class ApplicationPagerView::PaletteDragHost final : public PaletteBlockDrag::Host {
+public:
+    explicit PaletteDragHost(ApplicationPagerView& pager) : pager_(pager) {}
+
+    bool isBusy() const override {
+        return pager_.blockDragState_ || pager_.blockDragCandidate_ || pager_.hasActiveItemDrag() ||
+               pager_.blockResize_->isActive() || !pager_.gridGeometry_ || pager_.currentPage_ < 0 ||
+               pager_.currentPage_ >= static_cast<std::int64_t>(pager_.snapshot_.pages.size());
+    }
+    std::optional<HitRect> drawTemplate(const DashboardBlockSnapshot& block, const GridSpan& span, Point point) override {
+        return pager_.drawPaletteTemplate(block, span, point);
+    }
+    bool liftTemplate(const HitRect& hit, const BlockRecord& block, Point point) override {
+        auto candidate = std::make_unique<BlockDragCandidate>();
+        candidate->hit = hit;
+        candidate->pageIndex = pager_.currentPage_;
+        candidate->startPoint = point;
+        candidate->paletteBlock = block;
+        {
+            layers::ScopedTransaction transaction(true);
+            pager_.glassPagesView_->addSubview(hit.glassView);
+            pager_.beginBlockDrag(std::move(candidate));
+            pager_.updateBlockDrag(point);
+        }
+        if (pager_.blockDragState_) return true;
+        hit.glassView->removeFromSuperview();
+        return false;
+    }
+    bool isDraggingTemplate() const override {
+        return pager_.blockDragState_ && pager_.blockDragState_->candidate.paletteBlock.has_value();
+    }
+    void moveDrag(Point point) override { pager_.updateBlockDrag(point); }
+    void followPageEdges(Point point) override {
+        if (pager_.bounds().contains(point)) pager_.updateDragEdgePaging(point);
+        else pager_.resetDragEdgePaging(false);
+    }
+    void finishDrag() override { pager_.finishBlockDrag(); }
+    void cancelDrag() override { pager_.cancelBlockDrag(); }
+
+private:
+    ApplicationPagerView& pager_;
+};
+
+std::unique_ptr<PaletteBlockDrag> ApplicationPagerView::makePaletteDrag() {
+    return std::make_unique<PaletteBlockDrag>(std::make_unique<PaletteDragHost>(*this));
 }
 
-bool ApplicationPagerView::beginPaletteBlockDrag(const DashboardBlockSnapshot& block, const GridSpan& span, Point point) {
-    if (blockDragState_ || blockDragCandidate_ || hasActiveItemDrag() || blockResize_->isActive() || !gridGeometry_ ||
-        currentPage_ < 0 || currentPage_ >= static_cast<std::int64_t>(snapshot_.pages.size()))
-        return false;
-    const auto cell = gridGeometry_->frame({0, 0}, span);
-    if (!cell) return false;
+std::optional<ApplicationPagerView::HitRect> ApplicationPagerView::drawPaletteTemplate(const DashboardBlockSnapshot& block,
+                                                                                     const GridSpan& span, Point point) {
+    const auto cell = gridGeometry_ ? gridGeometry_->frame({0, 0}, span) : std::nullopt;
+    if (!cell) return std::nullopt;
 
     // The tile is drawn as it would be on a page, centred on the pointer.
     const Rect frame(point.x - cell->width() / 2, point.y - cell->height() / 2, cell->width(), cell->height());
@@ -45,43 +86,7 @@ bool ApplicationPagerView::beginPaletteBlockDrag(const DashboardBlockSnapshot& b
             hit.removalButton->setDragVisible(false, false, false);
         }
     }
-
-    auto candidate = std::make_unique<BlockDragCandidate>();
-    candidate->hit = hit;
-    candidate->pageIndex = currentPage_;
-    candidate->startPoint = point;
-    candidate->paletteBlock = block.record;
-    {
-        layers::ScopedTransaction transaction(true);
-        glassPagesView_->addSubview(view);
-        beginBlockDrag(std::move(candidate));
-        updateBlockDrag(point);
-    }
-    if (!blockDragState_) {
-        view->removeFromSuperview();
-        return false;
-    }
-    return true;
-}
-
-void ApplicationPagerView::updatePaletteBlockDrag(Point point) {
-    if (!isPaletteBlockDragActive()) return;
-    updateBlockDrag(point);
-    if (bounds().contains(point)) updateDragEdgePaging(point);
-    else resetDragEdgePaging(false);
-}
-
-bool ApplicationPagerView::finishPaletteBlockDrag(Point point) {
-    if (!isPaletteBlockDragActive()) return false;
-    paletteDropCommitted_ = false;
-    updateBlockDrag(point);
-    finishBlockDrag();
-    return paletteDropCommitted_;
-}
-
-void ApplicationPagerView::cancelPaletteBlockDrag() {
-    if (!isPaletteBlockDragActive()) return;
-    cancelBlockDrag();
+    return hit;
 }
 
 }  // namespace vintrel

@@ -60,6 +60,7 @@ ApplicationPagerView::ApplicationPagerView(const Rect& frame)
     paging_ = makePaging();
     dragOverlays_ = makeDragOverlays();
     dragLayout_ = makeDragLayout();
+    paletteDrag_ = makePaletteDrag();
 }
 
 ApplicationPagerView::~ApplicationPagerView() = default;
@@ -261,7 +262,7 @@ void ApplicationPagerView::endPresentation() {
                 if (hit.layer) hit.layer->removeAnimation("initialGridReveal");
             }
     }
-    paletteBlockHandoff_.reset();
+    paletteDrag_->takeHandoff();
     // The landings' completions are inert now (a new interaction generation); what they
     // would have put back was put back above.
     dropSettlements_->reset();

@@ -28,6 +28,7 @@
 #include "pager/GlassMotions.h"
 #include "pager/Paging.h"
 #include "pager/PagerHitRecord.h"
+#include "pager/PaletteBlockDrag.h"
 #include "pager/PlacementMotion.h"
 #include "pager/TileRasterCache.h"
 #include "platform/foundation/MainQueue.h"
@@ -196,28 +197,9 @@ public:
     }
     void startClickedBlockCreation(const BlockID& blockID) { blockOpening_->startClickedCreation(blockID); }
 
-    // ---- Block palette drags (ApplicationPagerView+PaletteDrag.cpp)
-    // A template dragged from the block picker onto the pages: an in-grid block drag whose
-    // block does not exist yet, previewed by a glass tile centred on the pointer. Points are
-    // the pager's own. Begin answers whether a drag now runs: it refuses while another drag,
-    // a press or a resize runs, without geometry or a current page, or when the span does not
-    // fit the grid. Update, finish and cancel act only on a running palette drag; finish
-    // proposes the block to the owner's onCreateBlock and answers whether it was created,
-    // cancel flies the preview back and tells the bridge's onCancelled.
-    bool beginPaletteBlockDrag(const DashboardBlockSnapshot& block, const GridSpan& span, graphics::Point point);
-    void updatePaletteBlockDrag(graphics::Point point);
-    bool finishPaletteBlockDrag(graphics::Point point);
-    void cancelPaletteBlockDrag();
-    bool isPaletteBlockDragActive() const;
-    // The answer of the last palette drop: false from the moment a drop starts.
-    bool paletteDropCommitted() const { return paletteDropCommitted_; }
-    // A created palette block and its preview's record: the next page build gives the
-    // preview's glass to the new block instead of drawing it anew.
-    struct PaletteBlockHandoff {
-        BlockRecord block;
-        HitRect hit;
-    };
-    const std::optional<PaletteBlockHandoff>& paletteBlockHandoff() const { return paletteBlockHandoff_; }
+    // ---- Block palette drags: the part that owns a template dragged from the block picker, an
+    // in-grid block drag whose block does not exist yet (see PaletteBlockDrag)
+    PaletteBlockDrag& paletteDrag() const { return *paletteDrag_; }
 
     // ---- Edit mode: the part that owns its chrome (badges, hover, handles, removals)
     EditModeChrome& editMode() const { return *editMode_; }
@@ -770,8 +752,12 @@ private:
     std::weak_ptr<ApplicationPagerView> incomingApplicationPagerSource_;
     std::weak_ptr<ExpandedApplicationDragSource> expandedApplicationDragSource_;
     double dockDragTargetScale_ = 1;
-    bool paletteDropCommitted_ = false;
-    std::optional<PaletteBlockHandoff> paletteBlockHandoff_;
+    // A template dragged from the block picker, and the tile drawn for it
+    class PaletteDragHost;
+    std::unique_ptr<PaletteBlockDrag> paletteDrag_;
+    std::unique_ptr<PaletteBlockDrag> makePaletteDrag();
+    std::optional<HitRect> drawPaletteTemplate(const DashboardBlockSnapshot& block, const GridSpan& span,
+                                               graphics::Point point);
     // An application dropped onto another
     class MergeHost;
     std::shared_ptr<ApplicationMerge> applicationMerge_;

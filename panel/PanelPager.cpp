@@ -31,11 +31,11 @@ public:
     }
     void startClickedBlockCreation(const BlockID& block) override { pager_->startClickedBlockCreation(block); }
     bool beginPaletteBlockDrag(const DashboardBlockSnapshot& block, const GridSpan& span, graphics::Point point) override {
-        return pager_->beginPaletteBlockDrag(block, span, point);
+        return pager_->paletteDrag().begin(block, span, point);
     }
-    void updatePaletteBlockDrag(graphics::Point point) override { pager_->updatePaletteBlockDrag(point); }
-    bool finishPaletteBlockDrag(graphics::Point point) override { return pager_->finishPaletteBlockDrag(point); }
-    void cancelPaletteBlockDrag() override { pager_->cancelPaletteBlockDrag(); }
+    void updatePaletteBlockDrag(graphics::Point point) override { pager_->paletteDrag().update(point); }
+    bool finishPaletteBlockDrag(graphics::Point point) override { return pager_->paletteDrag().finish(point); }
+    void cancelPaletteBlockDrag() override { pager_->paletteDrag().cancel(); }
 
 private:
     std::shared_ptr<ApplicationPagerView> pager_;

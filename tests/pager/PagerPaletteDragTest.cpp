@@ -85,12 +85,12 @@ protected:
         const Point from = at;
         for (int i = 1; i <= 4; ++i) {
             at = {from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4};
-            pager().updatePaletteBlockDrag(at);
+            pager().paletteDrag().update(at);
         }
     }
     bool begin(Point point, GridSpan span = {2, 2}) {
         at = point;
-        return pager().beginPaletteBlockDrag(blockTemplate(), span, point);
+        return pager().paletteDrag().begin(blockTemplate(), span, point);
     }
     void settle(double seconds) {
         for (double t = 0; t < seconds; t += 0.02) harness->step(0.02);
@@ -134,7 +134,7 @@ TEST_F(PagerPaletteDragTest, ADropTheOwnerAcceptsCreatesTheBlockWhereItLandedAnd
     moveTo(cellCentre({0, 3}, {2, 2}));
     EXPECT_EQ(pager().blockDragState()->targetOrigin, (GridPoint{0, 3}));
     EXPECT_TRUE(pager().blockDragState()->isValid);
-    EXPECT_TRUE(pager().finishPaletteBlockDrag(at));
+    EXPECT_TRUE(pager().paletteDrag().finish(at));
 
     ASSERT_EQ(creations.size(), 1u);
     const Creation& c = creations[0];
@@ -145,8 +145,8 @@ TEST_F(PagerPaletteDragTest, ADropTheOwnerAcceptsCreatesTheBlockWhereItLandedAnd
     EXPECT_EQ(c.origin, (GridPoint{0, 3}));
     EXPECT_TRUE(c.added.empty());
     EXPECT_FALSE(pager().blockDragState());
-    EXPECT_TRUE(pager().paletteDropCommitted());
-    EXPECT_TRUE(pager().paletteBlockHandoff());
+    EXPECT_TRUE(pager().paletteDrag().dropCommitted());
+    EXPECT_TRUE(pager().paletteDrag().handoff());
     EXPECT_EQ(cancellations, 0);
 
     // The owner's new snapshot waits for the landing; the build then takes the preview over.
@@ -154,7 +154,7 @@ TEST_F(PagerPaletteDragTest, ADropTheOwnerAcceptsCreatesTheBlockWhereItLandedAnd
     EXPECT_FALSE(templateHit());
     settle(0.4);
     EXPECT_EQ(pager().activeDropSettlements(), 0);
-    EXPECT_FALSE(pager().paletteBlockHandoff());
+    EXPECT_FALSE(pager().paletteDrag().handoff());
     const auto* hit = templateHit();
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->glassView, preview);
@@ -182,10 +182,10 @@ TEST_F(PagerPaletteDragTest, ARefusedOrMisplacedDropFliesBackAndCreatesNothing) 
         const auto preview = pager().blockDragState()->previewView;
         const Rect start = pager().blockDragState()->originalFrame;
         moveTo(row.drop.value_or(cellCentre({0, 3}, {2, 2})));
-        EXPECT_FALSE(pager().finishPaletteBlockDrag(at));
+        EXPECT_FALSE(pager().paletteDrag().finish(at));
         EXPECT_EQ(creations.size(), row.proposals);
-        EXPECT_FALSE(pager().paletteDropCommitted());
-        EXPECT_FALSE(pager().paletteBlockHandoff());
+        EXPECT_FALSE(pager().paletteDrag().dropCommitted());
+        EXPECT_FALSE(pager().paletteDrag().handoff());
         // The tile goes back to where the drag began, then leaves the pages.
         ASSERT_TRUE(pager().glassPlacementMotions().contains(preview.get()));
         EXPECT_EQ(pager().glassPlacementMotions().at(preview.get()).targetFrame, start);
@@ -204,13 +204,13 @@ TEST_F(PagerPaletteDragTest, CancellingFliesBackAndGivesThePaletteItsEntryBack) 
     // Over the manual block at (0, 0): the items step aside at once.
     moveTo(cellCentre({0, 0}, {2, 2}));
     ASSERT_TRUE(pager().dragLayout().previewPages());
-    pager().cancelPaletteBlockDrag();
+    pager().paletteDrag().cancel();
     EXPECT_EQ(cancellations, 1);
     EXPECT_FALSE(pager().blockDragState());
     EXPECT_FALSE(pager().dragLayout().previewPages());
     // A drop after the cancel finds no drag.
-    EXPECT_FALSE(pager().finishPaletteBlockDrag(at));
-    pager().cancelPaletteBlockDrag();
+    EXPECT_FALSE(pager().paletteDrag().finish(at));
+    pager().paletteDrag().cancel();
     EXPECT_EQ(cancellations, 1);
     EXPECT_TRUE(creations.empty());
     settle(0.4);
@@ -251,11 +251,11 @@ TEST_F(PagerPaletteDragTest, ADragIsRefusedWhileAnotherInteractionRunsOrWhenTheS
         row.setUp();
         const std::size_t views = pager().glassPagesView()->subviews().size();
         const auto* running = pager().blockDragState();
-        EXPECT_FALSE(pager().beginPaletteBlockDrag(blockTemplate(), row.span, {700, 500}));
+        EXPECT_FALSE(pager().paletteDrag().begin(blockTemplate(), row.span, {700, 500}));
         EXPECT_EQ(pager().glassPagesView()->subviews().size(), views);
         EXPECT_EQ(pager().blockDragState(), running);
         harness->mouseUp({2, 2});
-        pager().cancelPaletteBlockDrag();
+        pager().paletteDrag().cancel();
         settle(0.4);
     }
 }
@@ -278,7 +278,7 @@ TEST_F(PagerPaletteDragTest, InEditModeThePreviewIsDressedLikeAPageBlockWithItsB
             EXPECT_EQ(hit.removalButton->layer()->opacity(), 0);
             EXPECT_FALSE(hit.removalButton->isEnabled());
         }
-        pager().cancelPaletteBlockDrag();
+        pager().paletteDrag().cancel();
         settle(0.4);
     }
 }
@@ -314,7 +314,7 @@ TEST_F(PagerPaletteDragTest, HoldingAtTheLastPagesRightEdgeTurnsOnceOntoANewPage
     const PageID added = pager().dragLayout().additionalPageIDs()[0];
 
     moveTo(cellCentre({2, 1}, {2, 2}));
-    EXPECT_TRUE(pager().finishPaletteBlockDrag(at));
+    EXPECT_TRUE(pager().paletteDrag().finish(at));
     ASSERT_EQ(creations.size(), 1u);
     EXPECT_EQ(creations[0].page, added);
     EXPECT_EQ(creations[0].origin, (GridPoint{2, 1}));

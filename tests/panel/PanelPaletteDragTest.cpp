@@ -26,10 +26,10 @@ TEST_F(PanelTest, ATemplateDraggedFromThePickerLandsWhereItIsDropped) {
 
     flows.updatePaletteDrag(twoByTwo, BlockCreationContentChoice::manual, canvas({700, 500}));
     ASSERT_TRUE(session().state().isPaletteDragActive);
-    ASSERT_TRUE(pager->isPaletteBlockDragActive());
+    ASSERT_TRUE(pager->paletteDrag().isActive());
     flows.updatePaletteDrag(twoByTwo, BlockCreationContentChoice::manual, canvas({cell.midX(), cell.midY()}));
     flows.finishPaletteDrag(canvas({cell.midX(), cell.midY()}));
-    EXPECT_TRUE(pager->paletteDropCommitted());
+    EXPECT_TRUE(pager->paletteDrag().dropCommitted());
     step(0.5);
 
     const DashboardDocument& document = store->document();
