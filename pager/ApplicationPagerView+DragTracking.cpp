@@ -209,22 +209,17 @@ bool ApplicationPagerView::targetBlockOrMerge(Point p, Point draggedCenter, cons
     const HitRect& hit = state.candidate.hit;
     const auto payload = state.candidate.applicationPayload();
     if (!payload) return false;
-    if (const auto block = applicationBlockDropTarget(state.targetPageIndex, p, draggedCenter, proposed)) {
+    if (const auto block = dropTargets_->block(state.targetPageIndex, p, draggedCenter, proposed)) {
         applicationMerge_->clearPreview(false);
         dragLayout_->cancelPendingDisplacement();
         dragLayout_->dropShown();
         if (!blockDragState_) return true;
-        // Only a manual block that is not the settings block takes an application.
-        const auto& blocks = snapshot_.signature.document.blocks;
-        const auto record = std::find_if(blocks.begin(), blocks.end(),
-                                         [&](const BlockRecord& r) { return r.id == block->action.blockID(); });
-        const bool takes = record != blocks.end() && record->content.source.kind == BlockSourceDescriptor::manual().kind &&
-                           record->kind != BlockKinds::settings;
+        const bool takes = block->action.blockID() && dropTargets_->takesApplications(*block->action.blockID());
         BlockDragState& current = *blockDragState_;
         current.targetBlockID = takes ? block->action.blockID() : std::nullopt;
         current.targetMergePlacementID.reset();
         current.targetBlockInsertionIndex =
-            takes ? compactBlockInsertionIndex(*block, *payload, p, draggedCenter) : std::nullopt;
+            takes ? dropTargets_->insertionIndex(*block, *payload, p, draggedCenter) : std::nullopt;
         current.isValid = takes;
         if (takes) {
             // Over its own block the glass swells only once the application has left it and come back.
@@ -239,7 +234,7 @@ bool ApplicationPagerView::targetBlockOrMerge(Point p, Point draggedCenter, cons
                             block->layer ? block->layer->cornerRadius() : 12, takes);
         return true;
     }
-    if (const auto merge = applicationMergeTarget(state.targetPageIndex, draggedCenter, hit.placement.id)) {
+    if (const auto merge = dropTargets_->merge(state.targetPageIndex, draggedCenter, hit.placement.id)) {
         dropPreviews_->restoreInsertion(false, false);
         dragLayout_->cancelPendingDisplacement();
         applicationMerge_->showPreview(*merge, state.targetPageIndex);

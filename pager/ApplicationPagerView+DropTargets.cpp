@@ -1,91 +1,29 @@
-// What a dragged application would land on besides a grid cell: a manual block that takes it,
-// or another application it would make a new block with, and what a committed drop into a
-// block leaves for the rebuild.
+// The pager's side of the drop targets (what a dragged application would land on besides a grid
+// cell), and what a committed drop into a block leaves for the rebuild.
 #include <algorithm>
 
 #include "document/BlockKinds.h"
-#include "grid/GridLayoutEngine.h"
 #include "pager/ApplicationPagerView.h"
 #include "pager/BlockDrag.h"
-#include "pager/DropTargetGeometry.h"
-#include "pager/PagerSnapshotLookup.h"
-#include "platform/layers/Transaction.h"
-#include "platform/ui/GlassEffectView.h"
-#include "platform/ui/Window.h"
 
 namespace vintrel {
 
-using graphics::Point;
-using graphics::Rect;
+class ApplicationPagerView::DropTargetsHost final : public DropTargets::Host {
+public:
+    explicit DropTargetsHost(const ApplicationPagerView& pager) : pager_(pager) {}
 
-std::optional<ApplicationPagerView::HitRect> ApplicationPagerView::applicationBlockDropTarget(
-    std::int64_t pageIndex, Point point, Point draggedCenter, const GridPoint& targetOrigin) const {
-    const std::vector<DashboardPage> baseline = dragLayout_->baselinePages();
-    if (pageIndex < 0 || pageIndex >= static_cast<std::int64_t>(pageHitRects_.size()) ||
-        pageIndex >= static_cast<std::int64_t>(baseline.size()))
-        return std::nullopt;
-    // The covered cell is looked up in the baseline, the rectangles are those drawn.
-    std::optional<BlockID> cellBlock;
-    const auto covering =
-        GridLayoutEngine{snapshot_.gridSize}.placement(targetOrigin, baseline[static_cast<std::size_t>(pageIndex)]);
-    if (covering && covering->item.isBlock()) cellBlock = covering->item.blockID();
-    for (const auto& hit : pageHitRects_[static_cast<std::size_t>(pageIndex)]) {
-        if (hit.action.kind() != Action::Case::openBlock) continue;
-        if ((cellBlock && hit.action.blockID() == cellBlock) || hit.rect.contains(point) || hit.rect.contains(draggedCenter))
-            return hit;
-    }
-    return std::nullopt;
-}
+    const DashboardRenderSnapshot& snapshot() const override { return pager_.snapshot_; }
+    const std::vector<std::vector<HitRect>>& pageHitRects() const override { return pager_.pageHitRects_; }
+    const std::optional<GridGeometry>& gridGeometry() const override { return pager_.gridGeometry_; }
+    std::vector<DashboardPage> baselinePages() const override { return pager_.dragLayout_->baselinePages(); }
+    std::vector<DashboardPage> shownPages() const override { return pager_.dragLayout_->shownPages(); }
 
-std::optional<ApplicationPagerView::HitRect> ApplicationPagerView::applicationMergeTarget(std::int64_t pageIndex, Point point,
-                                                                                       const PlacementID& excluding) const {
-    const std::vector<DashboardPage> pages = dragLayout_->shownPages();
-    if (pageIndex < 0 || pageIndex >= static_cast<std::int64_t>(pages.size()) || !gridGeometry_) return std::nullopt;
-    const auto& placements = pages[static_cast<std::size_t>(pageIndex)].placements;
-    const DashboardSettings& settings = snapshot_.signature.document.settings;
-    for (const auto& hits : pageHitRects_)
-        for (const auto& hit : hits) {
-            if (hit.placement.id == excluding || hit.action.kind() == Action::Case::openBlock) continue;
-            // Looked for where the layout shows it, which may be another page than its own.
-            const auto shown = std::find_if(placements.begin(), placements.end(),
-                                            [&](const GridPlacement& p) { return p.id == hit.placement.id; });
-            if (shown == placements.end()) continue;
-            const auto cell = gridGeometry_->frame(shown->origin, {1, 1});
-            if (!cell || !DropTargetGeometry::applicationIconFrame(*cell, settings).contains(point)) continue;
-            HitRect target;
-            target.rect = *cell;
-            target.placement = *shown;
-            target.action = hit.action;
-            target.blockApplicationTargets = hit.blockApplicationTargets;
-            target.layer = hit.layer;
-            return target;
-        }
-    return std::nullopt;
-}
+private:
+    const ApplicationPagerView& pager_;
+};
 
-std::optional<std::int64_t> ApplicationPagerView::compactBlockInsertionIndex(const HitRect& hit,
-                                                                             const ApplicationDragPayload& payload, Point point,
-                                                                             std::optional<Point> draggedCenter) const {
-    if (hit.action.kind() != Action::Case::openBlock || !hit.action.blockID()) return std::nullopt;
-    const DashboardBlockSnapshot* block = findBlock(snapshot_, *hit.action.blockID());
-    if (!block || block->record.kind == BlockKinds::standardGroup || hit.blockApplicationTargets.empty())
-        return std::nullopt;
-    const auto source = payload.source ? payload.source->placementID() : std::nullopt;
-    const bool reordering = source && std::any_of(hit.blockApplicationTargets.begin(), hit.blockApplicationTargets.end(),
-                                                  [&](const CompactBlockApplicationTarget& t) {
-                                                      return t.application.placement.id == *source;
-                                                  });
-    Point test = reordering && draggedCenter ? *draggedCenter : point;
-    // A swollen glass draws its cells scaled: the point is mapped back through the scale.
-    if (hit.glassView && hit.glassView->layer()) {
-        const auto& layer = *hit.glassView->layer();
-        const graphics::Transform3D m = layer.presentationProperties().sublayerTransform;
-        if (std::abs(m.m11) > 0.001 && std::abs(m.m22) > 0.001)
-            test = {hit.rect.minX() + (test.x - hit.rect.minX() - m.m41) / m.m11,
-                    hit.rect.minY() + (test.y - hit.rect.minY() - m.m42) / m.m22};
-    }
-    return DropTargetGeometry::insertionIndex(hit.blockApplicationTargets, test, block->record.compactPresentation.kind,
-                                              reordering);
+std::unique_ptr<DropTargets> ApplicationPagerView::makeDropTargets() {
+    return std::make_unique<DropTargets>(std::make_unique<DropTargetsHost>(*this));
 }
 
 // ---- Landings in blocks

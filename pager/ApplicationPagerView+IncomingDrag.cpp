@@ -158,7 +158,7 @@ void ApplicationPagerView::updateIncomingApplicationDrag(Point p) {
                                                               centre.y + geometry.itemSize.height / 2},
                                                              {1, 1})
                                     : geometry.gridPoint(p);
-        if (cell) blockTarget = applicationBlockDropTarget(pageIndex, p, centre, *cell);
+        if (cell) blockTarget = dropTargets_->block(pageIndex, p, centre, *cell);
     } else {
         cell = geometry.gridPoint(p);
     }
@@ -179,14 +179,9 @@ void ApplicationPagerView::updateIncomingApplicationDrag(Point p) {
         dragLayout_->cancelPendingDisplacement();
         dragLayout_->dropShown();
         const BlockID blockID = *blockTarget->action.blockID();
-        const auto& blocks = snapshot_.signature.document.blocks;
-        const auto record =
-            std::find_if(blocks.begin(), blocks.end(), [&](const BlockRecord& r) { return r.id == blockID; });
-        const bool takes = record != blocks.end() &&
-                           record->content.source.kind == BlockSourceDescriptor::manual().kind &&
-                           record->kind != BlockKinds::settings;
+        const bool takes = dropTargets_->takesApplications(blockID);
         if (takes) {
-            const auto index = compactBlockInsertionIndex(*blockTarget, drag.payload, p, centre);
+            const auto index = dropTargets_->insertionIndex(*blockTarget, drag.payload, p, centre);
             dropPreviews_->previewInsertion(*blockTarget, {drag.payload, drag.previewPlacementID, index, true});
             drag.destination = ApplicationDropDestination::blockInsertion(blockID, index);
         } else {
@@ -194,7 +189,7 @@ void ApplicationPagerView::updateIncomingApplicationDrag(Point p) {
         }
         dragOverlays_->updateDropIndicator(blockTarget->blockTransitionRect.value_or(blockTarget->rect),
                             blockTarget->layer ? blockTarget->layer->cornerRadius() : 12, takes);
-    } else if (const auto merge = applicationMergeTarget(pageIndex, centre, drag.previewPlacementID)) {
+    } else if (const auto merge = dropTargets_->merge(pageIndex, centre, drag.previewPlacementID)) {
         dropPreviews_->restoreInsertion(false, false);
         dragLayout_->cancelPendingDisplacement();
         applicationMerge_->showPreview(*merge, pageIndex);

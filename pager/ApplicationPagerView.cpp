@@ -61,6 +61,7 @@ ApplicationPagerView::ApplicationPagerView(const Rect& frame)
     dragOverlays_ = makeDragOverlays();
     dragLayout_ = makeDragLayout();
     paletteDrag_ = makePaletteDrag();
+    dropTargets_ = makeDropTargets();
 }
 
 ApplicationPagerView::~ApplicationPagerView() = default;

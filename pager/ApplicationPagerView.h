@@ -23,6 +23,7 @@
 #include "pager/DragLayout.h"
 #include "pager/DragOverlays.h"
 #include "pager/DragPreviewArtwork.h"
+#include "pager/DropTargets.h"
 #include "pager/EditModeChrome.h"
 #include "pager/GlassBackdrop.h"
 #include "pager/GlassMotions.h"
@@ -295,20 +296,8 @@ public:
     void updateBlockDrag(graphics::Point point);
     // Proposes the running drag's target to the owner and settles the preview.
     void finishBlockDrag();
-    // The compact block a dragged application is over on page `pageIndex`: the block covering
-    // the target cell in the baseline layout, else the first whose rendered rect holds the
-    // pointer or the dragged centre.
-    std::optional<HitRect> applicationBlockDropTarget(std::int64_t pageIndex, graphics::Point point,
-                                                      graphics::Point draggedCenter, const GridPoint& targetOrigin) const;
-    // The application whose icon holds `point` on that page of the drag layout, its record
-    // rebuilt for the cell where it is shown now; blocks and `excluding` never are.
-    std::optional<HitRect> applicationMergeTarget(std::int64_t pageIndex, graphics::Point point,
-                                                  const PlacementID& excluding) const;
-    // Where the application would go in the block `hit` (a manual block's order); none for a
-    // standard group, an empty block or a point in no cell and no seam.
-    std::optional<std::int64_t> compactBlockInsertionIndex(const HitRect& hit, const ApplicationDragPayload& payload,
-                                                           graphics::Point point,
-                                                           std::optional<graphics::Point> draggedCenter) const;
+    // The blocks and applications a dragged application would land on (see DropTargets).
+    const DropTargets& dropTargets() const { return *dropTargets_; }
 
     // ---- An application dropped onto another: the part that owns the merge glass from hover
     // to the new block (see ApplicationMerge)
@@ -752,6 +741,10 @@ private:
     std::weak_ptr<ApplicationPagerView> incomingApplicationPagerSource_;
     std::weak_ptr<ExpandedApplicationDragSource> expandedApplicationDragSource_;
     double dockDragTargetScale_ = 1;
+    // What a dragged application would land on besides a grid cell
+    class DropTargetsHost;
+    std::unique_ptr<DropTargets> dropTargets_;
+    std::unique_ptr<DropTargets> makeDropTargets();
     // A template dragged from the block picker, and the tile drawn for it
     class PaletteDragHost;
     std::unique_ptr<PaletteBlockDrag> paletteDrag_;
