@@ -150,16 +150,6 @@ bool ApplicationPagerView::hasActiveItemDrag() const {
            !expandedApplicationDragSource_.expired();
 }
 
-std::int64_t ApplicationPagerView::activeDropSettlements() const { return dropSettlements_->active(); }
-
-const std::vector<BlockDragState>& ApplicationPagerView::settlingDragStates() const {
-    return dropSettlements_->settlingStates();
-}
-
-const std::vector<std::shared_ptr<layers::Layer>>& ApplicationPagerView::pendingDropPreviews() const {
-    return dropSettlements_->pendingPreviews();
-}
-
 std::optional<ApplicationPagerInterface::DragTarget> ApplicationPagerView::blockDragTarget() const {
     if (!blockDragState_) return std::nullopt;
     return blockDragState_->candidate.hit.action.kind() == Action::Case::openBlock ? DragTarget::openBlock

@@ -198,7 +198,7 @@ ApplicationPagerView::DropLanding ApplicationPagerView::commitBlockInsertion(con
     const bool accepted = move && move(payload, destination);
     if (!blockDragState_) return {};
     if (!accepted) return {blockDragState_->originalFrame, 1, false};
-    recordBlockApplicationLanding(payload.applicationID, destination);
+    dropSettlements_->recordBlockLanding(payload.applicationID, destination);
     landing.committed = true;
     // Dropped back into its own block where the store changed nothing: no move was made.
     if (blockDragState_->candidate.sourceBlockID == blockID && currentSnapshot_ &&

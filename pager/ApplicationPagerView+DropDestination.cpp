@@ -228,7 +228,7 @@ std::optional<ApplicationPagerView::IncomingDropTransition> ApplicationPagerView
             transition->targetFrame = staged->targetFrame;
             transition->artwork = staged->artwork;
         }
-    recordBlockApplicationLanding(payload.applicationID, destination);
+    dropSettlements_->recordBlockLanding(payload.applicationID, destination);
     if (sourceCell)
         if (auto context = sourceCell->dragContext()) context->setDashboardDropCommitted(true);
     needsPageRebuild_ = true;

@@ -28,13 +28,6 @@ std::unique_ptr<DropTargets> ApplicationPagerView::makeDropTargets() {
 
 // ---- Landings in blocks
 
-void ApplicationPagerView::recordBlockApplicationLanding(const ApplicationID& applicationID,
-                                                         const ApplicationDropDestination& destination) {
-    if (const auto* block = destination.blockValue()) pendingBlockApplicationLandings_[block->blockID].insert(applicationID);
-    else if (const auto* insertion = destination.blockInsertionValue())
-        pendingBlockApplicationLandings_[insertion->blockID].insert(applicationID);
-}
-
 void ApplicationPagerView::trackEmptyBlockExtraction(const ApplicationDragPayload& payload,
                                                      const DashboardRenderSnapshot& committed) {
     const auto placement = payload.source ? payload.source->placementID() : std::nullopt;

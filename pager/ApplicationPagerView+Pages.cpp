@@ -247,7 +247,7 @@ void ApplicationPagerView::rebuildPages() {
     if (mergeLanding && !mergeLandingReused && mergeLanding->view) mergeLanding->view->removeFromSuperview();
     blockOpening_->startPendingClickedCreationIfReady();
     animateAfterRebuild(capture);
-    pendingBlockApplicationLandings_.clear();
+    dropSettlements_->forgetBlockLandings();
     glassBackdrop_->refreshOnceStill();
     reportPage();
     renderSearchPage(currentPage_);
@@ -260,8 +260,9 @@ void ApplicationPagerView::rebuildPages() {
 
 bool ApplicationPagerView::drawsLandedApplications(const HitRect& hit) const {
     if (!hit.action.blockID()) return true;
-    const auto landing = pendingBlockApplicationLandings_.find(*hit.action.blockID());
-    if (landing == pendingBlockApplicationLandings_.end()) return true;
+    const auto& landings = dropSettlements_->blockLandings();
+    const auto landing = landings.find(*hit.action.blockID());
+    if (landing == landings.end()) return true;
     for (const auto& target : hit.blockApplicationTargets) {
         if (!landing->second.contains(target.application.resolved.id)) continue;
         bool inside = false;

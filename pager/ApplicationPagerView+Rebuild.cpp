@@ -9,6 +9,7 @@
 #include "pager/PlacementMotion.h"
 #include "pager/DashboardInitialGridAnimation.h"
 #include "pager/DashboardRemovalButton.h"
+#include "pager/DropSettlements.h"
 #include "platform/layers/BasicAnimation.h"
 #include "platform/layers/MediaTime.h"
 #include "platform/layers/Transaction.h"
@@ -144,7 +145,7 @@ ApplicationPagerView::RebuildCapture ApplicationPagerView::captureBeforeRebuild(
 
 void ApplicationPagerView::animateInsideRebuild(RebuildCapture& capture) {
     auto isLanding = [this](const BlockID& block, const CompactBlockApplicationTarget& target) {
-        return landsIn(pendingBlockApplicationLandings_, block, target);
+        return landsIn(dropSettlements_->blockLandings(), block, target);
     };
     const double W = bounds().width();
     // A1: placements glide from where they showed.
@@ -245,7 +246,7 @@ void ApplicationPagerView::animateInsideRebuild(RebuildCapture& capture) {
 
 void ApplicationPagerView::animateAfterRebuild(RebuildCapture& capture) {
     auto isLanding = [this](const BlockID& block, const CompactBlockApplicationTarget& target) {
-        return landsIn(pendingBlockApplicationLandings_, block, target);
+        return landsIn(dropSettlements_->blockLandings(), block, target);
     };
     // A4: the preview glides onto the rebuilt block and gives way to it.
     if (capture.keptPreview && capture.commitGlass)

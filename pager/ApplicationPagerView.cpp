@@ -240,7 +240,7 @@ void ApplicationPagerView::endPresentation() {
         blockOpening_->endPresentation();
         applicationMerge_->glass().removeAll();
         dropPreviews_->forget();
-        pendingBlockApplicationLandings_.clear();
+        dropSettlements_->forgetBlockLandings();
         if (state) {
             if (state->previewLayer) state->previewLayer->removeAllAnimations();
             if (state->previewView) {

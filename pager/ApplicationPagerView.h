@@ -279,11 +279,9 @@ public:
     const BlockDragState* blockDragState() const { return blockDragState_.get(); }
     bool isMousePaging() const { return paging_->isMousePaging(); }
     const std::optional<graphics::Point>& latestDragPoint() const { return latestDragPoint_; }
-    std::int64_t activeDropSettlements() const;
-    // The drags whose previews are still landing, and the previews of accepted moves that
-    // wait in the overlay for the rebuilt page.
-    const std::vector<BlockDragState>& settlingDragStates() const;
-    const std::vector<std::shared_ptr<layers::Layer>>& pendingDropPreviews() const;
+    // The landings still under way, the previews of accepted moves that wait in the overlay for
+    // the rebuilt page, and the applications landing in blocks (see DropSettlements).
+    DropSettlements& dropSettlements() const { return *dropSettlements_; }
     // The expanded block's cell whose application is dragged over the pages (held weakly).
     void setExpandedApplicationDragSource(std::weak_ptr<ExpandedApplicationDragSource> source) {
         expandedApplicationDragSource_ = std::move(source);
@@ -320,14 +318,10 @@ public:
     // CompactBlockDropPreviews)
     CompactBlockDropPreviews& dropPreviews() const { return *dropPreviews_; }
 
-    // ---- What a committed drop into a block leaves for the rebuild
-    void recordBlockApplicationLanding(const ApplicationID& applicationID, const ApplicationDropDestination& destination);
+    // ---- What a committed drop leaves for the rebuild
     // After an accepted move of `payload`: a manual block left empty by it and gone from the
     // committed document plays its removal, now or once its expanded overlay has closed.
     void trackEmptyBlockExtraction(const ApplicationDragPayload& payload, const DashboardRenderSnapshot& committed);
-    const std::unordered_map<BlockID, std::set<ApplicationID>>& pendingBlockApplicationLandings() const {
-        return pendingBlockApplicationLandings_;
-    }
 
     // ---- Drop transitions (ApplicationPagerView+DropTransitions.cpp)
     // Where a dropped application lands and how it looks there, worked out on the pre-drop
@@ -760,7 +754,6 @@ private:
     std::unique_ptr<CompactBlockDropPreviews> dropPreviews_;
     std::unique_ptr<CompactBlockDropPreviews> makeDropPreviews();
     const HitRect* blockHitOnAnyPage(const BlockID& blockID) const;
-    std::unordered_map<BlockID, std::set<ApplicationID>> pendingBlockApplicationLandings_;
 
     // Applications arriving on the pages
     // The transition prepareForDragOperation made, for the perform that follows it at once

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "pager/BlockDrag.h"
@@ -49,7 +50,19 @@ public:
             if (preview) preview->removeFromSuperlayer();
         pendingPreviews_.clear();
     }
-    // Forgets everything; landings still animating have been made inert by their caller.
+    // An accepted drop into a block: the rebuilt block must draw the application inside its own
+    // layer, where the landed preview shows its arrival. Other destinations leave nothing.
+    void recordBlockLanding(const ApplicationID& applicationID, const ApplicationDropDestination& destination) {
+        if (const auto* block = destination.blockValue()) blockLandings_[block->blockID].insert(applicationID);
+        else if (const auto* insertion = destination.blockInsertionValue())
+            blockLandings_[insertion->blockID].insert(applicationID);
+    }
+    const std::unordered_map<BlockID, std::set<ApplicationID>>& blockLandings() const { return blockLandings_; }
+    // The rebuilt pages have drawn them, or the presentation ends.
+    void forgetBlockLandings() { blockLandings_.clear(); }
+
+    // Forgets everything but the block landings; landings still animating have been made inert
+    // by their caller.
     void reset() {
         active_ = 0;
         settlingStates_.clear();
@@ -62,6 +75,7 @@ private:
     std::vector<BlockDragState> settlingStates_;
     std::vector<std::shared_ptr<layers::Layer>> pendingPreviews_;
     std::set<int> nativeDrops_;
+    std::unordered_map<BlockID, std::set<ApplicationID>> blockLandings_;
 };
 
 }  // namespace vintrel

@@ -8,6 +8,7 @@
 #include "document/DashboardPersistence.h"
 #include "pager/ApplicationSystemDrag.h"
 #include "pager/BlockDrag.h"
+#include "pager/DropSettlements.h"
 #include "pager/DropTargetGeometry.h"
 #include "pager/ExpandedApplicationDragScene.h"
 #include "platform/foundation/UserDefaults.h"
@@ -328,7 +329,7 @@ TEST_F(PagerIncomingDragTest, ADropFromAnExpandedBlockMovesTheApplicationAndSett
     // Refused by the store: nothing changes, the settlement ends at once.
     refuses = true;
     EXPECT_FALSE(pager().performExpandedBlockApplicationDrop(cell, screen(target)));
-    EXPECT_EQ(pager().activeDropSettlements(), 0);
+    EXPECT_EQ(pager().dropSettlements().active(), 0);
     EXPECT_FALSE(cell->context->dashboardDropCommitted());
 
     // Taken, with the cell's scene to land in: the cell lands it, the pages wait for it.
@@ -342,14 +343,14 @@ TEST_F(PagerIncomingDragTest, ADropFromAnExpandedBlockMovesTheApplicationAndSett
     EXPECT_EQ(cell->landings[0].screenFrame, frame);
     EXPECT_EQ(cell->landings[0].operation, Op::move);
     EXPECT_TRUE(cell->landings[0].usesDestinationCaptionImmediately);
-    EXPECT_EQ(pager().activeDropSettlements(), 1);
+    EXPECT_EQ(pager().dropSettlements().active(), 1);
     EXPECT_EQ(pager().incomingApplicationDrag(), nullptr);
 
     // The drag ends before its landing: the rebuild waits for the settlement.
     pager().finishExpandedBlockApplicationDrag(true);
     EXPECT_TRUE(pager().needsPageRebuild());
     cell->finishLanding();
-    EXPECT_EQ(pager().activeDropSettlements(), 0);
+    EXPECT_EQ(pager().dropSettlements().active(), 0);
     EXPECT_FALSE(pager().needsPageRebuild());
     EXPECT_FALSE(pager().hasActiveItemDrag());
 }
@@ -368,16 +369,16 @@ TEST_F(PagerIncomingDragTest, ASystemDropFromACellSettlesOnceWhoeverFinishesIt) 
     ASSERT_TRUE(pager().performDragOperation(*info));
     EXPECT_EQ(stored(appID(102)), (std::pair<std::size_t, GridPoint>{0, {6, 4}}));
     EXPECT_TRUE(pager().isSettlingNativeDrop(7));
-    EXPECT_EQ(pager().activeDropSettlements(), 1);
+    EXPECT_EQ(pager().dropSettlements().active(), 1);
     // Concluding waits for the cell's landing, which then settles; a second finish does nothing.
     pager().concludeDragOperation(*info);
-    EXPECT_EQ(pager().activeDropSettlements(), 1);
+    EXPECT_EQ(pager().dropSettlements().active(), 1);
     cell->finishLanding();
-    EXPECT_EQ(pager().activeDropSettlements(), 0);
+    EXPECT_EQ(pager().dropSettlements().active(), 0);
     EXPECT_FALSE(pager().isSettlingNativeDrop(7));
     cell->finishLanding();
     pager().concludeDragOperation(*info);
-    EXPECT_EQ(pager().activeDropSettlements(), 0);
+    EXPECT_EQ(pager().dropSettlements().active(), 0);
     pager().draggingEnded(*info);
     EXPECT_FALSE(pager().hasActiveItemDrag());
 }
@@ -418,7 +419,7 @@ TEST_F(PagerIncomingDragTest, TheLastApplicationOfAnOpenedBlockSettlesThoughItsC
         EXPECT_EQ(stored(appID(101)), (std::pair<std::size_t, GridPoint>{0, {6, 3}}));
         ASSERT_EQ(cell->landings.size(), 1u);
         EXPECT_TRUE(pager().blockOpening().hasPendingEmptyBlockRemoval());
-        EXPECT_EQ(pager().activeDropSettlements(), 1);
+        EXPECT_EQ(pager().dropSettlements().active(), 1);
 
         // The overlay has closed: the block's removal plays, and the cell goes with the overlay.
         pager().completeBlockCollapse(blockID(1));
@@ -427,10 +428,10 @@ TEST_F(PagerIncomingDragTest, TheLastApplicationOfAnOpenedBlockSettlesThoughItsC
         cell.reset();
         foundation::MainQueue::drain();
         EXPECT_FALSE(scene.expired()) << "the flying picture went with its cell";
-        EXPECT_EQ(pager().activeDropSettlements(), 1);
+        EXPECT_EQ(pager().dropSettlements().active(), 1);
         harness->step(ExpandedApplicationDragScene::kLandingDuration);
         EXPECT_TRUE(scene.expired());
-        EXPECT_EQ(pager().activeDropSettlements(), 0);
+        EXPECT_EQ(pager().dropSettlements().active(), 0);
         EXPECT_FALSE(pager().hasActiveItemDrag());
         EXPECT_FALSE(pager().needsPageRebuild());
         EXPECT_FALSE(pager().blockOpening().hasPendingEmptyBlockRemoval());
@@ -493,11 +494,11 @@ TEST_F(PagerIncomingDragTest, ASearchResultLandsOverItsOwnPagerAndItsEndWaitsFor
     // The drag has ended meanwhile, but its end waits for the landing over the results.
     EXPECT_TRUE(search->hasNativeApplicationLandingScene());
     EXPECT_EQ(searchEnded, 0);
-    EXPECT_EQ(pager().activeDropSettlements(), 1);
+    EXPECT_EQ(pager().dropSettlements().active(), 1);
     harness->step(1);
     EXPECT_FALSE(search->hasNativeApplicationLandingScene());
     EXPECT_EQ(searchEnded, 1);
-    EXPECT_EQ(pager().activeDropSettlements(), 0);
+    EXPECT_EQ(pager().dropSettlements().active(), 0);
     EXPECT_FALSE(pager().hasActiveItemDrag());
     search->finishNativeApplicationLanding();
     EXPECT_EQ(searchEnded, 1);

@@ -329,7 +329,7 @@ TEST_F(PagerItemDragTest, PointerPathsProposeAtMostOneMoveAndLandWhereTheStoreAg
             EXPECT_EQ(where->second, row.origin);
             ASSERT_TRUE(hitOf(id));
             EXPECT_EQ(hitOf(id)->rect, cell(row.origin, span));
-            EXPECT_TRUE(pager().pendingDropPreviews().empty());
+            EXPECT_TRUE(pager().dropSettlements().pendingPreviews().empty());
             EXPECT_EQ(pager().dragLayout().previewPages(), std::nullopt);
         }
     }
@@ -462,7 +462,7 @@ TEST_F(PagerItemDragTest, LandingsKeepTheDragActiveAndTheRebuildWaitsForTheLast)
     ASSERT_EQ(proposals.size(), 1u);
     hand();
     EXPECT_TRUE(pager().needsPageRebuild());
-    EXPECT_EQ(pager().pendingDropPreviews().size(), 1u);
+    EXPECT_EQ(pager().dropSettlements().pendingPreviews().size(), 1u);
     // A press meanwhile is ignored.
     harness->mouseDown(centre({5, 0}));
     harness->mouseUp(centre({5, 0}));
@@ -471,7 +471,7 @@ TEST_F(PagerItemDragTest, LandingsKeepTheDragActiveAndTheRebuildWaitsForTheLast)
     settle();
     // The last landing rebuilt the pages; the kept tile gave way to the rebuilt one.
     EXPECT_FALSE(pager().needsPageRebuild());
-    EXPECT_TRUE(pager().pendingDropPreviews().empty());
+    EXPECT_TRUE(pager().dropSettlements().pendingPreviews().empty());
     EXPECT_EQ(tile->superlayer(), nullptr);
     EXPECT_EQ(hitOf(placementID(10))->rect, cell({4, 3}));
 }
@@ -551,13 +551,13 @@ TEST_F(PagerItemDragTest, LandingsAfterTheDragWasAbandonedDoNothing) {
         if (std::string(row.name) == "presentation ended") {
             // Nothing of the drag is left, and the tile is back on its page.
             EXPECT_FALSE(pager().hasActiveItemDrag());
-            EXPECT_EQ(pager().activeDropSettlements(), 0);
+            EXPECT_EQ(pager().dropSettlements().active(), 0);
             EXPECT_NE(tile->superlayer(), pager().dragOverlays().layer());
         }
         harness->mouseUp(at);
         settle();
         EXPECT_TRUE(proposals.empty());
-        EXPECT_EQ(pager().activeDropSettlements(), 0);
+        EXPECT_EQ(pager().dropSettlements().active(), 0);
         EXPECT_FALSE(pager().hasActiveItemDrag());
         EXPECT_EQ(stored(placementID(10))->second, (GridPoint{3, 0}));
     }
@@ -833,7 +833,7 @@ TEST_F(PagerApplicationDropTest, AMergeWhoseLandingCannotBeStagedStillCounts) {
     EXPECT_FALSE(stored(placementID(10)));
     EXPECT_FALSE(pager().applicationMerge().glass().landing());
     EXPECT_FALSE(pager().applicationMerge().glass().preview());
-    EXPECT_EQ(pager().pendingDropPreviews().size(), 1u);
+    EXPECT_EQ(pager().dropSettlements().pendingPreviews().size(), 1u);
     EXPECT_EQ(state.previewLayer->position(), state.originalFrame.center());
     EXPECT_EQ(state.previewLayer->opacity(), 1);
     settle();
@@ -908,7 +908,7 @@ TEST_F(PagerApplicationDropTest, AnApplicationOverAManualBlockIsInsertedWhereThe
         ASSERT_EQ(destinations.size(), 1u);
         ASSERT_TRUE(destinations[0].blockInsertionValue());
         EXPECT_EQ(destinations[0].blockInsertionValue()->index, row.index);
-        EXPECT_TRUE(pager().pendingBlockApplicationLandings().count(manual));
+        EXPECT_TRUE(pager().dropSettlements().blockLandings().count(manual));
         // The tile's picture turns into the block cell it lands in.
         ASSERT_FALSE(preview->sublayers().empty());
         EXPECT_EQ(preview->sublayers().front()->name(), "dropApplicationIcon");
@@ -925,7 +925,7 @@ TEST_F(PagerApplicationDropTest, AnApplicationOverAManualBlockIsInsertedWhereThe
                                          [](const auto& t) { return t.application.resolved.id == appID(0); });
         ASSERT_NE(landed, rebuilt->blockApplicationTargets.end());
         EXPECT_FALSE(landed->layer->animation(DashboardInitialGridAnimation::kInstalledRevealKey));
-        EXPECT_TRUE(pager().pendingBlockApplicationLandings().empty());
+        EXPECT_TRUE(pager().dropSettlements().blockLandings().empty());
         EXPECT_FALSE(pager().dropPreviews().insertion());
     }
 }
@@ -939,7 +939,7 @@ TEST_F(PagerApplicationDropTest, TheRebuildLeavesADroppedApplicationToItsLanding
         open(false);
         const auto destination = ApplicationDropDestination::blockInsertion(manual, 0);
         store->moveApplication({appID(1), ApplicationDragSource::placement(placementID(11))}, destination);
-        if (landing) pager().recordBlockApplicationLanding(appID(1), destination);
+        if (landing) pager().dropSettlements().recordBlockLanding(appID(1), destination);
         hand();
         const auto* block = hitOf(placementID(1));
         ASSERT_TRUE(block);
@@ -947,7 +947,7 @@ TEST_F(PagerApplicationDropTest, TheRebuildLeavesADroppedApplicationToItsLanding
         const auto& arrived = block->blockApplicationTargets.front();
         ASSERT_EQ(arrived.application.resolved.id, appID(1));
         EXPECT_EQ(static_cast<bool>(arrived.layer->animation(DashboardInitialGridAnimation::kInstalledRevealKey)), !landing);
-        EXPECT_TRUE(pager().pendingBlockApplicationLandings().empty());
+        EXPECT_TRUE(pager().dropSettlements().blockLandings().empty());
     }
 }
 
@@ -1012,9 +1012,9 @@ TEST_F(PagerApplicationDropTest, BackIntoItsOwnBlockUnchangedIsNoMove) {
     ASSERT_EQ(destinations.size(), 1u);
     EXPECT_TRUE(destinations[0].blockInsertionValue());
     EXPECT_TRUE(store->document() == before);
-    ASSERT_EQ(pager().settlingDragStates().size(), 1u);
+    ASSERT_EQ(pager().dropSettlements().settlingStates().size(), 1u);
     // Not committed: the source layer goes back to its block.
-    EXPECT_TRUE(pager().pendingDropPreviews().empty());
+    EXPECT_TRUE(pager().dropSettlements().pendingPreviews().empty());
     settle();
     EXPECT_FALSE(pager().hasActiveItemDrag());
 }

@@ -3,6 +3,7 @@
 #include "pager/BlockResizeChrome.h"
 #include "pager/DashboardRemovalButton.h"
 #include "pager/BlockDrag.h"
+#include "pager/DropSettlements.h"
 
 namespace vintrel {
 namespace {
@@ -153,7 +154,7 @@ TEST_F(PagerPaletteDragTest, ADropTheOwnerAcceptsCreatesTheBlockWhereItLandedAnd
     placeCreatedBlock();
     EXPECT_FALSE(templateHit());
     settle(0.4);
-    EXPECT_EQ(pager().activeDropSettlements(), 0);
+    EXPECT_EQ(pager().dropSettlements().active(), 0);
     EXPECT_FALSE(pager().paletteDrag().handoff());
     const auto* hit = templateHit();
     ASSERT_TRUE(hit);
@@ -192,7 +193,7 @@ TEST_F(PagerPaletteDragTest, ARefusedOrMisplacedDropFliesBackAndCreatesNothing) 
         settle(0.4);
         EXPECT_FALSE(preview->superview());
         EXPECT_FALSE(templateHit());
-        EXPECT_EQ(pager().activeDropSettlements(), 0);
+        EXPECT_EQ(pager().dropSettlements().active(), 0);
         EXPECT_FALSE(pager().dragLayout().previewPages());
         EXPECT_EQ(cancellations, 0);
     }
