@@ -693,7 +693,7 @@ void BM_DockFadeFrame(benchmark::State& state) {
         layers::ScopedTransaction transaction(true);
         held.previewLayer->setTransform(graphics::Transform3D::scale(0.45, 0.45, 1));
     }
-    scene.pager->fadeExternalApplicationIntoDock(held);
+    scene.pager->outgoing().fadeIntoDock(held);
     const double begun = layers::currentMediaTime();
     scene.paint(true);
     std::size_t i = 0;

@@ -18,7 +18,7 @@ void BlockApplicationDragContext::updateDashboardPreview(Point screenPoint) {
 bool BlockApplicationDragContext::shouldBeginNativeExtraction(Point screenPoint) {
     if (!isExtracting_.value()) return false;
     const auto pager = pagePager();
-    return pager && pager->isBeyondApplicationDragBoundary(screenPoint);
+    return pager && pager->outgoing().isBeyondHandoffLine(screenPoint);
 }
 
 bool BlockApplicationDragContext::commitDashboardDrop(Point screenPoint) {

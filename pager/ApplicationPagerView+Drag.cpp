@@ -64,8 +64,8 @@ void ApplicationPagerView::layOutDragPages(const std::vector<DashboardPage>& pag
     // left as a system drag, also once it is back over the pages.
     std::optional<PlacementID> dragged;
     if (blockDragState_) dragged = blockDragState_->candidate.hit.placement.id;
-    else if (activeExternalApplicationDragPayload_ && activeExternalApplicationDragPayload_->source)
-        dragged = activeExternalApplicationDragPayload_->source->placementID();
+    else if (const auto& external = outgoing_->externalPayload(); external && external->source)
+        dragged = external->source->placementID();
 
     for (std::size_t i = 0; i < pageHitRects_.size(); ++i)
         for (const HitRect& hit : pageHitRects_[i]) {
@@ -145,8 +145,7 @@ void ApplicationPagerView::layOutDragPages(const std::vector<DashboardPage>& pag
 // ---- Drags at rest
 
 bool ApplicationPagerView::hasActiveItemDrag() const {
-    return blockDragState_ || incomingApplicationDrag_ || activeSearchDragPayload_ ||
-           activeExternalApplicationDragPayload_ || dropSettlements_->active() >= 1 ||
+    return blockDragState_ || incomingApplicationDrag_ || outgoing_->isRunning() || dropSettlements_->active() >= 1 ||
            !expandedApplicationDragSource_.expired();
 }
 
@@ -224,7 +223,7 @@ public:
     bool isEditing() const override { return pager_.isEditing_; }
     bool hasActiveItemDrag() const override { return pager_.hasActiveItemDrag(); }
     std::optional<DragOverlays::ShownDrag> shownDrag() const override {
-        const BlockDragState* state = pager_.shownApplicationDragState();
+        const BlockDragState* state = pager_.outgoing_->shownDragState();
         if (!state) return std::nullopt;
         return DragOverlays::ShownDrag{
             .preview = state->previewLayer,

@@ -114,7 +114,7 @@ void ApplicationPagerView::beginBlockDrag(std::unique_ptr<BlockDragCandidate> ca
         if (started.sourceBlockID && payload &&
             (!payload->source || payload->source->kind() == ApplicationDragSource::Case::placement))
             dropPreviews_->previewExtraction(*started.sourceBlockID, started.hit.placement.id);
-        dockDragTargetScale_ = payload ? dockTargetScale(blockDragState_->candidate) : 1;
+        outgoing_->measureDockTargetScale(blockDragState_->candidate);
         paging_->armEdgePaging();
     }
     observeResignKey();

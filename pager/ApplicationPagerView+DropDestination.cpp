@@ -55,8 +55,8 @@ std::optional<ApplicationDragPayload> ApplicationPagerView::incomingPayload(cons
     const DashboardDocument& document = snapshot_.signature.document;
     if (sourcePager) {
         if (sourcePager->window() != destinationWindow) return std::nullopt;
-        if (sourcePager->activeExternalApplicationDragPayload() == payload) {
-            const BlockDragState* state = sourcePager->externalApplicationDragSourceState();
+        if (sourcePager->outgoing().externalPayload() == payload) {
+            const BlockDragState* state = sourcePager->outgoing().sourceState();
             const auto& blockID = state ? state->candidate.sourceBlockID : std::nullopt;
             const bool fromKnownBlock =
                 blockID &&
@@ -70,7 +70,7 @@ std::optional<ApplicationDragPayload> ApplicationPagerView::incomingPayload(cons
         const bool knownApplication =
             std::any_of(document.applications.begin(), document.applications.end(),
                         [&](const ApplicationReference& a) { return a.id == payload->applicationID; });
-        if (sourcePager->activeSearchDragPayload() == payload && payload->source && payload->source->isSearch() &&
+        if (sourcePager->outgoing().searchPayload() == payload && payload->source && payload->source->isSearch() &&
             knownApplication)
             return payload;
         return std::nullopt;
@@ -157,7 +157,7 @@ bool ApplicationPagerView::prepareForDragOperation(ui::DraggingInfo& info) {
         const auto sourcePager = std::dynamic_pointer_cast<ApplicationPagerView>(source);
         // Those two land with a scene of their own.
         const bool ownLanding = std::dynamic_pointer_cast<ExpandedApplicationDragSource>(source) ||
-                                (sourcePager && sourcePager->nativeApplicationDrag());
+                                (sourcePager && sourcePager->outgoing().nativeDrag());
         info.animatesToDestination = !ownLanding;
     }
     return true;
@@ -205,8 +205,8 @@ bool ApplicationPagerView::performDragOperation(ui::DraggingInfo& info) {
     const auto sourceCell = std::dynamic_pointer_cast<ExpandedApplicationDragSource>(source);
     const auto sourcePager = std::dynamic_pointer_cast<ApplicationPagerView>(source);
     const auto landing = commitIncomingDrop(*payload, destination, transition, mergeLanding, sourceCell.get());
-    if (sourcePager && sourcePager->activeExternalApplicationDragPayload() == payload)
-        sourcePager->setExternalApplicationDropCommitted(true);
+    if (sourcePager && sourcePager->outgoing().externalPayload() == payload)
+        sourcePager->outgoing().setDropCommitted(true);
 
     if (const auto w = window(); landing && w)
         landIncomingDrop(info, *payload, destination, *landing, {sourceCell, sourcePager, *w, sequence});
@@ -262,15 +262,15 @@ void ApplicationPagerView::landIncomingDrop(ui::DraggingInfo& info, const Applic
         return;
     }
     const auto& pager = sources.pager;
-    if (pager && pager->window() && !pager->nativeLanding_.scene && pager->nativeApplicationDrag()) {
-        const NativeApplicationDrag native = *pager->nativeApplicationDrag();
+    if (pager && pager->window() && !pager->nativeLanding_.scene && pager->outgoing().nativeDrag()) {
+        const NativeApplicationDrag native = *pager->outgoing().nativeDrag();
         const Point pointer = sources.window.convertPointToScreen(info.draggingLocation());
         const Rect start = native.startScreenFrame.offsetBy(pointer.x - native.startScreenPoint.x,
                                                             pointer.y - native.startScreenPoint.y);
         auto scene = ExpandedApplicationDragScene::create(pager->window(), false);
         pager->nativeLanding_.scene = scene;
         pager->nativeLanding_.completion = std::move(settlement);
-        const BlockDragState* state = pager->externalApplicationDragSourceState();
+        const BlockDragState* state = pager->outgoing().sourceState();
         ExpandedApplicationDragScene::NativeLanding morph;
         morph.source = native.artwork;
         morph.destination = artwork;

@@ -66,7 +66,7 @@ std::optional<ApplicationPagerView::IncomingDropTransition> ApplicationPagerView
         const auto resolved = pager->resolvedApplication(incomingApplicationDrag_->payload.applicationID);
         if (!resolved) return std::nullopt;
         std::optional<Size> size;
-        if (const BlockDragState* state = pager->externalApplicationDragSourceState())
+        if (const BlockDragState* state = pager->outgoing().sourceState())
             size = state->originalFrame.size;
         else if (pager->gridGeometry())
             size = pager->gridGeometry()->itemSize;

@@ -60,7 +60,7 @@ void ApplicationPagerView::updateExpandedBlockApplicationDrag(const std::shared_
     const auto dragged = cell->dragApplication();
     if (!context || !context->isExtracting().value() || !w || !dragged) return;
 
-    updateApplicationDragDock(screenPoint);
+    outgoing_->updateDockApproach(screenPoint);
     const Point p = convertPointFrom(w->convertPointFromScreen(screenPoint), nullptr);
     if (!bounds().contains(p)) {
         clearIncomingApplicationDrag(false);
@@ -87,7 +87,7 @@ void ApplicationPagerView::beginIncomingApplicationDrag(const ApplicationDragPay
         stopPageAnimation();
         setPagesTranslation(-static_cast<double>(currentPage_) * bounds().width());
         paging_->forgetPress();
-        searchDragCandidate_.reset();
+        outgoing_->forgetSearchPress();
         dragOverlays_->retireWindowLevel(false);
         dragLayout_->begin(snapshot_.signature.document.pages);
 
@@ -121,13 +121,13 @@ std::optional<Rect> ApplicationPagerView::incomingDraggedRect(Point p) const {
             return convertRectFrom(w->convertRectFromScreen(onScreen), nullptr);
         }
     if (const auto source = incomingApplicationPagerSource_.lock(); source && w)
-        if (const auto& native = source->nativeApplicationDrag()) {
+        if (const auto& native = source->outgoing().nativeDrag()) {
             const Point pointer = w->convertPointToScreen(convertPointTo(p, nullptr));
             const Rect moved = native->startScreenFrame.offsetBy(pointer.x - native->startScreenPoint.x,
                                                                  pointer.y - native->startScreenPoint.y);
             return convertRectFrom(w->convertRectFromScreen(moved), nullptr);
         }
-    if (const BlockDragState* own = externalApplicationDragSourceState())
+    if (const BlockDragState* own = outgoing_->sourceState())
         return own->originalFrame.offsetBy(p.x - own->candidate.startPoint.x, p.y - own->candidate.startPoint.y);
     return std::nullopt;
 }
@@ -149,9 +149,9 @@ void ApplicationPagerView::updateIncomingApplicationDrag(Point p) {
     std::optional<HitRect> blockTarget;
     if (const auto rect = incomingDraggedRect(p)) {
         Point offset;
-        if (const auto source = incomingApplicationPagerSource_.lock(); source && source->externalApplicationDragSourceState())
-            offset = source->externalApplicationDragSourceState()->candidate.dragCenterOffset;
-        else if (const BlockDragState* own = externalApplicationDragSourceState())
+        if (const auto source = incomingApplicationPagerSource_.lock(); source && source->outgoing().sourceState())
+            offset = source->outgoing().sourceState()->candidate.dragCenterOffset;
+        else if (const BlockDragState* own = outgoing_->sourceState())
             offset = own->candidate.dragCenterOffset;
         centre = {rect->midX() + offset.x, rect->midY() + offset.y};
         cell = bounds().contains(p) ? geometry.nearestOrigin({centre.x - geometry.itemSize.width / 2,

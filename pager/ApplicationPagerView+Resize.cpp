@@ -75,7 +75,7 @@ public:
     void stopObservingResignKey() override { pager_.stopObservingResignKey(); }
     void resizeDidEnd() override {
         pager_.paging_->forgetPress();
-        pager_.searchDragCandidate_.reset();
+        pager_.outgoing_->forgetSearchPress();
         pager_.dragOverlays_->retireWindowLevel(false);
         if (auto w = pager_.window()) {
             w->invalidateCursorRectsForView(pager_);
@@ -108,7 +108,7 @@ void ApplicationPagerView::draggedWindowDidResignKey() {
     cancelBlockDrag();
     clearIncomingApplicationDrag(false);
     paging_->forgetPress();
-    searchDragCandidate_.reset();
+    outgoing_->forgetSearchPress();
     dragOverlays_->retireWindowLevel(false);
 }
 

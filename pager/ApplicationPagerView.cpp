@@ -48,8 +48,7 @@ ApplicationPagerView::ApplicationPagerView(const Rect& frame)
     : View(frame),
       snapshot_(emptySnapshot()),
       dropSettlements_(std::make_unique<DropSettlements>()),
-      accessibility_(std::make_unique<PagerAccessibility>(*this)),
-      systemDrag_(std::make_unique<ApplicationSystemDrag>()) {
+      accessibility_(std::make_unique<PagerAccessibility>(*this)) {
     glassBackdrop_ = makeGlassBackdrop();
     glassMotions_ = makeGlassMotions();
     blockResize_ = makeBlockResize();
@@ -62,6 +61,7 @@ ApplicationPagerView::ApplicationPagerView(const Rect& frame)
     dragLayout_ = makeDragLayout();
     paletteDrag_ = makePaletteDrag();
     dropTargets_ = makeDropTargets();
+    outgoing_ = makeOutgoingDrag();
 }
 
 ApplicationPagerView::~ApplicationPagerView() = default;
@@ -220,17 +220,7 @@ void ApplicationPagerView::endPresentation() {
     std::unique_ptr<BlockDragState> state = std::move(blockDragState_);
     clearIncomingApplicationDrag(false);
     clearBlockDragState(false);
-    // An application out as a system drag comes back to its place at once; the drag's own end,
-    // when it comes, finds nothing left to end.
-    if (activeExternalApplicationDragPayload_ && systemDrag_->sourceState) {
-        const BlockDragState external = *systemDrag_->sourceState;
-        if (external.previewLayer) external.previewLayer->removeAllAnimations();
-        revealExternalApplicationSource(external, false);
-    }
-    activeExternalApplicationDragPayload_.reset();
-    systemDrag_->reset();
-    finishSearchApplicationDrag();
-    dockDragTargetScale_ = 1;
+    outgoing_->endPresentation();
     // Glass motions end where they were going, as their last frame would have put them: a
     // block a drop preview swelled, or a drag layout moved aside, is back in its place as a
     // cancelled drag leaves it. Landings' completions find the interaction over.
@@ -268,7 +258,7 @@ void ApplicationPagerView::endPresentation() {
     // would have put back was put back above.
     dropSettlements_->reset();
     paging_->forgetPress();
-    searchDragCandidate_.reset();
+    outgoing_->forgetSearchPress();
     dragOverlays_->retireWindowLevel(false);
     paging_->abandonMousePaging();
     if (currentSnapshot_) snapshot_ = currentSnapshot_();
@@ -368,7 +358,7 @@ void ApplicationPagerView::synchronizePagesView(double x) {
 
 std::shared_ptr<ui::View> ApplicationPagerView::hitTest(graphics::Point point) {
     // A search result on its way out lets the whole pager be passed over.
-    if (isHidden() || activeSearchDragPayload_) return nullptr;
+    if (isHidden() || outgoing_->searchPayload()) return nullptr;
     // A visible removal badge wins, also one that overhangs the pager.
     if (auto badge = editMode_->removalControlHit(convertPointFrom(point, superview().get()))) return *badge;
     if (!frame().standardized().contains(point)) return nullptr;
@@ -426,7 +416,7 @@ void ApplicationPagerView::mouseDown(const ui::Event& event) {
     updateEditingHover(point, true, false);
     paging_->press(point, event.timestamp());
     blockDragCandidate_.reset();
-    searchDragCandidate_.reset();
+    outgoing_->forgetSearchPress();
 
     const HitRect* hit = hitAt(point);
     if (selectedApplicationPlacementID_ && (!hit || *selectedApplicationPlacementID_ != hit->placement.id)) {
@@ -435,7 +425,7 @@ void ApplicationPagerView::mouseDown(const ui::Event& event) {
         updateApplicationSelectionLayer();
     }
     if (isSearchResultsPager() && hit && hit->action.kind() == Action::Case::application) {
-        searchDragCandidate_ = *hit;
+        outgoing_->pressSearchResult(*hit);
         return;
     }
     if (!hit) return;
@@ -494,10 +484,10 @@ void ApplicationPagerView::mouseDragged(const ui::Event& event) {
     const graphics::Point point = convertPointFrom(event.locationInWindow(), nullptr);
     const double dx = point.x - down->x;
     const double dy = point.y - down->y;
-    if (searchDragCandidate_) {
+    if (outgoing_->hasSearchPress()) {
         // A result leaves the launcher as a system drag as soon as it moves.
         latestDragPoint_ = point;
-        if (std::hypot(dx, dy) > kDragThreshold) beginSystemDrag(prepareSearchApplicationDrag(), event);
+        if (std::hypot(dx, dy) > kDragThreshold) outgoing_->beginSystemDrag(outgoing_->prepareSearchDrag(), event);
         return;
     }
     if (blockResize_->candidate()) {
@@ -530,36 +520,20 @@ void ApplicationPagerView::mouseDragged(const ui::Event& event) {
         return;
     }
     const graphics::Point screenPoint = w->convertPointToScreen(event.locationInWindow());
-    if (blockDragState_->candidate.applicationPayload()) updateApplicationDragDock(screenPoint);
-    if (isBeyondApplicationDragBoundary(screenPoint))
-        if (auto item = prepareExternalApplicationDrag()) {
-            beginSystemDrag(std::move(item), event);
+    if (blockDragState_->candidate.applicationPayload()) outgoing_->updateDockApproach(screenPoint);
+    if (outgoing_->isBeyondHandoffLine(screenPoint))
+        if (auto item = outgoing_->prepareExternalDrag()) {
+            outgoing_->beginSystemDrag(std::move(item), event);
             return;
         }
     updateDragEdgePaging(point);
-}
-
-void ApplicationPagerView::beginSystemDrag(std::shared_ptr<ui::DraggingItem> item, const ui::Event& event) {
-    if (!item) return;
-    const bool external = activeExternalApplicationDragPayload_.has_value();
-    auto session = beginDraggingSession({std::move(item)}, event, sharedAs<ApplicationPagerView>());
-    if (session) {
-        session->animatesToStartingPositionsOnCancelOrFail = false;
-        // Past the hand-off line the tile is a file drag wherever the pointer is, not only
-        // once it reaches another program's window.
-        if (external) ui::leaveApplication(*session);
-        return;
-    }
-    // Refused (another drag runs): the drag that was to leave ends where it is.
-    if (external) finishExternalApplicationDrag(ui::DragOperations::none, std::nullopt);
-    else finishSearchApplicationDrag();
 }
 
 void ApplicationPagerView::mouseUp(const ui::Event& event) {
     const graphics::Point point = convertPointFrom(event.locationInWindow(), nullptr);
     auto clearPress = [this] {
         paging_->forgetPress();
-        searchDragCandidate_.reset();
+        outgoing_->forgetSearchPress();
     };
     if (blockResize_->isActive()) {
         blockResize_->release(point);
@@ -568,7 +542,7 @@ void ApplicationPagerView::mouseUp(const ui::Event& event) {
         return;
     }
     // A system drag that left from this press ends through its source callbacks.
-    if (activeSearchDragPayload_ || activeExternalApplicationDragPayload_) return;
+    if (outgoing_->isRunning()) return;
     if (blockDragState_) {
         updateBlockDrag(point);
         // A preview in the strip along the panel lands above it, at its own size.
@@ -631,7 +605,7 @@ void ApplicationPagerView::mouseCancelled(const ui::Event&) {
     }
     paging_->finishMousePaging();
     paging_->forgetPress();
-    searchDragCandidate_.reset();
+    outgoing_->forgetSearchPress();
 }
 
 void ApplicationPagerView::clickBlock(const HitRect& block, graphics::Point point) {

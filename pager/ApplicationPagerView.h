@@ -27,6 +27,7 @@
 #include "pager/EditModeChrome.h"
 #include "pager/GlassBackdrop.h"
 #include "pager/GlassMotions.h"
+#include "pager/OutgoingApplicationDrag.h"
 #include "pager/Paging.h"
 #include "pager/PagerHitRecord.h"
 #include "pager/PaletteBlockDrag.h"
@@ -62,9 +63,7 @@ class DashboardRemovalButton;
 class ExpandedApplicationDragSource;
 struct DashboardLandingRequest;
 class ExpandedApplicationDragScene;
-class ApplicationSystemDrag;
 class PagerAccessibility;
-struct NativeApplicationDrag;
 
 
 // The paged grid: every page side by side on one wide canvas (tiles on page layers, compact
@@ -397,47 +396,18 @@ public:
     DragOverlays& dragOverlays() const { return *dragOverlays_; }
     const std::shared_ptr<layers::Layer>& edgeIndicatorLayer() const { return paging_->edgeIndicatorLayer(); }
 
-    // ---- Applications leaving the launcher (ApplicationPagerView+SystemDrag.cpp)
-    // One step of an application dragged towards the desktop's bottom panel (screen points):
-    // the panel is revealed below its reveal line and hidden only above its exit line, and
-    // the preview shrinks towards the panel's icon size as it nears it.
-    void updateApplicationDragDock(graphics::Point screenPoint);
-    // Past the hand-off line (without the launcher's lines: below the pager) the drag must
-    // leave as a system drag.
-    bool isBeyondApplicationDragBoundary(graphics::Point screenPoint) const;
-    // The dragging item of the running in-grid application drag, or of the pressed search
-    // result; null when none can be made (the next step asks again).
-    std::shared_ptr<ui::DraggingItem> prepareExternalApplicationDrag();
-    std::shared_ptr<ui::DraggingItem> prepareSearchApplicationDrag();
-    // The scale a dragged application takes over the panel, 0.35…1.
-    double dockTargetScale(const BlockDragCandidate& candidate) const;
-    double dockDragTargetScale() const { return dockDragTargetScale_; }
-    // Moves the preview the pager still draws during a system drag under the pointer.
-    void updateExternalLiveArtwork(graphics::Point screenPoint);
-    // The width of the caption already drawn in a tile layer.
-    static std::optional<double> renderedPageCaptionWidth(const layers::Layer* layer);
-    bool isDockDrop(graphics::Point screenPoint) const;
-    // The in-grid drag becomes the system drag that has begun with the pointer at `screenPoint`.
-    void transitionExternalApplicationDragToNativeSession(graphics::Point screenPoint);
-    // Each end does nothing once its drag has ended.
-    void finishExternalApplicationDrag(ui::DragOperation operation, std::optional<graphics::Point> endedAt);
-    void finishSearchApplicationDrag();
-    void fadeExternalApplicationIntoDock(const BlockDragState& state);
-    void revealExternalApplicationSource(const BlockDragState& state, bool animated);
-    void animateRejectedExternalApplicationBack(const BlockDragState& state, graphics::Point screenPoint);
-    const std::optional<ApplicationDragPayload>& activeSearchDragPayload() const { return activeSearchDragPayload_; }
-    const std::optional<ApplicationDragPayload>& activeExternalApplicationDragPayload() const {
-        return activeExternalApplicationDragPayload_;
-    }
-    const BlockDragState* externalApplicationDragSourceState() const;
-    const std::optional<NativeApplicationDrag>& nativeApplicationDrag() const;
-    // A pager that took the drag back and committed it says so.
-    void setExternalApplicationDropCommitted(bool committed);
+    // ---- Applications leaving the launcher: the part that owns the Dock approach, the pressed
+    // search result and the system drag the pager is the source of (see OutgoingApplicationDrag)
+    OutgoingApplicationDrag& outgoing() const { return *outgoing_; }
     // ui::DraggingSource
-    ui::DragOperation draggingSessionOperationMask(ui::DraggingSession& session, ui::DraggingContext context) override;
-    void draggingSessionWillBegin(ui::DraggingSession& session, graphics::Point screenPoint) override;
-    void draggingSessionMoved(ui::DraggingSession& session, graphics::Point screenPoint) override;
-    void draggingSessionEnded(ui::DraggingSession& session, graphics::Point screenPoint, ui::DragOperation operation) override;
+    ui::DragOperation draggingSessionOperationMask(ui::DraggingSession&, ui::DraggingContext c) override {
+        return outgoing_->operationMask(c);
+    }
+    void draggingSessionWillBegin(ui::DraggingSession& s, graphics::Point p) override { outgoing_->sessionWillBegin(s, p); }
+    void draggingSessionMoved(ui::DraggingSession&, graphics::Point p) override { outgoing_->sessionMoved(p); }
+    void draggingSessionEnded(ui::DraggingSession&, graphics::Point p, ui::DragOperation op) override {
+        outgoing_->sessionEnded(p, op);
+    }
     bool ignoreModifierKeys(ui::DraggingSession&) override { return true; }
 
     // ---- Applications arriving on the pages (+IncomingDrag.cpp, +DropDestination.cpp)
@@ -518,8 +488,8 @@ public:
     bool usesWindowLevelDragOverlay() const override { return dragOverlays_->usesWindowLevel(); }
     bool hasNativeApplicationLandingScene() const override { return nativeLanding_.scene != nullptr; }
     std::optional<DragTarget> blockDragTarget() const override;
-    bool externalApplicationUsesLiveArtwork() const override;
-    std::optional<DragTarget> externalApplicationDragTarget() const override;
+    bool externalApplicationUsesLiveArtwork() const override { return outgoing_->usesLiveArtwork(); }
+    std::optional<DragTarget> externalApplicationDragTarget() const override { return outgoing_->dragTarget(); }
     void useLocalDragOverlay() override { dragOverlays_->useLocal(); }
 
     // ---- View
@@ -723,18 +693,14 @@ private:
     // Presses
     std::unique_ptr<BlockDragCandidate> blockDragCandidate_;
     std::unique_ptr<BlockDragState> blockDragState_;
-    std::optional<HitRect> searchDragCandidate_;
 
     // Drag and drop
     std::optional<graphics::Point> latestDragPoint_;
     std::unique_ptr<DropSettlements> dropSettlements_;
     std::unique_ptr<PagerAccessibility> accessibility_;
-    std::optional<ApplicationDragPayload> activeSearchDragPayload_;
-    std::optional<ApplicationDragPayload> activeExternalApplicationDragPayload_;
     std::unique_ptr<IncomingApplicationDrag> incomingApplicationDrag_;
     std::weak_ptr<ApplicationPagerView> incomingApplicationPagerSource_;
     std::weak_ptr<ExpandedApplicationDragSource> expandedApplicationDragSource_;
-    double dockDragTargetScale_ = 1;
     // What a dragged application would land on besides a grid cell
     class DropTargetsHost;
     std::unique_ptr<DropTargets> dropTargets_;
@@ -806,12 +772,9 @@ private:
     NativeApplicationLanding nativeLanding_;
 
     // Applications leaving the launcher
-    // The drag whose preview the pager shows: the in-grid one, else a system drag it draws.
-    const BlockDragState* shownApplicationDragState() const;
-    // Starts the system drag of `item` from `event`, the pager its source; a refused start
-    // ends the drag that was to leave.
-    void beginSystemDrag(std::shared_ptr<ui::DraggingItem> item, const ui::Event& event);
-    std::unique_ptr<ApplicationSystemDrag> systemDrag_;
+    class OutgoingHost;
+    std::shared_ptr<OutgoingApplicationDrag> outgoing_;
+    std::shared_ptr<OutgoingApplicationDrag> makeOutgoingDrag();
 
     // What a drag draws over the launcher
     class DragOverlaysHost;

@@ -125,7 +125,7 @@ TEST_F(PagerSystemDragTest, TheApproachShrinksThePreviewAndRevealsThePanelWithHy
     const auto preview = state->previewLayer;
     const auto caption = DragPreviewArtwork::dragCaption(*preview);
     ASSERT_NE(caption, nullptr);
-    const double target = pager().dockDragTargetScale();
+    const double target = pager().outgoing().dockTargetScale();
     EXPECT_GT(target, 0.35);
     EXPECT_LT(target, 1);
     const ApplicationDockApproach::Lines lines{Rect(0, 0, 1512, 982), 70, 230, 260};
@@ -182,7 +182,7 @@ TEST_F(PagerSystemDragTest, ABlockNeverApproachesThePanelNorLeaves) {
     EXPECT_FALSE(harness->isDragging());
     EXPECT_FALSE(panel->isApplicationDragDockVisible());
     EXPECT_EQ(pager().dragOverlays().handoffGhost(), nullptr);
-    EXPECT_FALSE(pager().activeExternalApplicationDragPayload());
+    EXPECT_FALSE(pager().outgoing().externalPayload());
     harness->mouseUp(window({700, 40}));
 }
 
@@ -226,7 +226,7 @@ TEST_F(PagerSystemDragTest, ThePayloadNamesWhereTheApplicationCameFromAndCopiesS
         bool shown = false;
         ui::WindowTestHarness::setSystemDragHandler([&](const ui::WindowTestHarness::SystemDrag& drag) {
             exported.push_back(drag);
-            payload = pager().activeExternalApplicationDragPayload();
+            payload = pager().outgoing().externalPayload();
             shown = c.sourceLayer->superlayer() && c.sourceLayer->opacity() == 1 &&
                     c.sourceLayer->superlayer() != pager().dragOverlays().layer();
             return Op::copy;
@@ -276,7 +276,7 @@ TEST_F(PagerSystemDragTest, EveryEndOfAGridDragPutsTheTileBackItsOwnWay) {
             EXPECT_FALSE(harness->dragImageVisible()) << c.name;
             EXPECT_EQ(pager().externalApplicationDragTarget(), ApplicationPagerInterface::DragTarget::application);
             if (c.endsWithoutPoint) {
-                pager().finishExternalApplicationDrag(c.taken, std::nullopt);
+                pager().outgoing().finishExternalDrag(c.taken, std::nullopt);
                 ++ends;
             }
             return c.taken;
@@ -284,13 +284,13 @@ TEST_F(PagerSystemDragTest, EveryEndOfAGridDragPutsTheTileBackItsOwnWay) {
         // Straight to the end: past the hand-off line the drag leaves where it is.
         drag(tile(11), {{700, 200}, c.end});
         EXPECT_FALSE(harness->isDragging()) << c.name;
-        EXPECT_FALSE(pager().activeExternalApplicationDragPayload()) << c.name;
+        EXPECT_FALSE(pager().outgoing().externalPayload()) << c.name;
         EXPECT_EQ(panel->hasDockDropHold(), c.holdsPanel) << c.name;
         EXPECT_EQ(panel->isApplicationDragDockVisible(), c.holdsPanel) << c.name;
         if (c.animation) EXPECT_NE(layer->animation(c.animation), nullptr) << c.name;
         else EXPECT_EQ(layer->superlayer(), page) << c.name;
         // A second report of the end changes nothing.
-        pager().finishExternalApplicationDrag(Op::copy, Point{700, 40});
+        pager().outgoing().finishExternalDrag(Op::copy, Point{700, 40});
         EXPECT_EQ(panel->hasDockDropHold(), c.holdsPanel) << c.name;
         harness->mouseUp(window(c.end));
         harness->step(0.5);
@@ -312,7 +312,7 @@ TEST_F(PagerSystemDragTest, ATileBroughtBackOverThePagesStaysWithThePointer) {
     bool roomMade = false;
     std::optional<Rect> held, atRest;
     ui::WindowTestHarness::setSystemDragHandler([&](const ui::WindowTestHarness::SystemDrag&) {
-        const auto payload = pager().activeExternalApplicationDragPayload();
+        const auto payload = pager().outgoing().externalPayload();
         EXPECT_TRUE(payload);
         if (!payload) return Op::none;
         auto item = ui::PasteboardItem::create();
@@ -369,9 +369,9 @@ TEST_F(PagerSystemDragTest, ASearchResultLeavesAtOnceAndEndsOnce) {
     harness->mouseDragged({from.x + 4, from.y - 3});
     EXPECT_TRUE(harness->isDragging());  // 5 points: at once, nowhere near the panel
     EXPECT_EQ(searchBegan, 1);
-    ASSERT_TRUE(pager().activeSearchDragPayload());
-    EXPECT_EQ(pager().activeSearchDragPayload()->source, ApplicationDragSource::search());
-    EXPECT_EQ(pager().activeSearchDragPayload()->applicationID, appID(3));
+    ASSERT_TRUE(pager().outgoing().searchPayload());
+    EXPECT_EQ(pager().outgoing().searchPayload()->source, ApplicationDragSource::search());
+    EXPECT_EQ(pager().outgoing().searchPayload()->applicationID, appID(3));
     // Over the launcher the result is offered as a copy.
     auto& source = static_cast<ui::DraggingSource&>(pager());
     ui::DraggingSession session(0, nullptr, {});
@@ -381,8 +381,8 @@ TEST_F(PagerSystemDragTest, ASearchResultLeavesAtOnceAndEndsOnce) {
     harness->drain();
     EXPECT_FALSE(harness->isDragging());
     EXPECT_EQ(searchEnded, 1);
-    EXPECT_FALSE(pager().activeSearchDragPayload());
-    pager().finishSearchApplicationDrag();
+    EXPECT_FALSE(pager().outgoing().searchPayload());
+    pager().outgoing().finishSearchDrag();
     source.draggingSessionEnded(session, {0, 0}, Op::none);
     EXPECT_EQ(searchEnded, 1);
     EXPECT_EQ(source.draggingSessionOperationMask(session, ui::DraggingContext::outsideApplication), Op::none);
