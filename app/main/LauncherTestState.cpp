@@ -66,8 +66,7 @@ bool LauncherTestState::isEnabled() {
     return value && std::strcmp(value, "1") == 0;
 }
 
-std::string LauncherTestState::describe(LaunchPanelController& controller) {
-    ui::Application::shared().catchUpWithWindowSystem();
+std::string LauncherTestState::describe(LaunchPanelController& controller, Description description) {
 
     const DashboardStore& store = controller.model().dashboardStore();
     foundation::Json answer = foundation::Json::object();
@@ -88,8 +87,16 @@ std::string LauncherTestState::describe(LaunchPanelController& controller) {
                                      {"phase", openedBlockPhase(session, tree.overlay)}};
     }
     // Nothing left to animate or draw: what the screen shows is this state.
-    answer["still"] = layers::FrameTicker::shared().isAtRest() && foundation::MainQueue::secondsUntilNextDue() != 0;
+    answer["still"] = description.caughtUp && layers::FrameTicker::shared().isAtRest() && foundation::MainQueue::secondsUntilNextDue() != 0;
     return foundation::writeJson(answer, {.prettyPrinted = false});
+}
+
+void LauncherTestState::answerOnceCaughtUp(std::weak_ptr<LaunchPanelController> controller,
+                                           std::function<void(std::string)> reply) {
+    ui::Application::shared().catchUpWithWindowSystem(
+        [controller = std::move(controller), reply = std::move(reply)](bool caughtUp) {
+            if (const auto shown = controller.lock()) reply(describe(*shown, {.caughtUp = caughtUp}));
+        });
 }
 
 }  // namespace vintrel

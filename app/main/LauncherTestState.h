@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace vintrel {
@@ -16,9 +18,18 @@ namespace LauncherTestState {
 inline constexpr const char* query = "state";
 bool isEnabled();
 
-// Catches up with the window system (every input it delivered so far is handled first), then
-// describes the launcher as one line of JSON. Main thread, from a turn of the main queue.
-std::string describe(LaunchPanelController& controller);
+struct Description {
+    // Whether every input the window system had delivered when the question came is handled;
+    // an answer that could not catch up is never still.
+    bool caughtUp = true;
+};
+// The launcher as one line of JSON. Main thread, from a turn of the main queue.
+std::string describe(LaunchPanelController& controller, Description description);
+
+// Answers the question through `reply` once caught up with the window system: at once, or,
+// while the system runs a drag (whose own loop handles the input), on a later turn. Nothing
+// is replied when `controller` has gone meanwhile.
+void answerOnceCaughtUp(std::weak_ptr<LaunchPanelController> controller, std::function<void(std::string)> reply);
 
 }  // namespace LauncherTestState
 }  // namespace vintrel

@@ -70,11 +70,12 @@ int runLauncher(int argc, char** argv) {
     });
     // The program tests' questions; a launcher started without the variable answers none.
     if (LauncherTestState::isEnabled())
-        instance->setOnQuery([weakDelegate](const std::string& message) -> std::optional<std::string> {
+        instance->setOnQuery([weakDelegate](const std::string& message, system::SingleInstance::Reply reply) {
             const auto delegate = weakDelegate.lock();
             const auto controller = delegate ? launchPanelControllerOf(delegate->panel()) : nullptr;
-            if (message != LauncherTestState::query || !controller) return std::nullopt;
-            return LauncherTestState::describe(*controller);
+            if (message != LauncherTestState::query || !controller) return false;
+            LauncherTestState::answerOnceCaughtUp(controller, std::move(reply));
+            return true;
         });
     app.delegate()->applicationDidFinishLaunching();
 

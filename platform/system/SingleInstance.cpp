@@ -71,11 +71,10 @@ struct SingleInstance::State {
                 return;
             }
         }
-        if (query)
-            if (auto answer = query(message.text)) {
-                message.connection->answer(std::move(*answer));
-                return;
-            }
+        if (query) {
+            Reply reply = [connection = message.connection](std::string answer) { connection->answer(std::move(answer)); };
+            if (query(message.text, std::move(reply))) return;
+        }
         if (handler) handler(message.text);
     }
 };

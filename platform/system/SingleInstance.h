@@ -18,9 +18,13 @@ class SingleInstance {
 public:
     // Receives each message of another copy, on the main thread (through the main queue).
     using MessageHandler = std::function<void(const std::string& message)>;
-    // Answers a message on the main thread, or declines it (none): a declined message goes to
-    // the message handler. The answer is written back as one line, its newlines removed.
-    using QueryHandler = std::function<std::optional<std::string>(const std::string& message)>;
+    // Writes a query's answer back as one line, its newlines removed; callable once, on the
+    // main thread, now or later. A reply never made closes the connection unanswered once its
+    // last copy is gone.
+    using Reply = std::function<void(std::string answer)>;
+    // Takes a message on the main thread and answers it through `reply` (true), or declines it
+    // (false): a declined message goes to the message handler.
+    using QueryHandler = std::function<bool(const std::string& message, Reply reply)>;
 
     static constexpr std::size_t maximumMessageLength = 64;
 

@@ -211,10 +211,19 @@ void Application::processEvents(double maximumSeconds) {
     foundation::MainQueue::drain();
 }
 
-void Application::catchUpWithWindowSystem() {
+bool Application::catchUpWithWindowSystem() {
     // A server that does not answer within this is stuck; the caller reads the state it has.
-    xwindow::catchUp(10);
+    const bool caughtUp = xwindow::catchUp(10);
     foundation::MainQueue::drain();
+    return caughtUp;
+}
+
+void Application::catchUpWithWindowSystem(std::function<void(bool caughtUp)> then) {
+    if (!xwindow::SystemDragLoop::isRunning()) {
+        then(catchUpWithWindowSystem());
+        return;
+    }
+    xwindow::catchUpLater(10, std::move(then));
 }
 
 bool Application::isActive() const { return active_; }

@@ -44,8 +44,13 @@ public:
     // delivered before that: what is read of the program's state afterwards follows every
     // input the window system had taken, and the screen shows what the windows last put there.
     // For tests of the whole program; it runs other due work too, so never call it from the
-    // middle of an operation.
-    void catchUpWithWindowSystem();
+    // middle of an operation. False when it could not: no answer in time, or a system drag's
+    // own loop runs, whose events must not be handled from a loop nested in it.
+    bool catchUpWithWindowSystem();
+    // The same for a caller that can wait for its answer: `then` runs once caught up, before
+    // this returns, or, while a system drag's own loop runs, on a later turn once that loop has
+    // handled everything the window system had delivered.
+    void catchUpWithWindowSystem(std::function<void(bool caughtUp)> then);
 
     // True while one of our windows holds the keyboard focus of the window system.
     bool isActive() const;

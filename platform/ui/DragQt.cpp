@@ -272,6 +272,7 @@ DragOperation runSystemDrag(Window& source, const OutgoingDrag& outgoing, const 
         if (everyFrame) everyFrame();
     });
     poll.start();
+    const xwindow::SystemDragLoop loop;
     const Qt::DropAction taken = dragRef.exec(dropActionsFromOperations(outgoing.actions), dropActionFromOperation(outgoing.proposed));
     poll.stop();
     return operationsFromDropActions(taken);

@@ -14,12 +14,15 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/foundation/MainQueue.h"
 #include "platform/graphics/ImagePrivate.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowBackend.h"
@@ -385,6 +388,8 @@ struct CatchUpMarker final : QAbstractNativeEventFilter {
     // nested in another's waiting (its event handling may ask for one) ends both in turn.
     std::uint64_t sent = 0;
     std::uint64_t noticed = 0;
+    // Catch-ups answered once their notice comes, by whichever loop handles it (catchUpLater).
+    std::map<std::uint64_t, std::function<void(bool)>> waiting;
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
         if (type != "xcb_generic_event_t") return false;
@@ -393,6 +398,13 @@ struct CatchUpMarker final : QAbstractNativeEventFilter {
         const auto* notice = reinterpret_cast<const xcb_property_notify_event_t*>(event);
         if (notice->window != window || notice->atom != property) return false;
         ++noticed;
+        // Answered on the main queue's next turn: not from inside the event handling, and after
+        // the input the notice's predecessors were turned into, which Qt has queued by now.
+        while (!waiting.empty() && waiting.begin()->first <= noticed) {
+            auto then = std::move(waiting.begin()->second);
+            waiting.erase(waiting.begin());
+            foundation::MainQueue::post([then = std::move(then)] { then(true); });
+        }
         return true;
     }
 };
@@ -414,14 +426,52 @@ CatchUpMarker* catchUpMarker(xcb_connection_t* c) {
 
 }  // namespace
 
+namespace {
+int& systemDragLoops() {
+    static int depth = 0;
+    return depth;
+}
+}  // namespace
+
+SystemDragLoop::SystemDragLoop() { ++systemDragLoops(); }
+SystemDragLoop::~SystemDragLoop() { --systemDragLoops(); }
+bool SystemDragLoop::isRunning() { return systemDragLoops() > 0; }
+
+namespace {
+// Sends the next marker; its number.
+std::uint64_t sendMarker(xcb_connection_t* c, CatchUpMarker& marker) {
+    const std::uint64_t mine = ++marker.sent;
+    const std::uint32_t value = 0;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, marker.window, marker.property, XCB_ATOM_CARDINAL, 32, 1, &value);
+    xcb_flush(c);
+    return mine;
+}
+}  // namespace
+
+void catchUpLater(double timeoutSeconds, std::function<void(bool)> then) {
+    xcb_connection_t* c = connection();
+    CatchUpMarker* marker = c ? catchUpMarker(c) : nullptr;
+    if (!marker) {
+        foundation::MainQueue::post([then = std::move(then)] { then(false); });
+        return;
+    }
+    const std::uint64_t mine = sendMarker(c, *marker);
+    marker->waiting.emplace(mine, std::move(then));
+    foundation::MainQueue::postAfter(timeoutSeconds, [marker, mine] {
+        const auto found = marker->waiting.find(mine);
+        if (found == marker->waiting.end()) return;
+        auto late = std::move(found->second);
+        marker->waiting.erase(found);
+        late(false);
+    });
+}
+
 bool catchUp(double timeoutSeconds) {
+    if (SystemDragLoop::isRunning()) return false;
     xcb_connection_t* c = connection();
     CatchUpMarker* marker = c ? catchUpMarker(c) : nullptr;
     if (!marker) return false;
-    const std::uint64_t mine = ++marker->sent;
-    const std::uint32_t value = 0;
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, marker->window, marker->property, XCB_ATOM_CARDINAL, 32, 1, &value);
-    xcb_flush(c);
+    const std::uint64_t mine = sendMarker(c, *marker);
     QDeadlineTimer deadline(std::int64_t(timeoutSeconds * 1000));
     while (marker->noticed < mine && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, int(std::clamp<std::int64_t>(deadline.remainingTime(), 1, 100)));

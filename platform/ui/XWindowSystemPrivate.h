@@ -3,6 +3,7 @@
 // X connection Qt itself uses, so its requests stay in order with Qt's own (a raise, then our
 // restack), and does nothing (false, null) on another platform or without a display.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -43,8 +44,23 @@ bool isViewable(std::uint32_t xWindow);
 // handles events until the marker's notice comes back: every request sent before has been
 // acted on, and every event the server sent before it (the input of other clients' requests
 // among them) has been handled. False without X, or when the notice does not come within
-// `timeoutSeconds`.
+// `timeoutSeconds`, and at once while a system drag's own loop runs (see SystemDragLoop).
 bool catchUp(double timeoutSeconds);
+// The same without waiting here: sends the marker and calls `then` on the main queue once
+// whichever event loop runs (a system drag's own among them) has handled its notice; false
+// without X or when the notice has not come within `timeoutSeconds`.
+void catchUpLater(double timeoutSeconds, std::function<void(bool caughtUp)> then);
+// Held while the toolkit runs a system drag's event loop. Events handled from a loop nested in
+// that one can end the drag under the toolkit's feet (its drag object is gone while it still
+// sets the cursor), so nothing here spins the event loop while one is held.
+class SystemDragLoop {
+public:
+    SystemDragLoop();
+    ~SystemDragLoop();
+    SystemDragLoop(const SystemDragLoop&) = delete;
+    SystemDragLoop& operator=(const SystemDragLoop&) = delete;
+    static bool isRunning();
+};
 // Whether a compositing manager owns _NET_WM_CM_S<screen>.
 bool hasCompositingManager();
 // For tests: the answer hasCompositingManager() gives instead of asking X (nothing: ask X).

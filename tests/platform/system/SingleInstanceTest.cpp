@@ -144,13 +144,25 @@ TEST_F(SingleInstanceTest, AQueryIsAnsweredOverItsConnectionAndADeclinedOneIsAMe
     };
 
     EXPECT_EQ(ask("state"), std::nullopt) << "no query handler: the connection closes unanswered";
-    instance->setOnQuery([](const std::string& message) -> std::optional<std::string> {
-        if (message != "state") return std::nullopt;
-        return "{\"a\":1}\nsecond line";
+    instance->setOnQuery([](const std::string& message, SingleInstance::Reply reply) {
+        if (message != "state") return false;
+        reply("{\"a\":1}\nsecond line");
+        return true;
     });
     EXPECT_EQ(ask("state"), "{\"a\":1}second line") << "one line";
     EXPECT_EQ(ask("toggle"), std::nullopt);
     EXPECT_EQ(heard, (std::vector<std::string>{"state", "toggle"}));
+
+    // The answer may come on a later turn, the connection waiting for it; a reply never made
+    // closes it unanswered.
+    instance->setOnQuery([](const std::string&, SingleInstance::Reply reply) {
+        foundation::MainQueue::post([reply] { reply("later"); });
+        return true;
+    });
+    EXPECT_EQ(ask("state"), "later");
+    instance->setOnQuery([](const std::string&, SingleInstance::Reply) { return true; });
+    EXPECT_EQ(ask("state"), std::nullopt);
+    EXPECT_EQ(heard.size(), 2u);
 }
 
 }  // namespace

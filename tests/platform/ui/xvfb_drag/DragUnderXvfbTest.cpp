@@ -333,6 +333,35 @@ TEST_F(DragUnderXvfb, ADragThatLeftAndCameBackIsStillOursOnOurView) {
     EXPECT_TRUE(peer->lineStartingWith("drop").empty());
 }
 
+// While the system runs the drag, its own loop handles the events: a catch-up asked from
+// inside it (as a program test's state query is) must not handle them in a loop of its own,
+// which can end the drag while the toolkit still uses it. Asked to wait, it declines; asked to
+// answer later, it answers once the drag's loop has handled the marker. The drag lands.
+TEST_F(DragUnderXvfb, ACatchUpAskedWhileTheSystemRunsTheDragWaitsForTheDragsOwnLoop) {
+    auto peer = startPeer({});
+    struct Counts {
+        int asked = 0, declined = 0, answeredLater = 0;
+    };
+    const auto counts = std::make_shared<Counts>();
+    auto asker = Timer::scheduled(0.01, true, [counts](Timer&) {
+        if (!detail::DragController::shared().isDragging()) return;
+        ++counts->asked;
+        if (Application::shared().catchUpWithWindowSystem()) return;
+        ++counts->declined;
+        Application::shared().catchUpWithWindowSystem([counts](bool caughtUp) { counts->answeredLater += caughtUp; });
+    });
+    auto gesture = dragFromSource({{800, 300}, {850, 300}, {340, 210}, {342, 212}});
+    ASSERT_TRUE(pumpUntil([&] { return !source->source->ended.empty() && gesture->finished(); }));
+    asker->invalidate();
+    EXPECT_GT(counts->declined, 0);
+    EXPECT_GT(counts->asked, counts->declined) << "before the drag left the window, catching up works";
+    EXPECT_TRUE(pumpUntil([&] { return counts->answeredLater == counts->declined; }, 5))
+        << counts->answeredLater << " of " << counts->declined << " answered";
+    EXPECT_EQ(source->source->ended, std::vector<DragOperation>{Op::move});
+    ASSERT_FALSE(destination->log.empty());
+    EXPECT_EQ(destination->log.back(), "perform");
+}
+
 TEST_F(DragUnderXvfb, AnotherProgramsDragReachesOnlyARegisteredViewWithoutASource) {
     struct Case {
         std::vector<std::string> offer;
