@@ -101,7 +101,7 @@ void ApplicationPagerHost::setPager(const ApplicationPager& pager) {
         coordinator_->take(pager);
     }
     view_->configureSearchDrag(pager.onSearchDragBegan, pager.onSearchDragEnded);
-    view_->setSearchRenderingPaused(pager.searchRenderingPaused);
+    view_->searchRendering().setPaused(pager.searchRenderingPaused);
     view_->setOwnerValues(pager);
     if (pager.paletteDragBridge) pager.paletteDragBridge->pager = view_;
     const std::int64_t page = pager.currentPage.get ? pager.currentPage.get() : 0;

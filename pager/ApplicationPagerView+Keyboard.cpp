@@ -44,7 +44,7 @@ bool ApplicationPagerView::handleApplicationKeyDown(const ui::Event& event) {
         ui::ModifierFlag::shift | ui::ModifierFlag::control | ui::ModifierFlag::option | ui::ModifierFlag::command;
     if (!handled || (event.modifierFlags() & blocking) != 0) return false;
     if (isEditing_ || snapshot_.signature.document.initialSetupBlockID) return false;
-    if (searchRenderingPaused_ || hasActiveItemDrag() || blockResize_->isActive() ||
+    if (searchRendering_->isPaused() || hasActiveItemDrag() || blockResize_->isActive() ||
         paging_->isTrackingGesture() || paging_->isAnimatingPage() || paging_->isPagingSuppressed())
         return true;
 
@@ -169,7 +169,7 @@ void ApplicationPagerView::clearApplicationSelectionOutsideCurrentPage() {
 void ApplicationPagerView::updateApplicationSelectionLayer() {
     layers::ScopedTransaction transaction(true);
     std::optional<NavigationTarget> target;
-    if (!isEditing_ && !searchRenderingPaused_ && !hasActiveItemDrag() && gridGeometry_ && selectedApplicationPlacementID_)
+    if (!isEditing_ && !searchRendering_->isPaused() && !hasActiveItemDrag() && gridGeometry_ && selectedApplicationPlacementID_)
         for (const auto& t : applicationNavigationTargets())
             if (t.item.id() == *selectedApplicationPlacementID_) {
                 target = t;

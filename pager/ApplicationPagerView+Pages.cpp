@@ -164,7 +164,7 @@ void ApplicationPagerView::rebuildPages() {
     const std::optional<ApplicationMergeLanding> mergeLanding = applicationMerge_->glass().takeLanding();
     bool mergeLandingReused = false;
 
-    stopSearchRendering();
+    searchRendering_->stop();
     // What is left of a drag's layout: the build shows the document's own.
     cancelBlockDrag();
     clearIncomingApplicationDrag(false);

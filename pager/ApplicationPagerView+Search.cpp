@@ -1,94 +1,42 @@
-#include <algorithm>
-
 #include "catalog/DynamicSystemApplicationIcon.h"
 #include "pager/ApplicationPagerView.h"
-#include "platform/foundation/Clock.h"
+#include "pager/SearchPageRendering.h"
 #include "platform/layers/Transaction.h"
 #include "store/DashboardStore.h"
 
 namespace vintrel {
 
-void ApplicationPagerView::stopSearchRendering() {
-    if (searchRenderTimer_) searchRenderTimer_->invalidate();
-    searchRenderTimer_.reset();
-    pendingSearchPages_.clear();
-    searchPageRenderOffsets_.clear();
-    renderedSearchPages_.clear();
-}
+// ---- What the search rendering may ask
 
-void ApplicationPagerView::setSearchRenderingPaused(bool paused) {
-    if (paused == searchRenderingPaused_) return;
-    searchRenderingPaused_ = paused;
-    if (paused) {
-        if (searchRenderTimer_) searchRenderTimer_->invalidate();
-        searchRenderTimer_.reset();
-    } else {
-        scheduleSearchRenderTimer();
+class ApplicationPagerView::SearchRenderingHost final : public SearchPageRendering::Host {
+public:
+    explicit SearchRenderingHost(ApplicationPagerView& pager) : pager_(pager) {}
+
+    bool isSearchResultsPager() const override { return pager_.isSearchResultsPager(); }
+    bool isEditing() const override { return pager_.isEditing_; }
+    bool needsPageRebuild() const override { return pager_.needsPageRebuild_; }
+    bool hasGridGeometry() const override { return pager_.gridGeometry_.has_value(); }
+    const DashboardRenderSnapshot& snapshot() const override { return pager_.snapshot_; }
+    std::int64_t pageCanvasCount() const override { return static_cast<std::int64_t>(pager_.pageLayers_.size()); }
+    void drawResultTile(const DashboardGridItemSnapshot& item, std::int64_t page, std::size_t rank) override {
+        if (const auto* resolved = item.content.applicationValue())
+            if (const auto rect = pager_.gridGeometry_->frame(item.placement.origin, item.placement.span))
+                pager_.addApplicationTile(item, *resolved, *rect, page, *pager_.pageLayers_[static_cast<std::size_t>(page)],
+                                          static_cast<std::int64_t>(rank));
     }
-    updateApplicationSelectionLayer();
+    void updateSelectionRing() override { pager_.updateApplicationSelectionLayer(); }
+
+private:
+    ApplicationPagerView& pager_;
+};
+
+std::shared_ptr<SearchPageRendering> ApplicationPagerView::makeSearchRendering() {
+    return SearchPageRendering::create(std::make_unique<SearchRenderingHost>(*this));
 }
 
 void ApplicationPagerView::renderSearchPage(std::int64_t pageIndex) {
     if (paging_->isTrackingGesture() || paging_->isAnimatingPage()) prepareSettingsPage(pageIndex);
-    if (!isSearchResultsPager() || isEditing_ || needsPageRebuild_) return;
-    if (pageIndex < 0 || pageIndex >= static_cast<std::int64_t>(pageLayers_.size()) ||
-        pageIndex >= static_cast<std::int64_t>(snapshot_.pages.size()))
-        return;
-    const bool fresh = renderedSearchPages_.insert(pageIndex).second;
-    if (fresh) {
-        searchPageRenderOffsets_[pageIndex] = 0;
-    } else if (std::find(pendingSearchPages_.begin(), pendingSearchPages_.end(), pageIndex) == pendingSearchPages_.end()) {
-        return;  // rendered already
-    }
-    std::erase(pendingSearchPages_, pageIndex);
-    pendingSearchPages_.insert(pendingSearchPages_.begin(), pageIndex);
-    scheduleSearchRenderTimer();
-}
-
-void ApplicationPagerView::scheduleSearchRenderTimer() {
-    if (!isSearchResultsPager() || searchRenderingPaused_ || searchRenderTimer_ || pendingSearchPages_.empty()) return;
-    std::weak_ptr<ApplicationPagerView> weak = sharedAs<ApplicationPagerView>();
-    searchRenderTimer_ = ui::Timer::scheduled(kSearchRenderInterval, true, [weak](ui::Timer& timer) {
-        auto pager = weak.lock();
-        if (!pager) {
-            timer.invalidate();
-            return;
-        }
-        pager->renderNextSearchTiles();
-    });
-}
-
-void ApplicationPagerView::renderNextSearchTiles() {
-    auto stop = [this] {
-        if (searchRenderTimer_) searchRenderTimer_->invalidate();
-        searchRenderTimer_.reset();
-    };
-    if (searchRenderingPaused_ || needsPageRebuild_ || pendingSearchPages_.empty() || !gridGeometry_) return stop();
-    const std::int64_t page = pendingSearchPages_.front();
-    if (page >= static_cast<std::int64_t>(pageLayers_.size()) || page >= static_cast<std::int64_t>(snapshot_.pages.size()))
-        return stop();
-    const auto& items = snapshot_.pages[static_cast<std::size_t>(page)].items;
-    std::size_t i = searchPageRenderOffsets_[page];
-    const auto clock = foundation::Clock::shared();
-    const double start = clock->uptime();
-    {
-        layers::ScopedTransaction transaction(true);
-        while (i < items.size()) {
-            const auto& item = items[i];
-            if (const auto* resolved = item.content.applicationValue())
-                if (const auto rect = gridGeometry_->frame(item.placement.origin, item.placement.span))
-                    addApplicationTile(item, *resolved, *rect, page, *pageLayers_[static_cast<std::size_t>(page)],
-                                       static_cast<std::int64_t>(i));
-            ++i;
-            if (!(clock->uptime() < start + kSearchRenderSlice)) break;
-        }
-    }
-    searchPageRenderOffsets_[page] = i;
-    if (i < items.size()) return;
-    pendingSearchPages_.erase(pendingSearchPages_.begin());
-    searchPageRenderOffsets_.erase(page);
-    if (pendingSearchPages_.empty()) stop();
-    updateApplicationSelectionLayer();
+    searchRendering_->request(pageIndex);
 }
 
 // ---- Live icons

@@ -62,6 +62,7 @@ ApplicationPagerView::ApplicationPagerView(const Rect& frame)
     paletteDrag_ = makePaletteDrag();
     dropTargets_ = makeDropTargets();
     outgoing_ = makeOutgoingDrag();
+    searchRendering_ = makeSearchRendering();
 }
 
 ApplicationPagerView::~ApplicationPagerView() = default;
@@ -200,7 +201,7 @@ void ApplicationPagerView::endPresentation() {
     preferredApplicationColumn_.reset();
     updateApplicationSelectionLayer();
     blockOpening_->cancelPrepared();
-    stopSearchRendering();
+    searchRendering_->stop();
     ++interactionGeneration_;
     // The panel's setter tells its own listener.
     if (auto panel = std::dynamic_pointer_cast<LaunchPanel>(window()); panel && panel->isApplicationDragDockVisible())

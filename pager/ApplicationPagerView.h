@@ -32,6 +32,7 @@
 #include "pager/PagerHitRecord.h"
 #include "pager/PaletteBlockDrag.h"
 #include "pager/PlacementMotion.h"
+#include "pager/SearchPageRendering.h"
 #include "pager/TileRasterCache.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/layers/Animation.h"
@@ -110,7 +111,6 @@ public:
     void setOwnerValues(const ApplicationPager& pager);
     // Stores both callbacks; a search-results pager is never a drop target.
     void configureSearchDrag(std::function<void()> onBegan, std::function<void()> onEnded);
-    void setSearchRenderingPaused(bool paused);
     std::shared_ptr<BlockPaletteDragBridge> paletteDragBridge() const { return paletteDragBridge_.lock(); }
     double transitionCoordinateScale() const { return transitionCoordinateScale_; }
     void setTransitionCoordinateScale(double scale) { transitionCoordinateScale_ = scale; }
@@ -155,15 +155,11 @@ public:
     void animateToPage(std::int64_t page) { paging_->animateToPage(page); }
     void stopPageAnimation() { paging_->stopTurn(); }
 
-    // ---- Search results
-    // Asks for a page of search results to be rendered first, a few tiles per frame.
-    void renderSearchPage(std::int64_t pageIndex);
-    bool isRenderingSearchResults() const { return static_cast<bool>(searchRenderTimer_); }
+    // ---- Search results: the part that owns drawing them a few tiles per frame (see
+    // SearchPageRendering)
+    SearchPageRendering& searchRendering() const { return *searchRendering_; }
     // Redraws the live icons (clock, calendar) from `snapshot` in place; stores nothing.
     void refreshDynamicArtwork(const DashboardRenderSnapshot& snapshot);
-    // A slice of search rendering ends once this much time has passed (at least one tile).
-    static constexpr double kSearchRenderSlice = 0.002;
-    static constexpr double kSearchRenderInterval = 1.0 / 60;
 
     // ---- Keyboard
     // A key-down the owner routes to the pager shown; true when it was consumed.
@@ -522,9 +518,9 @@ private:
                             const graphics::Rect& rect, std::int64_t pageIndex, layers::Layer& pageLayer,
                             std::optional<std::int64_t> searchResultIndex);
     std::optional<graphics::Image> tileImage(const AppItem& app) const;
-    void stopSearchRendering();
-    void scheduleSearchRenderTimer();
-    void renderNextSearchTiles();
+    // A page comes into view: a search page is drawn before the others, and a settings block
+    // shows its cached picture while the strip moves.
+    void renderSearchPage(std::int64_t pageIndex);
     // Adds a block's view and record: a reusable one's view, the merge landing's view when it
     // draws this block (true then), else a new rendering.
     bool addBlock(const DashboardGridItemSnapshot& item, const DashboardBlockSnapshot& block, const graphics::Rect& rect,
@@ -650,7 +646,6 @@ private:
     std::function<std::shared_ptr<DashboardSettingsBlockContent>(const BlockID&)> settingsBlockContent_;
     std::weak_ptr<BlockPaletteDragBridge> paletteDragBridge_;
     double transitionCoordinateScale_ = 1;
-    bool searchRenderingPaused_ = false;
     bool isEndingPresentation_ = false;
     std::int64_t interactionGeneration_ = 0;
 
@@ -674,11 +669,10 @@ private:
     // Tiles are rebuilt every build; their rasters are not.
     mutable TileRasterCache tileRasters_;
 
-    // Search results
-    std::set<std::int64_t> renderedSearchPages_;
-    std::vector<std::int64_t> pendingSearchPages_;
-    std::map<std::int64_t, std::size_t> searchPageRenderOffsets_;
-    std::shared_ptr<ui::Timer> searchRenderTimer_;
+    // Search results drawn a few tiles per frame
+    class SearchRenderingHost;
+    std::shared_ptr<SearchPageRendering> searchRendering_;
+    std::shared_ptr<SearchPageRendering> makeSearchRendering();
 
     // Keyboard
     std::optional<PlacementID> selectedApplicationPlacementID_;

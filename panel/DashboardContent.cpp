@@ -148,7 +148,7 @@ void DashboardContent::searchRequestChanged(const DashboardSearchRequest& old, c
         // Before the next evaluation hands the pager its paused flag: no page of results is
         // rendered for a query that is no longer current.
         if (auto pager = inputs_.searchPagerBridge ? inputs_.searchPagerBridge->pager.lock() : nullptr)
-            pager->setSearchRenderingPaused(true);
+            pager->searchRendering().setPaused(true);
         if (old.query.empty() && !current.query.empty() && inputs_.onSearchStarted) inputs_.onSearchStarted();
     }
     scheduleSearch(current.query, current.revision);

@@ -34,14 +34,14 @@ protected:
     }
     // Runs the render timer until it stops on its own.
     void finishRendering() {
-        for (int i = 0; i < 600 && pager().isRenderingSearchResults(); ++i) harness->step(1.0 / 60);
+        for (int i = 0; i < 600 && pager().searchRendering().isRendering(); ++i) harness->step(1.0 / 60);
     }
 };
 
 TEST_F(PagerSearchTest, OnlyPagesBroughtIntoViewAreRendered) {
     showResults(results());
     EXPECT_EQ(tilesPerPage(), (std::vector<std::size_t>{0, 0, 0}));  // the build adds no tiles
-    EXPECT_TRUE(pager().isRenderingSearchResults());
+    EXPECT_TRUE(pager().searchRendering().isRendering());
     finishRendering();
     EXPECT_EQ(tilesPerPage(), (std::vector<std::size_t>{54, 0, 0}));
     // Each tile fades in, later by its index, at most 0.12 s later.
@@ -65,11 +65,11 @@ TEST_F(PagerSearchTest, PausingKeepsThePlaceAndResumingGoesOn) {
     harness->step(1.0 / 60);  // one slice: at least one tile
     const auto partial = pager().pageHitRects()[0].size();
     EXPECT_GE(partial, 1u);
-    pager().setSearchRenderingPaused(true);
-    EXPECT_FALSE(pager().isRenderingSearchResults());
+    pager().searchRendering().setPaused(true);
+    EXPECT_FALSE(pager().searchRendering().isRendering());
     for (int i = 0; i < 10; ++i) harness->step(1.0 / 60);
     EXPECT_EQ(pager().pageHitRects()[0].size(), partial);
-    pager().setSearchRenderingPaused(false);
+    pager().searchRendering().setPaused(false);
     finishRendering();
     ASSERT_EQ(pager().pageHitRects()[0].size(), 54u);
     // The same tiles in ranked order, none twice.
@@ -79,7 +79,7 @@ TEST_F(PagerSearchTest, PausingKeepsThePlaceAndResumingGoesOn) {
 
 TEST_F(PagerSearchTest, TheMainGridNeverRendersIncrementally) {
     show(results());
-    EXPECT_FALSE(pager().isRenderingSearchResults());
+    EXPECT_FALSE(pager().searchRendering().isRendering());
     EXPECT_EQ(tilesPerPage(), (std::vector<std::size_t>{54, 54, 5}));
 }
 
