@@ -36,12 +36,6 @@ std::shared_ptr<ApplicationPagerView> ApplicationPagerView::dashboardPager(const
     return nullptr;
 }
 
-void ApplicationPagerView::clearApplicationSelection() {
-    selectedApplicationPlacementID_.reset();
-    preferredApplicationColumn_.reset();
-    updateApplicationSelectionLayer();
-}
-
 ui::DragOperation ApplicationPagerView::incomingDragOperation(const ApplicationDragPayload& payload) {
     const bool copies = payload.source && (payload.source->kind() == ApplicationDragSource::Case::automaticBlock ||
                                            payload.source->isSearch());

@@ -1,230 +1,51 @@
-#include <algorithm>
-#include <cmath>
-#include <cstdlib>
-
-#include "catalog/ApplicationIconRaster.h"
+// The pager's side of the keyboard selection: what the selection may ask of the pages.
 #include "pager/ApplicationPagerView.h"
+#include "pager/ApplicationSelection.h"
 #include "pager/PagerAccessibility.h"
-#include "platform/graphics/TextLine.h"
-#include "platform/layers/Transaction.h"
-#include "platform/ui/Event.h"
-#include "platform/ui/KeyCodes.h"
-#include "platform/ui/Window.h"
 
 namespace vintrel {
 
-using graphics::Rect;
-namespace KeyCode = ui::KeyCode;
+class ApplicationPagerView::SelectionHost final : public ApplicationSelection::Host {
+public:
+    explicit SelectionHost(ApplicationPagerView& pager) : pager_(pager) {}
 
-namespace {
-bool isForward(std::uint16_t key) { return key == KeyCode::rightArrow || key == KeyCode::downArrow; }
-}  // namespace
-
-std::vector<ApplicationPagerView::NavigationTarget> ApplicationPagerView::applicationNavigationTargets() const {
-    std::vector<NavigationTarget> targets;
-    for (std::size_t i = 0; i < snapshot_.pages.size(); ++i) {
-        std::vector<NavigationTarget> page;
-        for (const auto& item : snapshot_.pages[i].items)
-            if (item.content.isApplication()) page.push_back({item, static_cast<std::int64_t>(i)});
-        std::stable_sort(page.begin(), page.end(), [](const NavigationTarget& a, const NavigationTarget& b) {
-            const auto& p = a.item.placement.origin;
-            const auto& q = b.item.placement.origin;
-            return p.row != q.row ? p.row < q.row : p.column < q.column;
-        });
-        targets.insert(targets.end(), page.begin(), page.end());
+    const DashboardRenderSnapshot& snapshot() const override { return pager_.snapshot_; }
+    bool isEditing() const override { return pager_.isEditing_; }
+    bool isSearchResultsPager() const override { return pager_.isSearchResultsPager(); }
+    std::int64_t currentPage() const override { return pager_.currentPage_; }
+    bool hasActiveItemDrag() const override { return pager_.hasActiveItemDrag(); }
+    bool isInteractionBusy() const override {
+        const Paging& paging = *pager_.paging_;
+        return pager_.hasActiveItemDrag() || pager_.blockResize_->isActive() || paging.isTrackingGesture() ||
+               paging.isAnimatingPage() || paging.isPagingSuppressed();
     }
-    return targets;
-}
-
-bool ApplicationPagerView::handleApplicationKeyDown(const ui::Event& event) {
-    const std::uint16_t key = event.keyCode();
-    const bool handled = key == KeyCode::returnKey || key == KeyCode::keypadEnter || key == KeyCode::leftArrow ||
-                         key == KeyCode::rightArrow || key == KeyCode::downArrow || key == KeyCode::upArrow;
-    constexpr std::uint32_t blocking =
-        ui::ModifierFlag::shift | ui::ModifierFlag::control | ui::ModifierFlag::option | ui::ModifierFlag::command;
-    if (!handled || (event.modifierFlags() & blocking) != 0) return false;
-    if (isEditing_ || snapshot_.signature.document.initialSetupBlockID) return false;
-    if (searchRendering_->isPaused() || hasActiveItemDrag() || blockResize_->isActive() ||
-        paging_->isTrackingGesture() || paging_->isAnimatingPage() || paging_->isPagingSuppressed())
-        return true;
-
-    const auto targets = applicationNavigationTargets();
-    std::optional<NavigationTarget> selected;
-    if (selectedApplicationPlacementID_)
-        for (const auto& target : targets)
-            if (target.item.id() == *selectedApplicationPlacementID_ && target.pageIndex == currentPage_) {
-                selected = target;
-                break;
-            }
-
-    if (key == KeyCode::returnKey || key == KeyCode::keypadEnter) {
-        if (!selected) return isSearchResultsPager();
-        if (event.isARepeat()) return true;
-        if (callbacks_.onLaunch)
-            if (const auto* app = selected->item.content.applicationValue()) callbacks_.onLaunch(app->application.url);
-        return true;
+    bool isSearchRenderingPaused() const override { return pager_.searchRendering_->isPaused(); }
+    const std::optional<GridGeometry>& gridGeometry() const override { return pager_.gridGeometry_; }
+    const std::vector<std::shared_ptr<layers::Layer>>& pageLayers() const override { return pager_.pageLayers_; }
+    const std::unordered_map<PlacementID, double>& captionWidths(std::int64_t page) override {
+        return pager_.captionWidths(page);
+    }
+    double displayScale() const override { return pager_.displayScale(); }
+    void launch(const foundation::FileUrl& url) override {
+        if (pager_.callbacks_.onLaunch) pager_.callbacks_.onLaunch(url);
+    }
+    void showPage(std::int64_t page) override {
+        pager_.stopPageAnimation();
+        pager_.currentPage_ = page;
+        pager_.renderSearchPage(page);
+        pager_.setPagesTranslation(-static_cast<double>(page) * pager_.bounds().width());
+        if (pager_.callbacks_.onPageChanged) pager_.callbacks_.onPageChanged(page);
+    }
+    void selectionShown(const std::optional<PlacementID>& placement) override {
+        pager_.accessibility_->selectionShown(placement);
     }
 
-    const auto destination = navigationDestination(key, selected, targets);
-    if (!destination) return true;
-    if (key == KeyCode::leftArrow || key == KeyCode::rightArrow)
-        preferredApplicationColumn_ = destination->item.placement.origin.column;
-    else if (!preferredApplicationColumn_)
-        preferredApplicationColumn_ = (selected ? selected->item : destination->item).placement.origin.column;
-    selectedApplicationPlacementID_ = destination->item.id();
-    if (destination->pageIndex != currentPage_) {
-        stopPageAnimation();
-        currentPage_ = destination->pageIndex;
-        renderSearchPage(currentPage_);
-        setPagesTranslation(-static_cast<double>(currentPage_) * bounds().width());
-        if (callbacks_.onPageChanged) callbacks_.onPageChanged(currentPage_);
-    }
-    updateApplicationSelectionLayer();
-    return true;
-}
+private:
+    ApplicationPagerView& pager_;
+};
 
-std::optional<ApplicationPagerView::NavigationTarget> ApplicationPagerView::navigationDestination(
-    std::uint16_t key, const std::optional<NavigationTarget>& selected, const std::vector<NavigationTarget>& targets) const {
-    std::optional<std::size_t> index;
-    if (selected)
-        for (std::size_t i = 0; i < targets.size(); ++i)
-            if (targets[i].item.id() == selected->item.id()) {
-                index = i;
-                break;
-            }
-    if (!index) {
-        for (const auto& t : targets)
-            if (t.pageIndex == currentPage_) return t;
-        if (isForward(key)) {
-            for (const auto& t : targets)
-                if (t.pageIndex > currentPage_) return t;
-        } else {
-            for (auto it = targets.rbegin(); it != targets.rend(); ++it)
-                if (it->pageIndex < currentPage_) return *it;
-        }
-        return std::nullopt;
-    }
-    const NavigationTarget& from = targets[*index];
-    if (key == KeyCode::rightArrow) return *index + 1 < targets.size() ? targets[*index + 1] : from;
-    if (key == KeyCode::leftArrow) return *index > 0 ? targets[*index - 1] : from;
-
-    const bool down = key == KeyCode::downArrow;
-    const std::int64_t row = from.item.placement.origin.row;
-    std::vector<NavigationTarget> candidates;
-    for (const auto& t : targets)
-        if (t.pageIndex == from.pageIndex && (down ? t.item.placement.origin.row > row : t.item.placement.origin.row < row))
-            candidates.push_back(t);
-    if (candidates.empty()) {
-        std::optional<std::int64_t> page;
-        if (down) {
-            for (const auto& t : targets)
-                if (t.pageIndex > from.pageIndex) {
-                    page = t.pageIndex;
-                    break;
-                }
-        } else {
-            for (auto it = targets.rbegin(); it != targets.rend(); ++it)
-                if (it->pageIndex < from.pageIndex) {
-                    page = it->pageIndex;
-                    break;
-                }
-        }
-        if (!page) return from;
-        for (const auto& t : targets)
-            if (t.pageIndex == *page) candidates.push_back(t);
-    }
-    std::int64_t targetRow = candidates.front().item.placement.origin.row;
-    for (const auto& t : candidates)
-        targetRow = down ? std::min(targetRow, t.item.placement.origin.row) : std::max(targetRow, t.item.placement.origin.row);
-    const std::int64_t wanted = preferredApplicationColumn_.value_or(from.item.placement.origin.column);
-    std::optional<NavigationTarget> best;
-    for (const auto& t : candidates) {
-        if (t.item.placement.origin.row != targetRow) continue;
-        const std::int64_t column = t.item.placement.origin.column;
-        if (!best) {
-            best = t;
-            continue;
-        }
-        const std::int64_t bestColumn = best->item.placement.origin.column;
-        const auto distance = std::llabs(column - wanted), bestDistance = std::llabs(bestColumn - wanted);
-        if (distance < bestDistance || (distance == bestDistance && column < bestColumn)) best = t;
-    }
-    return best;
-}
-
-void ApplicationPagerView::clearApplicationSelectionOutsideCurrentPage() {
-    if (!selectedApplicationPlacementID_) return;
-    const auto targets = applicationNavigationTargets();
-    std::optional<PlacementID> first;
-    for (const auto& t : targets) {
-        if (t.pageIndex != currentPage_) continue;
-        if (t.item.id() == *selectedApplicationPlacementID_) return;
-        if (!first) first = t.item.id();
-    }
-    selectedApplicationPlacementID_ = isSearchResultsPager() ? first : std::nullopt;
-    preferredApplicationColumn_.reset();
-    updateApplicationSelectionLayer();
-}
-
-void ApplicationPagerView::updateApplicationSelectionLayer() {
-    layers::ScopedTransaction transaction(true);
-    std::optional<NavigationTarget> target;
-    if (!isEditing_ && !searchRendering_->isPaused() && !hasActiveItemDrag() && gridGeometry_ && selectedApplicationPlacementID_)
-        for (const auto& t : applicationNavigationTargets())
-            if (t.item.id() == *selectedApplicationPlacementID_) {
-                target = t;
-                break;
-            }
-    accessibility_->selectionShown(target ? std::optional(target->item.id()) : std::nullopt);
-    std::optional<Rect> cell;
-    if (target && target->pageIndex < static_cast<std::int64_t>(pageLayers_.size()))
-        cell = gridGeometry_->frame(target->item.placement.origin, {1, 1});
-    if (!cell) {
-        applicationSelectionLayer_->removeFromSuperlayer();
-        return;
-    }
-    const DashboardSettings& s = snapshot_.signature.document.settings;
-    const AppItem& app = target->item.content.applicationValue()->application;
-    const double available = s.hidesApplicationTitles ? 126 : 126 - 28 - s.tileIconTitleSpacing;
-    const double h = available - 2 * std::max(0.0, s.tileContentInset);
-    const double C = h > 1 ? s.applicationIconScale * h / 100 : s.applicationIconScale / 100;
-    Rect square;
-    const double k = std::min(cell->width() / 112, cell->height() / 126);
-    const Rect tile(cell->midX() - 56 * k, cell->midY() - 63 * k, 112 * k, 126 * k);
-    const double P = std::max(0.0, (126 - 28 - s.tileIconTitleSpacing - C) / 2);
-    if (s.hidesApplicationTitles) {
-        const double side = C * std::min(cell->width(), cell->height()) / 126;
-        square = Rect(cell->midX() - side / 2, cell->midY() - side / 2, side, side);
-    } else {
-        square = Rect(tile.minX() + k * (112 - C) / 2, tile.minY() + k * (126 - P - C), k * C, k * C);
-    }
-    const Rect R = ApplicationIconRaster::fittedIconFrame(app.cachedIconImage, square, !s.hidesApplicationTitles);
-    const double q = C > 0 ? R.width() / C : 0;
-    double E = 8 * q;
-    if (!s.hidesApplicationTitles && q > 0) {
-        // The ring reaches down halfway to the caption's ink, never into it.
-        const auto& widths = captionWidths(target->pageIndex);
-        const auto found = widths.find(target->item.id());
-        const double captionWidth = found == widths.end() ? cell->width() : found->second;
-        graphics::ensureGuiApplication();
-        const graphics::Font font = graphics::Font::system(s.applicationTitleFontSize, graphics::FontWeight::medium());
-        const graphics::TextLine line(app.name, font);
-        const auto truncated = line.truncated(captionWidth / q);
-        double sigma = app.tileImage ? app.tileImage->pixelHeight() / 126.0 : displayScale();
-        sigma = std::max(sigma, 1.0);
-        const graphics::Rect ink = truncated ? truncated->inkBounds() : Rect::null();
-        const double inkTop = ink.isNull() ? 0 : ink.maxY();
-        const double inkHeight = std::min(28.0, inkTop + std::ceil(sigma * std::max(0.0, -font.metrics().descender)) / sigma);
-        const double Y = tile.minY() + q * (P + inkHeight);
-        E = std::max(0.0, (R.minY() - Y) / 2);
-    }
-    applicationSelectionLayer_->setFrame(R.insetBy(-E, -E));
-    applicationSelectionLayer_->setCornerRadius(E + 0.22 * R.width());
-    const auto& pageLayer = pageLayers_[static_cast<std::size_t>(target->pageIndex)];
-    if (applicationSelectionLayer_->superlayer() != pageLayer) {
-        applicationSelectionLayer_->removeFromSuperlayer();
-        pageLayer->addSublayer(applicationSelectionLayer_);
-    }
+std::unique_ptr<ApplicationSelection> ApplicationPagerView::makeApplicationSelection() {
+    return std::make_unique<ApplicationSelection>(std::make_unique<SelectionHost>(*this));
 }
 
 }  // namespace vintrel

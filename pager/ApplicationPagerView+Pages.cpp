@@ -251,7 +251,7 @@ void ApplicationPagerView::rebuildPages() {
     glassBackdrop_->refreshOnceStill();
     reportPage();
     renderSearchPage(currentPage_);
-    updateApplicationSelectionLayer();
+    applicationSelection_->updateRing();
     if (auto w = window()) w->invalidateCursorRectsForView(*this);
     editMode_->refreshHover(true, true);
 }

@@ -60,7 +60,7 @@ public:
         return true;
     }
     void didSettleOnPage() override {
-        pager_.clearApplicationSelectionOutsideCurrentPage();
+        pager_.applicationSelection_->clearOutsideCurrentPage();
         if (pager_.callbacks_.onPageChanged) pager_.callbacks_.onPageChanged(pager_.currentPage_);
         if (pager_.hasActiveItemDrag()) {
             // What the drag asked for while the strip moved, then its targeting on the new page.

@@ -24,7 +24,7 @@ public:
                 pager_.addApplicationTile(item, *resolved, *rect, page, *pager_.pageLayers_[static_cast<std::size_t>(page)],
                                           static_cast<std::int64_t>(rank));
     }
-    void updateSelectionRing() override { pager_.updateApplicationSelectionLayer(); }
+    void updateSelectionRing() override { pager_.applicationSelection_->updateRing(); }
 
 private:
     ApplicationPagerView& pager_;

@@ -63,6 +63,7 @@ ApplicationPagerView::ApplicationPagerView(const Rect& frame)
     dropTargets_ = makeDropTargets();
     outgoing_ = makeOutgoingDrag();
     searchRendering_ = makeSearchRendering();
+    applicationSelection_ = makeApplicationSelection();
 }
 
 ApplicationPagerView::~ApplicationPagerView() = default;
@@ -70,14 +71,6 @@ ApplicationPagerView::~ApplicationPagerView() = default;
 void ApplicationPagerView::viewDidCreate() {
     layer()->setMasksToBounds(false);
     setClipsToBounds(false);
-
-    applicationSelectionLayer_ = layers::Layer::create();
-    applicationSelectionLayer_->setName("applicationKeyboardSelection");
-    applicationSelectionLayer_->setBackgroundColor(graphics::Color::black(0.26));
-    applicationSelectionLayer_->setBorderColor(graphics::Color::white(1, 0.16));
-    applicationSelectionLayer_->setBorderWidth(1);
-    applicationSelectionLayer_->setCornerCurve(graphics::CornerStyle::continuous);
-    applicationSelectionLayer_->setZPosition(-1);
 
     pagesView_ = ui::View::create();
     pagesView_->layer()->setName("dashboardPageContent");
@@ -151,30 +144,7 @@ void ApplicationPagerView::update(const DashboardRenderSnapshot& snapshot, bool 
         setNeedsLayout();
     }
 
-    // Keyboard selection.
-    const bool sameRevision = applicationSelectionRevision == applicationSelectionRevision_;
-    if (isEditing_ || hasActiveItemDrag()) {
-        selectedApplicationPlacementID_.reset();
-        preferredApplicationColumn_.reset();
-    } else if (!isSearchResultsPager() || (sameRendering && sameRevision)) {
-        if (selectedApplicationPlacementID_) {
-            const auto targets = applicationNavigationTargets();
-            const bool present = std::any_of(targets.begin(), targets.end(), [&](const NavigationTarget& t) {
-                return t.item.id() == *selectedApplicationPlacementID_;
-            });
-            if (!present) {
-                selectedApplicationPlacementID_.reset();
-                preferredApplicationColumn_.reset();
-            }
-        }
-    } else {
-        const auto targets = applicationNavigationTargets();
-        selectedApplicationPlacementID_ =
-            targets.empty() ? std::nullopt : std::optional<PlacementID>(targets.front().item.id());
-        preferredApplicationColumn_.reset();
-    }
-    applicationSelectionRevision_ = applicationSelectionRevision;
-    updateApplicationSelectionLayer();
+    applicationSelection_->followUpdate(applicationSelectionRevision, sameRendering);
 
     if (hiddenBlockID != hiddenBlockID_) {
         blockResize_->cancel(false);
@@ -190,16 +160,14 @@ void ApplicationPagerView::update(const DashboardRenderSnapshot& snapshot, bool 
         renderSearchPage(target);
         currentPage_ = target;
         setPagesTranslation(-static_cast<double>(currentPage_) * bounds().width());
-        clearApplicationSelectionOutsideCurrentPage();
+        applicationSelection_->clearOutsideCurrentPage();
     }
 }
 
 void ApplicationPagerView::endPresentation() {
     if (isEndingPresentation_) return;
     isEndingPresentation_ = true;
-    selectedApplicationPlacementID_.reset();
-    preferredApplicationColumn_.reset();
-    updateApplicationSelectionLayer();
+    applicationSelection_->clear();
     blockOpening_->cancelPrepared();
     searchRendering_->stop();
     ++interactionGeneration_;
@@ -420,11 +388,7 @@ void ApplicationPagerView::mouseDown(const ui::Event& event) {
     outgoing_->forgetSearchPress();
 
     const HitRect* hit = hitAt(point);
-    if (selectedApplicationPlacementID_ && (!hit || *selectedApplicationPlacementID_ != hit->placement.id)) {
-        selectedApplicationPlacementID_.reset();
-        preferredApplicationColumn_.reset();
-        updateApplicationSelectionLayer();
-    }
+    applicationSelection_->press(hit ? std::optional(hit->placement.id) : std::nullopt);
     if (isSearchResultsPager() && hit && hit->action.kind() == Action::Case::application) {
         outgoing_->pressSearchResult(*hit);
         return;

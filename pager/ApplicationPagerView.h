@@ -15,6 +15,7 @@
 #include "document/DashboardDocument.h"
 #include "grid/GridGeometry.h"
 #include "pager/ApplicationMerge.h"
+#include "pager/ApplicationSelection.h"
 #include "pager/ApplicationPager.h"
 #include "pager/BlockExpansionSource.h"
 #include "pager/BlockOpening.h"
@@ -82,12 +83,6 @@ public:
     using Action = PagerAction;
     using HitRect = PagerHitRect;
 
-    // One application the keyboard can select.
-    struct NavigationTarget {
-        DashboardGridItemSnapshot item;
-        std::int64_t pageIndex = 0;
-    };
-
     // ---- State from the owner
     // The one entry of new state. Rebuilds are never done here: a changed signature or
     // editing flag marks the pages stale and asks for layout; an equal one costs a comparison.
@@ -126,8 +121,6 @@ public:
     bool needsPageRebuild() const { return needsPageRebuild_; }
     bool isAnimatingPage() const { return paging_->isAnimatingPage(); }
     bool isSearchResultsPager() const { return static_cast<bool>(onSearchDragBegan_); }
-    const std::optional<PlacementID>& selectedApplicationPlacementID() const { return selectedApplicationPlacementID_; }
-    const std::shared_ptr<layers::Layer>& applicationSelectionLayer() const { return applicationSelectionLayer_; }
     const std::shared_ptr<ui::View>& pagesView() const { return pagesView_; }
     const std::shared_ptr<ui::View>& glassPagesView() const { return glassPagesView_; }
     std::shared_ptr<BlockSurfaceHandoff> blockSurfaceHandoff;
@@ -161,11 +154,9 @@ public:
     // Redraws the live icons (clock, calendar) from `snapshot` in place; stores nothing.
     void refreshDynamicArtwork(const DashboardRenderSnapshot& snapshot);
 
-    // ---- Keyboard
-    // A key-down the owner routes to the pager shown; true when it was consumed.
-    bool handleApplicationKeyDown(const ui::Event& event);
-    std::vector<NavigationTarget> applicationNavigationTargets() const;
-    void updateApplicationSelectionLayer();
+    // ---- Keyboard: the part that owns the selection of an application and its ring (see
+    // ApplicationSelection)
+    ApplicationSelection& applicationSelection() const { return *applicationSelection_; }
 
     // ---- Accessibility
     // The pages, their tiles and blocks as a reader meets them (see PagerAccessibility).
@@ -411,7 +402,7 @@ public:
     // their order; a search-results pager never is. Null when the tree holds none.
     static std::shared_ptr<ApplicationPagerView> dashboardPager(const std::shared_ptr<ui::View>& view);
     // Forgets the keyboard selection and hides its ring.
-    void clearApplicationSelection();
+    void clearApplicationSelection() { applicationSelection_->clear(); }
     // The application dragged out of `cell`'s expanded block moved to `screenPoint` outside the
     // block: begins or re-targets the incoming drag, and clears it once the point leaves the
     // pager. Does nothing while the cell settles, before its application has left the block,
@@ -570,9 +561,6 @@ private:
     bool pageHoldsRasters(std::int64_t pageIndex) const { return paging_->holdsRasters(pageIndex); }
     void drawPageRasters(std::int64_t pageIndex);
     void dropPageRasters(std::int64_t pageIndex);
-    void clearApplicationSelectionOutsideCurrentPage();
-    std::optional<NavigationTarget> navigationDestination(std::uint16_t keyCode, const std::optional<NavigationTarget>& selected,
-                                                          const std::vector<NavigationTarget>& targets) const;
     void reportPage();
     // Joins the launcher window's viewport, which routes overhanging badges to the pager.
     void registerWithViewport();
@@ -631,7 +619,6 @@ private:
     std::shared_ptr<ui::View> pagesView_;
     std::shared_ptr<ui::View> glassPagesView_;
     std::shared_ptr<layers::Layer> pagesLayer_;
-    std::shared_ptr<layers::Layer> applicationSelectionLayer_;
     graphics::Size lastLayoutSize_;
 
     // Owner
@@ -674,10 +661,10 @@ private:
     std::shared_ptr<SearchPageRendering> searchRendering_;
     std::shared_ptr<SearchPageRendering> makeSearchRendering();
 
-    // Keyboard
-    std::optional<PlacementID> selectedApplicationPlacementID_;
-    std::optional<std::int64_t> preferredApplicationColumn_;
-    std::optional<std::uint64_t> applicationSelectionRevision_;
+    // The keyboard's selection
+    class SelectionHost;
+    std::unique_ptr<ApplicationSelection> applicationSelection_;
+    std::unique_ptr<ApplicationSelection> makeApplicationSelection();
 
     // Paging: page turns, mouse and edge paging, the rasters near the current page
     class PagingHost;

@@ -48,7 +48,7 @@ std::vector<std::shared_ptr<ui::AccessibilityElement>> PagerAccessibility::pages
                                               auto pager = weak.lock();
                                               return pager && pager->pressPlacement(pageIndex, placement);
                                           }});
-                tile->setSelected(pager_.selectedApplicationPlacementID() == placement);
+                tile->setSelected(pager_.applicationSelection().selectedPlacementID() == placement);
                 items.push_back(tile);
                 continue;
             }

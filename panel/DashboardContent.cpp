@@ -240,7 +240,7 @@ bool DashboardContent::handleApplicationKeyDown(const ui::Event& event) {
         target = inputs_.paletteDragBridge ? inputs_.paletteDragBridge->pager.lock() : nullptr;
         if (!target) return false;
     }
-    return target->handleApplicationKeyDown(event);
+    return target->applicationSelection().handleKeyDown(event);
 }
 
 // ---- Children -----------------------------------------------------------------------------

@@ -376,16 +376,16 @@ TEST_F(LocalDragTest, ADragConnectsTheMainPagerBeneathTheBlockUntilItEnds) {
     host->setPager(value);
     window->displayIfNeeded();
     const auto pager = host->pagerView();
-    ASSERT_TRUE(pager->handleApplicationKeyDown(
+    ASSERT_TRUE(pager->applicationSelection().handleKeyDown(
         ui::Event::key(ui::EventType::keyDown, ui::KeyCode::rightArrow, "", "", 0, 100, window, false)));
-    ASSERT_TRUE(pager->selectedApplicationPlacementID());
+    ASSERT_TRUE(pager->applicationSelection().selectedPlacementID());
 
     open();
     countEnds();
     press({2, 0});
     dragOver({0, 1});
     EXPECT_EQ(context->pagePager(), pager);
-    EXPECT_FALSE(pager->selectedApplicationPlacementID()) << "the selection ring would sit under the drag";
+    EXPECT_FALSE(pager->applicationSelection().selectedPlacementID()) << "the selection ring would sit under the drag";
     EXPECT_EQ(pager->expandedApplicationDragSource(), context->retainedSource());
     EXPECT_TRUE(pager->hasActiveItemDrag());
     harness->mouseUp(pointer);

@@ -29,10 +29,10 @@ protected:
     }
     bool key(std::uint16_t code, std::uint32_t modifiers = 0, bool repeat = false) {
         time += 0.05;
-        return pager().handleApplicationKeyDown(
+        return pager().applicationSelection().handleKeyDown(
             ui::Event::key(ui::EventType::keyDown, code, "", "", modifiers, time, window, repeat));
     }
-    std::optional<PlacementID> selected() { return pager().selectedApplicationPlacementID(); }
+    std::optional<PlacementID> selected() { return pager().applicationSelection().selectedPlacementID(); }
     double time = 100;
 };
 
@@ -189,14 +189,14 @@ TEST_F(PagerInputTest, ArrowKeysWalkApplicationsInReadingOrderAcrossPages) {
     // No selection: the first arrow selects the first application of the current page.
     EXPECT_TRUE(key(rightArrow));
     EXPECT_EQ(selected(), testing::placementID(10));
-    EXPECT_TRUE(pager().applicationSelectionLayer()->superlayer());
+    EXPECT_TRUE(pager().applicationSelection().ringLayer()->superlayer());
     for (int i = 0; i < 5; ++i) key(rightArrow);
     EXPECT_EQ(selected(), testing::placementID(15));
     // At the end of the page, right goes to the first application of the next page.
     key(rightArrow);
     EXPECT_EQ(selected(), testing::placementID(30));
     EXPECT_EQ(pager().currentPage(), 1);
-    EXPECT_EQ(pager().applicationSelectionLayer()->superlayer(), pager().pageLayers()[1]);
+    EXPECT_EQ(pager().applicationSelection().ringLayer()->superlayer(), pager().pageLayers()[1]);
     // Down keeps the column (0 → row 1, column 0); right then down tries column 1.
     key(downArrow);
     EXPECT_EQ(selected(), testing::placementID(39));
@@ -315,7 +315,7 @@ TEST_F(PagerInputTest, EndPresentationLeavesNoInteractionAndRereadsTheSnapshot) 
     host->setPager(v);
     pager().endPresentation();
     EXPECT_FALSE(selected());
-    EXPECT_FALSE(pager().applicationSelectionLayer()->superlayer());
+    EXPECT_FALSE(pager().applicationSelection().ringLayer()->superlayer());
     EXPECT_FALSE(pager().isTrackingGesture());
     window->displayIfNeeded();
     EXPECT_EQ(pager().numberOfPages(), 2);

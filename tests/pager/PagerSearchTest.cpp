@@ -89,10 +89,10 @@ TEST_F(PagerSearchTest, NewResultsSelectTheFirstApplication) {
     v.applicationSelectionRevision = 1;
     host->setPager(v);
     window->displayIfNeeded();
-    EXPECT_EQ(pager().selectedApplicationPlacementID(), testing::placementID(0));
+    EXPECT_EQ(pager().applicationSelection().selectedPlacementID(), testing::placementID(0));
     // Return in the search results without a selection is consumed.
     pager().update(results(), false, 0, std::nullopt, 2);
-    EXPECT_EQ(pager().selectedApplicationPlacementID(), testing::placementID(0));
+    EXPECT_EQ(pager().applicationSelection().selectedPlacementID(), testing::placementID(0));
 }
 
 TEST_F(PagerTest, LiveIconsAreRedrawnInPlace) {

@@ -134,7 +134,7 @@ TEST_F(PanelSearchTest, KeysAreSwallowedWhileStaleAndGoToTheShownPagerOtherwise)
     showPanel();
     const auto ret = ui::Event::key(ui::EventType::keyDown, 36, "\r", "\r", 0, 0, window);
     // Empty query: the main grid's pager answers (no selection: not consumed).
-    EXPECT_EQ(content().handleApplicationKeyDown(ret), session().mainPager()->handleApplicationKeyDown(ret));
+    EXPECT_EQ(content().handleApplicationKeyDown(ret), session().mainPager()->applicationSelection().handleKeyDown(ret));
     type("ma");
     EXPECT_TRUE(content().handleApplicationKeyDown(ret)) << "waiting for results";
     step(0.31);

@@ -37,7 +37,7 @@ public:
     std::shared_ptr<ApplicationPagerHost> host;
     bool acceptsFirstResponder() const override { return true; }
     void keyDown(const ui::Event& event) override {
-        if (host->pagerView() && host->pagerView()->handleApplicationKeyDown(event)) return;
+        if (host->pagerView() && host->pagerView()->applicationSelection().handleKeyDown(event)) return;
         View::keyDown(event);
     }
     void layout() override { host->setFrame(bounds()); }
