@@ -212,7 +212,7 @@ void ApplicationPagerView::settleDraggedPreview(const BlockDragState& state, con
                                                 std::optional<DragPreviewArtwork::SettleMorph> morph) {
     dropSettlements_->begin(state);
     const std::int64_t generation = interactionGeneration_;
-    if (didCommitMove) pendingRemovalRevealPlacementIDs_.insert(state.candidate.hit.placement.id);
+    if (didCommitMove) rebuildAnimations_->addRemovalReveal(state.candidate.hit.placement.id);
     if (state.previewView && state.previewView == state.candidate.hit.glassView) {
         settleDraggedGlassView(state.previewView, state, target, didCommitMove);
         return;

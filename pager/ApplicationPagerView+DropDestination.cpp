@@ -233,7 +233,7 @@ std::optional<ApplicationPagerView::IncomingDropTransition> ApplicationPagerView
         if (auto context = sourceCell->dragContext()) context->setDashboardDropCommitted(true);
     needsPageRebuild_ = true;
     if (const auto id = payload.source ? payload.source->placementID() : std::nullopt)
-        pendingRemovalRevealPlacementIDs_.insert(*id);
+        rebuildAnimations_->addRemovalReveal(*id);
     return transition;
 }
 

@@ -150,7 +150,7 @@ void ApplicationPagerView::rebuildPages() {
     }
 
     tileRasters_.beginBuild();
-    RebuildCapture capture = captureBeforeRebuild();
+    RebuildAnimations::Capture capture = rebuildAnimations_->captureBeforeRebuild();
     // The previews of accepted moves gave the rebuilt page the time to arrive; it draws them now.
     dropSettlements_->removePendingPreviews();
     // Running glass motions stop where they are; their completions never run. Only a merge
@@ -241,12 +241,12 @@ void ApplicationPagerView::rebuildPages() {
         renderedApplicationSignatures_ = snapshot_.signature.resolvedApplications;
         renderedCatalogRevision_ = snapshot_.signature.catalogRevision;
         renderedIsEditing_ = isEditing_;
-        animateInsideRebuild(capture);
+        rebuildAnimations_->animateInsideRebuild(capture);
     }
     // A landing whose block was drawn afresh leaves with the old pages.
     if (mergeLanding && !mergeLandingReused && mergeLanding->view) mergeLanding->view->removeFromSuperview();
     blockOpening_->startPendingClickedCreationIfReady();
-    animateAfterRebuild(capture);
+    rebuildAnimations_->animateAfterRebuild(capture);
     dropSettlements_->forgetBlockLandings();
     glassBackdrop_->refreshOnceStill();
     reportPage();

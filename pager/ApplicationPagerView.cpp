@@ -64,6 +64,7 @@ ApplicationPagerView::ApplicationPagerView(const Rect& frame)
     outgoing_ = makeOutgoingDrag();
     searchRendering_ = makeSearchRendering();
     applicationSelection_ = makeApplicationSelection();
+    rebuildAnimations_ = makeRebuildAnimations();
 }
 
 ApplicationPagerView::~ApplicationPagerView() = default;
@@ -125,13 +126,9 @@ void ApplicationPagerView::update(const DashboardRenderSnapshot& snapshot, bool 
     if (!sameRendering || isEditing != isEditing_) {
         // The setup block leaving the grid arms the grid's first reveal for the next build.
         auto w = window();
-        if (snapshot.signature.document.initialSetupBlockID) {
-            initialGridRevealStartTime_.reset();
-            pendingInitialGridReveal_ = false;
-        } else if (snapshot_.signature.document.initialSetupBlockID && w && w->isVisible()) {
-            initialGridRevealStartTime_.reset();
-            pendingInitialGridReveal_ = true;
-        }
+        if (snapshot.signature.document.initialSetupBlockID) rebuildAnimations_->cancelInitialReveal();
+        else if (snapshot_.signature.document.initialSetupBlockID && w && w->isVisible())
+            rebuildAnimations_->armInitialReveal();
         blockResize_->cancel(false);
         if (isEditing_ && !isEditing) {
             editMode_->setPinnedResizeBlockID(std::nullopt);
@@ -180,8 +177,7 @@ void ApplicationPagerView::endPresentation() {
     dragOverlays_->retireWindowLevel(true);
     paging_->endPresentation();
     blockResize_->end();
-    initialGridRevealStartTime_.reset();
-    pendingInitialGridReveal_ = false;
+    rebuildAnimations_->cancelInitialReveal();
 
     // A landing over this pager ends now, and with it a drag end that waited for it.
     finishNativeApplicationLanding();

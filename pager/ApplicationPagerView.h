@@ -33,6 +33,7 @@
 #include "pager/PagerHitRecord.h"
 #include "pager/PaletteBlockDrag.h"
 #include "pager/PlacementMotion.h"
+#include "pager/RebuildAnimations.h"
 #include "pager/SearchPageRendering.h"
 #include "pager/TileRasterCache.h"
 #include "platform/foundation/MainQueue.h"
@@ -247,16 +248,9 @@ public:
     // The key window resigned: a resize and the tracked press end.
     void draggedWindowDidResignKey();
 
-    // A drop took this placement's item away from its place: the next build shows it at its
-    // new place without a glide.
-    void insertPendingRemovalReveal(const PlacementID& id) { pendingRemovalRevealPlacementIDs_.insert(id); }
-
-    // ---- Grid reveals
-    // Applies the initial grid reveal to the current page while it is due; true when it did.
-    bool animateInitialGridReveal();
-    void animateInstalledApplicationReveal(layers::Layer& layer);
-    bool pendingInitialGridReveal() const { return pendingInitialGridReveal_; }
-    const std::optional<double>& initialGridRevealStartTime() const { return initialGridRevealStartTime_; }
+    // ---- Reveals and rebuild animations: the part that owns what a rebuild shows as motion,
+    // the grid's first reveal and the places a drop vacated (see RebuildAnimations)
+    RebuildAnimations& rebuildAnimations() const { return *rebuildAnimations_; }
     // Puts a dragged tile layer back into its page with its recorded frame.
     void restoreDraggedApplicationLayer(const BlockDragState& state, double opacity);
 
@@ -781,29 +775,11 @@ private:
     void stopObservingResignKey();
 
     // Reveals and rebuild animations
-    bool pendingInitialGridReveal_ = false;
-    std::optional<double> initialGridRevealStartTime_;
-    std::set<PlacementID> pendingRemovalRevealPlacementIDs_;
-    // What a rebuild keeps of the pages it replaces, to animate from.
-    struct RebuildCapture {
-        std::set<ApplicationID> newlyAppeared;
-        bool animationsOff = true;
-        std::shared_ptr<ui::View> keptPreview;
-        std::optional<PlacementID> commitPlacement;
-        std::unordered_map<PlacementID, graphics::Rect> previousFrames;
-        bool innerMovesAllowed = false;
-        std::unordered_map<BlockID, HitRect> oldBlockHits;
-        std::unordered_map<BlockID, BlockRecord> oldBlockRecords;
-        std::unordered_map<BlockID, double> oldEmptyOpacities;
-        std::shared_ptr<ui::View> commitGlass;
-        std::optional<HitRect> commitRecord;
-    };
-    // Returns false when the build must wait for a settling resize preview.
+    class RebuildAnimationsHost;
+    std::unique_ptr<RebuildAnimations> rebuildAnimations_;
+    std::unique_ptr<RebuildAnimations> makeRebuildAnimations();
+    // True when the build must wait for a settling resize preview.
     bool deferRebuildForSettlingPreview() const;
-    RebuildCapture captureBeforeRebuild();
-    void animateInsideRebuild(RebuildCapture& capture);
-    void animateAfterRebuild(RebuildCapture& capture);
-    std::unordered_map<PlacementID, graphics::Rect> presentedPlacementFrames() const;
     // Hidden block, clicked creation, edit mode
     // Edit mode's chrome, and the tracking area that brings it the pointer
     class EditModeHost;

@@ -118,7 +118,7 @@ TEST_F(PagerRebuildAnimationTest, EditModeGlidesFromTheOldPlaceExceptWhatADropTo
     };
     take(moved, 10, 1, {3, 3});
     take(moved, 11, 0, {4, 3});
-    pager().insertPendingRemovalReveal(testing::placementID(11));
+    pager().rebuildAnimations().addRemovalReveal(testing::placementID(11));
     rebuild(moved);
     // The old frame on page 0 is more than a page width to the left on page 1's canvas.
     const auto start = moveStart(*find(10)->layer);
@@ -159,9 +159,9 @@ TEST_F(PagerRebuildAnimationTest, NewApplicationsRevealOnceAndNotBesideTheFirstR
     auto setup = threePages();
     setup.signature.document.initialSetupBlockID = BlockID::random();
     rebuild(setup, false);
-    EXPECT_FALSE(pager().pendingInitialGridReveal());
+    EXPECT_FALSE(pager().rebuildAnimations().pendingInitialReveal());
     rebuild(more, false);
-    ASSERT_TRUE(pager().initialGridRevealStartTime());
+    ASSERT_TRUE(pager().rebuildAnimations().initialRevealStartTime());
     EXPECT_TRUE(find(16)->layer->animation("initialGridReveal"));
     EXPECT_FALSE(revealed(*find(16)->layer));
     EXPECT_TRUE(find(1)->glassView->layer()->animation("initialGridReveal"));
@@ -172,17 +172,17 @@ TEST_F(PagerRebuildAnimationTest, RebuildsInsideTheRevealWindowKeepItsStartTime)
     setup.signature.document.initialSetupBlockID = BlockID::random();
     show(setup, false);
     rebuild(threePages(), false);
-    const auto start = pager().initialGridRevealStartTime();
+    const auto start = pager().rebuildAnimations().initialRevealStartTime();
     ASSERT_TRUE(start);
     harness->step(0.3);
     rebuild(threePages(), true);
-    EXPECT_EQ(pager().initialGridRevealStartTime(), start);
+    EXPECT_EQ(pager().rebuildAnimations().initialRevealStartTime(), start);
     auto group = std::dynamic_pointer_cast<const layers::AnimationGroup>(find(10)->layer->animation("initialGridReveal"));
     ASSERT_TRUE(group);
     EXPECT_NEAR(group->beginTime(), *start + 3 * 0.014, 1e-9);  // column 3, row 0
     harness->step(0.4);
     rebuild(threePages(), false);
-    EXPECT_FALSE(pager().initialGridRevealStartTime());
+    EXPECT_FALSE(pager().rebuildAnimations().initialRevealStartTime());
     EXPECT_FALSE(find(10)->layer->animation("initialGridReveal"));
 }
 
