@@ -82,7 +82,9 @@ public:
     MainQueuePump() {
         timer_.setSingleShot(true);
         timer_.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { pump(); });
+        // Through a queued call rather than from the timeout itself: Qt does not fire a timer
+        // again while its own timeout is being handled, which a task's loop would wait on.
+        QObject::connect(&timer_, &QTimer::timeout, [this] { wake(); });
         foundation::MainQueue::setWakeUpHook([this] { wake(); });
         wake();
     }
@@ -94,7 +96,15 @@ public:
 
     void pump() {
         pending_ = false;
+        // A task may run an event loop of its own (the system's drag does, until the drop):
+        // the timer is set before the turn too, so that work falling due meanwhile runs from
+        // that loop instead of waiting for the task to return.
+        armForNextDue();
         foundation::MainQueue::runTurn();
+        armForNextDue();
+    }
+
+    void armForNextDue() {
         const double next = foundation::MainQueue::secondsUntilNextDue();
         if (next < 0) {
             timer_.stop();

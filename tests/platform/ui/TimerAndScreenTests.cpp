@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
+#include <QTimer>
+
 #include "UiTestSupport.h"
 #include "platform/foundation/Clock.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Timer.h"
 
@@ -61,6 +65,38 @@ TEST_F(TimerTest, NonFiniteOrTinyIntervalsDoNotSpin) {
     advance(0.001);
     EXPECT_LE(count, 11);
     timer->invalidate();
+}
+
+// The system's drag runs an event loop of its own from inside a main-queue task until the
+// drop. Timers and animations falling due meanwhile must run from that loop, with nothing
+// else posted to wake the queue.
+TEST(MainQueueUnderTheEventLoop, DelayedWorkFallingDueWhileATaskRunsALoopOfItsOwnRunsFromThatLoop) {
+    Application::shared();
+    foundation::Clock::setShared(nullptr);
+    MainQueue::drain();
+    QEventLoop outer;
+    QTimer::singleShot(5000, &outer, &QEventLoop::quit);
+    QEventLoop* running = nullptr;
+    bool ranInsideTheLoop = false, done = false;
+    // Both are posted before the task runs; the task is delayed too, so the pump's timer has
+    // fired and is idle when it starts its loop, and nothing posts while it loops.
+    MainQueue::postAfter(0.01, [&] {
+        QEventLoop loop;
+        running = &loop;
+        QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+        loop.exec();
+        running = nullptr;
+        done = true;
+        outer.quit();
+    });
+    MainQueue::postAfter(0.03, [&] {
+        ranInsideTheLoop = running != nullptr;
+        if (running) running->quit();
+    });
+    // Only the event loop runs the queue here: a drain of our own could run the task instead.
+    outer.exec();
+    EXPECT_TRUE(done);
+    EXPECT_TRUE(ranInsideTheLoop);
 }
 
 TEST(ScreenTest, ConvertsBetweenBottomUpPointsAndTopDownWindowSystemCoordinates) {

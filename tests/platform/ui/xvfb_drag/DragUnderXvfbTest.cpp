@@ -343,16 +343,23 @@ TEST_F(DragUnderXvfb, ACatchUpAskedWhileTheSystemRunsTheDragWaitsForTheDragsOwnL
         int asked = 0, declined = 0, answeredLater = 0;
     };
     const auto counts = std::make_shared<Counts>();
-    auto asker = Timer::scheduled(0.01, true, [counts](Timer&) {
+    const auto asking = std::make_shared<bool>(true);
+    // Each question is queued before the one before it is asked, as questions arriving on the
+    // socket are: one whose waiting runs the drag's start must not hold back the next.
+    const auto ask = std::make_shared<std::function<void()>>();
+    *ask = [counts, asking, weakAsk = std::weak_ptr(ask)] {
+        if (!*asking) return;
+        if (const auto next = weakAsk.lock()) foundation::MainQueue::postAfter(0.01, [next] { (*next)(); });
         if (!detail::DragController::shared().isDragging()) return;
         ++counts->asked;
         if (Application::shared().catchUpWithWindowSystem()) return;
         ++counts->declined;
         Application::shared().catchUpWithWindowSystem([counts](bool caughtUp) { counts->answeredLater += caughtUp; });
-    });
+    };
+    foundation::MainQueue::post(*ask);
     auto gesture = dragFromSource({{800, 300}, {850, 300}, {340, 210}, {342, 212}});
     ASSERT_TRUE(pumpUntil([&] { return !source->source->ended.empty() && gesture->finished(); }));
-    asker->invalidate();
+    *asking = false;
     EXPECT_GT(counts->declined, 0);
     EXPECT_GT(counts->asked, counts->declined) << "before the drag left the window, catching up works";
     EXPECT_TRUE(pumpUntil([&] { return counts->answeredLater == counts->declined; }, 5))
