@@ -67,7 +67,6 @@ bool LauncherTestState::isEnabled() {
 }
 
 std::string LauncherTestState::describe(LaunchPanelController& controller, Description description) {
-
     const DashboardStore& store = controller.model().dashboardStore();
     foundation::Json answer = foundation::Json::object();
     answer["panel"] = panelState(controller);

@@ -389,7 +389,11 @@ struct CatchUpMarker final : QAbstractNativeEventFilter {
     std::uint64_t sent = 0;
     std::uint64_t noticed = 0;
     // Catch-ups answered once their notice comes, by whichever loop handles it (catchUpLater).
-    std::map<std::uint64_t, std::function<void(bool)>> waiting;
+    struct Waiting {
+        std::function<void(bool)> then;
+        foundation::MainQueue::Token timeout = 0;
+    };
+    std::map<std::uint64_t, Waiting> waiting;
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
         if (type != "xcb_generic_event_t") return false;
@@ -401,9 +405,10 @@ struct CatchUpMarker final : QAbstractNativeEventFilter {
         // Answered on the main queue's next turn: not from inside the event handling, and after
         // the input the notice's predecessors were turned into, which Qt has queued by now.
         while (!waiting.empty() && waiting.begin()->first <= noticed) {
-            auto then = std::move(waiting.begin()->second);
+            auto answered = std::move(waiting.begin()->second);
             waiting.erase(waiting.begin());
-            foundation::MainQueue::post([then = std::move(then)] { then(true); });
+            foundation::MainQueue::cancel(answered.timeout);
+            foundation::MainQueue::post([then = std::move(answered.then)] { then(true); });
         }
         return true;
     }
@@ -424,20 +429,11 @@ CatchUpMarker* catchUpMarker(xcb_connection_t* c) {
     return marker;
 }
 
-}  // namespace
-
-namespace {
 int& systemDragLoops() {
     static int depth = 0;
     return depth;
 }
-}  // namespace
 
-SystemDragLoop::SystemDragLoop() { ++systemDragLoops(); }
-SystemDragLoop::~SystemDragLoop() { --systemDragLoops(); }
-bool SystemDragLoop::isRunning() { return systemDragLoops() > 0; }
-
-namespace {
 // Sends the next marker; its number.
 std::uint64_t sendMarker(xcb_connection_t* c, CatchUpMarker& marker) {
     const std::uint64_t mine = ++marker.sent;
@@ -446,7 +442,12 @@ std::uint64_t sendMarker(xcb_connection_t* c, CatchUpMarker& marker) {
     xcb_flush(c);
     return mine;
 }
+
 }  // namespace
+
+SystemDragLoop::SystemDragLoop() { ++systemDragLoops(); }
+SystemDragLoop::~SystemDragLoop() { --systemDragLoops(); }
+bool SystemDragLoop::isRunning() { return systemDragLoops() > 0; }
 
 void catchUpLater(double timeoutSeconds, std::function<void(bool)> then) {
     xcb_connection_t* c = connection();
@@ -456,14 +457,14 @@ void catchUpLater(double timeoutSeconds, std::function<void(bool)> then) {
         return;
     }
     const std::uint64_t mine = sendMarker(c, *marker);
-    marker->waiting.emplace(mine, std::move(then));
-    foundation::MainQueue::postAfter(timeoutSeconds, [marker, mine] {
+    const auto timeout = foundation::MainQueue::postAfter(timeoutSeconds, [marker, mine] {
         const auto found = marker->waiting.find(mine);
         if (found == marker->waiting.end()) return;
-        auto late = std::move(found->second);
+        auto late = std::move(found->second.then);
         marker->waiting.erase(found);
         late(false);
     });
+    marker->waiting.emplace(mine, CatchUpMarker::Waiting{std::move(then), timeout});
 }
 
 bool catchUp(double timeoutSeconds) {
