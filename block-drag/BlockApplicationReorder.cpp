@@ -15,7 +15,7 @@ std::vector<ResolvedBlockApplication> readingOrder(std::vector<ResolvedBlockAppl
 }
 
 std::int64_t clampedIndex(const GridPoint& origin, std::int64_t count) {
-    return std::clamp<std::int64_t>(origin.row * kColumns + origin.column, 0, std::max<std::int64_t>(count, 0));
+    return std::clamp<std::int64_t>(origin.row * DocumentEditing::kBlockColumns + origin.column, 0, std::max<std::int64_t>(count, 0));
 }
 
 GridPoint originAt(std::int64_t index) { return DocumentEditing::blockCell(static_cast<std::size_t>(index)); }

@@ -13,8 +13,6 @@ namespace vintrel {
 // reading index. Pure arithmetic, so a pointer that keeps crossing cells costs no layout.
 namespace BlockApplicationReorder {
 
-inline constexpr std::int64_t kColumns = 4;
-
 struct Preview {
     // Every application with its origin renumbered in reading order.
     std::vector<ResolvedBlockApplication> applications;

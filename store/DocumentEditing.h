@@ -47,10 +47,13 @@ inline void sortInBlockOrder(std::vector<BlockApplicationPlacement>& placements)
     std::stable_sort(placements.begin(), placements.end(), inCellOrder<BlockApplicationPlacement>);
 }
 
-// Cell i of a block's four-column grid.
+// The columns of a block's grid of applications.
+inline constexpr std::int64_t kBlockColumns = 4;
+
+// Cell i of a block's grid.
 inline GridPoint blockCell(std::size_t index) {
     const auto i = static_cast<std::int64_t>(index);
-    return GridPoint{i % 4, i / 4};
+    return GridPoint{i % kBlockColumns, i / kBlockColumns};
 }
 
 // Row, then column, keeping the stored order of entries on the same cell: the order in which
