@@ -777,12 +777,12 @@ BENCHMARK(BM_NativeLandingSceneFrame)->Unit(benchmark::kMillisecond);
 struct IncomingScene : Scene {
     explicit IncomingScene(const DashboardRenderSnapshot& snapshot) : Scene(snapshot) {
         const ApplicationDragPayload payload{ApplicationID(uuid(2, 999)), ApplicationDragSource::search()};
-        pager->beginIncomingApplicationDrag(payload, nullptr, nullptr);
+        pager->incomingDrops().begin(payload, nullptr, nullptr);
     }
     graphics::Point step(std::size_t i) {
         const graphics::Rect cell =
             *pager->gridGeometry()->frame({static_cast<std::int64_t>(i % 9), static_cast<std::int64_t>(2 + i % 3)}, {1, 1});
-        pager->updateIncomingApplicationDrag(cell.center());
+        pager->incomingDrops().update(cell.center());
         return cell.center();
     }
 };
@@ -828,11 +828,11 @@ void BM_RebuildAfterIncomingDrop(benchmark::State& state) {
     std::size_t i = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        scene.pager->beginIncomingApplicationDrag(payload, nullptr, nullptr);
-        scene.pager->updateIncomingApplicationDrag({400, 420});
+        scene.pager->incomingDrops().begin(payload, nullptr, nullptr);
+        scene.pager->incomingDrops().update({400, 420});
         scene.pager->update(i++ % 2 ? before : after, false, 0, std::nullopt, std::nullopt);
         state.ResumeTiming();
-        scene.pager->finishExpandedBlockApplicationDrag(true);
+        scene.pager->incomingDrops().finishExpandedCellDrag(true);
         scene.paint(true);
         state.PauseTiming();
         if (scene.pager->needsPageRebuild()) state.SkipWithError("the drop's end did not rebuild");

@@ -30,7 +30,7 @@ void BlockApplicationDragContext::connect(const std::shared_ptr<ApplicationPager
     pagePager_ = pager;
     if (!retainedSource_) return;
     pager->clearApplicationSelection();
-    pager->setExpandedApplicationDragSource(retainedSource_);
+    pager->incomingDrops().setExpandedSource(retainedSource_);
     pager->updateEditingHover(std::nullopt, false, true);
 }
 
@@ -57,7 +57,7 @@ std::shared_ptr<BlockApplicationSlotView> BlockApplicationDragContext::landingVi
 bool BlockApplicationDragContext::finish(ui::DragOperation operation) {
     const bool extracted = operation != ui::DragOperations::none && isExtracting_.value();
     if (const auto pager = std::exchange(pagePager_, {}).lock())
-        pager->finishExpandedBlockApplicationDrag(dashboardDropCommitted_);
+        pager->incomingDrops().finishExpandedCellDrag(dashboardDropCommitted_);
 
     const std::vector<ResolvedBlockApplication>& arrangement =
         blockDropCommitted && previewApplications_ ? *previewApplications_ : originalApplications_;

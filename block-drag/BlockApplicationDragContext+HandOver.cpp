@@ -12,7 +12,7 @@ using graphics::Point;
 
 void BlockApplicationDragContext::updateDashboardPreview(Point screenPoint) {
     if (!isDragging_.value() || !isExtracting_.value() || !retainedSource_) return;
-    if (const auto pager = pagePager()) pager->updateExpandedBlockApplicationDrag(retainedSource_, screenPoint);
+    if (const auto pager = pagePager()) pager->incomingDrops().updateExpandedCellDrag(retainedSource_, screenPoint);
 }
 
 bool BlockApplicationDragContext::shouldBeginNativeExtraction(Point screenPoint) {
@@ -24,7 +24,7 @@ bool BlockApplicationDragContext::shouldBeginNativeExtraction(Point screenPoint)
 bool BlockApplicationDragContext::commitDashboardDrop(Point screenPoint) {
     if (!isDragging_.value() || !isExtracting_.value() || !retainedSource_) return false;
     const auto pager = pagePager();
-    return pager && pager->performExpandedBlockApplicationDrop(retainedSource_, screenPoint);
+    return pager && pager->incomingDrops().performExpandedCellDrop(retainedSource_, screenPoint);
 }
 
 void BlockApplicationDragContext::returnToBlock(const graphics::Rect&) {
@@ -36,7 +36,7 @@ void BlockApplicationDragContext::returnToBlock(const graphics::Rect&) {
     // The pages drop the arrival at once and the compact block shows the application again,
     // while the picture is still flying home.
     layers::ScopedTransaction transaction(true);
-    pager->clearIncomingApplicationDrag(false);
+    pager->incomingDrops().clear(false);
     pager->dropPreviews().restoreExtraction(false);
 }
 

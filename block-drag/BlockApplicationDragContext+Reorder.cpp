@@ -21,7 +21,7 @@ void BlockApplicationDragContext::begin(const std::shared_ptr<BlockApplicationSl
     assert(foundation::MainQueue::isMainThread());
     if (!source || !source->application()) return;
     // A hand-over the pages still show from the previous drag ends first.
-    if (const auto pager = std::exchange(pagePager_, {}).lock()) pager->finishExpandedBlockApplicationDrag(false);
+    if (const auto pager = std::exchange(pagePager_, {}).lock()) pager->incomingDrops().finishExpandedCellDrag(false);
 
     isDragging_.set(true);
     retainedSource_ = source;

@@ -40,7 +40,7 @@ public:
     }
     bool defersLayout() const override { return pager_.paging_->isAnimatingPage() && pager_.hasActiveItemDrag(); }
     void layOut(const std::vector<DashboardPage>& pages) override { pager_.layOutDragPages(pages); }
-    bool isTargetingCells() const override { return pager_.blockDragState_ || pager_.incomingApplicationDrag_; }
+    bool isTargetingCells() const override { return pager_.blockDragState_ || pager_.incomingDrops_->drag(); }
 
 private:
     ApplicationPagerView& pager_;
@@ -145,8 +145,8 @@ void ApplicationPagerView::layOutDragPages(const std::vector<DashboardPage>& pag
 // ---- Drags at rest
 
 bool ApplicationPagerView::hasActiveItemDrag() const {
-    return blockDragState_ || incomingApplicationDrag_ || outgoing_->isRunning() || dropSettlements_->active() >= 1 ||
-           !expandedApplicationDragSource_.expired();
+    return blockDragState_ || incomingDrops_->drag() || outgoing_->isRunning() || dropSettlements_->active() >= 1 ||
+           incomingDrops_->hasExpandedSource();
 }
 
 std::optional<ApplicationPagerInterface::DragTarget> ApplicationPagerView::blockDragTarget() const {
@@ -197,19 +197,6 @@ void ApplicationPagerView::clearBlockDragState(bool keepingLayout) {
         blockDragCandidate_.reset();
     }
     if (auto w = window()) w->setCursor(ui::Cursor::arrow());
-}
-
-void ApplicationPagerView::clearIncomingApplicationDrag(bool keepingLayout) {
-    preparedDropTransition_.reset();
-    if (!incomingApplicationDrag_) return;
-    dragLayout_->cancelPendingDisplacement();
-    applicationMerge_->clearPreview(false);
-    dropPreviews_->restoreInsertion(keepingLayout, false);
-    layers::ScopedTransaction transaction(true);
-    endDragPreview(keepingLayout);
-    incomingApplicationDrag_.reset();
-    incomingApplicationPagerSource_.reset();
-    if (!blockDragState_ && !blockResize_->state()) stopObservingResignKey();
 }
 
 // ---- Drag overlays

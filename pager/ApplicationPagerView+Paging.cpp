@@ -153,17 +153,13 @@ void ApplicationPagerView::transitionDraggedItem(std::int64_t pageIndex) {
         blockDragState_->targetBlockID.reset();
         blockDragState_->targetBlockInsertionIndex.reset();
     }
-    if (incomingApplicationDrag_) {
-        dropPreviews_->restoreInsertion(false, false);
-        incomingApplicationDrag_->targetPageIndex = pageIndex;
-        incomingApplicationDrag_->destination.reset();
-    }
+    incomingDrops_->turnToPage(pageIndex);
     currentPage_ = pageIndex;
     // A held item turns the page from rest, whatever the pointer's last paging left behind.
     paging_->startTurn(from, pageIndex, 0);
     if (const auto point = latestDragPoint_) {
         updateBlockDrag(*point);
-        updateIncomingApplicationDrag(*point);
+        incomingDrops_->update(*point);
     }
     if (holdsPreviewThroughPageTurn()) glassMotions_->requestFrames();
     if (auto w = window()) w->invalidateCursorRectsForView(*this);

@@ -106,7 +106,7 @@ void ApplicationPagerView::observeResignKey() {
 void ApplicationPagerView::draggedWindowDidResignKey() {
     blockResize_->cancel(false);
     cancelBlockDrag();
-    clearIncomingApplicationDrag(false);
+    incomingDrops_->clear(false);
     paging_->forgetPress();
     outgoing_->forgetSearchPress();
     dragOverlays_->retireWindowLevel(false);

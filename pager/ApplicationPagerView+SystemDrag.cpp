@@ -4,6 +4,8 @@
 #include "pager/BlockDrag.h"
 #include "pager/DashboardRemovalButton.h"
 #include "pager/DropSettlements.h"
+#include "pager/IncomingDrops.h"
+#include "pager/IncomingLandings.h"
 #include "pager/OutgoingApplicationDrag.h"
 
 namespace vintrel {
@@ -52,10 +54,12 @@ public:
     void refreshHover(bool animated) override { pager_.editMode_->refreshHover(animated, true); }
     std::optional<graphics::Point> pressLocation() const override { return pager_.paging_->pressLocation(); }
     void forgetPress() override { pager_.paging_->forgetPress(); }
-    void clearIncomingDrag() override { pager_.clearIncomingApplicationDrag(false); }
+    void clearIncomingDrag() override { pager_.incomingDrops_->clear(false); }
     void clearApplicationSelection() override { pager_.clearApplicationSelection(); }
-    bool isLandingNativeDrop() const override { return pager_.nativeLanding_.scene != nullptr; }
-    void endAfterNativeLanding(std::function<void()> end) override { pager_.nativeLanding_.endAfterLanding = std::move(end); }
+    bool isLandingNativeDrop() const override { return pager_.incomingLandings_->nativeLandingScene() != nullptr; }
+    void endAfterNativeLanding(std::function<void()> end) override {
+        pager_.incomingLandings_->deferUntilLanded(std::move(end));
+    }
     void rebuildPagesIfDue() override {
         pager_.setNeedsLayout(true);
         if (pager_.needsPageRebuild_ && !pager_.hasActiveItemDrag() && !pager_.paging_->isAnimatingPage())

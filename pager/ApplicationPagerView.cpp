@@ -65,6 +65,8 @@ ApplicationPagerView::ApplicationPagerView(const Rect& frame)
     searchRendering_ = makeSearchRendering();
     applicationSelection_ = makeApplicationSelection();
     rebuildAnimations_ = makeRebuildAnimations();
+    incomingDrops_ = makeIncomingDrops();
+    incomingLandings_ = makeIncomingLandings();
 }
 
 ApplicationPagerView::~ApplicationPagerView() = default;
@@ -133,7 +135,7 @@ void ApplicationPagerView::update(const DashboardRenderSnapshot& snapshot, bool 
         if (isEditing_ && !isEditing) {
             editMode_->setPinnedResizeBlockID(std::nullopt);
             cancelBlockDrag();
-            clearIncomingApplicationDrag(false);
+            incomingDrops_->clear(false);
         }
         snapshot_ = snapshot;
         isEditing_ = isEditing;
@@ -171,19 +173,17 @@ void ApplicationPagerView::endPresentation() {
     // The panel's setter tells its own listener.
     if (auto panel = std::dynamic_pointer_cast<LaunchPanel>(window()); panel && panel->isApplicationDragDockVisible())
         panel->setApplicationDragDockVisible(false);
-    if (auto source = expandedApplicationDragSource_.lock())
-        if (auto context = source->dragContext()) context->endPresentation();
-    expandedApplicationDragSource_.reset();
+    incomingDrops_->endPresentation();
     dragOverlays_->retireWindowLevel(true);
     paging_->endPresentation();
     blockResize_->end();
     rebuildAnimations_->cancelInitialReveal();
 
     // A landing over this pager ends now, and with it a drag end that waited for it.
-    finishNativeApplicationLanding();
+    incomingLandings_->finishNativeLanding();
     // Drags still alive put what they lifted back where it was.
     std::unique_ptr<BlockDragState> state = std::move(blockDragState_);
-    clearIncomingApplicationDrag(false);
+    incomingDrops_->clear(false);
     clearBlockDragState(false);
     outgoing_->endPresentation();
     // Glass motions end where they were going, as their last frame would have put them: a

@@ -29,6 +29,7 @@
 #include "pager/GlassBackdrop.h"
 #include "pager/GlassMotions.h"
 #include "pager/OutgoingApplicationDrag.h"
+#include "pager/IncomingDrops.h"
 #include "pager/Paging.h"
 #include "pager/PagerHitRecord.h"
 #include "pager/PaletteBlockDrag.h"
@@ -59,13 +60,9 @@ class GlassEffectView;
 namespace vintrel {
 
 struct BlockDragCandidate;
-struct IncomingApplicationDrag;
 struct BlockDragState;
 class DropSettlements;
 class DashboardRemovalButton;
-class ExpandedApplicationDragSource;
-struct DashboardLandingRequest;
-class ExpandedApplicationDragScene;
 class PagerAccessibility;
 
 
@@ -262,10 +259,6 @@ public:
     // The landings still under way, the previews of accepted moves that wait in the overlay for
     // the rebuilt page, and the applications landing in blocks (see DropSettlements).
     DropSettlements& dropSettlements() const { return *dropSettlements_; }
-    // The expanded block's cell whose application is dragged over the pages (held weakly).
-    void setExpandedApplicationDragSource(std::weak_ptr<ExpandedApplicationDragSource> source) {
-        expandedApplicationDragSource_ = std::move(source);
-    }
     // Abandons the running drag, flying its preview back, or forgets the pressed candidate;
     // a palette drag tells the bridge's onCancelled.
     void cancelBlockDrag();
@@ -303,47 +296,6 @@ public:
     // committed document plays its removal, now or once its expanded overlay has closed.
     void trackEmptyBlockExtraction(const ApplicationDragPayload& payload, const DashboardRenderSnapshot& committed);
 
-    // ---- Drop transitions (ApplicationPagerView+DropTransitions.cpp)
-    // Where a dropped application lands and how it looks there, worked out on the pre-drop
-    // preview state (preview layout, the current pages' hit records, a compact block drawn
-    // with the application inserted) so that it matches the pages rebuilt after the drop.
-    struct IncomingDropTransition {
-        // The application as it will look at the target; the drag image when no artwork applies.
-        graphics::Image image;
-        graphics::Rect targetFrame;  // pager points
-        // The destination's picture for landings that morph: a page tile's, or one application
-        // of a compact block; none otherwise.
-        std::optional<ApplicationDropArtwork> artwork;
-    };
-    // The application and the size it is dragged at come from the drag's source: an expanded
-    // block's cell or one of the launcher's pagers. None for any other source, an application
-    // that is not found, without an incoming drag, or where no target frame can be given.
-    std::optional<IncomingDropTransition> makeIncomingDropTransition(const ui::DraggingInfo& info,
-                                                                     const ApplicationDropDestination& destination);
-    // `sourceSize` is the size of the dragged picture, when known. None without an incoming
-    // drag, for the first available page, or where the target's frame cannot be found.
-    std::optional<IncomingDropTransition> makeIncomingDropTransition(const AppItem& application,
-                                                                     std::optional<graphics::Size> sourceSize,
-                                                                     const ApplicationDropDestination& destination);
-    // The steps every accepted drop of an arriving application takes, wherever it was released:
-    // the committed snapshot adopted, a staged merge landing taking the place of `transition`
-    // (made when there was none), the block landing recorded, the source cell told, and the
-    // pages marked for a rebuild that shows the moved item at its new place without a glide.
-    // Answers where the application lands.
-    std::optional<IncomingDropTransition> commitIncomingDrop(const ApplicationDragPayload& payload,
-                                                             const ApplicationDropDestination& destination,
-                                                             std::optional<IncomingDropTransition> transition,
-                                                             const std::optional<MergeLandingRequest>& mergeLanding,
-                                                             ExpandedApplicationDragSource* sourceCell);
-    // The drag's first item takes the transition: its artwork when it has an icon (kept live
-    // by the source cell's own artwork state when there is one), else its image at the target.
-    void configureNativeDropTransition(const IncomingDropTransition& transition, ui::DraggingInfo& info);
-    // Without a drawn target inside a block, the application lands this much of its size,
-    // in the middle of the block.
-    static constexpr double kBlockLandingFallbackScale = 0.32;
-    // Tests of the transitions stand an arriving drag up without the destination's callbacks.
-    friend struct DropTransitionTestAccess;
-
     // Flies a released drag's preview to `target` (pager points) in 0.3 s; one settlement
     // runs until it lands. An uncommitted landing puts the source back; a committed one
     // leaves the preview for the rebuilt page, its picture turned into `morph`'s destination
@@ -370,7 +322,6 @@ public:
     const std::optional<DragEdge>& activeDragEdge() const { return paging_->activeDragEdge(); }
     bool isEdgePagingArmed() const { return paging_->isEdgePagingArmed(); }
     void clearBlockDragState(bool keepingLayout);
-    void clearIncomingApplicationDrag(bool keepingLayout);
 
     // ---- Drag overlays: the part that owns the hosts a drag draws in over the launcher, the
     // coordinates into them, the drop outline and the hand-off ghost (see DragOverlays)
@@ -391,45 +342,16 @@ public:
     }
     bool ignoreModifierKeys(ui::DraggingSession&) override { return true; }
 
-    // ---- Applications arriving on the pages (+IncomingDrag.cpp, +DropDestination.cpp)
+    // ---- Applications arriving on the pages: the part that owns the incoming drag, the pager as a
+    // drop destination and where a drop lands (see IncomingDrops), and the part that flies an
+    // accepted drop there and lands this pager's own system drag taken back (see IncomingLandings)
+    IncomingDrops& incomingDrops() const { return *incomingDrops_; }
+    IncomingLandings& incomingLandings() const { return *incomingLandings_; }
     // The main pager in `view`'s tree, the view itself first, then its subviews depth first in
     // their order; a search-results pager never is. Null when the tree holds none.
     static std::shared_ptr<ApplicationPagerView> dashboardPager(const std::shared_ptr<ui::View>& view);
     // Forgets the keyboard selection and hides its ring.
     void clearApplicationSelection() { applicationSelection_->clear(); }
-    // The application dragged out of `cell`'s expanded block moved to `screenPoint` outside the
-    // block: begins or re-targets the incoming drag, and clears it once the point leaves the
-    // pager. Does nothing while the cell settles, before its application has left the block,
-    // or for a cell other than the expanded source its coordinator connected.
-    void updateExpandedBlockApplicationDrag(const std::shared_ptr<ExpandedApplicationDragSource>& cell,
-                                            graphics::Point screenPoint);
-    // The application dragged out of `cell` was released at `screenPoint` over the launcher:
-    // proposes the drop to the owner and lands it. True when the store took it.
-    bool performExpandedBlockApplicationDrop(const std::shared_ptr<ExpandedApplicationDragSource>& cell,
-                                             graphics::Point screenPoint);
-    // The drag of an expanded block's cell has ended (or a new one starts, not committed):
-    // ends the incoming drag and forgets the cell; a committed drop rebuilds the pages once no
-    // drop settles and no page turns.
-    void finishExpandedBlockApplicationDrag(bool committed);
-    const IncomingApplicationDrag* incomingApplicationDrag() const { return incomingApplicationDrag_.get(); }
-    std::shared_ptr<ExpandedApplicationDragSource> expandedApplicationDragSource() const {
-        return expandedApplicationDragSource_.lock();
-    }
-    // Move for a payload from a placement (or of unknown source), copy for an automatic block
-    // or the search results: copies never take their source away.
-    static ui::DragOperation incomingDragOperation(const ApplicationDragPayload& payload);
-    // Starts previewing an arriving application (any earlier incoming drag is cleared first):
-    // the keyboard selection and the mouse are forgotten, the pages pinned at the current one,
-    // a cell's coordinator connected and a manual block's gap shown.
-    void beginIncomingApplicationDrag(const ApplicationDragPayload& payload,
-                                      const std::shared_ptr<ExpandedApplicationDragSource>& expandedSource,
-                                      const std::shared_ptr<ApplicationPagerView>& pagerSource);
-    // Targets the incoming drag at `point` (pager points) with the previews of an in-grid
-    // drag. Without geometry or with the target page out of range the last proposal stays.
-    void updateIncomingApplicationDrag(graphics::Point point);
-    // The payload of a drag the pages take, else none: only the launcher's own views are
-    // sources (asked before any bytes are read), and each source has its own rule.
-    std::optional<ApplicationDragPayload> incomingPayload(const ui::DraggingInfo& info);
     // ui::View's destination side.
     ui::DragOperation draggingEntered(ui::DraggingInfo& info) override;
     bool wantsPeriodicDraggingUpdates() override { return true; }
@@ -441,13 +363,6 @@ public:
     void draggingEnded(ui::DraggingInfo& info) override;
     // Drops whose landing still runs, by the system drag's sequence number.
     bool isSettlingNativeDrop(int sequenceNumber) const;
-    // The landing of this pager's system drag taken back by a pager, while it runs.
-    const std::shared_ptr<ExpandedApplicationDragScene>& nativeApplicationLandingScene() const {
-        return nativeLanding_.scene;
-    }
-    // Ends that landing: the scene puts the picture back, then a drag end that waited for the
-    // landing runs, then the destination's completion. Nothing without a landing.
-    void finishNativeApplicationLanding();
 
     // ---- ApplicationPagerInterface
     bool isTrackingGesture() const override { return paging_->isTrackingGesture(); }
@@ -467,7 +382,7 @@ public:
     void cancelOperation() override;
     bool hasActiveItemDrag() const override;
     bool usesWindowLevelDragOverlay() const override { return dragOverlays_->usesWindowLevel(); }
-    bool hasNativeApplicationLandingScene() const override { return nativeLanding_.scene != nullptr; }
+    bool hasNativeApplicationLandingScene() const override { return incomingLandings_->nativeLandingScene() != nullptr; }
     std::optional<DragTarget> blockDragTarget() const override;
     bool externalApplicationUsesLiveArtwork() const override { return outgoing_->usesLiveArtwork(); }
     std::optional<DragTarget> externalApplicationDragTarget() const override { return outgoing_->dragTarget(); }
@@ -673,9 +588,6 @@ private:
     std::optional<graphics::Point> latestDragPoint_;
     std::unique_ptr<DropSettlements> dropSettlements_;
     std::unique_ptr<PagerAccessibility> accessibility_;
-    std::unique_ptr<IncomingApplicationDrag> incomingApplicationDrag_;
-    std::weak_ptr<ApplicationPagerView> incomingApplicationPagerSource_;
-    std::weak_ptr<ExpandedApplicationDragSource> expandedApplicationDragSource_;
     // What a dragged application would land on besides a grid cell
     class DropTargetsHost;
     std::unique_ptr<DropTargets> dropTargets_;
@@ -697,54 +609,12 @@ private:
     const HitRect* blockHitOnAnyPage(const BlockID& blockID) const;
 
     // Applications arriving on the pages
-    // The transition prepareForDragOperation made, for the perform that follows it at once
-    // with the same payload and destination; any other drop builds its own.
-    struct PreparedDropTransition {
-        ApplicationDragPayload payload;
-        ApplicationDropDestination destination;
-        IncomingDropTransition transition;
-    };
-    std::optional<PreparedDropTransition> preparedDropTransition_;
-    // The dragged picture's rectangle (pager points): the cell's floating picture, the source
-    // pager's system drag moved with the pointer, or this pager's own tile that left; none
-    // when there is none of these.
-    std::optional<graphics::Rect> incomingDraggedRect(graphics::Point point) const;
-    // The merge landing a drop onto an application would stage; none for other destinations.
-    std::optional<MergeLandingRequest> incomingMergeLanding() const;
-    // After an accepted drop: the committed snapshot, with a block the move emptied tracked.
-    void adoptCommittedSnapshot(const ApplicationDragPayload& payload);
-    // Follows an arriving drag whose payload was read: begun when new, then re-targeted.
-    ui::DragOperation enterIncomingDrag(ui::DraggingInfo& info, const ApplicationDragPayload& payload);
-    ui::DragOperation retargetIncomingDrag(ui::DraggingInfo& info, const ApplicationDragPayload& payload);
-    struct IncomingDropSources {
-        std::shared_ptr<ExpandedApplicationDragSource> cell;
-        std::shared_ptr<ApplicationPagerView> pager;
-        const ui::Window& window;
-        int sequence = 0;
-    };
-    // Lands an accepted system drop: by the source cell, by a scene over the source pager's
-    // picture, or by the system's drag image.
-    void landIncomingDrop(ui::DraggingInfo& info, const ApplicationDragPayload& payload,
-                          const ApplicationDropDestination& destination, const IncomingDropTransition& landing,
-                          const IncomingDropSources& sources);
-    // Hands an accepted drop's landing to the cell it was dragged from; `settle` runs once when
-    // the landing has ended. A cell that lets the landing go unreported (it went away with its
-    // emptied block's overlay while the picture was still flying) leaves the picture flying in
-    // its scene: the pager keeps the scene for the rest of the landing and settles then.
-    void beginCellLanding(ExpandedApplicationDragSource& cell, DashboardLandingRequest request,
-                          std::function<void()> settle);
-    // An artwork of a pager rectangle in the space of its screen rectangle.
-    static std::optional<ApplicationDropArtwork> scaledToScreen(const std::optional<ApplicationDropArtwork>& artwork,
-                                                                const graphics::Rect& frame,
-                                                                const graphics::Rect& screenFrame);
-    // A returning system drag landing over this pager (its source): the scene, what the
-    // destination runs at its end, and this pager's own drag end when it came meanwhile.
-    struct NativeApplicationLanding {
-        std::shared_ptr<ExpandedApplicationDragScene> scene;
-        std::function<void()> completion;
-        std::function<void()> endAfterLanding;
-    };
-    NativeApplicationLanding nativeLanding_;
+    class IncomingDropsHost;
+    std::shared_ptr<IncomingDrops> incomingDrops_;
+    std::shared_ptr<IncomingDrops> makeIncomingDrops();
+    class IncomingLandingsHost;
+    std::shared_ptr<IncomingLandings> incomingLandings_;
+    std::shared_ptr<IncomingLandings> makeIncomingLandings();
 
     // Applications leaving the launcher
     class OutgoingHost;

@@ -69,14 +69,4 @@ struct BlockDragState {
     bool isValid = true;
 };
 
-// An application dragged onto the pages from outside the grid (the search results, an
-// expanded block, another program).
-struct IncomingApplicationDrag {
-    ApplicationDragPayload payload;
-    // The identity the arriving application is previewed under.
-    PlacementID previewPlacementID;
-    std::int64_t targetPageIndex = 0;
-    std::optional<ApplicationDropDestination> destination;
-};
-
 }  // namespace vintrel

@@ -126,9 +126,9 @@ TEST_F(HandOverTest, LeavingTheBlockHandsTheDragToThePagesWhichTakeTheReleaseOrS
 
         // Out of the block the pages preview the arrival, and no cell of the block takes drops.
         ASSERT_TRUE(context->isExtracting().value());
-        EXPECT_EQ(pager().expandedApplicationDragSource(), cell);
-        ASSERT_TRUE(pager().incomingApplicationDrag());
-        EXPECT_EQ(pager().incomingApplicationDrag()->payload, (ApplicationDragPayload{appID(1), c.source}));
+        EXPECT_EQ(pager().incomingDrops().expandedSource(), cell);
+        ASSERT_TRUE(pager().incomingDrops().drag());
+        EXPECT_EQ(pager().incomingDrops().drag()->payload, (ApplicationDragPayload{appID(1), c.source}));
         EXPECT_FALSE(anyCellRegistered());
         ASSERT_TRUE(cell->retainedArtwork()) << "the picture was kept when the drag began";
         EXPECT_TRUE(cell->retainedArtwork()->caption);
@@ -156,8 +156,8 @@ TEST_F(HandOverTest, LeavingTheBlockHandsTheDragToThePagesWhichTakeTheReleaseOrS
         EXPECT_FALSE(cell->isDragging());
         EXPECT_EQ(dismissals, c.accepts ? 1 : 0) << "an application that left closes the block";
         EXPECT_EQ(context->isExtracting().value(), c.accepts);
-        EXPECT_EQ(pager().expandedApplicationDragSource(), nullptr);
-        EXPECT_FALSE(pager().incomingApplicationDrag());
+        EXPECT_EQ(pager().incomingDrops().expandedSource(), nullptr);
+        EXPECT_FALSE(pager().incomingDrops().drag());
         EXPECT_EQ(order(), "ABCDEFGH");
         if (c.automatic) EXPECT_FALSE(anyCellRegistered());
         else EXPECT_EQ(everyCellRegistered(), !c.accepts) << "cells take drops again once it is back";
@@ -213,7 +213,7 @@ TEST_F(HandOverTest, ASystemDragBroughtBackOverThePagesIsDroppedThereThroughTheC
     const auto cell = dragOutOfTheLauncher({1, 0});
     ASSERT_TRUE(cell->isNativeDragging());
     dragTo(overThePages(), 4);
-    ASSERT_TRUE(pager().incomingApplicationDrag());
+    ASSERT_TRUE(pager().incomingDrops().drag());
     harness->mouseUp(pointer);
     ASSERT_EQ(pageMoves.size(), 1u);
     EXPECT_EQ(pageMoves[0].payload, (ApplicationDragPayload{appID(1), ApplicationDragSource::placement(placementID(1))}));

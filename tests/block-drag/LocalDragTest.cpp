@@ -386,7 +386,7 @@ TEST_F(LocalDragTest, ADragConnectsTheMainPagerBeneathTheBlockUntilItEnds) {
     dragOver({0, 1});
     EXPECT_EQ(context->pagePager(), pager);
     EXPECT_FALSE(pager->applicationSelection().selectedPlacementID()) << "the selection ring would sit under the drag";
-    EXPECT_EQ(pager->expandedApplicationDragSource(), context->retainedSource());
+    EXPECT_EQ(pager->incomingDrops().expandedSource(), context->retainedSource());
     EXPECT_TRUE(pager->hasActiveItemDrag());
     harness->mouseUp(pointer);
     runUntilEnded(1);

@@ -15,7 +15,7 @@ namespace vintrel {
 // Stands an arriving drag up on a pager, as the destination's callbacks would.
 struct DropTransitionTestAccess {
     static void arrive(ApplicationPagerView& pager, const ApplicationDragPayload& payload, const PlacementID& previewID) {
-        pager.incomingApplicationDrag_ = std::make_unique<IncomingApplicationDrag>(
+        pager.incomingDrops().drag_ = std::make_unique<IncomingApplicationDrag>(
             IncomingApplicationDrag{payload, previewID, pager.currentPage(), std::nullopt});
     }
 };
@@ -28,7 +28,7 @@ using testing::appID;
 using testing::blockID;
 using testing::pageID;
 using testing::placementID;
-using Transition = ApplicationPagerView::IncomingDropTransition;
+using Transition = IncomingDrops::Transition;
 
 class PagerDropTransitionTest : public testing::PagerTest {
 protected:
@@ -132,13 +132,13 @@ TEST_F(PagerDropTransitionTest, EachDestinationLandsOnItsFrameWithItsPicture) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        c.check(pager().makeIncomingDropTransition(c.application ? *c.application : dropped(), c.sourceSize,
+        c.check(pager().incomingDrops().makeTransition(c.application ? *c.application : dropped(), c.sourceSize,
                                                    c.destination));
     }
 }
 
 TEST_F(PagerDropTransitionTest, NoneWithoutAnArrivingDrag) {
-    EXPECT_FALSE(pager().makeIncomingDropTransition(dropped(), Size{80, 90},
+    EXPECT_FALSE(pager().incomingDrops().makeTransition(dropped(), Size{80, 90},
                                                     ApplicationDropDestination::page(pageID(0), {4, 2})));
 }
 
@@ -199,7 +199,7 @@ TEST_F(PagerDropTransitionTest, TheFirstDraggedItemTakesTheTransition) {
         state.offsets = {Rect(-20, -20, 40, 40), Rect(-20, -20, 40, 40)};
         ui::DraggingInfo info(state);
 
-        pager().configureNativeDropTransition({picture, target, c.artwork}, info);
+        pager().incomingLandings().configureNativeTransition({picture, target, c.artwork}, info);
         EXPECT_TRUE(items[1]->imageComponents().empty());
         if (c.source == Source::cellWithoutState) {
             ASSERT_EQ(cell->installed.size(), 1u);

@@ -200,7 +200,7 @@ TEST_F(PagerIncomingDragTest, OnlyTheLaunchersOwnDragsAreTaken) {
     for (const auto& c : cases) {
         cell->allowsPageExtraction = c.allowsExtraction;
         if (c.pressed) harness->mouseDown(pager().convertPointTo(hit(placementID(12)).rect.center(), nullptr));
-        EXPECT_EQ(pager().incomingPayload(*drag(at, c.offer)).has_value(), c.taken) << c.name;
+        EXPECT_EQ(pager().incomingDrops().payload(*drag(at, c.offer)).has_value(), c.taken) << c.name;
         if (c.pressed) harness->mouseUp(pager().convertPointTo(hit(placementID(12)).rect.center(), nullptr));
     }
 
@@ -224,14 +224,14 @@ TEST_F(PagerIncomingDragTest, OnlyTheLaunchersOwnDragsAreTaken) {
 }
 
 TEST_F(PagerIncomingDragTest, AnArrivingApplicationIsTargetedLikeATile) {
-    pager().setExpandedApplicationDragSource(cell);
+    pager().incomingDrops().setExpandedSource(cell);
     const auto& manual = hit(PlacementID(testing::placementID(1)));
     const auto& automatic = hit(PlacementID(testing::placementID(2)));
     const ApplicationDragPayload payload{appID(101), ApplicationDragSource::placement(placementID(201))};
-    auto move = [&](Point p) { pager().updateExpandedBlockApplicationDrag(cell, screen(p)); };
+    auto move = [&](Point p) { pager().incomingDrops().updateExpandedCellDrag(cell, screen(p)); };
     const Point start = cellFrame({5, 3}).center();
     move(start);
-    const IncomingApplicationDrag* incoming = pager().incomingApplicationDrag();
+    const IncomingApplicationDrag* incoming = pager().incomingDrops().drag();
     ASSERT_NE(incoming, nullptr);
     EXPECT_EQ(incoming->payload, payload);
     EXPECT_EQ(incoming->previewPlacementID, placementID(201));
@@ -242,8 +242,8 @@ TEST_F(PagerIncomingDragTest, AnArrivingApplicationIsTargetedLikeATile) {
 
     // Without a dragged picture the pointer's cell is the target; resting there shows the
     // application in it.
-    ASSERT_TRUE(pager().incomingApplicationDrag()->destination);
-    EXPECT_EQ(*pager().incomingApplicationDrag()->destination,
+    ASSERT_TRUE(pager().incomingDrops().drag()->destination);
+    EXPECT_EQ(*pager().incomingDrops().drag()->destination,
               ApplicationDropDestination::page(pageID(1), {5, 3}));
     harness->step(0.5);
     ASSERT_TRUE(pager().dragLayout().previewPages());
@@ -253,25 +253,25 @@ TEST_F(PagerIncomingDragTest, AnArrivingApplicationIsTargetedLikeATile) {
     const Point icon =
         DropTargetGeometry::applicationIconFrame(hit(placementID(13)).rect, store->document().settings).center();
     move(icon);
-    ASSERT_TRUE(pager().incomingApplicationDrag()->destination);
-    const auto* merge = pager().incomingApplicationDrag()->destination->newBlockValue();
+    ASSERT_TRUE(pager().incomingDrops().drag()->destination);
+    const auto* merge = pager().incomingDrops().drag()->destination->newBlockValue();
     ASSERT_NE(merge, nullptr);
     EXPECT_EQ(merge->targetPlacementID, placementID(13));
     EXPECT_EQ(merge->draggedOrigin, std::optional<GridPoint>(GridPoint{5, 3}));
 
     // A manual block takes it as an insertion; an automatic block shows an invalid outline.
     move(manual.rect.center());
-    ASSERT_TRUE(pager().incomingApplicationDrag()->destination);
-    EXPECT_EQ(pager().incomingApplicationDrag()->destination->kind(), ApplicationDropDestination::Case::blockInsertion);
+    ASSERT_TRUE(pager().incomingDrops().drag()->destination);
+    EXPECT_EQ(pager().incomingDrops().drag()->destination->kind(), ApplicationDropDestination::Case::blockInsertion);
     ASSERT_TRUE(pager().dropPreviews().insertion());
     move(automatic.rect.center());
-    EXPECT_FALSE(pager().incomingApplicationDrag()->destination);
+    EXPECT_FALSE(pager().incomingDrops().drag()->destination);
     EXPECT_FALSE(pager().dropPreviews().insertion());
     EXPECT_GT(pager().dragOverlays().dropIndicator()->opacity(), 0);
 
     // Leaving the pages ends it with nothing left shown.
     move({-50, 200});
-    EXPECT_EQ(pager().incomingApplicationDrag(), nullptr);
+    EXPECT_EQ(pager().incomingDrops().drag(), nullptr);
     EXPECT_FALSE(pager().applicationMerge().glass().preview());
     EXPECT_FALSE(pager().dragLayout().previewPages());
 
@@ -279,22 +279,22 @@ TEST_F(PagerIncomingDragTest, AnArrivingApplicationIsTargetedLikeATile) {
     cell->automatic = true;
     cell->block = blockID(2);
     move(start);
-    ASSERT_NE(pager().incomingApplicationDrag(), nullptr);
-    const PlacementID first = pager().incomingApplicationDrag()->previewPlacementID;
+    ASSERT_NE(pager().incomingDrops().drag(), nullptr);
+    const PlacementID first = pager().incomingDrops().drag()->previewPlacementID;
     move({-50, 200});
     move(start);
-    ASSERT_NE(pager().incomingApplicationDrag(), nullptr);
-    EXPECT_NE(pager().incomingApplicationDrag()->previewPlacementID, first);
-    EXPECT_EQ(pager().incomingApplicationDrag()->payload.source, ApplicationDragSource::automaticBlock(blockID(2)));
-    pager().finishExpandedBlockApplicationDrag(false);
+    ASSERT_NE(pager().incomingDrops().drag(), nullptr);
+    EXPECT_NE(pager().incomingDrops().drag()->previewPlacementID, first);
+    EXPECT_EQ(pager().incomingDrops().drag()->payload.source, ApplicationDragSource::automaticBlock(blockID(2)));
+    pager().incomingDrops().finishExpandedCellDrag(false);
     EXPECT_FALSE(pager().hasActiveItemDrag());
 
     // Once the presentation has ended, a late move of the block's drag starts nothing.
-    pager().setExpandedApplicationDragSource(cell);
+    pager().incomingDrops().setExpandedSource(cell);
     pager().endPresentation();
     EXPECT_EQ(cell->context->ended, 1);
     move(start);
-    EXPECT_EQ(pager().incomingApplicationDrag(), nullptr);
+    EXPECT_EQ(pager().incomingDrops().drag(), nullptr);
     EXPECT_FALSE(pager().hasActiveItemDrag());
 }
 
@@ -304,38 +304,38 @@ TEST_F(PagerIncomingDragTest, TheSettingsBlockAndTheGapsBetweenCellsTakeNothing)
     window->displayIfNeeded();
     foundation::MainQueue::drain();
     ASSERT_EQ(pager().currentPage(), 2);
-    pager().setExpandedApplicationDragSource(cell);
+    pager().incomingDrops().setExpandedSource(cell);
     // The settings block: an outline marked invalid, nothing proposed.
-    pager().updateExpandedBlockApplicationDrag(cell, screen(hit(placementID(3)).rect.center()));
-    ASSERT_NE(pager().incomingApplicationDrag(), nullptr);
-    EXPECT_FALSE(pager().incomingApplicationDrag()->destination);
+    pager().incomingDrops().updateExpandedCellDrag(cell, screen(hit(placementID(3)).rect.center()));
+    ASSERT_NE(pager().incomingDrops().drag(), nullptr);
+    EXPECT_FALSE(pager().incomingDrops().drag()->destination);
     EXPECT_GT(pager().dragOverlays().dropIndicator()->opacity(), 0);
     // Without a dragged picture the pointer picks the cell: between two cells there is none.
     const Rect a = cellFrame({6, 4}), b = cellFrame({7, 4});
     ASSERT_GT(b.minX() - a.maxX(), 1);
-    pager().updateExpandedBlockApplicationDrag(cell, screen({(a.maxX() + b.minX()) / 2, a.midY()}));
-    ASSERT_NE(pager().incomingApplicationDrag(), nullptr);
-    EXPECT_FALSE(pager().incomingApplicationDrag()->destination);
+    pager().incomingDrops().updateExpandedCellDrag(cell, screen({(a.maxX() + b.minX()) / 2, a.midY()}));
+    ASSERT_NE(pager().incomingDrops().drag(), nullptr);
+    EXPECT_FALSE(pager().incomingDrops().drag()->destination);
     EXPECT_EQ(pager().dragOverlays().dropIndicator()->opacity(), 0);
-    pager().finishExpandedBlockApplicationDrag(false);
+    pager().incomingDrops().finishExpandedCellDrag(false);
 }
 
 TEST_F(PagerIncomingDragTest, ADropFromAnExpandedBlockMovesTheApplicationAndSettlesOnce) {
-    pager().setExpandedApplicationDragSource(cell);
+    pager().incomingDrops().setExpandedSource(cell);
     const Point target = cellFrame({6, 3}).center();
-    pager().updateExpandedBlockApplicationDrag(cell, screen(target));
+    pager().incomingDrops().updateExpandedCellDrag(cell, screen(target));
     harness->step(0.5);
 
     // Refused by the store: nothing changes, the settlement ends at once.
     refuses = true;
-    EXPECT_FALSE(pager().performExpandedBlockApplicationDrop(cell, screen(target)));
+    EXPECT_FALSE(pager().incomingDrops().performExpandedCellDrop(cell, screen(target)));
     EXPECT_EQ(pager().dropSettlements().active(), 0);
     EXPECT_FALSE(cell->context->dashboardDropCommitted());
 
     // Taken, with the cell's scene to land in: the cell lands it, the pages wait for it.
     refuses = false;
     cell->scene = ExpandedApplicationDragScene::create(window, true);
-    ASSERT_TRUE(pager().performExpandedBlockApplicationDrop(cell, screen(target)));
+    ASSERT_TRUE(pager().incomingDrops().performExpandedCellDrop(cell, screen(target)));
     EXPECT_EQ(stored(appID(101)), (std::pair<std::size_t, GridPoint>{0, {6, 3}}));
     EXPECT_TRUE(cell->context->dashboardDropCommitted());
     ASSERT_EQ(cell->landings.size(), 1u);
@@ -344,10 +344,10 @@ TEST_F(PagerIncomingDragTest, ADropFromAnExpandedBlockMovesTheApplicationAndSett
     EXPECT_EQ(cell->landings[0].operation, Op::move);
     EXPECT_TRUE(cell->landings[0].usesDestinationCaptionImmediately);
     EXPECT_EQ(pager().dropSettlements().active(), 1);
-    EXPECT_EQ(pager().incomingApplicationDrag(), nullptr);
+    EXPECT_EQ(pager().incomingDrops().drag(), nullptr);
 
     // The drag ends before its landing: the rebuild waits for the settlement.
-    pager().finishExpandedBlockApplicationDrag(true);
+    pager().incomingDrops().finishExpandedCellDrag(true);
     EXPECT_TRUE(pager().needsPageRebuild());
     cell->finishLanding();
     EXPECT_EQ(pager().dropSettlements().active(), 0);
@@ -411,10 +411,10 @@ TEST_F(PagerIncomingDragTest, TheLastApplicationOfAnOpenedBlockSettlesThoughItsC
             ASSERT_TRUE(pager().performDragOperation(*info));
             pager().concludeDragOperation(*info);
         } else {
-            pager().setExpandedApplicationDragSource(cell);
-            pager().updateExpandedBlockApplicationDrag(cell, screen(target));
+            pager().incomingDrops().setExpandedSource(cell);
+            pager().incomingDrops().updateExpandedCellDrag(cell, screen(target));
             harness->step(0.5);
-            ASSERT_TRUE(pager().performExpandedBlockApplicationDrop(cell, screen(target)));
+            ASSERT_TRUE(pager().incomingDrops().performExpandedCellDrop(cell, screen(target)));
         }
         EXPECT_EQ(stored(appID(101)), (std::pair<std::size_t, GridPoint>{0, {6, 3}}));
         ASSERT_EQ(cell->landings.size(), 1u);
@@ -480,8 +480,8 @@ TEST_F(PagerIncomingDragTest, ASearchResultLandsOverItsOwnPagerAndItsEndWaitsFor
     harness->mouseDragged(target);
     harness->step(0.5);
     harness->mouseDragged(target);
-    ASSERT_NE(pager().incomingApplicationDrag(), nullptr);
-    EXPECT_EQ(pager().incomingApplicationDrag()->payload.source, ApplicationDragSource::search());
+    ASSERT_NE(pager().incomingDrops().drag(), nullptr);
+    EXPECT_EQ(pager().incomingDrops().drag()->payload.source, ApplicationDragSource::search());
     // The search results never take a drop themselves.
     EXPECT_TRUE(search->registeredDraggedTypes().empty());
     harness->mouseUp(target);
@@ -500,7 +500,7 @@ TEST_F(PagerIncomingDragTest, ASearchResultLandsOverItsOwnPagerAndItsEndWaitsFor
     EXPECT_EQ(searchEnded, 1);
     EXPECT_EQ(pager().dropSettlements().active(), 0);
     EXPECT_FALSE(pager().hasActiveItemDrag());
-    search->finishNativeApplicationLanding();
+    search->incomingLandings().finishNativeLanding();
     EXPECT_EQ(searchEnded, 1);
 }
 

@@ -307,7 +307,7 @@ TEST_F(PagerMotionTest, WithoutADragTheBaselineIsTheRenderedDocument) {
 
 TEST_F(PagerMotionTest, AnExpandedBlockDragCountsUntilThePresentationEnds) {
     auto cell = std::make_shared<Cell>();
-    pager().setExpandedApplicationDragSource(cell);
+    pager().incomingDrops().setExpandedSource(cell);
     EXPECT_TRUE(pager().hasActiveItemDrag());
     pager().endPresentation();
     EXPECT_EQ(cell->context->ended, 1);
@@ -315,7 +315,7 @@ TEST_F(PagerMotionTest, AnExpandedBlockDragCountsUntilThePresentationEnds) {
 
     // A cell that is gone no longer counts.
     auto gone = std::make_shared<Cell>();
-    pager().setExpandedApplicationDragSource(gone);
+    pager().incomingDrops().setExpandedSource(gone);
     gone.reset();
     EXPECT_FALSE(pager().hasActiveItemDrag());
 }

@@ -3,11 +3,12 @@
 #include <cmath>
 
 #include "catalog/ApplicationIconRaster.h"
-#include "pager/ApplicationDraggingArtwork.h"
-#include "pager/ApplicationPagerView.h"
 #include "pager/BlockDrag.h"
 #include "pager/BlockResizePreviewGeometry.h"
+#include "pager/CompactBlockDropPreviews.h"
+#include "pager/DragLayout.h"
 #include "pager/ExpandedApplicationDragSource.h"
+#include "pager/IncomingDrops.h"
 #include "platform/system/WorkspaceIcons.h"
 #include "platform/ui/Window.h"
 
@@ -52,50 +53,53 @@ graphics::Image sizedTo(const graphics::Image& image, Size size) {
 
 }  // namespace
 
-std::optional<ApplicationPagerView::IncomingDropTransition> ApplicationPagerView::makeIncomingDropTransition(
+std::optional<IncomingDrops::Transition> IncomingDrops::makeTransition(
     const ui::DraggingInfo& info, const ApplicationDropDestination& destination) {
-    if (!incomingApplicationDrag_) return std::nullopt;
+    if (!drag_) return std::nullopt;
     const auto source = info.draggingSource();
     if (const auto cell = std::dynamic_pointer_cast<ExpandedApplicationDragSource>(source)) {
         auto dragged = cell->dragApplication();
         if (!dragged) dragged = cell->application();
         if (!dragged) return std::nullopt;
-        return makeIncomingDropTransition(dragged->resolved.application, cell->cellBounds().size, destination);
+        return makeTransition(dragged->resolved.application, cell->cellBounds().size, destination);
     }
-    if (const auto pager = std::dynamic_pointer_cast<ApplicationPagerView>(source)) {
-        const auto resolved = pager->resolvedApplication(incomingApplicationDrag_->payload.applicationID);
+    if (const auto pager = host().pagerDrops(source)) {
+        const Host& sourceHost = pager->host();
+        const auto resolved = sourceHost.resolvedApplication(drag_->payload.applicationID);
         if (!resolved) return std::nullopt;
         std::optional<Size> size;
-        if (const BlockDragState* state = pager->outgoing().sourceState())
+        if (const BlockDragState* state = sourceHost.leavingDragState())
             size = state->originalFrame.size;
-        else if (pager->gridGeometry())
-            size = pager->gridGeometry()->itemSize;
-        return makeIncomingDropTransition(resolved->application, size, destination);
+        else if (sourceHost.gridGeometry())
+            size = sourceHost.gridGeometry()->itemSize;
+        return makeTransition(resolved->application, size, destination);
     }
     return std::nullopt;
 }
 
-std::optional<ApplicationPagerView::IncomingDropTransition> ApplicationPagerView::makeIncomingDropTransition(
+std::optional<IncomingDrops::Transition> IncomingDrops::makeTransition(
     const AppItem& application, std::optional<Size> sourceSize, const ApplicationDropDestination& destination) {
-    if (!incomingApplicationDrag_) return std::nullopt;
-    const IncomingApplicationDrag& drag = *incomingApplicationDrag_;
-    const DashboardSettings& settings = snapshot_.signature.document.settings;
+    if (!drag_) return std::nullopt;
+    const IncomingApplicationDrag& drag = *drag_;
+    const DashboardSettings& settings = host().snapshot().signature.document.settings;
     const auto tileImage = droppedTileImage(application, settings);
-    const double displayScale = window() ? window()->backingScaleFactor() : 2;
+    const auto window = host().view().window();
+    const double displayScale = window ? window->backingScaleFactor() : 2;
+    const auto& gridGeometry = host().gridGeometry();
 
     std::optional<Rect> targetFrame;
     switch (destination.kind()) {
     case ApplicationDropDestination::Case::page:
-        if (gridGeometry_) targetFrame = gridGeometry_->frame(destination.pageValue()->origin, GridSpan{1, 1});
+        if (gridGeometry) targetFrame = gridGeometry->frame(destination.pageValue()->origin, GridSpan{1, 1});
         break;
     case ApplicationDropDestination::Case::newBlock: {
-        if (!gridGeometry_) break;
+        if (!gridGeometry) break;
         const PlacementID& target = destination.newBlockValue()->targetPlacementID;
-        for (const DashboardPage& page : dragLayout_->shownPages()) {
+        for (const DashboardPage& page : host().dragLayout().shownPages()) {
             const auto found = std::find_if(page.placements.begin(), page.placements.end(),
                                             [&](const GridPlacement& p) { return p.id == target; });
             if (found == page.placements.end()) continue;
-            targetFrame = gridGeometry_->frame(found->origin, GridSpan{1, 1});
+            targetFrame = gridGeometry->frame(found->origin, GridSpan{1, 1});
             break;
         }
         break;
@@ -106,13 +110,13 @@ std::optional<ApplicationPagerView::IncomingDropTransition> ApplicationPagerView
     case ApplicationDropDestination::Case::blockInsertion: {
         const bool inserts = destination.kind() == ApplicationDropDestination::Case::blockInsertion;
         const BlockID& blockID = inserts ? destination.blockInsertionValue()->blockID : destination.blockValue()->blockID;
-        const HitRect* hit = blockHitOnAnyPage(blockID);
+        const PagerHitRect* hit = host().blockHit(blockID);
         if (!hit) break;
         const PlacementID previewID = drag.payload.source && drag.payload.source->placementID()
                                           ? *drag.payload.source->placementID()
                                           : drag.previewPlacementID;
         const ApplicationDragPayload previewPayload{drag.payload.applicationID, ApplicationDragSource::placement(previewID)};
-        const auto rendering = dropPreviews_->insertionRendering(
+        const auto rendering = host().dropPreviews().insertionRendering(
             blockID, previewPayload, previewID,
             inserts ? destination.blockInsertionValue()->index : std::nullopt, hit->rect);
         if (rendering) {
@@ -120,8 +124,8 @@ std::optional<ApplicationPagerView::IncomingDropTransition> ApplicationPagerView
                 rendering->applicationTargets.begin(), rendering->applicationTargets.end(),
                 [&](const CompactBlockApplicationTarget& t) { return t.application.id() == previewID; });
             if (target != rendering->applicationTargets.end()) {
-                std::optional<graphics::Image> image = target->layer ? renderLayerImage(*target->layer) : std::nullopt;
-                return IncomingDropTransition{image ? *image : workspaceIcon(application, target->rect.size, displayScale),
+                std::optional<graphics::Image> image = target->layer ? host().renderLayerImage(*target->layer) : std::nullopt;
+                return Transition{image ? *image : workspaceIcon(application, target->rect.size, displayScale),
                                               target->rect,
                                               ApplicationDropArtwork::compact(*target, displayScale)};
             }
@@ -141,32 +145,10 @@ std::optional<ApplicationPagerView::IncomingDropTransition> ApplicationPagerView
         tileImage ? sizedTo(*tileImage, pictureSize) : workspaceIcon(application, pictureSize, displayScale);
     std::optional<ApplicationDropArtwork> artwork;
     if (const auto* page = destination.pageValue()) {
-        const auto captionWidth = pageCaptionWidth({*targetFrame, application.name, page->pageID});
+        const auto captionWidth = host().pageCaptionWidth(*targetFrame, application.name, page->pageID);
         artwork = ApplicationDropArtwork::page({application, targetFrame->size, settings, captionWidth});
     }
-    return IncomingDropTransition{image, *targetFrame, std::move(artwork)};
-}
-
-void ApplicationPagerView::configureNativeDropTransition(const IncomingDropTransition& transition,
-                                                         ui::DraggingInfo& info) {
-    const auto source = info.draggingSource();
-    const auto cell = std::dynamic_pointer_cast<ExpandedApplicationDragSource>(source);
-    bool configured = false;
-    info.enumerateDraggingItems(*this, [&](const std::shared_ptr<ui::DraggingItem>& item, std::size_t) {
-        // Only the first item lands; the enumeration cannot be stopped, so the rest pass by.
-        if (configured || !item->pasteboardWriter()) return;
-        configured = true;
-        const Rect& frame = transition.targetFrame;
-        if (!transition.artwork || !transition.artwork->icon) {
-            item->setDraggingFrame(frame, transition.image);
-        } else if (!cell) {
-            ApplicationDraggingArtwork::configure(*transition.artwork, item, frame);
-        } else if (const auto state = cell->nativeArtworkState()) {
-            state->update(*transition.artwork, item, frame);
-        } else {
-            cell->installNativeDraggingArtwork(*transition.artwork, item, frame);
-        }
-    });
+    return Transition{image, *targetFrame, std::move(artwork)};
 }
 
 }  // namespace vintrel

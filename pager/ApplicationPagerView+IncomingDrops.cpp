@@ -1,0 +1,188 @@
+// The pager's side of the applications arriving on its pages: the hosts its arrivals and landings
+// parts ask, and the destination callbacks the view receives, which the parts answer.
+#include "pager/ApplicationPagerView.h"
+#include "pager/BlockDrag.h"
+#include "pager/DragLayout.h"
+#include "pager/DropSettlements.h"
+#include "pager/ExpandedApplicationDragSource.h"
+#include "pager/IncomingDrops.h"
+#include "pager/IncomingLandings.h"
+#include "pager/OutgoingApplicationDrag.h"
+#include "platform/ui/Window.h"
+#include "shell/LaunchPanel.h"
+
+namespace vintrel {
+
+using graphics::Point;
+using graphics::Rect;
+
+// ---- What the arrivals may ask
+
+class ApplicationPagerView::IncomingDropsHost final : public IncomingDrops::Host {
+public:
+    explicit IncomingDropsHost(ApplicationPagerView& pager) : pager_(pager) {}
+
+    ui::View& view() override { return pager_; }
+    const ui::View& view() const override { return pager_; }
+    const DashboardRenderSnapshot& snapshot() const override { return pager_.snapshot_; }
+    std::int64_t currentPage() const override { return pager_.currentPage_; }
+    const std::optional<GridGeometry>& gridGeometry() const override { return pager_.gridGeometry_; }
+    const std::vector<std::vector<HitRect>>& pageHitRects() const override { return pager_.pageHitRects_; }
+    std::optional<ResolvedDashboardApplication> resolvedApplication(const ApplicationID& id) const override {
+        return pager_.resolvedApplication(id);
+    }
+    const HitRect* blockHit(const BlockID& blockID) const override { return pager_.blockHitOnAnyPage(blockID); }
+    std::optional<graphics::Image> renderLayerImage(const layers::Layer& layer) const override {
+        return pager_.renderLayerImage(layer);
+    }
+    std::optional<double> pageCaptionWidth(const Rect& cell, const std::string& name, const PageID& pageID) override {
+        return pager_.pageCaptionWidth({cell, name, pageID});
+    }
+    ApplicationMerge& merge() override { return *pager_.applicationMerge_; }
+    CompactBlockDropPreviews& dropPreviews() override { return *pager_.dropPreviews_; }
+    DragOverlays& dragOverlays() override { return *pager_.dragOverlays_; }
+    DragLayout& dragLayout() override { return *pager_.dragLayout_; }
+    DropSettlements& settlements() override { return *pager_.dropSettlements_; }
+    IncomingLandings& landings() override { return *pager_.incomingLandings_; }
+    void finishDropSettlement() override { pager_.finishDropSettlement(); }
+
+    void setLatestDragPoint(Point point) override { pager_.latestDragPoint_ = point; }
+    std::optional<HitRect> blockDropTarget(std::int64_t pageIndex, Point point, Point draggedCenter,
+                                           const GridPoint& targetOrigin) const override {
+        return pager_.dropTargets_->block(pageIndex, point, draggedCenter, targetOrigin);
+    }
+    std::optional<HitRect> mergeTarget(std::int64_t pageIndex, Point point, const PlacementID& excluding) const override {
+        return pager_.dropTargets_->merge(pageIndex, point, excluding);
+    }
+    std::optional<std::int64_t> blockInsertionIndex(const HitRect& hit, const ApplicationDragPayload& payload, Point point,
+                                                    std::optional<Point> draggedCenter) const override {
+        return pager_.dropTargets_->insertionIndex(hit, payload, point, draggedCenter);
+    }
+    void endDragPreview(bool keepingLayout) override { pager_.endDragPreview(keepingLayout); }
+    void updateDragEdgePaging(Point point) override { pager_.updateDragEdgePaging(point); }
+
+    void holdPagesForArrival() override {
+        pager_.clearApplicationSelection();
+        pager_.stopPageAnimation();
+        pager_.setPagesTranslation(-static_cast<double>(pager_.currentPage_) * pager_.bounds().width());
+        pager_.paging_->forgetPress();
+        pager_.outgoing_->forgetSearchPress();
+        pager_.dragOverlays_->retireWindowLevel(false);
+        pager_.dragLayout_->begin(pager_.snapshot_.signature.document.pages);
+    }
+    void hideEditingHover() override { pager_.updateEditingHover(std::nullopt, false, true); }
+    void connectCell(ExpandedApplicationDragSource& cell) override {
+        if (auto context = cell.dragContext()) context->connect(pager_.sharedAs<ApplicationPagerView>());
+    }
+    void observeResignKey() override { pager_.observeResignKey(); }
+    void releaseResignKeyUnlessHeld() override {
+        if (!pager_.blockDragState_ && !pager_.blockResize_->state()) pager_.stopObservingResignKey();
+    }
+    void updateApplicationDragDock(Point screenPoint) override { pager_.outgoing_->updateDockApproach(screenPoint); }
+    void hideApplicationDragDock() override {
+        if (auto panel = std::dynamic_pointer_cast<LaunchPanel>(pager_.window());
+            panel && panel->isApplicationDragDockVisible())
+            panel->setApplicationDragDockVisible(false);
+    }
+    bool holdsOwnInteraction() const override {
+        return pager_.blockDragCandidate_ || pager_.blockDragState_ || pager_.blockResize_->isActive();
+    }
+    bool isSearchResultsPager() const override { return pager_.isSearchResultsPager(); }
+    std::int64_t interactionGeneration() const override { return pager_.interactionGeneration_; }
+    bool isAnimatingPage() const override { return pager_.paging_->isAnimatingPage(); }
+
+    bool proposeMove(const ApplicationDragPayload& payload, const ApplicationDropDestination& destination) override {
+        return pager_.callbacks_.onMoveApplication && pager_.callbacks_.onMoveApplication(payload, destination);
+    }
+    void adoptCommittedSnapshot(const ApplicationDragPayload& payload) override {
+        if (!pager_.currentSnapshot_) return;
+        DashboardRenderSnapshot committed = pager_.currentSnapshot_();
+        pager_.trackEmptyBlockExtraction(payload, committed);
+        pager_.snapshot_ = std::move(committed);
+    }
+    void recordBlockApplicationLanding(const ApplicationID& applicationID,
+                                       const ApplicationDropDestination& destination) override {
+        pager_.dropSettlements_->recordBlockLanding(applicationID, destination);
+    }
+    void revealWithoutGlide(const PlacementID& placementID) override {
+        pager_.rebuildAnimations_->addRemovalReveal(placementID);
+    }
+    bool needsPageRebuild() const override { return pager_.needsPageRebuild_; }
+    void markPagesForRebuild() override { pager_.needsPageRebuild_ = true; }
+    void rebuildPages() override { pager_.rebuildPages(); }
+
+    std::shared_ptr<IncomingDrops> pagerDrops(const std::shared_ptr<ui::DraggingSource>& source) const override {
+        const auto pager = std::dynamic_pointer_cast<ApplicationPagerView>(source);
+        return pager ? pager->incomingDrops_ : nullptr;
+    }
+    const std::optional<NativeApplicationDrag>& nativeApplicationDrag() const override {
+        return pager_.outgoing_->nativeDrag();
+    }
+    const BlockDragState* leavingDragState() const override { return pager_.outgoing_->sourceState(); }
+    const std::optional<ApplicationDragPayload>& leavingDragPayload() const override {
+        return pager_.outgoing_->externalPayload();
+    }
+    const std::optional<ApplicationDragPayload>& searchDragPayload() const override {
+        return pager_.outgoing_->searchPayload();
+    }
+    void setLeavingDropCommitted(bool committed) override { pager_.outgoing_->setDropCommitted(committed); }
+
+private:
+    ApplicationPagerView& pager_;
+};
+
+std::shared_ptr<IncomingDrops> ApplicationPagerView::makeIncomingDrops() {
+    return std::make_shared<IncomingDrops>(std::make_unique<IncomingDropsHost>(*this));
+}
+
+// ---- What the landings may ask
+
+class ApplicationPagerView::IncomingLandingsHost final : public IncomingLandings::Host {
+public:
+    explicit IncomingLandingsHost(ApplicationPagerView& pager) : pager_(pager) {}
+
+    ui::View& view() override { return pager_; }
+    DropSettlements& settlements() override { return *pager_.dropSettlements_; }
+    void finishDropSettlement() override { pager_.finishDropSettlement(); }
+    DragOverlays& dragOverlays() override { return *pager_.dragOverlays_; }
+    std::shared_ptr<IncomingLandings> pagerLandings(const std::shared_ptr<ui::DraggingSource>& source) const override {
+        const auto pager = std::dynamic_pointer_cast<ApplicationPagerView>(source);
+        return pager ? pager->incomingLandings_ : nullptr;
+    }
+    const std::optional<NativeApplicationDrag>& nativeApplicationDrag() const override {
+        return pager_.outgoing_->nativeDrag();
+    }
+    const BlockDragState* leavingDragState() const override { return pager_.outgoing_->sourceState(); }
+
+private:
+    ApplicationPagerView& pager_;
+};
+
+std::shared_ptr<IncomingLandings> ApplicationPagerView::makeIncomingLandings() {
+    return std::make_shared<IncomingLandings>(std::make_unique<IncomingLandingsHost>(*this));
+}
+
+// ---- The view's own share
+
+std::shared_ptr<ApplicationPagerView> ApplicationPagerView::dashboardPager(const std::shared_ptr<ui::View>& view) {
+    if (!view) return nullptr;
+    if (auto pager = std::dynamic_pointer_cast<ApplicationPagerView>(view); pager && !pager->isSearchResultsPager())
+        return pager;
+    for (const auto& subview : view->subviews())
+        if (auto found = dashboardPager(subview)) return found;
+    return nullptr;
+}
+
+bool ApplicationPagerView::isSettlingNativeDrop(int sequenceNumber) const {
+    return dropSettlements_->isSettlingNativeDrop(sequenceNumber);
+}
+
+ui::DragOperation ApplicationPagerView::draggingEntered(ui::DraggingInfo& info) { return incomingDrops_->entered(info); }
+ui::DragOperation ApplicationPagerView::draggingUpdated(ui::DraggingInfo& info) { return incomingDrops_->updated(info); }
+void ApplicationPagerView::draggingExited(ui::DraggingInfo&) { incomingDrops_->exited(); }
+bool ApplicationPagerView::prepareForDragOperation(ui::DraggingInfo& info) { return incomingDrops_->prepare(info); }
+bool ApplicationPagerView::performDragOperation(ui::DraggingInfo& info) { return incomingDrops_->perform(info); }
+void ApplicationPagerView::concludeDragOperation(ui::DraggingInfo& info) { incomingLandings_->conclude(info); }
+void ApplicationPagerView::draggingEnded(ui::DraggingInfo&) { incomingDrops_->ended(); }
+
+}  // namespace vintrel
