@@ -394,10 +394,119 @@ bool fillWholePixels(Painter::Impl& impl, const Rect& rect, const QColor& color)
     return true;
 }
 
+// Rows of a path fill that a curve or a slanted line crosses: there an antialiased edge makes
+// a span for nearly every pixel it crosses, where an upright edge makes one a row. In device
+// rows, each range [first, last].
+std::vector<std::pair<double, double>> busyRows(const QPainterPath& path, const QTransform& t) {
+    std::vector<std::pair<double, double>> rows;
+    QPointF last;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        const QPointF point = t.map(QPointF(e.x, e.y));
+        if (e.type == QPainterPath::CurveToElement && i + 2 < path.elementCount()) {
+            const QPointF c2 = t.map(QPointF(path.elementAt(i + 1).x, path.elementAt(i + 1).y));
+            const QPointF end = t.map(QPointF(path.elementAt(i + 2).x, path.elementAt(i + 2).y));
+            const auto [low, high] = std::minmax({last.y(), point.y(), c2.y(), end.y()});
+            rows.emplace_back(low, high);
+            last = end;
+            i += 2;
+            continue;
+        }
+        if (e.type == QPainterPath::LineToElement && point.x() != last.x() && point.y() != last.y())
+            rows.emplace_back(std::min(last.y(), point.y()), std::max(last.y(), point.y()));
+        last = point;
+    }
+    return rows;
+}
+
+// Qt's raster engine blends the spans of a path fill in batches of up to 256 and hands a batch
+// of more than 96 to its thread pool (see drawInBands). A large rounded fill (a growing glass's
+// tint, a shadow's shape) makes a few hundred a batch, so each fill waited on that pool. Here
+// the fill is made in runs of rows, each through a painter of its own over just those rows of
+// the same pixels, shifted up by whole rows: the rasteriser keeps to the rows of its device, so
+// a run costs its own rows only, and each pixel gets the coverage and the blend the whole fill
+// gives it. Runs through straight upright edges are up to 30 rows (three spans a row), runs
+// where a curve bends 8, shared out to the band workers.
+constexpr int straightRunRows = 30;
+constexpr int bendingRunRows = 8;
+
+struct RowRun {
+    RowRun(QImage& image, int top, int rows, const QPainter& like, const std::optional<QRect>& clip)
+        : view(const_cast<uchar*>(image.constBits()) + std::size_t(top) * std::size_t(image.bytesPerLine()),
+               image.width(), rows, image.bytesPerLine(), image.format()) {
+        painter.begin(&view);
+        painter.setRenderHints(like.renderHints());
+        painter.setOpacity(like.opacity());
+        painter.setCompositionMode(like.compositionMode());
+        if (clip) painter.setClipRect(clip->translated(0, -top));
+        const QTransform t = like.transform();
+        painter.setTransform(QTransform(t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy() - top));
+    }
+    QImage view;  // the rows' own bytes, not a copy
+    QPainter painter;
+};
+
+// `knownClip`: the painter's clip when it is known to be whole-pixel rectangles (or none, in an
+// unset optional); null when it is not known, and the fill is made whole.
+void fillInRowRuns(QPainter& p, const QPainterPath& path, const QColor& color, const std::optional<QRect>* knownClip) {
+    QPaintDevice* device = p.device();
+    const QTransform t = p.transform();
+    const bool clipKnown = knownClip && p.hasClipping() == knownClip->has_value();
+    if (!clipKnown || !device || device->devType() != QInternal::Image || t.type() > QTransform::TxScale) {
+        p.fillPath(path, color);
+        return;
+    }
+    auto& image = *static_cast<QImage*>(device);
+    QRect area = t.mapRect(path.controlPointRect()).toAlignedRect().adjusted(-1, -1, 1, 1) & image.rect();
+    if (*knownClip) area &= **knownClip;
+    // A painter for each run costs more than Qt's pool on a fill of a tile's size, many of which
+    // make a frame: only a fill large enough to be shared out is made in runs.
+    if (area.height() <= straightRunRows || area.width() <= 0 ||
+        std::size_t(area.width()) * std::size_t(area.height()) < parallelPixels) {
+        p.fillPath(path, color);
+        return;
+    }
+    const auto busy = busyRows(path, t);
+    std::vector<std::pair<int, int>> runs;  // top row, rows
+    for (int top = area.top(); top <= area.bottom();) {
+        int rows = std::min(straightRunRows, area.bottom() + 1 - top);
+        for (const auto& [low, high] : busy) {
+            const int first = int(std::floor(low)), last = int(std::ceil(high));
+            if (last < top || first >= top + rows) continue;
+            rows = first > top ? std::min(rows, first - top) : std::min(rows, bendingRunRows);
+        }
+        runs.emplace_back(top, rows);
+        top += rows;
+    }
+    // Made here, so that nothing on a band's thread allocates.
+    std::vector<std::unique_ptr<RowRun>> painters;
+    painters.reserve(runs.size());
+    for (const auto& [top, rows] : runs) painters.push_back(std::make_unique<RowRun>(image, top, rows, p, *knownClip));
+    const int bands = std::min(detail::bandsFor(std::size_t(area.width()) * std::size_t(area.height()), parallelPixels),
+                               paintingThreads());
+    detail::runInBands(
+        int(runs.size()), bands,
+        [&](int, int from, int to) {
+            for (int run = from; run < to; ++run) {
+                QPainter& q = painters[std::size_t(run)]->painter;
+                q.fillPath(path, color);
+                q.end();
+            }
+        },
+        1);
+}
+
 // Any outline, through Qt's path fill: where neither whole-pixel rectangle path applies.
 void fillOutline(Painter::Impl& impl, const Path& path, FillRule rule, const QColor& color) {
     const QPainterPath q = toQPainterPath(path, rule);
-    impl.paint(q.boundingRect(), [&](QPainter& p) { p.fillPath(q, color); });
+    const std::optional<QRect>* ownClip =
+        impl.groups.empty() && !impl.state.clippedToPath ? &impl.state.deviceClip : nullptr;
+    static const std::optional<QRect> unclipped;
+    impl.paint(q.boundingRect(), [&](QPainter& p) {
+        // The target's own painter clips as the state says; a shadow's shape is drawn unclipped.
+        const std::optional<QRect>* clip = &p == &impl.current() ? ownClip : p.hasClipping() ? nullptr : &unclipped;
+        fillInRowRuns(p, q, color, clip);
+    });
 }
 
 }  // namespace
