@@ -196,3 +196,21 @@ static void BM_BlurLevelsCrossFadedAtScale2(benchmark::State& state) {
     setPaintingThreads(4);
 }
 BENCHMARK(BM_BlurLevelsCrossFadedAtScale2)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// The tint of a block's glass as it grows during a flight: a large translucent rounded fill
+// at a fractional frame, over a screen. Arguments: the scale, and how many threads the fill's
+// rows are shared among.
+static void BM_GrowingGlassTint(benchmark::State& state) {
+    const int scale = int(state.range(0));
+    setPaintingThreads(int(state.range(1)));
+    BitmapContext target(1512 * scale, 982 * scale, scale);
+    double grow = 0;
+    for (auto _ : state) {
+        grow = grow > 40 ? 0 : grow + 0.37;
+        target.painter().fill(Path::roundedRect(Rect(240.3 - grow, 150.6 - grow, 1000.2 + 2 * grow, 640.7 + 2 * grow), 26,
+                                                CornerStyle::continuous),
+                              Color::white(1, 0.22));
+    }
+    setPaintingThreads(4);
+}
+BENCHMARK(BM_GrowingGlassTint)->Args({1, 1})->Args({1, 4})->Args({2, 1})->Args({2, 4})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
