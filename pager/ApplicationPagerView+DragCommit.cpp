@@ -121,7 +121,7 @@ std::optional<ApplicationDropArtwork> ApplicationPagerView::pageTileArtwork(cons
                                                                           const Rect& cell, const PageID& pageID) {
     const auto resolved = resolvedApplication(applicationID);
     if (!resolved) return std::nullopt;
-    const auto width = pageCaptionWidth({cell, resolved->application.name, pageID});
+    const auto width = pageCaptions_->width({cell, resolved->application.name, pageID});
     return ApplicationDropArtwork::page({resolved->application, cell.size, snapshot_.signature.document.settings, width});
 }
 

@@ -36,7 +36,7 @@ public:
         return pager_.renderLayerImage(layer);
     }
     std::optional<double> pageCaptionWidth(const Rect& cell, const std::string& name, const PageID& pageID) override {
-        return pager_.pageCaptionWidth({cell, name, pageID});
+        return pager_.pageCaptions_->width({cell, name, pageID});
     }
     ApplicationMerge& merge() override { return *pager_.applicationMerge_; }
     CompactBlockDropPreviews& dropPreviews() override { return *pager_.dropPreviews_; }

@@ -23,7 +23,7 @@ public:
     const std::optional<GridGeometry>& gridGeometry() const override { return pager_.gridGeometry_; }
     const std::vector<std::shared_ptr<layers::Layer>>& pageLayers() const override { return pager_.pageLayers_; }
     const std::unordered_map<PlacementID, double>& captionWidths(std::int64_t page) override {
-        return pager_.captionWidths(page);
+        return pager_.pageCaptions_->widths(page);
     }
     double displayScale() const override { return pager_.displayScale(); }
     void launch(const foundation::FileUrl& url) override {

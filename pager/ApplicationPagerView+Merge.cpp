@@ -32,9 +32,9 @@ public:
     std::shared_ptr<ui::GlassEffectView> glassOf(const std::shared_ptr<ui::View>& view) const override {
         return ApplicationPagerView::glassOf(view);
     }
-    void forgetCaptionWidths(std::int64_t pageIndex) override { pager_.pageCaptionWidths_.erase(pageIndex); }
+    void forgetCaptionWidths(std::int64_t pageIndex) override { pager_.pageCaptions_->forget(pageIndex); }
     std::optional<double> captionWidth(std::int64_t pageIndex, const PlacementID& placement) override {
-        const auto& widths = pager_.captionWidths(pageIndex);
+        const auto& widths = pager_.pageCaptions_->widths(pageIndex);
         if (const auto found = widths.find(placement); found != widths.end()) return found->second;
         return std::nullopt;
     }

@@ -4,8 +4,6 @@
 #include "blocks/BlockPresentationRegistry.h"
 #include "catalog/ApplicationIconRaster.h"
 #include "catalog/DynamicSystemApplicationIcon.h"
-#include "document/BlockKinds.h"
-#include "grid/BlockApplicationCaptionGeometry.h"
 #include "grid/GridLayoutEngine.h"
 #include "pager/ApplicationPagerView.h"
 #include "pager/DropSettlements.h"
@@ -37,11 +35,6 @@ TileMetrics tileMetrics(const DashboardSettings& s) {
                                                    .tileIconTitleSpacing = s.tileIconTitleSpacing,
                                                    .applicationIconScale = s.applicationIconScale,
                                                    .hidesApplicationTitles = s.hidesApplicationTitles});
-}
-
-bool insideGrid(const GridPlacement& p, const GridSize& size) {
-    return p.origin.column >= 0 && p.origin.row >= 0 && p.span.columns >= 1 && p.span.rows >= 1 &&
-           p.origin.column + p.span.columns <= size.columns && p.origin.row + p.span.rows <= size.rows;
 }
 
 }  // namespace
@@ -187,7 +180,7 @@ void ApplicationPagerView::rebuildPages() {
     currentPage_ = std::min(currentPage_, numberOfPages_ - 1);
     pageHitRects_.assign(static_cast<std::size_t>(numberOfPages_), {});
     pageLayers_.clear();
-    pageCaptionWidths_.clear();
+    pageCaptions_->forgetAll();
     glassMotions_->forgetTargets();
 
     {
@@ -278,7 +271,7 @@ bool ApplicationPagerView::addBlock(const DashboardGridItemSnapshot& item, const
                                     const std::optional<ApplicationMergeLanding>& mergeLanding) {
     const Rect pageFrame = rect.offsetBy(bounds().width() * static_cast<double>(pageIndex), 0);
     const bool hidden = hiddenBlockID_ && *hiddenBlockID_ == block.id();
-    const auto& captions = captionWidths(pageIndex);
+    const auto& captions = pageCaptions_->widths(pageIndex);
     const auto caption = captions.find(item.placement.id);
     const std::optional<double> captionWidth =
         caption == captions.end() ? std::nullopt : std::optional<double>(caption->second);
@@ -489,7 +482,7 @@ void ApplicationPagerView::addApplicationTile(const DashboardGridItemSnapshot& i
     auto tile = layers::Layer::create();
     tile->setName("pageApplicationTile");
     tile->setFrame(rect);
-    const auto& captions = captionWidths(pageIndex);
+    const auto& captions = pageCaptions_->widths(pageIndex);
     const auto found = captions.find(item.placement.id);
     const double captionWidth = found == captions.end() ? 0 : found->second;
     const AppItem& app = resolved.application;
@@ -580,11 +573,11 @@ void ApplicationPagerView::fitCaptionsToLayout(const std::vector<DashboardPage>&
         for (const auto& item : page.items) contents.emplace(item.placement.id, &item.content);
     std::unordered_map<PlacementID, double> widths;
     for (const auto& page : pages) {
-        std::vector<CaptionLayoutItem> items;
+        std::vector<PageCaptions::LayoutItem> items;
         for (const auto& placement : page.placements)
             if (const auto found = contents.find(placement.id); found != contents.end())
                 items.push_back({&placement, found->second});
-        widths.merge(captionWidthsOf(items, std::nullopt));
+        widths.merge(pageCaptions_->widthsOf(items));
     }
     constexpr double kUnchanged = 0.00001;
     layers::ScopedTransaction transaction(true);
@@ -626,136 +619,23 @@ void ApplicationPagerView::fitGroupCaption(HitRect& hit, const DashboardBlockSna
     hit.blockTitleTarget = rendering.titleTarget;
 }
 
-const std::unordered_map<PlacementID, double>& ApplicationPagerView::captionWidths(std::int64_t pageIndex) {
-    if (auto found = pageCaptionWidths_.find(pageIndex); found != pageCaptionWidths_.end()) return found->second;
-    return pageCaptionWidths_[pageIndex] = calculatePageCaptionWidths(pageIndex, std::nullopt);
-}
+// What the caption widths read of the pager.
+class ApplicationPagerView::PageCaptionsHost final : public PageCaptions::Host {
+public:
+    explicit PageCaptionsHost(const ApplicationPagerView& pager) : pager_(pager) {}
 
-std::optional<double> ApplicationPagerView::pageCaptionWidth(const CaptionWidthQuery& query) {
-    if (!gridGeometry_) return std::nullopt;
-    const auto pages = static_cast<std::int64_t>(snapshot_.pages.size());
-    std::int64_t pageIndex = currentPage_;
-    if (query.pageID) {
-        pageIndex = pages;
-        for (std::int64_t i = 0; i < pages; ++i)
-            if (snapshot_.pages[static_cast<std::size_t>(i)].id == *query.pageID) {
-                pageIndex = i;
-                break;
-            }
-    }
-    if (query.applicationName) {
-        // A tile that would sit there: a fresh entry, in place of whatever covers that cell now.
-        const PlacementID id = PlacementID::random();
-        const auto widths = calculatePageCaptionWidths(pageIndex, CaptionEntry{id, query.cell, *query.applicationName});
-        const auto found = widths.find(id);
-        return found == widths.end() ? std::nullopt : std::optional<double>(found->second);
-    }
-    if (pageIndex < 0 || pageIndex >= pages) return std::nullopt;
-    for (const auto& item : snapshot_.pages[static_cast<std::size_t>(pageIndex)].items) {
-        if (!insideGrid(item.placement, gridGeometry_->gridSize)) continue;
-        const auto cell = gridGeometry_->frame(item.placement.origin, item.placement.span);
-        if (!cell || *cell != query.cell) continue;
-        const auto widths = calculatePageCaptionWidths(pageIndex, std::nullopt);
-        const auto found = widths.find(item.placement.id);
-        return found == widths.end() ? std::nullopt : std::optional<double>(found->second);
-    }
-    return std::nullopt;
-}
+    const DashboardRenderSnapshot& snapshot() const override { return pager_.snapshot_; }
+    const std::optional<GridGeometry>& gridGeometry() const override { return pager_.gridGeometry_; }
+    double layoutScale() const override { return pager_.layoutScale(); }
+    std::int64_t currentPage() const override { return pager_.currentPage_; }
+    Rect bounds() const override { return pager_.bounds(); }
 
-std::unordered_map<PlacementID, double> ApplicationPagerView::calculatePageCaptionWidths(
-    std::int64_t pageIndex, const std::optional<CaptionEntry>& replacing) const {
-    const auto pages = static_cast<std::int64_t>(snapshot_.pages.size());
-    // A page past the last holds only the entry asked about.
-    if (!gridGeometry_ || pageIndex < 0 || pageIndex > pages || (pageIndex == pages && !replacing)) return {};
-    std::vector<CaptionLayoutItem> items;
-    if (pageIndex < pages)
-        for (const auto& item : snapshot_.pages[static_cast<std::size_t>(pageIndex)].items)
-            items.push_back({&item.placement, &item.content});
-    return captionWidthsOf(items, replacing);
-}
+private:
+    const ApplicationPagerView& pager_;
+};
 
-std::unordered_map<PlacementID, double> ApplicationPagerView::captionWidthsOf(
-    const std::vector<CaptionLayoutItem>& items, const std::optional<CaptionEntry>& replacing) const {
-    std::unordered_map<PlacementID, double> widths;
-    if (!gridGeometry_) return widths;
-    const DashboardSettings& settings = snapshot_.signature.document.settings;
-    const double scale = gridGeometry_->itemSize.width / kReferenceCell;
-
-    struct Entry {
-        PlacementID id;
-        std::int64_t row;
-        Rect cell;
-        std::string name;
-    };
-    struct Obstacle {
-        std::int64_t firstRow, endRow;
-        Rect frame;
-    };
-    std::vector<Entry> entries;
-    std::vector<Obstacle> obstacles;
-    const auto covers = [&](const Rect& cell) {
-        return replacing && std::abs(cell.midX() - replacing->cell.midX()) <= 0.01 &&
-               std::abs(cell.midY() - replacing->cell.midY()) <= 0.01;
-    };
-    if (replacing) {
-        const auto at = gridGeometry_->gridPoint(replacing->cell.center());
-        entries.push_back({replacing->id, at ? at->row : -1, replacing->cell, replacing->name});
-    }
-    for (const auto& [placement, content] : items) {
-        if (!insideGrid(*placement, gridGeometry_->gridSize)) continue;
-        const auto cell = gridGeometry_->frame(placement->origin, placement->span);
-        if (!cell) continue;
-        if (const auto* app = content->applicationValue()) {
-            if (!covers(*cell)) entries.push_back({placement->id, placement->origin.row, *cell, app->application.name});
-        } else if (const auto* block = content->blockValue()) {
-            if (block->record.kind == BlockKinds::standardGroup)
-                entries.push_back({placement->id, placement->origin.row, *cell, block->displayTitle()});
-            else
-                obstacles.push_back({placement->origin.row, placement->origin.row + placement->span.rows, *cell});
-        }
-    }
-
-    std::map<std::int64_t, std::vector<const Entry*>> rows;
-    for (const auto& entry : entries) rows[entry.row].push_back(&entry);
-    const Rect b = bounds();
-    for (const auto& [row, rowEntries] : rows) {
-        std::vector<const Obstacle*> rowObstacles;
-        for (const auto& o : obstacles)
-            if (o.firstRow <= row && row < o.endRow) rowObstacles.push_back(&o);
-        // Blocks split a row into segments; captions in one segment share its room.
-        std::map<double, std::vector<const Entry*>> segments;
-        for (const Entry* entry : rowEntries) {
-            double left = b.minX();
-            bool found = false;
-            for (const Obstacle* o : rowObstacles)
-                if (o->frame.maxX() <= entry->cell.midX() && (!found || o->frame.maxX() > left)) {
-                    left = o->frame.maxX();
-                    found = true;
-                }
-            segments[left].push_back(entry);
-        }
-        for (auto& [left, segment] : segments) {
-            std::stable_sort(segment.begin(), segment.end(),
-                             [](const Entry* a, const Entry* b) { return a->cell.midX() < b->cell.midX(); });
-            double right = b.maxX();
-            bool found = false;
-            for (const Obstacle* o : rowObstacles)
-                if (o->frame.minX() >= segment.front()->cell.midX() && (!found || o->frame.minX() < right)) {
-                    right = o->frame.minX();
-                    found = true;
-                }
-            if (right < left) right = left;
-            std::vector<double> centres, naturals;
-            for (const Entry* entry : segment) {
-                centres.push_back(entry->cell.midX());
-                naturals.push_back(scale * ApplicationIconRaster::cachedTitleWidth(entry->name, settings.applicationTitleFontSize));
-            }
-            const auto fitted = BlockApplicationCaptionGeometry::rowWidths(
-                centres, naturals, scale * settings.minimumApplicationTitleSpacing, {left, right});
-            for (std::size_t i = 0; i < segment.size(); ++i) widths[segment[i]->id] = i < fitted.size() ? fitted[i] : 0;
-        }
-    }
-    return widths;
+std::unique_ptr<PageCaptions> ApplicationPagerView::makePageCaptions() {
+    return std::make_unique<PageCaptions>(std::make_unique<PageCaptionsHost>(*this));
 }
 
 }  // namespace vintrel

@@ -98,7 +98,7 @@ void ApplicationPagerView::drawPageRasters(std::int64_t pageIndex) {
     if (pageIndex < 0 || pageIndex >= static_cast<std::int64_t>(pageHitRects_.size()) ||
         pageIndex >= static_cast<std::int64_t>(snapshot_.pages.size()))
         return;
-    const auto& widths = captionWidths(pageIndex);
+    const auto& widths = pageCaptions_->widths(pageIndex);
     std::unordered_map<PlacementID, const AppItem*> applications;
     for (const auto& item : snapshot_.pages[static_cast<std::size_t>(pageIndex)].items)
         if (const auto* resolved = item.content.applicationValue())

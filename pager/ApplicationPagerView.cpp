@@ -57,6 +57,7 @@ ApplicationPagerView::ApplicationPagerView(const Rect& frame)
     dropPreviews_ = makeDropPreviews();
     applicationMerge_ = makeApplicationMerge();
     paging_ = makePaging();
+    pageCaptions_ = makePageCaptions();
     dragOverlays_ = makeDragOverlays();
     dragLayout_ = makeDragLayout();
     paletteDrag_ = makePaletteDrag();

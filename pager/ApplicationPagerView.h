@@ -31,6 +31,7 @@
 #include "pager/OutgoingApplicationDrag.h"
 #include "pager/IncomingDrops.h"
 #include "pager/Paging.h"
+#include "pager/PageCaptions.h"
 #include "pager/PagerHitRecord.h"
 #include "pager/PaletteBlockDrag.h"
 #include "pager/PlacementMotion.h"
@@ -123,19 +124,8 @@ public:
     const std::shared_ptr<ui::View>& glassPagesView() const { return glassPagesView_; }
     std::shared_ptr<BlockSurfaceHandoff> blockSurfaceHandoff;
 
-    // The caption width of every application and one-cell standard group on a page, in page
-    // points: the widest each can take while keeping its neighbours' gap and clear of blocks.
-    const std::unordered_map<PlacementID, double>& captionWidths(std::int64_t pageIndex);
-    // The caption width a tile at `cell` (page points) has, or would have with
-    // `applicationName`, on the page `pageID` (the current one when absent; a page past the last
-    // when no page has it). Without a name, only a tile that is there exactly has one. Stores
-    // nothing.
-    struct CaptionWidthQuery {
-        graphics::Rect cell;
-        std::optional<std::string> applicationName;
-        std::optional<PageID> pageID;
-    };
-    std::optional<double> pageCaptionWidth(const CaptionWidthQuery& query);
+    // The pages' caption widths (see PageCaptions).
+    PageCaptions& pageCaptions() const { return *pageCaptions_; }
 
     // ---- Paging: the part that owns the page turns, mouse and edge paging and the rasters
     // kept near the current page (see Paging)
@@ -437,21 +427,6 @@ private:
     void updateSettingsContent(ui::View& blockView);
     double layoutScale() const;
     double displayScale() const;
-    struct CaptionEntry {
-        PlacementID id;
-        graphics::Rect cell;
-        std::string name;
-    };
-    // The page's caption widths, `replacing` standing in for a tile at its cell.
-    std::unordered_map<PlacementID, double> calculatePageCaptionWidths(std::int64_t pageIndex,
-                                                                       const std::optional<CaptionEntry>& replacing) const;
-    // One item of a page as the caption widths read it: where it stands and what it is.
-    struct CaptionLayoutItem {
-        const GridPlacement* placement;
-        const DashboardGridItemContent* content;
-    };
-    std::unordered_map<PlacementID, double> captionWidthsOf(const std::vector<CaptionLayoutItem>& items,
-                                                            const std::optional<CaptionEntry>& replacing) const;
     // Frames and fills a tile's caption layer for a caption `captionWidth` points wide in a
     // tile drawn at `rect`.
     // Without `drawsRaster` (a page far from the one shown) the caption is framed and left empty.
@@ -561,7 +536,9 @@ private:
     std::int64_t numberOfPages_ = 1;
     std::int64_t pageCanvasCapacity_ = 1;
     bool needsPageRebuild_ = true;
-    std::map<std::int64_t, std::unordered_map<PlacementID, double>> pageCaptionWidths_;
+    class PageCaptionsHost;
+    std::unique_ptr<PageCaptions> pageCaptions_;
+    std::unique_ptr<PageCaptions> makePageCaptions();
     // Tiles are rebuilt every build; their rasters are not.
     mutable TileRasterCache tileRasters_;
 

@@ -181,7 +181,7 @@ TEST_F(PagerTest, CaptionWidthsShareARowAndStopAtBlocks) {
         {testing::appID(1), AppItem::make(testing::fixtureApp(1).url, "A rather long application name that wants room",
                                           std::nullopt, testing::fixtureApp(1).tileImage)});
     show(b.snapshot);
-    const auto& widths = pager().captionWidths(0);
+    const auto& widths = pager().pageCaptions().widths(0);
     const auto geometry = *pager().gridGeometry();
     const auto left = *geometry.frame({0, 2}, {1, 1});
     const auto block = *geometry.frame({1, 2}, {2, 2});
@@ -206,25 +206,25 @@ TEST_F(PagerTest, APageCaptionWidthIsAskedForByCellWithOrWithoutAnApplication) {
     const auto geometry = *pager().gridGeometry();
     const auto left = *geometry.frame({0, 2}, {1, 1});
     const auto block = *geometry.frame({1, 2}, {2, 2});
-    const double shown = pager().captionWidths(0).at(testing::placementID(1));
+    const double shown = pager().pageCaptions().widths(0).at(testing::placementID(1));
 
     // The tile that is there has the width the page gives it.
-    EXPECT_EQ(pager().pageCaptionWidth({left, std::nullopt, std::nullopt}), shown);
-    EXPECT_EQ(pager().pageCaptionWidth({left, std::nullopt, b.snapshot.pages[0].id}), shown);
+    EXPECT_EQ(pager().pageCaptions().width({left, std::nullopt, std::nullopt}), shown);
+    EXPECT_EQ(pager().pageCaptions().width({left, std::nullopt, b.snapshot.pages[0].id}), shown);
     // No tile exactly there, or no such page: none.
-    EXPECT_FALSE(pager().pageCaptionWidth({left.offsetBy(3, 0), std::nullopt, std::nullopt}));
-    EXPECT_FALSE(pager().pageCaptionWidth({left, std::nullopt, PageID::random()}));
+    EXPECT_FALSE(pager().pageCaptions().width({left.offsetBy(3, 0), std::nullopt, std::nullopt}));
+    EXPECT_FALSE(pager().pageCaptions().width({left, std::nullopt, PageID::random()}));
     // An application in its place replaces it rather than crowding beside it.
-    EXPECT_EQ(pager().pageCaptionWidth({left, longName, std::nullopt}), shown);
-    const auto brief = pager().pageCaptionWidth({left, std::string("A"), std::nullopt});
+    EXPECT_EQ(pager().pageCaptions().width({left, longName, std::nullopt}), shown);
+    const auto brief = pager().pageCaptions().width({left, std::string("A"), std::nullopt});
     ASSERT_TRUE(brief);
     EXPECT_LT(*brief, shown);
     // Alone on a page past the last, it is not held back by this page's block.
-    const auto alone = pager().pageCaptionWidth({left, longName, PageID::random()});
+    const auto alone = pager().pageCaptions().width({left, longName, PageID::random()});
     ASSERT_TRUE(alone);
     EXPECT_GT(left.midX() + *alone / 2, block.minX());
     // Nothing is stored: the page's own table is unchanged.
-    EXPECT_EQ(pager().captionWidths(0).size(), 2u);
+    EXPECT_EQ(pager().pageCaptions().widths(0).size(), 2u);
 }
 
 }  // namespace
