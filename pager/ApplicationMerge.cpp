@@ -185,13 +185,14 @@ std::optional<ApplicationMerge::LandingResult> ApplicationMerge::stageLanding(co
         if (targetHit) break;
     }
     const auto& geometry = host().gridGeometry();
-    if (!targetHit || !geometry || !host().hasOwnerSnapshot()) return std::nullopt;
+    if (!targetHit || !geometry) return std::nullopt;
     const auto cell = geometry->frame(request.targetOrigin, {1, 1});
     if (!cell) return std::nullopt;
-    const DashboardRenderSnapshot fresh = *host().ownerSnapshot();
-    if (request.pageIndex < 0 || request.pageIndex >= static_cast<std::int64_t>(fresh.pages.size())) return std::nullopt;
+    const auto fresh = host().ownerSnapshot();
+    if (!fresh || request.pageIndex < 0 || request.pageIndex >= static_cast<std::int64_t>(fresh->pages.size()))
+        return std::nullopt;
     const DashboardGridItemSnapshot* item = nullptr;
-    for (const auto& candidate : fresh.pages[static_cast<std::size_t>(request.pageIndex)].items)
+    for (const auto& candidate : fresh->pages[static_cast<std::size_t>(request.pageIndex)].items)
         if (candidate.placement.origin == request.targetOrigin && candidate.content.blockValue()) {
             item = &candidate;
             break;
@@ -211,7 +212,7 @@ std::optional<ApplicationMerge::LandingResult> ApplicationMerge::stageLanding(co
     const double scale = host().displayScale();
     const CompactBlockRenderResult rendering = BlockPresentationRegistry::shared().makeCompactLayer(
         block, *cell,
-        {scale, std::max(geometry->itemSize.width / 126, 0.01), fresh.signature.document.settings.hidesApplicationTitles},
+        {scale, std::max(geometry->itemSize.width / 126, 0.01), fresh->signature.document.settings.hidesApplicationTitles},
         captionWidth);
     const auto& targets = rendering.applicationTargets;
     if (targets.empty()) return std::nullopt;

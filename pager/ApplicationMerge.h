@@ -31,7 +31,6 @@ public:
         virtual ~Host() = default;
         virtual const DashboardRenderSnapshot& snapshot() const = 0;
         // The owner's snapshot as it is now; none when the owner gives none.
-        virtual bool hasOwnerSnapshot() const = 0;
         virtual std::optional<DashboardRenderSnapshot> ownerSnapshot() const = 0;
         virtual const std::vector<std::vector<PagerHitRect>>& pageHitRects() const = 0;
         virtual const std::optional<GridGeometry>& gridGeometry() const = 0;

@@ -59,7 +59,6 @@ void ApplicationPagerView::beginBlockDrag(std::unique_ptr<BlockDragCandidate> ca
         if (onGlass) {
             // The glass stays among the pages, above the other blocks.
             glassMotions_->stop(hit.glassView.get());
-            glassMotions_->stopFramesIfIdle();
             hit.glassView->layer()->setZPosition(DragPreviewArtwork::kPreviewDepth);
             state->previewLayer = hit.glassView->layer();
             state->previewView = hit.glassView;
@@ -144,10 +143,7 @@ void ApplicationPagerView::updateBlockDrag(Point p) {
                     break;
                 }
     }
-    if (state.previewView) {
-        glassMotions_->stop(state.previewView.get());
-        glassMotions_->stopFramesIfIdle();
-    }
+    if (state.previewView) glassMotions_->stop(state.previewView.get());
     placeDraggedPreview(p);
 
     if (!bounds().contains(p)) {

@@ -38,7 +38,7 @@ public:
         pager_.animatePlacementLayer(layer, oldPosition);
     }
     std::shared_ptr<ui::GlassEffectView> glassOf(const std::shared_ptr<ui::View>& view) const override {
-        return ApplicationPagerView::glassOf(view);
+        return vintrel::glassOf(view);
     }
     std::optional<graphics::Rect> glassMotionTarget(const ui::View& glass) const override {
         const auto running = pager_.glassMotions_->motions().find(&glass);

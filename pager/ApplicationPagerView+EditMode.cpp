@@ -47,8 +47,7 @@ std::shared_ptr<EditModeChrome> ApplicationPagerView::makeEditModeChrome() {
 }
 
 bool ApplicationPagerView::isEditingInteractionBusy() const {
-    return hasActiveItemDrag() || blockResize_->isActive() || paging_->isAnimatingPage() ||
-           paging_->isTrackingGesture();
+    return hasActiveItemDrag() || blockResize_->isActive() || paging_->isMoving();
 }
 
 // ---- The pointer

@@ -16,8 +16,8 @@ public:
     bool hasActiveItemDrag() const override { return pager_.hasActiveItemDrag(); }
     bool isInteractionBusy() const override {
         const Paging& paging = *pager_.paging_;
-        return pager_.hasActiveItemDrag() || pager_.blockResize_->isActive() || paging.isTrackingGesture() ||
-               paging.isAnimatingPage() || paging.isPagingSuppressed();
+        return pager_.hasActiveItemDrag() || pager_.blockResize_->isActive() || paging.isMoving() ||
+               paging.isPagingSuppressed();
     }
     bool isSearchRenderingPaused() const override { return pager_.searchRendering_->isPaused(); }
     const std::optional<GridGeometry>& gridGeometry() const override { return pager_.gridGeometry_; }

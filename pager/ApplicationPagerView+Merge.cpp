@@ -10,7 +10,6 @@ public:
     explicit MergeHost(ApplicationPagerView& pager) : pager_(pager) {}
 
     const DashboardRenderSnapshot& snapshot() const override { return pager_.snapshot_; }
-    bool hasOwnerSnapshot() const override { return static_cast<bool>(pager_.currentSnapshot_); }
     std::optional<DashboardRenderSnapshot> ownerSnapshot() const override {
         if (!pager_.currentSnapshot_) return std::nullopt;
         return pager_.currentSnapshot_();
@@ -30,7 +29,7 @@ public:
     }
     ui::View& glassPagesView() override { return *pager_.glassPagesView_; }
     std::shared_ptr<ui::GlassEffectView> glassOf(const std::shared_ptr<ui::View>& view) const override {
-        return ApplicationPagerView::glassOf(view);
+        return vintrel::glassOf(view);
     }
     void forgetCaptionWidths(std::int64_t pageIndex) override { pager_.pageCaptions_->forget(pageIndex); }
     std::optional<double> captionWidth(std::int64_t pageIndex, const PlacementID& placement) override {

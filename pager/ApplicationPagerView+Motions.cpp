@@ -1,6 +1,7 @@
 // The pager's side of its motions: the host its glass motions part asks, and the springs that
 // move page layers to their new places.
 #include "pager/ApplicationPagerView.h"
+#include "pager/GlassBackdrop.h"
 #include "pager/PagerFrameRate.h"
 #include "pager/PlacementMotion.h"
 #include "pager/BlockDrag.h"

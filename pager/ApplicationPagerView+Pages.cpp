@@ -6,6 +6,7 @@
 #include "catalog/DynamicSystemApplicationIcon.h"
 #include "grid/GridLayoutEngine.h"
 #include "pager/ApplicationPagerView.h"
+#include "pager/GlassBackdrop.h"
 #include "pager/DropSettlements.h"
 #include "pager/BlockResizePreviewGeometry.h"
 #include "pager/DashboardSettingsBlockContent.h"
@@ -153,7 +154,6 @@ void ApplicationPagerView::rebuildPages() {
     if (staged) landingGlass = glassOf(staged->view);
     if (!landingGlass || landingGlass == staged->view) landingGlass = applicationMerge_->glass().settlingGlass();
     if (!glassMotions_->stopAllBut(landingGlass.get())) applicationMerge_->glass().forgetSettlingGlass();
-    glassMotions_->stopFramesIfIdle();
     const std::optional<ApplicationMergeLanding> mergeLanding = applicationMerge_->glass().takeLanding();
     bool mergeLandingReused = false;
 

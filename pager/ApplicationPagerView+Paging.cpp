@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "pager/ApplicationPagerView.h"
+#include "pager/GlassBackdrop.h"
 #include "pager/BlockDrag.h"
 #include "pager/Paging.h"
 #include "platform/layers/Transaction.h"

@@ -65,6 +65,7 @@ public:
     void stopGlides(const std::vector<const ui::View*>& views) override {
         for (const ui::View* view : views)
             if (view) pager_.glassMotions_->stop(view);
+        // Stopping no glide still lets frames nothing needs go.
         pager_.glassMotions_->stopFramesIfIdle();
     }
     void requestGlassFrames() override { pager_.glassMotions_->requestFrames(); }

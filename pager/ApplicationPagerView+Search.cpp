@@ -35,7 +35,7 @@ std::shared_ptr<SearchPageRendering> ApplicationPagerView::makeSearchRendering()
 }
 
 void ApplicationPagerView::renderSearchPage(std::int64_t pageIndex) {
-    if (paging_->isTrackingGesture() || paging_->isAnimatingPage()) prepareSettingsPage(pageIndex);
+    if (paging_->isMoving()) prepareSettingsPage(pageIndex);
     searchRendering_->request(pageIndex);
 }
 

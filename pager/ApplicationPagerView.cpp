@@ -1,4 +1,5 @@
 #include "pager/ApplicationPagerView.h"
+#include "pager/GlassBackdrop.h"
 
 #include <algorithm>
 #include <cmath>
@@ -153,7 +154,7 @@ void ApplicationPagerView::update(const DashboardRenderSnapshot& snapshot, bool 
         updateEditingHover(std::nullopt, false, true);
     }
 
-    if (paging_->isTrackingGesture() || paging_->isAnimatingPage() || hasActiveItemDrag() || blockResize_->isActive()) return;
+    if (paging_->isMoving() || hasActiveItemDrag() || blockResize_->isActive()) return;
     const std::int64_t last = std::max<std::int64_t>(0, static_cast<std::int64_t>(snapshot_.pages.size()) - 1);
     const std::int64_t target = std::clamp<std::int64_t>(selectedPage, 0, last);
     if (target != currentPage_) {
@@ -542,8 +543,7 @@ void ApplicationPagerView::mouseUp(const ui::Event& event) {
     }
     const auto down = paging_->pressLocation();
     clearPress();
-    if (!down || paging_->isTrackingGesture() || paging_->isAnimatingPage() ||
-        currentPage_ >= static_cast<std::int64_t>(pageHitRects_.size()))
+    if (!down || paging_->isMoving() || currentPage_ >= static_cast<std::int64_t>(pageHitRects_.size()))
         return;
     if (!bounds().contains(point) || std::hypot(point.x - down->x, point.y - down->y) > kDragThreshold) return;
     if (const HitRect* hit = hitAt(point)) {

@@ -26,7 +26,6 @@
 #include "pager/DragPreviewArtwork.h"
 #include "pager/DropTargets.h"
 #include "pager/EditModeChrome.h"
-#include "pager/GlassBackdrop.h"
 #include "pager/GlassMotions.h"
 #include "pager/OutgoingApplicationDrag.h"
 #include "pager/IncomingDrops.h"
@@ -64,6 +63,7 @@ struct BlockDragCandidate;
 struct BlockDragState;
 class DropSettlements;
 class DashboardRemovalButton;
+class GlassBackdrop;
 class PagerAccessibility;
 
 
@@ -215,9 +215,6 @@ public:
     // Where the drag layout last sent each glass view; emptied by every rebuild.
     const std::unordered_map<const ui::View*, graphics::Rect>& glassPlacementTargets() const {
         return glassMotions_->targets();
-    }
-    static std::shared_ptr<ui::GlassEffectView> glassOf(const std::shared_ptr<ui::View>& view) {
-        return vintrel::glassOf(view);
     }
 
     // ---- Placement springs

@@ -105,7 +105,7 @@ void DragOverlays::useWindowLevel(const WindowLevelOptions& options) {
     const auto shown = host().shownDrag();
     if (options.aboveSystemChrome && options.compactForDock && shown && shown->carriesApplication) {
         usesCompactDockStrip_ = true;
-        frame = compactDockStripFrame(*shown, pager, *w);
+        frame = compactDockStripFrame(*shown, *w, screen->frame, scale);
     }
     coordinateOffset_ = {(screenRect.minX() - frame.minX()) / scale - b.minX(),
                          (screenRect.minY() - frame.minY()) / scale - b.minY()};
@@ -132,20 +132,15 @@ void DragOverlays::showPanel() {
     if (usesWindowLevel_ && panel_ && !panel_->isVisible()) panel_->orderFrontRegardless();
 }
 
-Rect DragOverlays::compactDockStripFrame(const ShownDrag& shown, const ui::View& pager, const ui::Window& window) const {
-    const auto screen = window.screen();
-    if (!screen) return window.frame();
+Rect DragOverlays::compactDockStripFrame(const ShownDrag& shown, const ui::Window& window, const Rect& screen,
+                                         double scale) const {
     const auto* panel = dynamic_cast<const LaunchPanel*>(&window);
     const auto exitY = panel ? panel->applicationDragDockExitY() : std::nullopt;
-    if (!exitY) return screen->frame;
+    if (!exitY) return screen;
     // A strip along the bottom of the screen, up past the exit line by the preview's height.
-    const Rect b = pager.bounds();
-    const Rect onScreen = window.convertRectToScreen(pager.convertRectTo(b, nullptr));
-    const double scale = onScreen.width() / std::max(b.width(), 1.0);
     const double previewHeight = shown.preview ? shown.preview->bounds().height() : 0;
     const double h = std::max(scale * previewHeight, 160.0) + *exitY;
-    const Rect s = screen->frame;
-    return Rect(s.minX(), s.minY(), s.width(), std::max(std::min(h, s.maxY()) - s.minY(), 1.0));
+    return Rect(screen.minX(), screen.minY(), screen.width(), std::max(std::min(h, screen.maxY()) - screen.minY(), 1.0));
 }
 
 void DragOverlays::resetWindowLevelCoordinates() {

@@ -123,8 +123,10 @@ public:
 private:
     Host& host() { return *host_; }
     const Host& host() const { return *host_; }
-    // The panel frame of the strip along the screen's bottom, up past the Dock's exit line.
-    graphics::Rect compactDockStripFrame(const ShownDrag& shown, const ui::View& pager, const ui::Window& window) const;
+    // The panel frame of the strip along the bottom of `screen`, up past the Dock's exit line,
+    // for a preview of pager points `scale` screen points each.
+    graphics::Rect compactDockStripFrame(const ShownDrag& shown, const ui::Window& window, const graphics::Rect& screen,
+                                         double scale) const;
     // Puts the edge light in the host that shows it over the pages, when it is mounted.
     void keepEdgeIndicatorOverThePages();
     void resetWindowLevelCoordinates();

@@ -52,6 +52,13 @@ bool animates(const layers::Layer& layer, double now) {
     return false;
 }
 
+// The picture a clear glass shows in place of its live blur, when it has one.
+std::shared_ptr<layers::Layer> sampledBackdrop(const layers::Layer& glass) {
+    for (const auto& sub : glass.sublayers())
+        if (sub->name() == kSampledBackdropName) return sub;
+    return nullptr;
+}
+
 // The sublayers of `parent` painted before `child`: lower z, or equal z and earlier.
 std::vector<std::shared_ptr<layers::Layer>> beneath(const layers::Layer& parent, const layers::Layer* child) {
     std::vector<std::shared_ptr<layers::Layer>> result;
@@ -145,9 +152,7 @@ void GlassBackdrop::refresh() {
         auto glass = glassOf(blockView);
         if (!glass || glass->style() != ui::GlassEffectView::Style::clear) continue;
         auto& l = *glass->layer();
-        std::shared_ptr<layers::Layer> sampled;
-        for (const auto& sub : l.sublayers())
-            if (sub->name() == kSampledBackdropName) sampled = sub;
+        std::shared_ptr<layers::Layer> sampled = sampledBackdrop(l);
         if (!sampled) {
             sampled = layers::Layer::create();
             sampled->setName(kSampledBackdropName);
@@ -193,13 +198,10 @@ void GlassBackdrop::useLiveBlur() {
     for (const auto& blockView : host().glassPages().subviews()) {
         auto glass = glassOf(blockView);
         if (!glass) continue;
-        bool had = false;
-        for (const auto& sub : std::vector<std::shared_ptr<layers::Layer>>(glass->layer()->sublayers()))
-            if (sub->name() == kSampledBackdropName) {
-                sub->removeFromSuperlayer();
-                had = true;
-            }
-        if (had) glass->setStyle(glass->style());  // the glass draws its blur and wash again
+        if (const auto sampled = sampledBackdrop(*glass->layer())) {
+            sampled->removeFromSuperlayer();
+            glass->setStyle(glass->style());  // the glass draws its blur and wash again
+        }
     }
 }
 
@@ -213,9 +215,7 @@ void GlassBackdrop::position() {
     for (const auto& blockView : host().glassPages().subviews()) {
         auto glass = glassOf(blockView);
         if (!glass) continue;
-        std::shared_ptr<layers::Layer> sampled;
-        for (const auto& sub : glass->layer()->sublayers())
-            if (sub->name() == kSampledBackdropName) sampled = sub;
+        const auto sampled = sampledBackdrop(*glass->layer());
         if (!sampled) continue;
         if (glass->layer()->backdropBlur()) {
             // The glass was styled again: it blurs live, and the picture goes.
@@ -249,11 +249,10 @@ void GlassBackdrop::mirrorPageTurn(const layers::BasicAnimation& turn) {
     mirror->setToValue(negate(turn.toValue()));
     for (const auto& blockView : host().glassPages().subviews())
         if (auto glass = glassOf(blockView))
-            for (const auto& sub : glass->layer()->sublayers())
-                if (sub->name() == kSampledBackdropName) {
-                    sub->setTransform(graphics::Transform3D::translation(-host().strip().layer()->transform().m41, 0));
-                    sub->addAnimation(mirror, kSampledBackdropTurnKey);
-                }
+            if (const auto sampled = sampledBackdrop(*glass->layer())) {
+                sampled->setTransform(graphics::Transform3D::translation(-host().strip().layer()->transform().m41, 0));
+                sampled->addAnimation(mirror, kSampledBackdropTurnKey);
+            }
 }
 
 void GlassBackdrop::watch() {

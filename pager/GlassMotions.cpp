@@ -142,14 +142,19 @@ void GlassMotions::move(const std::shared_ptr<ui::View>& view, const Rect& targe
     animate(view, target, GlassMotionOptions{});
 }
 
+void GlassMotions::stop(const ui::View* view) {
+    motions_.erase(view);
+    stopFramesIfIdle();
+}
+
 bool GlassMotions::stopAllBut(const ui::View* kept) {
     std::optional<GlassPlacementMotion> keptMotion;
     if (kept)
         if (const auto found = motions_.find(kept); found != motions_.end()) keptMotion = found->second;
     motions_.clear();
-    if (!keptMotion) return false;
-    motions_.emplace(kept, std::move(*keptMotion));
-    return true;
+    if (keptMotion) motions_.emplace(kept, std::move(*keptMotion));
+    stopFramesIfIdle();
+    return keptMotion.has_value();
 }
 
 void GlassMotions::finishAll() {

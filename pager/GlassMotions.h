@@ -70,10 +70,12 @@ public:
     // One step of every motion, at the media time `now`.
     void advance(double now);
     const std::unordered_map<const ui::View*, GlassPlacementMotion>& motions() const { return motions_; }
-    // The view's motion stops where it is; its completion never runs.
-    void stop(const ui::View* view) { motions_.erase(view); }
+    // The view's motion stops where it is; its completion never runs. The frames stop when
+    // nothing is left to step.
+    void stop(const ui::View* view);
     // Every motion stops where it is, their completions never run, but the motion of `kept`
-    // (when given) goes on. True when `kept` had one.
+    // (when given) goes on; the frames stop when nothing is left to step. True when `kept`
+    // had one.
     bool stopAllBut(const ui::View* kept);
     // Every motion ends where it was going, its completion run, and the frames stop.
     void finishAll();

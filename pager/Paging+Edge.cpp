@@ -5,7 +5,6 @@
 #include "pager/Paging.h"
 #include "platform/layers/Animation.h"
 #include "platform/layers/BasicAnimation.h"
-#include "platform/layers/GradientLayer.h"
 #include "platform/layers/Transaction.h"
 #include "platform/ui/View.h"
 
@@ -31,16 +30,14 @@ void Paging::updateDragEdge(Point point) {
     if (point.x <= zone) edge = DragEdge::left;
     else if (point.x >= W - zone) edge = DragEdge::right;
     if (!edge) {
-        if (edgeHoverWorkItem_) foundation::MainQueue::cancel(edgeHoverWorkItem_);
-        edgeHoverWorkItem_ = 0;
+        cancelEdgeDwell();
         activeDragEdge_.reset();
         isEdgePagingArmed_ = true;
         setEdgeIndicatorVisible(false, false);
         return;
     }
     if (edge != activeDragEdge_) {
-        if (edgeHoverWorkItem_) foundation::MainQueue::cancel(edgeHoverWorkItem_);
-        edgeHoverWorkItem_ = 0;
+        cancelEdgeDwell();
         activeDragEdge_ = edge;
     }
     const std::int64_t pageCount = host().dragPageCount();
@@ -72,8 +69,7 @@ void Paging::updateDragEdge(Point point) {
 }
 
 void Paging::resetDragEdge(bool removingIndicator) {
-    if (edgeHoverWorkItem_) foundation::MainQueue::cancel(edgeHoverWorkItem_);
-    edgeHoverWorkItem_ = 0;
+    cancelEdgeDwell();
     activeDragEdge_.reset();
     isEdgePagingArmed_ = true;
     host().forgetLatestDragPoint();
@@ -87,6 +83,7 @@ void Paging::armEdgePaging() {
 
 void Paging::cancelEdgeDwell() {
     if (edgeHoverWorkItem_) foundation::MainQueue::cancel(edgeHoverWorkItem_);
+    edgeHoverWorkItem_ = 0;
 }
 
 void Paging::mountEdgeIndicator(layers::Layer& host, double depth) {
@@ -107,12 +104,6 @@ void Paging::showEdgeIndicator(DragEdge edge) {
         const double height = std::min(0.55 * b.height(), 360.0);
         const double x = edge == DragEdge::left ? kIndicatorInset : b.width() - kIndicatorWidth - kIndicatorInset;
         edgeIndicatorLayer_->setFrame({x, (b.height() - height) / 2, kIndicatorWidth, height});
-        if (auto gradient = std::dynamic_pointer_cast<layers::GradientLayer>(edgeIndicatorLayer_)) {
-            gradient->setStartPoint({0.5, 0});
-            gradient->setEndPoint({0.5, 1});
-            gradient->setColors({graphics::Color::white(1, 0.03), graphics::Color::white(1, 0.3),
-                                 graphics::Color::white(1, 0.03)});
-        }
     }
     setEdgeIndicatorVisible(true, false);
 }

@@ -43,9 +43,14 @@ private:
 std::shared_ptr<Paging> Paging::create(std::unique_ptr<Host> host) {
     auto paging = std::make_shared<Paging>(std::move(host));
     paging->animationDelegate_ = std::make_shared<PageTurnDelegate>(paging);
-    paging->edgeIndicatorLayer_ = layers::GradientLayer::create();
-    paging->edgeIndicatorLayer_->setName("dragPageEdgeIndicator");
-    paging->edgeIndicatorLayer_->setOpacity(0);
+    // The light along an edge the pointer rests at during a drag: brightest at its middle.
+    auto light = layers::GradientLayer::create();
+    light->setName("dragPageEdgeIndicator");
+    light->setOpacity(0);
+    light->setStartPoint({0.5, 0});
+    light->setEndPoint({0.5, 1});
+    light->setColors({graphics::Color::white(1, 0.03), graphics::Color::white(1, 0.3), graphics::Color::white(1, 0.03)});
+    paging->edgeIndicatorLayer_ = std::move(light);
     return paging;
 }
 
@@ -65,7 +70,7 @@ double Paging::shownTranslation() const {
 
 void Paging::setTranslation(double x) {
     layers::ScopedTransaction transaction(true);
-    if (isTrackingGesture_ || isAnimatingPage_ || host().hasActiveItemDrag()) {
+    if (isMoving() || host().hasActiveItemDrag()) {
         keepRastersOnTheWay(NearPageRasters::visibleAt(x, width(), host().pageCount()));
         ui::View& strip = host().strip();
         strip.layer()->setTransform(graphics::Transform3D::translation(x - strip.frame().minX(), 0));

@@ -94,6 +94,8 @@ public:
     void stopTurn();
     bool isAnimatingPage() const { return isAnimatingPage_; }
     bool isTrackingGesture() const { return isTrackingGesture_; }
+    // A swipe is followed or a turn runs: the pages are not where they rest.
+    bool isMoving() const { return isTrackingGesture_ || isAnimatingPage_; }
     // While suppressed a turn under way is dropped and swipes are ignored to their end.
     void setPagingSuppressed(bool suppressed);
     bool isPagingSuppressed() const { return isPagePagingSuppressed_; }

@@ -279,11 +279,11 @@ Image Image::resizedInBackground(int w, int h, std::stop_token stop, Image&& mem
     return resizedWith(w, h, {1, std::move(stop)}, std::move(memory));
 }
 
-Image Image::unwritten(int w, int h, double scale) {
+Image Image::unwritten(int w, int h) {
     if (!validSize(w, h)) return {};
     QImage pixels(w, h, nativeImageFormat);
     if (pixels.isNull()) return {};
-    return Image(std::make_shared<ImageStorage>(std::move(pixels)), scale);
+    return Image(std::make_shared<ImageStorage>(std::move(pixels)), 1);
 }
 
 Image Image::resizedWith(int w, int h, const detail::EnlargementOptions& options, Image&& memory) const {

@@ -84,7 +84,7 @@ public:
     // when the result is dropped; a worker's own allocation goes back to the worker's heap,
     // which the painting thread never draws from, so every large copy made there stayed in the
     // process. Null when the size is not positive.
-    static Image unwritten(int pixelWidth, int pixelHeight, double scale = 1);
+    static Image unwritten(int pixelWidth, int pixelHeight);
 
     // Identity: copies of one image are equal, two decodes of the same file are not.
     bool isSameImage(const Image& other) const { return storage_ == other.storage_; }

@@ -182,7 +182,7 @@ public:
         // The copy's memory is taken here, on the painting thread, for the frames after it to
         // reuse once the copy goes.
         foundation::GlobalQueue::async([slot = slot_, source, width, height, stop = stop_.get_token(),
-                                        memory = Image::unwritten(width, height, source.scale())]() mutable {
+                                        memory = Image::unwritten(width, height)]() mutable {
             Image resized = source.resizedInBackground(width, height, stop, std::move(memory));
             const std::lock_guard<std::mutex> lock(slot->mutex);
             slot->image = std::move(resized);

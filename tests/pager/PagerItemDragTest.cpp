@@ -748,7 +748,7 @@ TEST_F(PagerApplicationDropTest, AnApplicationOnAnothersIconMakesANewBlockOfTheT
         EXPECT_EQ(pager().blockDragState()->targetMergePlacementID, placementID(11));
         const auto glassView = pager().applicationMerge().glass().preview()->view;
         settle(0.3);
-        EXPECT_EQ(ApplicationPagerView::glassOf(glassView)->frame(), pager().applicationMerge().glass().preview()->expandedGlassFrame);
+        EXPECT_EQ(glassOf(glassView)->frame(), pager().applicationMerge().glass().preview()->expandedGlassFrame);
 
         const auto preview = pager().blockDragState()->previewLayer;
         const auto targetTile = target->layer;
@@ -765,7 +765,7 @@ TEST_F(PagerApplicationDropTest, AnApplicationOnAnothersIconMakesANewBlockOfTheT
         const auto landing = *pager().applicationMerge().glass().landing();
         EXPECT_EQ(landing.view, glassView);
         EXPECT_FALSE(pager().applicationMerge().glass().preview());
-        EXPECT_EQ(pager().applicationMerge().glass().settlingGlass(), ApplicationPagerView::glassOf(glassView));
+        EXPECT_EQ(pager().applicationMerge().glass().settlingGlass(), glassOf(glassView));
         EXPECT_EQ(landing.rendering.applicationTargets.size(), 2u);
         EXPECT_TRUE(landing.rendering.layer->animation("mergeBlockReveal"));
         const auto& flights = pager().glassPagesView()->layer()->sublayers();
@@ -900,7 +900,7 @@ TEST_F(PagerApplicationDropTest, AnApplicationOverAManualBlockIsInsertedWhereThe
         ASSERT_TRUE(pager().dropPreviews().insertion());
         EXPECT_EQ(pager().dropPreviews().insertion()->insertionIndex, row.index);
         // The glass swells toward its target shape.
-        EXPECT_TRUE(pager().glassPlacementMotions().count(static_cast<const ui::View*>(ApplicationPagerView::glassOf(block->glassView).get())));
+        EXPECT_TRUE(pager().glassPlacementMotions().count(static_cast<const ui::View*>(glassOf(block->glassView).get())));
         EXPECT_EQ(pager().dragOverlays().dropIndicator()->opacity(), 0);
 
         const auto preview = pager().blockDragState()->previewLayer;
@@ -1025,7 +1025,7 @@ TEST_F(PagerApplicationDropTest, BackIntoItsOwnBlockUnchangedIsNoMove) {
 TEST_F(PagerApplicationDropTest, AOneCellGroupSwellsAroundItsDrawingWithoutShowingItsCaptionTwice) {
     const auto* group = makeOneCellGroup();
     ASSERT_TRUE(group);
-    const auto glass = ApplicationPagerView::glassOf(group->glassView);
+    const auto glass = glassOf(group->glassView);
     const auto caption = CompactBlockDropPreviews::glassContentCaption(*glass);
     ASSERT_TRUE(caption);
     EXPECT_EQ(caption->opacity(), 1);
@@ -1064,7 +1064,7 @@ TEST_F(PagerApplicationDropTest, HidingTheLauncherMidDragLeavesNoBlockSwollen) {
         open(false);
         const auto* block = group ? makeOneCellGroup() : hitOf(placementID(1));
         ASSERT_TRUE(block);
-        const auto glass = ApplicationPagerView::glassOf(block->glassView);
+        const auto glass = glassOf(block->glassView);
         const auto caption = CompactBlockDropPreviews::glassContentCaption(*glass);
         const Rect base = glass->frame();
         press(centre({6, 0}));
@@ -1080,7 +1080,7 @@ TEST_F(PagerApplicationDropTest, HidingTheLauncherMidDragLeavesNoBlockSwollen) {
         hand();
         const auto* shown = hitOf(block->placement.id);
         ASSERT_TRUE(shown);
-        expectNear(ApplicationPagerView::glassOf(shown->glassView)->frame(), base);
+        expectNear(glassOf(shown->glassView)->frame(), base);
     }
 }
 

@@ -405,7 +405,7 @@ namespace vintrel {
 namespace {
 
 std::shared_ptr<layers::Layer> sampledBackdrop(const ApplicationPagerView::HitRect& hit) {
-    auto glass = ApplicationPagerView::glassOf(hit.glassView);
+    auto glass = glassOf(hit.glassView);
     for (const auto& sub : glass->layer()->sublayers())
         if (sub->name() == "glassSampledBackdrop") return sub;
     return nullptr;
@@ -427,11 +427,11 @@ TEST_F(PagerTest, BlockGlassShowsTheBackdropBlurredOnceAndHoldsItStillWhilePages
     const auto& block = pager().pageHitRects()[0][0];
     // Right after a rebuild the glass blurs live; the picture comes once things stay still.
     EXPECT_FALSE(sampledBackdrop(block));
-    EXPECT_TRUE(ApplicationPagerView::glassOf(block.glassView)->layer()->backdropBlur());
+    EXPECT_TRUE(glassOf(block.glassView)->layer()->backdropBlur());
     harness->step(0.3);
     auto sampled = sampledBackdrop(block);
     ASSERT_TRUE(sampled);
-    EXPECT_FALSE(ApplicationPagerView::glassOf(block.glassView)->layer()->backdropBlur());
+    EXPECT_FALSE(glassOf(block.glassView)->layer()->backdropBlur());
     EXPECT_NEAR(shownOrigin(sampled).x, 0, 1e-6);
     EXPECT_NEAR(shownOrigin(sampled).y, 0, 1e-6);
 
@@ -447,7 +447,7 @@ TEST_F(PagerTest, BlockGlassShowsTheBackdropBlurredOnceAndHoldsItStillWhilePages
     show(testing::threePages(), true);
     const auto& edited = pager().pageHitRects()[0][0];
     EXPECT_FALSE(sampledBackdrop(edited));
-    EXPECT_TRUE(ApplicationPagerView::glassOf(edited.glassView)->layer()->backdropBlur());
+    EXPECT_TRUE(glassOf(edited.glassView)->layer()->backdropBlur());
 }
 
 TEST_F(PagerTest, ARebuildKeepsTheRastersOfUnchangedTiles) {

@@ -220,7 +220,7 @@ TEST(ImageScaling, AnEnlargementInTheBackgroundIsWrittenOverTheMemoryGivenIt) {
     const Image picture = imageFromQImage(noise(120, 78, false, 9), 2);
     const QImage usual = qImageOf(picture.resized(1511, 983));
 
-    Image memory = Image::unwritten(1511, 983, 2);
+    Image memory = Image::unwritten(1511, 983);
     const uchar* given = qImageOf(memory).constBits();
     const Image made = picture.resizedInBackground(1511, 983, {}, std::move(memory));
     EXPECT_EQ(qImageOf(made).constBits(), given);
