@@ -20,8 +20,8 @@ public:
     const ui::View& view() const override { return pager_; }
     const DashboardRenderSnapshot& snapshot() const override { return pager_.snapshot_; }
     std::optional<DashboardRenderSnapshot> ownerSnapshot() const override {
-        if (!pager_.currentSnapshot_) return std::nullopt;
-        return pager_.currentSnapshot_();
+        if (!pager_.owner_.currentSnapshot) return std::nullopt;
+        return pager_.owner_.currentSnapshot();
     }
     const std::vector<std::vector<HitRect>>& pageHitRects() const override { return pager_.pageHitRects_; }
     bool hasGridGeometry() const override { return pager_.gridGeometry_.has_value(); }
@@ -49,16 +49,16 @@ public:
         motion.targetAlpha = 1;
         pager_.recordGlassPlacementMotion(std::move(motion));
     }
-    bool ownerHasOpenBlock() const override { return static_cast<bool>(pager_.callbacks_.onOpenBlock); }
+    bool ownerHasOpenBlock() const override { return static_cast<bool>(pager_.owner_.callbacks.onOpenBlock); }
     void ownerOpenBlock(std::shared_ptr<const BlockExpansionSource> source) override {
-        if (pager_.callbacks_.onOpenBlock) pager_.callbacks_.onOpenBlock(std::move(source));
+        if (pager_.owner_.callbacks.onOpenBlock) pager_.owner_.callbacks.onOpenBlock(std::move(source));
     }
-    bool ownerHearsOfPreparedBlocks() const override { return static_cast<bool>(pager_.callbacks_.onPrepareBlock); }
+    bool ownerHearsOfPreparedBlocks() const override { return static_cast<bool>(pager_.owner_.callbacks.onPrepareBlock); }
     void ownerPrepareBlock(std::shared_ptr<const BlockExpansionSource> source) override {
-        pager_.callbacks_.onPrepareBlock(std::move(source));
+        pager_.owner_.callbacks.onPrepareBlock(std::move(source));
     }
     void ownerCancelPreparedBlock() override {
-        if (pager_.callbacks_.onCancelPreparedBlock) pager_.callbacks_.onCancelPreparedBlock();
+        if (pager_.owner_.callbacks.onCancelPreparedBlock) pager_.owner_.callbacks.onCancelPreparedBlock();
     }
 
 private:

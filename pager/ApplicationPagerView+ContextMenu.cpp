@@ -8,22 +8,22 @@
 namespace vintrel {
 
 std::shared_ptr<ui::Menu> ApplicationPagerView::menuForEvent(const ui::Event& event) {
-    if (!onContextAction_) return nullptr;
+    if (!owner_.onContextAction) return nullptr;
     const graphics::Point point = convertPointFrom(event.locationInWindow(), nullptr);
     const HitRect* hit = hitAt(point);
     if (!hit) return nullptr;
 
     if (hit->action.kind() == Action::Case::application)
         return DashboardContextMenu::application(*hit->action.applicationID(),
-                                                 onRemove_ ? std::optional<PlacementID>(hit->placement.id) : std::nullopt,
-                                                 std::nullopt, onContextAction_);
+                                                 owner_.onRemove ? std::optional<PlacementID>(hit->placement.id) : std::nullopt,
+                                                 std::nullopt, owner_.onContextAction);
 
     const BlockID& blockID = *hit->action.blockID();
     if (hit->blockApplicationsAreInteractive)
         for (const auto& target : hit->blockApplicationTargets) {
             if (!applicationTargetContains(target, point)) continue;
             std::optional<DashboardRemovalTarget> removal;
-            if (onRemove_)
+            if (owner_.onRemove)
                 if (const auto* block = blockAt(currentPage_, hit->placement.id))
                     removal = block->removalTarget(target.application);
             std::optional<PlacementID> placement;
@@ -33,13 +33,13 @@ std::shared_ptr<ui::Menu> ApplicationPagerView::menuForEvent(const ui::Event& ev
             else if (removal && removal->kind() == DashboardRemovalTarget::Case::automaticBlockApplication)
                 automaticBlock = removal->blockID();
             return DashboardContextMenu::application(target.application.resolved.id, placement, automaticBlock,
-                                                     onContextAction_);
+                                                     owner_.onContextAction);
         }
 
     const auto& blocks = snapshot_.signature.document.blocks;
     const auto record = std::find_if(blocks.begin(), blocks.end(), [&](const BlockRecord& b) { return b.id == blockID; });
     const bool isSettings = record != blocks.end() && record->isSettings();
-    return DashboardContextMenu::block(blockID, {hit->blockIsResizable, isSettings}, onContextAction_);
+    return DashboardContextMenu::block(blockID, {hit->blockIsResizable, isSettings}, owner_.onContextAction);
 }
 
 }  // namespace vintrel

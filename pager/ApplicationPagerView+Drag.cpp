@@ -36,7 +36,7 @@ public:
 
     GridSize gridSize() const override { return pager_.snapshot_.gridSize; }
     const std::vector<DashboardPage>& renderedPages() const override {
-        return pager_.renderedDocument_ ? pager_.renderedDocument_->pages : pager_.snapshot_.signature.document.pages;
+        return pager_.rendered_.document ? pager_.rendered_.document->pages : pager_.snapshot_.signature.document.pages;
     }
     bool defersLayout() const override { return pager_.paging_->isAnimatingPage() && pager_.hasActiveItemDrag(); }
     void layOut(const std::vector<DashboardPage>& pages) override { pager_.layOutDragPages(pages); }
@@ -129,7 +129,7 @@ void ApplicationPagerView::layOutDragPages(const std::vector<DashboardPage>& pag
             layers::ScopedTransaction transaction(true);
             updatePagesViewSize();
         }
-        if (callbacks_.onPageCountChanged) callbacks_.onPageCountChanged(numberOfPages_);
+        if (owner_.callbacks.onPageCountChanged) owner_.callbacks.onPageCountChanged(numberOfPages_);
     }
     if (currentPage_ >= wanted) {
         stopPageAnimation();
@@ -138,7 +138,7 @@ void ApplicationPagerView::layOutDragPages(const std::vector<DashboardPage>& pag
             layers::ScopedTransaction transaction(true);
             setPagesTranslation(-static_cast<double>(wanted - 1) * W);
         }
-        if (callbacks_.onPageChanged) callbacks_.onPageChanged(currentPage_);
+        if (owner_.callbacks.onPageChanged) owner_.callbacks.onPageChanged(currentPage_);
     }
 }
 
@@ -169,7 +169,7 @@ void ApplicationPagerView::cancelBlockDrag() {
     settleDraggedPreview(state, state.originalFrame, 1, false);
     clearBlockDragState(false);
     if (state.candidate.paletteBlock)
-        if (auto bridge = paletteDragBridge_.lock(); bridge && bridge->onCancelled) {
+        if (auto bridge = owner_.paletteDragBridge.lock(); bridge && bridge->onCancelled) {
             // A copy: the palette may drop its handler while it runs.
             const auto onCancelled = bridge->onCancelled;
             onCancelled();

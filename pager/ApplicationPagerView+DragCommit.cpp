@@ -47,7 +47,7 @@ void ApplicationPagerView::finishBlockDrag() {
         paletteDrag_->setDropCommitted(false);
         if (state.isValid) {
             // A copy: the owner hands the pager new callbacks while it answers.
-            const auto create = onCreateBlock_;
+            const auto create = owner_.onCreateBlock;
             const bool created = create && create(*state.candidate.paletteBlock, placement.id, placement.span, pageID,
                                                   state.targetOrigin, dragLayout_->committedPageIDs());
             paletteDrag_->setDropCommitted(created);
@@ -59,7 +59,7 @@ void ApplicationPagerView::finishBlockDrag() {
         }
     } else if (!payload) {
         if (state.isValid && moved) {
-            const auto move = callbacks_.onMovePlacement;
+            const auto move = owner_.callbacks.onMovePlacement;
             const bool accepted = move && move(placement.id, pageID, state.targetOrigin, dragLayout_->committedPageIDs());
             if (!blockDragState_) return;
             if (accepted) landing = {cellFrame, 1, true};
@@ -82,15 +82,15 @@ void ApplicationPagerView::finishBlockDrag() {
         // The layout the owner is asked for is the one shown when the item lands.
         dragLayout_->preview(placement, pageID, state.targetOrigin);
         if (!blockDragState_) return;
-        const auto move = callbacks_.onMoveApplication;
+        const auto move = owner_.callbacks.onMoveApplication;
         const bool accepted = move && move(*payload, ApplicationDropDestination::page(pageID, blockDragState_->targetOrigin,
                                                                                        dragLayout_->committedPageIDs()));
         if (!blockDragState_) return;
         if (accepted) landing = {cellFrame, 1, true, std::move(tile)};
     }
 
-    if (landing.committed && payload && currentSnapshot_) {
-        const auto committed = currentSnapshot_();
+    if (landing.committed && payload && owner_.currentSnapshot) {
+        const auto committed = owner_.currentSnapshot();
         trackEmptyBlockExtraction(*payload, committed);
     }
     const BlockDragState settling = *blockDragState_;
@@ -113,7 +113,7 @@ std::optional<ApplicationDropArtwork> ApplicationPagerView::dragSourceArtwork(co
     const auto id = state.candidate.hit.action.applicationID();
     const auto resolved = id ? resolvedApplication(*id) : std::nullopt;
     if (!resolved) return std::nullopt;
-    const DashboardSettings& settings = renderedDocument_ ? renderedDocument_->settings : snapshot_.signature.document.settings;
+    const DashboardSettings& settings = rendered_.document ? rendered_.document->settings : snapshot_.signature.document.settings;
     return ApplicationDropArtwork::page({resolved->application, state.originalFrame.size, settings, std::nullopt});
 }
 
@@ -149,7 +149,7 @@ ApplicationPagerView::DropLanding ApplicationPagerView::commitApplicationMerge(c
             draggedOrigin = found->origin;
             break;
         }
-    const auto move = callbacks_.onMoveApplication;
+    const auto move = owner_.callbacks.onMoveApplication;
     const bool accepted =
         move && move(payload, ApplicationDropDestination::newBlock(target, draggedPage, draggedOrigin, dragLayout_->committedPageIDs()));
     if (!blockDragState_) return {};
@@ -157,8 +157,8 @@ ApplicationPagerView::DropLanding ApplicationPagerView::commitApplicationMerge(c
         applicationMerge_->clearPreview(false);
         return {blockDragState_->originalFrame, 1, false};
     }
-    if (currentSnapshot_) {
-        snapshot_ = currentSnapshot_();
+    if (owner_.currentSnapshot) {
+        snapshot_ = owner_.currentSnapshot();
         needsPageRebuild_ = true;
     }
     const BlockDragState& landed = *blockDragState_;
@@ -194,15 +194,15 @@ ApplicationPagerView::DropLanding ApplicationPagerView::commitBlockInsertion(con
     if (!blockDragState_) return {};
     const DashboardDocument before = snapshot_.signature.document;
     const auto destination = ApplicationDropDestination::blockInsertion(blockID, index);
-    const auto move = callbacks_.onMoveApplication;
+    const auto move = owner_.callbacks.onMoveApplication;
     const bool accepted = move && move(payload, destination);
     if (!blockDragState_) return {};
     if (!accepted) return {blockDragState_->originalFrame, 1, false};
     dropSettlements_->recordBlockLanding(payload.applicationID, destination);
     landing.committed = true;
     // Dropped back into its own block where the store changed nothing: no move was made.
-    if (blockDragState_->candidate.sourceBlockID == blockID && currentSnapshot_ &&
-        currentSnapshot_().signature.document == before)
+    if (blockDragState_->candidate.sourceBlockID == blockID && owner_.currentSnapshot &&
+        owner_.currentSnapshot().signature.document == before)
         landing.committed = false;
     return landing;
 }

@@ -45,7 +45,7 @@ void ApplicationPagerView::beginBlockDrag(std::unique_ptr<BlockDragCandidate> ca
     // in both modes: without a compositing manager the clear full-screen overlay panel
     // paints black, and a glass on it would blur nothing.
     dragOverlays_->useLocal();
-    dragLayout_->begin(renderedDocument_ ? renderedDocument_->pages : snapshot_.signature.document.pages);
+    dragLayout_->begin(rendered_.document ? rendered_.document->pages : snapshot_.signature.document.pages);
 
     auto state = std::make_unique<BlockDragState>();
     state->originalLayerFrame = hit.layer ? hit.layer->frame() : Rect();

@@ -32,9 +32,9 @@ public:
     }
     bool hasActiveItemDrag() const override { return pager_.hasActiveItemDrag(); }
     bool isInteractionBusy() const override { return pager_.isEditingInteractionBusy(); }
-    const std::function<bool(const DashboardRemovalTarget&)>& onRemove() const override { return pager_.onRemove_; }
+    const std::function<bool(const DashboardRemovalTarget&)>& onRemove() const override { return pager_.owner_.onRemove; }
     void reportContextAction(const DashboardContextAction& action) override {
-        if (pager_.onContextAction_) pager_.onContextAction_(action);
+        if (pager_.owner_.onContextAction) pager_.owner_.onContextAction(action);
     }
     void animatePlacementLayer(layers::Layer& layer, Point from) override { pager_.animatePlacementLayer(layer, from); }
 

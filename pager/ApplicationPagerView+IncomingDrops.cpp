@@ -92,11 +92,11 @@ public:
     bool isAnimatingPage() const override { return pager_.paging_->isAnimatingPage(); }
 
     bool proposeMove(const ApplicationDragPayload& payload, const ApplicationDropDestination& destination) override {
-        return pager_.callbacks_.onMoveApplication && pager_.callbacks_.onMoveApplication(payload, destination);
+        return pager_.owner_.callbacks.onMoveApplication && pager_.owner_.callbacks.onMoveApplication(payload, destination);
     }
     void adoptCommittedSnapshot(const ApplicationDragPayload& payload) override {
-        if (!pager_.currentSnapshot_) return;
-        DashboardRenderSnapshot committed = pager_.currentSnapshot_();
+        if (!pager_.owner_.currentSnapshot) return;
+        DashboardRenderSnapshot committed = pager_.owner_.currentSnapshot();
         pager_.trackEmptyBlockExtraction(payload, committed);
         pager_.snapshot_ = std::move(committed);
     }

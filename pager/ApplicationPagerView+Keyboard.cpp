@@ -27,14 +27,14 @@ public:
     }
     double displayScale() const override { return pager_.displayScale(); }
     void launch(const foundation::FileUrl& url) override {
-        if (pager_.callbacks_.onLaunch) pager_.callbacks_.onLaunch(url);
+        if (pager_.owner_.callbacks.onLaunch) pager_.owner_.callbacks.onLaunch(url);
     }
     void showPage(std::int64_t page) override {
         pager_.stopPageAnimation();
         pager_.currentPage_ = page;
         pager_.renderSearchPage(page);
         pager_.setPagesTranslation(-static_cast<double>(page) * pager_.bounds().width());
-        if (pager_.callbacks_.onPageChanged) pager_.callbacks_.onPageChanged(page);
+        if (pager_.owner_.callbacks.onPageChanged) pager_.owner_.callbacks.onPageChanged(page);
     }
     void selectionShown(const std::optional<PlacementID>& placement) override {
         pager_.accessibility_->selectionShown(placement);

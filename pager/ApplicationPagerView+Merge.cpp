@@ -11,8 +11,8 @@ public:
 
     const DashboardRenderSnapshot& snapshot() const override { return pager_.snapshot_; }
     std::optional<DashboardRenderSnapshot> ownerSnapshot() const override {
-        if (!pager_.currentSnapshot_) return std::nullopt;
-        return pager_.currentSnapshot_();
+        if (!pager_.owner_.currentSnapshot) return std::nullopt;
+        return pager_.owner_.currentSnapshot();
     }
     const std::vector<std::vector<HitRect>>& pageHitRects() const override { return pager_.pageHitRects_; }
     const std::optional<GridGeometry>& gridGeometry() const override { return pager_.gridGeometry_; }

@@ -86,14 +86,14 @@ void ApplicationPagerView::rebuildPages() {
 
     // Whether the last build's layout still holds: blocks whose record, applications and span
     // are unchanged keep their views and rendered layers (rendering is the costly part).
-    const bool layoutHolds = b.size == lastLayoutSize_ && renderedDocument_ &&
-                             renderedDocument_->settings == settings &&
-                             renderedApplicationSignatures_ == snapshot_.signature.resolvedApplications &&
-                             renderedCatalogRevision_ == snapshot_.signature.catalogRevision &&
-                             renderedIsEditing_ == isEditing_;
+    const bool layoutHolds = b.size == lastLayoutSize_ && rendered_.document &&
+                             rendered_.document->settings == settings &&
+                             rendered_.applicationSignatures == snapshot_.signature.resolvedApplications &&
+                             rendered_.catalogRevision == snapshot_.signature.catalogRevision &&
+                             rendered_.isEditing == isEditing_;
     std::unordered_map<BlockID, BlockRecord> oldRecords, newRecords;
-    if (renderedDocument_)
-        for (const auto& block : renderedDocument_->blocks) oldRecords.emplace(block.id, block);
+    if (rendered_.document)
+        for (const auto& block : rendered_.document->blocks) oldRecords.emplace(block.id, block);
     for (const auto& block : document.blocks) newRecords.emplace(block.id, block);
     std::unordered_map<BlockID, std::vector<ApplicationID>> blockApplications;
     std::unordered_map<BlockID, GridSpan> blockSpans;
@@ -111,7 +111,7 @@ void ApplicationPagerView::rebuildPages() {
     for (const auto& page : pageHitRects_)
         for (const auto& hit : page)
             if (hit.action.kind() == Action::Case::openBlock && hit.action.blockID()) oldBlockHits.push_back(hit);
-    std::unordered_map<BlockID, std::vector<ApplicationID>> oldBlockApplications = renderedBlockApplicationIDs_;
+    std::unordered_map<BlockID, std::vector<ApplicationID>> oldBlockApplications = rendered_.blockApplicationIDs;
     if (const auto handoff = paletteDrag_->takeHandoff()) {
         const BlockRecord& block = handoff->block;
         oldRecords.insert_or_assign(block.id, block);
@@ -128,8 +128,8 @@ void ApplicationPagerView::rebuildPages() {
         auto old = oldRecords.find(id);
         if (fresh == newRecords.end() || old == oldRecords.end()) continue;
         const bool settingsStable = fresh->second.isSettings() && b.size == lastLayoutSize_ &&
-                                    renderedIsEditing_ == isEditing_ &&
-                                    renderedCatalogRevision_ == snapshot_.signature.catalogRevision;
+                                    rendered_.isEditing == isEditing_ &&
+                                    rendered_.catalogRevision == snapshot_.signature.catalogRevision;
         if (!layoutHolds && !settingsStable) continue;
         if (!(old->second == fresh->second)) continue;
         auto renderedIDs = oldBlockApplications.find(id);
@@ -229,11 +229,11 @@ void ApplicationPagerView::rebuildPages() {
         // A block created by a palette click stays invisible until its entrance.
         blockOpening_->hidePendingClickedCreation();
 
-        renderedDocument_ = document;
-        renderedBlockApplicationIDs_ = std::move(blockApplications);
-        renderedApplicationSignatures_ = snapshot_.signature.resolvedApplications;
-        renderedCatalogRevision_ = snapshot_.signature.catalogRevision;
-        renderedIsEditing_ = isEditing_;
+        rendered_ = {.document = document,
+                     .blockApplicationIDs = std::move(blockApplications),
+                     .applicationSignatures = snapshot_.signature.resolvedApplications,
+                     .catalogRevision = snapshot_.signature.catalogRevision,
+                     .isEditing = isEditing_};
         rebuildAnimations_->animateInsideRebuild(capture);
     }
     // A landing whose block was drawn afresh leaves with the old pages.
@@ -404,10 +404,10 @@ std::shared_ptr<ui::GlassEffectView> firstGlass(ui::View& view) {
 }  // namespace
 
 void ApplicationPagerView::installSettingsContent(ui::View& blockView, const BlockID& blockID) {
-    if (!settingsBlockContent_) return;
+    if (!owner_.settingsBlockContent) return;
     auto glass = firstGlass(blockView);
     if (!glass || !glass->contentView()) return;
-    auto settingsView = settingsBlockContent_(blockID);
+    auto settingsView = owner_.settingsBlockContent(blockID);
     if (!settingsView) return;
     settingsView->update(layoutScale());
     constexpr std::uint32_t sizable = ui::AutoresizingMask::width | ui::AutoresizingMask::height;

@@ -62,7 +62,7 @@ public:
     }
     void didSettleOnPage() override {
         pager_.applicationSelection_->clearOutsideCurrentPage();
-        if (pager_.callbacks_.onPageChanged) pager_.callbacks_.onPageChanged(pager_.currentPage_);
+        if (pager_.owner_.callbacks.onPageChanged) pager_.owner_.callbacks.onPageChanged(pager_.currentPage_);
         if (pager_.hasActiveItemDrag()) {
             // What the drag asked for while the strip moved, then its targeting on the new page.
             pager_.dragLayout_->applyPending();

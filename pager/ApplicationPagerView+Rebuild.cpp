@@ -21,11 +21,11 @@ public:
     std::int64_t currentPage() const override { return pager_.currentPage_; }
     const std::optional<BlockID>& hiddenBlockID() const override { return pager_.hiddenBlockID_; }
     const std::vector<std::vector<PagerHitRect>>& pageHitRects() const override { return pager_.pageHitRects_; }
-    const std::optional<DashboardDocument>& renderedDocument() const override { return pager_.renderedDocument_; }
+    const std::optional<DashboardDocument>& renderedDocument() const override { return pager_.rendered_.document; }
     const std::vector<ResolvedApplicationSignature>& renderedApplicationSignatures() const override {
-        return pager_.renderedApplicationSignatures_;
+        return pager_.rendered_.applicationSignatures;
     }
-    bool renderedEditing() const override { return pager_.renderedIsEditing_; }
+    bool renderedEditing() const override { return pager_.rendered_.isEditing; }
     graphics::Size lastLayoutSize() const override { return pager_.lastLayoutSize_; }
     bool hasActiveItemDrag() const override { return pager_.hasActiveItemDrag(); }
     bool isAnimatingPage() const override { return pager_.paging_->isAnimatingPage(); }
@@ -71,7 +71,7 @@ std::unique_ptr<RebuildAnimations> ApplicationPagerView::makeRebuildAnimations()
 }
 
 bool ApplicationPagerView::deferRebuildForSettlingPreview() const {
-    return blockResize_->settlesUncommitted() && renderedIsEditing_ == isEditing_ &&
+    return blockResize_->settlesUncommitted() && rendered_.isEditing == isEditing_ &&
            bounds().size == lastLayoutSize_;
 }
 

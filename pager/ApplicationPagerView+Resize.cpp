@@ -41,11 +41,11 @@ public:
     }
     void applyDragLayout(const std::vector<DashboardPage>& pages) override { pager_.dragLayout_->apply(pages, false); }
     bool proposeResize(const BlockID& blockID, const GridPoint& origin, const GridSpan& span) override {
-        const auto& onResize = pager_.callbacks_.onResizeBlock;
-        return onResize && onResize(blockID, origin, span) && static_cast<bool>(pager_.currentSnapshot_);
+        const auto& onResize = pager_.owner_.callbacks.onResizeBlock;
+        return onResize && onResize(blockID, origin, span) && static_cast<bool>(pager_.owner_.currentSnapshot);
     }
     void rebuildWithOwnerSnapshot() override {
-        DashboardRenderSnapshot fresh = pager_.currentSnapshot_();
+        DashboardRenderSnapshot fresh = pager_.owner_.currentSnapshot();
         layers::ScopedTransaction transaction(true);
         pager_.snapshot_ = std::move(fresh);
         pager_.needsPageRebuild_ = true;

@@ -25,10 +25,10 @@ public:
     bool isSearchResultsPager() const override { return pager_.isSearchResultsPager(); }
     // Copies: the owner may replace its handlers while they run.
     void searchDragBegan() override {
-        if (const auto began = pager_.onSearchDragBegan_) began();
+        if (const auto began = pager_.owner_.onSearchDragBegan) began();
     }
     void searchDragEnded() override {
-        if (const auto ended = pager_.onSearchDragEnded_) ended();
+        if (const auto ended = pager_.owner_.onSearchDragEnded) ended();
     }
 
     const BlockDragState* itemDragState() const override { return pager_.blockDragState_.get(); }

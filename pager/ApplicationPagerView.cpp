@@ -100,22 +100,22 @@ void ApplicationPagerView::viewDidCreate() {
 // ---- Owner state
 
 void ApplicationPagerView::setOwnerValues(const ApplicationPager& pager) {
-    onRemove_ = pager.onRemove;
-    onCreateBlock_ = pager.onCreateBlock;
-    onContextAction_ = pager.onContextAction;
-    currentSnapshot_ = pager.currentSnapshot;
-    settingsBlockContent_ = pager.settingsBlockContent;
-    paletteDragBridge_ = pager.paletteDragBridge;
+    owner_.onRemove = pager.onRemove;
+    owner_.onCreateBlock = pager.onCreateBlock;
+    owner_.onContextAction = pager.onContextAction;
+    owner_.currentSnapshot = pager.currentSnapshot;
+    owner_.settingsBlockContent = pager.settingsBlockContent;
+    owner_.paletteDragBridge = pager.paletteDragBridge;
     blockOpening_->setOwnerOpensBlocks(static_cast<bool>(pager.onOpenBlock));
 }
 
 void ApplicationPagerView::configureSearchDrag(std::function<void()> onBegan, std::function<void()> onEnded) {
-    const bool wasSearch = static_cast<bool>(onSearchDragBegan_);
-    onSearchDragBegan_ = std::move(onBegan);
-    onSearchDragEnded_ = std::move(onEnded);
+    const bool wasSearch = static_cast<bool>(owner_.onSearchDragBegan);
+    owner_.onSearchDragBegan = std::move(onBegan);
+    owner_.onSearchDragEnded = std::move(onEnded);
     // A search-results pager is never a drop target.
-    if (onSearchDragBegan_ && !wasSearch) unregisterDraggedTypes();
-    else if (!onSearchDragBegan_ && wasSearch) registerForDraggedTypes({std::string(ApplicationDragPayload::pasteboardType)});
+    if (owner_.onSearchDragBegan && !wasSearch) unregisterDraggedTypes();
+    else if (!owner_.onSearchDragBegan && wasSearch) registerForDraggedTypes({std::string(ApplicationDragPayload::pasteboardType)});
 }
 
 void ApplicationPagerView::update(const DashboardRenderSnapshot& snapshot, bool isEditing, std::int64_t selectedPage,
@@ -228,7 +228,7 @@ void ApplicationPagerView::endPresentation() {
     outgoing_->forgetSearchPress();
     dragOverlays_->retireWindowLevel(false);
     paging_->abandonMousePaging();
-    if (currentSnapshot_) snapshot_ = currentSnapshot_();
+    if (owner_.currentSnapshot) snapshot_ = owner_.currentSnapshot();
     needsPageRebuild_ = true;
     setNeedsLayout();
     isEndingPresentation_ = false;
@@ -269,8 +269,8 @@ void ApplicationPagerView::registerWithViewport() {
 }
 
 void ApplicationPagerView::reportPage() {
-    if (callbacks_.onPageCountChanged) callbacks_.onPageCountChanged(numberOfPages_);
-    if (callbacks_.onPageChanged) callbacks_.onPageChanged(currentPage_);
+    if (owner_.callbacks.onPageCountChanged) owner_.callbacks.onPageCountChanged(numberOfPages_);
+    if (owner_.callbacks.onPageChanged) owner_.callbacks.onPageChanged(currentPage_);
 }
 
 // ---- Layout
@@ -551,7 +551,7 @@ void ApplicationPagerView::mouseUp(const ui::Event& event) {
         else if (hit->layer && hit->action.url()) launchApplication(*hit->action.url(), *hit->layer);
         return;
     }
-    if (callbacks_.onDismiss) callbacks_.onDismiss();
+    if (owner_.callbacks.onDismiss) owner_.callbacks.onDismiss();
 }
 
 // The press ended as someone else's gesture (the long press into edit mode): nothing it would
@@ -587,7 +587,7 @@ void ApplicationPagerView::launchApplication(const foundation::FileUrl& url, lay
         auto pager = weak.lock();
         if (!pager) return;
         auto w = pager->window();
-        if (w && w->isVisible() && pager->callbacks_.onLaunch) pager->callbacks_.onLaunch(url);
+        if (w && w->isVisible() && pager->owner_.callbacks.onLaunch) pager->owner_.callbacks.onLaunch(url);
     });
 }
 

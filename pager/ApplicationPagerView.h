@@ -100,12 +100,12 @@ public:
         std::function<void(std::int64_t)> onPageChanged;
         std::function<void(std::int64_t)> onPageCountChanged;
     };
-    void setCallbacks(Callbacks callbacks) { callbacks_ = std::move(callbacks); }
+    void setCallbacks(Callbacks callbacks) { owner_.callbacks = std::move(callbacks); }
     // Copied from the owner's value on every update.
     void setOwnerValues(const ApplicationPager& pager);
     // Stores both callbacks; a search-results pager is never a drop target.
     void configureSearchDrag(std::function<void()> onBegan, std::function<void()> onEnded);
-    std::shared_ptr<BlockPaletteDragBridge> paletteDragBridge() const { return paletteDragBridge_.lock(); }
+    std::shared_ptr<BlockPaletteDragBridge> paletteDragBridge() const { return owner_.paletteDragBridge.lock(); }
     double transitionCoordinateScale() const { return transitionCoordinateScale_; }
     void setTransitionCoordinateScale(double scale) { transitionCoordinateScale_ = scale; }
 
@@ -119,7 +119,7 @@ public:
     const std::optional<GridGeometry>& gridGeometry() const { return gridGeometry_; }
     bool needsPageRebuild() const { return needsPageRebuild_; }
     bool isAnimatingPage() const { return paging_->isAnimatingPage(); }
-    bool isSearchResultsPager() const { return static_cast<bool>(onSearchDragBegan_); }
+    bool isSearchResultsPager() const { return static_cast<bool>(owner_.onSearchDragBegan); }
     const std::shared_ptr<ui::View>& pagesView() const { return pagesView_; }
     const std::shared_ptr<ui::View>& glassPagesView() const { return glassPagesView_; }
     std::shared_ptr<BlockSurfaceHandoff> blockSurfaceHandoff;
@@ -502,17 +502,21 @@ private:
     std::shared_ptr<layers::Layer> pagesLayer_;
     graphics::Size lastLayoutSize_;
 
-    // Owner
-    Callbacks callbacks_;
-    std::function<void()> onSearchDragBegan_, onSearchDragEnded_;
-    std::function<bool(const DashboardRemovalTarget&)> onRemove_;
-    std::function<bool(const BlockRecord&, const PlacementID&, const GridSpan&, const PageID&, const GridPoint&,
-                       const std::vector<PageID>&)>
-        onCreateBlock_;
-    std::function<void(const DashboardContextAction&)> onContextAction_;
-    std::function<DashboardRenderSnapshot()> currentSnapshot_;
-    std::function<std::shared_ptr<DashboardSettingsBlockContent>(const BlockID&)> settingsBlockContent_;
-    std::weak_ptr<BlockPaletteDragBridge> paletteDragBridge_;
+    // What the owner gave: the callbacks installed once, and the values copied from it on
+    // every update (the search drag's pair only for the search-results pager).
+    struct Owner {
+        Callbacks callbacks;
+        std::function<void()> onSearchDragBegan, onSearchDragEnded;
+        std::function<bool(const DashboardRemovalTarget&)> onRemove;
+        std::function<bool(const BlockRecord&, const PlacementID&, const GridSpan&, const PageID&, const GridPoint&,
+                           const std::vector<PageID>&)>
+            onCreateBlock;
+        std::function<void(const DashboardContextAction&)> onContextAction;
+        std::function<DashboardRenderSnapshot()> currentSnapshot;
+        std::function<std::shared_ptr<DashboardSettingsBlockContent>(const BlockID&)> settingsBlockContent;
+        std::weak_ptr<BlockPaletteDragBridge> paletteDragBridge;
+    };
+    Owner owner_;
     double transitionCoordinateScale_ = 1;
     bool isEndingPresentation_ = false;
     std::int64_t interactionGeneration_ = 0;
@@ -524,11 +528,16 @@ private:
     std::vector<std::vector<HitRect>> pageHitRects_;
     std::vector<std::shared_ptr<layers::Layer>> pageLayers_;
     std::optional<GridGeometry> gridGeometry_;
-    std::optional<DashboardDocument> renderedDocument_;
-    std::unordered_map<BlockID, std::vector<ApplicationID>> renderedBlockApplicationIDs_;
-    std::vector<ResolvedApplicationSignature> renderedApplicationSignatures_;
-    std::uint64_t renderedCatalogRevision_ = 0;
-    bool renderedIsEditing_ = false;
+    // What the pages were last built from: a build whose layout still holds keeps the blocks
+    // it can.
+    struct RenderedPages {
+        std::optional<DashboardDocument> document;  // none before the first build
+        std::unordered_map<BlockID, std::vector<ApplicationID>> blockApplicationIDs;
+        std::vector<ResolvedApplicationSignature> applicationSignatures;
+        std::uint64_t catalogRevision = 0;
+        bool isEditing = false;
+    };
+    RenderedPages rendered_;
     std::int64_t currentPage_ = 0;
     std::int64_t numberOfPages_ = 1;
     std::int64_t pageCanvasCapacity_ = 1;
