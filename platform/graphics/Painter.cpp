@@ -396,9 +396,14 @@ bool fillWholePixels(Painter::Impl& impl, const Rect& rect, const QColor& color)
 
 // Rows of a path fill that a curve or a slanted line crosses: there an antialiased edge makes
 // a span for nearly every pixel it crosses, where an upright edge makes one a row. In device
-// rows, each range [first, last].
-std::vector<std::pair<double, double>> busyRows(const QPainterPath& path, const QTransform& t) {
-    std::vector<std::pair<double, double>> rows;
+// rows, each range [first, last]; and how many upright edges the path has.
+struct EdgeRows {
+    std::vector<std::pair<double, double>> busy;
+    int uprightEdges = 0;
+};
+EdgeRows edgeRows(const QPainterPath& path, const QTransform& t) {
+    EdgeRows found;
+    auto& rows = found.busy;
     QPointF last;
     for (int i = 0; i < path.elementCount(); ++i) {
         const QPainterPath::Element e = path.elementAt(i);
@@ -412,11 +417,13 @@ std::vector<std::pair<double, double>> busyRows(const QPainterPath& path, const 
             i += 2;
             continue;
         }
-        if (e.type == QPainterPath::LineToElement && point.x() != last.x() && point.y() != last.y())
-            rows.emplace_back(std::min(last.y(), point.y()), std::max(last.y(), point.y()));
+        if (e.type == QPainterPath::LineToElement && point.y() != last.y()) {
+            if (point.x() != last.x()) rows.emplace_back(std::min(last.y(), point.y()), std::max(last.y(), point.y()));
+            else ++found.uprightEdges;
+        }
         last = point;
     }
-    return rows;
+    return found;
 }
 
 // Qt's raster engine blends the spans of a path fill in batches of up to 256 and hands a batch
@@ -425,9 +432,11 @@ std::vector<std::pair<double, double>> busyRows(const QPainterPath& path, const 
 // the fill is made in runs of rows, each through a painter of its own over just those rows of
 // the same pixels, shifted up by whole rows: the rasteriser keeps to the rows of its device, so
 // a run costs its own rows only, and each pixel gets the coverage and the blend the whole fill
-// gives it. Runs through straight upright edges are up to 30 rows (three spans a row), runs
+// gives it. Runs through straight upright edges are up to 30 rows (a rounded rectangle makes
+// three spans a row; a shape with a hole, or several, more, and its runs are shorter), runs
 // where a curve bends 8, shared out to the band workers.
 constexpr int straightRunRows = 30;
+constexpr int spansPerRun = 90;
 constexpr int bendingRunRows = 8;
 
 struct RowRun {
@@ -466,11 +475,14 @@ void fillInRowRuns(QPainter& p, const QPainterPath& path, const QColor& color, c
         p.fillPath(path, color);
         return;
     }
-    const auto busy = busyRows(path, t);
+    const EdgeRows edges = edgeRows(path, t);
+    // Each upright edge makes an antialiased span a row and starts or ends a full one.
+    const int straightRows = std::clamp(spansPerRun / std::max(1, 2 * edges.uprightEdges - 1), bendingRunRows,
+                                        straightRunRows);
     std::vector<std::pair<int, int>> runs;  // top row, rows
     for (int top = area.top(); top <= area.bottom();) {
-        int rows = std::min(straightRunRows, area.bottom() + 1 - top);
-        for (const auto& [low, high] : busy) {
+        int rows = std::min(straightRows, area.bottom() + 1 - top);
+        for (const auto& [low, high] : edges.busy) {
             const int first = int(std::floor(low)), last = int(std::ceil(high));
             if (last < top || first >= top + rows) continue;
             rows = first > top ? std::min(rows, first - top) : std::min(rows, bendingRunRows);
@@ -484,12 +496,20 @@ void fillInRowRuns(QPainter& p, const QPainterPath& path, const QColor& color, c
     for (const auto& [top, rows] : runs) painters.push_back(std::make_unique<RowRun>(image, top, rows, p, *knownClip));
     const int bands = std::min(detail::bandsFor(std::size_t(area.width()) * std::size_t(area.height()), parallelPixels),
                                paintingThreads());
+    // Qt's path keeps what it makes for the engine in its shared data, made on first use and
+    // not guarded: every band fills through a copy of its own, detached here by setting a
+    // point to where it is.
+    std::vector<QPainterPath> paths(std::size_t(std::max(bands, 1)), path);
+    for (QPainterPath& own : paths) {
+        const QPainterPath::Element first = path.elementAt(0);
+        own.setElementPositionAt(0, first.x, first.y);
+    }
     detail::runInBands(
         int(runs.size()), bands,
-        [&](int, int from, int to) {
+        [&](int band, int from, int to) {
             for (int run = from; run < to; ++run) {
                 QPainter& q = painters[std::size_t(run)]->painter;
-                q.fillPath(path, color);
+                q.fillPath(paths[std::size_t(band)], color);
                 q.end();
             }
         },
