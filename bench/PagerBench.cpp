@@ -438,7 +438,7 @@ void BM_DragStepWithDisplacementProposal54(benchmark::State& state) {
     std::size_t i = 0;
     for (auto _ : state) {
         const graphics::Rect cell = *scene.pager->gridGeometry()->frame({static_cast<std::int64_t>(i++ % 9), 4}, {1, 1});
-        scene.pager->updateBlockDrag(cell.center());
+        scene.pager->itemDrag().update(cell.center());
     }
     foundation::MainQueue::discardAll();
 }
@@ -491,7 +491,7 @@ void BM_MergeGlassGrowingFrame(benchmark::State& state) {
     double now = layers::currentMediaTime();
     for (auto _ : state) {
         const graphics::Point p = i++ % 4 == 3 ? caption : icon;
-        scene.pager->updateBlockDrag(p);
+        scene.pager->itemDrag().update(p);
         now += 1.0 / 60;
         scene.pager->advanceGlassPlacementMotions(now);
         scene.paint(false);
@@ -513,7 +513,7 @@ void BM_InsertionIndexChangeFrame(benchmark::State& state) {
     std::size_t i = 0;
     for (auto _ : state) {
         const double x = i++ % 2 ? cell.minX() + 0.2 * cell.width() : cell.minX() + 0.8 * cell.width();
-        scene.pager->updateBlockDrag({x, cell.midY()});
+        scene.pager->itemDrag().update({x, cell.midY()});
         scene.paint(false);
     }
     foundation::MainQueue::discardAll();
@@ -664,7 +664,7 @@ BENCHMARK(BM_RebuildAfterMerge)->Iterations(12)->Unit(benchmark::kMillisecond);
 void BM_SystemDragLiveArtworkFrame(benchmark::State& state) {
     Scene scene(standardPages());
     holdItem(scene, {0, 3});
-    const auto preview = scene.pager->blockDragState()->previewLayer;
+    const auto preview = scene.pager->itemDrag().state()->previewLayer;
     const auto caption = DragPreviewArtwork::dragCaption(*preview);
     scene.paint(true);
     std::size_t i = 0;
@@ -688,7 +688,7 @@ BENCHMARK(BM_SystemDragLiveArtworkFrame)->Unit(benchmark::kMillisecond);
 void BM_DockFadeFrame(benchmark::State& state) {
     Scene scene(standardPages());
     holdItem(scene, {0, 3});
-    const BlockDragState held = *scene.pager->blockDragState();
+    const BlockDragState held = *scene.pager->itemDrag().state();
     {
         layers::ScopedTransaction transaction(true);
         held.previewLayer->setTransform(graphics::Transform3D::scale(0.45, 0.45, 1));
@@ -709,7 +709,7 @@ BENCHMARK(BM_DockFadeFrame)->Unit(benchmark::kMillisecond);
 void BM_RejectedFlightFrame(benchmark::State& state) {
     Scene scene(standardPages());
     holdItem(scene, {0, 3});
-    const BlockDragState held = *scene.pager->blockDragState();
+    const BlockDragState held = *scene.pager->itemDrag().state();
     {
         layers::ScopedTransaction transaction(true);
         held.previewLayer->setTransform(graphics::Transform3D::scale(0.45, 0.45, 1));

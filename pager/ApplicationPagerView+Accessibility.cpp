@@ -18,7 +18,7 @@ const ApplicationPagerView::HitRect* hitOf(const std::vector<ApplicationPagerVie
 
 bool ApplicationPagerView::pressPlacement(std::int64_t pageIndex, const PlacementID& placement) {
     if (pageIndex < 0 || pageIndex >= static_cast<std::int64_t>(pageHitRects_.size())) return false;
-    if (isEditing_ || hasActiveItemDrag() || blockDragCandidate_ || paging_->isMoving()) return false;
+    if (isEditing_ || hasActiveItemDrag() || itemDrag_->candidate() || paging_->isMoving()) return false;
     const HitRect* hit = hitOf(pageHitRects_[static_cast<std::size_t>(pageIndex)], placement);
     if (!hit) return false;
     if (hit->action.kind() == Action::Case::openBlock) {
@@ -34,7 +34,7 @@ bool ApplicationPagerView::pressPlacement(std::int64_t pageIndex, const Placemen
 
 bool ApplicationPagerView::pressBlockApplication(std::int64_t pageIndex, const PlacementID& block, const PlacementID& cell) {
     if (pageIndex < 0 || pageIndex >= static_cast<std::int64_t>(pageHitRects_.size())) return false;
-    if (isEditing_ || hasActiveItemDrag() || blockDragCandidate_ || paging_->isMoving()) return false;
+    if (isEditing_ || hasActiveItemDrag() || itemDrag_->candidate() || paging_->isMoving()) return false;
     const HitRect* hit = hitOf(pageHitRects_[static_cast<std::size_t>(pageIndex)], block);
     if (!hit || !hit->blockApplicationsAreInteractive) return false;
     for (const auto& target : hit->blockApplicationTargets)

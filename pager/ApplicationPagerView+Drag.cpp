@@ -1,5 +1,6 @@
-// The item drag at rest, and the pager's side of the drag layout: the host the part asks and
-// the moves of the rendered placements it shows, which a resize's preview uses too.
+// The pager's side of the item drag and the drag layout: the hosts the parts ask, the moves of
+// the rendered placements the layout shows (which a resize's preview uses too), and the drags at
+// rest.
 #include <algorithm>
 #include <cmath>
 
@@ -28,6 +29,70 @@ bool insideGrid(const GridPlacement& p, const GridSize& size) {
 
 }  // namespace
 
+// ---- The item drag
+
+class ApplicationPagerView::ItemDragHost final : public ItemDrag::Host {
+public:
+    explicit ItemDragHost(ApplicationPagerView& pager) : pager_(pager) {}
+
+    const ui::View& view() const override { return pager_; }
+    const std::optional<GridGeometry>& gridGeometry() const override { return pager_.gridGeometry_; }
+    const std::vector<std::vector<HitRect>>& pageHitRects() const override { return pager_.pageHitRects_; }
+    std::int64_t pageLayerCount() const override { return static_cast<std::int64_t>(pager_.pageLayers_.size()); }
+    const std::vector<DashboardPage>& renderedPages() const override {
+        return pager_.rendered_.document ? pager_.rendered_.document->pages : pager_.snapshot_.signature.document.pages;
+    }
+    double pagesTranslation() const override { return pager_.currentPagesTranslation(); }
+    bool isAnimatingPage() const override { return pager_.paging_->isAnimatingPage(); }
+    double displayScale() const override { return pager_.displayScale(); }
+
+    DragLayout& layout() override { return *pager_.dragLayout_; }
+    DragOverlays& overlays() override { return *pager_.dragOverlays_; }
+    const DropTargets& dropTargets() const override { return *pager_.dropTargets_; }
+    CompactBlockDropPreviews& dropPreviews() override { return *pager_.dropPreviews_; }
+    ApplicationMerge& merge() override { return *pager_.applicationMerge_; }
+    GlassMotions& glassMotions() override { return *pager_.glassMotions_; }
+
+    void cancelDockDropHold() override {
+        if (auto panel = std::dynamic_pointer_cast<LaunchPanel>(pager_.window())) panel->cancelDockDropHold();
+    }
+    void hideApplicationDragDock() override {
+        if (auto panel = std::dynamic_pointer_cast<LaunchPanel>(pager_.window()); panel && panel->isApplicationDragDockVisible())
+            panel->setApplicationDragDockVisible(false);
+    }
+    void clearApplicationSelection() override { pager_.applicationSelection_->clear(); }
+    void cancelPreparedOpening() override { pager_.blockOpening_->cancelPrepared(); }
+    void hideEditChrome(const HitRect& hit) override {
+        for (const auto& badge : pager_.editMode_->removalControls(hit)) badge->setDragVisible(false, true, true);
+        if (hit.removalButton) hit.removalButton->setDragVisible(false, true, true);
+        pager_.editMode_->setResizeHandlesVisible(false, hit, true);
+    }
+    void setDraggedSourceVisible(bool visible, const HitRect& hit) override { pager_.setDraggedSourceVisible(visible, hit); }
+    void measureDockTargetScale(const BlockDragCandidate& candidate) override {
+        pager_.outgoing_->measureDockTargetScale(candidate);
+    }
+    void armEdgePaging() override { pager_.paging_->armEdgePaging(); }
+    void observeResignKey() override { pager_.observeResignKey(); }
+    void stopObservingResignKeyUnlessResizing() override {
+        if (!pager_.blockResize_->state()) pager_.stopObservingResignKey();
+    }
+    void resetCursor() override {
+        if (auto w = pager_.window()) w->setCursor(ui::Cursor::arrow());
+    }
+    void endDragPreview(bool keepingLayout) override { pager_.endDragPreview(keepingLayout); }
+    void settleBack(const BlockDragState& state, const Rect& target) override {
+        pager_.settleDraggedPreview(state, target, 1, false);
+    }
+    std::shared_ptr<BlockPaletteDragBridge> paletteDragBridge() const override { return pager_.owner_.paletteDragBridge.lock(); }
+
+private:
+    ApplicationPagerView& pager_;
+};
+
+std::unique_ptr<ItemDrag> ApplicationPagerView::makeItemDrag() {
+    return std::make_unique<ItemDrag>(std::make_unique<ItemDragHost>(*this));
+}
+
 // ---- Drag layout
 
 class ApplicationPagerView::DragLayoutHost final : public DragLayout::Host {
@@ -40,7 +105,7 @@ public:
     }
     bool defersLayout() const override { return pager_.paging_->isAnimatingPage() && pager_.hasActiveItemDrag(); }
     void layOut(const std::vector<DashboardPage>& pages) override { pager_.layOutDragPages(pages); }
-    bool isTargetingCells() const override { return pager_.blockDragState_ || pager_.incomingDrops_->drag(); }
+    bool isTargetingCells() const override { return pager_.itemDrag_->state() || pager_.incomingDrops_->drag(); }
 
 private:
     ApplicationPagerView& pager_;
@@ -63,7 +128,7 @@ void ApplicationPagerView::layOutDragPages(const std::vector<DashboardPage>& pag
     // What is held follows the pointer, never a cell: the drag in the grid, or the tile that
     // left as a system drag, also once it is back over the pages.
     std::optional<PlacementID> dragged;
-    if (blockDragState_) dragged = blockDragState_->candidate.hit.placement.id;
+    if (const BlockDragState* state = itemDrag_->state()) dragged = state->candidate.hit.placement.id;
     else if (const auto& external = outgoing_->externalPayload(); external && external->source)
         dragged = external->source->placementID();
 
@@ -145,35 +210,15 @@ void ApplicationPagerView::layOutDragPages(const std::vector<DashboardPage>& pag
 // ---- Drags at rest
 
 bool ApplicationPagerView::hasActiveItemDrag() const {
-    return blockDragState_ || incomingDrops_->drag() || outgoing_->isRunning() || dropSettlements_->active() >= 1 ||
+    return itemDrag_->state() || incomingDrops_->drag() || outgoing_->isRunning() || dropSettlements_->active() >= 1 ||
            incomingDrops_->hasExpandedSource();
 }
 
 std::optional<ApplicationPagerInterface::DragTarget> ApplicationPagerView::blockDragTarget() const {
-    if (!blockDragState_) return std::nullopt;
-    return blockDragState_->candidate.hit.action.kind() == Action::Case::openBlock ? DragTarget::openBlock
+    const BlockDragState* state = itemDrag_->state();
+    if (!state) return std::nullopt;
+    return state->candidate.hit.action.kind() == Action::Case::openBlock ? DragTarget::openBlock
                                                                                     : DragTarget::application;
-}
-
-void ApplicationPagerView::cancelBlockDrag() {
-    if (auto panel = std::dynamic_pointer_cast<LaunchPanel>(window()); panel && panel->isApplicationDragDockVisible())
-        panel->setApplicationDragDockVisible(false);
-    blockOpening_->cancelPrepared();
-    if (!blockDragState_) {
-        blockDragCandidate_.reset();
-        return;
-    }
-    // A preview in the strip along the panel lands above it, at its own size.
-    dragOverlays_->leaveCompactDockStrip();
-    const BlockDragState state = *blockDragState_;
-    settleDraggedPreview(state, state.originalFrame, 1, false);
-    clearBlockDragState(false);
-    if (state.candidate.paletteBlock)
-        if (auto bridge = owner_.paletteDragBridge.lock(); bridge && bridge->onCancelled) {
-            // A copy: the palette may drop its handler while it runs.
-            const auto onCancelled = bridge->onCancelled;
-            onCancelled();
-        }
 }
 
 void ApplicationPagerView::endDragPreview(bool keepingLayout) {
@@ -181,22 +226,6 @@ void ApplicationPagerView::endDragPreview(bool keepingLayout) {
     if (!keepingLayout) dragLayout_->restore(true);
     dragOverlays_->unmountDropIndicator();
     resetDragEdgePaging(true);
-}
-
-void ApplicationPagerView::clearBlockDragState(bool keepingLayout) {
-    dragLayout_->cancelPendingDisplacement();
-    // A merge landing has taken the merge glass over; anything else shown goes.
-    applicationMerge_->clearPreview(false);
-    dropPreviews_->restoreInsertion(keepingLayout, false);
-    dropPreviews_->restoreExtraction(keepingLayout);
-    {
-        layers::ScopedTransaction transaction(true);
-        endDragPreview(keepingLayout);
-        if (!blockResize_->state()) stopObservingResignKey();
-        blockDragState_.reset();
-        blockDragCandidate_.reset();
-    }
-    if (auto w = window()) w->setCursor(ui::Cursor::arrow());
 }
 
 // ---- Drag overlays

@@ -20,23 +20,23 @@ using Landing = ApplicationPagerView::DropLanding;
 }  // namespace
 
 void ApplicationPagerView::finishBlockDrag() {
-    if (!blockDragState_) {
-        cancelBlockDrag();
+    if (!itemDrag_->state()) {
+        itemDrag_->cancel();
         return;
     }
     const std::vector<DashboardPage> pages = dragLayout_->shownPages();
-    const std::int64_t targetPage = blockDragState_->targetPageIndex;
-    const auto payload = blockDragState_->candidate.applicationPayload();
-    const bool isApplication = blockDragState_->candidate.hit.action.kind() == Action::Case::application;
+    const std::int64_t targetPage = itemDrag_->state()->targetPageIndex;
+    const auto payload = itemDrag_->state()->candidate.applicationPayload();
+    const bool isApplication = itemDrag_->state()->candidate.hit.action.kind() == Action::Case::application;
     if (targetPage < 0 || targetPage >= static_cast<std::int64_t>(pages.size()) || !gridGeometry_ ||
         (isApplication && !payload)) {
-        cancelBlockDrag();
+        itemDrag_->cancel();
         return;
     }
     paging_->cancelEdgeDwell();
     dragLayout_->cancelPendingDisplacement();
     const PageID pageID = pages[static_cast<std::size_t>(targetPage)].id;
-    const BlockDragState& state = *blockDragState_;
+    const BlockDragState& state = *itemDrag_->state();
     const GridPlacement& placement = state.candidate.hit.placement;
     const GridSpan span = payload ? GridSpan{1, 1} : placement.span;
     const Rect cellFrame = gridGeometry_->frame(state.targetOrigin, span).value_or(state.originalFrame);
@@ -51,7 +51,7 @@ void ApplicationPagerView::finishBlockDrag() {
             const bool created = create && create(*state.candidate.paletteBlock, placement.id, placement.span, pageID,
                                                   state.targetOrigin, dragLayout_->committedPageIDs());
             paletteDrag_->setDropCommitted(created);
-            if (!blockDragState_) return;  // the owner ended the drag while it answered
+            if (!itemDrag_->state()) return;  // the owner ended the drag while it answered
             if (created) {
                 paletteDrag_->handOff({state.candidate.paletteBlock.value(), state.candidate.hit});
                 landing = {cellFrame, 1, true};
@@ -61,17 +61,17 @@ void ApplicationPagerView::finishBlockDrag() {
         if (state.isValid && moved) {
             const auto move = owner_.callbacks.onMovePlacement;
             const bool accepted = move && move(placement.id, pageID, state.targetOrigin, dragLayout_->committedPageIDs());
-            if (!blockDragState_) return;
+            if (!itemDrag_->state()) return;
             if (accepted) landing = {cellFrame, 1, true};
         } else if (state.isValid) {
             landing = {cellFrame, 1, false};  // its own cell: nothing to propose
         }
     } else if (state.targetMergePlacementID) {
         landing = commitApplicationMerge(*payload);
-        if (!blockDragState_) return;
+        if (!itemDrag_->state()) return;
     } else if (const HitRect* block = state.targetBlockID ? renderedBlockHit(targetPage, *state.targetBlockID) : nullptr) {
         landing = commitBlockInsertion(*payload, *block);
-        if (!blockDragState_) return;
+        if (!itemDrag_->state()) return;
     } else if (!state.candidate.sourceBlockID && !moved) {
         // A tile released on its own cell; one picked out of a block is always proposed.
         if (state.isValid) landing = {cellFrame, 1, false};
@@ -81,11 +81,11 @@ void ApplicationPagerView::finishBlockDrag() {
         if (state.candidate.sourceBlockID) tile = pageTileArtwork(payload->applicationID, cellFrame, pageID);
         // The layout the owner is asked for is the one shown when the item lands.
         dragLayout_->preview(placement, pageID, state.targetOrigin);
-        if (!blockDragState_) return;
+        if (!itemDrag_->state()) return;
         const auto move = owner_.callbacks.onMoveApplication;
-        const bool accepted = move && move(*payload, ApplicationDropDestination::page(pageID, blockDragState_->targetOrigin,
+        const bool accepted = move && move(*payload, ApplicationDropDestination::page(pageID, itemDrag_->state()->targetOrigin,
                                                                                        dragLayout_->committedPageIDs()));
-        if (!blockDragState_) return;
+        if (!itemDrag_->state()) return;
         if (accepted) landing = {cellFrame, 1, true, std::move(tile)};
     }
 
@@ -93,7 +93,7 @@ void ApplicationPagerView::finishBlockDrag() {
         const auto committed = owner_.currentSnapshot();
         trackEmptyBlockExtraction(*payload, committed);
     }
-    const BlockDragState settling = *blockDragState_;
+    const BlockDragState settling = *itemDrag_->state();
     std::optional<DragPreviewArtwork::SettleMorph> morph;
     if (payload && landing.destinationArtwork) {
         const bool ontoBlockOrMerge = settling.targetMergePlacementID || settling.targetBlockID;
@@ -103,7 +103,7 @@ void ApplicationPagerView::finishBlockDrag() {
                 settling.candidate.sourceBlockID.has_value() && !settling.targetBlockID.has_value()};
     }
     settleDraggedPreview(settling, landing.frame, landing.opacity, landing.committed, std::move(morph));
-    clearBlockDragState(landing.committed);
+    itemDrag_->clear(landing.committed);
 }
 
 std::optional<ApplicationDropArtwork> ApplicationPagerView::dragSourceArtwork(const BlockDragState& state,
@@ -134,45 +134,34 @@ const ApplicationPagerView::HitRect* ApplicationPagerView::renderedBlockHit(std:
 }
 
 ApplicationPagerView::DropLanding ApplicationPagerView::commitApplicationMerge(const ApplicationDragPayload& payload) {
-    const BlockDragState& state = *blockDragState_;
+    const BlockDragState& state = *itemDrag_->state();
     const PlacementID target = *state.targetMergePlacementID;
     // Where the dragged application stands in the layout shown, if a layout is shown.
-    std::optional<PageID> draggedPage;
-    std::optional<GridPoint> draggedOrigin;
-    if (dragLayout_->previewPages())
-        for (const auto& page : *dragLayout_->previewPages()) {
-            const auto found = std::find_if(page.placements.begin(), page.placements.end(), [&](const GridPlacement& p) {
-                return p.id == state.candidate.hit.placement.id;
-            });
-            if (found == page.placements.end()) continue;
-            draggedPage = page.id;
-            draggedOrigin = found->origin;
-            break;
-        }
+    const auto [draggedPage, draggedOrigin] = dragLayout_->previewPosition(state.candidate.hit.placement.id);
     const auto move = owner_.callbacks.onMoveApplication;
     const bool accepted =
         move && move(payload, ApplicationDropDestination::newBlock(target, draggedPage, draggedOrigin, dragLayout_->committedPageIDs()));
-    if (!blockDragState_) return {};
+    if (!itemDrag_->state()) return {};
     if (!accepted) {
         applicationMerge_->clearPreview(false);
-        return {blockDragState_->originalFrame, 1, false};
+        return {itemDrag_->state()->originalFrame, 1, false};
     }
     if (owner_.currentSnapshot) {
         snapshot_ = owner_.currentSnapshot();
         needsPageRebuild_ = true;
     }
-    const BlockDragState& landed = *blockDragState_;
+    const BlockDragState& landed = *itemDrag_->state();
     if (auto staged = applicationMerge_->stageLanding(
             {target, landed.targetPageIndex, landed.targetOrigin, landed.candidate.hit.placement.id}))
         return {staged->targetFrame, 0, true, std::move(staged->artwork)};
     // The store's change stands; the rebuilt page shows the new block.
     applicationMerge_->clearPreview(false);
-    return {blockDragState_->originalFrame, 1, true};
+    return {itemDrag_->state()->originalFrame, 1, true};
 }
 
 ApplicationPagerView::DropLanding ApplicationPagerView::commitBlockInsertion(const ApplicationDragPayload& payload,
                                                                               const HitRect& block) {
-    const BlockDragState& state = *blockDragState_;
+    const BlockDragState& state = *itemDrag_->state();
     const BlockID blockID = *block.action.blockID();
     const PlacementID& dragged = state.candidate.hit.placement.id;
     const std::optional<std::int64_t> index = state.targetBlockInsertionIndex;
@@ -191,17 +180,17 @@ ApplicationPagerView::DropLanding ApplicationPagerView::commitBlockInsertion(con
     if (state.isValid)
         if (const auto rendering = dropPreviews_->insertionRendering(blockID, payload, dragged, index, block.rect))
             dropPreviews_->animateApplications(block, *rendering, false);
-    if (!blockDragState_) return {};
+    if (!itemDrag_->state()) return {};
     const DashboardDocument before = snapshot_.signature.document;
     const auto destination = ApplicationDropDestination::blockInsertion(blockID, index);
     const auto move = owner_.callbacks.onMoveApplication;
     const bool accepted = move && move(payload, destination);
-    if (!blockDragState_) return {};
-    if (!accepted) return {blockDragState_->originalFrame, 1, false};
+    if (!itemDrag_->state()) return {};
+    if (!accepted) return {itemDrag_->state()->originalFrame, 1, false};
     dropSettlements_->recordBlockLanding(payload.applicationID, destination);
     landing.committed = true;
     // Dropped back into its own block where the store changed nothing: no move was made.
-    if (blockDragState_->candidate.sourceBlockID == blockID && owner_.currentSnapshot &&
+    if (itemDrag_->state()->candidate.sourceBlockID == blockID && owner_.currentSnapshot &&
         owner_.currentSnapshot().signature.document == before)
         landing.committed = false;
     return landing;

@@ -22,7 +22,8 @@ public:
     }
     const HitRect* blockHit(const BlockID& blockID) const override { return pager_.blockHitOnAnyPage(blockID); }
     std::shared_ptr<layers::Layer> draggedPreviewLayer() const override {
-        return pager_.blockDragState_ ? pager_.blockDragState_->previewLayer : nullptr;
+        const BlockDragState* state = pager_.itemDrag_->state();
+        return state ? state->previewLayer : nullptr;
     }
     bool hasActiveItemDrag() const override { return pager_.hasActiveItemDrag(); }
     std::vector<std::shared_ptr<DashboardRemovalButton>> removalControls(const HitRect& hit) const override {

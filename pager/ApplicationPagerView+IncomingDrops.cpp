@@ -46,7 +46,7 @@ public:
     IncomingLandings& landings() override { return *pager_.incomingLandings_; }
     void finishDropSettlement() override { pager_.finishDropSettlement(); }
 
-    void setLatestDragPoint(Point point) override { pager_.latestDragPoint_ = point; }
+    void setLatestDragPoint(Point point) override { pager_.itemDrag_->recordPoint(point); }
     std::optional<HitRect> blockDropTarget(std::int64_t pageIndex, Point point, Point draggedCenter,
                                            const GridPoint& targetOrigin) const override {
         return pager_.dropTargets_->block(pageIndex, point, draggedCenter, targetOrigin);
@@ -76,7 +76,7 @@ public:
     }
     void observeResignKey() override { pager_.observeResignKey(); }
     void releaseResignKeyUnlessHeld() override {
-        if (!pager_.blockDragState_ && !pager_.blockResize_->state()) pager_.stopObservingResignKey();
+        if (!pager_.itemDrag_->state() && !pager_.blockResize_->state()) pager_.stopObservingResignKey();
     }
     void updateApplicationDragDock(Point screenPoint) override { pager_.outgoing_->updateDockApproach(screenPoint); }
     void hideApplicationDragDock() override {
@@ -85,7 +85,7 @@ public:
             panel->setApplicationDragDockVisible(false);
     }
     bool holdsOwnInteraction() const override {
-        return pager_.blockDragCandidate_ || pager_.blockDragState_ || pager_.blockResize_->isActive();
+        return pager_.itemDrag_->candidate() || pager_.itemDrag_->state() || pager_.blockResize_->isActive();
     }
     bool isSearchResultsPager() const override { return pager_.isSearchResultsPager(); }
     std::int64_t interactionGeneration() const override { return pager_.interactionGeneration_; }

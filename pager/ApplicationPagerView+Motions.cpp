@@ -25,14 +25,14 @@ public:
     std::shared_ptr<const void> sharedPager() const override { return pager_.sharedAs<ApplicationPagerView>(); }
     void viewDidGlide(ui::View& view) override { pager_.blockResize_->followGlide(view); }
     bool hasOtherMotions() const override {
-        return pager_.blockResize_->hasIconMotions() || pager_.holdsPreviewThroughPageTurn();
+        return pager_.blockResize_->hasIconMotions() || pager_.itemDrag_->holdsPreviewThroughPageTurn();
     }
     void stepWithGlass(double now) override {
         if (pager_.blockResize_->hasIconMotions()) pager_.blockResize_->advanceIconMotions(now);
     }
     void stepAfterGlass() override {
         // A held block lives among the pages: while they turn it is kept under the pointer.
-        if (pager_.holdsPreviewThroughPageTurn()) pager_.placeDraggedPreview(*pager_.latestDragPoint_);
+        if (pager_.itemDrag_->holdsPreviewThroughPageTurn()) pager_.itemDrag_->placePreview(*pager_.itemDrag_->latestPoint());
     }
     void glassDidStep() override { pager_.glassBackdrop_->position(); }
 

@@ -159,7 +159,7 @@ void ApplicationPagerView::rebuildPages() {
 
     searchRendering_->stop();
     // What is left of a drag's layout: the build shows the document's own.
-    cancelBlockDrag();
+    itemDrag_->cancel();
     incomingDrops_->clear(false);
     dragLayout_->forget();
     // The merge glass and the block previews belong to the pages being replaced; the views

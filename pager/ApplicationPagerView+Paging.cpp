@@ -66,8 +66,8 @@ public:
         if (pager_.hasActiveItemDrag()) {
             // What the drag asked for while the strip moved, then its targeting on the new page.
             pager_.dragLayout_->applyPending();
-            if (const auto point = pager_.latestDragPoint_) {
-                pager_.updateBlockDrag(*point);
+            if (const auto point = pager_.itemDrag_->latestPoint()) {
+                pager_.itemDrag_->update(*point);
                 pager_.updateDragEdgePaging(*point);
             }
         }
@@ -81,7 +81,7 @@ public:
         pager_.updatePagesViewSize();
     }
     void turnDraggedItem(std::int64_t page) override { pager_.transitionDraggedItem(page); }
-    void forgetLatestDragPoint() override { pager_.latestDragPoint_.reset(); }
+    void forgetLatestDragPoint() override { pager_.itemDrag_->forgetLatestPoint(); }
 
 private:
     ApplicationPagerView& pager_;
@@ -149,20 +149,16 @@ void ApplicationPagerView::transitionDraggedItem(std::int64_t pageIndex) {
     }
     if (pageIndex < 0 || pageIndex >= pageCount) return;
     const double from = currentPagesTranslation();
-    if (blockDragState_) {
-        blockDragState_->targetPageIndex = pageIndex;
-        blockDragState_->targetBlockID.reset();
-        blockDragState_->targetBlockInsertionIndex.reset();
-    }
+    itemDrag_->turnToPage(pageIndex);
     incomingDrops_->turnToPage(pageIndex);
     currentPage_ = pageIndex;
     // A held item turns the page from rest, whatever the pointer's last paging left behind.
     paging_->startTurn(from, pageIndex, 0);
-    if (const auto point = latestDragPoint_) {
-        updateBlockDrag(*point);
+    if (const auto point = itemDrag_->latestPoint()) {
+        itemDrag_->update(*point);
         incomingDrops_->update(*point);
     }
-    if (holdsPreviewThroughPageTurn()) glassMotions_->requestFrames();
+    if (itemDrag_->holdsPreviewThroughPageTurn()) glassMotions_->requestFrames();
     if (auto w = window()) w->invalidateCursorRectsForView(*this);
 }
 

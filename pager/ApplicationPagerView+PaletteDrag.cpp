@@ -18,7 +18,7 @@ public:
     explicit PaletteDragHost(ApplicationPagerView& pager) : pager_(pager) {}
 
     bool isBusy() const override {
-        return pager_.blockDragState_ || pager_.blockDragCandidate_ || pager_.hasActiveItemDrag() ||
+        return pager_.itemDrag_->state() || pager_.itemDrag_->candidate() || pager_.hasActiveItemDrag() ||
                pager_.blockResize_->isActive() || !pager_.gridGeometry_ || pager_.currentPage_ < 0 ||
                pager_.currentPage_ >= static_cast<std::int64_t>(pager_.snapshot_.pages.size());
     }
@@ -34,23 +34,24 @@ public:
         {
             layers::ScopedTransaction transaction(true);
             pager_.glassPagesView_->addSubview(hit.glassView);
-            pager_.beginBlockDrag(std::move(candidate));
-            pager_.updateBlockDrag(point);
+            pager_.itemDrag_->begin(std::move(candidate));
+            pager_.itemDrag_->update(point);
         }
-        if (pager_.blockDragState_) return true;
+        if (pager_.itemDrag_->state()) return true;
         hit.glassView->removeFromSuperview();
         return false;
     }
     bool isDraggingTemplate() const override {
-        return pager_.blockDragState_ && pager_.blockDragState_->candidate.paletteBlock.has_value();
+        const BlockDragState* state = pager_.itemDrag_->state();
+        return state && state->candidate.paletteBlock.has_value();
     }
-    void moveDrag(Point point) override { pager_.updateBlockDrag(point); }
+    void moveDrag(Point point) override { pager_.itemDrag_->update(point); }
     void followPageEdges(Point point) override {
         if (pager_.bounds().contains(point)) pager_.updateDragEdgePaging(point);
         else pager_.resetDragEdgePaging(false);
     }
     void finishDrag() override { pager_.finishBlockDrag(); }
-    void cancelDrag() override { pager_.cancelBlockDrag(); }
+    void cancelDrag() override { pager_.itemDrag_->cancel(); }
 
 private:
     ApplicationPagerView& pager_;

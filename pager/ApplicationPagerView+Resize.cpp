@@ -106,7 +106,7 @@ void ApplicationPagerView::observeResignKey() {
 
 void ApplicationPagerView::draggedWindowDidResignKey() {
     blockResize_->cancel(false);
-    cancelBlockDrag();
+    itemDrag_->cancel();
     incomingDrops_->clear(false);
     paging_->forgetPress();
     outgoing_->forgetSearchPress();

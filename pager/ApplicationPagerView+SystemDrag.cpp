@@ -31,9 +31,9 @@ public:
         if (const auto ended = pager_.owner_.onSearchDragEnded) ended();
     }
 
-    const BlockDragState* itemDragState() const override { return pager_.blockDragState_.get(); }
-    std::optional<graphics::Point> latestDragPoint() const override { return pager_.latestDragPoint_; }
-    void clearItemDrag() override { pager_.clearBlockDragState(false); }
+    const BlockDragState* itemDragState() const override { return pager_.itemDrag_->state(); }
+    std::optional<graphics::Point> latestDragPoint() const override { return pager_.itemDrag_->latestPoint(); }
+    void clearItemDrag() override { pager_.itemDrag_->clear(false); }
     void restoreDraggedApplicationLayer(const BlockDragState& state, double opacity) override {
         pager_.restoreDraggedApplicationLayer(state, opacity);
     }

@@ -61,6 +61,7 @@ ApplicationPagerView::ApplicationPagerView(const Rect& frame)
     pageCaptions_ = makePageCaptions();
     dragOverlays_ = makeDragOverlays();
     dragLayout_ = makeDragLayout();
+    itemDrag_ = makeItemDrag();
     paletteDrag_ = makePaletteDrag();
     dropTargets_ = makeDropTargets();
     outgoing_ = makeOutgoingDrag();
@@ -136,7 +137,7 @@ void ApplicationPagerView::update(const DashboardRenderSnapshot& snapshot, bool 
         blockResize_->cancel(false);
         if (isEditing_ && !isEditing) {
             editMode_->setPinnedResizeBlockID(std::nullopt);
-            cancelBlockDrag();
+            itemDrag_->cancel();
             incomingDrops_->clear(false);
         }
         snapshot_ = snapshot;
@@ -184,9 +185,9 @@ void ApplicationPagerView::endPresentation() {
     // A landing over this pager ends now, and with it a drag end that waited for it.
     incomingLandings_->finishNativeLanding();
     // Drags still alive put what they lifted back where it was.
-    std::unique_ptr<BlockDragState> state = std::move(blockDragState_);
+    std::unique_ptr<BlockDragState> state = itemDrag_->takeState();
     incomingDrops_->clear(false);
-    clearBlockDragState(false);
+    itemDrag_->clear(false);
     outgoing_->endPresentation();
     // Glass motions end where they were going, as their last frame would have put them: a
     // block a drop preview swelled, or a drag layout moved aside, is back in its place as a
@@ -371,8 +372,8 @@ void ApplicationPagerView::mouseDown(const ui::Event& event) {
         return;
     // A drag whose release never reached the pager (another window took it) flies home
     // first; the press waits for that landing like any other.
-    if (blockDragState_) {
-        cancelBlockDrag();
+    if (itemDrag_->state()) {
+        itemDrag_->cancel();
         return;
     }
     blockResize_->finishSettling();
@@ -382,7 +383,7 @@ void ApplicationPagerView::mouseDown(const ui::Event& event) {
     const graphics::Point point = convertPointFrom(event.locationInWindow(), nullptr);
     updateEditingHover(point, true, false);
     paging_->press(point, event.timestamp());
-    blockDragCandidate_.reset();
+    itemDrag_->forgetCandidate();
     outgoing_->forgetSearchPress();
 
     const HitRect* hit = hitAt(point);
@@ -438,7 +439,7 @@ void ApplicationPagerView::mouseDown(const ui::Event& event) {
             blockOpening_->prepare(blockID, *hit);
         }
     }
-    blockDragCandidate_ = std::move(candidate);
+    itemDrag_->press(std::move(candidate));
 }
 
 void ApplicationPagerView::mouseDragged(const ui::Event& event) {
@@ -449,7 +450,7 @@ void ApplicationPagerView::mouseDragged(const ui::Event& event) {
     const double dy = point.y - down->y;
     if (outgoing_->hasSearchPress()) {
         // A result leaves the launcher as a system drag as soon as it moves.
-        latestDragPoint_ = point;
+        itemDrag_->recordPoint(point);
         if (std::hypot(dx, dy) > kDragThreshold) outgoing_->beginSystemDrag(outgoing_->prepareSearchDrag(), event);
         return;
     }
@@ -457,33 +458,34 @@ void ApplicationPagerView::mouseDragged(const ui::Event& event) {
         blockResize_->drag(point, std::hypot(dx, dy) > kDragThreshold);
         return;
     }
-    if (!blockDragCandidate_) {
+    if (!itemDrag_->candidate()) {
         // A press on empty space pages by the mouse.
         paging_->followMouse(point, event.timestamp());
         return;
     }
     // The candidate stays through the drag, so the drag never turns into paging.
-    if (!blockDragState_) {
+    if (!itemDrag_->state()) {
         if (std::hypot(dx, dy) <= kDragThreshold) return;
         blockOpening_->cancelPrepared();
         {
             layers::ScopedTransaction transaction(true);
-            beginBlockDrag(std::make_unique<BlockDragCandidate>(*blockDragCandidate_));
-            updateBlockDrag(point);
+            itemDrag_->begin(std::make_unique<BlockDragCandidate>(*itemDrag_->candidate()));
+            itemDrag_->update(point);
             dragOverlays_->localView()->layoutSubtreeIfNeeded();
         }
     } else {
         layers::ScopedTransaction transaction(true);
-        updateBlockDrag(point);
+        itemDrag_->update(point);
     }
-    if (!blockDragState_) return;
+    const BlockDragState* state = itemDrag_->state();
+    if (!state) return;
     auto w = window();
     if (!w) {
         updateDragEdgePaging(point);
         return;
     }
     const graphics::Point screenPoint = w->convertPointToScreen(event.locationInWindow());
-    if (blockDragState_->candidate.applicationPayload()) outgoing_->updateDockApproach(screenPoint);
+    if (state->candidate.applicationPayload()) outgoing_->updateDockApproach(screenPoint);
     if (outgoing_->isBeyondHandoffLine(screenPoint))
         if (auto item = outgoing_->prepareExternalDrag()) {
             outgoing_->beginSystemDrag(std::move(item), event);
@@ -506,8 +508,8 @@ void ApplicationPagerView::mouseUp(const ui::Event& event) {
     }
     // A system drag that left from this press ends through its source callbacks.
     if (outgoing_->isRunning()) return;
-    if (blockDragState_) {
-        updateBlockDrag(point);
+    if (itemDrag_->state()) {
+        itemDrag_->update(point);
         // A preview in the strip along the panel lands above it, at its own size.
         dragOverlays_->leaveCompactDockStrip();
         finishBlockDrag();
@@ -518,8 +520,8 @@ void ApplicationPagerView::mouseUp(const ui::Event& event) {
         dragOverlays_->retireWindowLevel(false);
         return;
     }
-    if (blockDragCandidate_) {
-        const auto candidate = std::move(blockDragCandidate_);
+    if (itemDrag_->candidate()) {
+        const auto candidate = itemDrag_->takeCandidate();
         clearPress();
         if (!candidate->hit.rect.contains(point)) {
             blockOpening_->cancelPrepared();
@@ -561,8 +563,8 @@ void ApplicationPagerView::mouseCancelled(const ui::Event&) {
         blockResize_->abandonPress();
         dragOverlays_->retireWindowLevel(false);
     }
-    if (blockDragCandidate_) {
-        blockDragCandidate_.reset();
+    if (itemDrag_->candidate()) {
+        itemDrag_->forgetCandidate();
         blockOpening_->cancelPrepared();
     }
     paging_->finishMousePaging();

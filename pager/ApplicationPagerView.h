@@ -27,6 +27,7 @@
 #include "pager/DropTargets.h"
 #include "pager/EditModeChrome.h"
 #include "pager/GlassMotions.h"
+#include "pager/ItemDrag.h"
 #include "pager/OutgoingApplicationDrag.h"
 #include "pager/IncomingDrops.h"
 #include "pager/Paging.h"
@@ -238,20 +239,13 @@ public:
     // Puts a dragged tile layer back into its page with its recorded frame.
     void restoreDraggedApplicationLayer(const BlockDragState& state, double opacity);
 
-    // ---- Drag and drop at rest (the drag code fills in the rest)
-    const BlockDragCandidate* blockDragCandidate() const { return blockDragCandidate_.get(); }
-    const BlockDragState* blockDragState() const { return blockDragState_.get(); }
+    // ---- The item drag: the part that owns the press, the running drag in the grid, its preview
+    // and its target (see ItemDrag)
+    ItemDrag& itemDrag() const { return *itemDrag_; }
     bool isMousePaging() const { return paging_->isMousePaging(); }
-    const std::optional<graphics::Point>& latestDragPoint() const { return latestDragPoint_; }
     // The landings still under way, the previews of accepted moves that wait in the overlay for
     // the rebuilt page, and the applications landing in blocks (see DropSettlements).
     DropSettlements& dropSettlements() const { return *dropSettlements_; }
-    // Abandons the running drag, flying its preview back, or forgets the pressed candidate;
-    // a palette drag tells the bridge's onCancelled.
-    void cancelBlockDrag();
-    // One step of the running drag (pager points): the preview follows the pointer and the
-    // target cell is chosen, the other items moving aside at once for a block.
-    void updateBlockDrag(graphics::Point point);
     // Proposes the running drag's target to the owner and settles the preview.
     void finishBlockDrag();
     // The blocks and applications a dragged application would land on (see DropTargets).
@@ -308,7 +302,6 @@ public:
     void transitionDraggedItem(std::int64_t pageIndex);
     const std::optional<DragEdge>& activeDragEdge() const { return paging_->activeDragEdge(); }
     bool isEdgePagingArmed() const { return paging_->isEdgePagingArmed(); }
-    void clearBlockDragState(bool keepingLayout);
 
     // ---- Drag overlays: the part that owns the hosts a drag draws in over the launcher, the
     // coordinates into them, the drop outline and the hand-off ghost (see DragOverlays)
@@ -453,9 +446,6 @@ private:
     // Acts on a click that landed inside what was pressed.
     void clickBlock(const HitRect& block, graphics::Point point);
     void launchApplication(const foundation::FileUrl& url, layers::Layer& layer);
-    // Lifts the candidate into a running drag: a tile's own layer into the overlay, a copy
-    // for an application of an automatic block, a block's glass where it stands.
-    void beginBlockDrag(std::unique_ptr<BlockDragCandidate> candidate);
     // The block `blockID` as drawn on page `pageIndex`, if it is drawn there.
     const HitRect* renderedBlockHit(std::int64_t pageIndex, const BlockID& blockID) const;
     // The merge and insertion rows of the commit: each proposes once and says where the
@@ -472,13 +462,6 @@ private:
     void settleDraggedGlassView(const std::shared_ptr<ui::View>& view, const BlockDragState& state,
                                 const graphics::Rect& target, bool didCommitMove);
     void observeResignKey();
-    // The block and merge targets of a dragged application: true when one was chosen
-    // (the state and the indicator then say so), false to go on with the grid cell.
-    bool targetBlockOrMerge(graphics::Point p, graphics::Point draggedCenter, const GridPoint& proposed,
-                            const graphics::Rect& cell);
-    // Puts the drag's preview under the pointer `p` (pager points), wherever the pages stand.
-    void placeDraggedPreview(graphics::Point p);
-    bool holdsPreviewThroughPageTurn() const;
     // Makes the settings views of a page show their cached pictures before the strip moves.
     void prepareSettingsPage(std::int64_t pageIndex);
     // Sets the opacity of a block's content layers (0 or 1).
@@ -563,12 +546,12 @@ private:
     std::shared_ptr<Paging> paging_;
     std::shared_ptr<Paging> makePaging();
 
-    // Presses
-    std::unique_ptr<BlockDragCandidate> blockDragCandidate_;
-    std::unique_ptr<BlockDragState> blockDragState_;
+    // The item drag from the press to its release
+    class ItemDragHost;
+    std::unique_ptr<ItemDrag> itemDrag_;
+    std::unique_ptr<ItemDrag> makeItemDrag();
 
     // Drag and drop
-    std::optional<graphics::Point> latestDragPoint_;
     std::unique_ptr<DropSettlements> dropSettlements_;
     std::unique_ptr<PagerAccessibility> accessibility_;
     // What a dragged application would land on besides a grid cell

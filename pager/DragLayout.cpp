@@ -42,6 +42,14 @@ std::vector<DashboardPage> DragLayout::baselinePages() const {
     return pages;
 }
 
+DragLayout::PreviewPosition DragLayout::previewPosition(const PlacementID& placement) const {
+    if (!previewPages_) return {};
+    for (const auto& page : *previewPages_)
+        for (const auto& standing : page.placements)
+            if (standing.id == placement) return {page.id, standing.origin};
+    return {};
+}
+
 std::vector<DashboardPage> DragLayout::shownPages() const { return previewPages_ ? *previewPages_ : baselinePages(); }
 
 std::int64_t DragLayout::pageCount() const {

@@ -68,6 +68,13 @@ public:
     // A held item turns onto a new empty page past the last one, which the layout shows.
     void appendEmptyPage();
     const std::optional<std::vector<DashboardPage>>& previewPages() const { return previewPages_; }
+    // Where `placement` stands in the preview layout: its page and cell, both none when no
+    // preview shows or the preview does not hold it.
+    struct PreviewPosition {
+        std::optional<PageID> pageID;
+        std::optional<GridPoint> origin;
+    };
+    PreviewPosition previewPosition(const PlacementID& placement) const;
     const std::vector<PageID>& additionalPageIDs() const { return additionalPageIDs_; }
 
     // ---- Previews

@@ -218,17 +218,7 @@ void IncomingDrops::update(Point p) {
         layout.cancelPendingDisplacement();
         merge.showPreview(*mergeTarget, pageIndex);
         // Where the arriving application stands in the preview layout, when it is shown there.
-        std::optional<PageID> draggedPageID;
-        std::optional<GridPoint> draggedOrigin;
-        if (const auto& preview = layout.previewPages())
-            for (const DashboardPage& page : *preview) {
-                const auto found = std::find_if(page.placements.begin(), page.placements.end(),
-                                                [&](const GridPlacement& g) { return g.id == drag.previewPlacementID; });
-                if (found == page.placements.end()) continue;
-                draggedPageID = page.id;
-                draggedOrigin = found->origin;
-                break;
-            }
+        const auto [draggedPageID, draggedOrigin] = layout.previewPosition(drag.previewPlacementID);
         drag.destination = ApplicationDropDestination::newBlock(mergeTarget->placement.id, draggedPageID, draggedOrigin,
                                                                 layout.pageIDs(pageIndex));
         overlays.updateDropIndicator(mergeTarget->rect, 12, true);

@@ -98,6 +98,30 @@ TEST_F(DragLayoutTest, ALayoutAskedForDuringAPageTurnWaitsButAFinishNeverDoes) {
     EXPECT_EQ(fake->laidOut.back(), fake->rendered);
 }
 
+// A merge proposed while a layout is shown names where the held item stands in it; without a
+// preview showing the item there is nothing to name.
+TEST_F(DragLayoutTest, APlacementStandsWhereThePreviewPutsIt) {
+    layout->begin(fake->rendered);
+    EXPECT_FALSE(layout->previewPosition(arriving.id).pageID);
+
+    ASSERT_TRUE(layout->preview(arriving, pageID(1), {1, 0}));
+    struct Row {
+        PlacementID placement;
+        std::optional<PageID> pageID;
+        std::optional<GridPoint> origin;
+    };
+    for (const Row& row : {Row{arriving.id, pageID(1), GridPoint{1, 0}}, Row{testing::placementID(9), {}, {}}}) {
+        const auto [page, origin] = layout->previewPosition(row.placement);
+        EXPECT_EQ(page, row.pageID);
+        EXPECT_EQ(origin, row.origin);
+    }
+
+    layout->dropShown();
+    const auto [page, origin] = layout->previewPosition(arriving.id);
+    EXPECT_FALSE(page);
+    EXPECT_FALSE(origin);
+}
+
 // A displacement comes due only while a drag still aims at cells, and never after the layout
 // is gone.
 TEST_F(DragLayoutTest, AWaitingDisplacementAppliesOnlyWhileADragTargetsCells) {

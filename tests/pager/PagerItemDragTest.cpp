@@ -283,8 +283,8 @@ TEST_F(PagerItemDragTest, PointerPathsProposeAtMostOneMoveAndLandWhereTheStoreAg
             const PlacementID id = placementID(row.placement);
             press(row.from());
             for (const Point& p : row.path()) moveTo(p);
-            ASSERT_NE(pager().blockDragState(), nullptr);
-            const auto state = *pager().blockDragState();
+            ASSERT_NE(pager().itemDrag().state(), nullptr);
+            const auto state = *pager().itemDrag().state();
             harness->mouseUp(at);
 
             // Proposals.
@@ -435,7 +435,7 @@ TEST_F(PagerItemDragTest, TheEdgeZonesKeepBetween72And110Points) {
         const Rect tile = *edges.gridGeometry()->frame({4, 1}, {1, 1});
         wide.mouseDown(tile.center());
         wide.mouseDragged({tile.midX() + 20, tile.midY()});
-        ASSERT_TRUE(edges.blockDragState());
+        ASSERT_TRUE(edges.itemDrag().state());
         using Edge = ApplicationPagerView::DragEdge;
         for (const auto& [x, edge] : {std::pair{zone, std::optional<Edge>(Edge::left)}, std::pair{zone + 1, std::optional<Edge>()},
                                       std::pair{width - zone, std::optional<Edge>(Edge::right)},
@@ -454,7 +454,7 @@ TEST_F(PagerItemDragTest, LandingsKeepTheDragActiveAndTheRebuildWaitsForTheLast)
     EXPECT_FALSE(pager().hasActiveItemDrag());  // only pressed
     moveTo(centre({4, 3}));
     EXPECT_TRUE(pager().hasActiveItemDrag());
-    const auto tile = pager().blockDragState()->previewLayer;
+    const auto tile = pager().itemDrag().state()->previewLayer;
     EXPECT_EQ(tile->superlayer(), pager().dragOverlays().layer());
     harness->mouseUp(at);
 
@@ -466,7 +466,7 @@ TEST_F(PagerItemDragTest, LandingsKeepTheDragActiveAndTheRebuildWaitsForTheLast)
     // A press meanwhile is ignored.
     harness->mouseDown(centre({5, 0}));
     harness->mouseUp(centre({5, 0}));
-    EXPECT_EQ(pager().blockDragCandidate(), nullptr);
+    EXPECT_EQ(pager().itemDrag().candidate(), nullptr);
     EXPECT_TRUE(launches.empty());
     settle();
     // The last landing rebuilt the pages; the kept tile gave way to the rebuilt one.
@@ -496,7 +496,7 @@ TEST_F(PagerItemDragTest, AnUncommittedTileGoesBackToItsPage) {
 TEST_F(PagerItemDragTest, AFadingLandingHoldsItsOpacityForMostOfTheFlight) {
     press(centre({3, 0}));
     moveTo(centre({4, 3}));
-    const BlockDragState state = *pager().blockDragState();
+    const BlockDragState state = *pager().itemDrag().state();
     pager().settleDraggedPreview(state, cell({6, 3}), 0, false);
     harness->step(0.3 * 0.6);
     EXPECT_NEAR(state.previewLayer->presentationProperties().opacity, 1, 1e-6);
@@ -515,7 +515,7 @@ TEST_F(PagerItemDragTest, OnlyACommittedLandingMorphsItsPictureAndKeepsItsSize) 
         SCOPED_TRACE(committed);
         press(centre({3, 0}));
         moveTo(centre({4, 3}));
-        const BlockDragState state = *pager().blockDragState();
+        const BlockDragState state = *pager().itemDrag().state();
         const Rect started = state.previewLayer->bounds();
         pager().settleDraggedPreview(state, Rect(cell({6, 3}).origin, {30, 30}), 1, committed, morph);
         const auto& sublayers = state.previewLayer->sublayers();
@@ -538,7 +538,7 @@ TEST_F(PagerItemDragTest, LandingsAfterTheDragWasAbandonedDoNothing) {
         std::function<void()> abandon;
     };
     const Row rows[] = {
-        {"cancelled", [&] { pager().cancelBlockDrag(); }},
+        {"cancelled", [&] { pager().itemDrag().cancel(); }},
         {"presentation ended", [&] { pager().endPresentation(); }},
     };
     for (const Row& row : rows) {
@@ -546,7 +546,7 @@ TEST_F(PagerItemDragTest, LandingsAfterTheDragWasAbandonedDoNothing) {
         open(false);
         press(centre({3, 0}));
         moveTo(centre({4, 3}));
-        const auto tile = pager().blockDragState()->previewLayer;
+        const auto tile = pager().itemDrag().state()->previewLayer;
         row.abandon();
         if (std::string(row.name) == "presentation ended") {
             // Nothing of the drag is left, and the tile is back on its page.
@@ -578,7 +578,7 @@ TEST_F(PagerItemDragTest, AHorizontalTileDragNeverTurnsThePagesOrClicks) {
 TEST_F(PagerItemDragTest, APressMovingFourPointsStaysAClick) {
     press(centre({3, 0}));
     moveTo({at.x + 4, at.y});
-    EXPECT_EQ(pager().blockDragState(), nullptr);
+    EXPECT_EQ(pager().itemDrag().state(), nullptr);
     harness->mouseUp(at);
     settle();
     EXPECT_EQ(launches.size(), 1u);
@@ -593,7 +593,7 @@ TEST_F(PagerItemDragTest, APressAfterALostReleaseFliesTheHeldTileHome) {
     moveTo(centre({4, 3}));
     harness->loseRelease();
     harness->mouseDown(centre({6, 4}));
-    EXPECT_EQ(pager().blockDragState(), nullptr);
+    EXPECT_EQ(pager().itemDrag().state(), nullptr);
     EXPECT_TRUE(proposals.empty());
     settle();
     EXPECT_EQ(tile->superlayer(), page);
@@ -618,13 +618,13 @@ TEST_F(PagerItemDragTest, ACopyOutOfAnAutomaticBlockLeavesItsSourceInPlace) {
         const CompactBlockApplicationTarget picked = block->blockApplicationTargets[0];
         press(picked.rect.center());
         // The press takes the application's picture in its own rectangle's space.
-        ASSERT_TRUE(pager().blockDragCandidate() && pager().blockDragCandidate()->artwork);
-        EXPECT_EQ(pager().blockDragCandidate()->artwork->iconFrame,
+        ASSERT_TRUE(pager().itemDrag().candidate() && pager().itemDrag().candidate()->artwork);
+        EXPECT_EQ(pager().itemDrag().candidate()->artwork->iconFrame,
                   picked.transitionRect.offsetBy(-picked.rect.minX(), -picked.rect.minY()));
         moveTo(centre({0, 4}));
-        const auto preview = pager().blockDragState()->previewLayer;
+        const auto preview = pager().itemDrag().state()->previewLayer;
         EXPECT_NE(preview, source);
-        EXPECT_FALSE(pager().blockDragState()->usesSourceLayer);
+        EXPECT_FALSE(pager().itemDrag().state()->usesSourceLayer);
         EXPECT_EQ(source->superlayer(), sourceParent);
         harness->mouseUp(at);
         ASSERT_EQ(proposals.size(), 1u);
@@ -664,7 +664,7 @@ TEST_F(PagerItemDragTest, ADragEndsTheDockHoldAndItsReleaseHidesTheDockOnce) {
     launcher.mouseDown(from);
     EXPECT_TRUE(panel->hasDockDropHold());  // a press alone is no drag
     launcher.mouseDragged({from.x + 30, from.y - 40});
-    ASSERT_NE(launcherHost->pagerView()->blockDragState(), nullptr);
+    ASSERT_NE(launcherHost->pagerView()->itemDrag().state(), nullptr);
     EXPECT_FALSE(panel->hasDockDropHold());
     EXPECT_FALSE(panel->isApplicationDragDockVisible());
     launcher.mouseUp({from.x + 30, from.y - 40});
@@ -745,12 +745,12 @@ TEST_F(PagerApplicationDropTest, AnApplicationOnAnothersIconMakesANewBlockOfTheT
         ASSERT_TRUE(pager().applicationMerge().glass().preview());
         EXPECT_EQ(pager().applicationMerge().glass().preview()->placementID, placementID(11));
         EXPECT_EQ(target->layer->opacity(), 0);
-        EXPECT_EQ(pager().blockDragState()->targetMergePlacementID, placementID(11));
+        EXPECT_EQ(pager().itemDrag().state()->targetMergePlacementID, placementID(11));
         const auto glassView = pager().applicationMerge().glass().preview()->view;
         settle(0.3);
         EXPECT_EQ(glassOf(glassView)->frame(), pager().applicationMerge().glass().preview()->expandedGlassFrame);
 
-        const auto preview = pager().blockDragState()->previewLayer;
+        const auto preview = pager().itemDrag().state()->previewLayer;
         const auto targetTile = target->layer;
         harness->mouseUp(at);
         ASSERT_EQ(destinations.size(), 1u);
@@ -827,7 +827,7 @@ TEST_F(PagerApplicationDropTest, AMergeWhoseLandingCannotBeStagedStillCounts) {
     moveTo(iconOf({4, 0}));
     ASSERT_TRUE(pager().applicationMerge().glass().preview());
     const auto glassView = pager().applicationMerge().glass().preview()->view;
-    const BlockDragState state = *pager().blockDragState();
+    const BlockDragState state = *pager().itemDrag().state();
     harness->mouseUp(at);
     ASSERT_EQ(destinations.size(), 1u);
     EXPECT_FALSE(stored(placementID(10)));
@@ -893,7 +893,7 @@ TEST_F(PagerApplicationDropTest, AnApplicationOverAManualBlockIsInsertedWhereThe
         const Rect r = block->blockApplicationTargets[static_cast<std::size_t>(row.cellIndex)].rect;
         press(centre({3, 0}));
         moveTo({r.minX() + r.width() * (row.rightHalf ? 0.8 : 0.2), r.midY()});
-        const auto& state = *pager().blockDragState();
+        const auto& state = *pager().itemDrag().state();
         EXPECT_EQ(state.targetBlockID, manual);
         EXPECT_EQ(state.targetBlockInsertionIndex, row.index);
         EXPECT_TRUE(state.isValid);
@@ -903,7 +903,7 @@ TEST_F(PagerApplicationDropTest, AnApplicationOverAManualBlockIsInsertedWhereThe
         EXPECT_TRUE(pager().glassPlacementMotions().count(static_cast<const ui::View*>(glassOf(block->glassView).get())));
         EXPECT_EQ(pager().dragOverlays().dropIndicator()->opacity(), 0);
 
-        const auto preview = pager().blockDragState()->previewLayer;
+        const auto preview = pager().itemDrag().state()->previewLayer;
         harness->mouseUp(at);
         ASSERT_EQ(destinations.size(), 1u);
         ASSERT_TRUE(destinations[0].blockInsertionValue());
@@ -964,7 +964,7 @@ TEST_F(PagerApplicationDropTest, AnEmptyBlocksTextFadesWhileAnApplicationHoversI
     EXPECT_EQ(label->opacity(), 1);
     press(centre({3, 0}));
     moveTo(block->rect.center());
-    ASSERT_EQ(pager().blockDragState()->targetBlockID, testing::blockID(9));
+    ASSERT_EQ(pager().itemDrag().state()->targetBlockID, testing::blockID(9));
     EXPECT_EQ(label->opacity(), 0);
     EXPECT_TRUE(label->animation("compactEmptyLabelFade"));
     moveTo(centre({7, 4}));
@@ -981,7 +981,7 @@ TEST_F(PagerApplicationDropTest, AnAutomaticBlockTakesNoApplication) {
     ASSERT_TRUE(block);
     press(centre({0, 0}));
     moveTo(block->rect.center());
-    const auto& state = *pager().blockDragState();
+    const auto& state = *pager().itemDrag().state();
     EXPECT_FALSE(state.targetBlockID);
     EXPECT_FALSE(state.isValid);
     EXPECT_FALSE(pager().dropPreviews().insertion());
@@ -1005,9 +1005,9 @@ TEST_F(PagerApplicationDropTest, BackIntoItsOwnBlockUnchangedIsNoMove) {
     press(first.center());
     moveTo(centre({6, 4}));
     moveTo(first.center());
-    ASSERT_EQ(pager().blockDragState()->targetBlockID, testing::blockID(1));
+    ASSERT_EQ(pager().itemDrag().state()->targetBlockID, testing::blockID(1));
     // Reordering inside the block: the cell itself, never one past it.
-    EXPECT_EQ(pager().blockDragState()->targetBlockInsertionIndex, 0);
+    EXPECT_EQ(pager().itemDrag().state()->targetBlockInsertionIndex, 0);
     harness->mouseUp(at);
     ASSERT_EQ(destinations.size(), 1u);
     EXPECT_TRUE(destinations[0].blockInsertionValue());
@@ -1034,7 +1034,7 @@ TEST_F(PagerApplicationDropTest, AOneCellGroupSwellsAroundItsDrawingWithoutShowi
 
     press(centre({5, 0}));
     moveTo(group->rect.center());
-    ASSERT_EQ(pager().blockDragState()->targetBlockID, group->action.blockID());
+    ASSERT_EQ(pager().itemDrag().state()->targetBlockID, group->action.blockID());
     EXPECT_EQ(caption->opacity(), 0);
     for (int frame = 0; frame < 15; ++frame) {
         harness->step(0.02);
@@ -1069,7 +1069,7 @@ TEST_F(PagerApplicationDropTest, HidingTheLauncherMidDragLeavesNoBlockSwollen) {
         const Rect base = glass->frame();
         press(centre({6, 0}));
         moveTo(block->rect.center());
-        ASSERT_EQ(pager().blockDragState()->targetBlockID, block->action.blockID());
+        ASSERT_EQ(pager().itemDrag().state()->targetBlockID, block->action.blockID());
         settle(0.3);
         ASSERT_GT(glass->frame().width(), base.width());
 
@@ -1099,7 +1099,7 @@ TEST_F(PagerApplicationDropTest, AManualBlockEmptiedByTheDragPlaysItsRemovalOnce
         const auto glass = block->glassView;
         press(block->blockApplicationTargets[0].rect.center());
         moveTo(centre({4, 4}));
-        const auto preview = pager().blockDragState()->previewLayer;
+        const auto preview = pager().itemDrag().state()->previewLayer;
         harness->mouseUp(at);
         // Out of the block onto the grid, the block cell's picture becomes the page tile's.
         ASSERT_FALSE(preview->sublayers().empty());

@@ -123,7 +123,7 @@ protected:
 
 TEST_F(PagerPaletteDragTest, ADropTheOwnerAcceptsCreatesTheBlockWhereItLandedAndKeepsThePreview) {
     ASSERT_TRUE(begin({700, 500}));
-    const BlockDragState* state = pager().blockDragState();
+    const BlockDragState* state = pager().itemDrag().state();
     ASSERT_TRUE(state && state->candidate.paletteBlock && state->previewView);
     const auto preview = state->previewView;
     const PlacementID placement = state->candidate.hit.placement.id;
@@ -133,8 +133,8 @@ TEST_F(PagerPaletteDragTest, ADropTheOwnerAcceptsCreatesTheBlockWhereItLandedAnd
     EXPECT_TRUE(pager().hasActiveItemDrag());
 
     moveTo(cellCentre({0, 3}, {2, 2}));
-    EXPECT_EQ(pager().blockDragState()->targetOrigin, (GridPoint{0, 3}));
-    EXPECT_TRUE(pager().blockDragState()->isValid);
+    EXPECT_EQ(pager().itemDrag().state()->targetOrigin, (GridPoint{0, 3}));
+    EXPECT_TRUE(pager().itemDrag().state()->isValid);
     EXPECT_TRUE(pager().paletteDrag().finish(at));
 
     ASSERT_EQ(creations.size(), 1u);
@@ -145,7 +145,7 @@ TEST_F(PagerPaletteDragTest, ADropTheOwnerAcceptsCreatesTheBlockWhereItLandedAnd
     EXPECT_EQ(c.page, testing::pageID(0));
     EXPECT_EQ(c.origin, (GridPoint{0, 3}));
     EXPECT_TRUE(c.added.empty());
-    EXPECT_FALSE(pager().blockDragState());
+    EXPECT_FALSE(pager().itemDrag().state());
     EXPECT_TRUE(pager().paletteDrag().dropCommitted());
     EXPECT_TRUE(pager().paletteDrag().handoff());
     EXPECT_EQ(cancellations, 0);
@@ -180,8 +180,8 @@ TEST_F(PagerPaletteDragTest, ARefusedOrMisplacedDropFliesBackAndCreatesNothing) 
         creations.clear();
         accepts = row.accepts;
         ASSERT_TRUE(begin({700, 500}));
-        const auto preview = pager().blockDragState()->previewView;
-        const Rect start = pager().blockDragState()->originalFrame;
+        const auto preview = pager().itemDrag().state()->previewView;
+        const Rect start = pager().itemDrag().state()->originalFrame;
         moveTo(row.drop.value_or(cellCentre({0, 3}, {2, 2})));
         EXPECT_FALSE(pager().paletteDrag().finish(at));
         EXPECT_EQ(creations.size(), row.proposals);
@@ -201,13 +201,13 @@ TEST_F(PagerPaletteDragTest, ARefusedOrMisplacedDropFliesBackAndCreatesNothing) 
 
 TEST_F(PagerPaletteDragTest, CancellingFliesBackAndGivesThePaletteItsEntryBack) {
     ASSERT_TRUE(begin({700, 500}));
-    const auto preview = pager().blockDragState()->previewView;
+    const auto preview = pager().itemDrag().state()->previewView;
     // Over the manual block at (0, 0): the items step aside at once.
     moveTo(cellCentre({0, 0}, {2, 2}));
     ASSERT_TRUE(pager().dragLayout().previewPages());
     pager().paletteDrag().cancel();
     EXPECT_EQ(cancellations, 1);
-    EXPECT_FALSE(pager().blockDragState());
+    EXPECT_FALSE(pager().itemDrag().state());
     EXPECT_FALSE(pager().dragLayout().previewPages());
     // A drop after the cancel finds no drag.
     EXPECT_FALSE(pager().paletteDrag().finish(at));
@@ -251,10 +251,10 @@ TEST_F(PagerPaletteDragTest, ADragIsRefusedWhileAnotherInteractionRunsOrWhenTheS
         start(threePages(), row.editing);
         row.setUp();
         const std::size_t views = pager().glassPagesView()->subviews().size();
-        const auto* running = pager().blockDragState();
+        const auto* running = pager().itemDrag().state();
         EXPECT_FALSE(pager().paletteDrag().begin(blockTemplate(), row.span, {700, 500}));
         EXPECT_EQ(pager().glassPagesView()->subviews().size(), views);
-        EXPECT_EQ(pager().blockDragState(), running);
+        EXPECT_EQ(pager().itemDrag().state(), running);
         harness->mouseUp({2, 2});
         pager().paletteDrag().cancel();
         settle(0.4);
@@ -271,7 +271,7 @@ TEST_F(PagerPaletteDragTest, InEditModeThePreviewIsDressedLikeAPageBlockWithItsB
         removes = row.removes;
         start(threePages(), row.editing);
         ASSERT_TRUE(begin({700, 500}));
-        const auto& hit = pager().blockDragState()->candidate.hit;
+        const auto& hit = pager().itemDrag().state()->candidate.hit;
         EXPECT_EQ(!BlockResizeChrome::resizeHandleLayers(hit.glassView->layer()).empty(), row.handles);
         EXPECT_EQ(static_cast<bool>(hit.removalButton), row.badge);
         if (hit.removalButton) {
@@ -297,7 +297,7 @@ TEST_F(PagerPaletteDragTest, HoldingAtTheLastPagesRightEdgeTurnsOnceOntoANewPage
     // The dwell turns onto a page the drag adds; while the pages slide, the held block stays
     // under the pointer.
     while (!pager().isAnimatingPage() && pager().currentPage() == 2) harness->step(0.02);
-    const auto preview = pager().blockDragState()->previewView;
+    const auto preview = pager().itemDrag().state()->previewView;
     const double pointerX = at.x;
     for (int i = 0; i < 3; ++i) {
         harness->step(0.04);
@@ -309,7 +309,7 @@ TEST_F(PagerPaletteDragTest, HoldingAtTheLastPagesRightEdgeTurnsOnceOntoANewPage
     ASSERT_EQ(pager().dragLayout().additionalPageIDs().size(), 1u);
     EXPECT_EQ(pager().currentPage(), 3);
     EXPECT_EQ(pager().numberOfPages(), 4);
-    EXPECT_EQ(pager().blockDragState()->targetPageIndex, 3);
+    EXPECT_EQ(pager().itemDrag().state()->targetPageIndex, 3);
     EXPECT_FALSE(pager().isEdgePagingArmed());
     EXPECT_EQ(pager().edgeIndicatorLayer()->opacity(), 0);
     const PageID added = pager().dragLayout().additionalPageIDs()[0];

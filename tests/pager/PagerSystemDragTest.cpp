@@ -120,7 +120,7 @@ protected:
 
 TEST_F(PagerSystemDragTest, TheApproachShrinksThePreviewAndRevealsThePanelWithHysteresis) {
     drag(tile(10), {{700, 500}});
-    const BlockDragState* state = pager().blockDragState();
+    const BlockDragState* state = pager().itemDrag().state();
     ASSERT_NE(state, nullptr);
     const auto preview = state->previewLayer;
     const auto caption = DragPreviewArtwork::dragCaption(*preview);
@@ -161,7 +161,7 @@ TEST_F(PagerSystemDragTest, TheApproachShrinksThePreviewAndRevealsThePanelWithHy
 // to the light, which stays on the pages' own host, and goes back into the overlay after.
 TEST_F(PagerSystemDragTest, TheEdgeLightShowsWhileATileApproachesThePanel) {
     drag(tile(15), {{1500, 500}, {1500, 150}});
-    ASSERT_NE(pager().blockDragState(), nullptr);
+    ASSERT_NE(pager().itemDrag().state(), nullptr);
     ASSERT_TRUE(pager().dragOverlays().usesCompactDockStrip());
     const auto light = pager().edgeIndicatorLayer();
     EXPECT_EQ(pager().activeDragEdge(), ApplicationPagerView::DragEdge::right);
@@ -178,7 +178,7 @@ TEST_F(PagerSystemDragTest, ABlockNeverApproachesThePanelNorLeaves) {
     // Pressed on its glass below its applications.
     const Rect block = hit(1).rect;
     drag(windowPoint(Rect(block.minX() + 6, block.minY() + 6, 0, 0)), {{700, 200}, {700, 40}});
-    ASSERT_NE(pager().blockDragState(), nullptr);
+    ASSERT_NE(pager().itemDrag().state(), nullptr);
     EXPECT_FALSE(harness->isDragging());
     EXPECT_FALSE(panel->isApplicationDragDockVisible());
     EXPECT_EQ(pager().dragOverlays().handoffGhost(), nullptr);

@@ -143,7 +143,7 @@ TEST_F(PagerXvfb, AnEditModeTileCarriedPastTheLastPageLandsOnANewOne) {
         ASSERT_TRUE(move({from.x + (1265 - from.x) * i / 10, from.y + (400 - from.y) * i / 10}));
         settle(0.03);
     }
-    ASSERT_TRUE(pumpUntil([&] { return pager.blockDragState() != nullptr; }));
+    ASSERT_TRUE(pumpUntil([&] { return pager.itemDrag().state() != nullptr; }));
     // Rest a second at the edge: one turn, onto a new page.
     settle(1);
     ASSERT_TRUE(pumpUntil([&] { return pager.currentPage() == 3 && !pager.isAnimatingPage(); }));
