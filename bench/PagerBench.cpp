@@ -715,7 +715,7 @@ void BM_RejectedFlightFrame(benchmark::State& state) {
         held.previewLayer->setTransform(graphics::Transform3D::scale(0.45, 0.45, 1));
         held.previewLayer->setPosition({760, 40});
     }
-    scene.pager->settleDraggedPreview(held, held.originalFrame, 1, false);
+    scene.pager->itemDrag().settle(held, {.target = held.originalFrame});
     const double begun = layers::currentMediaTime();
     scene.paint(true);
     std::size_t i = 0;

@@ -8,6 +8,7 @@
 #include "pager/ApplicationSystemDrag.h"
 #include "pager/BlockDrag.h"
 #include "pager/DashboardRemovalButton.h"
+#include "pager/DragPreviewArtwork.h"
 #include "pager/DropSettlements.h"
 #include "pager/ExpandedApplicationDragSource.h"
 #include "pager/PlacementMotion.h"
@@ -21,6 +22,8 @@ using graphics::Point;
 using graphics::Rect;
 
 namespace {
+
+constexpr double kBlockZPosition = 100;
 
 bool insideGrid(const GridPlacement& p, const GridSize& size) {
     return p.origin.column >= 0 && p.origin.row >= 0 && p.span.columns >= 1 && p.span.rows >= 1 &&
@@ -52,6 +55,54 @@ public:
     CompactBlockDropPreviews& dropPreviews() override { return *pager_.dropPreviews_; }
     ApplicationMerge& merge() override { return *pager_.applicationMerge_; }
     GlassMotions& glassMotions() override { return *pager_.glassMotions_; }
+    PaletteBlockDrag& paletteDrag() override { return *pager_.paletteDrag_; }
+    DropSettlements& dropSettlements() override { return *pager_.dropSettlements_; }
+
+    // The callbacks are copies: the owner hands the pager new ones while it answers.
+    bool createBlock(const BlockCreation& c) override {
+        const auto create = pager_.owner_.onCreateBlock;
+        return create && create(c.block, c.placement.id, c.placement.span, c.pageID, c.origin, c.addedPageIDs);
+    }
+    bool movePlacement(const PlacementID& placement, const PageID& pageID, const GridPoint& origin,
+                       const std::vector<PageID>& addedPageIDs) override {
+        const auto move = pager_.owner_.callbacks.onMovePlacement;
+        return move && move(placement, pageID, origin, addedPageIDs);
+    }
+    bool moveApplication(const ApplicationDragPayload& payload, const ApplicationDropDestination& destination) override {
+        const auto move = pager_.owner_.callbacks.onMoveApplication;
+        return move && move(payload, destination);
+    }
+    const DashboardRenderSnapshot& snapshot() const override { return pager_.snapshot_; }
+    std::optional<DashboardRenderSnapshot> currentSnapshot() const override {
+        if (!pager_.owner_.currentSnapshot) return std::nullopt;
+        return pager_.owner_.currentSnapshot();
+    }
+    void adoptCurrentSnapshot() override {
+        if (!pager_.owner_.currentSnapshot) return;
+        pager_.snapshot_ = pager_.owner_.currentSnapshot();
+        pager_.needsPageRebuild_ = true;
+    }
+    void trackEmptyBlockExtraction(const ApplicationDragPayload& payload, const DashboardRenderSnapshot& committed) override {
+        pager_.trackEmptyBlockExtraction(payload, committed);
+    }
+
+    std::optional<ResolvedDashboardApplication> resolvedApplication(const ApplicationID& id) const override {
+        return pager_.resolvedApplication(id);
+    }
+    const DashboardSettings& renderedSettings() const override {
+        return pager_.rendered_.document ? pager_.rendered_.document->settings : pager_.snapshot_.signature.document.settings;
+    }
+    std::optional<double> pageCaptionWidth(const Rect& cell, const std::string& name, const PageID& pageID) override {
+        return pager_.pageCaptions_->width({cell, name, pageID});
+    }
+    std::shared_ptr<const void> sharedPager() const override { return pager_.sharedAs<ApplicationPagerView>(); }
+    std::int64_t interactionGeneration() const override { return pager_.interactionGeneration_; }
+    void addRemovalReveal(const PlacementID& placement) override { pager_.rebuildAnimations_->addRemovalReveal(placement); }
+    void restoreDraggedApplicationLayer(const BlockDragState& state, double opacity) override {
+        pager_.restoreDraggedApplicationLayer(state, opacity);
+    }
+    void finishDropSettlement() override { pager_.finishDropSettlement(); }
+    void refreshHover() override { pager_.editMode_->refreshHover(true, true); }
 
     void cancelDockDropHold() override {
         if (auto panel = std::dynamic_pointer_cast<LaunchPanel>(pager_.window())) panel->cancelDockDropHold();
@@ -72,6 +123,7 @@ public:
         pager_.outgoing_->measureDockTargetScale(candidate);
     }
     void armEdgePaging() override { pager_.paging_->armEdgePaging(); }
+    void cancelEdgeDwell() override { pager_.paging_->cancelEdgeDwell(); }
     void observeResignKey() override { pager_.observeResignKey(); }
     void stopObservingResignKeyUnlessResizing() override {
         if (!pager_.blockResize_->state()) pager_.stopObservingResignKey();
@@ -80,9 +132,6 @@ public:
         if (auto w = pager_.window()) w->setCursor(ui::Cursor::arrow());
     }
     void endDragPreview(bool keepingLayout) override { pager_.endDragPreview(keepingLayout); }
-    void settleBack(const BlockDragState& state, const Rect& target) override {
-        pager_.settleDraggedPreview(state, target, 1, false);
-    }
     std::shared_ptr<BlockPaletteDragBridge> paletteDragBridge() const override { return pager_.owner_.paletteDragBridge.lock(); }
 
 private:
@@ -226,6 +275,55 @@ void ApplicationPagerView::endDragPreview(bool keepingLayout) {
     if (!keepingLayout) dragLayout_->restore(true);
     dragOverlays_->unmountDropIndicator();
     resetDragEdgePaging(true);
+}
+
+void ApplicationPagerView::finishDropSettlement() {
+    if (dropSettlements_->finish() && needsPageRebuild_ && !paging_->isAnimatingPage()) rebuildPages();
+    dragOverlays_->retireWindowLevel(false);
+}
+
+// ---- Preview artwork
+
+std::optional<graphics::Image> ApplicationPagerView::renderLayerImage(const layers::Layer& layer) const {
+    return DragPreviewArtwork::renderLayerImage(layer, displayScale());
+}
+
+std::optional<ResolvedDashboardApplication> ApplicationPagerView::resolvedApplication(const ApplicationID& id) const {
+    for (const auto& page : snapshot_.pages)
+        for (const auto& item : page.items) {
+            if (const auto* application = item.content.applicationValue()) {
+                if (application->id == id) return *application;
+            } else if (const auto* block = item.content.blockValue()) {
+                for (const auto& cell : block->applications)
+                    if (cell.resolved.id == id) return cell.resolved;
+            }
+        }
+    return std::nullopt;
+}
+
+void ApplicationPagerView::setDraggedSourceVisible(bool visible, const HitRect& hit) {
+    const bool keptHidden = hit.action.kind() == Action::Case::openBlock && hiddenBlockID_ &&
+                            hit.action.blockID() == hiddenBlockID_;
+    const double opacity = visible && !keptHidden ? 1 : 0;
+    layers::ScopedTransaction transaction(true);
+    setContentOpacity(hit, opacity);
+    const auto& view = hit.glassView;
+    if (!view) return;
+    view->setAlphaValue(opacity);
+    view->setHidden(opacity == 0);
+    if (opacity == 0) {
+        view->removeFromSuperview();
+        return;
+    }
+    if (view->superview()) return;
+    // Only a view the current pages still draw comes back.
+    for (const auto& page : pageHitRects_)
+        for (const auto& current : page)
+            if (current.glassView == view) {
+                glassPagesView_->addSubview(view);
+                if (view->layer()) view->layer()->setZPosition(kBlockZPosition);
+                return;
+            }
 }
 
 // ---- Drag overlays

@@ -50,7 +50,7 @@ public:
         if (pager_.bounds().contains(point)) pager_.updateDragEdgePaging(point);
         else pager_.resetDragEdgePaging(false);
     }
-    void finishDrag() override { pager_.finishBlockDrag(); }
+    void finishDrag() override { pager_.itemDrag_->finish(); }
     void cancelDrag() override { pager_.itemDrag_->cancel(); }
 
 private:

@@ -41,7 +41,7 @@ public:
         pager_.setDraggedSourceVisible(visible, hit);
     }
     void settleDraggedPreview(const BlockDragState& state, const graphics::Rect& target) override {
-        pager_.settleDraggedPreview(state, target, 1, false);
+        pager_.itemDrag_->settle(state, {.target = target});
     }
     DropSettlements& dropSettlements() override { return *pager_.dropSettlements_; }
     void finishDropSettlement() override { pager_.finishDropSettlement(); }

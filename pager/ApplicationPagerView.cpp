@@ -512,7 +512,7 @@ void ApplicationPagerView::mouseUp(const ui::Event& event) {
         itemDrag_->update(point);
         // A preview in the strip along the panel lands above it, at its own size.
         dragOverlays_->leaveCompactDockStrip();
-        finishBlockDrag();
+        itemDrag_->finish();
         // A Dock shown for the drag goes with it; the panel's setter tells its listener.
         if (auto panel = std::dynamic_pointer_cast<LaunchPanel>(window()); panel && panel->isApplicationDragDockVisible())
             panel->setApplicationDragDockVisible(false);

@@ -246,8 +246,6 @@ public:
     // The landings still under way, the previews of accepted moves that wait in the overlay for
     // the rebuilt page, and the applications landing in blocks (see DropSettlements).
     DropSettlements& dropSettlements() const { return *dropSettlements_; }
-    // Proposes the running drag's target to the owner and settles the preview.
-    void finishBlockDrag();
     // The blocks and applications a dragged application would land on (see DropTargets).
     const DropTargets& dropTargets() const { return *dropTargets_; }
 
@@ -257,15 +255,6 @@ public:
     using ApplicationMergePreview = ApplicationMergeGlass::Preview;
     using ApplicationMergeLanding = ApplicationMergeGlass::Landing;
     using MergeLandingRequest = ApplicationMerge::LandingRequest;
-
-    // Where a committed or settling drag lands, whether the owner took it, and the picture
-    // the dragged one turns into on the way (in the space of `frame`).
-    struct DropLanding {
-        graphics::Rect frame;
-        double opacity = 1;
-        bool committed = false;
-        std::optional<ApplicationDropArtwork> destinationArtwork;
-    };
 
     // ---- A compact block's drop previews: the part that owns the gap an application opens in
     // a manual block, the gap its source block closes and the glass that swells (see
@@ -277,14 +266,7 @@ public:
     // committed document plays its removal, now or once its expanded overlay has closed.
     void trackEmptyBlockExtraction(const ApplicationDragPayload& payload, const DashboardRenderSnapshot& committed);
 
-    // Flies a released drag's preview to `target` (pager points) in 0.3 s; one settlement
-    // runs until it lands. An uncommitted landing puts the source back; a committed one
-    // leaves the preview for the rebuilt page, its picture turned into `morph`'s destination
-    // when one is given.
-    void settleDraggedPreview(const BlockDragState& state, const graphics::Rect& target, double targetOpacity,
-                              bool didCommitMove, std::optional<DragPreviewArtwork::SettleMorph> morph = std::nullopt);
-    // The drag preview of a tile or block drawn by `source`, at `frame` (pager points).
-    std::shared_ptr<layers::Layer> makeDragPreviewLayer(const layers::Layer& source, const graphics::Rect& frame) const;
+    // A picture of what `layer` draws, at the display's scale.
     std::optional<graphics::Image> renderLayerImage(const layers::Layer& layer) const;
     // The application as the current snapshot resolves it: a tile, else a block's cell.
     std::optional<ResolvedDashboardApplication> resolvedApplication(const ApplicationID& id) const;
@@ -446,21 +428,6 @@ private:
     // Acts on a click that landed inside what was pressed.
     void clickBlock(const HitRect& block, graphics::Point point);
     void launchApplication(const foundation::FileUrl& url, layers::Layer& layer);
-    // The block `blockID` as drawn on page `pageIndex`, if it is drawn there.
-    const HitRect* renderedBlockHit(std::int64_t pageIndex, const BlockID& blockID) const;
-    // The merge and insertion rows of the commit: each proposes once and says where the
-    // preview lands.
-    DropLanding commitApplicationMerge(const ApplicationDragPayload& payload);
-    DropLanding commitBlockInsertion(const ApplicationDragPayload& payload, const HitRect& block);
-    // The dragged application's picture as it leaves: its block cell's when it was picked out
-    // of a block, else, when it goes onto a block or a tile, its page tile's at the size it was
-    // picked up at; none otherwise and when it does not resolve.
-    std::optional<ApplicationDropArtwork> dragSourceArtwork(const BlockDragState& state, bool ontoBlockOrMerge) const;
-    // The page tile of `applicationID` in `cell`, captioned as the page `pageID` would.
-    std::optional<ApplicationDropArtwork> pageTileArtwork(const ApplicationID& applicationID, const graphics::Rect& cell,
-                                                          const PageID& pageID);
-    void settleDraggedGlassView(const std::shared_ptr<ui::View>& view, const BlockDragState& state,
-                                const graphics::Rect& target, bool didCommitMove);
     void observeResignKey();
     // Makes the settings views of a page show their cached pictures before the strip moves.
     void prepareSettingsPage(std::int64_t pageIndex);

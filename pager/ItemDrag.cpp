@@ -308,7 +308,7 @@ void ItemDrag::cancel() {
     // A preview in the strip along the panel lands above it, at its own size.
     host().overlays().leaveCompactDockStrip();
     const BlockDragState state = *state_;
-    host().settleBack(state, state.originalFrame);
+    settle(state, {.target = state.originalFrame});
     clear(false);
     if (state.candidate.paletteBlock)
         if (auto bridge = host().paletteDragBridge(); bridge && bridge->onCancelled) {

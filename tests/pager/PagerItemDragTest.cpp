@@ -497,7 +497,7 @@ TEST_F(PagerItemDragTest, AFadingLandingHoldsItsOpacityForMostOfTheFlight) {
     press(centre({3, 0}));
     moveTo(centre({4, 3}));
     const BlockDragState state = *pager().itemDrag().state();
-    pager().settleDraggedPreview(state, cell({6, 3}), 0, false);
+    pager().itemDrag().settle(state, {.target = cell({6, 3}), .opacity = 0});
     harness->step(0.3 * 0.6);
     EXPECT_NEAR(state.previewLayer->presentationProperties().opacity, 1, 1e-6);
     harness->step(0.3 * 0.2);
@@ -517,7 +517,7 @@ TEST_F(PagerItemDragTest, OnlyACommittedLandingMorphsItsPictureAndKeepsItsSize) 
         moveTo(centre({4, 3}));
         const BlockDragState state = *pager().itemDrag().state();
         const Rect started = state.previewLayer->bounds();
-        pager().settleDraggedPreview(state, Rect(cell({6, 3}).origin, {30, 30}), 1, committed, morph);
+        pager().itemDrag().settle(state, {.target = Rect(cell({6, 3}).origin, {30, 30}), .committed = committed, .morph = morph});
         const auto& sublayers = state.previewLayer->sublayers();
         const bool morphed = sublayers.size() == 1 && sublayers[0]->name() == "dropApplicationIcon";
         EXPECT_EQ(morphed, committed);
