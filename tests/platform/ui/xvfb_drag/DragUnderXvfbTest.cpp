@@ -402,7 +402,8 @@ TEST_F(DragUnderXvfb, AnotherProgramsDragReachesOnlyARegisteredViewWithoutASourc
         }
         EXPECT_FALSE(destination->hadSource);
         EXPECT_EQ(destination->mask, Op::copy | Op::link);
-        EXPECT_EQ(destination->data, payload);
+        // What the destination was told, in order, says where a drop that read no data stood.
+        EXPECT_EQ(destination->data, payload) << ::testing::PrintToString(destination->log);
         // Two rests of 0.6 s at a 50 ms beat give about 24 updates; 3 leaves room for a loaded machine.
         const auto updates = std::count(destination->log.begin(), destination->log.end(), "updated");
         EXPECT_GE(updates, 3);
