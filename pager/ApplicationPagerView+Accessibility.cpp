@@ -1,10 +1,11 @@
 #include "pager/ApplicationPagerView.h"
+#include "pager/ApplicationPagerViewParts.h"
 #include "pager/PagerAccessibility.h"
 
 namespace vintrel {
 
 std::vector<std::shared_ptr<ui::AccessibilityElement>> ApplicationPagerView::accessibilityElements() {
-    return accessibility_->pages();
+    return parts_->accessibility->pages();
 }
 
 namespace {
@@ -18,13 +19,13 @@ const ApplicationPagerView::HitRect* hitOf(const std::vector<ApplicationPagerVie
 
 bool ApplicationPagerView::pressPlacement(std::int64_t pageIndex, const PlacementID& placement) {
     if (pageIndex < 0 || pageIndex >= static_cast<std::int64_t>(pageHitRects_.size())) return false;
-    if (isEditing_ || hasActiveItemDrag() || itemDrag_->candidate() || paging_->isMoving()) return false;
+    if (isEditing_ || hasActiveItemDrag() || parts_->itemDrag->candidate() || parts_->paging->isMoving()) return false;
     const HitRect* hit = hitOf(pageHitRects_[static_cast<std::size_t>(pageIndex)], placement);
     if (!hit) return false;
     if (hit->action.kind() == Action::Case::openBlock) {
         // A block opens from the page it is shown on.
         if (pageIndex != currentPage_ || !hit->action.blockID()) return false;
-        blockOpening_->open(*hit->action.blockID(), *hit);
+        parts_->blockOpening->open(*hit->action.blockID(), *hit);
         return true;
     }
     if (!hit->layer || !hit->action.url()) return false;
@@ -34,7 +35,7 @@ bool ApplicationPagerView::pressPlacement(std::int64_t pageIndex, const Placemen
 
 bool ApplicationPagerView::pressBlockApplication(std::int64_t pageIndex, const PlacementID& block, const PlacementID& cell) {
     if (pageIndex < 0 || pageIndex >= static_cast<std::int64_t>(pageHitRects_.size())) return false;
-    if (isEditing_ || hasActiveItemDrag() || itemDrag_->candidate() || paging_->isMoving()) return false;
+    if (isEditing_ || hasActiveItemDrag() || parts_->itemDrag->candidate() || parts_->paging->isMoving()) return false;
     const HitRect* hit = hitOf(pageHitRects_[static_cast<std::size_t>(pageIndex)], block);
     if (!hit || !hit->blockApplicationsAreInteractive) return false;
     for (const auto& target : hit->blockApplicationTargets)

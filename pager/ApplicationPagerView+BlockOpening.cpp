@@ -1,6 +1,7 @@
 // The pager's side of a block's opening and closing: the host its opening part asks, and the
 // pages' own share, which shows or hides the open block and gives it back when its overlay closes.
 #include "pager/ApplicationPagerView.h"
+#include "pager/ApplicationPagerViewParts.h"
 #include "pager/BlockOpening.h"
 #include "platform/layers/MediaTime.h"
 #include "platform/layers/Transaction.h"
@@ -13,7 +14,7 @@ using graphics::Rect;
 
 // ---- What the opening may ask
 
-class ApplicationPagerView::BlockOpeningHost final : public BlockOpening::Host {
+class ApplicationPagerView::Parts::BlockOpeningHost final : public BlockOpening::Host {
 public:
     explicit BlockOpeningHost(ApplicationPagerView& pager) : pager_(pager) {}
 
@@ -35,7 +36,7 @@ public:
         ApplicationPagerView::setContentOpacity(hit, opacity);
     }
     std::optional<Rect> glassPlacementTarget(const ui::View& view) const override {
-        return pager_.glassMotions_->target(view);
+        return pager_.parts_->glassMotions->target(view);
     }
     void growGlassIn(const std::shared_ptr<ui::View>& view, const Rect& start, const Rect& target,
                      double duration) override {
@@ -65,8 +66,8 @@ private:
     ApplicationPagerView& pager_;
 };
 
-std::shared_ptr<BlockOpening> ApplicationPagerView::makeBlockOpening() {
-    return BlockOpening::create(std::make_unique<BlockOpeningHost>(*this));
+std::shared_ptr<BlockOpening> ApplicationPagerView::Parts::makeBlockOpening(ApplicationPagerView& pager) {
+    return BlockOpening::create(std::make_unique<BlockOpeningHost>(pager));
 }
 
 // ---- The open block on the pages
@@ -84,7 +85,7 @@ void ApplicationPagerView::updateHiddenBlock() {
             const BlockID& blockID = *hit.action.blockID();
             const bool hidden = hiddenBlockID_ && *hiddenBlockID_ == blockID;
             // Returning badges are the hover's and the hand-over's to restore.
-            if (hidden) editMode_->hideRemovalControls(hit);
+            if (hidden) parts_->editMode->hideRemovalControls(hit);
             setContentOpacity(hit, hidden ? 0 : 1);
             if (blockSurfaceHandoff && blockSurfaceHandoff->blockID() == blockID) {
                 // While the overlay owns the glass, the compact background stays for it.
@@ -107,10 +108,10 @@ void ApplicationPagerView::completeBlockCollapse(const BlockID& blockID) {
     if (isEditing_) {
         const auto w = window();
         const auto pointer = w ? std::optional<Point>(convertPointFrom(w->mouseLocationOutsideOfEventStream(), nullptr))
-                               : editMode_->lastHoverLocation();
+                               : parts_->editMode->lastHoverLocation();
         updateEditingHover(pointer, false, true);
     }
-    blockOpening_->didCompleteCollapse(blockID);
+    parts_->blockOpening->didCompleteCollapse(blockID);
 }
 
 }  // namespace vintrel

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "pager/ApplicationPagerView.h"
+#include "pager/ApplicationPagerViewParts.h"
 #include "pager/ApplicationSystemDrag.h"
 #include "pager/BlockDrag.h"
 #include "pager/DashboardRemovalButton.h"
@@ -34,7 +35,7 @@ bool insideGrid(const GridPlacement& p, const GridSize& size) {
 
 // ---- The item drag
 
-class ApplicationPagerView::ItemDragHost final : public ItemDrag::Host {
+class ApplicationPagerView::Parts::ItemDragHost final : public ItemDrag::Host {
 public:
     explicit ItemDragHost(ApplicationPagerView& pager) : pager_(pager) {}
 
@@ -46,17 +47,17 @@ public:
         return pager_.rendered_.document ? pager_.rendered_.document->pages : pager_.snapshot_.signature.document.pages;
     }
     double pagesTranslation() const override { return pager_.currentPagesTranslation(); }
-    bool isAnimatingPage() const override { return pager_.paging_->isAnimatingPage(); }
+    bool isAnimatingPage() const override { return pager_.parts_->paging->isAnimatingPage(); }
     double displayScale() const override { return pager_.displayScale(); }
 
-    DragLayout& layout() override { return *pager_.dragLayout_; }
-    DragOverlays& overlays() override { return *pager_.dragOverlays_; }
-    const DropTargets& dropTargets() const override { return *pager_.dropTargets_; }
-    CompactBlockDropPreviews& dropPreviews() override { return *pager_.dropPreviews_; }
-    ApplicationMerge& merge() override { return *pager_.applicationMerge_; }
-    GlassMotions& glassMotions() override { return *pager_.glassMotions_; }
-    PaletteBlockDrag& paletteDrag() override { return *pager_.paletteDrag_; }
-    DropSettlements& dropSettlements() override { return *pager_.dropSettlements_; }
+    DragLayout& layout() override { return *pager_.parts_->dragLayout; }
+    DragOverlays& overlays() override { return *pager_.parts_->dragOverlays; }
+    const DropTargets& dropTargets() const override { return *pager_.parts_->dropTargets; }
+    CompactBlockDropPreviews& dropPreviews() override { return *pager_.parts_->dropPreviews; }
+    ApplicationMerge& merge() override { return *pager_.parts_->applicationMerge; }
+    GlassMotions& glassMotions() override { return *pager_.parts_->glassMotions; }
+    PaletteBlockDrag& paletteDrag() override { return *pager_.parts_->paletteDrag; }
+    DropSettlements& dropSettlements() override { return *pager_.parts_->dropSettlements; }
 
     // The callbacks are copies: the owner hands the pager new ones while it answers.
     bool createBlock(const BlockCreation& c) override {
@@ -93,16 +94,16 @@ public:
         return pager_.rendered_.document ? pager_.rendered_.document->settings : pager_.snapshot_.signature.document.settings;
     }
     std::optional<double> pageCaptionWidth(const Rect& cell, const std::string& name, const PageID& pageID) override {
-        return pager_.pageCaptions_->width({cell, name, pageID});
+        return pager_.parts_->pageCaptions->width({cell, name, pageID});
     }
     std::shared_ptr<const void> sharedPager() const override { return pager_.sharedAs<ApplicationPagerView>(); }
     std::int64_t interactionGeneration() const override { return pager_.interactionGeneration_; }
-    void addRemovalReveal(const PlacementID& placement) override { pager_.rebuildAnimations_->addRemovalReveal(placement); }
+    void addRemovalReveal(const PlacementID& placement) override { pager_.parts_->rebuildAnimations->addRemovalReveal(placement); }
     void restoreDraggedApplicationLayer(const BlockDragState& state, double opacity) override {
         pager_.restoreDraggedApplicationLayer(state, opacity);
     }
     void finishDropSettlement() override { pager_.finishDropSettlement(); }
-    void refreshHover() override { pager_.editMode_->refreshHover(true, true); }
+    void refreshHover() override { pager_.parts_->editMode->refreshHover(true, true); }
 
     void cancelDockDropHold() override {
         if (auto panel = std::dynamic_pointer_cast<LaunchPanel>(pager_.window())) panel->cancelDockDropHold();
@@ -111,22 +112,22 @@ public:
         if (auto panel = std::dynamic_pointer_cast<LaunchPanel>(pager_.window()); panel && panel->isApplicationDragDockVisible())
             panel->setApplicationDragDockVisible(false);
     }
-    void clearApplicationSelection() override { pager_.applicationSelection_->clear(); }
-    void cancelPreparedOpening() override { pager_.blockOpening_->cancelPrepared(); }
+    void clearApplicationSelection() override { pager_.parts_->applicationSelection->clear(); }
+    void cancelPreparedOpening() override { pager_.parts_->blockOpening->cancelPrepared(); }
     void hideEditChrome(const HitRect& hit) override {
-        for (const auto& badge : pager_.editMode_->removalControls(hit)) badge->setDragVisible(false, true, true);
+        for (const auto& badge : pager_.parts_->editMode->removalControls(hit)) badge->setDragVisible(false, true, true);
         if (hit.removalButton) hit.removalButton->setDragVisible(false, true, true);
-        pager_.editMode_->setResizeHandlesVisible(false, hit, true);
+        pager_.parts_->editMode->setResizeHandlesVisible(false, hit, true);
     }
     void setDraggedSourceVisible(bool visible, const HitRect& hit) override { pager_.setDraggedSourceVisible(visible, hit); }
     void measureDockTargetScale(const BlockDragCandidate& candidate) override {
-        pager_.outgoing_->measureDockTargetScale(candidate);
+        pager_.parts_->outgoing->measureDockTargetScale(candidate);
     }
-    void armEdgePaging() override { pager_.paging_->armEdgePaging(); }
-    void cancelEdgeDwell() override { pager_.paging_->cancelEdgeDwell(); }
+    void armEdgePaging() override { pager_.parts_->paging->armEdgePaging(); }
+    void cancelEdgeDwell() override { pager_.parts_->paging->cancelEdgeDwell(); }
     void observeResignKey() override { pager_.observeResignKey(); }
     void stopObservingResignKeyUnlessResizing() override {
-        if (!pager_.blockResize_->state()) pager_.stopObservingResignKey();
+        if (!pager_.parts_->blockResize->state()) pager_.stopObservingResignKey();
     }
     void resetCursor() override {
         if (auto w = pager_.window()) w->setCursor(ui::Cursor::arrow());
@@ -138,13 +139,13 @@ private:
     ApplicationPagerView& pager_;
 };
 
-std::unique_ptr<ItemDrag> ApplicationPagerView::makeItemDrag() {
-    return std::make_unique<ItemDrag>(std::make_unique<ItemDragHost>(*this));
+std::unique_ptr<ItemDrag> ApplicationPagerView::Parts::makeItemDrag(ApplicationPagerView& pager) {
+    return std::make_unique<ItemDrag>(std::make_unique<ItemDragHost>(pager));
 }
 
 // ---- Drag layout
 
-class ApplicationPagerView::DragLayoutHost final : public DragLayout::Host {
+class ApplicationPagerView::Parts::DragLayoutHost final : public DragLayout::Host {
 public:
     explicit DragLayoutHost(ApplicationPagerView& pager) : pager_(pager) {}
 
@@ -152,16 +153,16 @@ public:
     const std::vector<DashboardPage>& renderedPages() const override {
         return pager_.rendered_.document ? pager_.rendered_.document->pages : pager_.snapshot_.signature.document.pages;
     }
-    bool defersLayout() const override { return pager_.paging_->isAnimatingPage() && pager_.hasActiveItemDrag(); }
+    bool defersLayout() const override { return pager_.parts_->paging->isAnimatingPage() && pager_.hasActiveItemDrag(); }
     void layOut(const std::vector<DashboardPage>& pages) override { pager_.layOutDragPages(pages); }
-    bool isTargetingCells() const override { return pager_.itemDrag_->state() || pager_.incomingDrops_->drag(); }
+    bool isTargetingCells() const override { return pager_.parts_->itemDrag->state() || pager_.parts_->incomingDrops->drag(); }
 
 private:
     ApplicationPagerView& pager_;
 };
 
-std::unique_ptr<DragLayout> ApplicationPagerView::makeDragLayout() {
-    return std::make_unique<DragLayout>(std::make_unique<DragLayoutHost>(*this));
+std::unique_ptr<DragLayout> ApplicationPagerView::Parts::makeDragLayout(ApplicationPagerView& pager) {
+    return std::make_unique<DragLayout>(std::make_unique<DragLayoutHost>(pager));
 }
 
 
@@ -177,8 +178,8 @@ void ApplicationPagerView::layOutDragPages(const std::vector<DashboardPage>& pag
     // What is held follows the pointer, never a cell: the drag in the grid, or the tile that
     // left as a system drag, also once it is back over the pages.
     std::optional<PlacementID> dragged;
-    if (const BlockDragState* state = itemDrag_->state()) dragged = state->candidate.hit.placement.id;
-    else if (const auto& external = outgoing_->externalPayload(); external && external->source)
+    if (const BlockDragState* state = parts_->itemDrag->state()) dragged = state->candidate.hit.placement.id;
+    else if (const auto& external = parts_->outgoing->externalPayload(); external && external->source)
         dragged = external->source->placementID();
 
     for (std::size_t i = 0; i < pageHitRects_.size(); ++i)
@@ -193,15 +194,15 @@ void ApplicationPagerView::layOutDragPages(const std::vector<DashboardPage>& pag
             if (!cell) continue;
             const Rect target = cell->offsetBy(W * static_cast<double>(p), 0);
             if (hit.glassView) {
-                if (glassMotions_->target(*hit.glassView) == target) continue;
-                glassMotions_->setTarget(*hit.glassView, target);
+                if (parts_->glassMotions->target(*hit.glassView) == target) continue;
+                parts_->glassMotions->setTarget(*hit.glassView, target);
                 if (hit.glassView->layer()) moveGlassPlacementView(hit.glassView, target);
             } else if (hit.layer) {
                 const Rect local = target.offsetBy(-W * static_cast<double>(i), 0);
                 const Rect current = hit.layer->frame();
                 if (current == local) continue;
                 if (hit.removalButton)
-                    editMode_->moveRemovalControl(hit.removalButton, editMode_->originalCornerFrame(*hit.removalButton)
+                    parts_->editMode->moveRemovalControl(hit.removalButton, parts_->editMode->originalCornerFrame(*hit.removalButton)
                                                               .offsetBy(local.minX() - current.minX(), local.minY() - current.minY()));
                 const auto near = [](double a, double c) { return std::abs(a - c) <= 0.00001; };
                 if (near(current.minX(), local.minX()) && near(current.minY(), local.minY()) &&
@@ -259,12 +260,12 @@ void ApplicationPagerView::layOutDragPages(const std::vector<DashboardPage>& pag
 // ---- Drags at rest
 
 bool ApplicationPagerView::hasActiveItemDrag() const {
-    return itemDrag_->state() || incomingDrops_->drag() || outgoing_->isRunning() || dropSettlements_->active() >= 1 ||
-           incomingDrops_->hasExpandedSource();
+    return parts_->itemDrag->state() || parts_->incomingDrops->drag() || parts_->outgoing->isRunning() || parts_->dropSettlements->active() >= 1 ||
+           parts_->incomingDrops->hasExpandedSource();
 }
 
 std::optional<ApplicationPagerInterface::DragTarget> ApplicationPagerView::blockDragTarget() const {
-    const BlockDragState* state = itemDrag_->state();
+    const BlockDragState* state = parts_->itemDrag->state();
     if (!state) return std::nullopt;
     return state->candidate.hit.action.kind() == Action::Case::openBlock ? DragTarget::openBlock
                                                                                     : DragTarget::application;
@@ -272,14 +273,14 @@ std::optional<ApplicationPagerInterface::DragTarget> ApplicationPagerView::block
 
 void ApplicationPagerView::endDragPreview(bool keepingLayout) {
     // An accepted drop keeps its preview layout until the rebuilt page arrives.
-    if (!keepingLayout) dragLayout_->restore(true);
-    dragOverlays_->unmountDropIndicator();
+    if (!keepingLayout) parts_->dragLayout->restore(true);
+    parts_->dragOverlays->unmountDropIndicator();
     resetDragEdgePaging(true);
 }
 
 void ApplicationPagerView::finishDropSettlement() {
-    if (dropSettlements_->finish() && needsPageRebuild_ && !paging_->isAnimatingPage()) rebuildPages();
-    dragOverlays_->retireWindowLevel(false);
+    if (parts_->dropSettlements->finish() && needsPageRebuild_ && !parts_->paging->isAnimatingPage()) rebuildPages();
+    parts_->dragOverlays->retireWindowLevel(false);
 }
 
 // ---- Preview artwork
@@ -328,7 +329,7 @@ void ApplicationPagerView::setDraggedSourceVisible(bool visible, const HitRect& 
 
 // ---- Drag overlays
 
-class ApplicationPagerView::DragOverlaysHost final : public DragOverlays::Host {
+class ApplicationPagerView::Parts::DragOverlaysHost final : public DragOverlays::Host {
 public:
     explicit DragOverlaysHost(ApplicationPagerView& pager) : pager_(pager) {}
 
@@ -337,7 +338,7 @@ public:
     bool isEditing() const override { return pager_.isEditing_; }
     bool hasActiveItemDrag() const override { return pager_.hasActiveItemDrag(); }
     std::optional<DragOverlays::ShownDrag> shownDrag() const override {
-        const BlockDragState* state = pager_.outgoing_->shownDragState();
+        const BlockDragState* state = pager_.parts_->outgoing->shownDragState();
         if (!state) return std::nullopt;
         return DragOverlays::ShownDrag{
             .preview = state->previewLayer,
@@ -348,17 +349,17 @@ public:
         return pager_.renderLayerImage(layer);
     }
     double displayScale() const override { return pager_.displayScale(); }
-    const std::shared_ptr<layers::Layer>& edgeIndicator() const override { return pager_.paging_->edgeIndicatorLayer(); }
+    const std::shared_ptr<layers::Layer>& edgeIndicator() const override { return pager_.parts_->paging->edgeIndicatorLayer(); }
     void mountEdgeIndicator(layers::Layer& overlay, double depth) override {
-        pager_.paging_->mountEdgeIndicator(overlay, depth);
+        pager_.parts_->paging->mountEdgeIndicator(overlay, depth);
     }
 
 private:
     ApplicationPagerView& pager_;
 };
 
-std::shared_ptr<DragOverlays> ApplicationPagerView::makeDragOverlays() {
-    return DragOverlays::create(std::make_unique<DragOverlaysHost>(*this));
+std::shared_ptr<DragOverlays> ApplicationPagerView::Parts::makeDragOverlays(ApplicationPagerView& pager) {
+    return DragOverlays::create(std::make_unique<DragOverlaysHost>(pager));
 }
 
 }  // namespace vintrel

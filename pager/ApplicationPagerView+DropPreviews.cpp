@@ -1,13 +1,14 @@
 // The pager's side of a compact block's drop previews: the host the part asks, and the pages'
 // look-up of a block's record that the previews and the drops share.
 #include "pager/ApplicationPagerView.h"
+#include "pager/ApplicationPagerViewParts.h"
 #include "pager/BlockDrag.h"
 #include "pager/CompactBlockDropPreviews.h"
 #include "platform/ui/GlassEffectView.h"
 
 namespace vintrel {
 
-class ApplicationPagerView::DropPreviewsHost final : public CompactBlockDropPreviews::Host {
+class ApplicationPagerView::Parts::DropPreviewsHost final : public CompactBlockDropPreviews::Host {
 public:
     explicit DropPreviewsHost(ApplicationPagerView& pager) : pager_(pager) {}
 
@@ -22,18 +23,18 @@ public:
     }
     const HitRect* blockHit(const BlockID& blockID) const override { return pager_.blockHitOnAnyPage(blockID); }
     std::shared_ptr<layers::Layer> draggedPreviewLayer() const override {
-        const BlockDragState* state = pager_.itemDrag_->state();
+        const BlockDragState* state = pager_.parts_->itemDrag->state();
         return state ? state->previewLayer : nullptr;
     }
     bool hasActiveItemDrag() const override { return pager_.hasActiveItemDrag(); }
     std::vector<std::shared_ptr<DashboardRemovalButton>> removalControls(const HitRect& hit) const override {
-        return pager_.editMode_->removalControls(hit);
+        return pager_.parts_->editMode->removalControls(hit);
     }
     void moveRemovalControl(const std::shared_ptr<DashboardRemovalButton>& badge, const graphics::Rect& frame) override {
-        pager_.editMode_->moveRemovalControl(badge, frame);
+        pager_.parts_->editMode->moveRemovalControl(badge, frame);
     }
     bool hoverIncludes(const std::optional<DashboardRemovalTarget>& target) const override {
-        return pager_.editMode_->hoverIncludes(target);
+        return pager_.parts_->editMode->hoverIncludes(target);
     }
     void animatePlacementLayer(layers::Layer& layer, graphics::Point oldPosition) override {
         pager_.animatePlacementLayer(layer, oldPosition);
@@ -42,8 +43,8 @@ public:
         return vintrel::glassOf(view);
     }
     std::optional<graphics::Rect> glassMotionTarget(const ui::View& glass) const override {
-        const auto running = pager_.glassMotions_->motions().find(&glass);
-        if (running == pager_.glassMotions_->motions().end()) return std::nullopt;
+        const auto running = pager_.parts_->glassMotions->motions().find(&glass);
+        if (running == pager_.parts_->glassMotions->motions().end()) return std::nullopt;
         return running->second.targetFrame;
     }
     void animateGlass(const std::shared_ptr<ui::GlassEffectView>& glass, const graphics::Rect& target,
@@ -55,8 +56,8 @@ private:
     ApplicationPagerView& pager_;
 };
 
-std::unique_ptr<CompactBlockDropPreviews> ApplicationPagerView::makeDropPreviews() {
-    return std::make_unique<CompactBlockDropPreviews>(std::make_unique<DropPreviewsHost>(*this));
+std::unique_ptr<CompactBlockDropPreviews> ApplicationPagerView::Parts::makeDropPreviews(ApplicationPagerView& pager) {
+    return std::make_unique<CompactBlockDropPreviews>(std::make_unique<DropPreviewsHost>(pager));
 }
 
 const ApplicationPagerView::HitRect* ApplicationPagerView::blockHitOnAnyPage(const BlockID& blockID) const {

@@ -4,26 +4,27 @@
 
 #include "document/BlockKinds.h"
 #include "pager/ApplicationPagerView.h"
+#include "pager/ApplicationPagerViewParts.h"
 #include "pager/BlockDrag.h"
 
 namespace vintrel {
 
-class ApplicationPagerView::DropTargetsHost final : public DropTargets::Host {
+class ApplicationPagerView::Parts::DropTargetsHost final : public DropTargets::Host {
 public:
     explicit DropTargetsHost(const ApplicationPagerView& pager) : pager_(pager) {}
 
     const DashboardRenderSnapshot& snapshot() const override { return pager_.snapshot_; }
     const std::vector<std::vector<HitRect>>& pageHitRects() const override { return pager_.pageHitRects_; }
     const std::optional<GridGeometry>& gridGeometry() const override { return pager_.gridGeometry_; }
-    std::vector<DashboardPage> baselinePages() const override { return pager_.dragLayout_->baselinePages(); }
-    std::vector<DashboardPage> shownPages() const override { return pager_.dragLayout_->shownPages(); }
+    std::vector<DashboardPage> baselinePages() const override { return pager_.parts_->dragLayout->baselinePages(); }
+    std::vector<DashboardPage> shownPages() const override { return pager_.parts_->dragLayout->shownPages(); }
 
 private:
     const ApplicationPagerView& pager_;
 };
 
-std::unique_ptr<DropTargets> ApplicationPagerView::makeDropTargets() {
-    return std::make_unique<DropTargets>(std::make_unique<DropTargetsHost>(*this));
+std::unique_ptr<DropTargets> ApplicationPagerView::Parts::makeDropTargets(ApplicationPagerView& pager) {
+    return std::make_unique<DropTargets>(std::make_unique<DropTargetsHost>(pager));
 }
 
 // ---- Landings in blocks
@@ -44,7 +45,7 @@ void ApplicationPagerView::trackEmptyBlockExtraction(const ApplicationDragPayloa
         for (const auto& hit : hits) {
             if (hit.action.kind() != Action::Case::openBlock || hit.action.blockID() != emptied->id) continue;
             if (!hit.glassView) return;
-            blockOpening_->removeEmptiedBlock(emptied->id, hit.glassView);
+            parts_->blockOpening->removeEmptiedBlock(emptied->id, hit.glassView);
             return;
         }
 }

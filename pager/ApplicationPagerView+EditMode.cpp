@@ -1,6 +1,7 @@
 // The pager's side of edit mode: the host its chrome asks, the pointer it routes there, and
 // whether an edit must wait for an interaction to end.
 #include "pager/ApplicationPagerView.h"
+#include "pager/ApplicationPagerViewParts.h"
 #include "pager/EditModeChrome.h"
 #include "platform/ui/Window.h"
 
@@ -10,7 +11,7 @@ using graphics::Point;
 
 // ---- What edit mode's chrome may ask
 
-class ApplicationPagerView::EditModeHost final : public EditModeChrome::Host {
+class ApplicationPagerView::Parts::EditModeHost final : public EditModeChrome::Host {
 public:
     explicit EditModeHost(ApplicationPagerView& pager) : pager_(pager) {}
 
@@ -42,12 +43,12 @@ private:
     ApplicationPagerView& pager_;
 };
 
-std::shared_ptr<EditModeChrome> ApplicationPagerView::makeEditModeChrome() {
-    return EditModeChrome::create(std::make_unique<EditModeHost>(*this));
+std::shared_ptr<EditModeChrome> ApplicationPagerView::Parts::makeEditModeChrome(ApplicationPagerView& pager) {
+    return EditModeChrome::create(std::make_unique<EditModeHost>(pager));
 }
 
 bool ApplicationPagerView::isEditingInteractionBusy() const {
-    return hasActiveItemDrag() || blockResize_->isActive() || paging_->isMoving();
+    return hasActiveItemDrag() || parts_->blockResize->isActive() || parts_->paging->isMoving();
 }
 
 // ---- The pointer

@@ -1,11 +1,12 @@
 // The pager's side of the backdrop blurred once: the host its glass backdrop part asks.
 #include "pager/ApplicationPagerView.h"
+#include "pager/ApplicationPagerViewParts.h"
 #include "pager/GlassBackdrop.h"
 #include "platform/ui/Window.h"
 
 namespace vintrel {
 
-class ApplicationPagerView::GlassBackdropHost final : public GlassBackdrop::Host {
+class ApplicationPagerView::Parts::GlassBackdropHost final : public GlassBackdrop::Host {
 public:
     explicit GlassBackdropHost(ApplicationPagerView& pager) : pager_(pager) {}
 
@@ -25,8 +26,8 @@ private:
     ApplicationPagerView& pager_;
 };
 
-std::shared_ptr<GlassBackdrop> ApplicationPagerView::makeGlassBackdrop() {
-    return GlassBackdrop::create(std::make_unique<GlassBackdropHost>(*this));
+std::shared_ptr<GlassBackdrop> ApplicationPagerView::Parts::makeGlassBackdrop(ApplicationPagerView& pager) {
+    return GlassBackdrop::create(std::make_unique<GlassBackdropHost>(pager));
 }
 
 }  // namespace vintrel

@@ -1,6 +1,7 @@
 // The pager's side of the applications arriving on its pages: the hosts its arrivals and landings
 // parts ask, and the destination callbacks the view receives, which the parts answer.
 #include "pager/ApplicationPagerView.h"
+#include "pager/ApplicationPagerViewParts.h"
 #include "pager/BlockDrag.h"
 #include "pager/DragLayout.h"
 #include "pager/DropSettlements.h"
@@ -18,7 +19,7 @@ using graphics::Rect;
 
 // ---- What the arrivals may ask
 
-class ApplicationPagerView::IncomingDropsHost final : public IncomingDrops::Host {
+class ApplicationPagerView::Parts::IncomingDropsHost final : public IncomingDrops::Host {
 public:
     explicit IncomingDropsHost(ApplicationPagerView& pager) : pager_(pager) {}
 
@@ -36,27 +37,27 @@ public:
         return pager_.renderLayerImage(layer);
     }
     std::optional<double> pageCaptionWidth(const Rect& cell, const std::string& name, const PageID& pageID) override {
-        return pager_.pageCaptions_->width({cell, name, pageID});
+        return pager_.parts_->pageCaptions->width({cell, name, pageID});
     }
-    ApplicationMerge& merge() override { return *pager_.applicationMerge_; }
-    CompactBlockDropPreviews& dropPreviews() override { return *pager_.dropPreviews_; }
-    DragOverlays& dragOverlays() override { return *pager_.dragOverlays_; }
-    DragLayout& dragLayout() override { return *pager_.dragLayout_; }
-    DropSettlements& settlements() override { return *pager_.dropSettlements_; }
-    IncomingLandings& landings() override { return *pager_.incomingLandings_; }
+    ApplicationMerge& merge() override { return *pager_.parts_->applicationMerge; }
+    CompactBlockDropPreviews& dropPreviews() override { return *pager_.parts_->dropPreviews; }
+    DragOverlays& dragOverlays() override { return *pager_.parts_->dragOverlays; }
+    DragLayout& dragLayout() override { return *pager_.parts_->dragLayout; }
+    DropSettlements& settlements() override { return *pager_.parts_->dropSettlements; }
+    IncomingLandings& landings() override { return *pager_.parts_->incomingLandings; }
     void finishDropSettlement() override { pager_.finishDropSettlement(); }
 
-    void setLatestDragPoint(Point point) override { pager_.itemDrag_->recordPoint(point); }
+    void setLatestDragPoint(Point point) override { pager_.parts_->itemDrag->recordPoint(point); }
     std::optional<HitRect> blockDropTarget(std::int64_t pageIndex, Point point, Point draggedCenter,
                                            const GridPoint& targetOrigin) const override {
-        return pager_.dropTargets_->block(pageIndex, point, draggedCenter, targetOrigin);
+        return pager_.parts_->dropTargets->block(pageIndex, point, draggedCenter, targetOrigin);
     }
     std::optional<HitRect> mergeTarget(std::int64_t pageIndex, Point point, const PlacementID& excluding) const override {
-        return pager_.dropTargets_->merge(pageIndex, point, excluding);
+        return pager_.parts_->dropTargets->merge(pageIndex, point, excluding);
     }
     std::optional<std::int64_t> blockInsertionIndex(const HitRect& hit, const ApplicationDragPayload& payload, Point point,
                                                     std::optional<Point> draggedCenter) const override {
-        return pager_.dropTargets_->insertionIndex(hit, payload, point, draggedCenter);
+        return pager_.parts_->dropTargets->insertionIndex(hit, payload, point, draggedCenter);
     }
     void endDragPreview(bool keepingLayout) override { pager_.endDragPreview(keepingLayout); }
     void updateDragEdgePaging(Point point) override { pager_.updateDragEdgePaging(point); }
@@ -65,10 +66,10 @@ public:
         pager_.clearApplicationSelection();
         pager_.stopPageAnimation();
         pager_.setPagesTranslation(-static_cast<double>(pager_.currentPage_) * pager_.bounds().width());
-        pager_.paging_->forgetPress();
-        pager_.outgoing_->forgetSearchPress();
-        pager_.dragOverlays_->retireWindowLevel(false);
-        pager_.dragLayout_->begin(pager_.snapshot_.signature.document.pages);
+        pager_.parts_->paging->forgetPress();
+        pager_.parts_->outgoing->forgetSearchPress();
+        pager_.parts_->dragOverlays->retireWindowLevel(false);
+        pager_.parts_->dragLayout->begin(pager_.snapshot_.signature.document.pages);
     }
     void hideEditingHover() override { pager_.updateEditingHover(std::nullopt, false, true); }
     void connectCell(ExpandedApplicationDragSource& cell) override {
@@ -76,20 +77,20 @@ public:
     }
     void observeResignKey() override { pager_.observeResignKey(); }
     void releaseResignKeyUnlessHeld() override {
-        if (!pager_.itemDrag_->state() && !pager_.blockResize_->state()) pager_.stopObservingResignKey();
+        if (!pager_.parts_->itemDrag->state() && !pager_.parts_->blockResize->state()) pager_.stopObservingResignKey();
     }
-    void updateApplicationDragDock(Point screenPoint) override { pager_.outgoing_->updateDockApproach(screenPoint); }
+    void updateApplicationDragDock(Point screenPoint) override { pager_.parts_->outgoing->updateDockApproach(screenPoint); }
     void hideApplicationDragDock() override {
         if (auto panel = std::dynamic_pointer_cast<LaunchPanel>(pager_.window());
             panel && panel->isApplicationDragDockVisible())
             panel->setApplicationDragDockVisible(false);
     }
     bool holdsOwnInteraction() const override {
-        return pager_.itemDrag_->candidate() || pager_.itemDrag_->state() || pager_.blockResize_->isActive();
+        return pager_.parts_->itemDrag->candidate() || pager_.parts_->itemDrag->state() || pager_.parts_->blockResize->isActive();
     }
     bool isSearchResultsPager() const override { return pager_.isSearchResultsPager(); }
     std::int64_t interactionGeneration() const override { return pager_.interactionGeneration_; }
-    bool isAnimatingPage() const override { return pager_.paging_->isAnimatingPage(); }
+    bool isAnimatingPage() const override { return pager_.parts_->paging->isAnimatingPage(); }
 
     bool proposeMove(const ApplicationDragPayload& payload, const ApplicationDropDestination& destination) override {
         return pager_.owner_.callbacks.onMoveApplication && pager_.owner_.callbacks.onMoveApplication(payload, destination);
@@ -102,10 +103,10 @@ public:
     }
     void recordBlockApplicationLanding(const ApplicationID& applicationID,
                                        const ApplicationDropDestination& destination) override {
-        pager_.dropSettlements_->recordBlockLanding(applicationID, destination);
+        pager_.parts_->dropSettlements->recordBlockLanding(applicationID, destination);
     }
     void revealWithoutGlide(const PlacementID& placementID) override {
-        pager_.rebuildAnimations_->addRemovalReveal(placementID);
+        pager_.parts_->rebuildAnimations->addRemovalReveal(placementID);
     }
     bool needsPageRebuild() const override { return pager_.needsPageRebuild_; }
     void markPagesForRebuild() override { pager_.needsPageRebuild_ = true; }
@@ -113,53 +114,53 @@ public:
 
     std::shared_ptr<IncomingDrops> pagerDrops(const std::shared_ptr<ui::DraggingSource>& source) const override {
         const auto pager = std::dynamic_pointer_cast<ApplicationPagerView>(source);
-        return pager ? pager->incomingDrops_ : nullptr;
+        return pager ? pager->parts_->incomingDrops : nullptr;
     }
     const std::optional<NativeApplicationDrag>& nativeApplicationDrag() const override {
-        return pager_.outgoing_->nativeDrag();
+        return pager_.parts_->outgoing->nativeDrag();
     }
-    const BlockDragState* leavingDragState() const override { return pager_.outgoing_->sourceState(); }
+    const BlockDragState* leavingDragState() const override { return pager_.parts_->outgoing->sourceState(); }
     const std::optional<ApplicationDragPayload>& leavingDragPayload() const override {
-        return pager_.outgoing_->externalPayload();
+        return pager_.parts_->outgoing->externalPayload();
     }
     const std::optional<ApplicationDragPayload>& searchDragPayload() const override {
-        return pager_.outgoing_->searchPayload();
+        return pager_.parts_->outgoing->searchPayload();
     }
-    void setLeavingDropCommitted(bool committed) override { pager_.outgoing_->setDropCommitted(committed); }
+    void setLeavingDropCommitted(bool committed) override { pager_.parts_->outgoing->setDropCommitted(committed); }
 
 private:
     ApplicationPagerView& pager_;
 };
 
-std::shared_ptr<IncomingDrops> ApplicationPagerView::makeIncomingDrops() {
-    return std::make_shared<IncomingDrops>(std::make_unique<IncomingDropsHost>(*this));
+std::shared_ptr<IncomingDrops> ApplicationPagerView::Parts::makeIncomingDrops(ApplicationPagerView& pager) {
+    return std::make_shared<IncomingDrops>(std::make_unique<IncomingDropsHost>(pager));
 }
 
 // ---- What the landings may ask
 
-class ApplicationPagerView::IncomingLandingsHost final : public IncomingLandings::Host {
+class ApplicationPagerView::Parts::IncomingLandingsHost final : public IncomingLandings::Host {
 public:
     explicit IncomingLandingsHost(ApplicationPagerView& pager) : pager_(pager) {}
 
     ui::View& view() override { return pager_; }
-    DropSettlements& settlements() override { return *pager_.dropSettlements_; }
+    DropSettlements& settlements() override { return *pager_.parts_->dropSettlements; }
     void finishDropSettlement() override { pager_.finishDropSettlement(); }
-    DragOverlays& dragOverlays() override { return *pager_.dragOverlays_; }
+    DragOverlays& dragOverlays() override { return *pager_.parts_->dragOverlays; }
     std::shared_ptr<IncomingLandings> pagerLandings(const std::shared_ptr<ui::DraggingSource>& source) const override {
         const auto pager = std::dynamic_pointer_cast<ApplicationPagerView>(source);
-        return pager ? pager->incomingLandings_ : nullptr;
+        return pager ? pager->parts_->incomingLandings : nullptr;
     }
     const std::optional<NativeApplicationDrag>& nativeApplicationDrag() const override {
-        return pager_.outgoing_->nativeDrag();
+        return pager_.parts_->outgoing->nativeDrag();
     }
-    const BlockDragState* leavingDragState() const override { return pager_.outgoing_->sourceState(); }
+    const BlockDragState* leavingDragState() const override { return pager_.parts_->outgoing->sourceState(); }
 
 private:
     ApplicationPagerView& pager_;
 };
 
-std::shared_ptr<IncomingLandings> ApplicationPagerView::makeIncomingLandings() {
-    return std::make_shared<IncomingLandings>(std::make_unique<IncomingLandingsHost>(*this));
+std::shared_ptr<IncomingLandings> ApplicationPagerView::Parts::makeIncomingLandings(ApplicationPagerView& pager) {
+    return std::make_shared<IncomingLandings>(std::make_unique<IncomingLandingsHost>(pager));
 }
 
 // ---- The view's own share
@@ -174,15 +175,15 @@ std::shared_ptr<ApplicationPagerView> ApplicationPagerView::dashboardPager(const
 }
 
 bool ApplicationPagerView::isSettlingNativeDrop(int sequenceNumber) const {
-    return dropSettlements_->isSettlingNativeDrop(sequenceNumber);
+    return parts_->dropSettlements->isSettlingNativeDrop(sequenceNumber);
 }
 
-ui::DragOperation ApplicationPagerView::draggingEntered(ui::DraggingInfo& info) { return incomingDrops_->entered(info); }
-ui::DragOperation ApplicationPagerView::draggingUpdated(ui::DraggingInfo& info) { return incomingDrops_->updated(info); }
-void ApplicationPagerView::draggingExited(ui::DraggingInfo&) { incomingDrops_->exited(); }
-bool ApplicationPagerView::prepareForDragOperation(ui::DraggingInfo& info) { return incomingDrops_->prepare(info); }
-bool ApplicationPagerView::performDragOperation(ui::DraggingInfo& info) { return incomingDrops_->perform(info); }
-void ApplicationPagerView::concludeDragOperation(ui::DraggingInfo& info) { incomingLandings_->conclude(info); }
-void ApplicationPagerView::draggingEnded(ui::DraggingInfo&) { incomingDrops_->ended(); }
+ui::DragOperation ApplicationPagerView::draggingEntered(ui::DraggingInfo& info) { return parts_->incomingDrops->entered(info); }
+ui::DragOperation ApplicationPagerView::draggingUpdated(ui::DraggingInfo& info) { return parts_->incomingDrops->updated(info); }
+void ApplicationPagerView::draggingExited(ui::DraggingInfo&) { parts_->incomingDrops->exited(); }
+bool ApplicationPagerView::prepareForDragOperation(ui::DraggingInfo& info) { return parts_->incomingDrops->prepare(info); }
+bool ApplicationPagerView::performDragOperation(ui::DraggingInfo& info) { return parts_->incomingDrops->perform(info); }
+void ApplicationPagerView::concludeDragOperation(ui::DraggingInfo& info) { parts_->incomingLandings->conclude(info); }
+void ApplicationPagerView::draggingEnded(ui::DraggingInfo&) { parts_->incomingDrops->ended(); }
 
 }  // namespace vintrel

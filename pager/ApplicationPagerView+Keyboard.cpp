@@ -1,11 +1,12 @@
 // The pager's side of the keyboard selection: what the selection may ask of the pages.
 #include "pager/ApplicationPagerView.h"
+#include "pager/ApplicationPagerViewParts.h"
 #include "pager/ApplicationSelection.h"
 #include "pager/PagerAccessibility.h"
 
 namespace vintrel {
 
-class ApplicationPagerView::SelectionHost final : public ApplicationSelection::Host {
+class ApplicationPagerView::Parts::SelectionHost final : public ApplicationSelection::Host {
 public:
     explicit SelectionHost(ApplicationPagerView& pager) : pager_(pager) {}
 
@@ -15,15 +16,15 @@ public:
     std::int64_t currentPage() const override { return pager_.currentPage_; }
     bool hasActiveItemDrag() const override { return pager_.hasActiveItemDrag(); }
     bool isInteractionBusy() const override {
-        const Paging& paging = *pager_.paging_;
-        return pager_.hasActiveItemDrag() || pager_.blockResize_->isActive() || paging.isMoving() ||
+        const Paging& paging = *pager_.parts_->paging;
+        return pager_.hasActiveItemDrag() || pager_.parts_->blockResize->isActive() || paging.isMoving() ||
                paging.isPagingSuppressed();
     }
-    bool isSearchRenderingPaused() const override { return pager_.searchRendering_->isPaused(); }
+    bool isSearchRenderingPaused() const override { return pager_.parts_->searchRendering->isPaused(); }
     const std::optional<GridGeometry>& gridGeometry() const override { return pager_.gridGeometry_; }
     const std::vector<std::shared_ptr<layers::Layer>>& pageLayers() const override { return pager_.pageLayers_; }
     const std::unordered_map<PlacementID, double>& captionWidths(std::int64_t page) override {
-        return pager_.pageCaptions_->widths(page);
+        return pager_.parts_->pageCaptions->widths(page);
     }
     double displayScale() const override { return pager_.displayScale(); }
     void launch(const foundation::FileUrl& url) override {
@@ -37,15 +38,15 @@ public:
         if (pager_.owner_.callbacks.onPageChanged) pager_.owner_.callbacks.onPageChanged(page);
     }
     void selectionShown(const std::optional<PlacementID>& placement) override {
-        pager_.accessibility_->selectionShown(placement);
+        pager_.parts_->accessibility->selectionShown(placement);
     }
 
 private:
     ApplicationPagerView& pager_;
 };
 
-std::unique_ptr<ApplicationSelection> ApplicationPagerView::makeApplicationSelection() {
-    return std::make_unique<ApplicationSelection>(std::make_unique<SelectionHost>(*this));
+std::unique_ptr<ApplicationSelection> ApplicationPagerView::Parts::makeApplicationSelection(ApplicationPagerView& pager) {
+    return std::make_unique<ApplicationSelection>(std::make_unique<SelectionHost>(pager));
 }
 
 }  // namespace vintrel

@@ -1,11 +1,12 @@
 // The pager's side of an application dropped onto another: the host its merge part asks.
 #include "pager/ApplicationMerge.h"
 #include "pager/ApplicationPagerView.h"
+#include "pager/ApplicationPagerViewParts.h"
 #include "platform/ui/GlassEffectView.h"
 
 namespace vintrel {
 
-class ApplicationPagerView::MergeHost final : public ApplicationMerge::Host {
+class ApplicationPagerView::Parts::MergeHost final : public ApplicationMerge::Host {
 public:
     explicit MergeHost(ApplicationPagerView& pager) : pager_(pager) {}
 
@@ -31,9 +32,9 @@ public:
     std::shared_ptr<ui::GlassEffectView> glassOf(const std::shared_ptr<ui::View>& view) const override {
         return vintrel::glassOf(view);
     }
-    void forgetCaptionWidths(std::int64_t pageIndex) override { pager_.pageCaptions_->forget(pageIndex); }
+    void forgetCaptionWidths(std::int64_t pageIndex) override { pager_.parts_->pageCaptions->forget(pageIndex); }
     std::optional<double> captionWidth(std::int64_t pageIndex, const PlacementID& placement) override {
-        const auto& widths = pager_.pageCaptions_->widths(pageIndex);
+        const auto& widths = pager_.parts_->pageCaptions->widths(pageIndex);
         if (const auto found = widths.find(placement); found != widths.end()) return found->second;
         return std::nullopt;
     }
@@ -46,8 +47,8 @@ private:
     ApplicationPagerView& pager_;
 };
 
-std::shared_ptr<ApplicationMerge> ApplicationPagerView::makeApplicationMerge() {
-    return ApplicationMerge::create(std::make_unique<MergeHost>(*this));
+std::shared_ptr<ApplicationMerge> ApplicationPagerView::Parts::makeApplicationMerge(ApplicationPagerView& pager) {
+    return ApplicationMerge::create(std::make_unique<MergeHost>(pager));
 }
 
 }  // namespace vintrel

@@ -1,6 +1,7 @@
 // The pager's side of its motions: the host its glass motions part asks, and the springs that
 // move page layers to their new places.
 #include "pager/ApplicationPagerView.h"
+#include "pager/ApplicationPagerViewParts.h"
 #include "pager/GlassBackdrop.h"
 #include "pager/PagerFrameRate.h"
 #include "pager/PlacementMotion.h"
@@ -18,30 +19,30 @@ using graphics::Rect;
 
 // ---- What the glass motions may ask
 
-class ApplicationPagerView::GlassMotionsHost final : public GlassMotions::Host {
+class ApplicationPagerView::Parts::GlassMotionsHost final : public GlassMotions::Host {
 public:
     explicit GlassMotionsHost(ApplicationPagerView& pager) : pager_(pager) {}
 
     std::shared_ptr<const void> sharedPager() const override { return pager_.sharedAs<ApplicationPagerView>(); }
-    void viewDidGlide(ui::View& view) override { pager_.blockResize_->followGlide(view); }
+    void viewDidGlide(ui::View& view) override { pager_.parts_->blockResize->followGlide(view); }
     bool hasOtherMotions() const override {
-        return pager_.blockResize_->hasIconMotions() || pager_.itemDrag_->holdsPreviewThroughPageTurn();
+        return pager_.parts_->blockResize->hasIconMotions() || pager_.parts_->itemDrag->holdsPreviewThroughPageTurn();
     }
     void stepWithGlass(double now) override {
-        if (pager_.blockResize_->hasIconMotions()) pager_.blockResize_->advanceIconMotions(now);
+        if (pager_.parts_->blockResize->hasIconMotions()) pager_.parts_->blockResize->advanceIconMotions(now);
     }
     void stepAfterGlass() override {
         // A held block lives among the pages: while they turn it is kept under the pointer.
-        if (pager_.itemDrag_->holdsPreviewThroughPageTurn()) pager_.itemDrag_->placePreview(*pager_.itemDrag_->latestPoint());
+        if (pager_.parts_->itemDrag->holdsPreviewThroughPageTurn()) pager_.parts_->itemDrag->placePreview(*pager_.parts_->itemDrag->latestPoint());
     }
-    void glassDidStep() override { pager_.glassBackdrop_->position(); }
+    void glassDidStep() override { pager_.parts_->glassBackdrop->position(); }
 
 private:
     ApplicationPagerView& pager_;
 };
 
-std::shared_ptr<GlassMotions> ApplicationPagerView::makeGlassMotions() {
-    return GlassMotions::create(std::make_unique<GlassMotionsHost>(*this));
+std::shared_ptr<GlassMotions> ApplicationPagerView::Parts::makeGlassMotions(ApplicationPagerView& pager) {
+    return GlassMotions::create(std::make_unique<GlassMotionsHost>(pager));
 }
 
 // ---- Placement springs

@@ -6,6 +6,7 @@
 #include "catalog/DynamicSystemApplicationIcon.h"
 #include "grid/GridLayoutEngine.h"
 #include "pager/ApplicationPagerView.h"
+#include "pager/ApplicationPagerViewParts.h"
 #include "pager/GlassBackdrop.h"
 #include "pager/DropSettlements.h"
 #include "pager/BlockResizePreviewGeometry.h"
@@ -112,7 +113,7 @@ void ApplicationPagerView::rebuildPages() {
         for (const auto& hit : page)
             if (hit.action.kind() == Action::Case::openBlock && hit.action.blockID()) oldBlockHits.push_back(hit);
     std::unordered_map<BlockID, std::vector<ApplicationID>> oldBlockApplications = rendered_.blockApplicationIDs;
-    if (const auto handoff = paletteDrag_->takeHandoff()) {
+    if (const auto handoff = parts_->paletteDrag->takeHandoff()) {
         const BlockRecord& block = handoff->block;
         oldRecords.insert_or_assign(block.id, block);
         oldBlockHits.push_back(handoff->hit);
@@ -144,31 +145,31 @@ void ApplicationPagerView::rebuildPages() {
     }
 
     tileRasters_.beginBuild();
-    RebuildAnimations::Capture capture = rebuildAnimations_->captureBeforeRebuild();
+    RebuildAnimations::Capture capture = parts_->rebuildAnimations->captureBeforeRebuild();
     // The previews of accepted moves gave the rebuilt page the time to arrive; it draws them now.
-    dropSettlements_->removePendingPreviews();
+    parts_->dropSettlements->removePendingPreviews();
     // Running glass motions stop where they are; their completions never run. Only a merge
     // landing's glass keeps moving onto the block it becomes.
     std::shared_ptr<ui::View> landingGlass;
-    const auto& staged = applicationMerge_->glass().landing();
+    const auto& staged = parts_->applicationMerge->glass().landing();
     if (staged) landingGlass = glassOf(staged->view);
-    if (!landingGlass || landingGlass == staged->view) landingGlass = applicationMerge_->glass().settlingGlass();
-    if (!glassMotions_->stopAllBut(landingGlass.get())) applicationMerge_->glass().forgetSettlingGlass();
-    const std::optional<ApplicationMergeLanding> mergeLanding = applicationMerge_->glass().takeLanding();
+    if (!landingGlass || landingGlass == staged->view) landingGlass = parts_->applicationMerge->glass().settlingGlass();
+    if (!parts_->glassMotions->stopAllBut(landingGlass.get())) parts_->applicationMerge->glass().forgetSettlingGlass();
+    const std::optional<ApplicationMergeLanding> mergeLanding = parts_->applicationMerge->glass().takeLanding();
     bool mergeLandingReused = false;
 
-    searchRendering_->stop();
+    parts_->searchRendering->stop();
     // What is left of a drag's layout: the build shows the document's own.
-    itemDrag_->cancel();
-    incomingDrops_->clear(false);
-    dragLayout_->forget();
+    parts_->itemDrag->cancel();
+    parts_->incomingDrops->clear(false);
+    parts_->dragLayout->forget();
     // The merge glass and the block previews belong to the pages being replaced; the views
     // go with the other glass below.
-    applicationMerge_->glass().forgetPreviews();
-    dropPreviews_->forget();
+    parts_->applicationMerge->glass().forgetPreviews();
+    parts_->dropPreviews->forget();
     stopPageAnimation();
-    editMode_->restoreAllMountedRemovalControls();
-    editMode_->forgetHover();
+    parts_->editMode->restoreAllMountedRemovalControls();
+    parts_->editMode->forgetHover();
     lastLayoutSize_ = b.size;
     needsPageRebuild_ = false;
 
@@ -180,15 +181,15 @@ void ApplicationPagerView::rebuildPages() {
     currentPage_ = std::min(currentPage_, numberOfPages_ - 1);
     pageHitRects_.assign(static_cast<std::size_t>(numberOfPages_), {});
     pageLayers_.clear();
-    pageCaptions_->forgetAll();
-    glassMotions_->forgetTargets();
+    parts_->pageCaptions->forgetAll();
+    parts_->glassMotions->forgetTargets();
 
     {
         layers::ScopedTransaction transaction(true);
         std::vector<const ui::View*> kept;
         for (const auto& [id, hit] : reusable)
             if (hit.glassView) kept.push_back(hit.glassView.get());
-        if (const auto* removed = blockOpening_->pendingEmptyBlockRemovalView()) kept.push_back(removed);
+        if (const auto* removed = parts_->blockOpening->pendingEmptyBlockRemovalView()) kept.push_back(removed);
         if (mergeLanding && mergeLanding->view) kept.push_back(mergeLanding->view.get());
         for (const auto& view : std::vector<std::shared_ptr<ui::View>>(glassPagesView_->subviews()))
             if (std::find(kept.begin(), kept.end(), view.get()) == kept.end()) view->removeFromSuperview();
@@ -197,7 +198,7 @@ void ApplicationPagerView::rebuildPages() {
         pagesLayer_->setTransform(graphics::Transform3D::identity());
         synchronizePagesView(0);
         // The new pages draw their pictures as they are built only near the current one.
-        paging_->resetRasters(NearPageRasters::around(currentPage_, numberOfPages_));
+        parts_->paging->resetRasters(NearPageRasters::around(currentPage_, numberOfPages_));
         pagesLayer_->setFrame({0, 0, W * static_cast<double>(numberOfPages_), H});
 
         for (std::int64_t i = 0; i < numberOfPages_; ++i) {
@@ -227,33 +228,33 @@ void ApplicationPagerView::rebuildPages() {
         }
         synchronizePagesView(-static_cast<double>(currentPage_) * W);
         // A block created by a palette click stays invisible until its entrance.
-        blockOpening_->hidePendingClickedCreation();
+        parts_->blockOpening->hidePendingClickedCreation();
 
         rendered_ = {.document = document,
                      .blockApplicationIDs = std::move(blockApplications),
                      .applicationSignatures = snapshot_.signature.resolvedApplications,
                      .catalogRevision = snapshot_.signature.catalogRevision,
                      .isEditing = isEditing_};
-        rebuildAnimations_->animateInsideRebuild(capture);
+        parts_->rebuildAnimations->animateInsideRebuild(capture);
     }
     // A landing whose block was drawn afresh leaves with the old pages.
     if (mergeLanding && !mergeLandingReused && mergeLanding->view) mergeLanding->view->removeFromSuperview();
-    blockOpening_->startPendingClickedCreationIfReady();
-    rebuildAnimations_->animateAfterRebuild(capture);
-    dropSettlements_->forgetBlockLandings();
-    glassBackdrop_->refreshOnceStill();
+    parts_->blockOpening->startPendingClickedCreationIfReady();
+    parts_->rebuildAnimations->animateAfterRebuild(capture);
+    parts_->dropSettlements->forgetBlockLandings();
+    parts_->glassBackdrop->refreshOnceStill();
     reportPage();
     renderSearchPage(currentPage_);
-    applicationSelection_->updateRing();
+    parts_->applicationSelection->updateRing();
     if (auto w = window()) w->invalidateCursorRectsForView(*this);
-    editMode_->refreshHover(true, true);
+    parts_->editMode->refreshHover(true, true);
 }
 
 // ---- Blocks
 
 bool ApplicationPagerView::drawsLandedApplications(const HitRect& hit) const {
     if (!hit.action.blockID()) return true;
-    const auto& landings = dropSettlements_->blockLandings();
+    const auto& landings = parts_->dropSettlements->blockLandings();
     const auto landing = landings.find(*hit.action.blockID());
     if (landing == landings.end()) return true;
     for (const auto& target : hit.blockApplicationTargets) {
@@ -271,7 +272,7 @@ bool ApplicationPagerView::addBlock(const DashboardGridItemSnapshot& item, const
                                     const std::optional<ApplicationMergeLanding>& mergeLanding) {
     const Rect pageFrame = rect.offsetBy(bounds().width() * static_cast<double>(pageIndex), 0);
     const bool hidden = hiddenBlockID_ && *hiddenBlockID_ == block.id();
-    const auto& captions = pageCaptions_->widths(pageIndex);
+    const auto& captions = parts_->pageCaptions->widths(pageIndex);
     const auto caption = captions.find(item.placement.id);
     const std::optional<double> captionWidth =
         caption == captions.end() ? std::nullopt : std::optional<double>(caption->second);
@@ -283,7 +284,7 @@ bool ApplicationPagerView::addBlock(const DashboardGridItemSnapshot& item, const
             block.record.isStandardGroup() && std::abs(oldTitleWidth - captionWidth.value_or(0)) >= 0.00001;
         if (!captionMoved) {
             const auto& view = old.glassView;
-            glassMotions_->setTarget(*view, pageFrame);
+            parts_->glassMotions->setTarget(*view, pageFrame);
             view->setFrame(pageFrame);
             if (block.record.isSettings()) updateSettingsContent(*view);
             view->setHidden(false);
@@ -317,7 +318,7 @@ bool ApplicationPagerView::addBlock(const DashboardGridItemSnapshot& item, const
                 for (const auto& layer : std::vector<std::shared_ptr<layers::Layer>>(sub->layer()->sublayers()))
                     if (layer != rendering.externalLayer) layer->removeFromSuperlayer();
         if (auto glass = std::dynamic_pointer_cast<ui::GlassEffectView>(glassOf(view));
-            glass && glass != view && !glassMotions_->motions().count(glass.get())) {
+            glass && glass != view && !parts_->glassMotions->motions().count(glass.get())) {
             glass->setFrame(rendering.surfaceFrame);
             glass->setCornerRadius(rendering.layer->cornerRadius());
         }
@@ -330,7 +331,7 @@ bool ApplicationPagerView::addBlock(const DashboardGridItemSnapshot& item, const
     if (block.record.isSettings()) installSettingsContent(*view, block.id());
     view->setAlphaValue(hidden ? 0 : 1);
     if (!view->superview()) glassPagesView_->addSubview(view);
-    glassMotions_->setTarget(*view, pageFrame);
+    parts_->glassMotions->setTarget(*view, pageFrame);
     view->layer()->setZPosition(kBlockZPosition);
     rendering.layer->setOpacity(hidden ? 0 : 1);
     if (rendering.externalLayer) rendering.externalLayer->setOpacity(hidden ? 0 : 1);
@@ -342,7 +343,7 @@ bool ApplicationPagerView::addBlock(const DashboardGridItemSnapshot& item, const
     }
 
     HitRect hit = blockHit(item.placement, rect, block, rendering, view);
-    if (isEditing_) editMode_->addBlockDecorations(hit, block, rendering.surfaceFrame);
+    if (isEditing_) parts_->editMode->addBlockDecorations(hit, block, rendering.surfaceFrame);
     pageHitRects_[static_cast<std::size_t>(pageIndex)].push_back(std::move(hit));
     return adoptsLanding;
 }
@@ -482,7 +483,7 @@ void ApplicationPagerView::addApplicationTile(const DashboardGridItemSnapshot& i
     auto tile = layers::Layer::create();
     tile->setName("pageApplicationTile");
     tile->setFrame(rect);
-    const auto& captions = pageCaptions_->widths(pageIndex);
+    const auto& captions = parts_->pageCaptions->widths(pageIndex);
     const auto found = captions.find(item.placement.id);
     const double captionWidth = found == captions.end() ? 0 : found->second;
     const AppItem& app = resolved.application;
@@ -530,7 +531,7 @@ void ApplicationPagerView::addApplicationTile(const DashboardGridItemSnapshot& i
                               : Rect(rect.midX() + (metrics.icon.minX() - kTileWidth / 2) * s,
                                      rect.midY() + (metrics.icon.minY() - kTileHeight / 2) * s, metrics.icon.width() * s,
                                      metrics.icon.height() * s);
-        editMode_->addTileDecorations(hit, resolved, icon, pageIndex);
+        parts_->editMode->addTileDecorations(hit, resolved, icon, pageIndex);
     }
     pageHitRects_[static_cast<std::size_t>(pageIndex)].push_back(std::move(hit));
 }
@@ -577,7 +578,7 @@ void ApplicationPagerView::fitCaptionsToLayout(const std::vector<DashboardPage>&
         for (const auto& placement : page.placements)
             if (const auto found = contents.find(placement.id); found != contents.end())
                 items.push_back({&placement, found->second});
-        widths.merge(pageCaptions_->widthsOf(items));
+        widths.merge(parts_->pageCaptions->widthsOf(items));
     }
     constexpr double kUnchanged = 0.00001;
     layers::ScopedTransaction transaction(true);
@@ -620,7 +621,7 @@ void ApplicationPagerView::fitGroupCaption(HitRect& hit, const DashboardBlockSna
 }
 
 // What the caption widths read of the pager.
-class ApplicationPagerView::PageCaptionsHost final : public PageCaptions::Host {
+class ApplicationPagerView::Parts::PageCaptionsHost final : public PageCaptions::Host {
 public:
     explicit PageCaptionsHost(const ApplicationPagerView& pager) : pager_(pager) {}
 
@@ -634,8 +635,8 @@ private:
     const ApplicationPagerView& pager_;
 };
 
-std::unique_ptr<PageCaptions> ApplicationPagerView::makePageCaptions() {
-    return std::make_unique<PageCaptions>(std::make_unique<PageCaptionsHost>(*this));
+std::unique_ptr<PageCaptions> ApplicationPagerView::Parts::makePageCaptions(ApplicationPagerView& pager) {
+    return std::make_unique<PageCaptions>(std::make_unique<PageCaptionsHost>(pager));
 }
 
 }  // namespace vintrel

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "pager/ApplicationPagerView.h"
+#include "pager/ApplicationPagerViewParts.h"
 #include "pager/GlassBackdrop.h"
 #include "pager/BlockDrag.h"
 #include "pager/Paging.h"
@@ -20,7 +21,7 @@ constexpr double kSameWidth = 0.00001;
 
 // ---- What the paging may ask
 
-class ApplicationPagerView::PagingHost final : public Paging::Host {
+class ApplicationPagerView::Parts::PagingHost final : public Paging::Host {
 public:
     explicit PagingHost(ApplicationPagerView& pager) : pager_(pager) {}
 
@@ -42,11 +43,11 @@ public:
         return found;
     }
     bool hasActiveItemDrag() const override { return pager_.hasActiveItemDrag(); }
-    bool isResizingBlock() const override { return pager_.blockResize_->isActive(); }
+    bool isResizingBlock() const override { return pager_.parts_->blockResize->isActive(); }
     void restStrip(double translation) override { pager_.synchronizePagesView(translation); }
-    void positionGlassBackdrops() override { pager_.glassBackdrop_->position(); }
-    void refreshGlassBackdrop() override { pager_.glassBackdrop_->refresh(); }
-    void mirrorPageTurn(const layers::BasicAnimation& turn) override { pager_.glassBackdrop_->mirrorPageTurn(turn); }
+    void positionGlassBackdrops() override { pager_.parts_->glassBackdrop->position(); }
+    void refreshGlassBackdrop() override { pager_.parts_->glassBackdrop->refresh(); }
+    void mirrorPageTurn(const layers::BasicAnimation& turn) override { pager_.parts_->glassBackdrop->mirrorPageTurn(turn); }
     void renderSearchPage(std::int64_t page) override { pager_.renderSearchPage(page); }
     void drawPageRasters(std::int64_t page) override { pager_.drawPageRasters(page); }
     void dropPageRasters(std::int64_t page) override { pager_.dropPageRasters(page); }
@@ -61,19 +62,19 @@ public:
         return true;
     }
     void didSettleOnPage() override {
-        pager_.applicationSelection_->clearOutsideCurrentPage();
+        pager_.parts_->applicationSelection->clearOutsideCurrentPage();
         if (pager_.owner_.callbacks.onPageChanged) pager_.owner_.callbacks.onPageChanged(pager_.currentPage_);
         if (pager_.hasActiveItemDrag()) {
             // What the drag asked for while the strip moved, then its targeting on the new page.
-            pager_.dragLayout_->applyPending();
-            if (const auto point = pager_.itemDrag_->latestPoint()) {
-                pager_.itemDrag_->update(*point);
+            pager_.parts_->dragLayout->applyPending();
+            if (const auto point = pager_.parts_->itemDrag->latestPoint()) {
+                pager_.parts_->itemDrag->update(*point);
                 pager_.updateDragEdgePaging(*point);
             }
         }
-        pager_.editMode_->refreshHover(true, false);
+        pager_.parts_->editMode->refreshHover(true, false);
     }
-    std::int64_t dragPageCount() const override { return pager_.dragLayout_->pageCount(); }
+    std::int64_t dragPageCount() const override { return pager_.parts_->dragLayout->pageCount(); }
     void ensurePageCanvas(std::int64_t page) override {
         if (page < pager_.pageCanvasCapacity_) return;
         pager_.pageCanvasCapacity_ = page + 1;
@@ -81,17 +82,17 @@ public:
         pager_.updatePagesViewSize();
     }
     void turnDraggedItem(std::int64_t page) override { pager_.transitionDraggedItem(page); }
-    void forgetLatestDragPoint() override { pager_.itemDrag_->forgetLatestPoint(); }
+    void forgetLatestDragPoint() override { pager_.parts_->itemDrag->forgetLatestPoint(); }
 
 private:
     ApplicationPagerView& pager_;
 };
 
-std::shared_ptr<Paging> ApplicationPagerView::makePaging() {
-    return Paging::create(std::make_unique<PagingHost>(*this));
+std::shared_ptr<Paging> ApplicationPagerView::Parts::makePaging(ApplicationPagerView& pager) {
+    return Paging::create(std::make_unique<PagingHost>(pager));
 }
 
-void ApplicationPagerView::scrollWheel(const ui::Event& event) { paging_->scroll(event); }
+void ApplicationPagerView::scrollWheel(const ui::Event& event) { parts_->paging->scroll(event); }
 
 // ---- The tile rasters near the current page
 
@@ -99,7 +100,7 @@ void ApplicationPagerView::drawPageRasters(std::int64_t pageIndex) {
     if (pageIndex < 0 || pageIndex >= static_cast<std::int64_t>(pageHitRects_.size()) ||
         pageIndex >= static_cast<std::int64_t>(snapshot_.pages.size()))
         return;
-    const auto& widths = pageCaptions_->widths(pageIndex);
+    const auto& widths = parts_->pageCaptions->widths(pageIndex);
     std::unordered_map<PlacementID, const AppItem*> applications;
     for (const auto& item : snapshot_.pages[static_cast<std::size_t>(pageIndex)].items)
         if (const auto* resolved = item.content.applicationValue())
@@ -142,23 +143,23 @@ void ApplicationPagerView::dropPageRasters(std::int64_t pageIndex) {
 
 void ApplicationPagerView::transitionDraggedItem(std::int64_t pageIndex) {
     if (!hasActiveItemDrag() || pageIndex == currentPage_) return;
-    std::int64_t pageCount = dragLayout_->pageCount();
+    std::int64_t pageCount = parts_->dragLayout->pageCount();
     if (pageIndex == pageCount) {
-        dragLayout_->appendEmptyPage();
+        parts_->dragLayout->appendEmptyPage();
         ++pageCount;
     }
     if (pageIndex < 0 || pageIndex >= pageCount) return;
     const double from = currentPagesTranslation();
-    itemDrag_->turnToPage(pageIndex);
-    incomingDrops_->turnToPage(pageIndex);
+    parts_->itemDrag->turnToPage(pageIndex);
+    parts_->incomingDrops->turnToPage(pageIndex);
     currentPage_ = pageIndex;
     // A held item turns the page from rest, whatever the pointer's last paging left behind.
-    paging_->startTurn(from, pageIndex, 0);
-    if (const auto point = itemDrag_->latestPoint()) {
-        itemDrag_->update(*point);
-        incomingDrops_->update(*point);
+    parts_->paging->startTurn(from, pageIndex, 0);
+    if (const auto point = parts_->itemDrag->latestPoint()) {
+        parts_->itemDrag->update(*point);
+        parts_->incomingDrops->update(*point);
     }
-    if (itemDrag_->holdsPreviewThroughPageTurn()) glassMotions_->requestFrames();
+    if (parts_->itemDrag->holdsPreviewThroughPageTurn()) parts_->glassMotions->requestFrames();
     if (auto w = window()) w->invalidateCursorRectsForView(*this);
 }
 

@@ -4,6 +4,7 @@
 #include "blocks/BlockPresentationRegistry.h"
 #include "pager/BlockResizeChrome.h"
 #include "pager/ApplicationPagerView.h"
+#include "pager/ApplicationPagerViewParts.h"
 #include "pager/BlockDrag.h"
 #include "pager/DashboardRemovalButton.h"
 #include "platform/layers/Transaction.h"
@@ -13,13 +14,13 @@ namespace vintrel {
 using graphics::Point;
 using graphics::Rect;
 
-class ApplicationPagerView::PaletteDragHost final : public PaletteBlockDrag::Host {
+class ApplicationPagerView::Parts::PaletteDragHost final : public PaletteBlockDrag::Host {
 public:
     explicit PaletteDragHost(ApplicationPagerView& pager) : pager_(pager) {}
 
     bool isBusy() const override {
-        return pager_.itemDrag_->state() || pager_.itemDrag_->candidate() || pager_.hasActiveItemDrag() ||
-               pager_.blockResize_->isActive() || !pager_.gridGeometry_ || pager_.currentPage_ < 0 ||
+        return pager_.parts_->itemDrag->state() || pager_.parts_->itemDrag->candidate() || pager_.hasActiveItemDrag() ||
+               pager_.parts_->blockResize->isActive() || !pager_.gridGeometry_ || pager_.currentPage_ < 0 ||
                pager_.currentPage_ >= static_cast<std::int64_t>(pager_.snapshot_.pages.size());
     }
     std::optional<HitRect> drawTemplate(const DashboardBlockSnapshot& block, const GridSpan& span, Point point) override {
@@ -34,31 +35,31 @@ public:
         {
             layers::ScopedTransaction transaction(true);
             pager_.glassPagesView_->addSubview(hit.glassView);
-            pager_.itemDrag_->begin(std::move(candidate));
-            pager_.itemDrag_->update(point);
+            pager_.parts_->itemDrag->begin(std::move(candidate));
+            pager_.parts_->itemDrag->update(point);
         }
-        if (pager_.itemDrag_->state()) return true;
+        if (pager_.parts_->itemDrag->state()) return true;
         hit.glassView->removeFromSuperview();
         return false;
     }
     bool isDraggingTemplate() const override {
-        const BlockDragState* state = pager_.itemDrag_->state();
+        const BlockDragState* state = pager_.parts_->itemDrag->state();
         return state && state->candidate.paletteBlock.has_value();
     }
-    void moveDrag(Point point) override { pager_.itemDrag_->update(point); }
+    void moveDrag(Point point) override { pager_.parts_->itemDrag->update(point); }
     void followPageEdges(Point point) override {
         if (pager_.bounds().contains(point)) pager_.updateDragEdgePaging(point);
         else pager_.resetDragEdgePaging(false);
     }
-    void finishDrag() override { pager_.itemDrag_->finish(); }
-    void cancelDrag() override { pager_.itemDrag_->cancel(); }
+    void finishDrag() override { pager_.parts_->itemDrag->finish(); }
+    void cancelDrag() override { pager_.parts_->itemDrag->cancel(); }
 
 private:
     ApplicationPagerView& pager_;
 };
 
-std::unique_ptr<PaletteBlockDrag> ApplicationPagerView::makePaletteDrag() {
-    return std::make_unique<PaletteBlockDrag>(std::make_unique<PaletteDragHost>(*this));
+std::unique_ptr<PaletteBlockDrag> ApplicationPagerView::Parts::makePaletteDrag(ApplicationPagerView& pager) {
+    return std::make_unique<PaletteBlockDrag>(std::make_unique<PaletteDragHost>(pager));
 }
 
 std::optional<ApplicationPagerView::HitRect> ApplicationPagerView::drawPaletteTemplate(const DashboardBlockSnapshot& block,
@@ -82,7 +83,7 @@ std::optional<ApplicationPagerView::HitRect> ApplicationPagerView::drawPaletteTe
         // Dressed like a block on a page in edit mode, its badge hidden while it is held.
         if (hit.blockIsResizable)
             BlockResizeChrome::addResizeHandles(*view->layer(), view->bounds(), graphics::Color::white());
-        if ((hit.removalButton = editMode_->makeBlockBadge(block, view, rendering.surfaceFrame))) {
+        if ((hit.removalButton = parts_->editMode->makeBlockBadge(block, view, rendering.surfaceFrame))) {
             hit.removalButton->layer()->setZPosition(50000);
             hit.removalButton->setDragVisible(false, false, false);
         }

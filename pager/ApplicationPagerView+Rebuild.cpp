@@ -1,13 +1,14 @@
 // The pager's side of the rebuild animations: what they may ask of the pages, and whether a
 // build must wait for a resize preview still settling.
 #include "pager/ApplicationPagerView.h"
+#include "pager/ApplicationPagerViewParts.h"
 #include "pager/DropSettlements.h"
 #include "pager/RebuildAnimations.h"
 #include "platform/ui/Window.h"
 
 namespace vintrel {
 
-class ApplicationPagerView::RebuildAnimationsHost final : public RebuildAnimations::Host {
+class ApplicationPagerView::Parts::RebuildAnimationsHost final : public RebuildAnimations::Host {
 public:
     explicit RebuildAnimationsHost(ApplicationPagerView& pager) : pager_(pager) {}
 
@@ -28,9 +29,9 @@ public:
     bool renderedEditing() const override { return pager_.rendered_.isEditing; }
     graphics::Size lastLayoutSize() const override { return pager_.lastLayoutSize_; }
     bool hasActiveItemDrag() const override { return pager_.hasActiveItemDrag(); }
-    bool isAnimatingPage() const override { return pager_.paging_->isAnimatingPage(); }
+    bool isAnimatingPage() const override { return pager_.parts_->paging->isAnimatingPage(); }
     const std::unordered_map<BlockID, std::set<ApplicationID>>& pendingBlockApplicationLandings() const override {
-        return pager_.dropSettlements_->blockLandings();
+        return pager_.parts_->dropSettlements->blockLandings();
     }
     void animatePlacementLayer(layers::Layer& layer, graphics::Point oldPosition) override {
         pager_.animatePlacementLayer(layer, oldPosition);
@@ -39,39 +40,39 @@ public:
         pager_.animatePlacementLayer(layer, oldFrame);
     }
     std::optional<graphics::Rect> glassPlacementTarget(const ui::View& view) const override {
-        return pager_.glassMotions_->target(view);
+        return pager_.parts_->glassMotions->target(view);
     }
     void glideGlass(const std::shared_ptr<ui::View>& view, const graphics::Rect& target, double duration) override {
         GlassMotionOptions glide;
         glide.duration = duration;
-        pager_.glassMotions_->animate(view, target, std::move(glide));
+        pager_.parts_->glassMotions->animate(view, target, std::move(glide));
     }
     void setContentOpacity(const PagerHitRect& hit, double opacity) override { pager_.setContentOpacity(hit, opacity); }
     ResizeHandOver handOverResize() override {
-        BlockResize::RebuildHandOver resize = pager_.blockResize_->handOverToRebuild();
+        BlockResize::RebuildHandOver resize = pager_.parts_->blockResize->handOverToRebuild();
         return {std::move(resize.keptPreview), std::move(resize.commitPlacement)};
     }
     void holdResizePreviewOverRebuiltBlock(const std::shared_ptr<ui::View>& preview) override {
-        pager_.blockResize_->holdOverRebuiltBlock(preview);
+        pager_.parts_->blockResize->holdOverRebuiltBlock(preview);
     }
     void discardResizePreview(const std::shared_ptr<ui::View>& preview) override {
-        pager_.blockResize_->discardKeptPreview(preview);
+        pager_.parts_->blockResize->discardKeptPreview(preview);
     }
     void glideResizePreviewOnto(const std::shared_ptr<ui::View>& preview, const std::shared_ptr<ui::View>& glass,
                                 const PagerHitRect& record) override {
-        pager_.blockResize_->glideOntoRebuiltBlock(preview, glass, record);
+        pager_.parts_->blockResize->glideOntoRebuiltBlock(preview, glass, record);
     }
 
 private:
     ApplicationPagerView& pager_;
 };
 
-std::unique_ptr<RebuildAnimations> ApplicationPagerView::makeRebuildAnimations() {
-    return std::make_unique<RebuildAnimations>(std::make_unique<RebuildAnimationsHost>(*this));
+std::unique_ptr<RebuildAnimations> ApplicationPagerView::Parts::makeRebuildAnimations(ApplicationPagerView& pager) {
+    return std::make_unique<RebuildAnimations>(std::make_unique<RebuildAnimationsHost>(pager));
 }
 
 bool ApplicationPagerView::deferRebuildForSettlingPreview() const {
-    return blockResize_->settlesUncommitted() && rendered_.isEditing == isEditing_ &&
+    return parts_->blockResize->settlesUncommitted() && rendered_.isEditing == isEditing_ &&
            bounds().size == lastLayoutSize_;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "pager/ApplicationPagerView.h"
+#include "pager/ApplicationPagerViewParts.h"
 #include "pager/BlockDrag.h"
 #include "platform/layers/Transaction.h"
 #include "platform/ui/Window.h"
@@ -13,7 +14,7 @@ using graphics::Rect;
 
 // ---- What the resize may ask
 
-class ApplicationPagerView::ResizeHost final : public BlockResize::Host {
+class ApplicationPagerView::Parts::ResizeHost final : public BlockResize::Host {
 public:
     explicit ResizeHost(ApplicationPagerView& pager) : pager_(pager) {}
 
@@ -21,7 +22,7 @@ public:
     const DashboardRenderSnapshot& snapshot() const override { return pager_.snapshot_; }
     double displayScale() const override { return pager_.displayScale(); }
     double pageWidth() const override { return pager_.bounds().width(); }
-    bool isAnimatingPage() const override { return pager_.paging_->isAnimatingPage(); }
+    bool isAnimatingPage() const override { return pager_.parts_->paging->isAnimatingPage(); }
     bool isEditing() const override { return pager_.isEditing_; }
     std::int64_t currentPage() const override { return pager_.currentPage_; }
     const std::optional<BlockID>& hiddenBlockID() const override { return pager_.hiddenBlockID_; }
@@ -32,14 +33,14 @@ public:
     std::shared_ptr<ui::View> makeBlockView(const Rect& frame, const CompactBlockRenderResult& rendering) override {
         return pager_.makeBlockView(frame, rendering);
     }
-    ui::View& dragOverlayView() override { return *pager_.dragOverlays_->localView(); }
+    ui::View& dragOverlayView() override { return *pager_.parts_->dragOverlays->localView(); }
     Rect overlayRectFromCanvas(const Rect& rect) const override {
-        return pager_.dragOverlays_->localView()->convertRectFrom(rect, pager_.glassPagesView_.get());
+        return pager_.parts_->dragOverlays->localView()->convertRectFrom(rect, pager_.glassPagesView_.get());
     }
     void setContentOpacity(const HitRect& hit, double opacity) override {
         ApplicationPagerView::setContentOpacity(hit, opacity);
     }
-    void applyDragLayout(const std::vector<DashboardPage>& pages) override { pager_.dragLayout_->apply(pages, false); }
+    void applyDragLayout(const std::vector<DashboardPage>& pages) override { pager_.parts_->dragLayout->apply(pages, false); }
     bool proposeResize(const BlockID& blockID, const GridPoint& origin, const GridSpan& span) override {
         const auto& onResize = pager_.owner_.callbacks.onResizeBlock;
         return onResize && onResize(blockID, origin, span) && static_cast<bool>(pager_.owner_.currentSnapshot);
@@ -64,20 +65,20 @@ public:
     }
     void stopGlides(const std::vector<const ui::View*>& views) override {
         for (const ui::View* view : views)
-            if (view) pager_.glassMotions_->stop(view);
+            if (view) pager_.parts_->glassMotions->stop(view);
         // Stopping no glide still lets frames nothing needs go.
-        pager_.glassMotions_->stopFramesIfIdle();
+        pager_.parts_->glassMotions->stopFramesIfIdle();
     }
-    void requestGlassFrames() override { pager_.glassMotions_->requestFrames(); }
+    void requestGlassFrames() override { pager_.parts_->glassMotions->requestFrames(); }
     void invalidateCursorRects() override {
         if (auto w = pager_.window()) w->invalidateCursorRectsForView(pager_);
     }
     void observeResignKey() override { pager_.observeResignKey(); }
     void stopObservingResignKey() override { pager_.stopObservingResignKey(); }
     void resizeDidEnd() override {
-        pager_.paging_->forgetPress();
-        pager_.outgoing_->forgetSearchPress();
-        pager_.dragOverlays_->retireWindowLevel(false);
+        pager_.parts_->paging->forgetPress();
+        pager_.parts_->outgoing->forgetSearchPress();
+        pager_.parts_->dragOverlays->retireWindowLevel(false);
         if (auto w = pager_.window()) {
             w->invalidateCursorRectsForView(pager_);
             w->setCursor(ui::Cursor::arrow());
@@ -88,8 +89,8 @@ private:
     ApplicationPagerView& pager_;
 };
 
-std::shared_ptr<BlockResize> ApplicationPagerView::makeBlockResize() {
-    return BlockResize::create(std::make_unique<ResizeHost>(*this));
+std::shared_ptr<BlockResize> ApplicationPagerView::Parts::makeBlockResize(ApplicationPagerView& pager) {
+    return BlockResize::create(std::make_unique<ResizeHost>(pager));
 }
 
 // ---- The key window resigning
@@ -105,12 +106,12 @@ void ApplicationPagerView::observeResignKey() {
 }
 
 void ApplicationPagerView::draggedWindowDidResignKey() {
-    blockResize_->cancel(false);
-    itemDrag_->cancel();
-    incomingDrops_->clear(false);
-    paging_->forgetPress();
-    outgoing_->forgetSearchPress();
-    dragOverlays_->retireWindowLevel(false);
+    parts_->blockResize->cancel(false);
+    parts_->itemDrag->cancel();
+    parts_->incomingDrops->clear(false);
+    parts_->paging->forgetPress();
+    parts_->outgoing->forgetSearchPress();
+    parts_->dragOverlays->retireWindowLevel(false);
 }
 
 void ApplicationPagerView::stopObservingResignKey() {

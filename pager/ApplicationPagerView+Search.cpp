@@ -1,5 +1,6 @@
 #include "catalog/DynamicSystemApplicationIcon.h"
 #include "pager/ApplicationPagerView.h"
+#include "pager/ApplicationPagerViewParts.h"
 #include "pager/SearchPageRendering.h"
 #include "platform/layers/Transaction.h"
 #include "store/DashboardStore.h"
@@ -8,7 +9,7 @@ namespace vintrel {
 
 // ---- What the search rendering may ask
 
-class ApplicationPagerView::SearchRenderingHost final : public SearchPageRendering::Host {
+class ApplicationPagerView::Parts::SearchRenderingHost final : public SearchPageRendering::Host {
 public:
     explicit SearchRenderingHost(ApplicationPagerView& pager) : pager_(pager) {}
 
@@ -24,19 +25,19 @@ public:
                 pager_.addApplicationTile(item, *resolved, *rect, page, *pager_.pageLayers_[static_cast<std::size_t>(page)],
                                           static_cast<std::int64_t>(rank));
     }
-    void updateSelectionRing() override { pager_.applicationSelection_->updateRing(); }
+    void updateSelectionRing() override { pager_.parts_->applicationSelection->updateRing(); }
 
 private:
     ApplicationPagerView& pager_;
 };
 
-std::shared_ptr<SearchPageRendering> ApplicationPagerView::makeSearchRendering() {
-    return SearchPageRendering::create(std::make_unique<SearchRenderingHost>(*this));
+std::shared_ptr<SearchPageRendering> ApplicationPagerView::Parts::makeSearchRendering(ApplicationPagerView& pager) {
+    return SearchPageRendering::create(std::make_unique<SearchRenderingHost>(pager));
 }
 
 void ApplicationPagerView::renderSearchPage(std::int64_t pageIndex) {
-    if (paging_->isMoving()) prepareSettingsPage(pageIndex);
-    searchRendering_->request(pageIndex);
+    if (parts_->paging->isMoving()) prepareSettingsPage(pageIndex);
+    parts_->searchRendering->request(pageIndex);
 }
 
 // ---- Live icons

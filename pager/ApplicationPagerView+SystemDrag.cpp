@@ -1,6 +1,7 @@
 // What the outgoing drag may ask of the pager: the pager is the system drag's source, and the
 // in-grid drag it hands off, the overlays and the landings stay the pager's.
 #include "pager/ApplicationPagerView.h"
+#include "pager/ApplicationPagerViewParts.h"
 #include "pager/BlockDrag.h"
 #include "pager/DashboardRemovalButton.h"
 #include "pager/DropSettlements.h"
@@ -10,7 +11,7 @@
 
 namespace vintrel {
 
-class ApplicationPagerView::OutgoingHost final : public OutgoingApplicationDrag::Host {
+class ApplicationPagerView::Parts::OutgoingHost final : public OutgoingApplicationDrag::Host {
 public:
     explicit OutgoingHost(ApplicationPagerView& pager) : pager_(pager) {}
 
@@ -31,9 +32,9 @@ public:
         if (const auto ended = pager_.owner_.onSearchDragEnded) ended();
     }
 
-    const BlockDragState* itemDragState() const override { return pager_.itemDrag_->state(); }
-    std::optional<graphics::Point> latestDragPoint() const override { return pager_.itemDrag_->latestPoint(); }
-    void clearItemDrag() override { pager_.itemDrag_->clear(false); }
+    const BlockDragState* itemDragState() const override { return pager_.parts_->itemDrag->state(); }
+    std::optional<graphics::Point> latestDragPoint() const override { return pager_.parts_->itemDrag->latestPoint(); }
+    void clearItemDrag() override { pager_.parts_->itemDrag->clear(false); }
     void restoreDraggedApplicationLayer(const BlockDragState& state, double opacity) override {
         pager_.restoreDraggedApplicationLayer(state, opacity);
     }
@@ -41,28 +42,28 @@ public:
         pager_.setDraggedSourceVisible(visible, hit);
     }
     void settleDraggedPreview(const BlockDragState& state, const graphics::Rect& target) override {
-        pager_.itemDrag_->settle(state, {.target = target});
+        pager_.parts_->itemDrag->settle(state, {.target = target});
     }
-    DropSettlements& dropSettlements() override { return *pager_.dropSettlements_; }
+    DropSettlements& dropSettlements() override { return *pager_.parts_->dropSettlements; }
     void finishDropSettlement() override { pager_.finishDropSettlement(); }
     std::int64_t interactionGeneration() const override { return pager_.interactionGeneration_; }
-    DragOverlays& overlays() override { return *pager_.dragOverlays_; }
+    DragOverlays& overlays() override { return *pager_.parts_->dragOverlays; }
     void hideRemovalBadges(const PagerHitRect& hit) override {
-        for (const auto& badge : pager_.editMode_->removalControls(hit)) badge->setDragVisible(false, false, true);
+        for (const auto& badge : pager_.parts_->editMode->removalControls(hit)) badge->setDragVisible(false, false, true);
         if (hit.removalButton) hit.removalButton->setDragVisible(false, false, true);
     }
-    void refreshHover(bool animated) override { pager_.editMode_->refreshHover(animated, true); }
-    std::optional<graphics::Point> pressLocation() const override { return pager_.paging_->pressLocation(); }
-    void forgetPress() override { pager_.paging_->forgetPress(); }
-    void clearIncomingDrag() override { pager_.incomingDrops_->clear(false); }
+    void refreshHover(bool animated) override { pager_.parts_->editMode->refreshHover(animated, true); }
+    std::optional<graphics::Point> pressLocation() const override { return pager_.parts_->paging->pressLocation(); }
+    void forgetPress() override { pager_.parts_->paging->forgetPress(); }
+    void clearIncomingDrag() override { pager_.parts_->incomingDrops->clear(false); }
     void clearApplicationSelection() override { pager_.clearApplicationSelection(); }
-    bool isLandingNativeDrop() const override { return pager_.incomingLandings_->nativeLandingScene() != nullptr; }
+    bool isLandingNativeDrop() const override { return pager_.parts_->incomingLandings->nativeLandingScene() != nullptr; }
     void endAfterNativeLanding(std::function<void()> end) override {
-        pager_.incomingLandings_->deferUntilLanded(std::move(end));
+        pager_.parts_->incomingLandings->deferUntilLanded(std::move(end));
     }
     void rebuildPagesIfDue() override {
         pager_.setNeedsLayout(true);
-        if (pager_.needsPageRebuild_ && !pager_.hasActiveItemDrag() && !pager_.paging_->isAnimatingPage())
+        if (pager_.needsPageRebuild_ && !pager_.hasActiveItemDrag() && !pager_.parts_->paging->isAnimatingPage())
             pager_.rebuildPages();
     }
 
@@ -70,8 +71,8 @@ private:
     ApplicationPagerView& pager_;
 };
 
-std::shared_ptr<OutgoingApplicationDrag> ApplicationPagerView::makeOutgoingDrag() {
-    return OutgoingApplicationDrag::create(std::make_unique<OutgoingHost>(*this));
+std::shared_ptr<OutgoingApplicationDrag> ApplicationPagerView::Parts::makeOutgoingDrag(ApplicationPagerView& pager) {
+    return OutgoingApplicationDrag::create(std::make_unique<OutgoingHost>(pager));
 }
 
 }  // namespace vintrel

@@ -1,4 +1,5 @@
 #include "pager/ApplicationPagerView.h"
+#include "pager/ApplicationPagerViewParts.h"
 #include "pager/GlassBackdrop.h"
 
 #include <algorithm>
@@ -46,33 +47,56 @@ bool sameSignature(const DashboardRenderSnapshot& a, const DashboardRenderSnapsh
 }  // namespace
 
 ApplicationPagerView::ApplicationPagerView(const Rect& frame)
-    : View(frame),
-      snapshot_(emptySnapshot()),
-      dropSettlements_(std::make_unique<DropSettlements>()),
-      accessibility_(std::make_unique<PagerAccessibility>(*this)) {
-    glassBackdrop_ = makeGlassBackdrop();
-    glassMotions_ = makeGlassMotions();
-    blockResize_ = makeBlockResize();
-    editMode_ = makeEditModeChrome();
-    blockOpening_ = makeBlockOpening();
-    dropPreviews_ = makeDropPreviews();
-    applicationMerge_ = makeApplicationMerge();
-    paging_ = makePaging();
-    pageCaptions_ = makePageCaptions();
-    dragOverlays_ = makeDragOverlays();
-    dragLayout_ = makeDragLayout();
-    itemDrag_ = makeItemDrag();
-    paletteDrag_ = makePaletteDrag();
-    dropTargets_ = makeDropTargets();
-    outgoing_ = makeOutgoingDrag();
-    searchRendering_ = makeSearchRendering();
-    applicationSelection_ = makeApplicationSelection();
-    rebuildAnimations_ = makeRebuildAnimations();
-    incomingDrops_ = makeIncomingDrops();
-    incomingLandings_ = makeIncomingLandings();
+    : View(frame), snapshot_(emptySnapshot()), parts_(std::make_unique<Parts>()) {
+    // The parts are made in this order and destroyed in the reverse of Parts' declarations.
+    parts_->dropSettlements = std::make_unique<DropSettlements>();
+    parts_->accessibility = std::make_unique<PagerAccessibility>(*this);
+    parts_->glassBackdrop = Parts::makeGlassBackdrop(*this);
+    parts_->glassMotions = Parts::makeGlassMotions(*this);
+    parts_->blockResize = Parts::makeBlockResize(*this);
+    parts_->editMode = Parts::makeEditModeChrome(*this);
+    parts_->blockOpening = Parts::makeBlockOpening(*this);
+    parts_->dropPreviews = Parts::makeDropPreviews(*this);
+    parts_->applicationMerge = Parts::makeApplicationMerge(*this);
+    parts_->paging = Parts::makePaging(*this);
+    parts_->pageCaptions = Parts::makePageCaptions(*this);
+    parts_->dragOverlays = Parts::makeDragOverlays(*this);
+    parts_->dragLayout = Parts::makeDragLayout(*this);
+    parts_->itemDrag = Parts::makeItemDrag(*this);
+    parts_->paletteDrag = Parts::makePaletteDrag(*this);
+    parts_->dropTargets = Parts::makeDropTargets(*this);
+    parts_->outgoing = Parts::makeOutgoingDrag(*this);
+    parts_->searchRendering = Parts::makeSearchRendering(*this);
+    parts_->applicationSelection = Parts::makeApplicationSelection(*this);
+    parts_->rebuildAnimations = Parts::makeRebuildAnimations(*this);
+    parts_->incomingDrops = Parts::makeIncomingDrops(*this);
+    parts_->incomingLandings = Parts::makeIncomingLandings(*this);
 }
 
 ApplicationPagerView::~ApplicationPagerView() = default;
+
+// ---- The parts
+
+PageCaptions& ApplicationPagerView::pageCaptions() const { return *parts_->pageCaptions; }
+Paging& ApplicationPagerView::paging() const { return *parts_->paging; }
+SearchPageRendering& ApplicationPagerView::searchRendering() const { return *parts_->searchRendering; }
+ApplicationSelection& ApplicationPagerView::applicationSelection() const { return *parts_->applicationSelection; }
+BlockOpening& ApplicationPagerView::blockOpening() const { return *parts_->blockOpening; }
+PaletteBlockDrag& ApplicationPagerView::paletteDrag() const { return *parts_->paletteDrag; }
+EditModeChrome& ApplicationPagerView::editMode() const { return *parts_->editMode; }
+GlassMotions& ApplicationPagerView::glassMotions() const { return *parts_->glassMotions; }
+DragLayout& ApplicationPagerView::dragLayout() const { return *parts_->dragLayout; }
+BlockResize& ApplicationPagerView::blockResize() const { return *parts_->blockResize; }
+RebuildAnimations& ApplicationPagerView::rebuildAnimations() const { return *parts_->rebuildAnimations; }
+ItemDrag& ApplicationPagerView::itemDrag() const { return *parts_->itemDrag; }
+DropSettlements& ApplicationPagerView::dropSettlements() const { return *parts_->dropSettlements; }
+const DropTargets& ApplicationPagerView::dropTargets() const { return *parts_->dropTargets; }
+ApplicationMerge& ApplicationPagerView::applicationMerge() const { return *parts_->applicationMerge; }
+CompactBlockDropPreviews& ApplicationPagerView::dropPreviews() const { return *parts_->dropPreviews; }
+DragOverlays& ApplicationPagerView::dragOverlays() const { return *parts_->dragOverlays; }
+OutgoingApplicationDrag& ApplicationPagerView::outgoing() const { return *parts_->outgoing; }
+IncomingDrops& ApplicationPagerView::incomingDrops() const { return *parts_->incomingDrops; }
+IncomingLandings& ApplicationPagerView::incomingLandings() const { return *parts_->incomingLandings; }
 
 void ApplicationPagerView::viewDidCreate() {
     layer()->setMasksToBounds(false);
@@ -90,12 +114,12 @@ void ApplicationPagerView::viewDidCreate() {
     glassPagesView_->layer()->addSublayer(pagesLayer_);
     pagesView_->addSubview(glassPagesView_);
 
-    addSubview(dragOverlays_->localView());
+    addSubview(parts_->dragOverlays->localView());
 
     registerForDraggedTypes({std::string(ApplicationDragPayload::pasteboardType)});
     setAccessibilityRole("group");
     setAccessibilityLabel(L10n::tr("Applications"));
-    glassBackdrop_->watch();
+    parts_->glassBackdrop->watch();
 }
 
 // ---- Owner state
@@ -107,7 +131,7 @@ void ApplicationPagerView::setOwnerValues(const ApplicationPager& pager) {
     owner_.currentSnapshot = pager.currentSnapshot;
     owner_.settingsBlockContent = pager.settingsBlockContent;
     owner_.paletteDragBridge = pager.paletteDragBridge;
-    blockOpening_->setOwnerOpensBlocks(static_cast<bool>(pager.onOpenBlock));
+    parts_->blockOpening->setOwnerOpensBlocks(static_cast<bool>(pager.onOpenBlock));
 }
 
 void ApplicationPagerView::configureSearchDrag(std::function<void()> onBegan, std::function<void()> onEnded) {
@@ -131,14 +155,14 @@ void ApplicationPagerView::update(const DashboardRenderSnapshot& snapshot, bool 
     if (!sameRendering || isEditing != isEditing_) {
         // The setup block leaving the grid arms the grid's first reveal for the next build.
         auto w = window();
-        if (snapshot.signature.document.initialSetupBlockID) rebuildAnimations_->cancelInitialReveal();
+        if (snapshot.signature.document.initialSetupBlockID) parts_->rebuildAnimations->cancelInitialReveal();
         else if (snapshot_.signature.document.initialSetupBlockID && w && w->isVisible())
-            rebuildAnimations_->armInitialReveal();
-        blockResize_->cancel(false);
+            parts_->rebuildAnimations->armInitialReveal();
+        parts_->blockResize->cancel(false);
         if (isEditing_ && !isEditing) {
-            editMode_->setPinnedResizeBlockID(std::nullopt);
-            itemDrag_->cancel();
-            incomingDrops_->clear(false);
+            parts_->editMode->setPinnedResizeBlockID(std::nullopt);
+            parts_->itemDrag->cancel();
+            parts_->incomingDrops->clear(false);
         }
         snapshot_ = snapshot;
         isEditing_ = isEditing;
@@ -146,59 +170,59 @@ void ApplicationPagerView::update(const DashboardRenderSnapshot& snapshot, bool 
         setNeedsLayout();
     }
 
-    applicationSelection_->followUpdate(applicationSelectionRevision, sameRendering);
+    parts_->applicationSelection->followUpdate(applicationSelectionRevision, sameRendering);
 
     if (hiddenBlockID != hiddenBlockID_) {
-        blockResize_->cancel(false);
+        parts_->blockResize->cancel(false);
         hiddenBlockID_ = hiddenBlockID;
         updateHiddenBlock();
         updateEditingHover(std::nullopt, false, true);
     }
 
-    if (paging_->isMoving() || hasActiveItemDrag() || blockResize_->isActive()) return;
+    if (parts_->paging->isMoving() || hasActiveItemDrag() || parts_->blockResize->isActive()) return;
     const std::int64_t last = std::max<std::int64_t>(0, static_cast<std::int64_t>(snapshot_.pages.size()) - 1);
     const std::int64_t target = std::clamp<std::int64_t>(selectedPage, 0, last);
     if (target != currentPage_) {
         renderSearchPage(target);
         currentPage_ = target;
         setPagesTranslation(-static_cast<double>(currentPage_) * bounds().width());
-        applicationSelection_->clearOutsideCurrentPage();
+        parts_->applicationSelection->clearOutsideCurrentPage();
     }
 }
 
 void ApplicationPagerView::endPresentation() {
     if (isEndingPresentation_) return;
     isEndingPresentation_ = true;
-    applicationSelection_->clear();
-    blockOpening_->cancelPrepared();
-    searchRendering_->stop();
+    parts_->applicationSelection->clear();
+    parts_->blockOpening->cancelPrepared();
+    parts_->searchRendering->stop();
     ++interactionGeneration_;
     // The panel's setter tells its own listener.
     if (auto panel = std::dynamic_pointer_cast<LaunchPanel>(window()); panel && panel->isApplicationDragDockVisible())
         panel->setApplicationDragDockVisible(false);
-    incomingDrops_->endPresentation();
-    dragOverlays_->retireWindowLevel(true);
-    paging_->endPresentation();
-    blockResize_->end();
-    rebuildAnimations_->cancelInitialReveal();
+    parts_->incomingDrops->endPresentation();
+    parts_->dragOverlays->retireWindowLevel(true);
+    parts_->paging->endPresentation();
+    parts_->blockResize->end();
+    parts_->rebuildAnimations->cancelInitialReveal();
 
     // A landing over this pager ends now, and with it a drag end that waited for it.
-    incomingLandings_->finishNativeLanding();
+    parts_->incomingLandings->finishNativeLanding();
     // Drags still alive put what they lifted back where it was.
-    std::unique_ptr<BlockDragState> state = itemDrag_->takeState();
-    incomingDrops_->clear(false);
-    itemDrag_->clear(false);
-    outgoing_->endPresentation();
+    std::unique_ptr<BlockDragState> state = parts_->itemDrag->takeState();
+    parts_->incomingDrops->clear(false);
+    parts_->itemDrag->clear(false);
+    parts_->outgoing->endPresentation();
     // Glass motions end where they were going, as their last frame would have put them: a
     // block a drop preview swelled, or a drag layout moved aside, is back in its place as a
     // cancelled drag leaves it. Landings' completions find the interaction over.
-    glassMotions_->finishAll();
+    parts_->glassMotions->finishAll();
     {
         layers::ScopedTransaction transaction(true);
-        blockOpening_->endPresentation();
-        applicationMerge_->glass().removeAll();
-        dropPreviews_->forget();
-        dropSettlements_->forgetBlockLandings();
+        parts_->blockOpening->endPresentation();
+        parts_->applicationMerge->glass().removeAll();
+        parts_->dropPreviews->forget();
+        parts_->dropSettlements->forgetBlockLandings();
         if (state) {
             if (state->previewLayer) state->previewLayer->removeAllAnimations();
             if (state->previewView) {
@@ -214,21 +238,21 @@ void ApplicationPagerView::endPresentation() {
                 state->previewLayer->removeFromSuperlayer();
             }
         }
-        dragOverlays_->removeAll();
+        parts_->dragOverlays->removeAll();
         for (const auto& page : pageHitRects_)
             for (const auto& hit : page) {
                 if (hit.glassView && hit.glassView->layer()) hit.glassView->layer()->removeAnimation("initialGridReveal");
                 if (hit.layer) hit.layer->removeAnimation("initialGridReveal");
             }
     }
-    paletteDrag_->takeHandoff();
+    parts_->paletteDrag->takeHandoff();
     // The landings' completions are inert now (a new interaction generation); what they
     // would have put back was put back above.
-    dropSettlements_->reset();
-    paging_->forgetPress();
-    outgoing_->forgetSearchPress();
-    dragOverlays_->retireWindowLevel(false);
-    paging_->abandonMousePaging();
+    parts_->dropSettlements->reset();
+    parts_->paging->forgetPress();
+    parts_->outgoing->forgetSearchPress();
+    parts_->dragOverlays->retireWindowLevel(false);
+    parts_->paging->abandonMousePaging();
     if (owner_.currentSnapshot) snapshot_ = owner_.currentSnapshot();
     needsPageRebuild_ = true;
     setNeedsLayout();
@@ -236,9 +260,9 @@ void ApplicationPagerView::endPresentation() {
 }
 
 void ApplicationPagerView::cancelOperation() {
-    blockOpening_->cancelPrepared();
-    if (blockResize_->isActive()) {
-        blockResize_->cancel(false);
+    parts_->blockOpening->cancelPrepared();
+    if (parts_->blockResize->isActive()) {
+        parts_->blockResize->cancel(false);
         return;
     }
     View::cancelOperation();
@@ -247,14 +271,14 @@ void ApplicationPagerView::cancelOperation() {
 void ApplicationPagerView::resetCursorRects() {
     View::resetCursorRects();
     // While a handle is held the whole pager shows its cursor, wherever the pointer goes.
-    if (const auto handle = blockResize_->heldHandle()) addCursorRect(bounds(), BlockResizeChrome::cursor(*handle));
-    else editMode_->addCursorRects();
+    if (const auto handle = parts_->blockResize->heldHandle()) addCursorRect(bounds(), BlockResizeChrome::cursor(*handle));
+    else parts_->editMode->addCursorRects();
 }
 
 void ApplicationPagerView::viewWillMoveToWindow(const std::shared_ptr<ui::Window>& newWindow) {
     auto current = window();
     if (!current || current == newWindow) return;
-    editMode_->restoreAllMountedRemovalControls();
+    parts_->editMode->restoreAllMountedRemovalControls();
     if (auto viewport = std::dynamic_pointer_cast<DashboardViewportView>(current->contentView()))
         viewport->unregisterOverflowPager(*this);
     endPresentation();
@@ -282,11 +306,11 @@ void ApplicationPagerView::layout() {
     {
         layers::ScopedTransaction transaction(true);
         updatePagesViewSize();
-        dragOverlays_->updateGeometry();
+        parts_->dragOverlays->updateGeometry();
     }
     const graphics::Size size = b.size;
     if (size == lastLayoutSize_) {
-        if (needsPageRebuild_ && !paging_->isAnimatingPage() && !hasActiveItemDrag()) rebuildPages();
+        if (needsPageRebuild_ && !parts_->paging->isAnimatingPage() && !hasActiveItemDrag()) rebuildPages();
     } else if (hasActiveItemDrag()) {
         needsPageRebuild_ = true;
     } else {
@@ -303,7 +327,7 @@ void ApplicationPagerView::updatePagesViewSize() {
     pagesView_->setFrameSize(target);
     glassPagesView_->setFrame({0, 0, target.width, target.height});
     pagesView_->layer()->setTransform(transform);
-    glassBackdrop_->position();
+    parts_->glassBackdrop->position();
 }
 
 void ApplicationPagerView::synchronizePagesView(double x) {
@@ -312,23 +336,23 @@ void ApplicationPagerView::synchronizePagesView(double x) {
     pagesView_->setFrame({x, b.minY(), b.width() * static_cast<double>(std::max(numberOfPages_, pageCanvasCapacity_)),
                           b.height()});
     glassPagesView_->setFrame({0, 0, pagesView_->bounds().width(), pagesView_->bounds().height()});
-    paging_->keepRastersAtRest(x);
+    parts_->paging->keepRastersAtRest(x);
     for (const auto& blockView : glassPagesView_->subviews())
         for (const auto& glass : blockView->subviews())
             if (auto content = std::dynamic_pointer_cast<ui::GlassEffectView>(glass); content && content->contentView())
                 for (const auto& hosted : content->contentView()->subviews())
                     if (auto settings = std::dynamic_pointer_cast<DashboardSettingsBlockContent>(hosted))
                         settings->finishPagePresentation();
-    glassBackdrop_->position();
+    parts_->glassBackdrop->position();
 }
 
 // ---- Events
 
 std::shared_ptr<ui::View> ApplicationPagerView::hitTest(graphics::Point point) {
     // A search result on its way out lets the whole pager be passed over.
-    if (isHidden() || outgoing_->searchPayload()) return nullptr;
+    if (isHidden() || parts_->outgoing->searchPayload()) return nullptr;
     // A visible removal badge wins, also one that overhangs the pager.
-    if (auto badge = editMode_->removalControlHit(convertPointFrom(point, superview().get()))) return *badge;
+    if (auto badge = parts_->editMode->removalControlHit(convertPointFrom(point, superview().get()))) return *badge;
     if (!frame().standardized().contains(point)) return nullptr;
     // Hosted live content (the settings block's controls) keeps its clicks, except while it
     // shows its picture and in its handle strips; the rest of the pages answer to the pager.
@@ -367,33 +391,33 @@ bool ApplicationPagerView::applicationTargetContains(const CompactBlockApplicati
 void ApplicationPagerView::mouseDown(const ui::Event& event) {
     // A press while an item is still landing, a removal plays or the setup page shows is
     // ignored.
-    if (!editMode_->pendingRemovalTargets().empty() || snapshot_.signature.document.initialSetupBlockID ||
-        dropSettlements_->active() > 0)
+    if (!parts_->editMode->pendingRemovalTargets().empty() || snapshot_.signature.document.initialSetupBlockID ||
+        parts_->dropSettlements->active() > 0)
         return;
     // A drag whose release never reached the pager (another window took it) flies home
     // first; the press waits for that landing like any other.
-    if (itemDrag_->state()) {
-        itemDrag_->cancel();
+    if (parts_->itemDrag->state()) {
+        parts_->itemDrag->cancel();
         return;
     }
-    blockResize_->finishSettling();
-    blockOpening_->cancelPrepared();
-    blockResize_->cancel(false);
+    parts_->blockResize->finishSettling();
+    parts_->blockOpening->cancelPrepared();
+    parts_->blockResize->cancel(false);
     if (auto w = window()) w->makeFirstResponder(sharedAs<ui::Responder>());
     const graphics::Point point = convertPointFrom(event.locationInWindow(), nullptr);
     updateEditingHover(point, true, false);
-    paging_->press(point, event.timestamp());
-    itemDrag_->forgetCandidate();
-    outgoing_->forgetSearchPress();
+    parts_->paging->press(point, event.timestamp());
+    parts_->itemDrag->forgetCandidate();
+    parts_->outgoing->forgetSearchPress();
 
     const HitRect* hit = hitAt(point);
-    applicationSelection_->press(hit ? std::optional(hit->placement.id) : std::nullopt);
+    parts_->applicationSelection->press(hit ? std::optional(hit->placement.id) : std::nullopt);
     if (isSearchResultsPager() && hit && hit->action.kind() == Action::Case::application) {
-        outgoing_->pressSearchResult(*hit);
+        parts_->outgoing->pressSearchResult(*hit);
         return;
     }
     if (!hit) return;
-    if (blockResize_->press(*hit, point)) return;
+    if (parts_->blockResize->press(*hit, point)) return;
 
     auto candidate = std::make_unique<BlockDragCandidate>();
     candidate->hit = *hit;
@@ -423,7 +447,7 @@ void ApplicationPagerView::mouseDown(const ui::Event& event) {
                                           hit->placement.origin, {1, 1}};
             own.action = Action::application(app.resolved.id, app.resolved.application.url);
             own.layer = picked->layer;
-            for (const auto& badge : editMode_->removalControls(*hit))
+            for (const auto& badge : parts_->editMode->removalControls(*hit))
                 if (badge->removalTarget == DashboardRemovalTarget::applicationPlacement(app.placement.id)) {
                     own.removalButton = badge;
                     break;
@@ -433,51 +457,51 @@ void ApplicationPagerView::mouseDown(const ui::Event& event) {
             candidate->dragCenterOffset = DropTargetGeometry::compactApplicationDragCenterOffset(*picked);
             if (!hit->blockApplicationsAreInteractive) {
                 candidate->clickBlockHit = *hit;
-                blockOpening_->prepare(blockID, *hit);
+                parts_->blockOpening->prepare(blockID, *hit);
             }
         } else {
-            blockOpening_->prepare(blockID, *hit);
+            parts_->blockOpening->prepare(blockID, *hit);
         }
     }
-    itemDrag_->press(std::move(candidate));
+    parts_->itemDrag->press(std::move(candidate));
 }
 
 void ApplicationPagerView::mouseDragged(const ui::Event& event) {
-    const auto down = paging_->pressLocation();
+    const auto down = parts_->paging->pressLocation();
     if (!down) return;
     const graphics::Point point = convertPointFrom(event.locationInWindow(), nullptr);
     const double dx = point.x - down->x;
     const double dy = point.y - down->y;
-    if (outgoing_->hasSearchPress()) {
+    if (parts_->outgoing->hasSearchPress()) {
         // A result leaves the launcher as a system drag as soon as it moves.
-        itemDrag_->recordPoint(point);
-        if (std::hypot(dx, dy) > kDragThreshold) outgoing_->beginSystemDrag(outgoing_->prepareSearchDrag(), event);
+        parts_->itemDrag->recordPoint(point);
+        if (std::hypot(dx, dy) > kDragThreshold) parts_->outgoing->beginSystemDrag(parts_->outgoing->prepareSearchDrag(), event);
         return;
     }
-    if (blockResize_->candidate()) {
-        blockResize_->drag(point, std::hypot(dx, dy) > kDragThreshold);
+    if (parts_->blockResize->candidate()) {
+        parts_->blockResize->drag(point, std::hypot(dx, dy) > kDragThreshold);
         return;
     }
-    if (!itemDrag_->candidate()) {
+    if (!parts_->itemDrag->candidate()) {
         // A press on empty space pages by the mouse.
-        paging_->followMouse(point, event.timestamp());
+        parts_->paging->followMouse(point, event.timestamp());
         return;
     }
     // The candidate stays through the drag, so the drag never turns into paging.
-    if (!itemDrag_->state()) {
+    if (!parts_->itemDrag->state()) {
         if (std::hypot(dx, dy) <= kDragThreshold) return;
-        blockOpening_->cancelPrepared();
+        parts_->blockOpening->cancelPrepared();
         {
             layers::ScopedTransaction transaction(true);
-            itemDrag_->begin(std::make_unique<BlockDragCandidate>(*itemDrag_->candidate()));
-            itemDrag_->update(point);
-            dragOverlays_->localView()->layoutSubtreeIfNeeded();
+            parts_->itemDrag->begin(std::make_unique<BlockDragCandidate>(*parts_->itemDrag->candidate()));
+            parts_->itemDrag->update(point);
+            parts_->dragOverlays->localView()->layoutSubtreeIfNeeded();
         }
     } else {
         layers::ScopedTransaction transaction(true);
-        itemDrag_->update(point);
+        parts_->itemDrag->update(point);
     }
-    const BlockDragState* state = itemDrag_->state();
+    const BlockDragState* state = parts_->itemDrag->state();
     if (!state) return;
     auto w = window();
     if (!w) {
@@ -485,10 +509,10 @@ void ApplicationPagerView::mouseDragged(const ui::Event& event) {
         return;
     }
     const graphics::Point screenPoint = w->convertPointToScreen(event.locationInWindow());
-    if (state->candidate.applicationPayload()) outgoing_->updateDockApproach(screenPoint);
-    if (outgoing_->isBeyondHandoffLine(screenPoint))
-        if (auto item = outgoing_->prepareExternalDrag()) {
-            outgoing_->beginSystemDrag(std::move(item), event);
+    if (state->candidate.applicationPayload()) parts_->outgoing->updateDockApproach(screenPoint);
+    if (parts_->outgoing->isBeyondHandoffLine(screenPoint))
+        if (auto item = parts_->outgoing->prepareExternalDrag()) {
+            parts_->outgoing->beginSystemDrag(std::move(item), event);
             return;
         }
     updateDragEdgePaging(point);
@@ -497,55 +521,55 @@ void ApplicationPagerView::mouseDragged(const ui::Event& event) {
 void ApplicationPagerView::mouseUp(const ui::Event& event) {
     const graphics::Point point = convertPointFrom(event.locationInWindow(), nullptr);
     auto clearPress = [this] {
-        paging_->forgetPress();
-        outgoing_->forgetSearchPress();
+        parts_->paging->forgetPress();
+        parts_->outgoing->forgetSearchPress();
     };
-    if (blockResize_->isActive()) {
-        blockResize_->release(point);
+    if (parts_->blockResize->isActive()) {
+        parts_->blockResize->release(point);
         clearPress();
-        dragOverlays_->retireWindowLevel(false);
+        parts_->dragOverlays->retireWindowLevel(false);
         return;
     }
     // A system drag that left from this press ends through its source callbacks.
-    if (outgoing_->isRunning()) return;
-    if (itemDrag_->state()) {
-        itemDrag_->update(point);
+    if (parts_->outgoing->isRunning()) return;
+    if (parts_->itemDrag->state()) {
+        parts_->itemDrag->update(point);
         // A preview in the strip along the panel lands above it, at its own size.
-        dragOverlays_->leaveCompactDockStrip();
-        itemDrag_->finish();
+        parts_->dragOverlays->leaveCompactDockStrip();
+        parts_->itemDrag->finish();
         // A Dock shown for the drag goes with it; the panel's setter tells its listener.
         if (auto panel = std::dynamic_pointer_cast<LaunchPanel>(window()); panel && panel->isApplicationDragDockVisible())
             panel->setApplicationDragDockVisible(false);
         clearPress();
-        dragOverlays_->retireWindowLevel(false);
+        parts_->dragOverlays->retireWindowLevel(false);
         return;
     }
-    if (itemDrag_->candidate()) {
-        const auto candidate = itemDrag_->takeCandidate();
+    if (parts_->itemDrag->candidate()) {
+        const auto candidate = parts_->itemDrag->takeCandidate();
         clearPress();
         if (!candidate->hit.rect.contains(point)) {
-            blockOpening_->cancelPrepared();
+            parts_->blockOpening->cancelPrepared();
             return;
         }
         if (candidate->hit.action.kind() == Action::Case::openBlock) {
             clickBlock(candidate->hit, point);
         } else if (candidate->clickBlockHit) {
-            blockOpening_->open(*candidate->clickBlockHit->action.blockID(), *candidate->clickBlockHit);
+            parts_->blockOpening->open(*candidate->clickBlockHit->action.blockID(), *candidate->clickBlockHit);
         } else {
-            blockOpening_->cancelPrepared();
+            parts_->blockOpening->cancelPrepared();
             if (candidate->hit.layer && candidate->hit.action.url())
                 launchApplication(*candidate->hit.action.url(), *candidate->hit.layer);
         }
         return;
     }
-    if (paging_->isMousePaging()) {
+    if (parts_->paging->isMousePaging()) {
         clearPress();
-        paging_->finishMousePaging();
+        parts_->paging->finishMousePaging();
         return;
     }
-    const auto down = paging_->pressLocation();
+    const auto down = parts_->paging->pressLocation();
     clearPress();
-    if (!down || paging_->isMoving() || currentPage_ >= static_cast<std::int64_t>(pageHitRects_.size()))
+    if (!down || parts_->paging->isMoving() || currentPage_ >= static_cast<std::int64_t>(pageHitRects_.size()))
         return;
     if (!bounds().contains(point) || std::hypot(point.x - down->x, point.y - down->y) > kDragThreshold) return;
     if (const HitRect* hit = hitAt(point)) {
@@ -559,28 +583,28 @@ void ApplicationPagerView::mouseUp(const ui::Event& event) {
 // The press ended as someone else's gesture (the long press into edit mode): nothing it would
 // have clicked, opened or dragged happens.
 void ApplicationPagerView::mouseCancelled(const ui::Event&) {
-    if (blockResize_->isActive()) {
-        blockResize_->abandonPress();
-        dragOverlays_->retireWindowLevel(false);
+    if (parts_->blockResize->isActive()) {
+        parts_->blockResize->abandonPress();
+        parts_->dragOverlays->retireWindowLevel(false);
     }
-    if (itemDrag_->candidate()) {
-        itemDrag_->forgetCandidate();
-        blockOpening_->cancelPrepared();
+    if (parts_->itemDrag->candidate()) {
+        parts_->itemDrag->forgetCandidate();
+        parts_->blockOpening->cancelPrepared();
     }
-    paging_->finishMousePaging();
-    paging_->forgetPress();
-    outgoing_->forgetSearchPress();
+    parts_->paging->finishMousePaging();
+    parts_->paging->forgetPress();
+    parts_->outgoing->forgetSearchPress();
 }
 
 void ApplicationPagerView::clickBlock(const HitRect& block, graphics::Point point) {
     if (block.blockApplicationsAreInteractive)
         for (const auto& target : block.blockApplicationTargets)
             if (applicationTargetContains(target, point) && target.layer) {
-                blockOpening_->cancelPrepared();
+                parts_->blockOpening->cancelPrepared();
                 launchApplication(target.application.resolved.application.url, *target.layer);
                 return;
             }
-    blockOpening_->open(*block.action.blockID(), block);
+    parts_->blockOpening->open(*block.action.blockID(), block);
 }
 
 void ApplicationPagerView::launchApplication(const foundation::FileUrl& url, layers::Layer& layer) {

@@ -119,33 +119,33 @@ public:
     const std::vector<std::shared_ptr<layers::Layer>>& pageLayers() const { return pageLayers_; }
     const std::optional<GridGeometry>& gridGeometry() const { return gridGeometry_; }
     bool needsPageRebuild() const { return needsPageRebuild_; }
-    bool isAnimatingPage() const { return paging_->isAnimatingPage(); }
+    bool isAnimatingPage() const { return paging().isAnimatingPage(); }
     bool isSearchResultsPager() const { return static_cast<bool>(owner_.onSearchDragBegan); }
     const std::shared_ptr<ui::View>& pagesView() const { return pagesView_; }
     const std::shared_ptr<ui::View>& glassPagesView() const { return glassPagesView_; }
     std::shared_ptr<BlockSurfaceHandoff> blockSurfaceHandoff;
 
     // The pages' caption widths (see PageCaptions).
-    PageCaptions& pageCaptions() const { return *pageCaptions_; }
+    PageCaptions& pageCaptions() const;
 
     // ---- Paging: the part that owns the page turns, mouse and edge paging and the rasters
     // kept near the current page (see Paging)
-    Paging& paging() const { return *paging_; }
+    Paging& paging() const;
     // The strip's translation as shown now.
-    double currentPagesTranslation() const { return paging_->shownTranslation(); }
-    void setPagesTranslation(double translation) { paging_->setTranslation(translation); }
-    void animateToPage(std::int64_t page) { paging_->animateToPage(page); }
-    void stopPageAnimation() { paging_->stopTurn(); }
+    double currentPagesTranslation() const { return paging().shownTranslation(); }
+    void setPagesTranslation(double translation) { paging().setTranslation(translation); }
+    void animateToPage(std::int64_t page) { paging().animateToPage(page); }
+    void stopPageAnimation() { paging().stopTurn(); }
 
     // ---- Search results: the part that owns drawing them a few tiles per frame (see
     // SearchPageRendering)
-    SearchPageRendering& searchRendering() const { return *searchRendering_; }
+    SearchPageRendering& searchRendering() const;
     // Redraws the live icons (clock, calendar) from `snapshot` in place; stores nothing.
     void refreshDynamicArtwork(const DashboardRenderSnapshot& snapshot);
 
     // ---- Keyboard: the part that owns the selection of an application and its ring (see
     // ApplicationSelection)
-    ApplicationSelection& applicationSelection() const { return *applicationSelection_; }
+    ApplicationSelection& applicationSelection() const;
 
     // ---- Accessibility
     // The pages, their tiles and blocks as a reader meets them (see PagerAccessibility).
@@ -158,7 +158,7 @@ public:
 
     // ---- Opening a block: the part that owns the expansion source, a block created by a
     // click and an emptied block's removal (see BlockOpening)
-    BlockOpening& blockOpening() const { return *blockOpening_; }
+    BlockOpening& blockOpening() const;
 
     // ---- The open block on the pages (ApplicationPagerView+BlockOpening.cpp)
     const std::optional<BlockID>& hiddenBlockID() const { return hiddenBlockID_; }
@@ -169,25 +169,25 @@ public:
     void completeBlockCollapse(const BlockID& blockID);
     // A block the store has just created from a palette click grows in (see BlockOpening).
     void prepareClickedBlockCreation(const BlockID& blockID, graphics::Point source) {
-        blockOpening_->prepareClickedCreation(blockID, source);
+        blockOpening().prepareClickedCreation(blockID, source);
     }
-    void startClickedBlockCreation(const BlockID& blockID) { blockOpening_->startClickedCreation(blockID); }
+    void startClickedBlockCreation(const BlockID& blockID) { blockOpening().startClickedCreation(blockID); }
 
     // ---- Block palette drags: the part that owns a template dragged from the block picker, an
     // in-grid block drag whose block does not exist yet (see PaletteBlockDrag)
-    PaletteBlockDrag& paletteDrag() const { return *paletteDrag_; }
+    PaletteBlockDrag& paletteDrag() const;
 
     // ---- Edit mode: the part that owns its chrome (badges, hover, handles, removals)
-    EditModeChrome& editMode() const { return *editMode_; }
+    EditModeChrome& editMode() const;
     // The owner's removals, played by edit mode (see EditModeChrome).
     bool animateBlockRemoval(const BlockID& blockID, std::function<bool()> onRemove) {
-        return editMode_->animateBlockRemoval(blockID, std::move(onRemove));
+        return editMode().animateBlockRemoval(blockID, std::move(onRemove));
     }
     bool animateApplicationHide(const PlacementID& placementID, std::function<bool()> onHide) {
-        return editMode_->animateApplicationHide(placementID, std::move(onHide));
+        return editMode().animateApplicationHide(placementID, std::move(onHide));
     }
     bool animateApplicationDeletion(const ApplicationID& applicationID, std::function<bool()> onDelete) {
-        return editMode_->animateApplicationDeletion(applicationID, std::move(onDelete));
+        return editMode().animateApplicationDeletion(applicationID, std::move(onDelete));
     }
     std::shared_ptr<ui::Menu> menuForEvent(const ui::Event& event) override;
     void updateTrackingAreas() override;
@@ -197,25 +197,26 @@ public:
 
     // ---- Glass motions: the part that owns the block glass gliding to its frames, where the drag
     // layout last sent each glass and the frames that step them (see GlassMotions)
+    GlassMotions& glassMotions() const;
     using GlassPlacementTiming = vintrel::GlassPlacementTiming;
     using GlassPlacementMotion = vintrel::GlassPlacementMotion;
     using GlassMotionOptions = vintrel::GlassMotionOptions;
     void animateGlassPlacementView(const std::shared_ptr<ui::View>& view, const graphics::Rect& target,
                                    GlassMotionOptions options) {
-        glassMotions_->animate(view, target, std::move(options));
+        glassMotions().animate(view, target, std::move(options));
     }
     void moveGlassPlacementView(const std::shared_ptr<ui::View>& view, const graphics::Rect& target) {
-        glassMotions_->move(view, target);
+        glassMotions().move(view, target);
     }
-    void recordGlassPlacementMotion(GlassPlacementMotion motion) { glassMotions_->record(std::move(motion)); }
-    bool hasGlassAnimationTimer() const { return glassMotions_->hasFrames(); }
-    void advanceGlassPlacementMotions(double now) { glassMotions_->advance(now); }
+    void recordGlassPlacementMotion(GlassPlacementMotion motion) { glassMotions().record(std::move(motion)); }
+    bool hasGlassAnimationTimer() const { return glassMotions().hasFrames(); }
+    void advanceGlassPlacementMotions(double now) { glassMotions().advance(now); }
     const std::unordered_map<const ui::View*, GlassPlacementMotion>& glassPlacementMotions() const {
-        return glassMotions_->motions();
+        return glassMotions().motions();
     }
     // Where the drag layout last sent each glass view; emptied by every rebuild.
     const std::unordered_map<const ui::View*, graphics::Rect>& glassPlacementTargets() const {
-        return glassMotions_->targets();
+        return glassMotions().targets();
     }
 
     // ---- Placement springs
@@ -226,32 +227,32 @@ public:
 
     // ---- Drag layout: the part that owns the layout a held item shows, the pages it added and
     // the wait before items move aside (see DragLayout)
-    DragLayout& dragLayout() const { return *dragLayout_; }
+    DragLayout& dragLayout() const;
 
     // ---- Block resize (edit mode): the part that owns it.
-    BlockResize& blockResize() const { return *blockResize_; }
+    BlockResize& blockResize() const;
     // The key window resigned: a resize and the tracked press end.
     void draggedWindowDidResignKey();
 
     // ---- Reveals and rebuild animations: the part that owns what a rebuild shows as motion,
     // the grid's first reveal and the places a drop vacated (see RebuildAnimations)
-    RebuildAnimations& rebuildAnimations() const { return *rebuildAnimations_; }
+    RebuildAnimations& rebuildAnimations() const;
     // Puts a dragged tile layer back into its page with its recorded frame.
     void restoreDraggedApplicationLayer(const BlockDragState& state, double opacity);
 
     // ---- The item drag: the part that owns the press, the running drag in the grid, its preview
     // and its target (see ItemDrag)
-    ItemDrag& itemDrag() const { return *itemDrag_; }
-    bool isMousePaging() const { return paging_->isMousePaging(); }
+    ItemDrag& itemDrag() const;
+    bool isMousePaging() const { return paging().isMousePaging(); }
     // The landings still under way, the previews of accepted moves that wait in the overlay for
     // the rebuilt page, and the applications landing in blocks (see DropSettlements).
-    DropSettlements& dropSettlements() const { return *dropSettlements_; }
+    DropSettlements& dropSettlements() const;
     // The blocks and applications a dragged application would land on (see DropTargets).
-    const DropTargets& dropTargets() const { return *dropTargets_; }
+    const DropTargets& dropTargets() const;
 
     // ---- An application dropped onto another: the part that owns the merge glass from hover
     // to the new block (see ApplicationMerge)
-    ApplicationMerge& applicationMerge() const { return *applicationMerge_; }
+    ApplicationMerge& applicationMerge() const;
     using ApplicationMergePreview = ApplicationMergeGlass::Preview;
     using ApplicationMergeLanding = ApplicationMergeGlass::Landing;
     using MergeLandingRequest = ApplicationMerge::LandingRequest;
@@ -259,7 +260,7 @@ public:
     // ---- A compact block's drop previews: the part that owns the gap an application opens in
     // a manual block, the gap its source block closes and the glass that swells (see
     // CompactBlockDropPreviews)
-    CompactBlockDropPreviews& dropPreviews() const { return *dropPreviews_; }
+    CompactBlockDropPreviews& dropPreviews() const;
 
     // ---- What a committed drop leaves for the rebuild
     // After an accepted move of `payload`: a manual block left empty by it and gone from the
@@ -278,42 +279,42 @@ public:
 
     // ---- Edge paging during a drag (see Paging)
     using DragEdge = Paging::DragEdge;
-    void updateDragEdgePaging(graphics::Point point) { paging_->updateDragEdge(point); }
-    void resetDragEdgePaging(bool removingIndicator) { paging_->resetDragEdge(removingIndicator); }
+    void updateDragEdgePaging(graphics::Point point) { paging().updateDragEdge(point); }
+    void resetDragEdgePaging(bool removingIndicator) { paging().resetDragEdge(removingIndicator); }
     // The held item turns the pages to `pageIndex`, onto a new empty page past the last one.
     void transitionDraggedItem(std::int64_t pageIndex);
-    const std::optional<DragEdge>& activeDragEdge() const { return paging_->activeDragEdge(); }
-    bool isEdgePagingArmed() const { return paging_->isEdgePagingArmed(); }
+    const std::optional<DragEdge>& activeDragEdge() const { return paging().activeDragEdge(); }
+    bool isEdgePagingArmed() const { return paging().isEdgePagingArmed(); }
 
     // ---- Drag overlays: the part that owns the hosts a drag draws in over the launcher, the
     // coordinates into them, the drop outline and the hand-off ghost (see DragOverlays)
-    DragOverlays& dragOverlays() const { return *dragOverlays_; }
-    const std::shared_ptr<layers::Layer>& edgeIndicatorLayer() const { return paging_->edgeIndicatorLayer(); }
+    DragOverlays& dragOverlays() const;
+    const std::shared_ptr<layers::Layer>& edgeIndicatorLayer() const { return paging().edgeIndicatorLayer(); }
 
     // ---- Applications leaving the launcher: the part that owns the Dock approach, the pressed
     // search result and the system drag the pager is the source of (see OutgoingApplicationDrag)
-    OutgoingApplicationDrag& outgoing() const { return *outgoing_; }
+    OutgoingApplicationDrag& outgoing() const;
     // ui::DraggingSource
     ui::DragOperation draggingSessionOperationMask(ui::DraggingSession&, ui::DraggingContext c) override {
-        return outgoing_->operationMask(c);
+        return outgoing().operationMask(c);
     }
-    void draggingSessionWillBegin(ui::DraggingSession& s, graphics::Point p) override { outgoing_->sessionWillBegin(s, p); }
-    void draggingSessionMoved(ui::DraggingSession&, graphics::Point p) override { outgoing_->sessionMoved(p); }
+    void draggingSessionWillBegin(ui::DraggingSession& s, graphics::Point p) override { outgoing().sessionWillBegin(s, p); }
+    void draggingSessionMoved(ui::DraggingSession&, graphics::Point p) override { outgoing().sessionMoved(p); }
     void draggingSessionEnded(ui::DraggingSession&, graphics::Point p, ui::DragOperation op) override {
-        outgoing_->sessionEnded(p, op);
+        outgoing().sessionEnded(p, op);
     }
     bool ignoreModifierKeys(ui::DraggingSession&) override { return true; }
 
     // ---- Applications arriving on the pages: the part that owns the incoming drag, the pager as a
     // drop destination and where a drop lands (see IncomingDrops), and the part that flies an
     // accepted drop there and lands this pager's own system drag taken back (see IncomingLandings)
-    IncomingDrops& incomingDrops() const { return *incomingDrops_; }
-    IncomingLandings& incomingLandings() const { return *incomingLandings_; }
+    IncomingDrops& incomingDrops() const;
+    IncomingLandings& incomingLandings() const;
     // The main pager in `view`'s tree, the view itself first, then its subviews depth first in
     // their order; a search-results pager never is. Null when the tree holds none.
     static std::shared_ptr<ApplicationPagerView> dashboardPager(const std::shared_ptr<ui::View>& view);
     // Forgets the keyboard selection and hides its ring.
-    void clearApplicationSelection() { applicationSelection_->clear(); }
+    void clearApplicationSelection() { applicationSelection().clear(); }
     // ui::View's destination side.
     ui::DragOperation draggingEntered(ui::DraggingInfo& info) override;
     bool wantsPeriodicDraggingUpdates() override { return true; }
@@ -327,28 +328,28 @@ public:
     bool isSettlingNativeDrop(int sequenceNumber) const;
 
     // ---- ApplicationPagerInterface
-    bool isTrackingGesture() const override { return paging_->isTrackingGesture(); }
+    bool isTrackingGesture() const override { return paging().isTrackingGesture(); }
     bool isEditing() const override { return isEditing_; }
-    bool hasBlockResizeCandidate() const override { return blockResize_->candidate().has_value(); }
-    bool hasBlockResizeState() const override { return blockResize_->state().has_value(); }
-    void setPagePagingSuppressed(bool suppressed) override { paging_->setPagingSuppressed(suppressed); }
+    bool hasBlockResizeCandidate() const override { return blockResize().candidate().has_value(); }
+    bool hasBlockResizeState() const override { return blockResize().state().has_value(); }
+    void setPagePagingSuppressed(bool suppressed) override { paging().setPagingSuppressed(suppressed); }
     void refreshDynamicArtwork(DashboardStore& store) override;
     void endPresentation() override;
     bool ownsMountedRemovalControl(const ui::View& view) const override {
-        return editMode_->ownsMountedRemovalControl(view);
+        return editMode().ownsMountedRemovalControl(view);
     }
-    void updateOverflowRemovalHover(graphics::Point windowPoint) override { editMode_->updateOverflowHover(windowPoint); }
+    void updateOverflowRemovalHover(graphics::Point windowPoint) override { editMode().updateOverflowHover(windowPoint); }
     void updateEditingHover(std::optional<graphics::Point> location, bool animated, bool force) override {
-        editMode_->updateHover(location, animated, force);
+        editMode().updateHover(location, animated, force);
     }
     void cancelOperation() override;
     bool hasActiveItemDrag() const override;
-    bool usesWindowLevelDragOverlay() const override { return dragOverlays_->usesWindowLevel(); }
-    bool hasNativeApplicationLandingScene() const override { return incomingLandings_->nativeLandingScene() != nullptr; }
+    bool usesWindowLevelDragOverlay() const override { return dragOverlays().usesWindowLevel(); }
+    bool hasNativeApplicationLandingScene() const override { return incomingLandings().nativeLandingScene() != nullptr; }
     std::optional<DragTarget> blockDragTarget() const override;
-    bool externalApplicationUsesLiveArtwork() const override { return outgoing_->usesLiveArtwork(); }
-    std::optional<DragTarget> externalApplicationDragTarget() const override { return outgoing_->dragTarget(); }
-    void useLocalDragOverlay() override { dragOverlays_->useLocal(); }
+    bool externalApplicationUsesLiveArtwork() const override { return outgoing().usesLiveArtwork(); }
+    std::optional<DragTarget> externalApplicationDragTarget() const override { return outgoing().dragTarget(); }
+    void useLocalDragOverlay() override { dragOverlays().useLocal(); }
 
     // ---- View
     bool acceptsFirstResponder() const override { return true; }
@@ -414,7 +415,7 @@ private:
     static HitRect shiftedBlockHit(const HitRect& hit, const GridPlacement& placement, const graphics::Rect& frame);
 
     // Tile and caption rasters, drawn and dropped as the paging keeps them near the current page.
-    bool pageHoldsRasters(std::int64_t pageIndex) const { return paging_->holdsRasters(pageIndex); }
+    bool pageHoldsRasters(std::int64_t pageIndex) const { return paging().holdsRasters(pageIndex); }
     void drawPageRasters(std::int64_t pageIndex);
     void dropPageRasters(std::int64_t pageIndex);
     void reportPage();
@@ -435,9 +436,6 @@ private:
     static void setContentOpacity(const HitRect& hit, double opacity);
 
     // The drag layout's own part: what it shows is laid out here (see DragLayout::Host::layOut).
-    class DragLayoutHost;
-    std::unique_ptr<DragLayout> dragLayout_;
-    std::unique_ptr<DragLayout> makeDragLayout();
     void layOutDragPages(const std::vector<DashboardPage>& pages);
 
     // Ends what a drag shows (indicators, edge paging) and, unless kept, its layout.
@@ -492,107 +490,28 @@ private:
     std::int64_t numberOfPages_ = 1;
     std::int64_t pageCanvasCapacity_ = 1;
     bool needsPageRebuild_ = true;
-    class PageCaptionsHost;
-    std::unique_ptr<PageCaptions> pageCaptions_;
-    std::unique_ptr<PageCaptions> makePageCaptions();
     // Tiles are rebuilt every build; their rasters are not.
     mutable TileRasterCache tileRasters_;
 
-    // Search results drawn a few tiles per frame
-    class SearchRenderingHost;
-    std::shared_ptr<SearchPageRendering> searchRendering_;
-    std::shared_ptr<SearchPageRendering> makeSearchRendering();
-
-    // The keyboard's selection
-    class SelectionHost;
-    std::unique_ptr<ApplicationSelection> applicationSelection_;
-    std::unique_ptr<ApplicationSelection> makeApplicationSelection();
-
-    // Paging: page turns, mouse and edge paging, the rasters near the current page
-    class PagingHost;
-    std::shared_ptr<Paging> paging_;
-    std::shared_ptr<Paging> makePaging();
-
-    // The item drag from the press to its release
-    class ItemDragHost;
-    std::unique_ptr<ItemDrag> itemDrag_;
-    std::unique_ptr<ItemDrag> makeItemDrag();
-
-    // Drag and drop
-    std::unique_ptr<DropSettlements> dropSettlements_;
-    std::unique_ptr<PagerAccessibility> accessibility_;
-    // What a dragged application would land on besides a grid cell
-    class DropTargetsHost;
-    std::unique_ptr<DropTargets> dropTargets_;
-    std::unique_ptr<DropTargets> makeDropTargets();
-    // A template dragged from the block picker, and the tile drawn for it
-    class PaletteDragHost;
-    std::unique_ptr<PaletteBlockDrag> paletteDrag_;
-    std::unique_ptr<PaletteBlockDrag> makePaletteDrag();
+    // A template dragged from the block picker: the tile drawn for it.
     std::optional<HitRect> drawPaletteTemplate(const DashboardBlockSnapshot& block, const GridSpan& span,
                                                graphics::Point point);
-    // An application dropped onto another
-    class MergeHost;
-    std::shared_ptr<ApplicationMerge> applicationMerge_;
-    std::shared_ptr<ApplicationMerge> makeApplicationMerge();
-    // A compact block's drop previews
-    class DropPreviewsHost;
-    std::unique_ptr<CompactBlockDropPreviews> dropPreviews_;
-    std::unique_ptr<CompactBlockDropPreviews> makeDropPreviews();
     const HitRect* blockHitOnAnyPage(const BlockID& blockID) const;
+    // True when the build must wait for a settling resize preview.
+    bool deferRebuildForSettlingPreview() const;
 
-    // Applications arriving on the pages
-    class IncomingDropsHost;
-    std::shared_ptr<IncomingDrops> incomingDrops_;
-    std::shared_ptr<IncomingDrops> makeIncomingDrops();
-    class IncomingLandingsHost;
-    std::shared_ptr<IncomingLandings> incomingLandings_;
-    std::shared_ptr<IncomingLandings> makeIncomingLandings();
-
-    // Applications leaving the launcher
-    class OutgoingHost;
-    std::shared_ptr<OutgoingApplicationDrag> outgoing_;
-    std::shared_ptr<OutgoingApplicationDrag> makeOutgoingDrag();
-
-    // What a drag draws over the launcher
-    class DragOverlaysHost;
-    std::shared_ptr<DragOverlays> dragOverlays_;
-    std::shared_ptr<DragOverlays> makeDragOverlays();
-
-    // The backdrop blurred once, for the block glass while it may be used
-    class GlassBackdropHost;
-    std::shared_ptr<GlassBackdrop> glassBackdrop_;
-    std::shared_ptr<GlassBackdrop> makeGlassBackdrop();
-
-    // Glass motions
-    class GlassMotionsHost;
-    std::shared_ptr<GlassMotions> glassMotions_;
-    std::shared_ptr<GlassMotions> makeGlassMotions();
-
-    // Block resize, and the key window's resignation that ends a resize or a drag
-    class ResizeHost;
-    std::shared_ptr<BlockResize> blockResize_;
-    std::shared_ptr<BlockResize> makeBlockResize();
+    // The key window's resignation, which ends a resize or a drag
     std::optional<foundation::Signal<>::Token> resignKeyConnection_;
     std::weak_ptr<ui::Window> resignKeyWindow_;
     void stopObservingResignKey();
 
-    // Reveals and rebuild animations
-    class RebuildAnimationsHost;
-    std::unique_ptr<RebuildAnimations> rebuildAnimations_;
-    std::unique_ptr<RebuildAnimations> makeRebuildAnimations();
-    // True when the build must wait for a settling resize preview.
-    bool deferRebuildForSettlingPreview() const;
-    // Hidden block, clicked creation, edit mode
-    // Edit mode's chrome, and the tracking area that brings it the pointer
-    class EditModeHost;
-    std::shared_ptr<EditModeChrome> editMode_;
-    std::shared_ptr<EditModeChrome> makeEditModeChrome();
-    // A block's opening and closing as the pages see it
-    class BlockOpeningHost;
-    std::shared_ptr<BlockOpening> blockOpening_;
-    std::shared_ptr<BlockOpening> makeBlockOpening();
+    // The tracking area that brings edit mode's chrome the pointer
     std::shared_ptr<ui::TrackingArea> hoverTrackingArea_;
+
+    // The parts it owns and drives, with the hosts they reach it through: declared last, so
+    // they go first, while everything of the view they may ask for is still there.
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
 };
 
 }  // namespace vintrel
