@@ -158,7 +158,7 @@ BENCHMARK(BM_FullFrame)->Unit(benchmark::kMillisecond);
 // its spring.
 void paintPageTurn(benchmark::State& state, Scene& scene) {
     scene.paint(true);
-    scene.pager->animateToPage(1);
+    scene.pager->paging().animateToPage(1);
     const auto turn = scene.pager->pagesView()->layer()->animation("pageTransition");
     const double duration = turn ? turn->duration() : 0.5;
     const double begun = layers::currentMediaTime();
@@ -269,7 +269,7 @@ void BM_ResizeSettleFrame(benchmark::State& state) {
     const double begun = layers::currentMediaTime();
     std::size_t i = 0;
     for (auto _ : state) {
-        scene.pager->advanceGlassPlacementMotions(begun + 0.02 + 0.35 * static_cast<double>(i++ % 16) / 16);
+        scene.pager->glassMotions().advance(begun + 0.02 + 0.35 * static_cast<double>(i++ % 16) / 16);
         scene.paint(false);
     }
 }
@@ -493,7 +493,7 @@ void BM_MergeGlassGrowingFrame(benchmark::State& state) {
         const graphics::Point p = i++ % 4 == 3 ? caption : icon;
         scene.pager->itemDrag().update(p);
         now += 1.0 / 60;
-        scene.pager->advanceGlassPlacementMotions(now);
+        scene.pager->glassMotions().advance(now);
         scene.paint(false);
     }
     foundation::MainQueue::discardAll();
@@ -588,7 +588,7 @@ double dropOntoIcon(Scene& scene, GridPoint from, GridPoint onto) {
     const graphics::Point icon =
         DropTargetGeometry::applicationIconFrame(*scene.pager->gridGeometry()->frame(onto, {1, 1}), settings).center();
     scene.pager->mouseDragged(ui::Event::mouse(ui::EventType::leftMouseDragged, icon, 0, 2, nullptr));
-    scene.pager->advanceGlassPlacementMotions(layers::currentMediaTime() + 0.3);
+    scene.pager->glassMotions().advance(layers::currentMediaTime() + 0.3);
     scene.pager->mouseUp(ui::Event::mouse(ui::EventType::leftMouseUp, icon, 0, 2, nullptr));
     return layers::currentMediaTime();
 }
@@ -611,7 +611,7 @@ void BM_MergeLandingFrame(benchmark::State& state) {
         state.ResumeTiming();
         for (int k = 1; k <= kFrames; ++k) {
             const double now = start + k / 60.0;
-            scene.pager->advanceGlassPlacementMotions(now);
+            scene.pager->glassMotions().advance(now);
             scene.compositor.paint(*scene.root, scene.bitmap->painter(), {0, 0, kWidth, kHeight}, now);
         }
         state.PauseTiming();

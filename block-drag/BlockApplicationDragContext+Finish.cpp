@@ -29,7 +29,7 @@ void BlockApplicationDragContext::connect(const std::shared_ptr<ApplicationPager
     if (!isDragging_.value() || !pager) return;
     pagePager_ = pager;
     if (!retainedSource_) return;
-    pager->clearApplicationSelection();
+    pager->applicationSelection().clear();
     pager->incomingDrops().setExpandedSource(retainedSource_);
     pager->updateEditingHover(std::nullopt, false, true);
 }

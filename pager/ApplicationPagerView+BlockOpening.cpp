@@ -48,7 +48,7 @@ public:
         motion.duration = duration;
         motion.startAlpha = 0;
         motion.targetAlpha = 1;
-        pager_.recordGlassPlacementMotion(std::move(motion));
+        pager_.parts_->glassMotions->record(std::move(motion));
     }
     bool ownerHasOpenBlock() const override { return static_cast<bool>(pager_.owner_.callbacks.onOpenBlock); }
     void ownerOpenBlock(std::shared_ptr<const BlockExpansionSource> source) override {

@@ -46,7 +46,7 @@ public:
     const std::vector<DashboardPage>& renderedPages() const override {
         return pager_.rendered_.document ? pager_.rendered_.document->pages : pager_.snapshot_.signature.document.pages;
     }
-    double pagesTranslation() const override { return pager_.currentPagesTranslation(); }
+    double pagesTranslation() const override { return pager_.parts_->paging->shownTranslation(); }
     bool isAnimatingPage() const override { return pager_.parts_->paging->isAnimatingPage(); }
     double displayScale() const override { return pager_.displayScale(); }
 
@@ -196,7 +196,7 @@ void ApplicationPagerView::layOutDragPages(const std::vector<DashboardPage>& pag
             if (hit.glassView) {
                 if (parts_->glassMotions->target(*hit.glassView) == target) continue;
                 parts_->glassMotions->setTarget(*hit.glassView, target);
-                if (hit.glassView->layer()) moveGlassPlacementView(hit.glassView, target);
+                if (hit.glassView->layer()) parts_->glassMotions->move(hit.glassView, target);
             } else if (hit.layer) {
                 const Rect local = target.offsetBy(-W * static_cast<double>(i), 0);
                 const Rect current = hit.layer->frame();
@@ -247,11 +247,11 @@ void ApplicationPagerView::layOutDragPages(const std::vector<DashboardPage>& pag
         if (owner_.callbacks.onPageCountChanged) owner_.callbacks.onPageCountChanged(numberOfPages_);
     }
     if (currentPage_ >= wanted) {
-        stopPageAnimation();
+        parts_->paging->stopTurn();
         currentPage_ = wanted - 1;
         {
             layers::ScopedTransaction transaction(true);
-            setPagesTranslation(-static_cast<double>(wanted - 1) * W);
+            parts_->paging->setTranslation(-static_cast<double>(wanted - 1) * W);
         }
         if (owner_.callbacks.onPageChanged) owner_.callbacks.onPageChanged(currentPage_);
     }
@@ -275,7 +275,7 @@ void ApplicationPagerView::endDragPreview(bool keepingLayout) {
     // An accepted drop keeps its preview layout until the rebuilt page arrives.
     if (!keepingLayout) parts_->dragLayout->restore(true);
     parts_->dragOverlays->unmountDropIndicator();
-    resetDragEdgePaging(true);
+    parts_->paging->resetDragEdge(true);
 }
 
 void ApplicationPagerView::finishDropSettlement() {

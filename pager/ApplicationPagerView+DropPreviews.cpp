@@ -49,7 +49,7 @@ public:
     }
     void animateGlass(const std::shared_ptr<ui::GlassEffectView>& glass, const graphics::Rect& target,
                       GlassMotionOptions motion) override {
-        pager_.animateGlassPlacementView(glass, target, std::move(motion));
+        pager_.parts_->glassMotions->animate(glass, target, std::move(motion));
     }
 
 private:

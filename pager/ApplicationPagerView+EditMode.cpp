@@ -20,7 +20,7 @@ public:
     std::shared_ptr<ui::View> sharedView() override { return pager_.sharedAs<ui::View>(); }
     bool isEditing() const override { return pager_.isEditing_; }
     std::int64_t currentPage() const override { return pager_.currentPage_; }
-    double currentPagesTranslation() const override { return pager_.currentPagesTranslation(); }
+    double currentPagesTranslation() const override { return pager_.parts_->paging->shownTranslation(); }
     const std::vector<std::vector<HitRect>>& pageHitRects() const override { return pager_.pageHitRects_; }
     const std::optional<BlockID>& hiddenBlockID() const override { return pager_.hiddenBlockID_; }
     const std::shared_ptr<ui::View>& glassPagesView() const override { return pager_.glassPagesView_; }

@@ -60,12 +60,12 @@ public:
         return pager_.parts_->dropTargets->insertionIndex(hit, payload, point, draggedCenter);
     }
     void endDragPreview(bool keepingLayout) override { pager_.endDragPreview(keepingLayout); }
-    void updateDragEdgePaging(Point point) override { pager_.updateDragEdgePaging(point); }
+    void updateDragEdgePaging(Point point) override { pager_.parts_->paging->updateDragEdge(point); }
 
     void holdPagesForArrival() override {
-        pager_.clearApplicationSelection();
-        pager_.stopPageAnimation();
-        pager_.setPagesTranslation(-static_cast<double>(pager_.currentPage_) * pager_.bounds().width());
+        pager_.parts_->applicationSelection->clear();
+        pager_.parts_->paging->stopTurn();
+        pager_.parts_->paging->setTranslation(-static_cast<double>(pager_.currentPage_) * pager_.bounds().width());
         pager_.parts_->paging->forgetPress();
         pager_.parts_->outgoing->forgetSearchPress();
         pager_.parts_->dragOverlays->retireWindowLevel(false);

@@ -31,10 +31,10 @@ public:
         if (pager_.owner_.callbacks.onLaunch) pager_.owner_.callbacks.onLaunch(url);
     }
     void showPage(std::int64_t page) override {
-        pager_.stopPageAnimation();
+        pager_.parts_->paging->stopTurn();
         pager_.currentPage_ = page;
         pager_.renderSearchPage(page);
-        pager_.setPagesTranslation(-static_cast<double>(page) * pager_.bounds().width());
+        pager_.parts_->paging->setTranslation(-static_cast<double>(page) * pager_.bounds().width());
         if (pager_.owner_.callbacks.onPageChanged) pager_.owner_.callbacks.onPageChanged(page);
     }
     void selectionShown(const std::optional<PlacementID>& placement) override {

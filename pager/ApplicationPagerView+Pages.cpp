@@ -155,7 +155,7 @@ void ApplicationPagerView::rebuildPages() {
     if (staged) landingGlass = glassOf(staged->view);
     if (!landingGlass || landingGlass == staged->view) landingGlass = parts_->applicationMerge->glass().settlingGlass();
     if (!parts_->glassMotions->stopAllBut(landingGlass.get())) parts_->applicationMerge->glass().forgetSettlingGlass();
-    const std::optional<ApplicationMergeLanding> mergeLanding = parts_->applicationMerge->glass().takeLanding();
+    const std::optional<ApplicationMergeGlass::Landing> mergeLanding = parts_->applicationMerge->glass().takeLanding();
     bool mergeLandingReused = false;
 
     parts_->searchRendering->stop();
@@ -167,7 +167,7 @@ void ApplicationPagerView::rebuildPages() {
     // go with the other glass below.
     parts_->applicationMerge->glass().forgetPreviews();
     parts_->dropPreviews->forget();
-    stopPageAnimation();
+    parts_->paging->stopTurn();
     parts_->editMode->restoreAllMountedRemovalControls();
     parts_->editMode->forgetHover();
     lastLayoutSize_ = b.size;
@@ -269,7 +269,7 @@ bool ApplicationPagerView::drawsLandedApplications(const HitRect& hit) const {
 
 bool ApplicationPagerView::addBlock(const DashboardGridItemSnapshot& item, const DashboardBlockSnapshot& block,
                                     const Rect& rect, std::int64_t pageIndex, std::unordered_map<BlockID, HitRect>& reusable,
-                                    const std::optional<ApplicationMergeLanding>& mergeLanding) {
+                                    const std::optional<ApplicationMergeGlass::Landing>& mergeLanding) {
     const Rect pageFrame = rect.offsetBy(bounds().width() * static_cast<double>(pageIndex), 0);
     const bool hidden = hiddenBlockID_ && *hiddenBlockID_ == block.id();
     const auto& captions = parts_->pageCaptions->widths(pageIndex);
@@ -490,7 +490,7 @@ void ApplicationPagerView::addApplicationTile(const DashboardGridItemSnapshot& i
 
     if (app.tileImage) {
         // A page far from the one shown gets its pictures when it comes near.
-        const bool drawsRasters = pageHoldsRasters(pageIndex);
+        const bool drawsRasters = parts_->paging->holdsRasters(pageIndex);
         if (drawsRasters)
             if (const auto image = tileImage(app)) tile->setContents(*image);
         tile->setContentsGravity(layers::ContentsGravity::resizeAspect);
@@ -597,7 +597,7 @@ void ApplicationPagerView::fitCaptionsToLayout(const std::vector<DashboardPage>&
             if (!application || !caption || std::abs(caption->frame().width() - width->second) <= kUnchanged) continue;
             // The tile's own cell size: a drag layout moves tiles between cells of one size.
             layOutTileCaption(*caption, application->application, hit.layer->frame(), width->second,
-                              pageHoldsRasters(static_cast<std::int64_t>(pageIndex)));
+                              parts_->paging->holdsRasters(static_cast<std::int64_t>(pageIndex)));
         }
 }
 

@@ -69,7 +69,7 @@ public:
             pager_.parts_->dragLayout->applyPending();
             if (const auto point = pager_.parts_->itemDrag->latestPoint()) {
                 pager_.parts_->itemDrag->update(*point);
-                pager_.updateDragEdgePaging(*point);
+                pager_.parts_->paging->updateDragEdge(*point);
             }
         }
         pager_.parts_->editMode->refreshHover(true, false);
@@ -149,7 +149,7 @@ void ApplicationPagerView::transitionDraggedItem(std::int64_t pageIndex) {
         ++pageCount;
     }
     if (pageIndex < 0 || pageIndex >= pageCount) return;
-    const double from = currentPagesTranslation();
+    const double from = parts_->paging->shownTranslation();
     parts_->itemDrag->turnToPage(pageIndex);
     parts_->incomingDrops->turnToPage(pageIndex);
     currentPage_ = pageIndex;

@@ -48,8 +48,8 @@ public:
     }
     void moveDrag(Point point) override { pager_.parts_->itemDrag->update(point); }
     void followPageEdges(Point point) override {
-        if (pager_.bounds().contains(point)) pager_.updateDragEdgePaging(point);
-        else pager_.resetDragEdgePaging(false);
+        if (pager_.bounds().contains(point)) pager_.parts_->paging->updateDragEdge(point);
+        else pager_.parts_->paging->resetDragEdge(false);
     }
     void finishDrag() override { pager_.parts_->itemDrag->finish(); }
     void cancelDrag() override { pager_.parts_->itemDrag->cancel(); }

@@ -61,7 +61,7 @@ public:
         options.duration = duration;
         options.timing = GlassPlacementTiming::smooth;
         options.completion = std::move(completion);
-        pager_.animateGlassPlacementView(view, target, std::move(options));
+        pager_.parts_->glassMotions->animate(view, target, std::move(options));
     }
     void stopGlides(const std::vector<const ui::View*>& views) override {
         for (const ui::View* view : views)

@@ -85,7 +85,7 @@ void ApplicationPagerView::refreshDynamicArtwork(const DashboardRenderSnapshot& 
                             break;
                         }
                 }
-            } else if (hit.action.applicationID() && pageHoldsRasters(static_cast<std::int64_t>(pageIndex))) {
+            } else if (hit.action.applicationID() && parts_->paging->holdsRasters(static_cast<std::int64_t>(pageIndex))) {
                 if (const AppItem* app = live(*hit.action.applicationID()))
                     hit.layer->setContents(tileImage(*app).value_or(graphics::Image()));
             }

@@ -56,7 +56,7 @@ public:
     std::optional<graphics::Point> pressLocation() const override { return pager_.parts_->paging->pressLocation(); }
     void forgetPress() override { pager_.parts_->paging->forgetPress(); }
     void clearIncomingDrag() override { pager_.parts_->incomingDrops->clear(false); }
-    void clearApplicationSelection() override { pager_.clearApplicationSelection(); }
+    void clearApplicationSelection() override { pager_.parts_->applicationSelection->clear(); }
     bool isLandingNativeDrop() const override { return pager_.parts_->incomingLandings->nativeLandingScene() != nullptr; }
     void endAfterNativeLanding(std::function<void()> end) override {
         pager_.parts_->incomingLandings->deferUntilLanded(std::move(end));

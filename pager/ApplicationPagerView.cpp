@@ -98,6 +98,43 @@ OutgoingApplicationDrag& ApplicationPagerView::outgoing() const { return *parts_
 IncomingDrops& ApplicationPagerView::incomingDrops() const { return *parts_->incomingDrops; }
 IncomingLandings& ApplicationPagerView::incomingLandings() const { return *parts_->incomingLandings; }
 
+// ---- What the view forwards to its parts
+
+ui::DragOperation ApplicationPagerView::draggingSessionOperationMask(ui::DraggingSession&, ui::DraggingContext c) {
+    return parts_->outgoing->operationMask(c);
+}
+void ApplicationPagerView::draggingSessionWillBegin(ui::DraggingSession& s, graphics::Point p) {
+    parts_->outgoing->sessionWillBegin(s, p);
+}
+void ApplicationPagerView::draggingSessionMoved(ui::DraggingSession&, graphics::Point p) {
+    parts_->outgoing->sessionMoved(p);
+}
+void ApplicationPagerView::draggingSessionEnded(ui::DraggingSession&, graphics::Point p, ui::DragOperation op) {
+    parts_->outgoing->sessionEnded(p, op);
+}
+bool ApplicationPagerView::isTrackingGesture() const { return parts_->paging->isTrackingGesture(); }
+bool ApplicationPagerView::hasBlockResizeCandidate() const { return parts_->blockResize->candidate().has_value(); }
+bool ApplicationPagerView::hasBlockResizeState() const { return parts_->blockResize->state().has_value(); }
+void ApplicationPagerView::setPagePagingSuppressed(bool suppressed) { parts_->paging->setPagingSuppressed(suppressed); }
+bool ApplicationPagerView::ownsMountedRemovalControl(const ui::View& view) const {
+    return parts_->editMode->ownsMountedRemovalControl(view);
+}
+void ApplicationPagerView::updateOverflowRemovalHover(graphics::Point windowPoint) {
+    parts_->editMode->updateOverflowHover(windowPoint);
+}
+void ApplicationPagerView::updateEditingHover(std::optional<graphics::Point> location, bool animated, bool force) {
+    parts_->editMode->updateHover(location, animated, force);
+}
+bool ApplicationPagerView::usesWindowLevelDragOverlay() const { return parts_->dragOverlays->usesWindowLevel(); }
+bool ApplicationPagerView::hasNativeApplicationLandingScene() const {
+    return parts_->incomingLandings->nativeLandingScene() != nullptr;
+}
+bool ApplicationPagerView::externalApplicationUsesLiveArtwork() const { return parts_->outgoing->usesLiveArtwork(); }
+std::optional<ApplicationPagerView::DragTarget> ApplicationPagerView::externalApplicationDragTarget() const {
+    return parts_->outgoing->dragTarget();
+}
+void ApplicationPagerView::useLocalDragOverlay() { parts_->dragOverlays->useLocal(); }
+
 void ApplicationPagerView::viewDidCreate() {
     layer()->setMasksToBounds(false);
     setClipsToBounds(false);
@@ -185,7 +222,7 @@ void ApplicationPagerView::update(const DashboardRenderSnapshot& snapshot, bool 
     if (target != currentPage_) {
         renderSearchPage(target);
         currentPage_ = target;
-        setPagesTranslation(-static_cast<double>(currentPage_) * bounds().width());
+        parts_->paging->setTranslation(-static_cast<double>(currentPage_) * bounds().width());
         parts_->applicationSelection->clearOutsideCurrentPage();
     }
 }
@@ -475,11 +512,11 @@ void ApplicationPagerView::mouseDragged(const ui::Event& event) {
     if (parts_->outgoing->hasSearchPress()) {
         // A result leaves the launcher as a system drag as soon as it moves.
         parts_->itemDrag->recordPoint(point);
-        if (std::hypot(dx, dy) > kDragThreshold) parts_->outgoing->beginSystemDrag(parts_->outgoing->prepareSearchDrag(), event);
+        if (std::hypot(dx, dy) > Paging::kDragThreshold) parts_->outgoing->beginSystemDrag(parts_->outgoing->prepareSearchDrag(), event);
         return;
     }
     if (parts_->blockResize->candidate()) {
-        parts_->blockResize->drag(point, std::hypot(dx, dy) > kDragThreshold);
+        parts_->blockResize->drag(point, std::hypot(dx, dy) > Paging::kDragThreshold);
         return;
     }
     if (!parts_->itemDrag->candidate()) {
@@ -489,7 +526,7 @@ void ApplicationPagerView::mouseDragged(const ui::Event& event) {
     }
     // The candidate stays through the drag, so the drag never turns into paging.
     if (!parts_->itemDrag->state()) {
-        if (std::hypot(dx, dy) <= kDragThreshold) return;
+        if (std::hypot(dx, dy) <= Paging::kDragThreshold) return;
         parts_->blockOpening->cancelPrepared();
         {
             layers::ScopedTransaction transaction(true);
@@ -505,7 +542,7 @@ void ApplicationPagerView::mouseDragged(const ui::Event& event) {
     if (!state) return;
     auto w = window();
     if (!w) {
-        updateDragEdgePaging(point);
+        parts_->paging->updateDragEdge(point);
         return;
     }
     const graphics::Point screenPoint = w->convertPointToScreen(event.locationInWindow());
@@ -515,7 +552,7 @@ void ApplicationPagerView::mouseDragged(const ui::Event& event) {
             parts_->outgoing->beginSystemDrag(std::move(item), event);
             return;
         }
-    updateDragEdgePaging(point);
+    parts_->paging->updateDragEdge(point);
 }
 
 void ApplicationPagerView::mouseUp(const ui::Event& event) {
@@ -571,7 +608,7 @@ void ApplicationPagerView::mouseUp(const ui::Event& event) {
     clearPress();
     if (!down || parts_->paging->isMoving() || currentPage_ >= static_cast<std::int64_t>(pageHitRects_.size()))
         return;
-    if (!bounds().contains(point) || std::hypot(point.x - down->x, point.y - down->y) > kDragThreshold) return;
+    if (!bounds().contains(point) || std::hypot(point.x - down->x, point.y - down->y) > Paging::kDragThreshold) return;
     if (const HitRect* hit = hitAt(point)) {
         if (hit->action.kind() == Action::Case::openBlock) clickBlock(*hit, point);
         else if (hit->layer && hit->action.url()) launchApplication(*hit->action.url(), *hit->layer);

@@ -119,7 +119,6 @@ public:
     const std::vector<std::shared_ptr<layers::Layer>>& pageLayers() const { return pageLayers_; }
     const std::optional<GridGeometry>& gridGeometry() const { return gridGeometry_; }
     bool needsPageRebuild() const { return needsPageRebuild_; }
-    bool isAnimatingPage() const { return paging().isAnimatingPage(); }
     bool isSearchResultsPager() const { return static_cast<bool>(owner_.onSearchDragBegan); }
     const std::shared_ptr<ui::View>& pagesView() const { return pagesView_; }
     const std::shared_ptr<ui::View>& glassPagesView() const { return glassPagesView_; }
@@ -131,11 +130,6 @@ public:
     // ---- Paging: the part that owns the page turns, mouse and edge paging and the rasters
     // kept near the current page (see Paging)
     Paging& paging() const;
-    // The strip's translation as shown now.
-    double currentPagesTranslation() const { return paging().shownTranslation(); }
-    void setPagesTranslation(double translation) { paging().setTranslation(translation); }
-    void animateToPage(std::int64_t page) { paging().animateToPage(page); }
-    void stopPageAnimation() { paging().stopTurn(); }
 
     // ---- Search results: the part that owns drawing them a few tiles per frame (see
     // SearchPageRendering)
@@ -167,11 +161,6 @@ public:
     // The expanded overlay of `blockID` has finished closing: the compact block comes back,
     // its glass is given back and a removal that waited for the collapse plays.
     void completeBlockCollapse(const BlockID& blockID);
-    // A block the store has just created from a palette click grows in (see BlockOpening).
-    void prepareClickedBlockCreation(const BlockID& blockID, graphics::Point source) {
-        blockOpening().prepareClickedCreation(blockID, source);
-    }
-    void startClickedBlockCreation(const BlockID& blockID) { blockOpening().startClickedCreation(blockID); }
 
     // ---- Block palette drags: the part that owns a template dragged from the block picker, an
     // in-grid block drag whose block does not exist yet (see PaletteBlockDrag)
@@ -179,16 +168,6 @@ public:
 
     // ---- Edit mode: the part that owns its chrome (badges, hover, handles, removals)
     EditModeChrome& editMode() const;
-    // The owner's removals, played by edit mode (see EditModeChrome).
-    bool animateBlockRemoval(const BlockID& blockID, std::function<bool()> onRemove) {
-        return editMode().animateBlockRemoval(blockID, std::move(onRemove));
-    }
-    bool animateApplicationHide(const PlacementID& placementID, std::function<bool()> onHide) {
-        return editMode().animateApplicationHide(placementID, std::move(onHide));
-    }
-    bool animateApplicationDeletion(const ApplicationID& applicationID, std::function<bool()> onDelete) {
-        return editMode().animateApplicationDeletion(applicationID, std::move(onDelete));
-    }
     std::shared_ptr<ui::Menu> menuForEvent(const ui::Event& event) override;
     void updateTrackingAreas() override;
     void mouseEntered(const ui::Event& event) override;
@@ -198,26 +177,6 @@ public:
     // ---- Glass motions: the part that owns the block glass gliding to its frames, where the drag
     // layout last sent each glass and the frames that step them (see GlassMotions)
     GlassMotions& glassMotions() const;
-    using GlassPlacementTiming = vintrel::GlassPlacementTiming;
-    using GlassPlacementMotion = vintrel::GlassPlacementMotion;
-    using GlassMotionOptions = vintrel::GlassMotionOptions;
-    void animateGlassPlacementView(const std::shared_ptr<ui::View>& view, const graphics::Rect& target,
-                                   GlassMotionOptions options) {
-        glassMotions().animate(view, target, std::move(options));
-    }
-    void moveGlassPlacementView(const std::shared_ptr<ui::View>& view, const graphics::Rect& target) {
-        glassMotions().move(view, target);
-    }
-    void recordGlassPlacementMotion(GlassPlacementMotion motion) { glassMotions().record(std::move(motion)); }
-    bool hasGlassAnimationTimer() const { return glassMotions().hasFrames(); }
-    void advanceGlassPlacementMotions(double now) { glassMotions().advance(now); }
-    const std::unordered_map<const ui::View*, GlassPlacementMotion>& glassPlacementMotions() const {
-        return glassMotions().motions();
-    }
-    // Where the drag layout last sent each glass view; emptied by every rebuild.
-    const std::unordered_map<const ui::View*, graphics::Rect>& glassPlacementTargets() const {
-        return glassMotions().targets();
-    }
 
     // ---- Placement springs
     // The layer already has its new position; shows the move from `oldPosition` with a
@@ -243,7 +202,6 @@ public:
     // ---- The item drag: the part that owns the press, the running drag in the grid, its preview
     // and its target (see ItemDrag)
     ItemDrag& itemDrag() const;
-    bool isMousePaging() const { return paging().isMousePaging(); }
     // The landings still under way, the previews of accepted moves that wait in the overlay for
     // the rebuilt page, and the applications landing in blocks (see DropSettlements).
     DropSettlements& dropSettlements() const;
@@ -253,9 +211,6 @@ public:
     // ---- An application dropped onto another: the part that owns the merge glass from hover
     // to the new block (see ApplicationMerge)
     ApplicationMerge& applicationMerge() const;
-    using ApplicationMergePreview = ApplicationMergeGlass::Preview;
-    using ApplicationMergeLanding = ApplicationMergeGlass::Landing;
-    using MergeLandingRequest = ApplicationMerge::LandingRequest;
 
     // ---- A compact block's drop previews: the part that owns the gap an application opens in
     // a manual block, the gap its source block closes and the glass that swells (see
@@ -277,32 +232,21 @@ public:
     void finishDropSettlement();
     std::int64_t interactionGeneration() const { return interactionGeneration_; }
 
-    // ---- Edge paging during a drag (see Paging)
-    using DragEdge = Paging::DragEdge;
-    void updateDragEdgePaging(graphics::Point point) { paging().updateDragEdge(point); }
-    void resetDragEdgePaging(bool removingIndicator) { paging().resetDragEdge(removingIndicator); }
     // The held item turns the pages to `pageIndex`, onto a new empty page past the last one.
     void transitionDraggedItem(std::int64_t pageIndex);
-    const std::optional<DragEdge>& activeDragEdge() const { return paging().activeDragEdge(); }
-    bool isEdgePagingArmed() const { return paging().isEdgePagingArmed(); }
 
     // ---- Drag overlays: the part that owns the hosts a drag draws in over the launcher, the
     // coordinates into them, the drop outline and the hand-off ghost (see DragOverlays)
     DragOverlays& dragOverlays() const;
-    const std::shared_ptr<layers::Layer>& edgeIndicatorLayer() const { return paging().edgeIndicatorLayer(); }
 
     // ---- Applications leaving the launcher: the part that owns the Dock approach, the pressed
     // search result and the system drag the pager is the source of (see OutgoingApplicationDrag)
     OutgoingApplicationDrag& outgoing() const;
     // ui::DraggingSource
-    ui::DragOperation draggingSessionOperationMask(ui::DraggingSession&, ui::DraggingContext c) override {
-        return outgoing().operationMask(c);
-    }
-    void draggingSessionWillBegin(ui::DraggingSession& s, graphics::Point p) override { outgoing().sessionWillBegin(s, p); }
-    void draggingSessionMoved(ui::DraggingSession&, graphics::Point p) override { outgoing().sessionMoved(p); }
-    void draggingSessionEnded(ui::DraggingSession&, graphics::Point p, ui::DragOperation op) override {
-        outgoing().sessionEnded(p, op);
-    }
+    ui::DragOperation draggingSessionOperationMask(ui::DraggingSession&, ui::DraggingContext c) override;
+    void draggingSessionWillBegin(ui::DraggingSession& s, graphics::Point p) override;
+    void draggingSessionMoved(ui::DraggingSession&, graphics::Point p) override;
+    void draggingSessionEnded(ui::DraggingSession&, graphics::Point p, ui::DragOperation op) override;
     bool ignoreModifierKeys(ui::DraggingSession&) override { return true; }
 
     // ---- Applications arriving on the pages: the part that owns the incoming drag, the pager as a
@@ -313,8 +257,6 @@ public:
     // The main pager in `view`'s tree, the view itself first, then its subviews depth first in
     // their order; a search-results pager never is. Null when the tree holds none.
     static std::shared_ptr<ApplicationPagerView> dashboardPager(const std::shared_ptr<ui::View>& view);
-    // Forgets the keyboard selection and hides its ring.
-    void clearApplicationSelection() { applicationSelection().clear(); }
     // ui::View's destination side.
     ui::DragOperation draggingEntered(ui::DraggingInfo& info) override;
     bool wantsPeriodicDraggingUpdates() override { return true; }
@@ -328,28 +270,24 @@ public:
     bool isSettlingNativeDrop(int sequenceNumber) const;
 
     // ---- ApplicationPagerInterface
-    bool isTrackingGesture() const override { return paging().isTrackingGesture(); }
+    bool isTrackingGesture() const override;
     bool isEditing() const override { return isEditing_; }
-    bool hasBlockResizeCandidate() const override { return blockResize().candidate().has_value(); }
-    bool hasBlockResizeState() const override { return blockResize().state().has_value(); }
-    void setPagePagingSuppressed(bool suppressed) override { paging().setPagingSuppressed(suppressed); }
+    bool hasBlockResizeCandidate() const override;
+    bool hasBlockResizeState() const override;
+    void setPagePagingSuppressed(bool suppressed) override;
     void refreshDynamicArtwork(DashboardStore& store) override;
     void endPresentation() override;
-    bool ownsMountedRemovalControl(const ui::View& view) const override {
-        return editMode().ownsMountedRemovalControl(view);
-    }
-    void updateOverflowRemovalHover(graphics::Point windowPoint) override { editMode().updateOverflowHover(windowPoint); }
-    void updateEditingHover(std::optional<graphics::Point> location, bool animated, bool force) override {
-        editMode().updateHover(location, animated, force);
-    }
+    bool ownsMountedRemovalControl(const ui::View& view) const override;
+    void updateOverflowRemovalHover(graphics::Point windowPoint) override;
+    void updateEditingHover(std::optional<graphics::Point> location, bool animated, bool force) override;
     void cancelOperation() override;
     bool hasActiveItemDrag() const override;
-    bool usesWindowLevelDragOverlay() const override { return dragOverlays().usesWindowLevel(); }
-    bool hasNativeApplicationLandingScene() const override { return incomingLandings().nativeLandingScene() != nullptr; }
+    bool usesWindowLevelDragOverlay() const override;
+    bool hasNativeApplicationLandingScene() const override;
     std::optional<DragTarget> blockDragTarget() const override;
-    bool externalApplicationUsesLiveArtwork() const override { return outgoing().usesLiveArtwork(); }
-    std::optional<DragTarget> externalApplicationDragTarget() const override { return outgoing().dragTarget(); }
-    void useLocalDragOverlay() override { dragOverlays().useLocal(); }
+    bool externalApplicationUsesLiveArtwork() const override;
+    std::optional<DragTarget> externalApplicationDragTarget() const override;
+    void useLocalDragOverlay() override;
 
     // ---- View
     bool acceptsFirstResponder() const override { return true; }
@@ -364,9 +302,6 @@ public:
     void resetCursorRects() override;
     void viewWillMoveToWindow(const std::shared_ptr<ui::Window>& window) override;
     void viewDidMoveToWindow() override;
-
-    // A press that moves farther than this becomes a drag or mouse paging.
-    static constexpr double kDragThreshold = Paging::kDragThreshold;
 
 protected:
     explicit ApplicationPagerView(const graphics::Rect& frame);
@@ -388,7 +323,7 @@ private:
     // draws this block (true then), else a new rendering.
     bool addBlock(const DashboardGridItemSnapshot& item, const DashboardBlockSnapshot& block, const graphics::Rect& rect,
                   std::int64_t pageIndex, std::unordered_map<BlockID, HitRect>& reusable,
-                  const std::optional<ApplicationMergeLanding>& mergeLanding);
+                  const std::optional<ApplicationMergeGlass::Landing>& mergeLanding);
     // Whether every application a drop is landing in the block draws inside the block's own
     // layer (a block view kept from the last build must, to show it).
     bool drawsLandedApplications(const HitRect& hit) const;
@@ -415,7 +350,6 @@ private:
     static HitRect shiftedBlockHit(const HitRect& hit, const GridPlacement& placement, const graphics::Rect& frame);
 
     // Tile and caption rasters, drawn and dropped as the paging keeps them near the current page.
-    bool pageHoldsRasters(std::int64_t pageIndex) const { return paging().holdsRasters(pageIndex); }
     void drawPageRasters(std::int64_t pageIndex);
     void dropPageRasters(std::int64_t pageIndex);
     void reportPage();

@@ -20,7 +20,7 @@ std::vector<std::shared_ptr<ui::AccessibilityElement>> PagerAccessibility::pages
     const auto& hitPages = pager_.pageHitRects();
     const std::int64_t count = std::max<std::int64_t>(pager_.numberOfPages(), 1);
     const double width = pager_.bounds().width();
-    const double translation = pager_.currentPagesTranslation();
+    const double translation = pager_.paging().shownTranslation();
     const auto setupBlock = snapshot.signature.document.initialSetupBlockID;
     std::weak_ptr<ApplicationPagerView> weak = std::static_pointer_cast<ApplicationPagerView>(pager_.shared_from_this());
 

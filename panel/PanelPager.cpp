@@ -13,13 +13,13 @@ public:
     explicit ApplicationPagerViewPanelPager(std::shared_ptr<ApplicationPagerView> pager) : pager_(std::move(pager)) {}
 
     bool animateApplicationHide(const PlacementID& placement, std::function<bool()> onHide) override {
-        return pager_->animateApplicationHide(placement, onHide);
+        return pager_->editMode().animateApplicationHide(placement, onHide);
     }
     bool animateBlockRemoval(const BlockID& block, std::function<bool()> onRemove) override {
-        return pager_->animateBlockRemoval(block, onRemove);
+        return pager_->editMode().animateBlockRemoval(block, onRemove);
     }
     bool animateApplicationDeletion(const ApplicationID& application, std::function<bool()> onDelete) override {
-        return pager_->animateApplicationDeletion(application, onDelete);
+        return pager_->editMode().animateApplicationDeletion(application, onDelete);
     }
     void pinResizeHandles(const BlockID& block) override {
         pager_->editMode().setPinnedResizeBlockID(block);
@@ -27,9 +27,9 @@ public:
     }
     void completeBlockCollapse(const BlockID& block) override { pager_->completeBlockCollapse(block); }
     void prepareClickedBlockCreation(const BlockID& block, graphics::Point point) override {
-        pager_->prepareClickedBlockCreation(block, point);
+        pager_->blockOpening().prepareClickedCreation(block, point);
     }
-    void startClickedBlockCreation(const BlockID& block) override { pager_->startClickedBlockCreation(block); }
+    void startClickedBlockCreation(const BlockID& block) override { pager_->blockOpening().startClickedCreation(block); }
     bool beginPaletteBlockDrag(const DashboardBlockSnapshot& block, const GridSpan& span, graphics::Point point) override {
         return pager_->paletteDrag().begin(block, span, point);
     }

@@ -166,7 +166,7 @@ TEST_F(PagerEditModeTest, SettingsBlockMenuAndEmptySpace) {
     // Empty grid space: no menu.
     harness->click({pager().bounds().midX(), 20}, 0, ui::WindowTestHarness::Button::right);
     EXPECT_TRUE(shown.empty());
-    pager().animateToPage(1);
+    pager().paging().animateToPage(1);
     harness->step(1);
     harness->click(hitOf(testing::blockID(4), 1).rect.center(), 0, ui::WindowTestHarness::Button::right);
     ASSERT_EQ(shown.size(), 1u);
@@ -233,7 +233,7 @@ TEST_F(PagerEditModeTest, PointerMovesDriveTheHoverAndItsAnimation) {
     EXPECT_TRUE(tile.removalButton->isHidden());
 
     pager().updateEditingHover(tile.rect.center(), false, false);
-    pager().animateToPage(1);
+    pager().paging().animateToPage(1);
     harness->step(1);
     EXPECT_TRUE(shownBadges().empty());
 }
@@ -329,13 +329,13 @@ TEST_F(PagerEditModeTest, BadgePressesGoThroughTheWindowAndAreRefusedWhileBusy) 
     EXPECT_EQ(actions[0], DashboardContextAction::deleteBlock(testing::blockID(1)));
 
     // During a page animation the press does nothing.
-    pager().animateToPage(1);
+    pager().paging().animateToPage(1);
     manual.removalButton->removeItem();
     EXPECT_EQ(actions.size(), 1u);
     harness->step(1);
 
     // A hidden badge takes no click: the pager does.
-    pager().animateToPage(0);
+    pager().paging().animateToPage(0);
     harness->step(1);
     pager().updateEditingHover(std::nullopt, false, true);
     EXPECT_EQ(window->contentView()->hitTest(window->contentView()->convertPointFrom(blockBadge, nullptr)), host->pagerView());
@@ -372,12 +372,12 @@ TEST_F(PagerEditModeTest, RemovalRunsItsCallbackOnceAfterTheAnimation) {
     showEditing(editFixture());
     const auto& tile = tileOf(testing::placementID(10));
     int hides = 0;
-    ASSERT_TRUE(pager().animateApplicationHide(testing::placementID(10), [&] { return ++hides, true; }));
+    ASSERT_TRUE(pager().editMode().animateApplicationHide(testing::placementID(10), [&] { return ++hides, true; }));
     EXPECT_TRUE(DashboardRemovalAnimation::isBeingRemoved(*tile.layer));
     EXPECT_EQ(tile.layer->opacity(), 0);
     // A repeat of the same request rides on the running one and is never called.
     int repeats = 0;
-    EXPECT_TRUE(pager().animateApplicationHide(testing::placementID(10), [&] { return ++repeats, true; }));
+    EXPECT_TRUE(pager().editMode().animateApplicationHide(testing::placementID(10), [&] { return ++repeats, true; }));
     harness->step(0.2);
     EXPECT_EQ(hides, 0);
     harness->step(0.05);
@@ -392,8 +392,8 @@ TEST_F(PagerEditModeTest, ADifferentRequestOnAFadingItemStillRuns) {
     // An application hidden and then uninstalled meanwhile: the deletion must still be done.
     showEditing(editFixture());
     std::vector<std::string> calls;
-    ASSERT_TRUE(pager().animateApplicationHide(testing::placementID(10), [&] { return calls.push_back("hide"), true; }));
-    EXPECT_TRUE(pager().animateApplicationDeletion(testing::appID(1), [&] { return calls.push_back("delete"), true; }));
+    ASSERT_TRUE(pager().editMode().animateApplicationHide(testing::placementID(10), [&] { return calls.push_back("hide"), true; }));
+    EXPECT_TRUE(pager().editMode().animateApplicationDeletion(testing::appID(1), [&] { return calls.push_back("delete"), true; }));
     harness->step(0.3);
     EXPECT_EQ(calls, (std::vector<std::string>{"hide", "delete"}));
     harness->step(0.3);
@@ -411,7 +411,7 @@ TEST_F(PagerEditModeTest, RefusedRemovalBringsTheItemBack) {
     EXPECT_EQ(pager().editMode().pendingRemovalTargets().size(), 1u);
     // Meanwhile a block removal answers false: the owner removes the block at once.
     int blockCalls = 0;
-    EXPECT_FALSE(pager().animateBlockRemoval(testing::blockID(1), [&] { return ++blockCalls, true; }));
+    EXPECT_FALSE(pager().editMode().animateBlockRemoval(testing::blockID(1), [&] { return ++blockCalls, true; }));
     harness->step(0.3);
     ASSERT_EQ(removals.size(), 1u);
     EXPECT_EQ(tile.layer->opacity(), 1);
@@ -426,18 +426,18 @@ TEST_F(PagerEditModeTest, RemovalOperationsGuardAndFindTheirLayers) {
     int calls = 0;
     auto count = [&] { return ++calls, true; };
     // Not on the current page, or the pages moving: false, the callback never runs.
-    EXPECT_FALSE(pager().animateApplicationHide(testing::placementID(12), count));
-    pager().animateToPage(1);
-    EXPECT_FALSE(pager().animateApplicationHide(testing::placementID(10), count));
-    EXPECT_FALSE(pager().animateBlockRemoval(testing::blockID(4), count));
+    EXPECT_FALSE(pager().editMode().animateApplicationHide(testing::placementID(12), count));
+    pager().paging().animateToPage(1);
+    EXPECT_FALSE(pager().editMode().animateApplicationHide(testing::placementID(10), count));
+    EXPECT_FALSE(pager().editMode().animateBlockRemoval(testing::blockID(4), count));
     harness->step(1);
-    pager().animateToPage(0);
+    pager().paging().animateToPage(0);
     harness->step(1);
 
     // A block twice: the second rides on the first.
     const auto& manual = hitOf(testing::blockID(1));
-    ASSERT_TRUE(pager().animateBlockRemoval(testing::blockID(1), count));
-    EXPECT_TRUE(pager().animateBlockRemoval(testing::blockID(1), count));
+    ASSERT_TRUE(pager().editMode().animateBlockRemoval(testing::blockID(1), count));
+    EXPECT_TRUE(pager().editMode().animateBlockRemoval(testing::blockID(1), count));
     EXPECT_TRUE(DashboardRemovalAnimation::isBeingRemoved(*manual.glassView->layer()));
     // Deleting an application shown in a block animates its entry there.
     const auto& entry = manual.blockApplicationTargets[0];
@@ -445,7 +445,7 @@ TEST_F(PagerEditModeTest, RemovalOperationsGuardAndFindTheirLayers) {
     EXPECT_EQ(calls, 1);
 
     const auto& recents = hitOf(testing::blockID(2));
-    ASSERT_TRUE(pager().animateApplicationDeletion(recents.blockApplicationTargets[1].application.resolved.id, count));
+    ASSERT_TRUE(pager().editMode().animateApplicationDeletion(recents.blockApplicationTargets[1].application.resolved.id, count));
     EXPECT_TRUE(DashboardRemovalAnimation::isBeingRemoved(*recents.blockApplicationTargets[1].layer));
     EXPECT_FALSE(DashboardRemovalAnimation::isBeingRemoved(*entry.layer));
     harness->step(0.3);

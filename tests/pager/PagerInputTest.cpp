@@ -62,8 +62,8 @@ TEST_F(PagerInputTest, SwipesTurnPagesByDistanceOrSpeed) {
         swipe(row.dx, row.steps, row.dy);
         settle();
         EXPECT_EQ(pager().currentPage(), row.expected);
-        EXPECT_FALSE(pager().isAnimatingPage());
-        EXPECT_DOUBLE_EQ(pager().currentPagesTranslation(), -1512.0 * static_cast<double>(row.expected));
+        EXPECT_FALSE(pager().paging().isAnimatingPage());
+        EXPECT_DOUBLE_EQ(pager().paging().shownTranslation(), -1512.0 * static_cast<double>(row.expected));
         foundation::MainQueue::drain();
         EXPECT_EQ(page, row.expected);
     }
@@ -72,21 +72,21 @@ TEST_F(PagerInputTest, SwipesTurnPagesByDistanceOrSpeed) {
 TEST_F(PagerInputTest, TheStripFollowsTheFingersWithResistanceAtTheEnds) {
     scroll(0, 0, Phase::began);
     scroll(100, 0, Phase::changed);  // first page, moving right: 18 %
-    EXPECT_NEAR(pager().currentPagesTranslation(), 18, 1e-9);
+    EXPECT_NEAR(pager().paging().shownTranslation(), 18, 1e-9);
     scroll(10000, 0, Phase::changed);  // never past 92 % of a page
-    EXPECT_NEAR(pager().currentPagesTranslation(), 0.92 * 1512, 1e-9);
+    EXPECT_NEAR(pager().paging().shownTranslation(), 0.92 * 1512, 1e-9);
     scroll(0, 0, Phase::cancelled);
     settle();
     EXPECT_EQ(pager().currentPage(), 0);
 
     scroll(0, 0, Phase::began);
     scroll(-300, 0, Phase::changed);  // towards page 1: no resistance
-    EXPECT_NEAR(pager().currentPagesTranslation(), -300, 1e-9);
+    EXPECT_NEAR(pager().paging().shownTranslation(), -300, 1e-9);
     // Momentum after the fingers lift changes nothing.
     scroll(0, 0, Phase::ended);
-    const double shown = pager().currentPagesTranslation();
+    const double shown = pager().paging().shownTranslation();
     scroll(-500, 0, Phase::none, true, Phase::changed);
-    EXPECT_DOUBLE_EQ(pager().currentPagesTranslation(), shown);
+    EXPECT_DOUBLE_EQ(pager().paging().shownTranslation(), shown);
     settle();
     EXPECT_EQ(pager().currentPage(), 1);
 }
@@ -94,7 +94,7 @@ TEST_F(PagerInputTest, TheStripFollowsTheFingersWithResistanceAtTheEnds) {
 TEST_F(PagerInputTest, AWheelWithoutPhasesEndsShortlyAfterItsLastClick) {
     scroll(-1, 0, Phase::none, false);
     EXPECT_TRUE(pager().isTrackingGesture());
-    EXPECT_DOUBLE_EQ(pager().currentPagesTranslation(), 0) << "a mouse's notch does not drag the strip";
+    EXPECT_DOUBLE_EQ(pager().paging().shownTranslation(), 0) << "a mouse's notch does not drag the strip";
     harness->step(0.07);
     EXPECT_TRUE(pager().isTrackingGesture());
     harness->step(0.011);
@@ -131,7 +131,7 @@ TEST_F(PagerInputTest, EachBurstOfAWheelWithoutPhasesTurnsOnePageOnEitherAxis) {
         harness->step(0.1);
         settle();
         EXPECT_EQ(pager().currentPage(), row.expected);
-        EXPECT_DOUBLE_EQ(pager().currentPagesTranslation(), -1512.0 * static_cast<double>(row.expected));
+        EXPECT_DOUBLE_EQ(pager().paging().shownTranslation(), -1512.0 * static_cast<double>(row.expected));
     }
 
     // A burst while the last one's turn is still under way turns on from where that one heads.
@@ -140,7 +140,7 @@ TEST_F(PagerInputTest, EachBurstOfAWheelWithoutPhasesTurnsOnePageOnEitherAxis) {
     scroll(0, -1, Phase::none, false);
     harness->step(0.1);
     harness->step(0.03);
-    ASSERT_TRUE(pager().isAnimatingPage());
+    ASSERT_TRUE(pager().paging().isAnimatingPage());
     scroll(0, -1, Phase::none, false);
     harness->step(0.1);
     settle();
@@ -156,7 +156,7 @@ TEST_F(PagerInputTest, SuppressionDropsTheSwipeUntilANewOneBegins) {
     scroll(0, 0, Phase::began);
     scroll(-400, 0, Phase::changed);
     pager().setPagePagingSuppressed(true);
-    EXPECT_DOUBLE_EQ(pager().currentPagesTranslation(), 0);
+    EXPECT_DOUBLE_EQ(pager().paging().shownTranslation(), 0);
     EXPECT_FALSE(pager().isTrackingGesture());
     pager().setPagePagingSuppressed(false);
     scroll(-400, 0, Phase::changed);  // the rest of that swipe is ignored
@@ -169,13 +169,13 @@ TEST_F(PagerInputTest, SuppressionDropsTheSwipeUntilANewOneBegins) {
 }
 
 TEST_F(PagerInputTest, ASwipeCatchesARunningPageAnimation) {
-    pager().animateToPage(2);
+    pager().paging().animateToPage(2);
     harness->step(0.03);
-    ASSERT_TRUE(pager().isAnimatingPage());
-    const double shown = pager().currentPagesTranslation();
+    ASSERT_TRUE(pager().paging().isAnimatingPage());
+    const double shown = pager().paging().shownTranslation();
     scroll(0, 0, Phase::began);
-    EXPECT_FALSE(pager().isAnimatingPage());
-    EXPECT_NEAR(pager().currentPagesTranslation(), shown, 1e-6);
+    EXPECT_FALSE(pager().paging().isAnimatingPage());
+    EXPECT_NEAR(pager().paging().shownTranslation(), shown, 1e-6);
     scroll(0, 0, Phase::ended);
     settle();
     EXPECT_EQ(pager().currentPage(), std::llround(-shown / 1512));
@@ -295,7 +295,7 @@ TEST_F(PagerInputTest, DraggingEmptySpacePagesByTheMouse) {
         harness->step(0.01);
         harness->mouseDragged({double(x), 32});
     }
-    EXPECT_NEAR(pager().currentPagesTranslation(), -(700 - 300), 1e-6);
+    EXPECT_NEAR(pager().paging().shownTranslation(), -(700 - 300), 1e-6);
     harness->mouseUp({300, 32});
     settle();
     EXPECT_EQ(pager().currentPage(), 1);

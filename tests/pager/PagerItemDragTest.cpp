@@ -411,7 +411,7 @@ TEST_F(PagerItemDragTest, AHeldItemTurnsThePageFromRest) {
     // A tile held at the left edge turns back to the first page.
     press(centre({1, 0}));
     moveTo({30, 500});
-    while (!pager().isAnimatingPage()) harness->step(0.02);
+    while (!pager().paging().isAnimatingPage()) harness->step(0.02);
     const auto turn = std::dynamic_pointer_cast<const layers::SpringAnimation>(
         pager().pagesView()->layer()->animation("pageTransition"));
     ASSERT_TRUE(turn);
@@ -436,12 +436,12 @@ TEST_F(PagerItemDragTest, TheEdgeZonesKeepBetween72And110Points) {
         wide.mouseDown(tile.center());
         wide.mouseDragged({tile.midX() + 20, tile.midY()});
         ASSERT_TRUE(edges.itemDrag().state());
-        using Edge = ApplicationPagerView::DragEdge;
+        using Edge = Paging::DragEdge;
         for (const auto& [x, edge] : {std::pair{zone, std::optional<Edge>(Edge::left)}, std::pair{zone + 1, std::optional<Edge>()},
                                       std::pair{width - zone, std::optional<Edge>(Edge::right)},
                                       std::pair{width - zone - 1, std::optional<Edge>()}}) {
             wide.mouseDragged({x, 500});
-            EXPECT_EQ(edges.activeDragEdge(), edge) << x;
+            EXPECT_EQ(edges.paging().activeDragEdge(), edge) << x;
         }
         wide.mouseUp({width / 2, 500});
         for (int i = 0; i < 25; ++i) wide.step(0.02);
@@ -566,7 +566,7 @@ TEST_F(PagerItemDragTest, LandingsAfterTheDragWasAbandonedDoNothing) {
 TEST_F(PagerItemDragTest, AHorizontalTileDragNeverTurnsThePagesOrClicks) {
     press(centre({3, 0}));
     moveTo({centre({3, 0}).x + 600, centre({3, 0}).y});
-    EXPECT_FALSE(pager().isMousePaging());
+    EXPECT_FALSE(pager().paging().isMousePaging());
     EXPECT_FALSE(pager().isTrackingGesture());
     harness->mouseUp(at);
     settle();
@@ -900,7 +900,7 @@ TEST_F(PagerApplicationDropTest, AnApplicationOverAManualBlockIsInsertedWhereThe
         ASSERT_TRUE(pager().dropPreviews().insertion());
         EXPECT_EQ(pager().dropPreviews().insertion()->insertionIndex, row.index);
         // The glass swells toward its target shape.
-        EXPECT_TRUE(pager().glassPlacementMotions().count(static_cast<const ui::View*>(glassOf(block->glassView).get())));
+        EXPECT_TRUE(pager().glassMotions().motions().count(static_cast<const ui::View*>(glassOf(block->glassView).get())));
         EXPECT_EQ(pager().dragOverlays().dropIndicator()->opacity(), 0);
 
         const auto preview = pager().itemDrag().state()->previewLayer;

@@ -34,9 +34,9 @@ protected:
         return view;
     }
     const Pager::HitRect& blockHit() { return pager().pageHitRects()[0][0]; }
-    static Pager::GlassMotionOptions options(std::function<void()> completion, double duration = 0.28,
+    static GlassMotionOptions options(std::function<void()> completion, double duration = 0.28,
                                              std::optional<double> alpha = std::nullopt) {
-        Pager::GlassMotionOptions o;
+        GlassMotionOptions o;
         o.duration = duration;
         o.alpha = alpha;
         o.completion = std::move(completion);
@@ -54,9 +54,9 @@ TEST_F(PagerMotionTest, StandardCurveMatchesItsTable) {
 TEST_F(PagerMotionTest, MotionsStepOnFramesAndLandExactly) {
     auto view = movable();
     int completions = 0;
-    pager().animateGlassPlacementView(view, {200, 100, 50, 40},
+    pager().glassMotions().animate(view, {200, 100, 50, 40},
                                       options([&] { ++completions; }, 0.2, 0.5));
-    EXPECT_TRUE(pager().hasGlassAnimationTimer());
+    EXPECT_TRUE(pager().glassMotions().hasFrames());
     EXPECT_EQ(view->frame(), Rect(0, 0, 100, 100));  // nothing moves before the next frame
 
     harness->step(0.05);
@@ -68,23 +68,23 @@ TEST_F(PagerMotionTest, MotionsStepOnFramesAndLandExactly) {
     EXPECT_EQ(view->frame(), Rect(200, 100, 50, 40));
     EXPECT_EQ(view->alphaValue(), 0.5);
     EXPECT_EQ(completions, 1);
-    EXPECT_TRUE(pager().glassPlacementMotions().empty());
-    EXPECT_FALSE(pager().hasGlassAnimationTimer());
+    EXPECT_TRUE(pager().glassMotions().motions().empty());
+    EXPECT_FALSE(pager().glassMotions().hasFrames());
 }
 
 TEST_F(PagerMotionTest, ANewMotionStartsWhereTheViewIsAndDropsTheOldCompletion) {
     auto view = movable();
     int first = 0, second = 0;
-    pager().animateGlassPlacementView(view, {400, 0, 100, 100}, options([&] { ++first; }));
+    pager().glassMotions().animate(view, {400, 0, 100, 100}, options([&] { ++first; }));
     harness->step(0.1);
     const Rect caught = view->frame();
     ASSERT_GT(caught.minX(), 0);
-    pager().moveGlassPlacementView(view, {0, 300, 100, 100});
-    const auto& motion = pager().glassPlacementMotions().at(view.get());
+    pager().glassMotions().move(view, {0, 300, 100, 100});
+    const auto& motion = pager().glassMotions().motions().at(view.get());
     EXPECT_EQ(motion.startFrame, caught);
     EXPECT_EQ(motion.duration, 0.28);
     EXPECT_FALSE(motion.startAlpha);
-    pager().animateGlassPlacementView(view, {0, 300, 100, 100}, options([&] { ++second; }));
+    pager().glassMotions().animate(view, {0, 300, 100, 100}, options([&] { ++second; }));
     harness->step(0.5);
     EXPECT_EQ(first, 0);
     EXPECT_EQ(second, 1);
@@ -93,12 +93,12 @@ TEST_F(PagerMotionTest, ANewMotionStartsWhereTheViewIsAndDropsTheOldCompletion) 
 TEST_F(PagerMotionTest, AMotionWhoseViewLeftEndsWithoutTouchingIt) {
     auto view = movable();
     int completions = 0;
-    pager().animateGlassPlacementView(view, {300, 0, 100, 100}, options([&] { ++completions; }));
+    pager().glassMotions().animate(view, {300, 0, 100, 100}, options([&] { ++completions; }));
     view->removeFromSuperview();
     harness->step(0.05);
     EXPECT_EQ(view->frame(), Rect(0, 0, 100, 100));
     EXPECT_EQ(completions, 1);
-    EXPECT_FALSE(pager().hasGlassAnimationTimer());
+    EXPECT_FALSE(pager().glassMotions().hasFrames());
 }
 
 TEST_F(PagerMotionTest, TimingVariantsAndTargetsWithoutStart) {
@@ -106,21 +106,21 @@ TEST_F(PagerMotionTest, TimingVariantsAndTargetsWithoutStart) {
     // completion may start a new motion of its own view.
     auto a = movable(), b = movable();
     const double now = layers::currentMediaTime();
-    Pager::GlassPlacementMotion smooth;
+    GlassPlacementMotion smooth;
     smooth.view = a;
     smooth.startFrame = {0, 0, 100, 100};
     smooth.targetFrame = {100, 0, 100, 100};
     smooth.startTime = now;
     smooth.duration = 1;
-    smooth.timing = Pager::GlassPlacementTiming::smooth;
+    smooth.timing = GlassPlacementTiming::smooth;
     smooth.targetAlpha = 0.25;
     auto reversed = smooth;
     reversed.view = b;
     reversed.reversesTiming = true;
     int chained = 0;
-    reversed.completion = [&] { pager().moveGlassPlacementView(b, {0, 0, 10, 10}); ++chained; };
-    pager().recordGlassPlacementMotion(smooth);
-    pager().recordGlassPlacementMotion(reversed);
+    reversed.completion = [&] { pager().glassMotions().move(b, {0, 0, 10, 10}); ++chained; };
+    pager().glassMotions().record(smooth);
+    pager().glassMotions().record(reversed);
     harness->step(0.3);
     EXPECT_EQ(a->frame(), b->frame());
     EXPECT_NEAR(a->frame().minX(), 100 * 0.3 * 0.3 * (3 - 0.6), 2);
@@ -128,7 +128,7 @@ TEST_F(PagerMotionTest, TimingVariantsAndTargetsWithoutStart) {
     harness->step(0.8);
     EXPECT_EQ(a->alphaValue(), 0.25);
     EXPECT_EQ(chained, 1);
-    EXPECT_TRUE(pager().hasGlassAnimationTimer());  // the chained motion keeps the frames coming
+    EXPECT_TRUE(pager().glassMotions().hasFrames());  // the chained motion keeps the frames coming
     harness->step(0.5);
     EXPECT_EQ(b->frame(), Rect(0, 0, 10, 10));
 }
@@ -249,16 +249,16 @@ TEST_F(PagerMotionTest, AClickedBlockGrowsInFromTheClickOnItsPage) {
     const auto& hit = pager().pageHitRects()[2][0];
     const auto blockID = *hit.action.blockID();
     const Rect target = hit.glassView->frame();
-    pager().prepareClickedBlockCreation(blockID, {300, 400});
+    pager().blockOpening().prepareClickedCreation(blockID, {300, 400});
     EXPECT_EQ(hit.glassView->alphaValue(), 0);
     harness->step(1);
     EXPECT_EQ(hit.glassView->alphaValue(), 0);  // not ready: nothing starts by itself
-    pager().startClickedBlockCreation(*blockHit().action.blockID());
+    pager().blockOpening().startClickedCreation(*blockHit().action.blockID());
     EXPECT_TRUE(pager().blockOpening().pendingClickedCreation());  // another block: ignored
 
-    pager().startClickedBlockCreation(blockID);
+    pager().blockOpening().startClickedCreation(blockID);
     EXPECT_FALSE(pager().blockOpening().pendingClickedCreation());
-    const auto& motion = pager().glassPlacementMotions().at(hit.glassView.get());
+    const auto& motion = pager().glassMotions().motions().at(hit.glassView.get());
     const double scale = std::min({1.0, 132 / target.width(), 112 / target.height()});
     EXPECT_NEAR(motion.startFrame.width(), target.width() * scale, 1e-9);
     EXPECT_NEAR(motion.startFrame.height(), target.height() * scale, 1e-9);
@@ -278,13 +278,13 @@ TEST_F(PagerMotionTest, AReadyCreationWaitsForTheBuildThatShowsItAndReducedMotio
     auto withBlock = threePages();
     const auto newID = *pager().pageHitRects()[0][0].action.blockID();
     show(b.snapshot);
-    pager().prepareClickedBlockCreation(newID, {100, 100});
-    pager().startClickedBlockCreation(newID);
+    pager().blockOpening().prepareClickedCreation(newID, {100, 100});
+    pager().blockOpening().startClickedCreation(newID);
     EXPECT_TRUE(pager().blockOpening().pendingClickedCreation());
     show(withBlock);
     ASSERT_FALSE(pager().blockOpening().pendingClickedCreation());
     const auto& hit = pager().pageHitRects()[0][0];
-    const auto& motion = pager().glassPlacementMotions().at(hit.glassView.get());
+    const auto& motion = pager().glassMotions().motions().at(hit.glassView.get());
     EXPECT_EQ(motion.startFrame, hit.glassView->frame());
     EXPECT_EQ(motion.duration, 0.18);
     EXPECT_EQ(hit.glassView->alphaValue(), 0);
@@ -435,9 +435,9 @@ TEST_F(PagerTest, BlockGlassShowsTheBackdropBlurredOnceAndHoldsItStillWhilePages
     EXPECT_NEAR(shownOrigin(sampled).x, 0, 1e-6);
     EXPECT_NEAR(shownOrigin(sampled).y, 0, 1e-6);
 
-    pager().animateToPage(1);
+    pager().paging().animateToPage(1);
     harness->step(0.08);
-    ASSERT_TRUE(pager().isAnimatingPage());
+    ASSERT_TRUE(pager().paging().isAnimatingPage());
     EXPECT_NEAR(shownOrigin(sampled).x, 0, 1e-6);  // the glass slides, the picture stays
     for (int i = 0; i < 20; ++i) harness->step(0.05);
     EXPECT_EQ(pager().currentPage(), 1);

@@ -84,7 +84,7 @@ TEST_F(PagerTest, PagesFarFromTheOneShownHoldNoPicturesAndComeBackAsAFreshBuildD
         pager().scrollWheel(ui::Event::scroll({700, 500}, dx, 0, true, phase, ui::EventPhase::none, 0, time, window));
     };
     const Move moves[] = {
-        {"a turn across four pages", 0, 4, [&] { pager().animateToPage(4); }},
+        {"a turn across four pages", 0, 4, [&] { pager().paging().animateToPage(4); }},
         {"a swipe to the next page", 2, 3,
          [&] {
              scroll(0, ui::EventPhase::began);

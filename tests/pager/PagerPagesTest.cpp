@@ -142,12 +142,12 @@ TEST_F(PagerTest, PagesAreClampedAndReportedLater) {
         page = row.selected;
         host->setPager(value(threePages()));
         EXPECT_EQ(pager().currentPage(), row.expected);
-        EXPECT_DOUBLE_EQ(pager().currentPagesTranslation(), -1512.0 * static_cast<double>(row.expected));
+        EXPECT_DOUBLE_EQ(pager().paging().shownTranslation(), -1512.0 * static_cast<double>(row.expected));
     }
     // A turned page is reported once; reports equal to the binding write nothing.
     page = 1;
     pageWrites = 0;
-    pager().animateToPage(2);
+    pager().paging().animateToPage(2);
     harness->step(1);
     EXPECT_EQ(pager().currentPage(), 2);
     EXPECT_EQ(page, 2);

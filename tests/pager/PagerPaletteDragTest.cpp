@@ -188,8 +188,8 @@ TEST_F(PagerPaletteDragTest, ARefusedOrMisplacedDropFliesBackAndCreatesNothing) 
         EXPECT_FALSE(pager().paletteDrag().dropCommitted());
         EXPECT_FALSE(pager().paletteDrag().handoff());
         // The tile goes back to where the drag began, then leaves the pages.
-        ASSERT_TRUE(pager().glassPlacementMotions().contains(preview.get()));
-        EXPECT_EQ(pager().glassPlacementMotions().at(preview.get()).targetFrame, start);
+        ASSERT_TRUE(pager().glassMotions().motions().contains(preview.get()));
+        EXPECT_EQ(pager().glassMotions().motions().at(preview.get()).targetFrame, start);
         settle(0.4);
         EXPECT_FALSE(preview->superview());
         EXPECT_FALSE(templateHit());
@@ -218,7 +218,7 @@ TEST_F(PagerPaletteDragTest, CancellingFliesBackAndGivesThePaletteItsEntryBack) 
     EXPECT_FALSE(preview->superview());
     // The block pushed aside is back in its cell.
     const auto& block = pager().pageHitRects()[0][0];
-    EXPECT_EQ(pager().glassPlacementTargets().at(block.glassView.get()), *pager().gridGeometry()->frame({0, 0}, {2, 2}));
+    EXPECT_EQ(pager().glassMotions().targets().at(block.glassView.get()), *pager().gridGeometry()->frame({0, 0}, {2, 2}));
 }
 
 TEST_F(PagerPaletteDragTest, ADragIsRefusedWhileAnotherInteractionRunsOrWhenTheSpanCannotFit) {
@@ -290,19 +290,19 @@ TEST_F(PagerPaletteDragTest, HoldingAtTheLastPagesRightEdgeTurnsOnceOntoANewPage
     ASSERT_EQ(pager().currentPage(), 2);
     ASSERT_TRUE(begin({700, 500}));
     moveTo({pager().bounds().width() - 40, 500});
-    EXPECT_EQ(pager().activeDragEdge(), ApplicationPagerView::DragEdge::right);
+    EXPECT_EQ(pager().paging().activeDragEdge(), Paging::DragEdge::right);
     settle(0.3);
-    EXPECT_EQ(pager().edgeIndicatorLayer()->opacity(), 1);
+    EXPECT_EQ(pager().paging().edgeIndicatorLayer()->opacity(), 1);
     EXPECT_EQ(pager().currentPage(), 2);
     // The dwell turns onto a page the drag adds; while the pages slide, the held block stays
     // under the pointer.
-    while (!pager().isAnimatingPage() && pager().currentPage() == 2) harness->step(0.02);
+    while (!pager().paging().isAnimatingPage() && pager().currentPage() == 2) harness->step(0.02);
     const auto preview = pager().itemDrag().state()->previewView;
     const double pointerX = at.x;
     for (int i = 0; i < 3; ++i) {
         harness->step(0.04);
-        ASSERT_TRUE(pager().isAnimatingPage());
-        EXPECT_NEAR(preview->frame().midX() + pager().currentPagesTranslation(), pointerX, 0.5);
+        ASSERT_TRUE(pager().paging().isAnimatingPage());
+        EXPECT_NEAR(preview->frame().midX() + pager().paging().shownTranslation(), pointerX, 0.5);
     }
     // Resting on does not turn again.
     settle(1.2);
@@ -310,8 +310,8 @@ TEST_F(PagerPaletteDragTest, HoldingAtTheLastPagesRightEdgeTurnsOnceOntoANewPage
     EXPECT_EQ(pager().currentPage(), 3);
     EXPECT_EQ(pager().numberOfPages(), 4);
     EXPECT_EQ(pager().itemDrag().state()->targetPageIndex, 3);
-    EXPECT_FALSE(pager().isEdgePagingArmed());
-    EXPECT_EQ(pager().edgeIndicatorLayer()->opacity(), 0);
+    EXPECT_FALSE(pager().paging().isEdgePagingArmed());
+    EXPECT_EQ(pager().paging().edgeIndicatorLayer()->opacity(), 0);
     const PageID added = pager().dragLayout().additionalPageIDs()[0];
 
     moveTo(cellCentre({2, 1}, {2, 2}));

@@ -53,7 +53,7 @@ TEST_F(PagerRebuildAnimationTest, DragLayoutMovesOnlyWhatChangedAndFollowsThePag
     window->displayIfNeeded();
     auto pages = threePages().signature.document.pages;
     pager().dragLayout().apply(pages, false);
-    EXPECT_TRUE(pager().glassPlacementMotions().empty());
+    EXPECT_TRUE(pager().glassMotions().motions().empty());
     EXPECT_FALSE(moveStart(*find(10)->layer));
 
     // A tile springs from where it was; a block glides toward its new cell.
@@ -72,8 +72,8 @@ TEST_F(PagerRebuildAnimationTest, DragLayoutMovesOnlyWhatChangedAndFollowsThePag
     EXPECT_TRUE(badge->layer()->animation("placementMove"));
     EXPECT_LT(find(10)->layer->position().y, tileWas.y);
     const auto& group = find(2)->glassView;
-    ASSERT_TRUE(pager().glassPlacementMotions().contains(group.get()));
-    EXPECT_EQ(pager().glassPlacementMotions().at(group.get()).targetFrame,
+    ASSERT_TRUE(pager().glassMotions().motions().contains(group.get()));
+    EXPECT_EQ(pager().glassMotions().motions().at(group.get()).targetFrame,
               *pager().gridGeometry()->frame({2, 2}, {1, 1}));
 
     // Canvases follow the layout's page count; the current page stays in range.
@@ -127,7 +127,7 @@ TEST_F(PagerRebuildAnimationTest, EditModeGlidesFromTheOldPlaceExceptWhatADropTo
     EXPECT_FALSE(moveStart(*find(11)->layer));
     // Unmoved items stay still.
     EXPECT_FALSE(moveStart(*find(12)->layer));
-    EXPECT_TRUE(pager().glassPlacementMotions().empty());
+    EXPECT_TRUE(pager().glassMotions().motions().empty());
 
     // Outside edit mode nothing glides.
     rebuild(threePages(), false);

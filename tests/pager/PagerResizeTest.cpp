@@ -129,8 +129,8 @@ TEST_F(PagerResizeTest, ContentIsRenderedOnceForEachCellStepAndOtherItemsStepAsi
     EXPECT_EQ(pager().blockResize().state()->span, (GridSpan{5, 2}));
     // The standard group at column 2 was pushed aside.
     const auto& group = hit(1);
-    ASSERT_TRUE(pager().glassPlacementTargets().contains(group.glassView.get()));
-    EXPECT_NE(pager().glassPlacementTargets().at(group.glassView.get()), group.glassView->frame());
+    ASSERT_TRUE(pager().glassMotions().targets().contains(group.glassView.get()));
+    EXPECT_NE(pager().glassMotions().targets().at(group.glassView.get()), group.glassView->frame());
 }
 
 TEST_F(PagerResizeTest, AProposalThatCannotBePlacedTurnsRedAndPutsTheOthersBack) {
@@ -153,12 +153,12 @@ TEST_F(PagerResizeTest, AProposalThatCannotBePlacedTurnsRedAndPutsTheOthersBack)
     // Everything is sent back to its own cell.
     for (const auto& other : pager().pageHitRects()[0]) {
         if (!other.glassView || other.glassView == hit(0).glassView) continue;
-        if (pager().glassPlacementTargets().contains(other.glassView.get())) {
-            const Rect target = pager().glassPlacementTargets().at(other.glassView.get());
+        if (pager().glassMotions().targets().contains(other.glassView.get())) {
+            const Rect target = pager().glassMotions().targets().at(other.glassView.get());
             EXPECT_NEAR(target.minX(), other.glassView->frame().minX(), 1e-9);
             EXPECT_NEAR(target.minY(), other.glassView->frame().minY(), 1e-9);
         }
-        EXPECT_FALSE(pager().glassPlacementMotions().contains(other.glassView.get()));
+        EXPECT_FALSE(pager().glassMotions().motions().contains(other.glassView.get()));
     }
     release();
     EXPECT_TRUE(proposals.empty());
@@ -308,7 +308,7 @@ TEST_F(PagerResizeTest, AStandardGroupPushedBesideTheBlockRedrawsItsCaptionAtIts
     press(BlockResizeHandle::bottom);
     drag(0, -(pager().gridGeometry()->itemSize.height + pager().gridGeometry()->rowSpacing));
     ASSERT_EQ(pager().blockResize().state()->span, (GridSpan{2, 3}));
-    const Rect target = pager().glassPlacementTargets().at(group.glassView.get());
+    const Rect target = pager().glassMotions().targets().at(group.glassView.get());
     ASSERT_NEAR(target.midX(), pager().gridGeometry()->frame({2, 2}, {1, 1})->midX(), 0.001);
     EXPECT_GE(target.minX() + shown->frame().minX(), hit(0).rect.maxX());
     EXPECT_LT(shown->frame().width(), before);
@@ -334,7 +334,7 @@ TEST_F(PagerResizeTest, IconsGlideToEachNewRenderingUnlessMotionIsReduced) {
             EXPECT_EQ(pager().blockResize().iconMotions().size(), 3u);
             settle(0.32);
             EXPECT_TRUE(pager().blockResize().iconMotions().empty());
-            EXPECT_FALSE(pager().hasGlassAnimationTimer());
+            EXPECT_FALSE(pager().glassMotions().hasFrames());
         }
         pager().cancelOperation();
     }

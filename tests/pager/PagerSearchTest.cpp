@@ -51,11 +51,11 @@ TEST_F(PagerSearchTest, OnlyPagesBroughtIntoViewAreRendered) {
     EXPECT_NEAR(late->animation("searchResultReveal")->beginTime() - first->animation("searchResultReveal")->beginTime(),
                 0.12, 0.05);
 
-    pager().animateToPage(2);
+    pager().paging().animateToPage(2);
     finishRendering();
     EXPECT_EQ(tilesPerPage(), (std::vector<std::size_t>{54, 0, 5}));
     // Back to a rendered page renders nothing again.
-    pager().animateToPage(0);
+    pager().paging().animateToPage(0);
     finishRendering();
     EXPECT_EQ(tilesPerPage(), (std::vector<std::size_t>{54, 0, 5}));
 }

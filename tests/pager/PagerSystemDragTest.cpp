@@ -163,8 +163,8 @@ TEST_F(PagerSystemDragTest, TheEdgeLightShowsWhileATileApproachesThePanel) {
     drag(tile(15), {{1500, 500}, {1500, 150}});
     ASSERT_NE(pager().itemDrag().state(), nullptr);
     ASSERT_TRUE(pager().dragOverlays().usesCompactDockStrip());
-    const auto light = pager().edgeIndicatorLayer();
-    EXPECT_EQ(pager().activeDragEdge(), ApplicationPagerView::DragEdge::right);
+    const auto light = pager().paging().edgeIndicatorLayer();
+    EXPECT_EQ(pager().paging().activeDragEdge(), Paging::DragEdge::right);
     EXPECT_EQ(light->opacity(), 1);
     EXPECT_EQ(light->superlayer(), pager().dragOverlays().localView()->layer());
     harness->mouseDragged(window({1500, 500}));

@@ -81,10 +81,10 @@ TEST_F(PagerXvfb, ClicksWheelAndKeysOfAHostedPager) {
     // Twelve clicks of the right-hand horizontal wheel button turn to the next page, twelve of
     // the left-hand one turn back.
     ASSERT_TRUE(xdotool({"mousemove", "640", "700", "click", "--repeat", "12", "--delay", "10", "7"}));
-    ASSERT_TRUE(pumpUntil([&] { return page == 1 && !pager.isAnimatingPage() && !pager.isTrackingGesture(); }))
+    ASSERT_TRUE(pumpUntil([&] { return page == 1 && !pager.paging().isAnimatingPage() && !pager.isTrackingGesture(); }))
         << pager.currentPage();
     ASSERT_TRUE(xdotool({"click", "--repeat", "12", "--delay", "10", "6"}));
-    ASSERT_TRUE(pumpUntil([&] { return page == 0 && !pager.isAnimatingPage() && !pager.isTrackingGesture(); }))
+    ASSERT_TRUE(pumpUntil([&] { return page == 0 && !pager.paging().isAnimatingPage() && !pager.isTrackingGesture(); }))
         << pager.currentPage();
 
     // Right, Right, Return launches the second application of the page.
@@ -146,7 +146,7 @@ TEST_F(PagerXvfb, AnEditModeTileCarriedPastTheLastPageLandsOnANewOne) {
     ASSERT_TRUE(pumpUntil([&] { return pager.itemDrag().state() != nullptr; }));
     // Rest a second at the edge: one turn, onto a new page.
     settle(1);
-    ASSERT_TRUE(pumpUntil([&] { return pager.currentPage() == 3 && !pager.isAnimatingPage(); }));
+    ASSERT_TRUE(pumpUntil([&] { return pager.currentPage() == 3 && !pager.paging().isAnimatingPage(); }));
     // Beside the held tile the launcher shows, not the black of a clear window.
     test_support::OtherXClient x(server->display());
     const auto beside = x.pixel(1100, 400);
