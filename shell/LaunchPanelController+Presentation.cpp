@@ -184,7 +184,7 @@ void LaunchPanelController::completeDismissal() {
     layerTransitionSettledIsEditing_ = false;
     isLayerTransitionInFlight_ = false;
     layerTransitionCompletion_ = nullptr;
-    preparedDynamicArtwork_ = nullptr;
+    preparedLiveTiles_ = nullptr;
     panel_->orderOut();
     model_->isPresentationMoving.set(false);
     needsPresentationOnCurrentSpace_ = false;

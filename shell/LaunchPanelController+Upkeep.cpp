@@ -56,7 +56,11 @@ void LaunchPanelController::tick() {
     const bool deferred = defersCatalogChanges();
     if (!deferred) refreshSystemApplicationIconsIfNeeded();
     if (isWindowVisible()) {
-        if (!deferred) refreshDynamicApplicationIconsIfNeeded();
+        // A second that turns while the show moves is drawn meanwhile and comes with the
+        // show's last frame: left for the next tick, the Clock would stand a second behind at
+        // rest, and turn on its own just after.
+        const bool showing = spring_ && spring_->target != 0 && !recognizer_.ownsTouches();
+        if (!deferred || showing) refreshDynamicApplicationIconsIfNeeded();
         if (auto screen = windowScreenOrPointerScreen()) refreshWallpaperIfNeeded(*screen);
         return;
     }
@@ -249,6 +253,10 @@ void LaunchPanelController::refreshDynamicApplicationIconsIfNeeded() {
     shown.day = shown.second;
     shown.day.hour = shown.day.minute = shown.day.second = 0;
 
+    // A render waiting for the launcher to rest shows this moment already.
+    if (preparedLiveTiles_ && preparedLiveTiles_->moment == shown) return;
+    // What changed since the tiles on screen were drawn: a render waiting to replace them
+    // gives way to this one, so this one draws all of it.
     const auto& last = lastLiveTileMoment_;
     const bool zoneChanged = !last || last->zone != shown.zone;
     const bool clockChanged = zoneChanged || last->second != shown.second;
@@ -300,10 +308,7 @@ void LaunchPanelController::liveTileRenderArrived(const std::shared_ptr<LiveTile
     // A show or hide scales one picture of the content made as it began: a new tile now
     // would have it made again, glass and all, in the middle of the motion.
     if (spring_) {
-        std::weak_ptr<LaunchPanelController> weak = weak_from_this();
-        preparedDynamicArtwork_ = [weak, render] {
-            if (auto self = weak.lock()) self->applyLiveTiles(*render);
-        };
+        preparedLiveTiles_ = render;
         return;
     }
     applyLiveTiles(*render);
@@ -335,9 +340,9 @@ void LaunchPanelController::takeLiveTilesForTheShow() {
 }
 
 void LaunchPanelController::applyPreparedDynamicArtwork() {
-    auto apply = std::move(preparedDynamicArtwork_);
-    preparedDynamicArtwork_ = nullptr;
-    if (apply) apply();
+    const auto render = std::move(preparedLiveTiles_);
+    preparedLiveTiles_ = nullptr;
+    if (render) applyLiveTiles(*render);
 }
 
 // ---- The desktop picture ---------------------------------------------------------------------

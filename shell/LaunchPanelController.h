@@ -201,7 +201,7 @@ public:
     bool hasPreparedSystemIconRefresh() const { return preparedSystemIconRefresh_.has_value(); }
     bool isSystemIconRefreshRunning() const { return systemIconRefreshTask_ != nullptr; }
     bool isDynamicIconRenderInFlight() const { return liveTileRender_ != nullptr; }
-    bool hasPreparedDynamicArtwork() const { return preparedDynamicArtwork_ != nullptr; }
+    bool hasPreparedDynamicArtwork() const { return preparedLiveTiles_ != nullptr; }
     // The callbacks the root view was built with.
     const PanelViewCallbacks& panelCallbacks() const { return callbacks_; }
 
@@ -283,6 +283,7 @@ private:
     struct LiveTileMoment {
         system::LocalDateComponents second, day;
         std::string zone, locale;
+        bool operator==(const LiveTileMoment&) const = default;
     };
     void liveTileRenderArrived(const std::shared_ptr<LiveTileRender>& render);
     void applyLiveTiles(const LiveTileRender& render);
@@ -340,7 +341,7 @@ private:
     std::shared_ptr<LiveTileRender> liveTileRender_;
     // Live tiles rendered while the launcher moves: its motion shows one picture of the
     // content, which a new tile would make again mid-motion; applied once it comes to rest.
-    std::function<void()> preparedDynamicArtwork_;
+    std::shared_ptr<LiveTileRender> preparedLiveTiles_;
     std::optional<SystemIconAppearance::Signature> lastSystemIconAppearance_;
     std::optional<SystemIconAppearance::Signature> pendingSystemIconAppearance_;
     std::optional<foundation::Date> pendingSystemIconAppearanceSince_;

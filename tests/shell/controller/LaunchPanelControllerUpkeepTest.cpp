@@ -277,6 +277,36 @@ TEST_F(ControllerTest, AClockTileRenderedDuringTheShowIsAppliedWhenTheShowComesT
     EXPECT_EQ(store.dynamicArtworkRevision(), artwork + 1);
 }
 
+// A second that turns while the show moves is drawn meanwhile and shown as it comes to rest:
+// at rest the Clock shows this second, not the one the show began in.
+TEST_F(ControllerTest, ASecondTurningDuringTheShowIsOnTheClockWhenTheShowComesToRest) {
+    makeController(document({reference(1, "Mail"), reference(2, "Clock", "com.apple.clock")}, {}),
+                   {installed("Mail"), installed("Clock", "com.apple.clock")});
+    auto& store = model->dashboardStore();
+    const auto artwork = store.dynamicArtworkRevision();
+    controller->animate(1, 0);
+    frame();
+    runBackground();
+    ASSERT_TRUE(controller->spring().has_value());
+    clock->advance(1);
+    controller->tick();
+    EXPECT_TRUE(controller->isDynamicIconRenderInFlight());
+    runBackground();
+    EXPECT_EQ(store.dynamicArtworkRevision(), artwork);
+    settle();
+    // The latest render only, once.
+    EXPECT_EQ(store.dynamicArtworkRevision(), artwork + 1);
+    controller->tick();
+    EXPECT_FALSE(controller->isDynamicIconRenderInFlight());
+
+    // A hide draws no second for a picture it drops.
+    clock->advance(1);
+    controller->animate(0, 0);
+    frame();
+    controller->tick();
+    EXPECT_FALSE(controller->isDynamicIconRenderInFlight());
+}
+
 // The show starts a render as it begins and its picture takes the tiles once drawn, so the
 // motion shows the time of the show, not that of the last hide.
 TEST_F(ControllerTest, AClockTileDrawnBeforeTheShowsPictureIsInTheWholeMotion) {
