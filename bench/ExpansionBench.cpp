@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 
+#include "CompositorSpend.h"
 #include "LauncherPanelScene.h"
 #include "block-drag/BlockDragProvider.h"
 #include "blocks/BlockTextRaster.h"
@@ -31,14 +32,15 @@
 #include "expansion/ExpandedBlockPanelContent.h"
 #include "expansion/SharedBlockTransitionLayer.h"
 #include "pager/ApplicationPagerView.h"
-#include "platform/foundation/MainQueue.h"
-#include "platform/foundation/UserDefaults.h"
+#include "pager/BlockExpansionSource.h"
+#include "pager/BlockOpening.h"
 #include "panel/PanelFlows.h"
 #include "panel/PanelServices.h"
 #include "panel/PanelSessionView.h"
 #include "panel/PanelSurfaceHost.h"
+#include "platform/foundation/MainQueue.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/BitmapContext.h"
-#include "CompositorSpend.h"
 #include "platform/layers/Compositor.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ScrollView.h"

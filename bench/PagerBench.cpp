@@ -15,13 +15,22 @@
 
 #include "BenchScale.h"
 #include "document/BlockKinds.h"
+#include "pager/ApplicationMerge.h"
+#include "pager/ApplicationPager.h"
 #include "pager/ApplicationPagerView.h"
 #include "pager/BlockDrag.h"
-#include "pager/DragPreviewArtwork.h"
+#include "pager/BlockResize.h"
 #include "pager/DashboardEditingGrid.h"
 #include "pager/DashboardRemovalButton.h"
+#include "pager/DragLayout.h"
+#include "pager/DragPreviewArtwork.h"
 #include "pager/DropTargetGeometry.h"
 #include "pager/ExpandedApplicationDragScene.h"
+#include "pager/GlassMotions.h"
+#include "pager/IncomingDrops.h"
+#include "pager/ItemDrag.h"
+#include "pager/OutgoingApplicationDrag.h"
+#include "pager/Paging.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/layers/Compositor.h"
@@ -31,6 +40,9 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
+#include "store/ApplicationDragPayload.h"
+#include "store/ApplicationDropDestination.h"
+#include "store/DashboardRemovalTarget.h"
 
 namespace {
 

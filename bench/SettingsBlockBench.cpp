@@ -12,6 +12,7 @@
 #include <string>
 
 #include "document/BlockKinds.h"
+#include "pager/ApplicationPager.h"
 #include "pager/ApplicationPagerView.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/MainQueue.h"

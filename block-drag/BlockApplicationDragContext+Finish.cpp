@@ -6,8 +6,11 @@
 #include "block-drag/BlockApplicationReorder.h"
 #include "block-drag/BlockApplicationSlotView.h"
 #include "pager/ApplicationPagerView.h"
+#include "pager/ApplicationSelection.h"
+#include "pager/IncomingDrops.h"
 #include "platform/layers/Transaction.h"
 #include "platform/ui/Window.h"
+#include "store/ApplicationDragPayload.h"
 
 namespace vintrel {
 

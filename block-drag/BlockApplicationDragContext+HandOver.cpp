@@ -4,6 +4,9 @@
 #include "block-drag/BlockApplicationDragContext.h"
 #include "block-drag/BlockApplicationSlotView.h"
 #include "pager/ApplicationPagerView.h"
+#include "pager/CompactBlockDropPreviews.h"
+#include "pager/IncomingDrops.h"
+#include "pager/OutgoingApplicationDrag.h"
 #include "platform/layers/Transaction.h"
 
 namespace vintrel {

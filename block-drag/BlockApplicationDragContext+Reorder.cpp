@@ -7,6 +7,7 @@
 #include "block-drag/BlockApplicationSlotView.h"
 #include "pager/ApplicationPagerView.h"
 #include "pager/DashboardRemovalButton.h"
+#include "pager/IncomingDrops.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/layers/Transaction.h"

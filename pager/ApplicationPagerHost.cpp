@@ -1,6 +1,11 @@
 #include "pager/ApplicationPagerHost.h"
 
+#include "pager/ApplicationPager.h"
+#include "pager/BlockExpansionSource.h"
+#include "pager/SearchPageRendering.h"
 #include "platform/foundation/MainQueue.h"
+#include "store/ApplicationDragPayload.h"
+#include "store/ApplicationDropDestination.h"
 
 namespace vintrel {
 

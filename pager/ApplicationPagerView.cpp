@@ -8,6 +8,7 @@
 
 #include "document/BlockKinds.h"
 #include "pager/ApplicationLaunchFeedback.h"
+#include "pager/ApplicationPager.h"
 #include "pager/ApplicationSystemDrag.h"
 #include "pager/BlockDrag.h"
 #include "pager/BlockResizeChrome.h"

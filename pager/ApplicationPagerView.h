@@ -1,72 +1,75 @@
 #pragma once
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
-#include "blocks/BlockResizeHandle.h"
-#include "blocks/BlockSurfaceHandoff.h"
-#include "blocks/CompactBlockRenderResult.h"
 #include "document/DashboardDocument.h"
 #include "grid/GridGeometry.h"
-#include "pager/ApplicationMerge.h"
-#include "pager/ApplicationSelection.h"
-#include "pager/ApplicationPager.h"
-#include "pager/BlockExpansionSource.h"
-#include "pager/BlockOpening.h"
-#include "pager/BlockResize.h"
-#include "pager/CompactBlockDropPreviews.h"
-#include "pager/DragLayout.h"
-#include "pager/DragOverlays.h"
-#include "pager/DragPreviewArtwork.h"
-#include "pager/DropTargets.h"
-#include "pager/EditModeChrome.h"
-#include "pager/GlassMotions.h"
-#include "pager/ItemDrag.h"
-#include "pager/OutgoingApplicationDrag.h"
-#include "pager/IncomingDrops.h"
-#include "pager/Paging.h"
-#include "pager/PageCaptions.h"
+#include "pager/ApplicationMergeGlass.h"
 #include "pager/PagerHitRecord.h"
-#include "pager/PaletteBlockDrag.h"
-#include "pager/PlacementMotion.h"
-#include "pager/RebuildAnimations.h"
-#include "pager/SearchPageRendering.h"
 #include "pager/TileRasterCache.h"
-#include "platform/foundation/MainQueue.h"
-#include "platform/layers/Animation.h"
-#include "platform/layers/BasicAnimation.h"
-#include "platform/layers/FrameTicker.h"
-#include "platform/layers/Layer.h"
+#include "platform/foundation/Signal.h"
 #include "platform/ui/Dragging.h"
-#include "platform/ui/Menu.h"
-#include "platform/ui/Timer.h"
 #include "platform/ui/View.h"
 #include "shell/ApplicationPagerInterface.h"
-#include "store/ApplicationDragPayload.h"
-#include "store/ApplicationDropDestination.h"
-#include "store/DashboardRemovalTarget.h"
 #include "store/DashboardRenderSnapshot.h"
 #include "store/ResolvedApplicationSignature.h"
 
-namespace vintrel::ui {
-class GlassEffectView;
+namespace vintrel::foundation {
+class FileUrl;
 }
+
+namespace vintrel::layers {
+class Layer;
+}
+
+namespace vintrel::ui {
+class AccessibilityElement;
+class Menu;
+class TrackingArea;
+class Window;
+}  // namespace vintrel::ui
 
 namespace vintrel {
 
-struct BlockDragCandidate;
+struct ApplicationDragPayload;
+class ApplicationDropDestination;
+struct ApplicationPager;
+class BlockExpansionSource;
+class BlockPaletteDragBridge;
+class BlockSurfaceHandoff;
 struct BlockDragState;
-class DropSettlements;
-class DashboardRemovalButton;
-class GlassBackdrop;
-class PagerAccessibility;
+struct CompactBlockApplicationTarget;
+struct CompactBlockRenderResult;
+class DashboardContextAction;
+class DashboardRemovalTarget;
+class DashboardSettingsBlockContent;
+class DashboardStore;
 
+// The parts (each in its own header under pager/).
+class ApplicationMerge;
+class ApplicationSelection;
+class BlockOpening;
+class BlockResize;
+class CompactBlockDropPreviews;
+class DragLayout;
+class DragOverlays;
+class DropSettlements;
+class DropTargets;
+class EditModeChrome;
+class GlassMotions;
+class IncomingDrops;
+class IncomingLandings;
+class ItemDrag;
+class OutgoingApplicationDrag;
+class PageCaptions;
+class Paging;
+class PaletteBlockDrag;
+class RebuildAnimations;
+class SearchPageRendering;
 
 // The paged grid: every page side by side on one wide canvas (tiles on page layers, compact
 // blocks on glass above them), turned by sliding the canvas. It draws the owner's render

@@ -1,6 +1,8 @@
 #include "pager/PagerAccessibility.h"
 
 #include "pager/ApplicationPagerView.h"
+#include "pager/ApplicationSelection.h"
+#include "pager/Paging.h"
 #include "ui-kit/l10n/L10n.h"
 
 namespace vintrel {

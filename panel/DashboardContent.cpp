@@ -4,15 +4,21 @@
 #include <cmath>
 
 #include "catalog/ApplicationSearch.h"
+#include "pager/ApplicationPager.h"
+#include "pager/ApplicationSelection.h"
+#include "pager/BlockExpansionSource.h"
+#include "pager/SearchPageRendering.h"
 #include "panel/DashboardToolbar.h"
 #include "panel/DashboardWelcomeHeader.h"
-#include "platform/ui/ViewTransition.h"
 #include "platform/foundation/GlobalQueue.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/graphics/Font.h"
 #include "platform/layers/Layer.h"
 #include "platform/ui/AnimationContext.h"
 #include "platform/ui/ViewAnimator.h"
+#include "platform/ui/ViewTransition.h"
+#include "store/ApplicationDragPayload.h"
+#include "store/ApplicationDropDestination.h"
 #include "ui-kit/l10n/L10n.h"
 
 namespace vintrel {

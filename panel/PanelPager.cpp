@@ -2,6 +2,9 @@
 
 #include "pager/ApplicationPager.h"
 #include "pager/ApplicationPagerView.h"
+#include "pager/BlockOpening.h"
+#include "pager/EditModeChrome.h"
+#include "pager/PaletteBlockDrag.h"
 
 namespace vintrel {
 

@@ -2,12 +2,16 @@
 // brought back, and leaving the launcher as a system drag past the hand-off line.
 #include <gtest/gtest.h>
 
-#include "OpenedBlockFixture.h"
 #include "../pager/PagerFixture.h"
+#include "OpenedBlockFixture.h"
 #include "pager/ApplicationDraggingArtwork.h"
+#include "pager/ApplicationPager.h"
 #include "pager/ApplicationPagerHost.h"
 #include "pager/BlockDrag.h"
 #include "pager/ExpandedApplicationDragScene.h"
+#include "pager/IncomingDrops.h"
+#include "store/ApplicationDragPayload.h"
+#include "store/ApplicationDropDestination.h"
 
 namespace vintrel::testing {
 namespace {

@@ -3,15 +3,20 @@
 #include <gtest/gtest.h>
 
 #include "OpenedBlockFixture.h"
+#include "pager/ApplicationPager.h"
 #include "pager/ApplicationPagerHost.h"
 #include "pager/ApplicationPagerView.h"
+#include "pager/ApplicationSelection.h"
 #include "pager/ExpandedApplicationDragScene.h"
+#include "pager/IncomingDrops.h"
 #include "pager/PagerFixture.h"
-#include "platform/ui/KeyCodes.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/layers/Compositor.h"
 #include "platform/layers/MediaTime.h"
 #include "platform/layers/Transaction.h"
+#include "platform/ui/KeyCodes.h"
+#include "store/ApplicationDragPayload.h"
+#include "store/ApplicationDropDestination.h"
 
 #include <map>
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "PagerFixture.h"
+#include "pager/BlockExpansionSource.h"
+#include "pager/BlockOpening.h"
 
 namespace vintrel::testing {
 namespace {

@@ -8,7 +8,11 @@
 #include "pager/ApplicationDraggingArtwork.h"
 #include "pager/BlockDrag.h"
 #include "pager/ExpandedApplicationDragSource.h"
+#include "pager/IncomingDrops.h"
+#include "pager/IncomingLandings.h"
 #include "platform/ui/Pasteboard.h"
+#include "store/ApplicationDragPayload.h"
+#include "store/ApplicationDropDestination.h"
 
 namespace vintrel {
 

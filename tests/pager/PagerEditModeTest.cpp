@@ -1,15 +1,19 @@
 #include <algorithm>
 
 #include "PagerFixture.h"
+#include "grid/GridLayoutEngine.h"
+#include "pager/ApplicationPager.h"
 #include "pager/BlockResizeChrome.h"
 #include "pager/DashboardEditingGrid.h"
 #include "pager/DashboardRemovalAnimation.h"
 #include "pager/DashboardRemovalButton.h"
+#include "pager/EditModeChrome.h"
+#include "pager/Paging.h"
 #include "platform/graphics/BitmapContext.h"
-#include "grid/GridLayoutEngine.h"
 #include "platform/graphics/Painter.h"
 #include "platform/layers/ShapeLayer.h"
 #include "platform/ui/Menu.h"
+#include "store/DashboardRemovalTarget.h"
 
 namespace vintrel {
 namespace {

@@ -7,9 +7,13 @@
 #include <limits>
 
 #include "PagerFixture.h"
+#include "blocks/BlockSurfaceHandoff.h"
 #include "blocks/BlockTextRaster.h"
+#include "blocks/CompactBlockRenderResult.h"
 #include "document/BlockKinds.h"
 #include "document/BlockSourceDescriptor.h"
+#include "pager/BlockExpansionSource.h"
+#include "pager/BlockOpening.h"
 #include "platform/graphics/TextLine.h"
 
 namespace vintrel::testing {

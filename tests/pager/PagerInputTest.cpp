@@ -1,4 +1,6 @@
 #include "PagerFixture.h"
+#include "pager/ApplicationSelection.h"
+#include "pager/Paging.h"
 #include "platform/ui/KeyCodes.h"
 
 namespace vintrel {

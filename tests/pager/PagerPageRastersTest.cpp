@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "PagerFixture.h"
+#include "pager/Paging.h"
 #include "platform/ui/Event.h"
 
 namespace vintrel {

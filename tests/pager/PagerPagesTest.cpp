@@ -1,6 +1,8 @@
 #include <set>
 
 #include "PagerFixture.h"
+#include "pager/PageCaptions.h"
+#include "pager/Paging.h"
 #include "platform/ui/GlassEffectView.h"
 
 namespace vintrel {

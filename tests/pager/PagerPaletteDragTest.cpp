@@ -1,9 +1,17 @@
 #include "PagerFixture.h"
 #include "blocks/BlockResizeHandle.h"
+#include "pager/ApplicationPager.h"
+#include "pager/BlockDrag.h"
+#include "pager/BlockResize.h"
 #include "pager/BlockResizeChrome.h"
 #include "pager/DashboardRemovalButton.h"
-#include "pager/BlockDrag.h"
+#include "pager/DragLayout.h"
 #include "pager/DropSettlements.h"
+#include "pager/GlassMotions.h"
+#include "pager/ItemDrag.h"
+#include "pager/Paging.h"
+#include "pager/PaletteBlockDrag.h"
+#include "store/DashboardRemovalTarget.h"
 
 namespace vintrel {
 namespace {

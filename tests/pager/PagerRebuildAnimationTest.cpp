@@ -1,8 +1,12 @@
 #include "PagerFixture.h"
 #include "pager/DashboardRemovalButton.h"
+#include "pager/DragLayout.h"
+#include "pager/GlassMotions.h"
+#include "pager/RebuildAnimations.h"
 #include "platform/layers/AnimationGroup.h"
 #include "platform/layers/BasicAnimation.h"
 #include "platform/layers/MediaTime.h"
+#include "store/DashboardRemovalTarget.h"
 
 namespace vintrel {
 namespace {

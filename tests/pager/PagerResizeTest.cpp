@@ -1,8 +1,12 @@
 #include "PagerFixture.h"
-#include "pager/BlockResizeChrome.h"
 #include "blocks/BlockResizeHandle.h"
 #include "document/BlockKinds.h"
+#include "pager/ApplicationPager.h"
 #include "pager/BlockDrag.h"
+#include "pager/BlockResize.h"
+#include "pager/BlockResizeChrome.h"
+#include "pager/DragOverlays.h"
+#include "pager/GlassMotions.h"
 #include "platform/layers/ShapeLayer.h"
 #include "platform/ui/GlassEffectView.h"
 

@@ -1,4 +1,7 @@
 #include "PagerFixture.h"
+#include "pager/ApplicationSelection.h"
+#include "pager/Paging.h"
+#include "pager/SearchPageRendering.h"
 
 namespace vintrel {
 namespace {

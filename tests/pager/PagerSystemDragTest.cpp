@@ -4,14 +4,21 @@
 // handler stands in for.
 #include "PagerFixture.h"
 #include "pager/ApplicationDockApproach.h"
+#include "pager/ApplicationPager.h"
 #include "pager/ApplicationPagerView.h"
 #include "pager/ApplicationSystemDrag.h"
 #include "pager/BlockDrag.h"
 #include "pager/DashboardDragOverlayPanel.h"
+#include "pager/DragLayout.h"
+#include "pager/DragOverlays.h"
 #include "pager/DragPreviewArtwork.h"
+#include "pager/ItemDrag.h"
+#include "pager/OutgoingApplicationDrag.h"
+#include "pager/Paging.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/Screen.h"
 #include "shell/LaunchPanel.h"
+#include "store/ApplicationDragPayload.h"
 
 namespace vintrel {
 namespace {

@@ -3,6 +3,7 @@
 #include "PanelFixture.h"
 #include "blocks/BlockPaletteTemplate.h"
 #include "pager/ApplicationPagerView.h"
+#include "pager/PaletteBlockDrag.h"
 #include "panel/PanelFlows.h"
 
 namespace vintrel::testing {

@@ -1,5 +1,6 @@
 #include "PanelFixture.h"
 #include "pager/ApplicationPagerView.h"
+#include "pager/ApplicationSelection.h"
 #include "panel/DashboardToolbar.h"
 
 namespace vintrel::testing {

@@ -4,9 +4,16 @@
 #include <cstdlib>
 
 #include "../PagerFixture.h"
+#include "pager/ApplicationPager.h"
+#include "pager/ApplicationSelection.h"
 #include "pager/DashboardDragOverlayPanel.h"
+#include "pager/DragOverlays.h"
+#include "pager/ItemDrag.h"
+#include "pager/Paging.h"
 #include "platform/ui/Panel.h"
 #include "shell/LaunchPanel.h"
+#include "store/ApplicationDragPayload.h"
+#include "store/ApplicationDropDestination.h"
 #include "support/OtherXClient.h"
 #include "support/PeerProcess.h"
 #include "support/XvfbApplication.h"
