@@ -185,7 +185,7 @@ QTransform uprightImageTransform(const QTransform& device, const QRectF& r) {
 }
 
 Painter::Impl::Impl(QPainter& t, QSize pixels, double s, bool flipped)
-    : target(&t), devicePixels(pixels), scale(std::isfinite(s) && s > 0 ? s : 1) {
+    : target(&t), foreignClip(t.hasClipping()), devicePixels(pixels), scale(std::isfinite(s) && s > 0 ? s : 1) {
     // Base space is bottom-up points; device pixels are top-down.
     const double heightPoints = pixels.height() / scale;
     base = QTransform(scale, 0, 0, -scale, 0, pixels.height());
@@ -210,7 +210,7 @@ void Painter::Impl::paint(std::optional<QRectF> userBounds, const std::function<
     auto drawDirectly = [&] {
         p.save();
         if (banding == Banding::rows)
-            drawInBands(p, userBounds, draw, groups.empty() && !state.clippedToPath ? &state.deviceClip : nullptr);
+            drawInBands(p, userBounds, draw, !state.clippedToPath ? &state.deviceClip : nullptr);
         else
             draw(p);
         p.restore();
@@ -308,7 +308,9 @@ void Painter::clearShadow() { impl_->state.shadow.reset(); }
 void Painter::clip(const Path& path, FillRule rule) {
     impl_->state.clippedToPath = true;
     impl_->applyState();
-    impl_->current().setClipPath(toQPainterPath(path, rule), Qt::IntersectClip);
+    const QPainterPath shape = toQPainterPath(path, rule);
+    impl_->current().setClipPath(shape, Qt::IntersectClip);
+    impl_->recordClip(std::nullopt, shape);
 }
 
 void Painter::clip(const Rect& rect) {
@@ -318,6 +320,7 @@ void Painter::clip(const Rect& rect) {
         impl_->applyState();
         impl_->current().setClipRect(QRectF(), Qt::IntersectClip);
         clipped = QRect();
+        impl_->recordClip(QRect());
         return;
     }
     impl_->applyState();
@@ -327,6 +330,7 @@ void Painter::clip(const Rect& rect) {
         // a path clip sends every later draw through per-span clipping.
         p.resetTransform();
         p.setClipRect(*pixels, Qt::IntersectClip);
+        impl_->recordClip(*pixels);
         p.setTransform(impl_->deviceTransform());
         clipped = clipped ? (*clipped & *pixels) : *pixels;
         return;
@@ -427,58 +431,90 @@ EdgeRows edgeRows(const QPainterPath& path, const QTransform& t) {
 }
 
 // Qt's raster engine blends the spans of a path fill in batches of up to 256 and hands a batch
-// of more than 96 to its thread pool (see drawInBands). A large rounded fill (a growing glass's
-// tint, a shadow's shape) makes a few hundred a batch, so each fill waited on that pool. Here
-// the fill is made in runs of rows, each through a painter of its own over just those rows of
-// the same pixels, shifted up by whole rows: the rasteriser keeps to the rows of its device, so
-// a run costs its own rows only, and each pixel gets the coverage and the blend the whole fill
-// gives it. Runs through straight upright edges are up to 30 rows (a rounded rectangle makes
-// three spans a row; a shape with a hole, or several, more, and its runs are shorter), runs
-// where a curve bends 8, shared out to the band workers.
+// of more than 96 to its thread pool (see drawInBands). A rounded fill taller than a few dozen
+// rows (a growing glass's tint, a shadow's shape, a tile's) makes such a batch, and under a
+// rounded clip each row makes more spans still, so each fill waited on that pool. Here the fill
+// is made in runs of rows, each through a painter of its own over just those rows of the same
+// pixels, shifted up by whole rows and clipped as the filling painter is: the rasteriser keeps
+// to the rows of its device, so a run costs its own rows only, and each pixel gets the coverage
+// and the blend the whole fill gives it. Runs through straight upright edges are up to 30 rows
+// (a rounded rectangle makes three spans a row; a shape with a hole, or several, or a clip's
+// edges, more, and its runs are shorter), runs where a curve bends 8; a large fill's runs are
+// shared out to the band workers.
 constexpr int straightRunRows = 30;
 constexpr int spansPerRun = 90;
 constexpr int bendingRunRows = 8;
 
+// What a painter over some rows sets to clip as the filling painter does: its whole-pixel
+// rectangles as one; or, where a path clips, every clip it was given, the earliest first, set
+// again in that order so that their coverages combine as they did.
+struct RowClip {
+    std::optional<QRect> rect;
+    std::vector<const Painter::Impl::ClipStep*> steps;
+};
+
+// `t` moved up by `rows` device rows.
+QTransform shiftedUp(const QTransform& t, int rows) {
+    return QTransform(t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy() - rows);
+}
+
 struct RowRun {
-    RowRun(QImage& image, int top, int rows, const QPainter& like, const std::optional<QRect>& clip)
+    RowRun(QImage& image, int top, int rows, const QPainter& like, const RowClip& clip)
         : view(const_cast<uchar*>(image.constBits()) + std::size_t(top) * std::size_t(image.bytesPerLine()),
                image.width(), rows, image.bytesPerLine(), image.format()) {
         painter.begin(&view);
         painter.setRenderHints(like.renderHints());
         painter.setOpacity(like.opacity());
         painter.setCompositionMode(like.compositionMode());
-        if (clip) painter.setClipRect(clip->translated(0, -top));
-        const QTransform t = like.transform();
-        painter.setTransform(QTransform(t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy() - top));
+        if (clip.steps.empty() && clip.rect) painter.setClipRect(clip.rect->translated(0, -top));
+        for (const auto* step : clip.steps) {
+            if (step->rect) {
+                painter.resetTransform();
+                painter.setClipRect(step->rect->translated(0, -top), Qt::IntersectClip);
+            } else {
+                painter.setTransform(shiftedUp(step->transform, top));
+                painter.setClipPath(step->path, Qt::IntersectClip);
+            }
+        }
+        painter.setTransform(shiftedUp(like.transform(), top));
     }
     QImage view;  // the rows' own bytes, not a copy
     QPainter painter;
 };
 
-// `knownClip`: the painter's clip when it is known to be whole-pixel rectangles (or none, in an
-// unset optional); null when it is not known, and the fill is made whole.
-void fillInRowRuns(QPainter& p, const QPainterPath& path, const QColor& color, const std::optional<QRect>* knownClip) {
+// `clip`: how the painter clips when that is known (see RowClip); null when it is not, and the
+// fill is made whole.
+void fillInRowRuns(QPainter& p, const QPainterPath& path, const QColor& color, const RowClip* clip) {
     QPaintDevice* device = p.device();
     const QTransform t = p.transform();
-    const bool clipKnown = knownClip && p.hasClipping() == knownClip->has_value();
-    if (!clipKnown || !device || device->devType() != QInternal::Image || t.type() > QTransform::TxScale) {
+    const bool clipKnown = clip && (clip->steps.empty() ? p.hasClipping() == clip->rect.has_value() : p.hasClipping());
+    bool upright = t.type() <= QTransform::TxScale;
+    if (clipKnown)
+        for (const auto* step : clip->steps) upright = upright && step->transform.type() <= QTransform::TxShear;
+    if (!clipKnown || !device || device->devType() != QInternal::Image || !upright) {
         p.fillPath(path, color);
         return;
     }
     auto& image = *static_cast<QImage*>(device);
     QRect area = t.mapRect(path.controlPointRect()).toAlignedRect().adjusted(-1, -1, 1, 1) & image.rect();
-    if (*knownClip) area &= **knownClip;
-    // A painter for each run costs more than Qt's pool on a fill of a tile's size, many of which
-    // make a frame: only a fill large enough to be shared out is made in runs.
-    if (area.height() <= straightRunRows || area.width() <= 0 ||
-        std::size_t(area.width()) * std::size_t(area.height()) < parallelPixels) {
+    if (clip->steps.empty() && clip->rect) area &= *clip->rect;
+    if (!clip->steps.empty()) area &= t.mapRect(p.clipBoundingRect()).toAlignedRect().adjusted(-1, -1, 1, 1);
+    EdgeRows edges = edgeRows(path, t);
+    // Each upright edge makes an antialiased span a row and starts or ends a full one; a clip's
+    // edge cuts a span in two.
+    int spansPerRow = 2 * edges.uprightEdges - 1;
+    for (const auto* step : clip->steps) {
+        if (step->rect) continue;
+        const EdgeRows clipEdges = edgeRows(step->path, step->transform);
+        spansPerRow += 2 * clipEdges.uprightEdges;
+        edges.busy.insert(edges.busy.end(), clipEdges.busy.begin(), clipEdges.busy.end());
+    }
+    const int straightRows = std::clamp(spansPerRun / std::max(1, spansPerRow), bendingRunRows, straightRunRows);
+    // As short as one run: filled whole, which makes no batch worth a thread.
+    if (area.height() <= straightRows || area.width() <= 0) {
         p.fillPath(path, color);
         return;
     }
-    const EdgeRows edges = edgeRows(path, t);
-    // Each upright edge makes an antialiased span a row and starts or ends a full one.
-    const int straightRows = std::clamp(spansPerRun / std::max(1, 2 * edges.uprightEdges - 1), bendingRunRows,
-                                        straightRunRows);
     std::vector<std::pair<int, int>> runs;  // top row, rows
     for (int top = area.top(); top <= area.bottom();) {
         int rows = std::min(straightRows, area.bottom() + 1 - top);
@@ -493,17 +529,18 @@ void fillInRowRuns(QPainter& p, const QPainterPath& path, const QColor& color, c
     // Made here, so that nothing on a band's thread allocates.
     std::vector<std::unique_ptr<RowRun>> painters;
     painters.reserve(runs.size());
-    for (const auto& [top, rows] : runs) painters.push_back(std::make_unique<RowRun>(image, top, rows, p, *knownClip));
+    for (const auto& [top, rows] : runs) painters.push_back(std::make_unique<RowRun>(image, top, rows, p, *clip));
     const int bands = std::min(detail::bandsFor(std::size_t(area.width()) * std::size_t(area.height()), parallelPixels),
                                paintingThreads());
     // Qt's path keeps what it makes for the engine in its shared data, made on first use and
     // not guarded: every band fills through a copy of its own, detached here by setting a
     // point to where it is.
     std::vector<QPainterPath> paths(std::size_t(std::max(bands, 1)), path);
-    for (QPainterPath& own : paths) {
-        const QPainterPath::Element first = path.elementAt(0);
-        own.setElementPositionAt(0, first.x, first.y);
-    }
+    if (bands > 1)
+        for (QPainterPath& own : paths) {
+            const QPainterPath::Element first = path.elementAt(0);
+            own.setElementPositionAt(0, first.x, first.y);
+        }
     detail::runInBands(
         int(runs.size()), bands,
         [&](int band, int from, int to) {
@@ -519,12 +556,18 @@ void fillInRowRuns(QPainter& p, const QPainterPath& path, const QColor& color, c
 // Any outline, through Qt's path fill: where neither whole-pixel rectangle path applies.
 void fillOutline(Painter::Impl& impl, const Path& path, FillRule rule, const QColor& color) {
     const QPainterPath q = toQPainterPath(path, rule);
-    const std::optional<QRect>* ownClip =
-        impl.groups.empty() && !impl.state.clippedToPath ? &impl.state.deviceClip : nullptr;
-    static const std::optional<QRect> unclipped;
+    std::optional<RowClip> ownClip;
+    if (!impl.state.clippedToPath) {
+        ownClip = RowClip{impl.state.deviceClip, {}};
+    } else if (!impl.groups.empty() || !impl.foreignClip) {
+        ownClip = RowClip{};
+        for (const auto* step = impl.state.clips.get(); step; step = step->earlier.get()) ownClip->steps.push_back(step);
+        std::reverse(ownClip->steps.begin(), ownClip->steps.end());
+    }
+    static const RowClip unclipped;
     impl.paint(q.boundingRect(), [&](QPainter& p) {
         // The target's own painter clips as the state says; a shadow's shape is drawn unclipped.
-        const std::optional<QRect>* clip = &p == &impl.current() ? ownClip : p.hasClipping() ? nullptr : &unclipped;
+        const RowClip* clip = &p == &impl.current() ? (ownClip ? &*ownClip : nullptr) : p.hasClipping() ? nullptr : &unclipped;
         fillInRowRuns(p, q, color, clip);
     });
 }
@@ -684,7 +727,11 @@ void Painter::beginTransparencyLayer() {
     impl_->state.alpha = 1;
     impl_->state.blendMode = BlendMode::normal;
     impl_->state.shadow.reset();
-    impl_->state.deviceClip.reset();  // the group's own pixels, unclipped
+    // The group's own pixels, unclipped: a clip in force outside applies as the group is laid
+    // down, so inside it draws take the paths open to an unclipped painter.
+    impl_->state.deviceClip.reset();
+    impl_->state.clippedToPath = false;
+    impl_->state.clips.reset();
 }
 
 void Painter::endTransparencyLayer() {

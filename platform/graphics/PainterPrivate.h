@@ -3,6 +3,7 @@
 // uses makePainter() to draw into a window's backing store.
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTransform>
 #include <functional>
 #include <memory>
@@ -19,6 +20,14 @@ namespace vintrel::graphics {
 std::unique_ptr<Painter> makePainter(QPainter& target, QSize devicePixels, double scale, bool flipped);
 
 struct Painter::Impl {
+    // One clip set on the current QPainter, in the order set, the latest first: what a painter
+    // over some rows of the same pixels sets again to clip as this one does.
+    struct ClipStep {
+        std::shared_ptr<const ClipStep> earlier;
+        std::optional<QRect> rect;  // in pixels; else `path` under `transform`
+        QPainterPath path;
+        QTransform transform;
+    };
     struct State {
         QTransform user;  // user space → base space (points, bottom-up)
         double alpha = 1;
@@ -29,6 +38,8 @@ struct Painter::Impl {
         // The whole-pixel rectangles clipped to so far, as one, in the current QPainter's pixels;
         // none while nothing clips.
         std::optional<QRect> deviceClip;
+        // Every clip set since the current QPainter began, while none came from elsewhere.
+        std::shared_ptr<const ClipStep> clips;
     };
     struct Group {
         std::unique_ptr<QImage> image;  // stays put while its painter is active
@@ -61,7 +72,14 @@ struct Painter::Impl {
     void paint(std::optional<QRectF> userBounds, const std::function<void(QPainter&)>& draw,
                Banding banding = Banding::none);
 
+    // Adds a clip just set on the current QPainter to the state's clips.
+    void recordClip(std::optional<QRect> rect, const QPainterPath& path = {}) {
+        state.clips = std::make_shared<const ClipStep>(ClipStep{state.clips, rect, path, current().transform()});
+    }
+
     QPainter* target;
+    // The target came with a clip of its own, which no other painter can be given.
+    bool foreignClip = false;
     QSize devicePixels;
     double scale;
     QTransform base;  // base space → device pixels

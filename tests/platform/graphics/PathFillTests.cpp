@@ -119,6 +119,91 @@ TEST_F(PathFillTest, LargeFillsHaveThePixelsOfOneFillByQtAtBothScalesAndAnyThrea
     }
 }
 
+// A clip the painter was given, in order: whole points (so whole pixels) or a path.
+struct ClipStep {
+    std::optional<Rect> rect;
+    Path path;
+};
+
+// The pixels a fill gives through the painter under `clips`, over `background`.
+QImage clippedThroughPainter(const std::vector<ClipStep>& clips, const Fill& fill, const Image& background, double scale,
+                             const Size& points) {
+    BitmapContext c(background.pixelWidth(), background.pixelHeight(), scale);
+    Painter& p = c.painter();
+    p.drawImage(background, Rect({0, 0}, points));
+    for (const ClipStep& clip : clips) {
+        if (clip.rect) p.clip(*clip.rect);
+        else p.clip(clip.path);
+    }
+    p.setAlpha(fill.alpha);
+    p.fill(fill.path, fill.color);
+    return qImageOf(c.takeImage()).copy();
+}
+
+// The pixels Qt gives setting the same clips on one painter and filling the whole path at once.
+QImage clippedWholeByQt(const std::vector<ClipStep>& clips, const Fill& fill, const Image& background, double scale) {
+    QImage image = qImageOf(background).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter q(&image);
+    q.setRenderHint(QPainter::Antialiasing, true);
+    q.setOpacity(fill.alpha);
+    const QTransform base(scale, 0, 0, -scale, 0, image.height());
+    for (const ClipStep& clip : clips) {
+        if (clip.rect) {
+            const Rect& r = *clip.rect;
+            q.resetTransform();
+            q.setClipRect(QRect(int(r.minX() * scale), int(image.height() - r.maxY() * scale), int(r.width() * scale),
+                                int(r.height() * scale)),
+                          Qt::IntersectClip);
+        } else {
+            q.setTransform(base);
+            q.setClipPath(toQPainterPath(clip.path), Qt::IntersectClip);
+        }
+    }
+    q.setTransform(base);
+    q.fillPath(toQPainterPath(fill.path), toQColor(fill.color));
+    q.end();
+    return image;
+}
+
+TEST_F(PathFillTest, FillsUnderAPathClipHaveThePixelsOfOneClippedFillByQt) {
+    const Size points{640, 540};
+    const Path rounded = Path::roundedRect({30.4, 20.6, 560.2, 480.3}, 26, CornerStyle::continuous);
+    const Path lozenge = Path::roundedRect({100.25, 60.5, 300.5, 200.25}, 100.1);
+    const struct {
+        const char* what;
+        std::vector<ClipStep> clips;
+    } clipCases[] = {
+        {"a rounded clip", {{std::nullopt, rounded}}},
+        {"whole points, then a rounded clip", {{Rect(40, 50, 500, 400), {}}, {std::nullopt, rounded}}},
+        {"a rounded clip, then whole points", {{std::nullopt, rounded}, {Rect(40, 50, 500, 400), {}}}},
+        {"two rounded clips", {{std::nullopt, rounded}, {std::nullopt, lozenge}}},
+    };
+    const std::vector<Fill> fills{
+        {"a screen-sized rectangle at fractional points", Path::rect({2.3, 1.7, 630.6, 530.5}), Color::sRGB(0, 0, 0, 0.4), 1, std::nullopt},
+        {"a panel's rectangle at fractional points", Path::rect({120.5, 90.25, 378, 245.5}), Color::sRGB(1, 1, 1, 0.3), 1, std::nullopt},
+        {"a tile's shape", Path::roundedRect({200.3, 150.6, 74, 74}, 16, CornerStyle::continuous),
+         Color::sRGB(0.2, 0.5, 0.9, 0.8), 0.7, std::nullopt},
+        {"a large rounded glass tint", Path::roundedRect({10.3, 7.6, 600.4, 510.7}, 24, CornerStyle::continuous),
+         Color::sRGB(1, 1, 1, 0.22), 1, std::nullopt},
+        {"an ellipse", Path::ellipse({50.5, 40.25, 500.3, 450.6}), Color::sRGB(0.6, 0.1, 0.3, 0.9), 1, std::nullopt},
+    };
+    for (double scale : {1.0, 2.0}) {
+        const Image background = noise(int(points.width * scale), int(points.height * scale));
+        for (const auto& clipCase : clipCases)
+            for (const Fill& fill : fills) {
+                const QImage expected = clippedWholeByQt(clipCase.clips, fill, background, scale);
+                for (int threads : {1, 4}) {
+                    SCOPED_TRACE(testing::Message() << fill.what << " under " << clipCase.what << ", scale " << scale
+                                                    << ", " << threads << " threads");
+                    setPaintingThreads(threads);
+                    const QImage drawn = clippedThroughPainter(clipCase.clips, fill, background, scale, points);
+                    ASSERT_EQ(drawn.size(), expected.size());
+                    EXPECT_EQ(differingPixels(drawn, expected), 0);
+                }
+            }
+    }
+}
+
 TEST_F(PathFillTest, AFillAsLargeAsAScreenIsSharedOutAmongThreads) {
     if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one hardware thread";
     setPaintingThreads(4);
