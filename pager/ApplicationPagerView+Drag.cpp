@@ -127,7 +127,7 @@ public:
     void cancelEdgeDwell() override { pager_.parts_->paging->cancelEdgeDwell(); }
     void observeResignKey() override { pager_.observeResignKey(); }
     void stopObservingResignKeyUnlessResizing() override {
-        if (!pager_.parts_->blockResize->state()) pager_.stopObservingResignKey();
+        if (!pager_.parts_->blockResize->state()) pager_.resignKeyWatch_.stop();
     }
     void resetCursor() override {
         if (auto w = pager_.window()) w->setCursor(ui::Cursor::arrow());

@@ -77,7 +77,7 @@ public:
     }
     void observeResignKey() override { pager_.observeResignKey(); }
     void releaseResignKeyUnlessHeld() override {
-        if (!pager_.parts_->itemDrag->state() && !pager_.parts_->blockResize->state()) pager_.stopObservingResignKey();
+        if (!pager_.parts_->itemDrag->state() && !pager_.parts_->blockResize->state()) pager_.resignKeyWatch_.stop();
     }
     void updateApplicationDragDock(Point screenPoint) override { pager_.parts_->outgoing->updateDockApproach(screenPoint); }
     void hideApplicationDragDock() override {

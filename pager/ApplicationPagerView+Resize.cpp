@@ -74,7 +74,7 @@ public:
         if (auto w = pager_.window()) w->invalidateCursorRectsForView(pager_);
     }
     void observeResignKey() override { pager_.observeResignKey(); }
-    void stopObservingResignKey() override { pager_.stopObservingResignKey(); }
+    void stopObservingResignKey() override { pager_.resignKeyWatch_.stop(); }
     void resizeDidEnd() override {
         pager_.parts_->paging->forgetPress();
         pager_.parts_->outgoing->forgetSearchPress();
@@ -96,13 +96,10 @@ std::shared_ptr<BlockResize> ApplicationPagerView::Parts::makeBlockResize(Applic
 // ---- The key window resigning
 
 void ApplicationPagerView::observeResignKey() {
-    auto w = window();
-    if (!w || resignKeyConnection_) return;
     std::weak_ptr<ApplicationPagerView> weak = sharedAs<ApplicationPagerView>();
-    resignKeyConnection_ = w->didResignKey().connect([weak] {
+    resignKeyWatch_.watch(window(), [weak] {
         if (auto pager = weak.lock()) pager->draggedWindowDidResignKey();
     });
-    resignKeyWindow_ = w;
 }
 
 void ApplicationPagerView::draggedWindowDidResignKey() {
@@ -112,13 +109,6 @@ void ApplicationPagerView::draggedWindowDidResignKey() {
     parts_->paging->forgetPress();
     parts_->outgoing->forgetSearchPress();
     parts_->dragOverlays->retireWindowLevel(false);
-}
-
-void ApplicationPagerView::stopObservingResignKey() {
-    if (!resignKeyConnection_) return;
-    if (auto w = resignKeyWindow_.lock()) w->didResignKey().disconnect(*resignKeyConnection_);
-    resignKeyConnection_.reset();
-    resignKeyWindow_.reset();
 }
 
 }  // namespace vintrel

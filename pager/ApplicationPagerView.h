@@ -10,28 +10,17 @@
 #include "grid/GridGeometry.h"
 #include "pager/ApplicationMergeGlass.h"
 #include "pager/PagerHitRecord.h"
+#include "pager/ResignKeyWatch.h"
 #include "pager/TileRasterCache.h"
-#include "platform/foundation/Signal.h"
 #include "platform/ui/Dragging.h"
 #include "platform/ui/View.h"
 #include "shell/ApplicationPagerInterface.h"
 #include "store/DashboardRenderSnapshot.h"
 #include "store/ResolvedApplicationSignature.h"
 
-namespace vintrel::foundation {
-class FileUrl;
-}
-
-namespace vintrel::layers {
-class Layer;
-}
-
 namespace vintrel::ui {
-class AccessibilityElement;
 class Menu;
-class TrackingArea;
-class Window;
-}  // namespace vintrel::ui
+}
 
 namespace vintrel {
 
@@ -127,22 +116,31 @@ public:
     const std::shared_ptr<ui::View>& glassPagesView() const { return glassPagesView_; }
     std::shared_ptr<BlockSurfaceHandoff> blockSurfaceHandoff;
 
-    // The pages' caption widths (see PageCaptions).
+    // ---- The parts it owns and drives; each part's header says what it owns and what it may ask
+    // of the pager.
+    ApplicationMerge& applicationMerge() const;
+    ApplicationSelection& applicationSelection() const;
+    BlockOpening& blockOpening() const;
+    BlockResize& blockResize() const;
+    DragLayout& dragLayout() const;
+    DragOverlays& dragOverlays() const;
+    CompactBlockDropPreviews& dropPreviews() const;
+    DropSettlements& dropSettlements() const;
+    const DropTargets& dropTargets() const;
+    EditModeChrome& editMode() const;
+    GlassMotions& glassMotions() const;
+    IncomingDrops& incomingDrops() const;
+    IncomingLandings& incomingLandings() const;
+    ItemDrag& itemDrag() const;
+    OutgoingApplicationDrag& outgoing() const;
     PageCaptions& pageCaptions() const;
-
-    // ---- Paging: the part that owns the page turns, mouse and edge paging and the rasters
-    // kept near the current page (see Paging)
     Paging& paging() const;
-
-    // ---- Search results: the part that owns drawing them a few tiles per frame (see
-    // SearchPageRendering)
+    PaletteBlockDrag& paletteDrag() const;
+    RebuildAnimations& rebuildAnimations() const;
     SearchPageRendering& searchRendering() const;
+
     // Redraws the live icons (clock, calendar) from `snapshot` in place; stores nothing.
     void refreshDynamicArtwork(const DashboardRenderSnapshot& snapshot);
-
-    // ---- Keyboard: the part that owns the selection of an application and its ring (see
-    // ApplicationSelection)
-    ApplicationSelection& applicationSelection() const;
 
     // ---- Accessibility
     // The pages, their tiles and blocks as a reader meets them (see PagerAccessibility).
@@ -153,10 +151,6 @@ public:
     // What a click on the application in the cell `cell` of the block at `block` does.
     bool pressBlockApplication(std::int64_t pageIndex, const PlacementID& block, const PlacementID& cell);
 
-    // ---- Opening a block: the part that owns the expansion source, a block created by a
-    // click and an emptied block's removal (see BlockOpening)
-    BlockOpening& blockOpening() const;
-
     // ---- The open block on the pages (ApplicationPagerView+BlockOpening.cpp)
     const std::optional<BlockID>& hiddenBlockID() const { return hiddenBlockID_; }
     // Shows or hides every rendered block for hiddenBlockID: its content, glass and badges.
@@ -165,66 +159,18 @@ public:
     // its glass is given back and a removal that waited for the collapse plays.
     void completeBlockCollapse(const BlockID& blockID);
 
-    // ---- Block palette drags: the part that owns a template dragged from the block picker, an
-    // in-grid block drag whose block does not exist yet (see PaletteBlockDrag)
-    PaletteBlockDrag& paletteDrag() const;
-
-    // ---- Edit mode: the part that owns its chrome (badges, hover, handles, removals)
-    EditModeChrome& editMode() const;
-    std::shared_ptr<ui::Menu> menuForEvent(const ui::Event& event) override;
-    void updateTrackingAreas() override;
-    void mouseEntered(const ui::Event& event) override;
-    void mouseMoved(const ui::Event& event) override;
-    void mouseExited(const ui::Event& event) override;
-
-    // ---- Glass motions: the part that owns the block glass gliding to its frames, where the drag
-    // layout last sent each glass and the frames that step them (see GlassMotions)
-    GlassMotions& glassMotions() const;
-
     // ---- Placement springs
     // The layer already has its new position; shows the move from `oldPosition` with a
     // spring ("placementMove"). An unchanged position stops a running move.
     void animatePlacementLayer(layers::Layer& layer, graphics::Point oldPosition);
     void animatePlacementLayer(layers::Layer& layer, const graphics::Rect& oldFrame);
 
-    // ---- Drag layout: the part that owns the layout a held item shows, the pages it added and
-    // the wait before items move aside (see DragLayout)
-    DragLayout& dragLayout() const;
-
-    // ---- Block resize (edit mode): the part that owns it.
-    BlockResize& blockResize() const;
-    // The key window resigned: a resize and the tracked press end.
-    void draggedWindowDidResignKey();
-
-    // ---- Reveals and rebuild animations: the part that owns what a rebuild shows as motion,
-    // the grid's first reveal and the places a drop vacated (see RebuildAnimations)
-    RebuildAnimations& rebuildAnimations() const;
+    // ---- What the drags ask of the pages
     // Puts a dragged tile layer back into its page with its recorded frame.
     void restoreDraggedApplicationLayer(const BlockDragState& state, double opacity);
-
-    // ---- The item drag: the part that owns the press, the running drag in the grid, its preview
-    // and its target (see ItemDrag)
-    ItemDrag& itemDrag() const;
-    // The landings still under way, the previews of accepted moves that wait in the overlay for
-    // the rebuilt page, and the applications landing in blocks (see DropSettlements).
-    DropSettlements& dropSettlements() const;
-    // The blocks and applications a dragged application would land on (see DropTargets).
-    const DropTargets& dropTargets() const;
-
-    // ---- An application dropped onto another: the part that owns the merge glass from hover
-    // to the new block (see ApplicationMerge)
-    ApplicationMerge& applicationMerge() const;
-
-    // ---- A compact block's drop previews: the part that owns the gap an application opens in
-    // a manual block, the gap its source block closes and the glass that swells (see
-    // CompactBlockDropPreviews)
-    CompactBlockDropPreviews& dropPreviews() const;
-
-    // ---- What a committed drop leaves for the rebuild
     // After an accepted move of `payload`: a manual block left empty by it and gone from the
     // committed document plays its removal, now or once its expanded overlay has closed.
     void trackEmptyBlockExtraction(const ApplicationDragPayload& payload, const DashboardRenderSnapshot& committed);
-
     // A picture of what `layer` draws, at the display's scale.
     std::optional<graphics::Image> renderLayerImage(const layers::Layer& layer) const;
     // The application as the current snapshot resolves it: a tile, else a block's cell.
@@ -234,29 +180,17 @@ public:
     void setDraggedSourceVisible(bool visible, const HitRect& hit);
     void finishDropSettlement();
     std::int64_t interactionGeneration() const { return interactionGeneration_; }
-
     // The held item turns the pages to `pageIndex`, onto a new empty page past the last one.
     void transitionDraggedItem(std::int64_t pageIndex);
 
-    // ---- Drag overlays: the part that owns the hosts a drag draws in over the launcher, the
-    // coordinates into them, the drop outline and the hand-off ghost (see DragOverlays)
-    DragOverlays& dragOverlays() const;
-
-    // ---- Applications leaving the launcher: the part that owns the Dock approach, the pressed
-    // search result and the system drag the pager is the source of (see OutgoingApplicationDrag)
-    OutgoingApplicationDrag& outgoing() const;
-    // ui::DraggingSource
+    // ---- ui::DraggingSource: applications leaving the launcher (see OutgoingApplicationDrag)
     ui::DragOperation draggingSessionOperationMask(ui::DraggingSession&, ui::DraggingContext c) override;
     void draggingSessionWillBegin(ui::DraggingSession& s, graphics::Point p) override;
     void draggingSessionMoved(ui::DraggingSession&, graphics::Point p) override;
     void draggingSessionEnded(ui::DraggingSession&, graphics::Point p, ui::DragOperation op) override;
     bool ignoreModifierKeys(ui::DraggingSession&) override { return true; }
 
-    // ---- Applications arriving on the pages: the part that owns the incoming drag, the pager as a
-    // drop destination and where a drop lands (see IncomingDrops), and the part that flies an
-    // accepted drop there and lands this pager's own system drag taken back (see IncomingLandings)
-    IncomingDrops& incomingDrops() const;
-    IncomingLandings& incomingLandings() const;
+    // ---- Applications arriving on the pages (see IncomingDrops and IncomingLandings)
     // The main pager in `view`'s tree, the view itself first, then its subviews depth first in
     // their order; a search-results pager never is. Null when the tree holds none.
     static std::shared_ptr<ApplicationPagerView> dashboardPager(const std::shared_ptr<ui::View>& view);
@@ -305,6 +239,12 @@ public:
     void resetCursorRects() override;
     void viewWillMoveToWindow(const std::shared_ptr<ui::Window>& window) override;
     void viewDidMoveToWindow() override;
+    // Edit mode's context menu and the pointer its chrome follows (see EditModeChrome).
+    std::shared_ptr<ui::Menu> menuForEvent(const ui::Event& event) override;
+    void updateTrackingAreas() override;
+    void mouseEntered(const ui::Event& event) override;
+    void mouseMoved(const ui::Event& event) override;
+    void mouseExited(const ui::Event& event) override;
 
 protected:
     explicit ApplicationPagerView(const graphics::Rect& frame);
@@ -338,9 +278,8 @@ private:
     void updateSettingsContent(ui::View& blockView);
     double layoutScale() const;
     double displayScale() const;
-    // Frames and fills a tile's caption layer for a caption `captionWidth` points wide in a
-    // tile drawn at `rect`.
-    // Without `drawsRaster` (a page far from the one shown) the caption is framed and left empty.
+    // Frames and fills a tile's caption layer for a caption `captionWidth` points wide in a tile
+    // drawn at `rect`; without `drawsRaster` (a page far from the one shown) it is left empty.
     void layOutTileCaption(layers::Layer& caption, const AppItem& app, const graphics::Rect& rect, double captionWidth,
                            bool drawsRaster = true);
     // The picture of a caption `captionWidth` points wide in a tile of `tileSize`.
@@ -366,7 +305,6 @@ private:
     // Acts on a click that landed inside what was pressed.
     void clickBlock(const HitRect& block, graphics::Point point);
     void launchApplication(const foundation::FileUrl& url, layers::Layer& layer);
-    void observeResignKey();
     // Makes the settings views of a page show their cached pictures before the strip moves.
     void prepareSettingsPage(std::int64_t pageIndex);
     // Sets the opacity of a block's content layers (0 or 1).
@@ -374,10 +312,8 @@ private:
 
     // The drag layout's own part: what it shows is laid out here (see DragLayout::Host::layOut).
     void layOutDragPages(const std::vector<DashboardPage>& pages);
-
     // Ends what a drag shows (indicators, edge paging) and, unless kept, its layout.
     void endDragPreview(bool keepingLayout);
-
     // Edits are refused while the pages move or an item is held.
     bool isEditingInteractionBusy() const;
 
@@ -437,10 +373,10 @@ private:
     // True when the build must wait for a settling resize preview.
     bool deferRebuildForSettlingPreview() const;
 
-    // The key window's resignation, which ends a resize or a drag
-    std::optional<foundation::Signal<>::Token> resignKeyConnection_;
-    std::weak_ptr<ui::Window> resignKeyWindow_;
-    void stopObservingResignKey();
+    // The key window resigning ends a held press, a drag or a resize.
+    ResignKeyWatch resignKeyWatch_;
+    void observeResignKey();
+    void draggedWindowDidResignKey();
 
     // The tracking area that brings edit mode's chrome the pointer
     std::shared_ptr<ui::TrackingArea> hoverTrackingArea_;
