@@ -36,6 +36,13 @@ using graphics::Point;
 using graphics::Rect;
 
 double now() { return foundation::Clock::shared()->uptime(); }
+
+// Only a window system that maps windows apart from drawing them (X) has a shown window wait
+// for its expose; elsewhere a shown window paints at once.
+bool holdsFramesUntilExposed() {
+    static const bool holds = QGuiApplication::platformName() == "xcb";
+    return holds;
+}
 // The window system's own stamp of an input (the X server's milliseconds); 0 is what an event
 // made without one carries.
 std::optional<double> inputTime(const QInputEvent& e) {
@@ -249,11 +256,12 @@ public:
         // How the accessibility bridge finds the window a native one shows.
         window_.setProperty("vintrelWindowNumber", owner.windowNumber());
         window_.onExpose = [this] {
-            if (!inStore_) {
+            if (!inStore_ && !heldUntilExposed_) {
                 flush(QRect(QPoint(0, 0), window_.size()));
                 return;
             }
             // Shown again: paint all of the store anew with the next update.
+            heldUntilExposed_ = false;
             compositor_.invalidate();
             owner_.setNeedsUpdate();
         };
@@ -331,6 +339,19 @@ public:
 
     void composite(const layers::Layer& root, graphics::Size size) override {
         frameDamage_ = QRegion();
+        // Mapped but not yet exposed: nothing painted now would be seen, and the expose paints the
+        // whole window anyway. Painting meanwhile (into a canvas made afresh, as the store only
+        // takes frames once exposed) would hold the first frame a show puts on screen back by as
+        // many whole-window paints. A window cut to what it draws keeps painting, so that it is
+        // cut before it is seen.
+        if (window_.isVisible() && !window_.isExposed() && !shape_ && storeUsable_ && holdsFramesUntilExposed()) {
+            heldUntilExposed_ = true;
+            return;
+        }
+        compositeNow(root, size);
+    }
+
+    void compositeNow(const layers::Layer& root, graphics::Size size) {
         paintFrame(root, size);
         if (!shape_ || frameDamage_.isEmpty()) return;
         if (const QImage* pixels = canvas_.isNull() ? storedImage() : &canvas_)
@@ -342,7 +363,8 @@ public:
                                    devicePixelRatio());
     }
 
-    graphics::Image snapshot() const override {
+    graphics::Image snapshot(const layers::Layer& root, graphics::Size size) override {
+        if (!window_.isVisible() || heldUntilExposed_) compositeNow(root, size);
         if (canvas_.isNull()) {
             const QImage* stored = storedImage();
             if (!stored || stored->isNull()) return {};
@@ -479,6 +501,7 @@ private:
     QImage canvas_;
     double canvasScale_ = 1;
     bool inStore_ = false;      // frames go straight into the backing store
+    bool heldUntilExposed_ = false;  // a frame was asked for while shown but not exposed
     bool storeUsable_ = true;   // its pixels are an image we can draw into
     layers::Compositor compositor_;
     // The window points the last frame painted (top-down).

@@ -758,8 +758,7 @@ void Window::displayIfNeeded() {
 
 graphics::Image Window::snapshot() {
     displayIfNeeded();
-    if (!visible_) backend_->composite(*frameView_->layer(), frame_.size);
-    return backend_->snapshot();
+    return backend_->snapshot(*frameView_->layer(), frame_.size);
 }
 
 }  // namespace vintrel::ui

@@ -34,7 +34,8 @@ public:
     virtual void setShowsOnlyWhatItDraws(bool shows) = 0;
     // The rectangles (window points, top-down) the window is cut to; empty while it is whole.
     virtual std::vector<graphics::Rect> shape() const = 0;
-    // Paints what changed of the root layer's presentation and shows it.
+    // Paints what changed of the root layer's presentation and shows it. A window shown but not
+    // yet exposed by the window system may hold its frames: the expose paints all of it.
     virtual void composite(const layers::Layer& root, graphics::Size size) = 0;
     // Makes the images of the subtrees that ask to be rasterised at the root's presentation
     // now, for later frames to draw (see layers::Compositor::prepareRasters); shows nothing.
@@ -43,8 +44,10 @@ public:
     virtual void prepareToShow() = 0;
     // Gives back the pictures kept for frames to come (the window stays hidden a while).
     virtual void releaseKeptPictures() = 0;
-    // The last composited pixels (top-down rows), for tests and snapshots.
-    virtual graphics::Image snapshot() const = 0;
+    // The window's pixels as of the root layer's presentation now (top-down rows), for tests
+    // and snapshots: a window that has not painted it (hidden, or holding its frames until it is
+    // exposed) paints it off screen first.
+    virtual graphics::Image snapshot(const layers::Layer& root, graphics::Size size) = 0;
     // Puts the last frame's pixels of `topDownRect` (window points) on screen again, without
     // compositing: for an area another window left, whose old pixels would otherwise stay
     // there until the window had painted it again.

@@ -69,6 +69,35 @@ TEST_F(UnderXvfb, TheScreenBeneathShowsAroundWhatAClearWindowDraws) {
 // A capture reads the screen as it is now: through the memory it shares with the server and
 // keeps between captures, and after a change on screen (never the last capture's pixels); a
 // capture still held keeps its own pixels.
+// X maps a shown window and exposes it a round trip later; until then the window paints nothing
+// (the expose paints all of it). What it was told meanwhile is what the expose puts on screen, not
+// a picture it painted while hidden, and a snapshot taken meanwhile shows it already.
+TEST_F(UnderXvfb, AWindowShownBeforeItsExposeShowsWhatItWasToldMeanwhile) {
+    const Rect frame{440, 320, 200, 150};
+    auto window = Window::create(frame);
+    auto shows = [&](graphics::PremultipliedPixel wanted) {
+        const auto capture = ScreenCapture::capture(frame, 1);
+        return capture && capture->image.pixelWidth() == 200 && capture->image.pixel(100, 75) == wanted;
+    };
+    const graphics::PremultipliedPixel red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255};
+
+    for (const bool shownBefore : {false, true}) {
+        SCOPED_TRACE(shownBefore ? "shown again" : "first shown");
+        // Painted while hidden, as a warm-up paints a window before its first show.
+        window->setBackgroundColor(Color::sRGB(1, 0, 0));
+        EXPECT_EQ(window->snapshot().pixel(100, 75), red);
+        window->setBackgroundColor(Color::sRGB(0, 1, 0));
+        window->orderFront();
+        EXPECT_EQ(window->snapshot().pixel(100, 75), green);
+        window->setBackgroundColor(Color::sRGB(0, 0, 1));
+        window->displayIfNeeded();
+        EXPECT_TRUE(pumpUntil([&] { return shows(blue); }));
+        EXPECT_EQ(window->snapshot().pixel(100, 75), blue);
+        window->orderOut();
+        Application::shared().processEvents();
+    }
+}
+
 TEST_F(UnderXvfb, ACaptureReadsTheScreenAsItIsNow) {
     const Rect frame{100, 100, 300, 200};
     auto window = Window::create(frame);
