@@ -325,6 +325,9 @@ void LaunchPanelController::warmUpWindow() {
     model_->progress.set(1);
     preparePresentation(*screen);
     panel_->prepareToShow();
+    // The first reading of the desktop's windows costs tens of milliseconds that later ones do not
+    // (about one): read once here, it is not on the way to the first show's first frame.
+    if (collaborators_.activeSpaceIsFullscreen) collaborators_.activeSpaceIsFullscreen(*screen);
     // X shows a window ordered front even at alpha 0 without a compositing manager, so the
     // tree is composited once off screen instead: the first show finds it built and drawn,
     // and the picture its motion scales and fades made.

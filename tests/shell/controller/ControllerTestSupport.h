@@ -175,7 +175,10 @@ protected:
             else background.push_back(std::move(task));
         };
         c.mouseLocation = [this] { return mouse; };
-        c.activeSpaceIsFullscreen = [this](const ui::Screen&) { return fullscreenSpace; };
+        c.activeSpaceIsFullscreen = [this](const ui::Screen&) {
+            ++fullscreenSpaceReads;
+            return fullscreenSpace;
+        };
         c.currentIconAppearance = [this] { return iconStyle; };
         c.wallpaperSignature = [this](const ui::Screen&) { return desktopPicture; };
         controller = LaunchPanelController::create(std::move(c));
@@ -237,6 +240,7 @@ protected:
     bool backgroundRunsAtOnce = false;
     graphics::Point mouse{400, 300};
     bool fullscreenSpace = false;
+    int fullscreenSpaceReads = 0;
     bool desktopShown = false;  // the system's Show Desktop state
     bool firstLaunch = false;  // no stored document: the first-launch setup runs
     std::optional<SystemIconAppearance::Signature> iconStyle;

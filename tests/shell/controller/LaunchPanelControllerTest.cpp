@@ -65,6 +65,23 @@ TEST_F(ControllerTest, ConstructionLeavesEverythingOffScreenRegistersTheShortcut
     EXPECT_EQ(controller->panel().frame(), fixtureScreen().frame);
 }
 
+// The first reading of the desktop's windows is the costly one: the warm-up makes it, and each
+// show still reads them afresh, as a fullscreen application may have come up meanwhile.
+TEST_F(ControllerTest, TheWarmUpReadsTheDesktopsWindowsOnceAndEveryShowReadsThemAgain) {
+    makeController();
+    EXPECT_EQ(fullscreenSpaceReads, 1);
+    fullscreenSpace = true;
+    show();
+    EXPECT_EQ(fullscreenSpaceReads, 2);
+    EXPECT_TRUE(controller->panel().isOnFullscreenSpace());
+    controller->animate(0, 0);
+    settle();
+    fullscreenSpace = false;
+    show();
+    EXPECT_EQ(fullscreenSpaceReads, 3);
+    EXPECT_FALSE(controller->panel().isOnFullscreenSpace());
+}
+
 TEST_F(ControllerTest, OnlyAShortcutChangeReachesTheHotKeyAndAFailureIsShown) {
     makeController(withShortcut(chord(49, "Space")));
     hotKeyBackend->calls.clear();
