@@ -35,6 +35,9 @@ void LaunchPanelController::toggle() {
 }
 
 void LaunchPanelController::animate(double target, double velocity, std::function<void()> completion) {
+    // The motion is timed from when it was asked for: what a show readies before its first frame
+    // (the capture, the window's map, the picture it moves) is not added to it.
+    const double start = layers::currentMediaTime();
     stopSpring();
     actionAfterDismiss_ = target == 0 ? std::move(completion) : nullptr;
     spaceSwipeMonitor_.setDashboardIsDismissing(target == 0);
@@ -46,20 +49,30 @@ void LaunchPanelController::animate(double target, double velocity, std::functio
         model_->beginDismissal();
         updateChromeDimming(0, true);
     }
+    bool presented = false;
     if (target > 0) {
-        if (!isWindowVisible() || needsPresentationOnCurrentSpace_) present();
+        if (!isWindowVisible() || needsPresentationOnCurrentSpace_) {
+            present();
+            presented = true;
+        }
         panel_->makeKeyWindow();
     } else if (model_->progress.value() >= 1) {
         prepareMotionPicture();
     }
     spring_ = Spring{model_->progress.value(), velocity, target, springResponse};
-    lastSpringStepTime_ = layers::currentMediaTime();
+    lastSpringStepTime_ = start;
     updatePagePagingSuppression();
 
     std::weak_ptr<LaunchPanelController> weak = weak_from_this();
     displayLink_ = layers::FrameTicker::shared().requestFrames([weak](double) {
         if (auto self = weak.lock()) self->step();
     });
+    // The first frame of a show is drawn as soon as the window is ready for it, not at the next
+    // tick of the frames, which may be most of a frame away: the motion has moved meanwhile.
+    if (presented)
+        foundation::MainQueue::post([weak] {
+            if (auto self = weak.lock(); self && self->spring_) self->step();
+        });
     if (target == 0) {
         // Frames stop coming while nothing on screen changes; the hide must still end.
         dismissalTimer_ = ui::Timer::scheduled(dismissalFallbackInterval, true, [weak](ui::Timer&) {

@@ -177,6 +177,7 @@ protected:
         c.mouseLocation = [this] { return mouse; };
         c.activeSpaceIsFullscreen = [this](const ui::Screen&) {
             ++fullscreenSpaceReads;
+            clock->advance(fullscreenSpaceReadTakes);
             return fullscreenSpace;
         };
         c.currentIconAppearance = [this] { return iconStyle; };
@@ -241,6 +242,7 @@ protected:
     graphics::Point mouse{400, 300};
     bool fullscreenSpace = false;
     int fullscreenSpaceReads = 0;
+    double fullscreenSpaceReadTakes = 0;  // seconds of the clock each read takes
     bool desktopShown = false;  // the system's Show Desktop state
     bool firstLaunch = false;  // no stored document: the first-launch setup runs
     std::optional<SystemIconAppearance::Signature> iconStyle;

@@ -15,6 +15,7 @@
 #include "shell/controller/ControllerTestSupport.h"
 #include "shell/DashboardChromePanel.h"
 #include "shell/DashboardViewportView.h"
+#include "shell/Spring.h"
 
 namespace vintrel {
 namespace {
@@ -212,6 +213,29 @@ TEST_F(ControllerTest, AShowPresentsOnceSettlesAtOneAndAHideOrdersEverythingOutT
     EXPECT_FALSE(controller->isDismissing());
     EXPECT_FALSE(model->isPresentationMoving.value());
     EXPECT_EQ(model->presentationID.value(), presentations + 2);
+}
+
+// A show's motion is timed from the moment it was asked for, and its first step is taken as soon
+// as the show is ready, without waiting for the next tick of the frames.
+TEST_F(ControllerTest, AShowsMotionCountsItsPreparationAndStepsAsSoonAsItIsReady) {
+    makeController();
+    fullscreenSpaceReadTakes = 0.02;  // the show reads the desktop's windows on its way
+    controller->toggle();
+    EXPECT_EQ(model->progress.value(), 0);
+    foundation::MainQueue::drain();  // no time passes: no tick of the frames is due
+    Spring expected{0, 0, 1, LaunchPanelController::springResponse};
+    expected.advance(0.02);
+    EXPECT_GT(expected.value, 0);
+    EXPECT_NEAR(model->progress.value(), expected.value, 1e-9);
+    settle();
+    EXPECT_EQ(model->progress.value(), 1);
+
+    // Shown already, a show reads nothing and has nothing to make ready: it waits for the tick.
+    controller->animate(0.5, 0);
+    foundation::MainQueue::drain();
+    EXPECT_EQ(model->progress.value(), 1);
+    frame();
+    EXPECT_LT(model->progress.value(), 1);
 }
 
 TEST_F(ControllerTest, AShowThatInterruptsAHideDropsItsCompletion) {
