@@ -256,11 +256,14 @@ public:
         // How the accessibility bridge finds the window a native one shows.
         window_.setProperty("vintrelWindowNumber", owner.windowNumber());
         window_.onExpose = [this] {
-            if (!inStore_ && !heldUntilExposed_) {
+            // The canvas is put back on screen only when it holds a frame painted for the window
+            // on screen: a picture painted while hidden (a warm-up's snapshot) may show what the
+            // window no longer shows, and X may expose a shown window more than once.
+            if (!inStore_ && !heldUntilExposed_ && canvasIsOnScreenFrame_) {
                 flush(QRect(QPoint(0, 0), window_.size()));
                 return;
             }
-            // Shown again: paint all of the store anew with the next update.
+            // Shown (again): paint all of it anew with the next update.
             heldUntilExposed_ = false;
             compositor_.invalidate();
             owner_.setNeedsUpdate();
@@ -400,6 +403,7 @@ private:
             canvasScale_ = dpr;
             compositor_.invalidate();
         }
+        canvasIsOnScreenFrame_ = window_.isVisible();
         Rect damage;
         {
             QPainter qpainter(&canvas_);
@@ -502,6 +506,7 @@ private:
     double canvasScale_ = 1;
     bool inStore_ = false;      // frames go straight into the backing store
     bool heldUntilExposed_ = false;  // a frame was asked for while shown but not exposed
+    bool canvasIsOnScreenFrame_ = false;  // the canvas was last painted while the window was shown
     bool storeUsable_ = true;   // its pixels are an image we can draw into
     layers::Compositor compositor_;
     // The window points the last frame painted (top-down).

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QWindow>
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "platform/foundation/MainQueue.h"
 #include "platform/layers/Layer.h"
@@ -8,6 +13,7 @@
 #include "platform/ui/ScreenCapture.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/WindowBackend.h"
 #include "support/XvfbApplication.h"
 #include "support/XvfbServer.h"
 #include "support/XvfbSuite.h"
@@ -66,9 +72,6 @@ TEST_F(UnderXvfb, TheScreenBeneathShowsAroundWhatAClearWindowDraws) {
     Application::shared().processEvents();
 }
 
-// A capture reads the screen as it is now: through the memory it shares with the server and
-// keeps between captures, and after a change on screen (never the last capture's pixels); a
-// capture still held keeps its own pixels.
 // X maps a shown window and exposes it a round trip later; until then the window paints nothing
 // (the expose paints all of it). What it was told meanwhile is what the expose puts on screen, not
 // a picture it painted while hidden, and a snapshot taken meanwhile shows it already.
@@ -98,6 +101,55 @@ TEST_F(UnderXvfb, AWindowShownBeforeItsExposeShowsWhatItWasToldMeanwhile) {
     }
 }
 
+// X may expose a shown window more than once before its first frame. No expose puts on screen a
+// picture the window painted while hidden (a warm-up's snapshot, since outdated): the screen shows
+// what lay there, then what the window was told last.
+TEST_F(UnderXvfb, AnExposeNeverShowsAPicturePaintedWhileHidden) {
+    const Rect frame{300, 200, 200, 150};
+    auto window = Window::create(frame);
+    const graphics::PremultipliedPixel red{255, 0, 0, 255}, green{0, 255, 0, 255};
+    auto onScreen = [&]() -> std::optional<graphics::PremultipliedPixel> {
+        const auto capture = ScreenCapture::capture(frame, 1);
+        if (!capture || capture->image.pixelWidth() != 200) return std::nullopt;
+        return capture->image.pixel(100, 75);
+    };
+
+    // Each expose is handled twice, as X may send it, and the screen read right after: a read
+    // is a round trip, so it finds whatever the handling put on screen, before any later frame.
+    struct ExposeTwice final : QObject {
+        std::function<void()> afterwards;
+        bool delivering = false;
+        bool eventFilter(QObject* target, QEvent* event) override {
+            if (event->type() != QEvent::Expose || delivering) return false;
+            delivering = true;
+            QCoreApplication::sendEvent(target, event);
+            QCoreApplication::sendEvent(target, event);
+            delivering = false;
+            afterwards();
+            return true;
+        }
+    } exposeTwice;
+    std::vector<std::optional<graphics::PremultipliedPixel>> seenAfterExposes;
+    exposeTwice.afterwards = [&] { seenAfterExposes.push_back(onScreen()); };
+    auto* native = static_cast<QWindow*>(window->backend()->nativeHandle());
+    native->installEventFilter(&exposeTwice);
+
+    window->setBackgroundColor(Color::sRGB(1, 0, 0));
+    EXPECT_EQ(window->snapshot().pixel(100, 75), red);  // painted while hidden
+    window->setBackgroundColor(Color::sRGB(0, 1, 0));
+    window->orderFront();
+    EXPECT_TRUE(pumpUntil([&] { return onScreen() == green; }));
+    ASSERT_FALSE(seenAfterExposes.empty());
+    for (const auto& seen : seenAfterExposes) EXPECT_NE(seen, red);
+
+    native->removeEventFilter(&exposeTwice);
+    window->orderOut();
+    Application::shared().processEvents();
+}
+
+// A capture reads the screen as it is now: through the memory it shares with the server and
+// keeps between captures, and after a change on screen (never the last capture's pixels); a
+// capture still held keeps its own pixels.
 TEST_F(UnderXvfb, ACaptureReadsTheScreenAsItIsNow) {
     const Rect frame{100, 100, 300, 200};
     auto window = Window::create(frame);
