@@ -15,7 +15,10 @@ namespace vintrel::graphics::detail {
 // every other thread of the machine.
 inline int bandsFor(std::size_t work, std::size_t threshold) {
     if (work < threshold) return 1;
-    return int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    // Read once: the C library reads the count from the system's files on every call, a few
+    // dozen times a frame.
+    static const int hardware = int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    return hardware;
 }
 
 // A few threads kept for the whole process, started by the first job that asks for them and

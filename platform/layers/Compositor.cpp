@@ -315,6 +315,7 @@ struct Compositor::Caches {
         Image source;
         const void* image = nullptr;
         int width = 0, height = 0;
+        std::weak_ptr<const Layer> layer;  // whether it is still in the tree, without a walk of the tree
         Image resampled;
         // An enlargement is drawn in place, with no copy, until a copy exists: the first frame
         // does not wait for one. Contents drawn at the same size through a few paints are
@@ -352,6 +353,7 @@ struct Compositor::Caches {
         // first frame that draws the glass live keeps the blur only if nothing beneath differs.
         std::optional<std::size_t> beneath;
         std::vector<Image> beneathPictures;
+        std::weak_ptr<const Layer> glass;  // with `beneath`: the glass, while it is in the tree
     };
     std::map<std::pair<std::uint64_t, double>, Blur> blurs;
 
@@ -361,6 +363,7 @@ struct Compositor::Caches {
     // blurs at the fade's opacity: a blur mixes linearly, so no frame of the fade blurs.
     struct GlassOverPictures {
         std::uint64_t glass = 0;
+        std::weak_ptr<const Layer> glassLayer;  // whether it is still in the tree
         std::size_t pictures = 0;  // the pictures' layers as drawn (ownSignature), placed on the canvas
         // The contents the signature names by address; watched, not held: an entry goes with
         // its pictures, and no other picture can take an address meanwhile.
@@ -1012,7 +1015,7 @@ std::optional<Compositor::Caches::Blur> liveGlassBlur(const Compositor::Node& no
     if (auto found = kept.find(key); beneath && found != kept.end() && found->second.beneath == beneath &&
                                      found->second.source == source && found->second.sigma == sigma &&
                                      !found->second.blurred.isNull()) {
-        made = {found->second.blurred, source, sigma, std::nullopt, {}};
+        made = {found->second.blurred, source, sigma, std::nullopt, {}, {}};
         return made;
     }
     PaintContext below;
@@ -1024,8 +1027,8 @@ std::optional<Compositor::Caches::Blur> liveGlassBlur(const Compositor::Node& no
     below.rasterizing = context.liveRoot;
     below.rasterBlurs = context.liveBlurs;
     below.keepsCaches = context.keepsCaches;
-    made = {blurBeneath(*context.liveRoot, *live, backdrop, below), source, sigma, std::nullopt, {}};
-    if (beneath) kept[key] = {made.blurred, source, sigma, beneath, std::move(pictures)};
+    made = {blurBeneath(*context.liveRoot, *live, backdrop, below), source, sigma, std::nullopt, {}, {}};
+    if (beneath) kept[key] = {made.blurred, source, sigma, beneath, std::move(pictures), node.layer->weak_from_this()};
     return made;
 }
 
@@ -1142,6 +1145,7 @@ Compositor::Caches::GlassOverPictures& glassOverPictures(const Compositor::Node&
     for (auto& other : entries) other.beneath = Image();
     entry.beneath = std::move(beneath);
     entry.glass = id;
+    entry.glassLayer = glass.layer->weak_from_this();
     entry.pictures = signature;
     entry.lower = lower.p.contents.storage();
     if (upper) entry.upper = upper->p.contents.storage();
@@ -1186,7 +1190,7 @@ void drawOverPictures(const Compositor::Node& node, Painter& painter, PaintConte
             fadePainter.setAlpha(weight);
             fadePainter.drawImage(upper->blurred, backdrop.source);
         });
-    if (kept) *kept = {blurred, backdrop.source, backdrop.sigma, std::nullopt, {}};
+    if (kept) *kept = {blurred, backdrop.source, backdrop.sigma, std::nullopt, {}, {}};
 
     drawBlurredBackdrop(node, painter, context, alpha, blurred, backdrop.source);
 }
@@ -1226,7 +1230,7 @@ void drawBackdrop(const Compositor::Node& node, Painter& painter, PaintContext& 
         below.skipUntil = nullptr;
         below.stopped = false;
         blurred = blurBeneath(*context.root, node, backdrop, below);
-        if (kept) *kept = {blurred, source, sigma, std::nullopt, {}};
+        if (kept) *kept = {blurred, source, sigma, std::nullopt, {}, {}};
     }
     drawBlurredBackdrop(node, painter, context, alpha, blurred, source);
 }
@@ -1329,6 +1333,7 @@ void drawContents(const Compositor::Node& node, Painter& painter, PaintContext& 
             entry.image = image.identity();
             entry.width = w;
             entry.height = h;
+            entry.layer = node.layer->weak_from_this();
             // A layer made anew for a picture another layer already shows at this size (a
             // view rebuilt) takes that copy: the same pixels, without resampling again.
             for (const auto& [key, other] : resampled)
@@ -1468,11 +1473,13 @@ Compositor::Node* findNode(Compositor::Node& node, const Layer* layer) {
     return nullptr;
 }
 
-// The image of a rasterised subtree, made again when it no longer holds what shows (or when
-// `remake`).
-void collectIdentifiers(const Layer& layer, std::unordered_set<std::uint64_t>& out) {
-    out.insert(layer.identifier());
-    for (const auto& sublayer : layer.sublayers()) collectIdentifiers(*sublayer, out);
+// Whether `layer` is `root` or a sublayer of it at any depth. Asked of the few kept pictures
+// that went unused in a frame: walking up from each costs a few steps where collecting every
+// layer of a tree of thousands cost a good part of a frame.
+bool inTree(const Layer& root, const std::weak_ptr<const Layer>& layer) {
+    for (std::shared_ptr<const Layer> up = layer.lock(); up; up = up->superlayer())
+        if (up.get() == &root) return true;
+    return false;
 }
 
 // Whether the layer `id` in the tree under `layer` asks for its subtree to be rasterised.
@@ -1483,6 +1490,8 @@ bool asksForRaster(const Layer& layer, std::uint64_t id) {
     return false;
 }
 
+// The image of a rasterised subtree, made again when it no longer holds what shows (or when
+// `remake`).
 const Compositor::Caches::Raster* raster(const Compositor::Node& node, PaintContext& context, bool remake = false) {
     const LayerProperties& p = node.p;
     double scale = p.rasterizationScale > 0 && std::isfinite(p.rasterizationScale) ? p.rasterizationScale : 1;
@@ -2055,14 +2064,8 @@ Rect Compositor::prepare(const Layer& root, const Rect& canvas, double time, dou
     }
     // Blurs kept for glass layers still in the tree; each goes when something beneath it
     // changes within its reach.
-    std::unordered_set<std::uint64_t> inTree;
-    bool treeCollected = false;
     std::erase_if(caches_->blurs, [&](const auto& entry) {
-        if (entry.second.beneath) {
-            if (!treeCollected) collectIdentifiers(root, inTree);
-            treeCollected = true;
-            return !inTree.count(entry.first.first);
-        }
+        if (entry.second.beneath) return !inTree(root, entry.second.glass);
         if (checked.count(entry.first.first)) return false;
         return everythingDamaged_ || std::none_of(backdrops.begin(), backdrops.end(), [&](const Node* node) {
                    return node->layer->identifier() == entry.first.first;
@@ -2189,26 +2192,20 @@ void Compositor::paintPrepared(Painter& painter) {
     // A picture's copy at the size it is drawn stays while its layer is in the tree and was
     // not drawn at another size: a desktop picture faded out between two motions is drawn
     // from it again at once, while one scaling with an animation keeps only the size it has.
-    std::unordered_set<std::uint64_t> drawn, inTree;
+    std::unordered_set<std::uint64_t> drawn;
     for (const auto& [key, entry] : caches_->resampled)
         if (entry.used) drawn.insert(std::get<0>(key));
-    bool treeCollected = false;
     std::erase_if(caches_->resampled, [&](const auto& entry) {
         if (entry.second.used) return false;
-        const std::uint64_t id = std::get<0>(entry.first);
-        if (drawn.count(id)) return true;
-        if (!treeCollected && rootNode) collectIdentifiers(*rootNode->layer, inTree);
-        treeCollected = true;
-        return !inTree.count(id);
+        if (drawn.count(std::get<0>(entry.first))) return true;
+        return !rootNode || !inTree(*rootNode->layer, entry.second.layer);
     });
     std::erase_if(caches_->crops, [](const auto& entry) { return !entry.second.used; });
     std::erase_if(caches_->groups, [](const auto& entry) { return !entry.second.used; });
     // A glass's blurs of the pictures beneath it go with the pictures, or with the glass.
     std::erase_if(caches_->glassOverPictures, [&](const auto& entry) {
         if (entry.gone()) return true;
-        if (!treeCollected && rootNode) collectIdentifiers(*rootNode->layer, inTree);
-        treeCollected = true;
-        return !inTree.count(entry.glass);
+        return !rootNode || !inTree(*rootNode->layer, entry.glassLayer);
     });
 }
 

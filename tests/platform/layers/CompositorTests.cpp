@@ -863,6 +863,40 @@ TEST_F(CompositorTest, APictureFadedOutBetweenMotionsKeepsItsCopyAtTheSizeItIsDr
     }
 }
 
+// A picture's copy at its drawn size stays while the picture is anywhere in the tree, however
+// deep, and goes with it when a layer above it leaves the tree: put back, it is resampled.
+TEST_F(CompositorTest, APicturesCopyGoesWhenALayerAboveItLeavesTheTree) {
+    auto outer = box({0, 0, 100, 100}, Color::clear());
+    auto inner = box({0, 0, 100, 100}, Color::clear());
+    auto picture = box({0, 0, 100, 100}, Color::clear());
+    picture->setContents(opaqueNoise(25, 25));
+    picture->setOpacity(0.5);
+    inner->addSublayer(picture);
+    outer->addSublayer(inner);
+    root->addSublayer(outer);
+    struct Case {
+        const char* name;
+        bool shown;     // the picture's opacity above none
+        bool attached;  // `outer` in the tree
+        bool resamples;
+    };
+    const Case cases[] = {
+        {"drawn", true, true, true},           {"hidden in the tree", false, true, false},
+        {"shown again", true, true, false},    {"its holder taken out", true, false, false},
+        {"its holder put back", true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        picture->setOpacity(c.shown ? 0.5 : 0);
+        if (c.attached && !outer->superlayer()) root->addSublayer(outer);
+        if (!c.attached) outer->removeFromSuperlayer();
+        const auto before = Compositor::counters();
+        paint();
+        EXPECT_EQ(Compositor::counters().resamplings > before.resamplings, c.resamples);
+        EXPECT_EQ(differingFromAfresh(canvas, *root, 1), 0);
+    }
+}
+
 // A picture of about the screen's size enlarged while it fades in over another (the window
 // blur's upper level over its lower one) is not resampled on the drawing thread: each frame
 // is laid over in place, with the bytes of the two enlarged copies drawn the usual way.
