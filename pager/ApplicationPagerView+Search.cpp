@@ -59,6 +59,21 @@ void ApplicationPagerView::refreshDynamicArtwork(DashboardStore& store) {
     refreshDynamicArtwork(snapshot_);
 }
 
+bool ApplicationPagerView::showsAnyOf(const std::unordered_set<foundation::FileUrl>& applications) const {
+    if (applications.empty() || currentPage_ < 0 || currentPage_ >= static_cast<std::int64_t>(snapshot_.pages.size()))
+        return false;
+    auto listed = [&](const AppItem& app) { return applications.contains(app.url.standardized()); };
+    for (const auto& item : snapshot_.pages[static_cast<std::size_t>(currentPage_)].items) {
+        if (const auto* app = item.content.applicationValue()) {
+            if (listed(app->application)) return true;
+        } else if (const auto* block = item.content.blockValue()) {
+            for (const auto& entry : block->applications)
+                if (listed(entry.resolved.application)) return true;
+        }
+    }
+    return false;
+}
+
 void ApplicationPagerView::refreshDynamicArtwork(const DashboardRenderSnapshot& snapshot) {
     std::unordered_map<ApplicationID, const AppItem*> items;
     for (const auto& page : snapshot.pages)

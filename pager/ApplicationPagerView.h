@@ -213,6 +213,7 @@ public:
     bool hasBlockResizeState() const override;
     void setPagePagingSuppressed(bool suppressed) override;
     void refreshDynamicArtwork(DashboardStore& store) override;
+    bool showsAnyOf(const std::unordered_set<foundation::FileUrl>& applications) const override;
     void endPresentation() override;
     bool ownsMountedRemovalControl(const ui::View& view) const override;
     void updateOverflowRemovalHover(graphics::Point windowPoint) override;

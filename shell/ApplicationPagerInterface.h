@@ -1,6 +1,8 @@
 #pragma once
 #include <optional>
+#include <unordered_set>
 
+#include "platform/foundation/FileUrl.h"
 #include "platform/graphics/Geometry.h"
 
 namespace vintrel {
@@ -38,6 +40,9 @@ public:
     // Redraws the tiles' artwork in place when the store's live-icon revision moved on and the
     // render signature is unchanged; otherwise leaves the rebuild to the next snapshot update.
     virtual void refreshDynamicArtwork(DashboardStore& store) = 0;
+    // Whether the page it shows now holds one of `applications` (standardized URLs), as a tile
+    // or inside a block.
+    virtual bool showsAnyOf(const std::unordered_set<foundation::FileUrl>& applications) const = 0;
     // Ends everything the pager has running (drags, resize, page animation, edge paging,
     // timers), restores dragged layers, retires its drag overlay and clears keyboard
     // selection. Called when the launcher window leaves the screen.

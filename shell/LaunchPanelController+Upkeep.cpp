@@ -234,6 +234,7 @@ struct LaunchPanelController::LiveTileRender {
     // Set on the main thread before the worker starts.
     std::uint64_t revision = 0;
     LiveTileMoment moment;
+    std::unordered_set<foundation::FileUrl> drawing;  // the applications it draws, standardized
     // Written by the worker under the lock, read once `isDrawn` has been seen.
     std::mutex mutex;
     std::condition_variable drawn;
@@ -278,6 +279,7 @@ void LaunchPanelController::refreshDynamicApplicationIconsIfNeeded() {
     auto render = std::make_shared<LiveTileRender>();
     render->revision = store.catalogRevision();
     render->moment = std::move(shown);
+    for (const auto& descriptor : live) render->drawing.insert(descriptor.url.standardized());
     liveTileRender_ = render;
     const double scale = ApplicationCatalog::rasterScale(system::Screens::current());
 
@@ -328,15 +330,25 @@ void LaunchPanelController::applyLiveTiles(const LiveTileRender& render) {
 // milliseconds on a worker while the window maps. Without it the whole motion would show the
 // time the launcher was last hidden at and jump to the present when it came to rest. A render
 // that is late is not waited for beyond a little: the tiles then change once the show is at rest.
+// Tiles on no page the picture shows are not waited for either: taken now, they would only
+// have pictures the show does not move made again on its way to the first frame; they come
+// at rest, where no one sees them change.
 void LaunchPanelController::takeLiveTilesForTheShow() {
     const auto render = liveTileRender_;
-    if (!render) return;
+    if (!render || !contentShowsAnyOf(render->drawing)) return;
     {
         std::unique_lock lock(render->mutex);
         if (!render->drawn.wait_for(lock, liveTileWaitForTheShow, [&] { return render->isDrawn; })) return;
     }
     liveTileRender_ = nullptr;
     applyLiveTiles(*render);
+}
+
+bool LaunchPanelController::contentShowsAnyOf(const std::unordered_set<foundation::FileUrl>& applications) const {
+    const auto pagers = applicationPagers();
+    // Content of another kind, with no pager to ask, is taken to show them.
+    if (pagers.empty()) return true;
+    return std::any_of(pagers.begin(), pagers.end(), [&](const auto& pager) { return pager->showsAnyOf(applications); });
 }
 
 void LaunchPanelController::applyPreparedDynamicArtwork() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "catalog/AppItem.h"
@@ -290,6 +291,7 @@ private:
     // The show's picture is made with the tiles of the render its show started, when they are
     // drawn in time for it.
     void takeLiveTilesForTheShow();
+    bool contentShowsAnyOf(const std::unordered_set<foundation::FileUrl>& applications) const;
     void applyPreparedDynamicArtwork();
     bool pagersAreBusy() const;
     void refreshWallpaperIfNeeded(const ui::Screen& screen);

@@ -1,4 +1,5 @@
 #include <set>
+#include <unordered_set>
 
 #include "PagerFixture.h"
 #include "pager/PageCaptions.h"
@@ -163,6 +164,30 @@ TEST_F(PagerTest, PagesAreClampedAndReportedLater) {
     EXPECT_EQ(pager().numberOfPages(), 1);
     EXPECT_EQ(pager().pageCanvasCapacity(), 2);
     EXPECT_EQ(pager().currentPage(), 0);
+}
+
+// What the page shown now holds, as tiles and inside its blocks; a turn moves it on.
+TEST_F(PagerTest, TellsWhetherThePageShownHoldsAnApplication) {
+    show(threePages());
+    auto url = [](int app) { return testing::fixtureApp(app).url.standardized(); };
+    struct Row {
+        const char* name;
+        std::unordered_set<foundation::FileUrl> applications;
+        bool onPage0, onPage1;
+    };
+    const Row rows[] = {
+        {"a tile of page 0", {url(3)}, true, false},
+        {"inside a block of page 0", {url(101)}, true, false},
+        {"a tile of page 1", {url(25)}, false, true},
+        {"one of each page", {url(3), url(25)}, true, true},
+        {"on no page", {url(999)}, false, false},
+        {"none", {}, false, false},
+    };
+    for (const Row& row : rows) EXPECT_EQ(pager().showsAnyOf(row.applications), row.onPage0) << row.name;
+    pager().paging().animateToPage(1);
+    harness->step(1);
+    ASSERT_EQ(pager().currentPage(), 1);
+    for (const Row& row : rows) EXPECT_EQ(pager().showsAnyOf(row.applications), row.onPage1) << row.name << " (page 1)";
 }
 
 TEST_F(PagerTest, TheHiddenBlockIsBuiltTransparent) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/ui/View.h"
@@ -30,6 +31,7 @@ public:
     bool editing = true;
     std::vector<std::shared_ptr<ui::View>> mounted;  // badges it placed outside its bounds
     std::vector<std::string> calls;
+    std::unordered_set<foundation::FileUrl> shown;  // the applications on the page it shows
 
     bool isTrackingGesture() const override { return false; }
     bool isEditing() const override { return editing; }
@@ -37,6 +39,11 @@ public:
     bool hasBlockResizeState() const override { return false; }
     void setPagePagingSuppressed(bool) override {}
     void refreshDynamicArtwork(DashboardStore&) override {}
+    bool showsAnyOf(const std::unordered_set<foundation::FileUrl>& applications) const override {
+        for (const auto& url : applications)
+            if (shown.contains(url)) return true;
+        return false;
+    }
     void endPresentation() override { calls.push_back("endPresentation"); }
     bool ownsMountedRemovalControl(const ui::View& view) const override {
         for (const auto& badge : mounted)

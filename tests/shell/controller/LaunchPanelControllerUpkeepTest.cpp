@@ -7,6 +7,7 @@
 #include "platform/layers/Compositor.h"
 #include "platform/ui/UpdateCounters.h"
 #include "platform/ui/ScreenBeneathPrivate.h"
+#include "shell/LauncherTestSupport.h"
 #include "shell/controller/ControllerTestSupport.h"
 #include "shell/TouchTestSupport.h"
 #include "ui-kit/BlockSurfaceBackdrop.h"
@@ -329,6 +330,36 @@ TEST_F(ControllerTest, AClockTileDrawnBeforeTheShowsPictureIsInTheWholeMotion) {
     // What the main queue brings back later is the same render: nothing is applied twice.
     settle();
     EXPECT_EQ(store.dynamicArtworkRevision(), artwork + 1);
+}
+
+// The show waits for a render only when the page its picture shows holds one of the tiles: a
+// Clock on another page comes at rest, and the picture the motion moves is made once.
+TEST_F(ControllerTest, AShowTakesTheLiveTilesOnlyWhenItsPageShowsThem) {
+    struct Case {
+        const char* name;
+        bool pageShowsTheClock;
+    };
+    for (const Case c : {Case{"the Clock on the page shown", true}, Case{"the Clock on another page", false}}) {
+        SCOPED_TRACE(c.name);
+        makeController(document({reference(1, "Mail"), reference(2, "Clock", "com.apple.clock")}, {}),
+                       {installed("Mail"), installed("Clock", "com.apple.clock")});
+        auto& store = model->dashboardStore();
+        auto pager = StubPager::create({0, 0, 100, 100});
+        for (const auto& item : store.installedApplications())
+            if ((item.name == "Clock") == c.pageShowsTheClock) pager->shown.insert(item.url.standardized());
+        controller->rootView()->addSubview(pager);
+        const auto artwork = store.dynamicArtworkRevision();
+
+        backgroundRunsAtOnce = true;
+        controller->animate(1, 0);
+        ASSERT_TRUE(controller->spring().has_value());
+        EXPECT_EQ(store.dynamicArtworkRevision(), c.pageShowsTheClock ? artwork + 1 : artwork);
+        settle();
+        EXPECT_EQ(store.dynamicArtworkRevision(), artwork + 1);
+        EXPECT_FALSE(controller->isDynamicIconRenderInFlight());
+        EXPECT_FALSE(controller->hasPreparedDynamicArtwork());
+        backgroundRunsAtOnce = false;
+    }
 }
 
 // ---- The desktop picture ---------------------------------------------------------------------
