@@ -25,6 +25,11 @@
 
 namespace vintrel {
 
+namespace {
+// Where the warm-up draws its frame of the motion: near the start, as a show's first frame.
+constexpr double warmUpMotionProgress = 0.05;
+}  // namespace
+
 // ---- The spring ------------------------------------------------------------------------------
 
 void LaunchPanelController::toggle() {
@@ -348,6 +353,12 @@ void LaunchPanelController::warmUpWindow() {
     model_->progress.set(earlier);
     if (earlier < 1) {
         prepareMotionPicture();
+        // A frame of the motion, drawn off screen too: what a motion's frame uses first (its
+        // scratch pictures, a page fault for every page of fresh memory, and the blurs of the
+        // screen beneath at a small radius) is then not paid by the first show's first frame.
+        showProgress(warmUpMotionProgress);
+        panel_->snapshot();
+        showProgress(earlier);
         model_->isPresentationMoving.set(false);
     }
     if (viewport_) viewport_->layoutSubtreeIfNeeded();
