@@ -5,7 +5,9 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "platform/system/XScreenConnection.h"
@@ -63,16 +65,41 @@ struct WindowRequests {
     PropertyRequest pid, opacity, type, state;
 };
 
-}  // namespace
+// One connection for every reading, kept open: a connection of its own cost each reading the
+// server's handshake, and the launcher reads on the way to every show. Readings take turns on
+// it (they may come from any thread). Made anew when $DISPLAY names another display; a reading
+// that found the connection broken (its server gone) is made once more on a new one.
+template <typename Result>
+Result readOnKeptConnection(const std::function<Result(XScreenConnection&)>& read) {
+    static std::mutex mutex;
+    static std::unique_ptr<XScreenConnection> kept;
+    static std::string keptFor;
+    const std::lock_guard lock(mutex);
+    const char* name = std::getenv("DISPLAY");
+    const std::string display = name ? name : "";
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!kept || keptFor != display) {
+            kept = std::make_unique<XScreenConnection>();
+            keptFor = display;
+        }
+        if (!kept->connect()) {
+            kept.reset();  // the next reading tries again
+            return Result();
+        }
+        Result result = read(*kept);
+        // Nothing is listened for here: what waits is errors about windows that went away
+        // meanwhile, which would otherwise pile up over the launcher's life.
+        while (xcb_generic_event_t* event = xcb_poll_for_event(kept->connection())) std::free(event);
+        if (!xcb_connection_has_error(kept->connection())) return result;
+        kept.reset();
+    }
+    return Result();
+}
 
-// The launcher reads this on the way to showing itself: a request at a time would cost a round
-// trip each, several per window on a desktop with dozens of windows. The questions go out in
-// three batches (the atoms, the root's lists, every window's properties) and their answers are
-// read after each batch.
-std::optional<DesktopWindowList> readDesktopWindowList() {
-    XScreenConnection x;
-    if (!x.connect())
-        return std::nullopt;
+// A request at a time would cost a round trip each, several per window on a desktop with
+// dozens of windows. The questions go out in three batches (the atoms, the root's lists, every
+// window's properties) and their answers are read after each batch.
+std::optional<DesktopWindowList> readDesktopWindowListOn(XScreenConnection& x) {
     xcb_connection_t* c = x.connection();
     const xcb_screen_t* screen = x.screen();
     const xcb_window_t root = screen->root;
@@ -130,10 +157,7 @@ std::optional<DesktopWindowList> readDesktopWindowList() {
     return list;
 }
 
-std::optional<ActiveWindow> readActiveWindow() {
-    XScreenConnection x;
-    if (!x.connect())
-        return std::nullopt;
+std::optional<ActiveWindow> readActiveWindowOn(XScreenConnection& x) {
     xcb_connection_t* c = x.connection();
     const auto [activeAtom, pidAtom, stateAtom, fullscreen] =
         atoms<4>(c, {"_NET_ACTIVE_WINDOW", "_NET_WM_PID", "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN"});
@@ -148,6 +172,17 @@ std::optional<ActiveWindow> readActiveWindow() {
     for (uint32_t state : values(c, stateRequest))
         result.isFullscreen = result.isFullscreen || (fullscreen != XCB_ATOM_NONE && state == fullscreen);
     return result;
+}
+
+}  // namespace
+
+// The launcher reads this on the way to showing itself.
+std::optional<DesktopWindowList> readDesktopWindowList() {
+    return readOnKeptConnection<std::optional<DesktopWindowList>>(readDesktopWindowListOn);
+}
+
+std::optional<ActiveWindow> readActiveWindow() {
+    return readOnKeptConnection<std::optional<ActiveWindow>>(readActiveWindowOn);
 }
 
 }  // namespace vintrel::system

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/system/DesktopWindowList.h"
 #include "support/OtherXClient.h"
@@ -54,6 +57,41 @@ TEST(DesktopWindowListUnderXvfb, ReadsWhatTheWindowManagerPublishes) {
     ASSERT_TRUE(list);
     EXPECT_EQ(list->showingDesktop, true);
     EXPECT_TRUE(list->windows.empty());
+}
+
+// Readings share one connection, yet each reads the display $DISPLAY names at the time, and
+// one whose server went away reads the server that took its place.
+TEST(DesktopWindowListUnderXvfb, EachReadingReadsTheDisplayNamedNow) {
+    auto listed = [](test_support::XvfbServer& server, int windows) {
+        auto x = std::make_unique<test_support::OtherXClient>(server.display());
+        std::vector<xcb_window_t> shown;
+        for (int i = 0; i < windows; ++i) shown.push_back(x->window(10 + 50 * i, 10, 40, 40, 0xff0000));
+        x->listClients(shown);
+        return x;
+    };
+    auto windowsRead = [](const std::string& display) -> int {
+        setenv("DISPLAY", display.c_str(), 1);
+        const auto list = readDesktopWindowList();
+        return list ? int(list->windows.size()) : -1;
+    };
+    test_support::XvfbServer one;
+    auto two = std::make_unique<test_support::XvfbServer>();
+    ASSERT_FALSE(one.display().empty() || two->display().empty()) << "Xvfb did not start";
+    const std::string second = two->display();
+    const auto onOne = listed(one, 1);
+    auto onTwo = listed(*two, 2);
+    EXPECT_EQ(windowsRead(one.display()), 1);
+    EXPECT_EQ(windowsRead(second), 2);
+    EXPECT_EQ(windowsRead(one.display()), 1);
+
+    // The second server goes while its display is named; the next often takes its number.
+    EXPECT_EQ(windowsRead(second), 2);
+    onTwo.reset();
+    two.reset();
+    test_support::XvfbServer three;
+    ASSERT_FALSE(three.display().empty()) << "Xvfb did not start";
+    const auto onThree = listed(three, 3);
+    EXPECT_EQ(windowsRead(three.display()), 3);
 }
 
 }  // namespace
