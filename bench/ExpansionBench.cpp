@@ -342,7 +342,8 @@ BENCHMARK(BM_OpeningFirstFrames28)->Unit(benchmark::kMillisecond);
 // (argument 1: 0) or closing (1), the block holding `applications`. Each iteration is one frame
 // of the screen (a 60th of a second); the slow animations are on, so a run of eight frames stays
 // near its progress; then the block is brought there again. The counters say what a frame made
-// afresh: pictures blurred for glass, resampled, painted as groups.
+// afresh: pictures blurred for glass (and of those, how many cut what lay beneath from a kept
+// picture of it), resampled, painted as groups.
 void flightFrames(benchmark::State& state, int applications) {
     OpeningScene s(applications);
     foundation::UserDefaults::standard()->setBool("SlowBlockAnimations", true);
@@ -390,7 +391,7 @@ void flightFrames(benchmark::State& state, int applications) {
         s.frame();
     }
     spend.pause();
-    spend.report(state, double(state.iterations()), {"blurs", "groupImages", "resamplings", "rasterizations"});
+    spend.report(state, double(state.iterations()), {"blurs", "cuts", "groupImages", "resamplings", "rasterizations"});
 }
 
 void BM_FlightFrame(benchmark::State& state) { flightFrames(state, 12); }

@@ -212,6 +212,7 @@ private:
 
 namespace {
 Compositor::Counters totals;  // main thread only, as painting is
+bool keepsPicturesBeneathGlass = true;
 }  // namespace
 
 struct Compositor::Caches {
@@ -356,6 +357,23 @@ struct Compositor::Caches {
         std::weak_ptr<const Layer> glass;  // with `beneath`: the glass, while it is in the tree
     };
     std::map<std::pair<std::uint64_t, double>, Blur> blurs;
+
+    // What lies beneath a glass whose source moves or grows every frame (a block's glass
+    // growing out of the page) while most of what lies beneath holds still: the layers painted
+    // before it that held still since the last frame, painted once over the whole canvas at the
+    // blur's density. Each frame cuts the glass's source from it, on whole pixels, and paints
+    // over the cut only the layers after those (a dimmer fading around the glass). By glass and
+    // density.
+    struct BeneathPicture {
+        std::vector<std::size_t> held;  // the layers the picture shows, in painting order, by value
+        std::vector<std::size_t> last;  // every layer beneath the glass at its last paint, by value
+        // The contents the values name by address, held so that no other picture takes one.
+        std::vector<Image> pictures;
+        Rect area;  // canvas space, on whole pixels of the density
+        Image picture;
+        bool used = false;
+    };
+    std::map<std::pair<std::uint64_t, double>, BeneathPicture> beneathPictures;
 
     // A glass's blur of what lies beneath it when that is a picture alone, or with a second one
     // over it at full opacity. A glass over a picture with another fading in over it (the
@@ -940,17 +958,22 @@ struct BeneathWalk {
     }
 };
 
-bool walkBeneath(const Compositor::Node& node, BeneathWalk& walk, bool beyondReachToo) {
-    if (node.layer == walk.glass) return true;
-    if (node.culled) return false;
-    if (!beyondReachToo && !walk.counts(node.canvasArea())) return false;
-    walk.changing = walk.changing || node.changing;
+// What a layer painted beneath a glass shows there, by value.
+std::size_t beneathValue(const Compositor::Node& node) {
     std::size_t h = hashTransform(ownSignature(*node.layer, node.p), node.toCanvas);
     for (double v : {node.clip.origin.x, node.clip.origin.y, node.clip.size.width, node.clip.size.height, node.alpha,
                      node.p.opacity, double(node.p.compositingMode), double(node.p.compositesAsGroup),
                      double(node.layer->identifier()), double(node.children.size())})
         h = hashCombine(h, v);
-    walk.signature = hashCombine(walk.signature, double(h));
+    return h;
+}
+
+bool walkBeneath(const Compositor::Node& node, BeneathWalk& walk, bool beyondReachToo) {
+    if (node.layer == walk.glass) return true;
+    if (node.culled) return false;
+    if (!beyondReachToo && !walk.counts(node.canvasArea())) return false;
+    walk.changing = walk.changing || node.changing;
+    walk.signature = hashCombine(walk.signature, double(beneathValue(node)));
     if (walk.pictures && !node.p.contents.isNull()) walk.pictures->push_back(node.p.contents);
     if (walk.next < walk.below.size() && walk.below[walk.next].first == &node) ++walk.next;
     // A mask, or a shadow cast by the sublayers, shows within the reach what lies beyond it.
@@ -990,6 +1013,110 @@ Image blurBeneath(const Compositor::Node& root, const Compositor::Node& glass, c
                               [&](Painter& offscreenPainter) { paintNode(root, offscreenPainter, below, 1); });
     ++totals.backdropBlurs;
     return gaussianBlur(beneath, backdrop.sigma * backdrop.density);
+}
+
+bool pathTo(const Compositor::Node& node, const Compositor::Node& target, std::vector<const Compositor::Node*>& path);
+
+// A layer painted before a glass: what it shows, and whether painting may stop before it and
+// go on from it later with the same pixels (none of its ancestors beneath the glass is drawn
+// as one image, or casts the shadow of its sublayers, which the later ones change).
+struct BeneathLayer {
+    const Compositor::Node* node = nullptr;
+    std::size_t value = 0;
+    bool splits = true;
+};
+
+// The layers painted before `glass` in painting order, with the contents pictures they show;
+// true once the glass is reached. A mask's layers count in the value of the layer it masks.
+bool listBeneath(const Compositor::Node& node, const Layer* glass, bool inGroup, std::vector<BeneathLayer>& out,
+                 std::vector<Image>& pictures) {
+    if (node.layer == glass) return true;
+    if (node.culled) return false;
+    std::size_t value = beneathValue(node);
+    if (node.mask) {
+        std::vector<BeneathLayer> mask;
+        listBeneath(*node.mask, nullptr, true, mask, pictures);
+        for (const auto& layer : mask) value = hashCombine(value, double(layer.value));
+    }
+    out.push_back({&node, value, !inGroup});
+    if (!node.p.contents.isNull()) pictures.push_back(node.p.contents);
+    const bool grouped = inGroup || ((node.needsGroup() || castsSubtreeShadow(node.p, !node.children.empty())) &&
+                                     !contains(node, glass));
+    for (const auto& child : node.children)
+        if (listBeneath(child, glass, grouped, out, pictures)) return true;
+    return false;
+}
+
+// What lies beneath `glass` within the backdrop's source, unblurred, cut from the kept picture
+// of the layers beneath it that hold still (see Caches::BeneathPicture), with the others
+// painted over the cut; made when those layers changed. Null when nothing beneath held still
+// since the last frame, or the picture would be dear: painted afresh then. `below` as for
+// blurBeneath().
+Image keptBeneath(const Compositor::Node& root, const Compositor::Node& glass, const BackdropSource& backdrop,
+                  PaintContext below) {
+    // Kept only where the blur's density is reduced: a canvas-wide picture at the screen's
+    // own density would cost a whole frame's paint and memory.
+    if (!(backdrop.density * 2 <= below.pixelScale) || below.canvas.isNull() || below.canvas == Rect::infinite())
+        return {};
+    std::vector<BeneathLayer> layers;
+    std::vector<Image> pictures;
+    if (!listBeneath(root, glass.layer, false, layers, pictures)) return {};
+    auto& entry = below.caches->beneathPictures[{glass.layer->identifier(), backdrop.density}];
+    entry.used = true;
+    std::vector<std::size_t> values(layers.size());
+    for (std::size_t i = 0; i < layers.size(); ++i) values[i] = layers[i].value;
+    const auto holds = [&](const std::vector<std::size_t>& prefix) {
+        return !prefix.empty() && prefix.size() <= values.size() &&
+               std::equal(prefix.begin(), prefix.end(), values.begin()) &&
+               (prefix.size() == values.size() || layers[prefix.size()].splits);
+    };
+    const bool fits = !entry.picture.isNull() && entry.area.contains(backdrop.source);
+    if (!(fits && holds(entry.held))) {
+        // The layers that held still since the last paint, up to one painting may stop at.
+        std::size_t still = 0;
+        while (still < values.size() && still < entry.last.size() && values[still] == entry.last[still]) ++still;
+        while (still > 0 && still < values.size() && !layers[still].splits) --still;
+        entry.last = values;
+        entry.held.clear();
+        entry.pictures.clear();
+        entry.picture = Image();
+        if (still == 0) return {};
+        const double margin = std::ceil(3 * backdrop.sigma) + 1;
+        entry.area = pixelAligned(below.canvas.insetBy(-margin, -margin), backdrop.density);
+        if (!entry.area.contains(backdrop.source)) return {};
+        PaintContext prefix = below;
+        prefix.pixelScale = backdrop.density;
+        prefix.region = entry.area;
+        prefix.stopAt = still < layers.size() ? layers[still].node->layer : glass.layer;
+        entry.picture = offscreen(entry.area, backdrop.density,
+                                  [&](Painter& painter) { paintNode(root, painter, prefix, 1); });
+        if (entry.picture.isNull()) return {};
+        entry.held.assign(values.begin(), values.begin() + std::ptrdiff_t(still));
+        entry.pictures = std::move(pictures);
+    }
+    entry.last = values;
+    ++totals.backdropCuts;
+    // Painting goes on from the first later layer that shows in the source: a layer's area
+    // holds its sublayers', so its ancestors show there too and lead painting down to it.
+    const Compositor::Node* from = nullptr;
+    for (std::size_t i = entry.held.size(); i < layers.size() && !from; ++i) {
+        const Rect area = layers[i].node->canvasArea();
+        if (!area.isNull() && area.intersects(backdrop.source)) from = layers[i].node;
+    }
+    return offscreen(backdrop.source, backdrop.density, [&](Painter& painter) {
+        painter.save();
+        painter.setInterpolation(InterpolationQuality::none);
+        painter.drawImage(entry.picture, entry.area);
+        painter.restore();
+        if (!from) return;
+        below.pixelScale = backdrop.density;
+        below.region = backdrop.source;
+        below.stopAt = glass.layer;
+        below.skipUntil = from;
+        below.coverAncestors.clear();
+        pathTo(root, *from, below.coverAncestors);
+        paintNode(root, painter, below, 1);
+    });
 }
 
 // The blur of a glass drawn into a raster whose pixels are the canvas's own: made in canvas
@@ -1229,7 +1356,15 @@ void drawBackdrop(const Compositor::Node& node, Painter& painter, PaintContext& 
         PaintContext below = context;
         below.skipUntil = nullptr;
         below.stopped = false;
-        blurred = blurBeneath(*context.root, node, backdrop, below);
+        Image beneath;
+        if (!context.rasterizing && !context.stopAt && context.keepsCaches && keepsPicturesBeneathGlass)
+            beneath = keptBeneath(*context.root, node, backdrop, below);
+        if (!beneath.isNull()) {
+            ++totals.backdropBlurs;
+            blurred = gaussianBlur(beneath, sigma * density);
+        } else {
+            blurred = blurBeneath(*context.root, node, backdrop, below);
+        }
         if (kept) *kept = {blurred, source, sigma, std::nullopt, {}, {}};
     }
     drawBlurredBackdrop(node, painter, context, alpha, blurred, source);
@@ -1926,6 +2061,8 @@ void Compositor::releaseKeptPictures() {
     caches_->glassOverPictures.clear();
 }
 
+void Compositor::setKeepsPicturesBeneathGlass(bool keeps) { keepsPicturesBeneathGlass = keeps; }
+
 Compositor::Counters Compositor::counters() { return totals; }
 
 struct Compositor::Prepared {
@@ -2163,6 +2300,7 @@ void Compositor::paintPrepared(Painter& painter) {
     for (auto& [id, entry] : caches_->resampled) entry.used = false;
     for (auto& [id, crop] : caches_->crops) crop.used = false;
     for (auto& [id, group] : caches_->groups) group.used = false;
+    for (auto& [key, beneath] : caches_->beneathPictures) beneath.used = false;
     // Each area is painted whole, as if it were the only damage: pixels in two of them come
     // out the same either time.
     for (const Rect& damage : prepared->areas) {
@@ -2202,6 +2340,8 @@ void Compositor::paintPrepared(Painter& painter) {
     });
     std::erase_if(caches_->crops, [](const auto& entry) { return !entry.second.used; });
     std::erase_if(caches_->groups, [](const auto& entry) { return !entry.second.used; });
+    // What lies beneath a glass is kept from one frame to the next only.
+    std::erase_if(caches_->beneathPictures, [](const auto& entry) { return !entry.second.used; });
     // A glass's blurs of the pictures beneath it go with the pictures, or with the glass.
     std::erase_if(caches_->glassOverPictures, [&](const auto& entry) {
         if (entry.gone()) return true;

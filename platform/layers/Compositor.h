@@ -73,11 +73,17 @@ public:
     struct Counters {
         std::uint64_t rasterizations = 0;
         std::uint64_t backdropBlurs = 0;
+        // Of those, what lay beneath cut from a kept picture of it instead of painted afresh.
+        std::uint64_t backdropCuts = 0;
         std::uint64_t resamplings = 0;
         std::uint64_t shadowBlurs = 0;
         std::uint64_t groupImages = 0;
     };
     static Counters counters();
+    // Whether a glass whose source changes every frame cuts what lies beneath it from a kept
+    // picture of the layers there that hold still (the default), or paints it all afresh: the
+    // same bytes either way, which tests compare.
+    static void setKeepsPicturesBeneathGlass(bool keeps);
 
     // Paints `root` and its sublayers with their model values, once, without caches kept;
     // the painter's user space is the root's superlayer space.

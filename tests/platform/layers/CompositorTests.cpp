@@ -863,6 +863,79 @@ TEST_F(CompositorTest, APictureFadedOutBetweenMotionsKeepsItsCopyAtTheSizeItIsDr
     }
 }
 
+// A glass growing over a still page, with a dimmer around it that changes every frame (a
+// block opening): what lies beneath it is cut from a kept picture of the page, with only the
+// dimmer painted over the cut. Every frame has the bytes of the frame whose glass painted all
+// of that afresh, over each kind of content a page holds (pictures drawn scaled, text, rounded
+// and translucent fills, a faded group, a glass), at both densities. A change on the page
+// makes the picture again, with the same bytes.
+class CompositorBeneathTest : public testing::ManualTimeTest {};
+
+TEST_F(CompositorBeneathTest, AGrowingGlassCutsWhatLiesBeneathFromAKeptPictureWithTheBytesOfAFreshPaint) {
+    for (double scale : {1.0, 2.0}) {
+        SCOPED_TRACE(scale);
+        const Rect whole{0, 0, 240, 160};
+        BitmapContext target(int(whole.width() * scale), int(whole.height() * scale), scale);
+        BitmapContext painted(target.pixelWidth(), target.pixelHeight(), scale);  // all of it afresh
+        Compositor compositor, afresh;
+        auto root = box(whole, Color::clear());
+        auto page = box(whole, Color::clear());
+        auto wallpaper = box(whole, Color::clear());
+        wallpaper->setContents(opaqueNoise(61, 43));
+        auto picture = box({17.3, 21.7, 70, 55}, Color::clear());
+        picture->setContents(opaqueNoise(37, 29));
+        auto caption = TextLayer::create();
+        caption->setFrame({100.4, 30.2, 90, 18});
+        caption->setString("Utilities");
+        auto tile = box({120.6, 60.3, 50, 44}, Color::white(0.9, 0.45));
+        tile->setCornerRadius(11);
+        auto faded = box({30.5, 95.5, 60, 40}, Color::clear());
+        faded->addSublayer(box({0, 0, 40, 30}, red));
+        faded->addSublayer(box({20, 10, 40, 30}, blue));
+        faded->setOpacity(0.6);
+        auto block = box({180.2, 100.7, 45, 45}, Color::white(1, 0.25));
+        block->setCornerRadius(9);
+        block->setBackdropBlur(BlurFilter{"gaussianBlur", 3});
+        page->setSublayers({wallpaper, picture, caption, tile, faded, block});
+        root->addSublayer(page);
+        auto dimmer = ShapeLayer::create();
+        dimmer->setFrame(whole);
+        dimmer->setFillRule(FillRule::evenOdd);
+        dimmer->setFillColor(Color::black());
+        root->addSublayer(dimmer);
+        auto glass = box({}, Color::white(1, 0.3));
+        glass->setCornerRadius(14);
+        glass->setBackdropBlur(BlurFilter{"gaussianBlur", 20});
+        root->addSublayer(glass);
+
+        std::uint64_t cuts = 0;
+        for (int frame = 0; frame < 6; ++frame) {
+            SCOPED_TRACE(frame);
+            const double p = 0.1 + 0.15 * frame;
+            const Rect panel{60 - 40 * p, 50 - 30 * p, 70 + 90 * p, 50 + 70 * p};
+            glass->setFrame(panel);
+            Path hole = Path::rect(whole);
+            hole.addPath(Path::roundedRect(panel, 14));
+            dimmer->setPath(hole);
+            dimmer->setOpacity(0.3 * p);
+            if (frame == 4) picture->setPosition({picture->position().x + 3.3, picture->position().y});
+            const auto before = Compositor::counters();
+            compositor.paint(*root, target.painter(), whole, now());
+            cuts += Compositor::counters().backdropCuts - before.backdropCuts;
+            Compositor::setKeepsPicturesBeneathGlass(false);
+            afresh.paint(*root, painted.painter(), whole, now());
+            Compositor::setKeepsPicturesBeneathGlass(true);
+            int differing = 0;
+            for (int y = 0; y < target.pixelHeight(); ++y)
+                for (int x = 0; x < target.pixelWidth(); ++x) differing += target.pixel(x, y) != painted.pixel(x, y);
+            EXPECT_EQ(differing, 0);
+            EXPECT_EQ(differingFromAfresh(target, *root, 1), 0);
+        }
+        // The first frame has nothing to keep, and the page moved once.
+        EXPECT_GE(cuts, 3u);
+    }
+}
+
 // A picture's copy at its drawn size stays while the picture is anywhere in the tree, however
 // deep, and goes with it when a layer above it leaves the tree: put back, it is resampled.
 TEST_F(CompositorTest, APicturesCopyGoesWhenALayerAboveItLeavesTheTree) {
