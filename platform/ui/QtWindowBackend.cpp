@@ -281,7 +281,7 @@ public:
         if (store_.size() == window_.size() && inStore_) return;
         // Made and written once here: fresh memory costs a page fault per page when first
         // written, tens of milliseconds for a screen-sized store on the first show's frame.
-        store_.resize(window_.size());
+        resizeStore();
         const QRegion all(QRect(QPoint(0, 0), window_.size()));
         store_.beginPaint(all);
         if (auto* image = dynamic_cast<QImage*>(store_.paintDevice()); image && !image->isNull())
@@ -331,6 +331,38 @@ public:
         // The store holds what was last put on screen; a canvas frame is copied into it first.
         if (!inStore_) flush(logical);
         else if (store_.size() == window_.size()) store_.flush(QRegion(logical));
+    }
+
+    void showScreenBeneathBeforeFirstFrame(const graphics::Image& beneath) override {
+        if (storePutOnScreen_ || shape_ || !storeUsable_ || !holdsFramesUntilExposed() || !window_.isVisible() ||
+            store_.size() != window_.size())
+            return;
+        const QImage picture = graphics::qImageOf(beneath);
+        const double dpr = devicePixelRatio();
+        if (picture.format() != graphics::nativeImageFormat || dpr < 1) return;
+        // The server reads a page of the shared memory for every row a column crosses: columns a
+        // page apart read every page of it.
+        constexpr int pixelsPerPage = 4096 / 4;
+        const int step = std::max(1, int(pixelsPerPage / dpr));
+        QRegion columns;
+        for (int x = 0; x < window_.width(); x += step) columns += QRect(x, 0, 1, window_.height());
+        store_.beginPaint(columns);
+        auto* image = dynamic_cast<QImage*>(store_.paintDevice());
+        const bool fits = image && !image->isNull() && image->size() == picture.size() && image->depth() == 32;
+        if (fits)
+            for (const QRect& column : columns) {
+                const int left = int(column.x() * dpr);
+                const int right = std::min(image->width(), int(std::ceil((column.x() + 1) * dpr)));
+                for (int y = 0; y < image->height(); ++y) {
+                    const auto* in = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y));
+                    auto* out = reinterpret_cast<std::uint32_t*>(image->scanLine(y));
+                    for (int x = left; x < right; ++x) out[x] = in[x];
+                }
+            }
+        store_.endPaint();
+        if (!fits) return;
+        store_.flush(columns);
+        storePutOnScreen_ = true;
     }
 
     std::vector<Rect> shape() const override {
@@ -426,6 +458,12 @@ private:
         return QRect(left, top, std::clamp(right - left, 0, maximumSide), std::clamp(bottom - top, 0, maximumSide));
     }
 
+    // A store of another size is new memory, which the window system has yet to read.
+    void resizeStore() {
+        if (store_.size() != window_.size()) storePutOnScreen_ = false;
+        store_.resize(window_.size());
+    }
+
     // The backing store's own pixels, when they are an image in memory (the raster stores).
     const QImage* storedImage() const {
         auto* device = const_cast<QBackingStore&>(store_).paintDevice();
@@ -436,7 +474,7 @@ private:
     // draw into, and the canvas is used instead.
     bool paintIntoStore(const layers::Layer& root, graphics::Size size, QSize pixels, double dpr) {
         if (store_.size() != window_.size() || !inStore_ || canvasScale_ != dpr) {
-            store_.resize(window_.size());
+            resizeStore();
             canvasScale_ = dpr;
             compositor_.invalidate();
         }
@@ -478,6 +516,7 @@ private:
         }
         store_.endPaint();
         store_.flush(logical);
+        storePutOnScreen_ = true;
         return true;
     }
 
@@ -485,7 +524,7 @@ private:
         if (!window_.isExposed() || canvas_.isNull()) return;
         logical &= QRect(QPoint(0, 0), window_.size());
         if (logical.isEmpty()) return;
-        store_.resize(window_.size());
+        resizeStore();
         const QRegion region(logical);
         store_.beginPaint(region);
         if (QPaintDevice* device = store_.paintDevice()) {
@@ -497,6 +536,7 @@ private:
         }
         store_.endPaint();
         store_.flush(region);
+        storePutOnScreen_ = true;
     }
 
     ui::Window& owner_;
@@ -507,6 +547,7 @@ private:
     bool inStore_ = false;      // frames go straight into the backing store
     bool heldUntilExposed_ = false;  // a frame was asked for while shown but not exposed
     bool canvasIsOnScreenFrame_ = false;  // the canvas was last painted while the window was shown
+    bool storePutOnScreen_ = false;  // the window system has read the store's memory
     bool storeUsable_ = true;   // its pixels are an image we can draw into
     layers::Compositor compositor_;
     // The window points the last frame painted (top-down).

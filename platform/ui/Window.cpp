@@ -177,6 +177,9 @@ void Window::orderFront() {
     if (!visible_ && capturesBeneath_) beneath_->capture(frame_, backingScaleFactor());
     visible_ = true;
     backend_->setVisible(true);
+    if (capturesBeneath_)
+        if (const auto& capture = beneath_->currentCapture(); capture && capture->frame == frame_)
+            backend_->showScreenBeneathBeforeFirstFrame(capture->image);
     WindowRegistry::shared().orderFront(self);
     setNeedsTrackingUpdate();
     displayIfNeeded();

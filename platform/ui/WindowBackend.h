@@ -52,6 +52,11 @@ public:
     // compositing: for an area another window left, whose old pixels would otherwise stay
     // there until the window had painted it again.
     virtual void showLastFrame(const graphics::Rect& topDownRect) = 0;
+    // Just shown, before its first frame: puts on screen a few columns of `beneath` (what the
+    // screen shows under the window now, in the window's pixels), which change nothing seen,
+    // so that the window system reads in the memory frames are put through while the first
+    // frame is drawn, instead of after it. Once per memory; nothing where there is none.
+    virtual void showScreenBeneathBeforeFirstFrame(const graphics::Image& beneath) = 0;
     // The native window, for the test harness (a QWindow*).
     virtual void* nativeHandle() = 0;
 

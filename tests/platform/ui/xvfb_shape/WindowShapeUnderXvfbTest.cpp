@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QWindow>
+#include <array>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowBackend.h"
+#include "support/OtherXClient.h"
 #include "support/XvfbApplication.h"
 #include "support/XvfbServer.h"
 #include "support/XvfbSuite.h"
@@ -143,6 +145,40 @@ TEST_F(UnderXvfb, AnExposeNeverShowsAPicturePaintedWhileHidden) {
     for (const auto& seen : seenAfterExposes) EXPECT_NE(seen, red);
 
     native->removeEventFilter(&exposeTwice);
+    window->orderOut();
+    Application::shared().processEvents();
+}
+
+// A window that shows the screen beneath itself puts nothing on screen before its first frame
+// but what the screen shows already (the screen beneath, where it puts some of it early), then
+// its frame.
+TEST_F(UnderXvfb, AWindowShowingTheScreenBeneathChangesNothingBeforeItsFirstFrame) {
+    test_support::OtherXClient other(server->display());
+    other.window(0, 0, 1280, 400, 0xff0000);
+    other.window(0, 400, 1280, 400, 0x0000ff);
+    const Rect frame{0, 0, 1280, 800};
+    auto column = [&](int x) {
+        std::vector<std::array<int, 3>> pixels;
+        for (int y = 0; y < 800; y += 100) pixels.push_back(other.pixel(x, y));
+        return pixels;
+    };
+    const auto left = column(0), farther = column(1024);
+    ASSERT_EQ(left.front(), (std::array<int, 3>{255, 0, 0}));
+    ASSERT_EQ(left.back(), (std::array<int, 3>{0, 0, 255}));
+
+    auto window = Window::create(frame);
+    window->setCapturesScreenBeneath(true);
+    auto drawn = layers::Layer::create();  // what the window draws over the screen beneath
+    drawn->setFrame({0, 0, 1280, 800});
+    drawn->setBackgroundColor(Color::sRGB(0, 1, 0));
+    window->contentView()->layer()->addSublayer(drawn);
+    window->prepareToShow();
+    window->orderFront();
+    // Qt's connection is flushed before the other client reads: what the show put so far is seen.
+    ASSERT_TRUE(ScreenCapture::capture({0, 0, 1, 1}, 1));
+    EXPECT_EQ(column(0), left);
+    EXPECT_EQ(column(1024), farther);
+    EXPECT_TRUE(pumpUntil([&] { return other.pixel(640, 600) == std::array<int, 3>{0, 255, 0}; }));
     window->orderOut();
     Application::shared().processEvents();
 }
