@@ -360,17 +360,19 @@ struct Compositor::Caches {
 
     // What lies beneath a glass whose source moves or grows every frame (a block's glass
     // growing out of the page) while most of what lies beneath holds still: the layers painted
-    // before it that held still since the last frame, painted once over the whole canvas at the
-    // blur's density. Each frame cuts the glass's source from it, on whole pixels, and paints
-    // over the cut only the layers after those (a dimmer fading around the glass). By glass and
-    // density.
+    // before it that held still since the last frame, painted at the blur's density into a
+    // picture of the whole canvas, each part once, as the glass's source first reaches it. Each
+    // frame cuts the source from it, on whole pixels, and paints over the cut only the layers
+    // after those (a dimmer fading around the glass). By glass and density.
     struct BeneathPicture {
         std::vector<std::size_t> held;  // the layers the picture shows, in painting order, by value
         std::vector<std::size_t> last;  // every layer beneath the glass at its last paint, by value
         // The contents the values name by address, held so that no other picture takes one.
         std::vector<Image> pictures;
         Rect area;  // canvas space, on whole pixels of the density
-        Image picture;
+        std::unique_ptr<BitmapContext> bitmap;  // over `area`
+        Rect painted;  // the part of `area` painted so far, on whole pixels
+        Image picture;  // the bitmap as painted so far
         bool used = false;
     };
     std::map<std::pair<std::uint64_t, double>, BeneathPicture> beneathPictures;
@@ -1070,7 +1072,7 @@ Image keptBeneath(const Compositor::Node& root, const Compositor::Node& glass, c
                std::equal(prefix.begin(), prefix.end(), values.begin()) &&
                (prefix.size() == values.size() || layers[prefix.size()].splits);
     };
-    const bool fits = !entry.picture.isNull() && entry.area.contains(backdrop.source);
+    const bool fits = entry.bitmap && entry.area.contains(backdrop.source);
     if (!(fits && holds(entry.held))) {
         // The layers that held still since the last paint, up to one painting may stop at.
         std::size_t still = 0;
@@ -1080,21 +1082,53 @@ Image keptBeneath(const Compositor::Node& root, const Compositor::Node& glass, c
         entry.held.clear();
         entry.pictures.clear();
         entry.picture = Image();
+        entry.painted = Rect::null();
+        entry.bitmap.reset();
         if (still == 0) return {};
         const double margin = std::ceil(3 * backdrop.sigma) + 1;
         entry.area = pixelAligned(below.canvas.insetBy(-margin, -margin), backdrop.density);
         if (!entry.area.contains(backdrop.source)) return {};
-        PaintContext prefix = below;
-        prefix.pixelScale = backdrop.density;
-        prefix.region = entry.area;
-        prefix.stopAt = still < layers.size() ? layers[still].node->layer : glass.layer;
-        entry.picture = offscreen(entry.area, backdrop.density,
-                                  [&](Painter& painter) { paintNode(root, painter, prefix, 1); });
-        if (entry.picture.isNull()) return {};
+        entry.bitmap = BitmapContext::forSize(entry.area.size, backdrop.density);
+        if (!entry.bitmap || !entry.bitmap->isValid()) {
+            entry.bitmap.reset();
+            return {};
+        }
+        entry.bitmap->painter().translate(-entry.area.origin.x, -entry.area.origin.y);
         entry.held.assign(values.begin(), values.begin() + std::ptrdiff_t(still));
         entry.pictures = std::move(pictures);
     }
     entry.last = values;
+    if (entry.painted.isNull() || !entry.painted.contains(backdrop.source)) {
+        // The parts of the source not painted yet, as up to four bands around what was: each
+        // painted as a damaged area is, clipped on whole pixels, with the pixels it would have
+        // painted as part of the whole.
+        const Rect& old = entry.painted;
+        const Rect grown = old.isNull() ? backdrop.source : old.unionWith(backdrop.source);
+        std::vector<Rect> parts;
+        if (old.isNull()) {
+            parts.push_back(grown);
+        } else {
+            parts = {Rect(grown.minX(), grown.minY(), grown.width(), old.minY() - grown.minY()),
+                     Rect(grown.minX(), old.maxY(), grown.width(), grown.maxY() - old.maxY()),
+                     Rect(grown.minX(), old.minY(), old.minX() - grown.minX(), old.height()),
+                     Rect(old.maxX(), old.minY(), grown.maxX() - old.maxX(), old.height())};
+        }
+        const std::size_t held = entry.held.size();
+        for (const Rect& part : parts) {
+            if (!(part.width() > 0 && part.height() > 0)) continue;
+            PaintContext prefix = below;
+            prefix.pixelScale = backdrop.density;
+            prefix.region = part;
+            prefix.stopAt = held < layers.size() ? layers[held].node->layer : glass.layer;
+            Painter& painter = entry.bitmap->painter();
+            painter.save();
+            painter.clip(part);
+            paintNode(root, painter, prefix, 1);
+            painter.restore();
+        }
+        entry.painted = grown;
+        entry.picture = entry.bitmap->makeImage();
+    }
     ++totals.backdropCuts;
     // Painting goes on from the first later layer that shows in the source: a layer's area
     // holds its sublayers', so its ancestors show there too and lead painting down to it.
