@@ -1056,9 +1056,11 @@ bool listBeneath(const Compositor::Node& node, const Layer* glass, bool inGroup,
 // blurBeneath().
 Image keptBeneath(const Compositor::Node& root, const Compositor::Node& glass, const BackdropSource& backdrop,
                   PaintContext below) {
-    // Kept only where the blur's density is reduced: a canvas-wide picture at the screen's
-    // own density would cost a whole frame's paint and memory.
-    if (!(backdrop.density * 2 <= below.pixelScale) || below.canvas.isNull() || below.canvas == Rect::infinite())
+    // Kept only where the blur's density is at most a quarter of the screen's, a sixteenth of
+    // its pixels: a small glass blurred at half the screen's density or more, moving with a
+    // panel, would copy a canvas-wide picture every frame for a few pixels of its own (at
+    // scale 2, 6 MB a frame, slower than painting them).
+    if (!(backdrop.density * 4 <= below.pixelScale) || below.canvas.isNull() || below.canvas == Rect::infinite())
         return {};
     std::vector<BeneathLayer> layers;
     std::vector<Image> pictures;
