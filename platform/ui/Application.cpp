@@ -225,6 +225,10 @@ bool Application::catchUpWithWindowSystem() {
     // A server that does not answer within this is stuck; the caller reads the state it has.
     const bool caughtUp = xwindow::catchUp(10);
     foundation::MainQueue::drain();
+    // A frame drawn meanwhile (its tick came while the marker was awaited, or the drained work
+    // drew it) went to the server after the marker: without this round trip, a client told that
+    // the screen shows the state could look before the server has put that frame there.
+    xwindow::roundTrip();
     return caughtUp;
 }
 

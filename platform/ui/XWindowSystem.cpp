@@ -467,6 +467,12 @@ void catchUpLater(double timeoutSeconds, std::function<void(bool)> then) {
     marker->waiting.emplace(mine, CatchUpMarker::Waiting{std::move(then), timeout});
 }
 
+void roundTrip() {
+    xcb_connection_t* c = connection();
+    if (!c) return;
+    Reply<xcb_get_input_focus_reply_t> reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
 bool catchUp(double timeoutSeconds) {
     if (SystemDragLoop::isRunning()) return false;
     xcb_connection_t* c = connection();

@@ -46,7 +46,10 @@ bool isViewable(std::uint32_t xWindow);
 // among them) has been handled. False without X, or when the notice does not come within
 // `timeoutSeconds`, and at once while a system drag's own loop runs (see SystemDragLoop).
 bool catchUp(double timeoutSeconds);
-// The same without waiting here: sends the marker and calls `then` on the main queue once
+// Waits until the server has acted on every request sent before (one round trip), handling no
+// event meanwhile. Nothing without X.
+void roundTrip();
+// The same as catchUp without waiting here: sends the marker and calls `then` on the main queue once
 // whichever event loop runs (a system drag's own among them) has handled its notice; false
 // without X or when the notice has not come within `timeoutSeconds`.
 void catchUpLater(double timeoutSeconds, std::function<void(bool caughtUp)> then);
