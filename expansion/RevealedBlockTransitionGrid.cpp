@@ -32,9 +32,8 @@ RevealedBlockTransitionGrid::RevealedBlockTransitionGrid(const Inputs& inputs) :
     layer_->setAnchorPoint({0, 0});
     layer_->setBounds(TransitionCanvas::finite(canvas));
     layer_->setPosition({0, 0});
-    const auto keep = [&](const graphics::Rect& frame) {
-        fitsCanvas_ = fitsCanvas_ && canvas.contains(TransitionCanvas::finite(frame));
-    };
+    graphics::Rect extent = graphics::Rect::null();
+    const auto keep = [&](const graphics::Rect& frame) { extent = extent.unionWith(TransitionCanvas::finite(frame)); };
     for (const auto& application : inputs.applications) {
         const PlacementID& id = application.id();
         if (inputs.draggedPlacementID == id) continue;
@@ -53,6 +52,15 @@ RevealedBlockTransitionGrid::RevealedBlockTransitionGrid(const Inputs& inputs) :
             keep(box);
         }
     }
+    keptAsOnePicture_ = keepsAsOnePicture(extent, canvas);
+}
+
+bool RevealedBlockTransitionGrid::keepsAsOnePicture(const graphics::Rect& extent, const graphics::Rect& canvas) {
+    if (extent.isNull()) return true;
+    // An eighth of the canvas beyond each edge: a picture at most about half as large again
+    // as the canvas, which holds a row of tiles or two.
+    const graphics::Rect reach = canvas.insetBy(-canvas.width() / 8, -canvas.height() / 8);
+    return reach.contains(extent);
 }
 
 graphics::AffineTransform RevealedBlockTransitionGrid::groupTransform(const graphics::AffineTransform& compact, double p) {
@@ -62,7 +70,7 @@ graphics::AffineTransform RevealedBlockTransitionGrid::groupTransform(const grap
 
 void RevealedBlockTransitionGrid::apply(double progress, const graphics::AffineTransform& compactTransform,
                                         double pixelsPerPoint) {
-    fly(*layer_, {progress, compactTransform, canvasHeight_, fitsCanvas_ ? pixelsPerPoint : 0});
+    fly(*layer_, {progress, compactTransform, canvasHeight_, keptAsOnePicture_ ? pixelsPerPoint : 0});
 }
 
 void RevealedBlockTransitionGrid::fly(layers::Layer& layer, const Step& step) {

@@ -58,6 +58,12 @@ public:
     // The blend of `compactTransform` (a uniform scale with a translation) and the identity.
     static graphics::AffineTransform groupTransform(const graphics::AffineTransform& compactTransform, double progress);
 
+    // Whether a revealed group whose applications together cover `extent` is kept as one
+    // picture on `canvas`: yes unless they reach far beyond it. A last row whose captions
+    // overhang the canvas's edge (the panel scrolls) keeps its picture; a grid of thousands
+    // of applications would cost more as a picture than drawing what shows.
+    static bool keepsAsOnePicture(const graphics::Rect& extent, const graphics::Rect& canvas);
+
     // A grid caption as the expanded cells draw it, from the caption cache (scale 2); a miss
     // is drawn as a tile's caption and stored without ink bounds. None for an empty box.
     static std::optional<graphics::Image> captionImage(const std::string& text, double fontSize, graphics::Size size);
@@ -65,9 +71,8 @@ public:
 private:
     std::shared_ptr<layers::Layer> layer_;
     double canvasHeight_ = 0;
-    // Whether every application lies on the canvas: a picture of a grid reaching far beyond it
-    // (thousands of applications) would cost more than drawing what shows.
-    bool fitsCanvas_ = true;
+    // Whether the applications are kept as one picture (see keepsAsOnePicture).
+    bool keptAsOnePicture_ = true;
 };
 
 }  // namespace vintrel

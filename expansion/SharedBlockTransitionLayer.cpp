@@ -457,9 +457,9 @@ void SharedBlockTransitionLayer::build() {
         // mapped frame, with every row moved by one step and never placed apart from another.
         auto list = canvasLayer("revealedList", builtCanvas_);
         stack->addSublayer(list);
-        // The rows are kept as one picture, as the grid is, unless one reaches off the canvas.
-        bool fitsCanvas = true;
-        const auto keep = [&](const Rect& frame) { fitsCanvas = fitsCanvas && canvas.contains(TransitionCanvas::finite(frame)); };
+        // The rows are kept as one picture, as the grid is, unless they reach far off the canvas.
+        Rect extent = Rect::null();
+        const auto keep = [&](const Rect& frame) { extent = extent.unionWith(TransitionCanvas::finite(frame)); };
         for (const auto& application : inputs_.revealedApplications) {
             if (application.id() == inputs_.draggedPlacementID) continue;
             const auto& image = application.resolved.application.cachedIconImage;
@@ -487,8 +487,9 @@ void SharedBlockTransitionLayer::build() {
             keep(*name);
             parts_->texts.push_back(std::move(title));
         }
-        movers_.push_back([this, list, tc, height = builtCanvas_.height, fitsCanvas](double p) {
-            RevealedBlockTransitionGrid::fly(*list, {p, tc, height, fitsCanvas ? pixelsPerPoint() : 0});
+        const bool kept = RevealedBlockTransitionGrid::keepsAsOnePicture(extent, canvas);
+        movers_.push_back([this, list, tc, height = builtCanvas_.height, kept](double p) {
+            RevealedBlockTransitionGrid::fly(*list, {p, tc, height, kept ? pixelsPerPoint() : 0});
         });
     }
     apply();

@@ -332,7 +332,8 @@ TEST_F(Flight, AStepMovesTheTreeAndMakesNoLayerAndNoBitmap) {
 // The revealed applications fly as one picture kept at the window's density, whether the
 // panel shows them in a grid or in rows: the steps of a flight draw it once and only move it,
 // and a frame shows within a few units what drawing each application at its scaled frame
-// shows. A group reaching off the canvas keeps no picture.
+// shows. A group whose last row overhangs the canvas's edge keeps its picture; one reaching far
+// off the canvas keeps none.
 TEST_F(Flight, RevealedApplicationsFlyAsOneKeptPicture) {
     // A gradient icon, so that a picture kept at the wrong density or place shows.
     std::vector<std::uint8_t> bytes(32 * 32 * 4);
@@ -380,13 +381,16 @@ TEST_F(Flight, RevealedApplicationsFlyAsOneKeptPicture) {
         }
         EXPECT_EQ(layers::Compositor::counters().rasterizations, before) << "a step drew the revealed applications again";
 
-        auto far = in;
-        far.destinations.insert_or_assign(ID::application(placementID(R)), Rect{540, kHeight - 20, 80, 80});
-        flight->update(far);
-        flight->setProgress(0.8);
-        const auto farGroup = flight->layer()->firstLayer(groupName);
-        ASSERT_TRUE(farGroup);
-        EXPECT_FALSE(farGroup->shouldRasterize());
+        for (const auto& [top, kept] : {std::pair{kHeight - 20, true}, std::pair{kHeight + 400, false}}) {
+            SCOPED_TRACE(top);
+            auto off = in;
+            off.destinations.insert_or_assign(ID::application(placementID(R)), Rect{540, top, 80, 80});
+            flight->update(off);
+            flight->setProgress(0.8);
+            const auto offGroup = flight->layer()->firstLayer(groupName);
+            ASSERT_TRUE(offGroup);
+            EXPECT_EQ(offGroup->shouldRasterize(), kept);
+        }
     }
 }
 
