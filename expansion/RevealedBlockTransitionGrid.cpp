@@ -4,6 +4,7 @@
 #include "expansion/BlockExpansionCaptionRasterCache.h"
 #include "expansion/BlockTransitionCurves.h"
 #include "expansion/TransitionCanvas.h"
+#include "platform/graphics/CompressedImages.h"
 
 namespace vintrel {
 
@@ -34,6 +35,7 @@ RevealedBlockTransitionGrid::RevealedBlockTransitionGrid(const Inputs& inputs) :
     layer_->setPosition({0, 0});
     graphics::Rect extent = graphics::Rect::null();
     const auto keep = [&](const graphics::Rect& frame) { extent = extent.unionWith(TransitionCanvas::finite(frame)); };
+    std::vector<graphics::Image> icons;
     for (const auto& application : inputs.applications) {
         const PlacementID& id = application.id();
         if (inputs.draggedPlacementID == id) continue;
@@ -41,6 +43,7 @@ RevealedBlockTransitionGrid::RevealedBlockTransitionGrid(const Inputs& inputs) :
         const auto icon = inputs.destinations.find(BlockExpansionElementID::application(id));
         if (icon != inputs.destinations.end() && item.cachedIconImage && *item.cachedIconImage) {
             layer_->addSublayer(imageLayer(*item.cachedIconImage, icon->second, canvas, "icon." + id.uuidString()));
+            icons.push_back(*item.cachedIconImage);
             keep(icon->second);
         }
         const auto name = inputs.destinations.find(BlockExpansionElementID::applicationName(id));
@@ -53,6 +56,8 @@ RevealedBlockTransitionGrid::RevealedBlockTransitionGrid(const Inputs& inputs) :
         }
     }
     keptAsOnePicture_ = keepsAsOnePicture(extent, canvas);
+    // The grid shows late in the flight, all at once: its icons are made ready meanwhile.
+    graphics::CompressedImages::inflateSoon(std::move(icons));
 }
 
 bool RevealedBlockTransitionGrid::keepsAsOnePicture(const graphics::Rect& extent, const graphics::Rect& canvas) {

@@ -11,6 +11,7 @@
 #include "expansion/BlockTransitionCurves.h"
 #include "expansion/RevealedBlockTransitionGrid.h"
 #include "expansion/TransitionCanvas.h"
+#include "platform/graphics/CompressedImages.h"
 #include "platform/graphics/Symbols.h"
 #include "platform/graphics/TextLine.h"
 #include "platform/layers/Transaction.h"
@@ -460,6 +461,7 @@ void SharedBlockTransitionLayer::build() {
         // The rows are kept as one picture, as the grid is, unless they reach far off the canvas.
         Rect extent = Rect::null();
         const auto keep = [&](const Rect& frame) { extent = extent.unionWith(TransitionCanvas::finite(frame)); };
+        std::vector<graphics::Image> icons;
         for (const auto& application : inputs_.revealedApplications) {
             if (application.id() == inputs_.draggedPlacementID) continue;
             const auto& image = application.resolved.application.cachedIconImage;
@@ -467,6 +469,7 @@ void SharedBlockTransitionLayer::build() {
             if (target && image && *image) {
                 auto icon = imageLayer(*image, "icon." + application.id().uuidString());
                 list->addSublayer(icon);
+                icons.push_back(*image);
                 place(*icon, *target, canvas);
                 keep(*target);
             }
@@ -487,6 +490,8 @@ void SharedBlockTransitionLayer::build() {
             keep(*name);
             parts_->texts.push_back(std::move(title));
         }
+        // The rows show late in the flight, all at once: their icons are made ready meanwhile.
+        graphics::CompressedImages::inflateSoon(std::move(icons));
         const bool kept = RevealedBlockTransitionGrid::keepsAsOnePicture(extent, canvas);
         movers_.push_back([this, list, tc, height = builtCanvas_.height, kept](double p) {
             RevealedBlockTransitionGrid::fly(*list, {p, tc, height, kept ? pixelsPerPoint() : 0});

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/foundation/GlobalQueue.h"
 #include "platform/graphics/ImagePrivate.h"
 
 namespace vintrel::graphics {
@@ -117,6 +118,14 @@ Image keptCompressed(const Image& image) {
 }
 
 bool isKeptCompressed(const Image& image) { return image.storage() && image.storage()->isRemade(); }
+
+void inflateSoon(std::vector<Image> images) {
+    std::erase_if(images, [](const Image& image) { return !isKeptCompressed(image); });
+    if (images.empty()) return;
+    foundation::GlobalQueue::async([images = std::move(images)] {
+        for (const Image& image : images) image.storage()->pixels();
+    });
+}
 
 
 std::size_t residentLimit() {

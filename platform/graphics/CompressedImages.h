@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <vector>
 
 #include "platform/graphics/Image.h"
 
@@ -17,6 +18,11 @@ namespace CompressedImages {
 // croppedSharingPixels() are remade from it in their turn.
 Image keptCompressed(const Image& image);
 bool isKeptCompressed(const Image& image);
+
+// Pictures about to be drawn in the middle of a motion (the icons a block reveals as it opens):
+// inflated on a worker now, so that their first drawing finds them resident instead of
+// inflating each on the drawing thread. Pictures not kept compressed are left as they are.
+void inflateSoon(std::vector<Image> images);
 
 // The default bound of the resident set: a few pages of applications' tiles at the densest
 // raster scale.

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/foundation/GlobalQueue.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/IdenticalImages.h"
 #include "platform/graphics/ImagePrivate.h"
@@ -192,6 +193,29 @@ TEST(ImageSharing, InflatedPicturesNeverExceedTheirBound) {
     // A picture that goes takes its inflated pixels out of the count.
     kept.clear();
     EXPECT_EQ(CompressedImages::residentBytes(), 0u);
+}
+
+// Pictures asked to be made ready are inflated off the asking thread, the pictures not kept
+// compressed left as they are; reading them afterwards inflates nothing more and reads the
+// originals.
+TEST(ImageSharing, PicturesMadeReadyAreInflatedOnAWorker) {
+    ResidentLimit bound(CompressedImages::kDefaultResidentLimit);
+    CompressedImages::setResidentLimit(0);
+    CompressedImages::setResidentLimit(CompressedImages::kDefaultResidentLimit);
+    std::vector<Image> originals, kept;
+    for (int seed = 0; seed < 4; ++seed) {
+        originals.push_back(seeded(seed));
+        kept.push_back(CompressedImages::keptCompressed(originals.back()));
+    }
+    ASSERT_EQ(CompressedImages::residentCount(), 0u);
+    CompressedImages::inflateSoon({kept[0], kept[1], originals[2], Image()});
+    ASSERT_TRUE(vintrel::foundation::GlobalQueue::waitUntilIdle(10));
+    EXPECT_EQ(CompressedImages::residentCount(), 2u);
+    const std::size_t ready = CompressedImages::residentBytes();
+    EXPECT_EQ(ready, 2 * originals[0].byteCount());
+    expectSamePixels(kept[0], originals[0]);
+    expectSamePixels(kept[1], originals[1]);
+    EXPECT_EQ(CompressedImages::residentBytes(), ready);
 }
 
 // Threads reading pictures whose pixels other threads drop all the while read the right ones.
