@@ -1011,8 +1011,12 @@ Image blurBeneath(const Compositor::Node& root, const Compositor::Node& glass, c
     below.pixelScale = backdrop.density;
     below.region = backdrop.source;
     below.stopAt = glass.layer;
-    Image beneath = offscreen(backdrop.source, backdrop.density,
-                              [&](Painter& offscreenPainter) { paintNode(root, offscreenPainter, below, 1); });
+    Image beneath = offscreen(backdrop.source, backdrop.density, [&](Painter& offscreenPainter) {
+        // Clipped to the source, a screen-sized picture or fill beneath a small glass costs the
+        // source's rows: unclipped, the painter goes over all of its rows, band by band.
+        offscreenPainter.clip(backdrop.source);
+        paintNode(root, offscreenPainter, below, 1);
+    });
     ++totals.backdropBlurs;
     return gaussianBlur(beneath, backdrop.sigma * backdrop.density);
 }
@@ -1140,6 +1144,9 @@ Image keptBeneath(const Compositor::Node& root, const Compositor::Node& glass, c
         if (!area.isNull() && area.intersects(backdrop.source)) from = layers[i].node;
     }
     return offscreen(backdrop.source, backdrop.density, [&](Painter& painter) {
+        // Clipped to the source, as blurBeneath() paints it: the canvas-wide picture is cut, not
+        // gone over whole.
+        painter.clip(backdrop.source);
         painter.save();
         painter.setInterpolation(InterpolationQuality::none);
         painter.drawImage(entry.picture, entry.area);
