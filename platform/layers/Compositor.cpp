@@ -814,9 +814,10 @@ struct CachedFill {
     Rect placement;  // base space of the painter, on whole device pixels
 };
 // A border is kept the same way, as the outline `strokeWidth` wide (Qt hands a tall outline to
-// its workers as it does a fill).
+// its workers as it does a fill). The painter is in the bounds space of `node`.
 std::optional<CachedFill> cachedFill(const Path& shape, const Color& color, Painter& painter,
-                                     const PaintContext& context, double strokeWidth = 0) {
+                                     const Compositor::Node& node, const PaintContext& context,
+                                     double strokeWidth = 0) {
     const AffineTransform t = painter.transform();
     const double s = painter.pixelScale();
     // An outline reaches half its width beyond the path, a mitred corner a little further.
@@ -845,6 +846,15 @@ std::optional<CachedFill> cachedFill(const Path& shape, const Color& color, Pain
     }
     auto& fill = found->second;
     caches.fillOrder.splice(caches.fillOrder.end(), caches.fillOrder, fill.use);
+    if (fill.image.isNull() && context.region != Rect::infinite()) {
+        // Painted for a region that holds little of it (a screen-wide dimmer beneath a small
+        // glass, painted for that glass's few pixels), the fill costs those pixels alone; its
+        // image would cost all of them.
+        const Rect region = t.apply(node.toCanvas.inverted().apply(context.region));
+        const Rect shown = intersect(bounds, region);
+        if (shown.isNull() || shown.width() * shown.height() * 4 < bounds.width() * bounds.height())
+            return std::nullopt;
+    }
     if (fill.image.isNull()) {
         // The device pixels the fill reaches, with one to spare on each side for antialiasing.
         const int left = int(std::floor(bounds.minX() * s)) - 1, bottom = int(std::floor(bounds.minY() * s)) - 1;
@@ -864,6 +874,7 @@ std::optional<CachedFill> cachedFill(const Path& shape, const Color& color, Pain
             offscreen.fill(shape, color);
         }
         fill.image = bitmap.takeImage();
+        totals.fillImagePixels += std::uint64_t(fill.image.pixelWidth()) * std::uint64_t(fill.image.pixelHeight());
         fill.left = left - int(wholeX);
         fill.bottom = bottom - int(wholeY);
         caches.fillBytes += Compositor::Caches::bytes(fill.image);
@@ -1440,23 +1451,34 @@ void drawBlurredBackdrop(const Compositor::Node& node, Painter& painter, PaintCo
         painter.save();
         painter.concatenate(node.toCanvas);
         painter.setAlpha(1);
-        auto mask = cachedFill(roundedBounds(p), Color::white(), painter, context);
+        auto mask = cachedFill(roundedBounds(p), Color::white(), painter, node, context);
         painter.restore();
         const double s = painter.pixelScale();
+        // Only the part of the shape within the region being painted is cut (on whole pixels,
+        // as the coverage lies): a large glass beneath a small one above it, painted for that
+        // one's few pixels, costs those pixels, not its whole shape.
+        Rect part = mask ? mask->placement : Rect::null();
+        if (mask && context.region != Rect::infinite())
+            part = intersect(part, pixelAligned(painter.transform().apply(context.region), s));
+        if (mask && part.isNull()) return;
         std::unique_ptr<BitmapContext> cut;
-        if (mask) cut = std::make_unique<BitmapContext>(mask->image.pixelWidth(), mask->image.pixelHeight(), s);
+        if (mask)
+            cut = std::make_unique<BitmapContext>(int(std::lround(part.width() * s)), int(std::lround(part.height() * s)), s);
         if (cut && cut->isValid()) {
+            totals.glassCutPixels += std::uint64_t(cut->pixelWidth()) * std::uint64_t(cut->pixelHeight());
             Painter& cutPainter = cut->painter();
+            const Rect extent(0, 0, part.width(), part.height());
+            cutPainter.clip(extent);
             cutPainter.save();
-            cutPainter.translate(-mask->placement.minX(), -mask->placement.minY());
+            cutPainter.translate(-part.minX(), -part.minY());
             cutPainter.concatenate(painter.transform());
             cutPainter.setInterpolation(InterpolationQuality::medium);
             cutPainter.drawImage(blurred, source);
             cutPainter.restore();
             cutPainter.setBlendMode(BlendMode::destinationIn);
             cutPainter.setInterpolation(InterpolationQuality::none);
-            cutPainter.drawImage(mask->image, Rect(0, 0, mask->placement.width(), mask->placement.height()));
-            blit(painter, cut->takeImage(), mask->placement);
+            cutPainter.drawImage(mask->image, mask->placement.offsetBy(-part.minX(), -part.minY()));
+            blit(painter, cut->takeImage(), part);
             return;
         }
     }
@@ -1471,7 +1493,7 @@ void drawBlurredBackdrop(const Compositor::Node& node, Painter& painter, PaintCo
 // Fills the layer's background; the painter is in the layer's bounds space.
 void fillBackground(const Compositor::Node& node, Painter& painter, PaintContext& context) {
     const Path shape = roundedBounds(node.p);
-    if (auto cached = cachedFill(shape, node.p.backgroundColor, painter, context))
+    if (auto cached = cachedFill(shape, node.p.backgroundColor, painter, node, context))
         blit(painter, cached->image, cached->placement);
     else
         painter.fill(shape, node.p.backgroundColor);
@@ -1612,7 +1634,7 @@ void paintContent(const Compositor::Node& node, Painter& painter, PaintContext& 
         painter.setAlpha(alpha);
         const Path border = Path::roundedRect(bounds.insetBy(width / 2, width / 2),
                                               std::max(finiteOr(p.cornerRadius, 0) - width / 2, 0.0), p.cornerCurve);
-        if (auto cached = cachedFill(border, p.borderColor, painter, context, width)) {
+        if (auto cached = cachedFill(border, p.borderColor, painter, node, context, width)) {
             blit(painter, cached->image, cached->placement);
         } else {
             StrokeStyle style;

@@ -78,6 +78,11 @@ public:
         std::uint64_t resamplings = 0;
         std::uint64_t shadowBlurs = 0;
         std::uint64_t groupImages = 0;
+        // Device pixels of the images made to keep fills, borders and glass shapes, and of the
+        // glass blurs cut to a rounded glass's shape: what painting a large shape for a small
+        // area would cost when done for all of the shape.
+        std::uint64_t fillImagePixels = 0;
+        std::uint64_t glassCutPixels = 0;
     };
     static Counters counters();
     // Whether a glass whose source changes every frame cuts what lies beneath it from a kept

@@ -936,6 +936,90 @@ TEST_F(CompositorBeneathTest, AGrowingGlassCutsWhatLiesBeneathFromAKeptPictureWi
     }
 }
 
+// A small glass fading in over a large rounded one (a block's settings button on its opened
+// panel), with a canvas-wide picture and a canvas-wide fill faded as a group beneath: whenever
+// something beneath it changes, the small glass paints what lies beneath it again, for its own
+// reach alone. Every frame has the bytes of a fresh compositor's whole paint of it (made twice,
+// so that it keeps the same shapes), at both densities. Those frames make no canvas-wide image
+// of the faded fill, which the small glass paints at its group's opacity, for its few pixels;
+// and while only what
+// lies beneath the small glass changes, the large glass's blur is cut to its shape only where
+// the small glass and the damage reach, not over all of it.
+class CompositorSmallGlassTest : public testing::ManualTimeTest {};
+
+TEST_F(CompositorSmallGlassTest, ASmallGlassOverALargeOnePaintsBeneathItForItsOwnReachWithTheBytesOfAFreshPaint) {
+    struct Motion {
+        const char* name;
+        bool fadesTheFill;  // else a small layer moves beneath the small glass
+    };
+    const Motion motions[] = {{"a layer moving beneath the small glass", false},
+                              {"the faded fill fading back and forth", true}};
+    for (const Motion& motion : motions)
+        for (double scale : {1.0, 2.0}) {
+            SCOPED_TRACE(motion.name);
+            SCOPED_TRACE(scale);
+            const Rect whole{0, 0, 300, 220};
+            BitmapContext target(int(whole.width() * scale), int(whole.height() * scale), scale);
+            auto root = box(whole, Color::clear());
+            auto wallpaper = box(whole, Color::clear());
+            wallpaper->setContents(opaqueNoise(71, 53));
+            auto shade = box(whole, Color::clear());
+            shade->addSublayer(box(whole, Color::black(0.4)));
+            shade->addSublayer(box({12.5, 14.5, 60, 40}, red));
+            shade->setOpacity(0.5);
+            auto panel = box({30.5, 20.25, 240, 180}, Color::white(1, 0.2));
+            panel->setCornerRadius(18);
+            panel->setBackdropBlur(BlurFilter{"gaussianBlur", 20});
+            auto marker = box({196, 150, 7, 7}, blue);
+            auto button = box({190.3, 140.6, 30, 30}, Color::white(1, 0.08));
+            button->setCornerRadius(8);
+            button->setMasksToBounds(true);
+            button->setBorderWidth(0.5);
+            button->setBorderColor(Color::white(1, 0.3));
+            button->setBackdropBlur(BlurFilter{"gaussianBlur", 6});
+            button->addSublayer(box({9, 9, 12, 12}, green));
+            auto fading = box(whole, Color::clear());
+            fading->addSublayer(button);
+            root->setSublayers({wallpaper, shade, panel, marker, fading});
+            // Painted whole twice: a shape seen a second time at its phase is kept.
+            const auto paintWhole = [&](Compositor& compositor, BitmapContext& into) {
+                for (int i = 0; i < 2; ++i) {
+                    compositor.invalidate();
+                    compositor.paint(*root, into.painter(), whole, now());
+                }
+            };
+            Compositor compositor;
+            paintWhole(compositor, target);
+
+            const double panelPixels = 242 * 182 * scale * scale, canvasPixels = 300 * 220 * scale * scale;
+            for (int frame = 0; frame < 5; ++frame) {
+                SCOPED_TRACE(frame);
+                if (motion.fadesTheFill) shade->setOpacity(frame % 2 ? 0.5 : 0.45);
+                else marker->setPosition({marker->position().x + 1.7, marker->position().y - 0.6});
+                fading->setOpacity(0.3 + 0.12 * frame);
+                const auto before = Compositor::counters();
+                compositor.paint(*root, target.painter(), whole, now());
+                const auto spent = Compositor::counters();
+                EXPECT_GE(spent.backdropBlurs - before.backdropBlurs, 1u) << "the small glass blurs again";
+                // The large glass, blurring at a quarter of the density, may keep the fill's
+                // image at its own opacity: a sixteenth of the canvas's pixels.
+                EXPECT_LT(double(spent.fillImagePixels - before.fillImagePixels), canvasPixels / 4);
+                if (!motion.fadesTheFill) {
+                    EXPECT_GT(spent.glassCutPixels - before.glassCutPixels, 0u);
+                    EXPECT_LT(double(spent.glassCutPixels - before.glassCutPixels), panelPixels / 2);
+                }
+
+                BitmapContext fresh(target.pixelWidth(), target.pixelHeight(), scale);
+                Compositor afresh;
+                paintWhole(afresh, fresh);
+                int differing = 0;
+                for (int y = 0; y < target.pixelHeight(); ++y)
+                    for (int x = 0; x < target.pixelWidth(); ++x) differing += target.pixel(x, y) != fresh.pixel(x, y);
+                EXPECT_EQ(differing, 0);
+            }
+        }
+}
+
 // A picture's copy at its drawn size stays while the picture is anywhere in the tree, however
 // deep, and goes with it when a layer above it leaves the tree: put back, it is resampled.
 TEST_F(CompositorTest, APicturesCopyGoesWhenALayerAboveItLeavesTheTree) {
