@@ -214,3 +214,46 @@ static void BM_GrowingGlassTint(benchmark::State& state) {
     setPaintingThreads(4);
 }
 BENCHMARK(BM_GrowingGlassTint)->Args({1, 1})->Args({1, 4})->Args({2, 1})->Args({2, 4})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// A block's flight, one frame of its two large fills over the canvas (1386 x 900 points), the
+// panel grown to near its full size at a fractional frame that moves every frame, so no kept
+// fill serves it. Arguments: the scale, and how many threads the fill's rows are shared among.
+namespace {
+constexpr Size flightCanvas{1386, 900};
+Rect flightPanel(double& grow) {
+    grow = grow > 8 ? 0 : grow + 0.37;
+    return Rect(172.3 - grow, 66.6 - grow, 1040.2 + 2 * grow, 766.7 + 2 * grow);
+}
+}  // namespace
+
+// The panel's tint: a translucent white rounded rectangle with continuous corners of 30 points.
+static void BM_FlightPanelTint(benchmark::State& state) {
+    const int scale = int(state.range(0));
+    setPaintingThreads(int(state.range(1)));
+    BitmapContext target(int(flightCanvas.width) * scale, int(flightCanvas.height) * scale, scale);
+    double grow = 0;
+    for (auto _ : state)
+        target.painter().fill(Path::roundedRect(flightPanel(grow), 30, CornerStyle::continuous), Color::white(1, 0.22));
+    setPaintingThreads(4);
+}
+BENCHMARK(BM_FlightPanelTint)->Args({1, 1})->Args({1, 4})->Args({2, 1})->Args({2, 4})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// The dimmer: the whole canvas in black, faded, with the panel's rounded rectangle as a hole
+// (even-odd).
+static void BM_FlightDimmer(benchmark::State& state) {
+    const int scale = int(state.range(0));
+    setPaintingThreads(int(state.range(1)));
+    BitmapContext target(int(flightCanvas.width) * scale, int(flightCanvas.height) * scale, scale);
+    double grow = 0;
+    for (auto _ : state) {
+        Path dimmer = Path::rect(Rect({0, 0}, flightCanvas));
+        dimmer.addRoundedRect(flightPanel(grow), 30, CornerStyle::continuous);
+        Painter& p = target.painter();
+        p.save();
+        p.setAlpha(0.35);
+        p.fill(dimmer, Color::black(), FillRule::evenOdd);
+        p.restore();
+    }
+    setPaintingThreads(4);
+}
+BENCHMARK(BM_FlightDimmer)->Args({1, 1})->Args({1, 4})->Args({2, 1})->Args({2, 4})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();

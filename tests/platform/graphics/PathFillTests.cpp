@@ -14,6 +14,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImagePrivate.h"
 #include "platform/graphics/Painter.h"
+#include "platform/graphics/PainterPrivate.h"
 #include "platform/graphics/PaintingThreads.h"
 #include "platform/graphics/Path.h"
 #include "platform/graphics/PathPrivate.h"
@@ -41,7 +42,19 @@ struct Fill {
     Color color;
     double alpha = 1;
     std::optional<Rect> clip;  // whole points, so whole pixels at either scale
+    FillRule rule = FillRule::winding;
+    BlendMode blend = BlendMode::normal;
 };
+
+QPainter::CompositionMode qtMode(BlendMode mode) {
+    switch (mode) {
+    case BlendMode::normal: break;
+    case BlendMode::copy: return QPainter::CompositionMode_Source;
+    case BlendMode::plusLighter: return QPainter::CompositionMode_Plus;
+    case BlendMode::destinationIn: return QPainter::CompositionMode_DestinationIn;
+    }
+    return QPainter::CompositionMode_SourceOver;
+}
 
 // The pixels a fill gives through the painter, over `background`.
 QImage throughPainter(const Fill& fill, const Image& background, double scale, const Size& points) {
@@ -136,7 +149,8 @@ QImage clippedThroughPainter(const std::vector<ClipStep>& clips, const Fill& fil
         else p.clip(clip.path);
     }
     p.setAlpha(fill.alpha);
-    p.fill(fill.path, fill.color);
+    p.setBlendMode(fill.blend);
+    p.fill(fill.path, fill.color, fill.rule);
     return qImageOf(c.takeImage()).copy();
 }
 
@@ -160,7 +174,8 @@ QImage clippedWholeByQt(const std::vector<ClipStep>& clips, const Fill& fill, co
         }
     }
     q.setTransform(base);
-    q.fillPath(toQPainterPath(fill.path), toQColor(fill.color));
+    q.setCompositionMode(qtMode(fill.blend));
+    q.fillPath(toQPainterPath(fill.path, fill.rule), toQColor(fill.color));
     q.end();
     return image;
 }
@@ -197,6 +212,72 @@ TEST_F(PathFillTest, FillsUnderAPathClipHaveThePixelsOfOneClippedFillByQt) {
                                                     << ", " << threads << " threads");
                     setPaintingThreads(threads);
                     const QImage drawn = clippedThroughPainter(clipCase.clips, fill, background, scale, points);
+                    ASSERT_EQ(drawn.size(), expected.size());
+                    EXPECT_EQ(differingPixels(drawn, expected), 0);
+                }
+            }
+    }
+}
+
+// Rows that only upright edges cross are laid as whole-pixel rectangles between the edges, and
+// only the columns the edges run through take the path fill; the corners' rows too, between
+// the curves. Edges at fractions of a pixel, on whole pixels and a hair either side of them
+// show a rectangle reaching one column too far or an edge column left out; a hole, each fill
+// rule and a reversed hole show the inside counted wrongly.
+TEST_F(PathFillTest, FillsLaidAsWholePixelsBetweenTheirEdgesHaveThePixelsOfOneFillByQt) {
+    const Size points{700, 460};
+    const Rect panel{150.3, 60.6, 420.2, 330.7};
+    // The same outline run the other way round: its winding counts against the canvas's.
+    const auto reversed = [](const Path& path, const Rect& r) {
+        return path.transformed(AffineTransform{-1, 0, 0, 1, r.minX() + r.maxX(), 0});
+    };
+    const auto withHole = [&](const Rect& outer, const Path& hole) {
+        Path path = Path::rect(outer);
+        path.addPath(hole);
+        return path;
+    };
+    const Path hole = Path::roundedRect(panel, 30, CornerStyle::continuous);
+    const Rect nearWhole{100.002, 40.998, 480.996, 350.004};
+    const Rect halves{80.5, 30.5, 500.5, 380.5};
+    const std::vector<Fill> fills{
+        {"a translucent panel tint", Path::roundedRect(panel, 30, CornerStyle::continuous), Color::white(1, 0.22), 1,
+         std::nullopt},
+        {"an opaque tint, faded", Path::roundedRect({33.7, 21.1, 611.45, 402.35}, 18), Color::sRGB(0.9, 0.3, 0.1, 1), 0.55,
+         std::nullopt},
+        {"edges a hair off whole points", Path::roundedRect(nearWhole, 12, CornerStyle::continuous),
+         Color::sRGB(0.2, 0.4, 0.9, 0.7), 1, std::nullopt},
+        {"edges on half points", Path::roundedRect(halves, 24), Color::sRGB(0.1, 0.8, 0.4, 0.5), 0.8, std::nullopt},
+        {"a dimmer's hole, even-odd", withHole(Rect({0, 0}, points), hole), Color::black(), 0.35, std::nullopt,
+         FillRule::evenOdd},
+        {"a dimmer's hole run the other way, winding", withHole(Rect({0, 0}, points), reversed(hole, panel)), Color::black(),
+         0.35, std::nullopt, FillRule::winding},
+        {"a dimmer at fractional points with its hole, even-odd, opaque", withHole({3.3, 2.7, 690.4, 450.2}, hole),
+         Color::sRGB(0, 0, 0, 1), 1, std::nullopt, FillRule::evenOdd},
+        {"a hole run the same way, winding: no hole", withHole(Rect({0, 0}, points), hole), Color::sRGB(0.3, 0, 0.3, 0.6), 1,
+         std::nullopt, FillRule::winding},
+        {"a rectangle at fractional points, copied", Path::rect({40.4, 30.3, 600.6, 380.2}), Color::sRGB(0.5, 0.5, 0.1, 0.4),
+         0.7, std::nullopt, FillRule::winding, BlendMode::copy},
+    };
+    const struct {
+        const char* what;
+        std::vector<ClipStep> clips;
+    } clipCases[] = {
+        {"no clip", {}},
+        {"whole points", {{Rect(20, 10, 640, 400), {}}}},
+        {"a rounded clip", {{std::nullopt, Path::roundedRect({12.6, 9.4, 660.3, 430.1}, 40, CornerStyle::continuous)}}},
+    };
+    for (double scale : {1.0, 2.0}) {
+        const Image background = noise(int(points.width * scale), int(points.height * scale));
+        for (const auto& clipCase : clipCases)
+            for (const Fill& fill : fills) {
+                const QImage expected = clippedWholeByQt(clipCase.clips, fill, background, scale);
+                for (int threads : {1, 4}) {
+                    SCOPED_TRACE(testing::Message() << fill.what << " under " << clipCase.what << ", scale " << scale
+                                                    << ", " << threads << " threads");
+                    setPaintingThreads(threads);
+                    const unsigned long long before = pathFillRunsInWholeColumns();
+                    const QImage drawn = clippedThroughPainter(clipCase.clips, fill, background, scale, points);
+                    EXPECT_GT(pathFillRunsInWholeColumns(), before) << "not laid as whole pixels";
                     ASSERT_EQ(drawn.size(), expected.size());
                     EXPECT_EQ(differingPixels(drawn, expected), 0);
                 }
