@@ -1,9 +1,7 @@
 #include "platform/graphics/Painter.h"
 
-#include <QRegion>
 #include <QSysInfo>
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -400,121 +398,36 @@ bool fillWholePixels(Painter::Impl& impl, const Rect& rect, const QColor& color)
     return true;
 }
 
-// A path in device coordinates, piece by piece, for finding where its fill covers whole pixels:
-// each line or curve (a fill closes every subpath, written closed or not) with the box around
-// its points, control points included, inside which Qt's rasteriser draws it.
-struct Segment {
-    QPointF from, to;
-    double left, right, top, bottom;
-};
-// The ranges of device rows [low, high] where a curve or a slanted line runs (`busy`: there an
-// antialiased edge makes a span for nearly every pixel it crosses, where an upright edge makes
-// one a row) and those where a level line runs or an upright edge ends (`joints`: above and
-// below them the columns a fill covers change); how many upright edges the path has; and its
-// segments.
+// Rows of a path fill that a curve or a slanted line crosses: there an antialiased edge makes
+// a span for nearly every pixel it crosses, where an upright edge makes one a row. In device
+// rows, each range [first, last]; and how many upright edges the path has.
 struct EdgeRows {
     std::vector<std::pair<double, double>> busy;
-    std::vector<std::pair<double, double>> joints;
     int uprightEdges = 0;
-    std::vector<Segment> segments;
 };
 EdgeRows edgeRows(const QPainterPath& path, const QTransform& t) {
     EdgeRows found;
-    const auto add = [&](std::initializer_list<QPointF> points) {
-        const QPointF from = *points.begin(), to = *(points.end() - 1);
-        const auto byX = [](QPointF a, QPointF b) { return a.x() < b.x(); };
-        const auto byY = [](QPointF a, QPointF b) { return a.y() < b.y(); };
-        const auto [left, right] = std::minmax_element(points.begin(), points.end(), byX);
-        const auto [top, bottom] = std::minmax_element(points.begin(), points.end(), byY);
-        found.segments.push_back({from, to, left->x(), right->x(), top->y(), bottom->y()});
-        if (points.size() > 2 || (from.x() != to.x() && from.y() != to.y())) {
-            found.busy.emplace_back(top->y(), bottom->y());
-        } else if (from.y() == to.y()) {
-            found.joints.emplace_back(from.y(), from.y());
-        } else {
-            ++found.uprightEdges;
-            found.joints.emplace_back(from.y(), from.y());
-            found.joints.emplace_back(to.y(), to.y());
-        }
-    };
-    QPointF last, start;
+    auto& rows = found.busy;
+    QPointF last;
     for (int i = 0; i < path.elementCount(); ++i) {
         const QPainterPath::Element e = path.elementAt(i);
         const QPointF point = t.map(QPointF(e.x, e.y));
         if (e.type == QPainterPath::CurveToElement && i + 2 < path.elementCount()) {
             const QPointF c2 = t.map(QPointF(path.elementAt(i + 1).x, path.elementAt(i + 1).y));
             const QPointF end = t.map(QPointF(path.elementAt(i + 2).x, path.elementAt(i + 2).y));
-            add({last, point, c2, end});
+            const auto [low, high] = std::minmax({last.y(), point.y(), c2.y(), end.y()});
+            rows.emplace_back(low, high);
             last = end;
             i += 2;
             continue;
         }
-        if (e.type == QPainterPath::MoveToElement) {
-            if (i > 0 && last != start) add({last, start});
-            start = point;
-        } else if (point != last) {
-            add({last, point});
+        if (e.type == QPainterPath::LineToElement && point.y() != last.y()) {
+            if (point.x() != last.x()) rows.emplace_back(std::min(last.y(), point.y()), std::max(last.y(), point.y()));
+            else ++found.uprightEdges;
         }
         last = point;
     }
-    if (path.elementCount() > 0 && last != start) add({last, start});
     return found;
-}
-
-// Whether rows [top, top + rows) meet the device rows from `low` to `high` (widened to whole
-// rows), or any of `ranges`.
-bool meets(double low, double high, int top, int rows) {
-    return int(std::ceil(high)) >= top && int(std::floor(low)) < top + rows;
-}
-bool meetsAny(const std::vector<std::pair<double, double>>& ranges, int top, int rows) {
-    return std::any_of(ranges.begin(), ranges.end(),
-                       [&](const auto& range) { return meets(range.first, range.second, top, rows); });
-}
-
-// The columns [from, to) within [left, right) that a fill covers wholly in rows [top, top + rows).
-// Only the segments whose boxes meet these rows can draw in them; between two of their boxes no
-// outline runs, so the winding there is one number, counted along a line to the left; where the
-// fill rule calls it inside, every pixel is covered wholly. The rasteriser puts each point on a
-// grid of 1/64 pixel, which moves it less than 1/128 (and the curves it divides stay inside the
-// box of their points): so a column is taken from a box's edge rounded out to a whole pixel, as
-// if the edge lay up to 1/256 further in, and no column the rasteriser may draw an edge through
-// is taken. Columns an edge only touches stay with the path fill.
-//
-// Where a path clips, only its wholly covered pixels are laid so: Qt blends a rectangle a unit
-// apart from a path's fill where the clip covers a pixel in part. So the clip paths' segments
-// (`clipSegments`) bound the columns too, though they count nothing.
-std::vector<std::pair<int, int>> wholeColumns(const std::vector<Segment>& segments, const std::vector<Segment>& clipSegments,
-                                              Qt::FillRule rule, int top, int rows, int left, int right) {
-    std::vector<std::pair<double, double>> boxes;
-    for (const auto* list : {&segments, &clipSegments})
-        for (const Segment& s : *list)
-            if (meets(s.top, s.bottom, top, rows)) boxes.emplace_back(s.left, s.right);
-    std::sort(boxes.begin(), boxes.end());
-    const double middle = top + rows / 2.0;
-    const auto windingAt = [&](double x) {
-        int winding = 0;
-        for (const Segment& s : segments) {
-            if (s.right >= x) continue;
-            if (s.from.y() <= middle && middle < s.to.y()) ++winding;
-            else if (s.to.y() <= middle && middle < s.from.y()) --winding;
-        }
-        return winding;
-    };
-    constexpr double grid = 1.0 / 256;
-    std::vector<std::pair<int, int>> columns;
-    double reached = boxes.empty() ? 0 : boxes.front().second;
-    for (std::size_t i = 1; i < boxes.size(); ++i) {
-        const auto [low, high] = boxes[i];
-        if (low > reached) {
-            const int winding = windingAt((reached + low) / 2);
-            const bool inside = rule == Qt::WindingFill ? winding != 0 : (winding & 1) != 0;
-            const double from = std::max(std::ceil(reached - grid), double(left));
-            const double to = std::min(std::floor(low + grid), double(right));
-            if (inside && to > from) columns.emplace_back(int(from), int(to));
-        }
-        reached = std::max(reached, high);
-    }
-    return columns;
 }
 
 // Qt's raster engine blends the spans of a path fill in batches of up to 256 and hands a batch
@@ -528,20 +441,9 @@ std::vector<std::pair<int, int>> wholeColumns(const std::vector<Segment>& segmen
 // (a rounded rectangle makes three spans a row; a shape with a hole, or several, or a clip's
 // edges, more, and its runs are shorter), runs where a curve bends 8; a large fill's runs are
 // shared out to the band workers.
-//
-// Most pixels of a large fill (a panel's tint, a dimmer with a hole in it) lie in columns that
-// no piece of its outline reaches in their rows: between its straight upright sides, and in a
-// rounded corner's rows between the two corners. Those are filled as whole-pixel rectangles, the
-// blend Qt gives a path's wholly covered pixels, and only the columns left (where the outline
-// runs, antialiased) take the path fill, under a clip of just those columns: scan-converting
-// and blending along the path costs more than filling rectangles. Runs that only upright edges
-// cross hold fewer spans that way (one a row for each edge, and the clip's own), so they are
-// longer.
 constexpr int straightRunRows = 30;
 constexpr int spansPerRun = 90;
 constexpr int bendingRunRows = 8;
-
-std::atomic<unsigned long long> runsInWholeColumns{0};
 
 // What a painter over some rows sets to clip as the filling painter does: its whole-pixel
 // rectangles as one; or, where a path clips, every clip it was given, the earliest first, set
@@ -576,35 +478,8 @@ struct RowRun {
         }
         painter.setTransform(shiftedUp(like.transform(), top));
     }
-    // Fills the run with `columns` (see wholeColumns) as rectangles and the rest of the
-    // columns in [left, right) with the path; with none, the path alone.
-    void setWholeColumns(const std::vector<std::pair<int, int>>& columns, int left, int right) {
-        QRegion rest(QRect(left, 0, right - left, view.height()));
-        for (const auto& [from, to] : columns) {
-            whole.emplace_back(from, 0, to - from, view.height());
-            rest -= whole.back();
-        }
-        edges = rest;
-    }
-    void fill(const QPainterPath& path, const QColor& color) {
-        if (whole.empty()) {
-            painter.fillPath(path, color);
-        } else {
-            const QTransform t = painter.transform();
-            painter.resetTransform();
-            for (const QRect& r : whole) painter.fillRect(r, color);
-            if (!edges.isEmpty()) {
-                painter.setClipRegion(edges, Qt::IntersectClip);
-                painter.setTransform(t);
-                painter.fillPath(path, color);
-            }
-        }
-        painter.end();
-    }
     QImage view;  // the rows' own bytes, not a copy
     QPainter painter;
-    std::vector<QRect> whole;  // in the run's rows
-    QRegion edges;
 };
 
 // `clip`: how the painter clips when that is known (see RowClip); null when it is not, and the
@@ -624,61 +499,37 @@ void fillInRowRuns(QPainter& p, const QPainterPath& path, const QColor& color, c
     QRect area = t.mapRect(path.controlPointRect()).toAlignedRect().adjusted(-1, -1, 1, 1) & image.rect();
     if (clip->steps.empty() && clip->rect) area &= *clip->rect;
     if (!clip->steps.empty()) area &= t.mapRect(p.clipBoundingRect()).toAlignedRect().adjusted(-1, -1, 1, 1);
-    const EdgeRows edges = edgeRows(path, t);
+    EdgeRows edges = edgeRows(path, t);
     // Each upright edge makes an antialiased span a row and starts or ends a full one; a clip's
     // edge cuts a span in two.
-    int clipSpans = 0;
-    std::vector<std::pair<double, double>> clipRows;
-    std::vector<Segment> clipSegments;
+    int spansPerRow = 2 * edges.uprightEdges - 1;
     for (const auto* step : clip->steps) {
         if (step->rect) continue;
         const EdgeRows clipEdges = edgeRows(step->path, step->transform);
-        clipSpans += 2 * clipEdges.uprightEdges;
-        clipRows.insert(clipRows.end(), clipEdges.busy.begin(), clipEdges.busy.end());
-        clipSegments.insert(clipSegments.end(), clipEdges.segments.begin(), clipEdges.segments.end());
+        spansPerRow += 2 * clipEdges.uprightEdges;
+        edges.busy.insert(edges.busy.end(), clipEdges.busy.begin(), clipEdges.busy.end());
     }
-    const int uprightEdges = edges.uprightEdges;
-    const int straightRows =
-        std::clamp(spansPerRun / std::max(1, 2 * uprightEdges - 1 + clipSpans), bendingRunRows, straightRunRows);
-    const int plainRows = std::clamp(spansPerRun / std::max(1, uprightEdges + clipSpans), bendingRunRows, spansPerRun);
+    const int straightRows = std::clamp(spansPerRun / std::max(1, spansPerRow), bendingRunRows, straightRunRows);
     // As short as one run: filled whole, which makes no batch worth a thread.
     if (area.height() <= straightRows || area.width() <= 0) {
         p.fillPath(path, color);
         return;
     }
-    const auto plain = [&](int top, int rows) {
-        return !meetsAny(edges.busy, top, rows) && !meetsAny(edges.joints, top, rows);
-    };
-    struct Run {
-        int top, rows;
-    };
-    std::vector<Run> runs;
+    std::vector<std::pair<int, int>> runs;  // top row, rows
     for (int top = area.top(); top <= area.bottom();) {
-        int rows = std::min(plainRows, area.bottom() + 1 - top);
-        const auto shorten = [&](const std::vector<std::pair<double, double>>& ranges) {
-            for (const auto& [low, high] : ranges) {
-                const int first = int(std::floor(low)), last = int(std::ceil(high));
-                if (last < top || first >= top + rows) continue;
-                rows = first > top ? std::min(rows, first - top) : std::min(rows, bendingRunRows);
-            }
-        };
-        shorten(edges.busy);
-        shorten(edges.joints);
-        shorten(clipRows);
-        if (!plain(top, rows)) rows = std::min(rows, straightRows);
-        runs.push_back({top, rows});
+        int rows = std::min(straightRows, area.bottom() + 1 - top);
+        for (const auto& [low, high] : edges.busy) {
+            const int first = int(std::floor(low)), last = int(std::ceil(high));
+            if (last < top || first >= top + rows) continue;
+            rows = first > top ? std::min(rows, first - top) : std::min(rows, bendingRunRows);
+        }
+        runs.emplace_back(top, rows);
         top += rows;
     }
     // Made here, so that nothing on a band's thread allocates.
     std::vector<std::unique_ptr<RowRun>> painters;
     painters.reserve(runs.size());
-    for (const Run& run : runs) {
-        painters.push_back(std::make_unique<RowRun>(image, run.top, run.rows, p, *clip));
-        const int left = area.left(), right = area.right() + 1;
-        painters.back()->setWholeColumns(
-            wholeColumns(edges.segments, clipSegments, path.fillRule(), run.top, run.rows, left, right), left, right);
-        if (!painters.back()->whole.empty()) ++runsInWholeColumns;
-    }
+    for (const auto& [top, rows] : runs) painters.push_back(std::make_unique<RowRun>(image, top, rows, p, *clip));
     const int bands = std::min(detail::bandsFor(std::size_t(area.width()) * std::size_t(area.height()), parallelPixels),
                                paintingThreads());
     // Qt's path keeps what it makes for the engine in its shared data, made on first use and
@@ -693,16 +544,14 @@ void fillInRowRuns(QPainter& p, const QPainterPath& path, const QColor& color, c
     detail::runInBands(
         int(runs.size()), bands,
         [&](int band, int from, int to) {
-            for (int run = from; run < to; ++run) painters[std::size_t(run)]->fill(paths[std::size_t(band)], color);
+            for (int run = from; run < to; ++run) {
+                QPainter& q = painters[std::size_t(run)]->painter;
+                q.fillPath(paths[std::size_t(band)], color);
+                q.end();
+            }
         },
         1);
 }
-
-}  // namespace
-
-unsigned long long pathFillRunsInWholeColumns() { return runsInWholeColumns; }
-
-namespace {
 
 // Any outline, through Qt's path fill: where neither whole-pixel rectangle path applies.
 void fillOutline(Painter::Impl& impl, const Path& path, FillRule rule, const QColor& color) {

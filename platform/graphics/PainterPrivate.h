@@ -88,10 +88,6 @@ struct Painter::Impl {
     std::vector<Group> groups;
 };
 
-// How many runs of rows of large path fills were laid so far as whole-pixel rectangles with only
-// their edges' columns filled along the path, for tests to tell that they were.
-unsigned long long pathFillRunsInWholeColumns();
-
 // Transform that draws an upright, unflipped item (text) with its origin at `userPoint`:
 // local units are user units, local y runs down the screen.
 QTransform uprightTransform(const QTransform& device, QPointF userPoint);

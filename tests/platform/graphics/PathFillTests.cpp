@@ -14,7 +14,6 @@
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImagePrivate.h"
 #include "platform/graphics/Painter.h"
-#include "platform/graphics/PainterPrivate.h"
 #include "platform/graphics/PaintingThreads.h"
 #include "platform/graphics/Path.h"
 #include "platform/graphics/PathPrivate.h"
@@ -219,12 +218,12 @@ TEST_F(PathFillTest, FillsUnderAPathClipHaveThePixelsOfOneClippedFillByQt) {
     }
 }
 
-// Rows that only upright edges cross are laid as whole-pixel rectangles between the edges, and
-// only the columns the edges run through take the path fill; the corners' rows too, between
-// the curves. Edges at fractions of a pixel, on whole pixels and a hair either side of them
-// show a rectangle reaching one column too far or an edge column left out; a hole, each fill
-// rule and a reversed hole show the inside counted wrongly.
-TEST_F(PathFillTest, FillsLaidAsWholePixelsBetweenTheirEdgesHaveThePixelsOfOneFillByQt) {
+// A block's flight fills a panel's tint and a dimmer with the panel as a hole in it. Edges at
+// fractions of a pixel, on whole pixels and a hair either side of them show a run's pixels
+// reaching one column too far or a column left out; a hole, each fill rule and a reversed hole
+// show the inside counted wrongly; each case unclipped, clipped to whole points and to a
+// rounded path.
+TEST_F(PathFillTest, PanelTintsAndDimmersWithHolesHaveThePixelsOfOneFillByQt) {
     const Size points{700, 460};
     const Rect panel{150.3, 60.6, 420.2, 330.7};
     // The same outline run the other way round: its winding counts against the canvas's.
@@ -275,9 +274,7 @@ TEST_F(PathFillTest, FillsLaidAsWholePixelsBetweenTheirEdgesHaveThePixelsOfOneFi
                     SCOPED_TRACE(testing::Message() << fill.what << " under " << clipCase.what << ", scale " << scale
                                                     << ", " << threads << " threads");
                     setPaintingThreads(threads);
-                    const unsigned long long before = pathFillRunsInWholeColumns();
                     const QImage drawn = clippedThroughPainter(clipCase.clips, fill, background, scale, points);
-                    EXPECT_GT(pathFillRunsInWholeColumns(), before) << "not laid as whole pixels";
                     ASSERT_EQ(drawn.size(), expected.size());
                     EXPECT_EQ(differingPixels(drawn, expected), 0);
                 }
