@@ -1698,18 +1698,9 @@ const Compositor::Caches::Raster* raster(const Compositor::Node& node, PaintCont
     auto& raster = context.caches->rasters[node.layer->identifier()];
     raster.used = true;
     // Only what can show on the canvas is drawn: a subtree reaching far off it (a strip of
-    // pages) would cost its whole extent. One not much larger than the canvas is drawn whole:
-    // moving and scaling, it would otherwise show a little more of itself, and be drawn again,
-    // at every step (a block's applications flying into a panel whose last row lies off the
-    // canvas).
+    // pages) would cost its whole extent.
     Rect wanted = node.subtreeExtent;
-    if (context.canvas != Rect::infinite()) {
-        const Rect shown = intersect(wanted, node.toCanvas.inverted().apply(context.canvas));
-        const double wholePixels = wanted.width() * wanted.height() * scale * scale;
-        const double canvasPixels = context.canvas.width() * context.canvas.height() * context.pixelScale * context.pixelScale;
-        constexpr double wholeUpToCanvases = 1.5;
-        if (shown.isNull() || !(wholePixels <= wholeUpToCanvases * canvasPixels)) wanted = shown;
-    }
+    if (context.canvas != Rect::infinite()) wanted = intersect(wanted, node.toCanvas.inverted().apply(context.canvas));
     const Rect area = pixelAligned(wanted, scale);
     if (area.isNull()) return nullptr;
     // The layer's own placement and opacity are applied when the image is drawn: a subtree

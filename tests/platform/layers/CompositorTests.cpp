@@ -721,27 +721,6 @@ TEST_F(CompositorTest, APreparedPictureServesAMotionAndIsMadeAgainOnlyWhenItOrIt
     EXPECT_EQ(differingFromAfresh(canvas, *root, 1), 0);
 }
 
-// A kept picture of a subtree reaching a little off the canvas (a panel's last row below its
-// edge) is made whole, once: a motion that moves and scales it, showing more of it at every
-// step, draws it no more, and every frame matches the tree drawn afresh.
-TEST_F(CompositorTest, APictureOfASubtreeReachingALittleOffTheCanvasIsMadeOnceForAMotion) {
-    auto grid = box({0, 0, 100, 100}, Color::clear());
-    grid->setShouldRasterize(true);
-    for (int i = 0; i < 4; ++i) grid->addSublayer(box({5.0 + i * 24, -12, 18, 30}, i % 2 ? green : red));
-    grid->addSublayer(box({20, 40, 60, 30}, blue));
-    root->addSublayer(grid);
-    std::uint64_t made = 0;
-    for (const auto& [scale, down] : {std::pair{0.5, 45.0}, {0.6, 36.0}, {0.75, 22.0}, {0.9, 9.0}, {1.0, 0.0}}) {
-        SCOPED_TRACE(scale);
-        grid->setTransform(Transform3D::scale(scale, scale).concatenating(Transform3D::translation(0, -down)));
-        const auto before = Compositor::counters().rasterizations;
-        paint();
-        made += Compositor::counters().rasterizations - before;
-        EXPECT_EQ(differingFromAfresh(canvas, *root, 1), 0);
-    }
-    EXPECT_EQ(made, 1u);
-}
-
 // Glass in a picture made by prepareRasters() over glass beneath it (blocks over the
 // launcher's backdrop): what lies beneath each block holds the backdrop's glass, which is
 // blurred once for the picture, not once for every block above it. The picture at rest is
