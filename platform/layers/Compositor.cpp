@@ -1692,15 +1692,57 @@ bool asksForRaster(const Layer& layer, std::uint64_t id) {
 
 // The image of a rasterised subtree, made again when it no longer holds what shows (or when
 // `remake`).
+// Which layers of the subtree are left out of the plan as lying off the canvas.
+std::size_t culledSignature(const Compositor::Node& node) {
+    if (node.culled) return std::size_t(node.layer->identifier());
+    std::size_t h = 37;
+    for (const auto& child : node.children) {
+        const std::size_t inner = culledSignature(child);
+        if (inner != 37) h = hashCombine(h, double(inner));
+    }
+    return h;
+}
+
+// Whether every layer beneath `node` is clipped by `outer` (what clips `node` from above) and
+// nothing else: none of them clips its sublayers, none is masked.
+bool clippedFromAboveOnly(const Compositor::Node& node, const Rect& outer) {
+    if (node.mask) return false;
+    return std::all_of(node.children.begin(), node.children.end(), [&](const Compositor::Node& child) {
+        return child.clip == outer && clippedFromAboveOnly(child, outer);
+    });
+}
+
+void unclip(Compositor::Node& node) {
+    for (auto& child : node.children) {
+        child.clip = Rect::infinite();
+        unclip(child);
+    }
+}
+
 const Compositor::Caches::Raster* raster(const Compositor::Node& node, PaintContext& context, bool remake = false) {
     const LayerProperties& p = node.p;
     double scale = p.rasterizationScale > 0 && std::isfinite(p.rasterizationScale) ? p.rasterizationScale : 1;
     auto& raster = context.caches->rasters[node.layer->identifier()];
     raster.used = true;
     // Only what can show on the canvas is drawn: a subtree reaching far off it (a strip of
-    // pages) would cost its whole extent.
+    // pages) would cost its whole extent. One not much larger than the canvas, whose layers
+    // are clipped by nothing of their own, is drawn whole: moving and scaling, it would
+    // otherwise show a little more of itself, and be drawn again, at every step (a block's
+    // applications flying into a panel whose last row lies off the canvas).
     Rect wanted = node.subtreeExtent;
-    if (context.canvas != Rect::infinite()) wanted = intersect(wanted, node.toCanvas.inverted().apply(context.canvas));
+    // Layers clipped only by what clips the subtree from above are drawn into the picture
+    // unclipped: the clip cuts the picture as it is drawn, and a picture made while the clip
+    // was smaller stays right once it grows.
+    const bool unclipped = clippedFromAboveOnly(node, node.clip);
+    bool drawnWhole = false;
+    if (context.canvas != Rect::infinite()) {
+        const Rect shown = intersect(wanted, node.toCanvas.inverted().apply(context.canvas));
+        const double wholePixels = wanted.width() * wanted.height() * scale * scale;
+        const double canvasPixels = context.canvas.width() * context.canvas.height() * context.pixelScale * context.pixelScale;
+        constexpr double wholeUpToCanvases = 1.5;
+        drawnWhole = unclipped && !shown.isNull() && wholePixels <= wholeUpToCanvases * canvasPixels;
+        if (!drawnWhole) wanted = shown;
+    }
     const Rect area = pixelAligned(wanted, scale);
     if (area.isNull()) return nullptr;
     // The layer's own placement and opacity are applied when the image is drawn: a subtree
@@ -1710,7 +1752,10 @@ const Compositor::Caches::Raster* raster(const Compositor::Node& node, PaintCont
     constexpr double roundingNoise = 1e-6;
     const Rect trimmed = pixelAligned(wanted.insetBy(roundingNoise, roundingNoise), scale);
     const Rect needed = trimmed.isNull() ? area : trimmed;
-    const std::size_t signature = rasterSignature(*node.layer, node.p);
+    // Drawn whole, it leaves out the sublayers off the canvas, which the plan left out: one
+    // coming into view makes it again.
+    const std::size_t signature =
+        drawnWhole ? hashCombine(rasterSignature(*node.layer, node.p), double(culledSignature(node))) : rasterSignature(*node.layer, node.p);
     if (!remake && raster.signature == signature && raster.scale == scale && !raster.image.isNull() &&
         raster.rect.contains(needed))
         return &raster;
@@ -1734,6 +1779,7 @@ const Compositor::Caches::Raster* raster(const Compositor::Node& node, PaintCont
         Compositor::Node local;
         relocate(local, node, node.toCanvas.inverted());
         local.clip = Rect::infinite();
+        if (unclipped) unclip(local);
         // Its opacity is the drawing's, not the image's: in the image it would count twice.
         local.p.opacity = 1;
         // The whole frame in the image's space: glass inside the subtree blurs what lies

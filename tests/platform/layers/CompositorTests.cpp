@@ -721,6 +721,36 @@ TEST_F(CompositorTest, APreparedPictureServesAMotionAndIsMadeAgainOnlyWhenItOrIt
     EXPECT_EQ(differingFromAfresh(canvas, *root, 1), 0);
 }
 
+// A kept picture of a subtree beneath a clip that grows (a block's applications revealed by
+// a panel's viewport as it opens), reaching a little off the canvas (the panel's last row
+// below its edge): a motion that moves, scales and uncovers it draws it again only when a
+// sublayer that lay wholly off the canvas comes into view, and every frame matches the tree
+// drawn afresh.
+TEST_F(CompositorTest, AKeptPictureBeneathAGrowingClipShowsWhatTheClipUncovers) {
+    auto viewport = box({10, 10, 80, 20}, Color::clear());
+    viewport->setMasksToBounds(true);
+    root->addSublayer(viewport);
+    auto grid = box({0, 0, 80, 80}, Color::clear());
+    for (int row = 0; row < 4; ++row)
+        for (int i = 0; i < 3; ++i)
+            grid->addSublayer(box({4.0 + i * 26, 62.0 - row * 24, 20, 16}, (row + i) % 2 ? green : red));
+    viewport->addSublayer(grid);
+    grid->setTransform(Transform3D::translation(0, 30));
+    paint();  // the plan leaves the rows off the canvas out from now on
+    grid->setShouldRasterize(true);
+    std::uint64_t made = 0;
+    for (const auto& [height, up] : {std::pair{20.0, 30.0}, {35.0, 20.0}, {50.0, 12.0}, {65.0, 5.0}, {80.0, 0.0}}) {
+        SCOPED_TRACE(height);
+        viewport->setFrame({10, 10, 80, height});
+        grid->setTransform(Transform3D::translation(0, up + 80 - height));
+        const auto before = Compositor::counters().rasterizations;
+        paint();
+        made += Compositor::counters().rasterizations - before;
+        EXPECT_EQ(differingFromAfresh(canvas, *root, 1), 0);
+    }
+    EXPECT_LE(made, 2u);
+}
+
 // Glass in a picture made by prepareRasters() over glass beneath it (blocks over the
 // launcher's backdrop): what lies beneath each block holds the backdrop's glass, which is
 // blurred once for the picture, not once for every block above it. The picture at rest is
