@@ -33,7 +33,7 @@ public:
         }
         xcb_map_window(c_, id);
         xcb_clear_area(c_, 0, id, 0, 0, 0, 0);
-        xcb_flush(c_);
+        sync();
         return id;
     }
 
@@ -71,7 +71,7 @@ public:
 
     void focus(xcb_window_t window) {
         xcb_set_input_focus(c_, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
-        xcb_flush(c_);
+        sync();
     }
     xcb_window_t focused() {
         auto* reply = xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr);
@@ -88,20 +88,20 @@ public:
                             fullscreen ? 1 : 0, &state);
         xcb_change_property(c_, XCB_PROP_MODE_REPLACE, screen_->root, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 32, 1,
                             &window);
-        xcb_flush(c_);
+        sync();
     }
 
     // Plays a window manager: lists `windows` as its clients (_NET_CLIENT_LIST).
     void listClients(const std::vector<xcb_window_t>& windows) {
         xcb_change_property(c_, XCB_PROP_MODE_REPLACE, screen_->root, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 32,
                             std::uint32_t(windows.size()), windows.data());
-        xcb_flush(c_);
+        sync();
     }
     // Sets a property of 32-bit numbers of `type` (the root's when `window` is 0).
     void setNumbers(xcb_window_t window, const char* name, xcb_atom_t type, const std::vector<std::uint32_t>& numbers) {
         xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window ? window : screen_->root, atom(name), type, 32,
                             std::uint32_t(numbers.size()), numbers.data());
-        xcb_flush(c_);
+        sync();
     }
     // Sets a property that lists atoms by name.
     void setAtoms(xcb_window_t window, const char* name, const std::vector<const char*>& values) {
@@ -111,10 +111,13 @@ public:
     }
     void unmap(xcb_window_t window) {
         xcb_unmap_window(c_, window);
-        xcb_flush(c_);
+        sync();
     }
 
 private:
+    // Returns once the server has carried out what was asked: a reader on another connection
+    // (the program under test) sees it from then on, not only once the server gets to it.
+    void sync() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
     xcb_atom_t atom(const char* name) {
         auto* reply = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, std::uint16_t(std::strlen(name)), name), nullptr);
         xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
