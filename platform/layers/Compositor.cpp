@@ -1690,8 +1690,6 @@ bool asksForRaster(const Layer& layer, std::uint64_t id) {
     return false;
 }
 
-// The image of a rasterised subtree, made again when it no longer holds what shows (or when
-// `remake`).
 // Which layers of the subtree are left out of the plan as lying off the canvas.
 std::size_t culledSignature(const Compositor::Node& node) {
     if (node.culled) return std::size_t(node.layer->identifier());
@@ -1719,6 +1717,8 @@ void unclip(Compositor::Node& node) {
     }
 }
 
+// The image of a rasterised subtree, made again when it no longer holds what shows (or when
+// `remake`).
 const Compositor::Caches::Raster* raster(const Compositor::Node& node, PaintContext& context, bool remake = false) {
     const LayerProperties& p = node.p;
     double scale = p.rasterizationScale > 0 && std::isfinite(p.rasterizationScale) ? p.rasterizationScale : 1;
@@ -1730,17 +1730,15 @@ const Compositor::Caches::Raster* raster(const Compositor::Node& node, PaintCont
     // otherwise show a little more of itself, and be drawn again, at every step (a block's
     // applications flying into a panel whose last row lies off the canvas).
     Rect wanted = node.subtreeExtent;
-    // Layers clipped only by what clips the subtree from above are drawn into the picture
-    // unclipped: the clip cuts the picture as it is drawn, and a picture made while the clip
-    // was smaller stays right once it grows.
-    const bool unclipped = clippedFromAboveOnly(node, node.clip);
     bool drawnWhole = false;
     if (context.canvas != Rect::infinite()) {
         const Rect shown = intersect(wanted, node.toCanvas.inverted().apply(context.canvas));
         const double wholePixels = wanted.width() * wanted.height() * scale * scale;
         const double canvasPixels = context.canvas.width() * context.canvas.height() * context.pixelScale * context.pixelScale;
         constexpr double wholeUpToCanvases = 1.5;
-        drawnWhole = unclipped && !shown.isNull() && wholePixels <= wholeUpToCanvases * canvasPixels;
+        // The walk of the subtree last: this runs for every kept picture every frame.
+        drawnWhole = !shown.isNull() && wholePixels <= wholeUpToCanvases * canvasPixels &&
+                     clippedFromAboveOnly(node, node.clip);
         if (!drawnWhole) wanted = shown;
     }
     const Rect area = pixelAligned(wanted, scale);
@@ -1761,6 +1759,10 @@ const Compositor::Caches::Raster* raster(const Compositor::Node& node, PaintCont
         return &raster;
     raster.beneath.reset();
     ++totals.rasterizations;
+    // Layers clipped only by what clips the subtree from above are drawn into the picture
+    // unclipped: the clip cuts the picture as it is drawn, and a picture made while the clip
+    // was smaller stays right once it grows.
+    const bool unclipped = drawnWhole || clippedFromAboveOnly(node, node.clip);
     std::map<std::pair<std::uint64_t, double>, Compositor::Caches::Blur> blurs, liveBlurs;
     // At rest the raster's pixels are the canvas's: scaled by the canvas's own density and
     // placed on whole pixels, at full opacity (a show's picture at its last frame). Its glass

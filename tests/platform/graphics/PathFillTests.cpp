@@ -179,28 +179,16 @@ QImage clippedWholeByQt(const std::vector<ClipStep>& clips, const Fill& fill, co
     return image;
 }
 
-TEST_F(PathFillTest, FillsUnderAPathClipHaveThePixelsOfOneClippedFillByQt) {
-    const Size points{640, 540};
-    const Path rounded = Path::roundedRect({30.4, 20.6, 560.2, 480.3}, 26, CornerStyle::continuous);
-    const Path lozenge = Path::roundedRect({100.25, 60.5, 300.5, 200.25}, 100.1);
-    const struct {
-        const char* what;
-        std::vector<ClipStep> clips;
-    } clipCases[] = {
-        {"a rounded clip", {{std::nullopt, rounded}}},
-        {"whole points, then a rounded clip", {{Rect(40, 50, 500, 400), {}}, {std::nullopt, rounded}}},
-        {"a rounded clip, then whole points", {{std::nullopt, rounded}, {Rect(40, 50, 500, 400), {}}}},
-        {"two rounded clips", {{std::nullopt, rounded}, {std::nullopt, lozenge}}},
-    };
-    const std::vector<Fill> fills{
-        {"a screen-sized rectangle at fractional points", Path::rect({2.3, 1.7, 630.6, 530.5}), Color::sRGB(0, 0, 0, 0.4), 1, std::nullopt},
-        {"a panel's rectangle at fractional points", Path::rect({120.5, 90.25, 378, 245.5}), Color::sRGB(1, 1, 1, 0.3), 1, std::nullopt},
-        {"a tile's shape", Path::roundedRect({200.3, 150.6, 74, 74}, 16, CornerStyle::continuous),
-         Color::sRGB(0.2, 0.5, 0.9, 0.8), 0.7, std::nullopt},
-        {"a large rounded glass tint", Path::roundedRect({10.3, 7.6, 600.4, 510.7}, 24, CornerStyle::continuous),
-         Color::sRGB(1, 1, 1, 0.22), 1, std::nullopt},
-        {"an ellipse", Path::ellipse({50.5, 40.25, 500.3, 450.6}), Color::sRGB(0.6, 0.1, 0.3, 0.9), 1, std::nullopt},
-    };
+// One case of clips set on the painter before a fill.
+struct ClipCase {
+    const char* what;
+    std::vector<ClipStep> clips;
+};
+
+// Each fill under each case of clips, at scale 1 and 2, on one thread and on four, has the
+// pixels Qt gives filling it whole on one painter with the same clips.
+void expectEachFillAsQtClipsAndFillsIt(const Size& points, const std::vector<ClipCase>& clipCases,
+                                       const std::vector<Fill>& fills) {
     for (double scale : {1.0, 2.0}) {
         const Image background = noise(int(points.width * scale), int(points.height * scale));
         for (const auto& clipCase : clipCases)
@@ -216,6 +204,28 @@ TEST_F(PathFillTest, FillsUnderAPathClipHaveThePixelsOfOneClippedFillByQt) {
                 }
             }
     }
+}
+
+TEST_F(PathFillTest, FillsUnderAPathClipHaveThePixelsOfOneClippedFillByQt) {
+    const Size points{640, 540};
+    const Path rounded = Path::roundedRect({30.4, 20.6, 560.2, 480.3}, 26, CornerStyle::continuous);
+    const Path lozenge = Path::roundedRect({100.25, 60.5, 300.5, 200.25}, 100.1);
+    const std::vector<ClipCase> clipCases{
+        {"a rounded clip", {{std::nullopt, rounded}}},
+        {"whole points, then a rounded clip", {{Rect(40, 50, 500, 400), {}}, {std::nullopt, rounded}}},
+        {"a rounded clip, then whole points", {{std::nullopt, rounded}, {Rect(40, 50, 500, 400), {}}}},
+        {"two rounded clips", {{std::nullopt, rounded}, {std::nullopt, lozenge}}},
+    };
+    const std::vector<Fill> fills{
+        {"a screen-sized rectangle at fractional points", Path::rect({2.3, 1.7, 630.6, 530.5}), Color::sRGB(0, 0, 0, 0.4), 1, std::nullopt},
+        {"a panel's rectangle at fractional points", Path::rect({120.5, 90.25, 378, 245.5}), Color::sRGB(1, 1, 1, 0.3), 1, std::nullopt},
+        {"a tile's shape", Path::roundedRect({200.3, 150.6, 74, 74}, 16, CornerStyle::continuous),
+         Color::sRGB(0.2, 0.5, 0.9, 0.8), 0.7, std::nullopt},
+        {"a large rounded glass tint", Path::roundedRect({10.3, 7.6, 600.4, 510.7}, 24, CornerStyle::continuous),
+         Color::sRGB(1, 1, 1, 0.22), 1, std::nullopt},
+        {"an ellipse", Path::ellipse({50.5, 40.25, 500.3, 450.6}), Color::sRGB(0.6, 0.1, 0.3, 0.9), 1, std::nullopt},
+    };
+    expectEachFillAsQtClipsAndFillsIt(points, clipCases, fills);
 }
 
 // A block's flight fills a panel's tint and a dimmer with the panel as a hole in it. Edges at
@@ -257,29 +267,12 @@ TEST_F(PathFillTest, PanelTintsAndDimmersWithHolesHaveThePixelsOfOneFillByQt) {
         {"a rectangle at fractional points, copied", Path::rect({40.4, 30.3, 600.6, 380.2}), Color::sRGB(0.5, 0.5, 0.1, 0.4),
          0.7, std::nullopt, FillRule::winding, BlendMode::copy},
     };
-    const struct {
-        const char* what;
-        std::vector<ClipStep> clips;
-    } clipCases[] = {
+    const std::vector<ClipCase> clipCases{
         {"no clip", {}},
         {"whole points", {{Rect(20, 10, 640, 400), {}}}},
         {"a rounded clip", {{std::nullopt, Path::roundedRect({12.6, 9.4, 660.3, 430.1}, 40, CornerStyle::continuous)}}},
     };
-    for (double scale : {1.0, 2.0}) {
-        const Image background = noise(int(points.width * scale), int(points.height * scale));
-        for (const auto& clipCase : clipCases)
-            for (const Fill& fill : fills) {
-                const QImage expected = clippedWholeByQt(clipCase.clips, fill, background, scale);
-                for (int threads : {1, 4}) {
-                    SCOPED_TRACE(testing::Message() << fill.what << " under " << clipCase.what << ", scale " << scale
-                                                    << ", " << threads << " threads");
-                    setPaintingThreads(threads);
-                    const QImage drawn = clippedThroughPainter(clipCase.clips, fill, background, scale, points);
-                    ASSERT_EQ(drawn.size(), expected.size());
-                    EXPECT_EQ(differingPixels(drawn, expected), 0);
-                }
-            }
-    }
+    expectEachFillAsQtClipsAndFillsIt(points, clipCases, fills);
 }
 
 TEST_F(PathFillTest, AFillAsLargeAsAScreenIsSharedOutAmongThreads) {

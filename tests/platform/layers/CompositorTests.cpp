@@ -972,9 +972,8 @@ TEST_F(CompositorBeneathTest, AGrowingGlassCutsWhatLiesBeneathFromAKeptPictureWi
 // reach alone. Every frame has the bytes of a fresh compositor's whole paint of it (made twice,
 // so that it keeps the same shapes), at both densities. Those frames make no canvas-wide image
 // of the faded fill, which the small glass paints at its group's opacity, for its few pixels;
-// and while only what
-// lies beneath the small glass changes, the large glass's blur is cut to its shape only where
-// the small glass and the damage reach, not over all of it.
+// and while only what lies beneath the small glass changes, the large glass's blur is cut to
+// its shape only where the small glass and the damage reach, not over all of it.
 class CompositorSmallGlassTest : public testing::ManualTimeTest {};
 
 TEST_F(CompositorSmallGlassTest, ASmallGlassOverALargeOnePaintsBeneathItForItsOwnReachWithTheBytesOfAFreshPaint) {
