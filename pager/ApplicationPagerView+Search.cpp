@@ -55,8 +55,9 @@ void ApplicationPagerView::refreshDynamicArtwork(DashboardStore& store) {
         fresh = store.searchSnapshot(ids);
     }
     if (!(fresh.signature == snapshot_.signature) || fresh.dynamicArtworkRevision == snapshot_.dynamicArtworkRevision) return;
+    const auto shown = liveArtwork(snapshot_);
     snapshot_ = fresh;
-    refreshDynamicArtwork(snapshot_);
+    refreshDynamicArtwork(snapshot_, shown);
 }
 
 bool ApplicationPagerView::showsAnyOf(const std::unordered_set<foundation::FileUrl>& applications) const {
@@ -74,7 +75,10 @@ bool ApplicationPagerView::showsAnyOf(const std::unordered_set<foundation::FileU
     return false;
 }
 
-void ApplicationPagerView::refreshDynamicArtwork(const DashboardRenderSnapshot& snapshot) {
+namespace {
+
+// Every application the pages of `snapshot` hold, on their own or in a block, by identifier.
+std::unordered_map<ApplicationID, const AppItem*> applicationsOf(const DashboardRenderSnapshot& snapshot) {
     std::unordered_map<ApplicationID, const AppItem*> items;
     for (const auto& page : snapshot.pages)
         for (const auto& item : page.items) {
@@ -82,9 +86,32 @@ void ApplicationPagerView::refreshDynamicArtwork(const DashboardRenderSnapshot& 
             else if (const auto* block = item.content.blockValue())
                 for (const auto& entry : block->applications) items[entry.resolved.id] = &entry.resolved.application;
         }
+    return items;
+}
+
+const void* artworkOf(const AppItem& app) { return app.tileImage ? app.tileImage->identity() : nullptr; }
+
+}  // namespace
+
+std::unordered_map<ApplicationID, const void*> ApplicationPagerView::liveArtwork(const DashboardRenderSnapshot& snapshot) {
+    std::unordered_map<ApplicationID, const void*> artwork;
+    for (const auto& [id, app] : applicationsOf(snapshot))
+        if (DynamicSystemApplicationIcon::kind(app->bundleIdentifier)) artwork.emplace(id, artworkOf(*app));
+    return artwork;
+}
+
+void ApplicationPagerView::refreshDynamicArtwork(const DashboardRenderSnapshot& snapshot,
+                                                 const std::unordered_map<ApplicationID, const void*>& shown) {
+    const auto items = applicationsOf(snapshot);
+    // A live tile is drawn afresh whenever it is given to its layer, never kept: one whose
+    // artwork has not changed (the Calendar, while the Clock turns every second) is left as
+    // it is, or the tile and whatever lies over it (an opened block's glass) would be painted
+    // again every second for the same pixels.
     auto live = [&](const ApplicationID& id) -> const AppItem* {
         auto found = items.find(id);
         if (found == items.end() || !DynamicSystemApplicationIcon::kind(found->second->bundleIdentifier)) return nullptr;
+        const auto before = shown.find(id);
+        if (before != shown.end() && before->second == artworkOf(*found->second)) return nullptr;
         return found->second;
     };
     layers::ScopedTransaction transaction(true);

@@ -187,8 +187,10 @@ void ApplicationPagerView::update(const DashboardRenderSnapshot& snapshot, bool 
     registerWithViewport();
     const bool sameRendering = sameSignature(snapshot_, snapshot);
     if (sameRendering && snapshot.dynamicArtworkRevision != snapshot_.dynamicArtworkRevision) {
-        snapshot_ = snapshot;  // only the live icons changed: their layers are redrawn in place
-        refreshDynamicArtwork(snapshot_);
+        // Only the live icons changed: their layers are redrawn in place.
+        const auto shown = liveArtwork(snapshot_);
+        snapshot_ = snapshot;
+        refreshDynamicArtwork(snapshot_, shown);
     }
     if (!sameRendering || isEditing != isEditing_) {
         // The setup block leaving the grid arms the grid's first reveal for the next build.

@@ -139,8 +139,11 @@ public:
     RebuildAnimations& rebuildAnimations() const;
     SearchPageRendering& searchRendering() const;
 
-    // Redraws the live icons (clock, calendar) from `snapshot` in place; stores nothing.
-    void refreshDynamicArtwork(const DashboardRenderSnapshot& snapshot);
+    // Redraws in place the live icons (clock, calendar) of `snapshot` whose artwork is not the
+    // one `shown` names for them (by application, as `liveArtwork` gives it); stores nothing.
+    void refreshDynamicArtwork(const DashboardRenderSnapshot& snapshot,
+                               const std::unordered_map<ApplicationID, const void*>& shown);
+    static std::unordered_map<ApplicationID, const void*> liveArtwork(const DashboardRenderSnapshot& snapshot);
 
     // ---- Accessibility
     // The pages, their tiles and blocks as a reader meets them (see PagerAccessibility).

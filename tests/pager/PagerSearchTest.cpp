@@ -98,24 +98,40 @@ TEST_F(PagerSearchTest, NewResultsSelectTheFirstApplication) {
     EXPECT_EQ(pager().applicationSelection().selectedPlacementID(), testing::placementID(0));
 }
 
-TEST_F(PagerTest, LiveIconsAreRedrawnInPlace) {
+// A live icon is redrawn in place when its artwork changes, and only then: the Clock turns
+// every second, and the Calendar beside it (whose day has not changed) must not be drawn
+// again each time, nor whatever lies over it.
+TEST_F(PagerTest, LiveIconsAreRedrawnInPlaceWhenTheirArtworkChanges) {
     SnapshotBuilder b;
-    b.page(0).app(1, 1, {0, 0}).app(2, 2, {1, 0});
-    auto& clockApp = const_cast<AppItem&>(b.snapshot.pages[0].items[0].content.applicationValue()->application);
-    clockApp.bundleIdentifier = "com.apple.clock";
+    b.page(0).app(1, 1, {0, 0}).app(2, 2, {1, 0}).app(3, 3, {2, 0});
+    const auto application = [](DashboardRenderSnapshot& snapshot, std::size_t index) -> AppItem& {
+        return const_cast<AppItem&>(snapshot.pages[0].items[index].content.applicationValue()->application);
+    };
+    application(b.snapshot, 0).bundleIdentifier = "com.apple.clock";
+    application(b.snapshot, 1).bundleIdentifier = "com.apple.iCal";
     show(b.snapshot);
-    const auto clockTile = pager().pageHitRects()[0][0].layer;
-    const auto otherTile = pager().pageHitRects()[0][1].layer;
+    const auto tile = [&](std::size_t index) { return pager().pageHitRects()[0][index].layer; };
+    const auto clockTile = tile(0), calendarTile = tile(1), otherTile = tile(2);
     const auto clockBefore = clockTile->contents();
+    const auto calendarBefore = calendarTile->contents();
     const auto otherBefore = otherTile->contents();
 
     auto next = b.snapshot;
+    application(next, 0).tileImage = testing::fixtureApp(4).tileImage;  // the Clock's next second
     ++next.dynamicArtworkRevision;
     host->setPager(value(next));
     EXPECT_FALSE(pager().needsPageRebuild());
-    EXPECT_EQ(pager().pageHitRects()[0][0].layer, clockTile);  // same layer, new picture
+    EXPECT_EQ(tile(0), clockTile);  // same layer, new picture
     EXPECT_FALSE(clockTile->contents().isSameImage(clockBefore));
+    EXPECT_TRUE(calendarTile->contents().isSameImage(calendarBefore));
     EXPECT_TRUE(otherTile->contents().isSameImage(otherBefore));
+
+    // Nothing new at all: nothing is drawn again.
+    const auto clockNow = clockTile->contents();
+    ++next.dynamicArtworkRevision;
+    host->setPager(value(next));
+    EXPECT_TRUE(clockTile->contents().isSameImage(clockNow));
+    EXPECT_TRUE(calendarTile->contents().isSameImage(calendarBefore));
 }
 
 }  // namespace
