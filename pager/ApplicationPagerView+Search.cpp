@@ -77,16 +77,20 @@ bool ApplicationPagerView::showsAnyOf(const std::unordered_set<foundation::FileU
 
 namespace {
 
-// Every application the pages of `snapshot` hold, on their own or in a block, by identifier.
-std::unordered_map<ApplicationID, const AppItem*> applicationsOf(const DashboardRenderSnapshot& snapshot) {
-    std::unordered_map<ApplicationID, const AppItem*> items;
+// The applications with a live icon (clock, calendar) that the pages of `snapshot` hold, on
+// their own or in a block, by identifier.
+std::unordered_map<ApplicationID, const AppItem*> liveApplicationsOf(const DashboardRenderSnapshot& snapshot) {
+    std::unordered_map<ApplicationID, const AppItem*> live;
+    const auto add = [&](const ApplicationID& id, const AppItem& app) {
+        if (DynamicSystemApplicationIcon::kind(app.bundleIdentifier)) live[id] = &app;
+    };
     for (const auto& page : snapshot.pages)
         for (const auto& item : page.items) {
-            if (const auto* app = item.content.applicationValue()) items[app->id] = &app->application;
+            if (const auto* app = item.content.applicationValue()) add(app->id, app->application);
             else if (const auto* block = item.content.blockValue())
-                for (const auto& entry : block->applications) items[entry.resolved.id] = &entry.resolved.application;
+                for (const auto& entry : block->applications) add(entry.resolved.id, entry.resolved.application);
         }
-    return items;
+    return live;
 }
 
 const void* artworkOf(const AppItem& app) { return app.tileImage ? app.tileImage->identity() : nullptr; }
@@ -95,21 +99,20 @@ const void* artworkOf(const AppItem& app) { return app.tileImage ? app.tileImage
 
 std::unordered_map<ApplicationID, const void*> ApplicationPagerView::liveArtwork(const DashboardRenderSnapshot& snapshot) {
     std::unordered_map<ApplicationID, const void*> artwork;
-    for (const auto& [id, app] : applicationsOf(snapshot))
-        if (DynamicSystemApplicationIcon::kind(app->bundleIdentifier)) artwork.emplace(id, artworkOf(*app));
+    for (const auto& [id, app] : liveApplicationsOf(snapshot)) artwork.emplace(id, artworkOf(*app));
     return artwork;
 }
 
 void ApplicationPagerView::refreshDynamicArtwork(const DashboardRenderSnapshot& snapshot,
                                                  const std::unordered_map<ApplicationID, const void*>& shown) {
-    const auto items = applicationsOf(snapshot);
+    const auto items = liveApplicationsOf(snapshot);
     // A live tile is drawn afresh whenever it is given to its layer, never kept: one whose
     // artwork has not changed (the Calendar, while the Clock turns every second) is left as
     // it is, or the tile and whatever lies over it (an opened block's glass) would be painted
     // again every second for the same pixels.
     auto live = [&](const ApplicationID& id) -> const AppItem* {
         auto found = items.find(id);
-        if (found == items.end() || !DynamicSystemApplicationIcon::kind(found->second->bundleIdentifier)) return nullptr;
+        if (found == items.end()) return nullptr;
         const auto before = shown.find(id);
         if (before != shown.end() && before->second == artworkOf(*found->second)) return nullptr;
         return found->second;
