@@ -251,6 +251,9 @@ struct Compositor::Caches {
     // A shadow blurred at least this wide, in device pixels, is smooth enough to be drawn at
     // another density than the one it was blurred at.
     static constexpr double smoothShadowPixels = 6;
+    // How wide, in its own pixels, a kept smooth blur of a shape is made: wider holds no more
+    // than a smaller image drawn enlarged shows.
+    static constexpr double keptShadowPixels = 12;
 
     // The blurred coverage of a layer drawn with its sublayers, by layer and density (pixels
     // per bounds unit; a glass above paints it at a lower one): kept while their drawing is
@@ -700,6 +703,14 @@ void drawShadow(const Compositor::Node& node, Painter& painter, PaintContext& co
     // than a unit, where a screen-sized blur per frame cost most of the frame. Such a blur is
     // kept once, whatever the density it was made at.
     key.pixelScale = key.sigma * density >= Compositor::Caches::smoothShadowPixels ? 0 : density;
+    // Kept, a smooth blur of a shape is made at the density that makes it just so wide: a
+    // small image enlarged as it is drawn, within a unit of one blurred at the target's
+    // density. At the target's, a panel's shadow at scale 2 held 37 MB and cost a blur of
+    // 9 million pixels in the first frame that showed it. A one-off drawing makes it at the
+    // target's density, the reference the kept one is held to.
+    double made = density;
+    if (key.pixelScale == 0 && context.keepsCaches && key.path)
+        made = std::min(density, Compositor::Caches::keptShadowPixels / key.sigma);
     Rect shape;
     if (key.path) {
         shape = key.path->controlPointBounds();
@@ -725,15 +736,15 @@ void drawShadow(const Compositor::Node& node, Painter& painter, PaintContext& co
     if (found == cache.end()) {
         double margin = std::ceil(3 * key.sigma) + 1;
         Rect area = shape.insetBy(-margin, -margin);
-        Compositor::Caches::ShadowImage entry{key.image ? p.contents : Image(), {}, area, density, Color(), Image()};
+        Compositor::Caches::ShadowImage entry{key.image ? p.contents : Image(), {}, area, made, Color(), Image()};
         ++totals.shadowBlurs;
         if (key.path) {
             // The shape's coverage and its tinted image are made in one bitmap's memory.
-            BlurredShadow made = blurredShadow(*key.path, area, density, key.sigma * density, tint);
-            entry.coverage = std::move(made.coverage);
+            BlurredShadow blurred = blurredShadow(*key.path, area, made, key.sigma * made, tint);
+            entry.coverage = std::move(blurred.coverage);
             if (onWholePixels(entry)) {
                 entry.tint = tint;
-                entry.tinted = std::move(made.image);
+                entry.tinted = std::move(blurred.image);
             }
         } else {
             const Image alphaImage = offscreen(area, density, [&](Painter& offscreenPainter) {

@@ -113,6 +113,8 @@ TEST_F(CompositorTest, AWideShadowUnderAChangingScaleIsBlurredOnceAndMatchesAFre
     };
     const Case cases[] = {
         {40, 0.5, 1.0, false}, {40, 1.0, 0.6, false}, {40, 0.3, 1.0, false}, {40, 1.0, 1.7, false},
+        // As wide as a panel's: kept far smaller than the target draws it.
+        {160, 1.0, 1.0, false}, {160, 0.5, 1.3, false},
         {4, 0.5, 1.0, true},  {4, 1.0, 1.7, true},
     };
     for (const Case& c : cases) {
