@@ -60,7 +60,9 @@ private:
     double cornerRadius_ = 0;
 };
 
-// The tint over the live blur: a rounded fill that takes no clicks.
+// The tint over the live blur: a rounded fill that takes no clicks. The layer fills its own
+// rounded bounds as it is composited, at whatever scale the surface stands: a picture of the
+// fill, the panel's size at scale 2, was kept beside the enlarged copy each scaled frame drew.
 class TintView : public ui::View {
 public:
     static std::shared_ptr<TintView> create() { return make<TintView>(Rect{}); }
@@ -68,18 +70,16 @@ public:
         if (color == color_ && cornerRadius == cornerRadius_) return;
         color_ = color;
         cornerRadius_ = cornerRadius;
-        setNeedsDisplay();
+        layers::ScopedTransaction transaction(true);
+        layer()->setBackgroundColor(color);
+        layer()->setCornerRadius(std::max(cornerRadius, 0.0));
+        layer()->setCornerCurve(graphics::CornerStyle::continuous);
     }
     std::shared_ptr<ui::View> hitTest(graphics::Point) override { return nullptr; }
-    void draw(graphics::Painter& painter, const Rect&) override {
-        if (color_.isClear()) return;
-        painter.fill(graphics::Path::roundedRect(bounds(), cornerRadius_, graphics::CornerStyle::continuous), color_);
-    }
 
 protected:
     explicit TintView(const Rect& frame) : View(frame) {}
     friend class ui::View;
-    bool drawsOwnContent() const override { return true; }
 
 private:
     Color color_ = Color::clear();
