@@ -19,6 +19,7 @@
 #include "platform/graphics/IdenticalImages.h"
 #include "platform/graphics/Painter.h"
 #include "platform/layers/Layer.h"
+#include "platform/layers/ShapeLayer.h"
 
 namespace vintrel::layers {
 
@@ -468,12 +469,52 @@ struct Compositor::Node {
     std::unique_ptr<Node> mask;
 
     // An additive layer is a group even alone: it is added to what lies beneath as one image.
+    // A fade of nothing but one drawing (a holder of a single shape) lays that drawing at the
+    // holder's opacity instead: the same pixels, within a unit, without an image of them (a
+    // screen-sized one, kept for a dimmer at rest).
     bool needsGroup() const {
-        return mask || (p.opacity < 1 && !children.empty()) || p.compositingMode != CompositingMode::normal ||
-               (p.compositesAsGroup && !children.empty());
+        return mask || (p.opacity < 1 && !children.empty() && !fadesOneDrawing()) ||
+               p.compositingMode != CompositingMode::normal || (p.compositesAsGroup && !children.empty());
     }
+    bool fadesOneDrawing() const;
     Rect canvasArea() const { return intersect(toCanvas.apply(subtreeExtent), clip); }
 };
+
+namespace {
+
+// Whether the layer draws nothing at all of its own: no fill, picture, border, shadow or glass.
+bool drawsNothingOfItsOwn(const Layer& layer, const LayerProperties& p) {
+    return typeid(layer) == typeid(Layer) && p.backgroundColor.isClear() && p.contents.isNull() &&
+           !(finiteOr(p.borderWidth, 0) > 0 && !p.borderColor.isClear()) && !hasShadow(p) && !p.backdropBlur;
+}
+
+// Whether a layer without sublayers draws at most one thing of its own, which lays the same
+// pixels at an opacity as its image laid at that opacity (two overlapping drawings would not).
+bool drawsOnceAlone(const Compositor::Node& node) {
+    const LayerProperties& p = node.p;
+    if (!node.children.empty() || node.mask || p.compositingMode != CompositingMode::normal || p.shouldRasterize ||
+        hasShadow(p) || p.backdropBlur)
+        return false;
+    int drawings = int(!p.backgroundColor.isClear()) + int(!p.contents.isNull()) +
+                   int(finiteOr(p.borderWidth, 0) > 0 && !p.borderColor.isClear());
+    if (typeid(*node.layer) == typeid(ShapeLayer)) {
+        const auto& shape = static_cast<const ShapeLayer&>(*node.layer);
+        if (shape.path() && !shape.path()->isEmpty()) {
+            drawings += int(shape.fillColor() && !shape.fillColor()->isClear());
+            drawings += int(shape.strokeColor() && !shape.strokeColor()->isClear() && shape.lineWidth() > 0);
+        }
+    } else if (typeid(*node.layer) != typeid(Layer)) {
+        return false;  // a kind of its own may draw overlapping parts (glyphs, stops)
+    }
+    return drawings <= 1;
+}
+
+}  // namespace
+
+bool Compositor::Node::fadesOneDrawing() const {
+    return children.size() == 1 && !mask && !p.compositesAsGroup && drawsNothingOfItsOwn(*layer, p) &&
+           drawsOnceAlone(children.front());
+}
 
 namespace {
 

@@ -590,6 +590,64 @@ TEST_F(CompositorTest, AFadingGroupKeepsItsImageWhileOnlyItsOpacityChangesAndMat
     }
 }
 
+// A fading holder of a single drawing (a dimmer's shape) lays that drawing at its opacity,
+// within a unit of the holder's image laid so, and makes no image; a holder that draws too, or
+// a sublayer that draws twice or holds sublayers, is faded as one image.
+TEST_F(CompositorTest, AFadeOfOneDrawingLaysItWithoutAGroupImage) {
+    root->addSublayer(box({0, 0, 100, 100}, Color::clear()));
+    root->sublayers().front()->setContents(opaqueNoise(100, 100));
+    const auto shape = [](bool stroked) {
+        auto dimmer = ShapeLayer::create();
+        dimmer->setFrame({0, 0, 100, 100});
+        Path path = Path::rect({0, 0, 100, 100});
+        path.addRoundedRect({20.3, 15.7, 50, 40}, 9, CornerStyle::continuous);
+        dimmer->setPath(path);
+        dimmer->setFillRule(FillRule::evenOdd);
+        if (stroked) {
+            dimmer->setStrokeColor(red);
+            dimmer->setLineWidth(3);
+        }
+        return dimmer;
+    };
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<Layer>()> inside;
+        bool holderDraws;
+        bool grouped;
+    };
+    const Case cases[] = {
+        {"a fill", [&] { return std::shared_ptr<Layer>(shape(false)); }, false, false},
+        {"a picture", [] { auto l = box({10.5, 10, 60, 50}, Color::clear()); l->setContents(opaqueNoise(30, 20)); return l; }, false, false},
+        {"a rounded fill", [] { auto l = box({10, 10, 60, 50}, blue.withAlpha(0.7)); l->setCornerRadius(12); return l; }, false, false},
+        {"a fill and its outline", [&] { return std::shared_ptr<Layer>(shape(true)); }, false, true},
+        {"a fill with a border", [] { auto l = box({10, 10, 60, 50}, blue); l->setBorderWidth(4); l->setBorderColor(red); return l; }, false, true},
+        {"a fill holding another", [] { auto l = box({10, 10, 60, 50}, blue); l->addSublayer(box({5, 5, 20, 20}, green)); return l; }, false, true},
+        {"a fill in a holder that fills too", [&] { return std::shared_ptr<Layer>(shape(false)); }, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto holder = box({0, 0, 100, 100}, c.holderDraws ? green.withAlpha(0.3) : Color::clear());
+        holder->setOpacity(0.36);
+        holder->addSublayer(c.inside());
+        root->addSublayer(holder);
+        const auto before = Compositor::counters().groupImages;
+        paint();
+        EXPECT_EQ(Compositor::counters().groupImages > before, c.grouped);
+        // The same holder asked to composite as a group is the image laid at its opacity.
+        BitmapContext grouped(100, 100, 1);
+        holder->setCompositesAsGroup(true);
+        Compositor::renderTree(*root->presentation(), grouped.painter());
+        int differing = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x) {
+                const auto a = canvas.pixel(x, y), b = grouped.pixel(x, y);
+                differing += std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)}) > 1;
+            }
+        EXPECT_EQ(differing, 0);
+        holder->removeFromSuperlayer();
+    }
+}
+
 // A backdrop fading in over a still picture holds a half-transparent glass, itself a group: at
 // full opacity the backdrop is no group any more, and the glass's group is drawn from the image
 // kept while it lay inside the backdrop's, with nothing grouped or blurred again. A change over
