@@ -877,7 +877,10 @@ std::optional<CachedFill> cachedFill(const Path& shape, const Color& color, Pain
     const double deviceWidth = bounds.width() * s, deviceHeight = bounds.height() * s;
     // Below this a fill stays on the painting thread and costs little to scan-convert.
     constexpr double smallest = 48;
-    constexpr double largest = 2048.0 * 2048.0;
+    // Above this its image would hold more than it saves: a shape that large (an opened panel's
+    // tint at scale 2, 15 MB) is mostly whole spans, which fill about as fast as an image of
+    // them blits.
+    constexpr double largest = 1024.0 * 2048.0;
     const bool cacheable = !context.pathClipped && !context.rasterizing && t.b == 0 && t.c == 0 && t.a != 0 &&
                            t.d != 0 && painter.blendMode() == BlendMode::normal && std::isfinite(deviceWidth) &&
                            std::isfinite(deviceHeight) && deviceWidth >= smallest && deviceHeight >= smallest &&
