@@ -65,25 +65,21 @@ private:
 // fill, the panel's size at scale 2, was kept beside the enlarged copy each scaled frame drew.
 class TintView : public ui::View {
 public:
-    static std::shared_ptr<TintView> create() { return make<TintView>(Rect{}); }
+    static std::shared_ptr<TintView> create() {
+        auto tint = make<TintView>(Rect{});
+        tint->layer()->setCornerCurve(graphics::CornerStyle::continuous);
+        return tint;
+    }
     void setTint(Color color, double cornerRadius) {
-        if (color == color_ && cornerRadius == cornerRadius_) return;
-        color_ = color;
-        cornerRadius_ = cornerRadius;
         layers::ScopedTransaction transaction(true);
         layer()->setBackgroundColor(color);
         layer()->setCornerRadius(std::max(cornerRadius, 0.0));
-        layer()->setCornerCurve(graphics::CornerStyle::continuous);
     }
     std::shared_ptr<ui::View> hitTest(graphics::Point) override { return nullptr; }
 
 protected:
     explicit TintView(const Rect& frame) : View(frame) {}
     friend class ui::View;
-
-private:
-    Color color_ = Color::clear();
-    double cornerRadius_ = 0;
 };
 
 }  // namespace

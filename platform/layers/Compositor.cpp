@@ -114,6 +114,8 @@ bool hasShadow(const LayerProperties& p) {
     return p.shadowOpacity > 0 && p.shadowColor.alpha > 0 && std::isfinite(p.shadowOpacity);
 }
 
+bool hasBorder(const LayerProperties& p) { return finiteOr(p.borderWidth, 0) > 0 && !p.borderColor.isClear(); }
+
 double shadowSigma(const LayerProperties& p) { return std::max(finiteOr(p.shadowRadius, 0), 0.0) / 2; }
 
 // The shape that casts the shadow, in bounds space: the shadow path, or the rounded bounds
@@ -482,12 +484,6 @@ struct Compositor::Node {
 
 namespace {
 
-// Whether the layer draws nothing at all of its own: no fill, picture, border, shadow or glass.
-bool drawsNothingOfItsOwn(const Layer& layer, const LayerProperties& p) {
-    return typeid(layer) == typeid(Layer) && p.backgroundColor.isClear() && p.contents.isNull() &&
-           !(finiteOr(p.borderWidth, 0) > 0 && !p.borderColor.isClear()) && !hasShadow(p) && !p.backdropBlur;
-}
-
 // Whether a layer without sublayers draws at most one thing of its own, which lays the same
 // pixels at an opacity as its image laid at that opacity (two overlapping drawings would not).
 bool drawsOnceAlone(const Compositor::Node& node) {
@@ -495,8 +491,7 @@ bool drawsOnceAlone(const Compositor::Node& node) {
     if (!node.children.empty() || node.mask || p.compositingMode != CompositingMode::normal || p.shouldRasterize ||
         hasShadow(p) || p.backdropBlur)
         return false;
-    int drawings = int(!p.backgroundColor.isClear()) + int(!p.contents.isNull()) +
-                   int(finiteOr(p.borderWidth, 0) > 0 && !p.borderColor.isClear());
+    int drawings = int(!p.backgroundColor.isClear()) + int(!p.contents.isNull()) + int(hasBorder(p));
     if (typeid(*node.layer) == typeid(ShapeLayer)) {
         const auto& shape = static_cast<const ShapeLayer&>(*node.layer);
         if (shape.path() && !shape.path()->isEmpty()) {
@@ -512,7 +507,8 @@ bool drawsOnceAlone(const Compositor::Node& node) {
 }  // namespace
 
 bool Compositor::Node::fadesOneDrawing() const {
-    return children.size() == 1 && !mask && !p.compositesAsGroup && drawsNothingOfItsOwn(*layer, p) &&
+    // Nothing of its own to draw: no extent of its own.
+    return children.size() == 1 && !mask && !p.compositesAsGroup && ownExtent.isNull() &&
            drawsOnceAlone(children.front());
 }
 
@@ -547,7 +543,7 @@ Rect ownExtent(const Layer& layer, const LayerProperties& p) {
     Rect bounds = p.bounds.standardized();
     // Only subclasses draw anything in drawOwnContent.
     Rect extent = typeid(layer) == typeid(Layer) ? Rect::null() : layer.ownContentExtent(p).unionWith(bounds);
-    const bool bordered = finiteOr(p.borderWidth, 0) > 0 && !p.borderColor.isClear();
+    const bool bordered = hasBorder(p);
     if (!p.backgroundColor.isClear() || bordered || p.backdropBlur) extent = extent.unionWith(bounds);
     // A border thinner than a device pixel is drawn a pixel wide, centred on its line half its
     // width inside the bounds: it reaches up to half a pixel past them, and a layer moved by
@@ -1271,8 +1267,7 @@ std::optional<Compositor::Caches::Blur> liveGlassBlur(const Compositor::Node& no
 // A layer that draws a picture and nothing else.
 bool pictureAlone(const Compositor::Node& node) {
     const LayerProperties& p = node.p;
-    const bool bordered = finiteOr(p.borderWidth, 0) > 0 && !p.borderColor.isClear();
-    return typeid(*node.layer) == typeid(Layer) && !node.mask && node.children.empty() && !hasShadow(p) && !bordered &&
+    return typeid(*node.layer) == typeid(Layer) && !node.mask && node.children.empty() && !hasShadow(p) && !hasBorder(p) &&
            p.backgroundColor.isClear() && p.compositingMode == CompositingMode::normal && !p.backdropBlur &&
            !p.contents.isNull();
 }
