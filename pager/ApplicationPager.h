@@ -42,7 +42,7 @@ public:
 struct ApplicationPager {
     // Window points per canvas point of the owner's content; 1 unless the host scales it.
     double windowToCanvasScale = 1;
-    DashboardRenderSnapshot snapshot;
+    SharedRenderSnapshot snapshot;
     bool isEditing = false;
     PageBinding currentPage;
     PageBinding pageCount;

@@ -56,7 +56,7 @@ void ApplicationPagerView::refreshDynamicArtwork(DashboardStore& store) {
     }
     if (!(fresh.signature == snapshot_.signature) || fresh.dynamicArtworkRevision == snapshot_.dynamicArtworkRevision) return;
     const auto shown = liveArtwork(snapshot_);
-    snapshot_ = fresh;
+    snapshot_ = std::move(fresh);
     refreshDynamicArtwork(snapshot_, shown);
 }
 

@@ -43,7 +43,7 @@ public:
     static constexpr double chromeFadeInDuration = 0.28;
 
     struct Inputs {
-        DashboardRenderSnapshot snapshot;
+        SharedRenderSnapshot snapshot;
         std::shared_ptr<DashboardStore> dashboardStore;
         DashboardUpdateNotice* updateNotice = nullptr;
         std::int64_t presentationID = 0;

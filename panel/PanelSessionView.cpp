@@ -235,7 +235,7 @@ void PanelSessionView::updateNow() {
     ++passCount_;
     DashboardStore& store = model_->dashboardStore();
     if (snapshotDirty_) {
-        snapshot_ = store.renderSnapshot();
+        snapshot_ = store.sharedRenderSnapshot();
         snapshotDirty_ = false;
     }
     // The content is keyed by the language: another language makes a fresh one, whose search
@@ -275,7 +275,7 @@ void PanelSessionView::updateEditingGrid(bool editing) {
     editingGridLayer_->setHidden(!shows);
     if (!shows) return;
     const DashboardSettings& settings = store.document().settings;
-    editingGrid_->setGridSize(snapshot_.gridSize);
+    editingGrid_->setGridSize(snapshot_->gridSize);
     editingGrid_->setViewportFrame(state_.mainGridViewportFrame);
     editingGrid_->setTopInset(settings.pageGridTopInset);
     editingGrid_->setBottomInset(settings.pageGridBottomInset);
@@ -393,7 +393,7 @@ void PanelSessionView::updateSurfaces(bool editing) {
     std::weak_ptr<PanelSessionView> weak = sharedAs<PanelSessionView>();
     PanelSurfaceHost::Pass pass;
     pass.settings = settings;
-    pass.gridSize = snapshot_.gridSize;
+    pass.gridSize = snapshot_->gridSize;
     pass.backdrops = PanelSurfaces::backdrops(settings, model_->wallpaper.value());
     pass.mainGrid = PanelSessionDerived::mainGridGeometry(settings, state_.mainGridViewportSize);
     pass.isEditing = editing;

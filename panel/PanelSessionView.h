@@ -72,7 +72,7 @@ public:
     double layoutScale() const;
     // The store's render snapshot as of the last pass (read again only after the document,
     // the search revision or the live-icon revision changed).
-    const DashboardRenderSnapshot& renderSnapshot() const { return snapshot_; }
+    const DashboardRenderSnapshot& renderSnapshot() const { return *snapshot_; }
 
     // ---- The update pass
     void setNeedsUpdate();
@@ -177,7 +177,7 @@ private:
     std::shared_ptr<PanelFlows> flows_;
     std::unique_ptr<PanelSurfaceHost> surfaces_;
 
-    DashboardRenderSnapshot snapshot_;
+    SharedRenderSnapshot snapshot_;
     bool snapshotDirty_ = true;
     bool passScheduled_ = false;
     std::uint64_t passCount_ = 0;

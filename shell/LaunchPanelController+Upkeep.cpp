@@ -36,14 +36,12 @@ std::vector<ApplicationCatalogDescriptor> descriptorsOf(const std::vector<AppIte
     return descriptors;
 }
 
+// A live tile is drawn again every second and replaced as often: it is kept as drawn, not
+// compressed as the catalog keeps the tiles it reads rarely.
 AppItem renderedItem(const ApplicationCatalogDescriptor& descriptor, double scale, foundation::Date at) {
-    auto items = ApplicationCatalog::installedApplications({descriptor}, {}, {}, scale, at);
-    if (!items.empty()) return std::move(items.front());
-    AppItem item;
-    item.url = descriptor.url;
-    item.name = descriptor.name;
-    item.bundleIdentifier = descriptor.bundleIdentifier;
-    return item;
+    return AppItem::make(descriptor.url, descriptor.name, descriptor.bundleIdentifier,
+                         ApplicationCatalog::renderedTile(descriptor.url, descriptor.name, descriptor.bundleIdentifier,
+                                                          scale, at));
 }
 
 foundation::Date now() { return foundation::Clock::shared()->now(); }

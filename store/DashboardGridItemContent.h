@@ -21,6 +21,8 @@ public:
     // The payload of the matching case; nullptr for the other case.
     const ResolvedDashboardApplication* applicationValue() const { return std::get_if<0>(&value_); }
     const DashboardBlockSnapshot* blockValue() const { return std::get_if<1>(&value_); }
+    ResolvedDashboardApplication* mutableApplicationValue() { return std::get_if<0>(&value_); }
+    DashboardBlockSnapshot* mutableBlockValue() { return std::get_if<1>(&value_); }
 
 private:
     explicit DashboardGridItemContent(ResolvedDashboardApplication value) : value_(std::move(value)) {}

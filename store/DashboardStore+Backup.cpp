@@ -33,7 +33,7 @@ void DashboardStore::importBackup(const DashboardDocument& backup) {
     DashboardBackupCodec::validate(reconciled.document);
 
     writeSynchronously(reconciled.document);
-    resolvedApplications_ = std::move(reconciled.resolvedApplications);
+    resolvedApplications_.edit() = std::move(reconciled.resolvedApplications);
     adoptWrittenDocument(std::move(reconciled.document));
 }
 
@@ -64,7 +64,7 @@ void DashboardStore::restartOnboarding() {
     initialLoginItemError_.set(std::nullopt);
     pendingLoginItemDisplayState_.reset();
     shouldEnableLoginAtFirstLaunch_ = false;
-    resolvedApplications_ = std::move(reconciled.resolvedApplications);
+    resolvedApplications_.edit() = std::move(reconciled.resolvedApplications);
     if (interactionMode() == DashboardInteractionMode::editing) setInteractionMode(DashboardInteractionMode::browsing);
     assignDocument(std::move(reconciled.document));
     undoStack_.clear();

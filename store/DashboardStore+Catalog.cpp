@@ -47,7 +47,7 @@ void DashboardStore::refreshInstalledApplications(std::vector<AppItem> applicati
     searchRevision_.set(searchRevision_.value() + 1);
 
     ReconciliationResult result = reconcile(document(), installedApplications_, now, environment_);
-    resolvedApplications_ = std::move(result.resolvedApplications);
+    resolvedApplications_.edit() = std::move(result.resolvedApplications);
     recordAutomaticallyAddedGridApplications(document(), result.document);
     if (result.document == document()) {
         assignDocument(std::move(result.document));
@@ -92,13 +92,36 @@ void DashboardStore::refreshDynamicApplicationArtwork(const std::vector<AppItem>
     if (lastObservedApplications_)
         for (auto& item : *lastObservedApplications_)
             if (const AppItem* fresh = replacement(item)) item = *fresh;
-    for (auto& [id, item] : resolvedApplications_) {
+    // A live icon changes every second: the kept snapshot takes the new artwork where it shows
+    // those applications, rather than being made again for all of them.
+    const bool patchesKeptSnapshot = keptSnapshotIsCurrent();
+    std::unordered_map<ApplicationID, const AppItem*> changed;
+    for (auto& [id, item] : resolvedApplications_.edit()) {
         if (const AppItem* fresh = replacement(item)) {
             // Location, name (a custom one included) and identifier stay; the artwork is new.
             item = AppItem::make(item.url, item.name, item.bundleIdentifier, fresh->tileImage, fresh->iconContentBounds);
+            changed.emplace(id, &item);
         }
     }
-    dynamicArtworkRevision_.set(dynamicArtworkRevision_.value() + 1);
+    const std::uint64_t artworkRevision = dynamicArtworkRevision_.value() + 1;
+    if (patchesKeptSnapshot) {
+        // The views may hold the kept snapshot: the patch goes into a copy of it.
+        auto patched = std::make_shared<DashboardRenderSnapshot>(*keptSnapshot_->value);
+        auto retile = [&](ResolvedDashboardApplication& shown) {
+            if (auto found = changed.find(shown.id); found != changed.end()) shown.application = *found->second;
+        };
+        for (auto& page : patched->pages)
+            for (auto& item : page.items) {
+                if (auto* application = item.content.mutableApplicationValue()) retile(*application);
+                else if (auto* block = item.content.mutableBlockValue())
+                    for (auto& cell : block->applications) retile(cell.resolved);
+            }
+        patched->dynamicArtworkRevision = artworkRevision;
+        keptSnapshot_->value = std::move(patched);
+        keptSnapshot_->resolved = resolvedApplications_.revision();
+        keptSnapshot_->artwork = artworkRevision;
+    }
+    dynamicArtworkRevision_.set(artworkRevision);
 }
 
 void DashboardStore::receiveRenderedTiles(const std::vector<AppItem>& items) {
@@ -122,7 +145,7 @@ void DashboardStore::receiveRenderedTiles(const std::vector<AppItem>& items) {
     for (auto& item : installedApplications_) finish(item);
     if (lastObservedApplications_)
         for (auto& item : *lastObservedApplications_) finish(item);
-    for (auto& [id, item] : resolvedApplications_) finish(item);
+    for (auto& [id, item] : resolvedApplications_.edit()) finish(item);
     if (!changed) return;
     // A new generation of tile artwork: the render signature must differ, or a grid that
     // keeps the blocks it drew while the signature holds would show their placeholders on;

@@ -49,7 +49,7 @@ void DashboardStore::applicationWasDeleted(const ApplicationID& applicationID) {
         // treats the application like any other missing one.
         return;
     }
-    resolvedApplications_.erase(applicationID);
+    resolvedApplications_.edit().erase(applicationID);
     commitWithoutHistory(std::move(candidate));
     // The history's documents still hold the application; restoring one would bring back
     // tiles of something that is in the Trash.

@@ -118,7 +118,7 @@ void DashboardStore::restoreHistory(DashboardDocument restored, bool preservesRe
             if (known.count(id)) restored.recentApplicationIDs.push_back(id);
     }
     ReconciliationResult result = reconcile(restored, installedApplications_, std::nullopt, environment_);
-    resolvedApplications_ = std::move(result.resolvedApplications);
+    resolvedApplications_.edit() = std::move(result.resolvedApplications);
     assignDocument(std::move(result.document));
     rebaseSettingsGridLayout();
     historyRestorationRevision_.set(historyRestorationRevision_.value() + 1);

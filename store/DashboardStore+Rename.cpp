@@ -35,8 +35,8 @@ void DashboardStore::renameApplication(const ApplicationID& applicationID, std::
 
     // The views draw the tile's caption from the item's name, and the render signature
     // follows it, so the tile shows the new name as soon as the document changes.
-    const AppItem& entry = resolved->second;
-    resolved->second = AppItem::make(entry.url, trimmed, entry.bundleIdentifier, entry.tileImage, entry.iconContentBounds);
+    AppItem& entry = resolvedApplications_.edit().at(applicationID);
+    entry = AppItem::make(entry.url, trimmed, entry.bundleIdentifier, entry.tileImage, entry.iconContentBounds);
     commit(std::move(candidate));
 }
 

@@ -6,8 +6,22 @@
 
 namespace vintrel {
 
-DashboardRenderSnapshot DashboardStore::renderSnapshot() const {
+bool DashboardStore::keptSnapshotIsCurrent() const {
+    return keptSnapshot_ && keptSnapshot_->document == snapshotDocumentRevision_ &&
+           keptSnapshot_->resolved == resolvedApplications_.revision() && keptSnapshot_->catalog == catalogRevision_ &&
+           keptSnapshot_->artwork == dynamicArtworkRevision();
+}
+
+SharedRenderSnapshot DashboardStore::sharedRenderSnapshot() const {
     assertMainThread();
+    if (!keptSnapshotIsCurrent())
+        keptSnapshot_ = KeptSnapshot{snapshotDocumentRevision_, resolvedApplications_.revision(), catalogRevision_,
+                                     dynamicArtworkRevision(),
+                                     std::make_shared<const DashboardRenderSnapshot>(makeRenderSnapshot())};
+    return SharedRenderSnapshot(keptSnapshot_->value);
+}
+
+DashboardRenderSnapshot DashboardStore::makeRenderSnapshot() const {
     const DashboardDocument& document = this->document();
 
     std::unordered_map<BlockID, const BlockRecord*> blocks;

@@ -205,8 +205,10 @@ public:
 
     // --- Snapshots -------------------------------------------------------------------------
 
-    // What the grid views draw, computed fresh from the current state.
-    DashboardRenderSnapshot renderSnapshot() const;
+    // What the grid views draw, as the current state resolves it.
+    DashboardRenderSnapshot renderSnapshot() const { return *sharedRenderSnapshot(); }
+    // The same, without a copy of it.
+    SharedRenderSnapshot sharedRenderSnapshot() const;
     // One block resolved, optionally with another source configuration (a settings preview).
     std::optional<DashboardBlockSnapshot> blockSnapshot(
         const BlockID& id, const std::optional<BlockConfigurationPayload>& sourceConfiguration = std::nullopt) const;
@@ -507,7 +509,43 @@ private:
     // What the pending save writes, so a store released before it runs can still hand it on.
     // Shared with that save's task rather than copied twice.
     std::shared_ptr<const DashboardDocument> pendingSaveDocument_;
-    ResolvedApplications resolvedApplications_;
+    // The resolved applications, readable as they are; every change goes through edit(), which
+    // tells the kept snapshot that it is out of date.
+    class ResolvedApplicationsState {
+    public:
+        operator const ResolvedApplications&() const { return value_; }
+        auto find(const ApplicationID& id) const { return value_.find(id); }
+        auto count(const ApplicationID& id) const { return value_.count(id); }
+        auto begin() const { return value_.begin(); }
+        auto end() const { return value_.end(); }
+        std::size_t size() const { return value_.size(); }
+        ResolvedApplications& edit() {
+            ++revision_;
+            return value_;
+        }
+        std::uint64_t revision() const { return revision_; }
+
+    private:
+        ResolvedApplications value_;
+        std::uint64_t revision_ = 0;
+    };
+    // The last render snapshot, kept while nothing it was made from has changed: every pass of
+    // the grid views asks for one, and with thousands of applications making it is most of a
+    // pass. The document's part of the key is its own count, moved before its observers hear
+    // of a change, so none of them can be handed the snapshot of the document before.
+    struct KeptSnapshot {
+        std::uint64_t document = 0;
+        std::uint64_t resolved = 0;
+        std::uint64_t catalog = 0;
+        std::uint64_t artwork = 0;
+        std::shared_ptr<const DashboardRenderSnapshot> value;
+    };
+    bool keptSnapshotIsCurrent() const;
+    DashboardRenderSnapshot makeRenderSnapshot() const;
+
+    ResolvedApplicationsState resolvedApplications_;
+    std::uint64_t snapshotDocumentRevision_ = 0;
+    mutable std::optional<KeptSnapshot> keptSnapshot_;
     std::unordered_set<ApplicationID> applicationsPendingDeletion_;
     std::optional<std::vector<AppItem>> lastObservedApplications_;
     std::uint64_t catalogRevision_ = 0;

@@ -34,13 +34,14 @@ protected:
         pagerHost = ApplicationPagerHost::create({0, 0, kWidth, kPagerHeight});
         canvas->addSubview(pagerHost);
         ApplicationPager value;
-        value.snapshot = threePages();
+        DashboardRenderSnapshot snapshot = threePages();
         // The page's manual block is the one opened: a system drag of its applications is taken.
-        for (auto& record : value.snapshot.signature.document.blocks)
+        for (auto& record : snapshot.signature.document.blocks)
             if (record.id == blockID(1)) {
                 record.content.placements.clear();
                 for (int n = 0; n < 8; ++n) record.content.placements.push_back(blockApp(n).placement);
             }
+        value.snapshot = std::move(snapshot);
         value.currentPage = {[this] { return page; }, [this](std::int64_t p) { page = p; }};
         value.pageCount = {[this] { return pageCount; }, [this](std::int64_t c) { pageCount = c; }};
         value.onMoveApplication = [this](const ApplicationDragPayload& payload, const ApplicationDropDestination& destination) {

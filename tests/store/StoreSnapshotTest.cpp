@@ -87,6 +87,76 @@ TEST_F(Snapshots, SignatureFollowsDocumentNamesAndCatalogButNotLiveIcons) {
     EXPECT_EQ(store->renderSnapshot().signature.resolvedApplications[0].name, "Alpha");
 }
 
+// What a grid view draws of a snapshot: its items in order, their names and their tiles.
+std::vector<std::string> drawn(const DashboardRenderSnapshot& snapshot) {
+    std::vector<std::string> result;
+    auto application = [&](const ResolvedDashboardApplication& shown) {
+        const auto& tile = shown.application.tileImage;
+        result.push_back(shown.id.rawValue.uuidString() + " " + shown.application.name + " " +
+                         std::to_string(reinterpret_cast<std::uintptr_t>(tile ? tile->identity() : nullptr)));
+    };
+    for (const auto& page : snapshot.pages)
+        for (const auto& item : page.items) {
+            result.push_back("item " + item.id().rawValue.uuidString());
+            if (const auto* shown = item.content.applicationValue()) application(*shown);
+            if (const auto* block = item.content.blockValue())
+                for (const auto& cell : block->applications) application(cell.resolved);
+        }
+    result.push_back("artwork " + std::to_string(snapshot.dynamicArtworkRevision));
+    return result;
+}
+
+AppItem withTile(const std::string& name, std::uint8_t red) {
+    AppItem item = installed(name);
+    const std::uint8_t pixel[4] = {red, 0, 0, 255};
+    item.tileImage = graphics::Image::fromRGBA(1, 1, pixel, 4);
+    return item;
+}
+
+TEST_F(Snapshots, TheKeptSnapshotIsTheOneTheStateMakesAfterEveryKindOfChange) {
+    makeStore(document({reference(1, "A"), reference(2, "B"), reference(3, "C")},
+                       {tile(1, 1, {0, 0}), blockTile(2, 1, {2, 0}, {2, 2})}, {automaticBlock(1, {})}),
+              {withTile("A", 1), withTile("B", 2), withTile("C", 3)});
+    auto expectCurrent = [&](const char* step) {
+        const auto kept = store->renderSnapshot();
+        const auto fresh = DashboardStoreTestAccess::freshSnapshot(*store);
+        EXPECT_EQ(kept.signature, fresh.signature) << step;
+        EXPECT_EQ(drawn(kept), drawn(fresh)) << step;
+        EXPECT_EQ(kept.gridSize, fresh.gridSize) << step;
+    };
+    expectCurrent("at the start");
+
+    // A live icon redrawn while the snapshot is kept, and again while it is not.
+    const auto before = store->renderSnapshot();
+    store->refreshDynamicApplicationArtwork({withTile("A", 9)}, {appURL("A")});
+    const auto live = store->renderSnapshot();
+    EXPECT_NE(drawn(live), drawn(before)) << "the tile and the block's cell show the new artwork";
+    expectCurrent("a live icon, patched in");
+    store->refreshDynamicApplicationArtwork({withTile("A", 8)}, {appURL("A")});
+    store->refreshDynamicApplicationArtwork({withTile("B", 7)}, {appURL("B")});
+    expectCurrent("two live icons with no snapshot between");
+
+    store->renameApplication(appID(1), "Alpha");
+    expectCurrent("a renamed application");
+    store->refreshInstalledApplications({withTile("A", 1), withTile("B", 2)}, false);
+    expectCurrent("an application gone from the catalog");
+    store->receiveRenderedTiles({withTile("B", 5)});
+    expectCurrent("rendered tiles");
+    ASSERT_TRUE(store->undo());
+    expectCurrent("an undo");
+
+    // An observer of the document that asks at once is handed the new document's snapshot.
+    std::optional<DashboardRenderSignature> heard;
+    auto token = store->documentProperty().observe([&](const DashboardDocument&) { heard = store->renderSnapshot().signature; });
+    DashboardDocument moved = store->document();
+    moved.pages[0].placements[0].origin = {0, 3};
+    DashboardStoreTestAccess::commit(*store, moved);
+    store->documentProperty().removeObserver(token);
+    ASSERT_TRUE(heard.has_value());
+    EXPECT_EQ(heard->document, store->document());
+    expectCurrent("after the observer");
+}
+
 TEST_F(Snapshots, AutomaticBlocksSortByTheirOrder) {
     // Discovery: C and D were found by refreshes (reliable), B was estimated, A and "App 10"
     // have no date.

@@ -35,6 +35,8 @@ struct DashboardStoreTestAccess {
         candidate.settings = std::move(settings);
         store.commit(std::move(candidate), true);
     }
+    // A snapshot made from the store's state as it is, past the one the store keeps.
+    static DashboardRenderSnapshot freshSnapshot(const DashboardStore& store) { return store.makeRenderSnapshot(); }
     static void markPendingDeletion(DashboardStore& store, const ApplicationID& id) {
         store.applicationsPendingDeletion_.insert(id);
     }
