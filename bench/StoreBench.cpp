@@ -109,6 +109,7 @@ struct StoreFixture {
     }
 };
 
+// A snapshot the caller keeps as its own value: a copy of the one the store keeps.
 void BM_RenderSnapshot2000Applications(benchmark::State& state) {
     StoreFixture fixture;
     for (auto _ : state) {
@@ -117,6 +118,29 @@ void BM_RenderSnapshot2000Applications(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RenderSnapshot2000Applications)->Unit(benchmark::kMillisecond);
+
+// What a pass of the panel pays for the snapshot while nothing changed: it is handed on shared.
+void BM_SharedRenderSnapshot2000Applications(benchmark::State& state) {
+    StoreFixture fixture;
+    for (auto _ : state) benchmark::DoNotOptimize(fixture.store->sharedRenderSnapshot());
+}
+BENCHMARK(BM_SharedRenderSnapshot2000Applications)->Unit(benchmark::kMicrosecond);
+
+// The Clock's tile, new every second, and the snapshot the views then take.
+void BM_LiveTileSecond2000Applications(benchmark::State& state) {
+    StoreFixture fixture;
+    AppItem clock = fixture.store->installedApplications().front();
+    const std::uint8_t pixel[4] = {200, 40, 40, 255};
+    clock.tileImage = graphics::Image::fromRGBA(1, 1, pixel, 4);
+    const std::unordered_set<foundation::FileUrl> urls{clock.url};
+    auto shown = fixture.store->sharedRenderSnapshot();
+    for (auto _ : state) {
+        fixture.store->refreshDynamicApplicationArtwork({clock}, urls);
+        shown = fixture.store->sharedRenderSnapshot();
+        benchmark::DoNotOptimize(shown);
+    }
+}
+BENCHMARK(BM_LiveTileSecond2000Applications)->Unit(benchmark::kMillisecond);
 
 // Candidates as the store hands them out, for `count` applications.
 std::vector<ApplicationSearch::Candidate> searchCandidates(int count) {
