@@ -36,7 +36,7 @@ std::shared_ptr<ui::Menu> ApplicationPagerView::menuForEvent(const ui::Event& ev
                                                      owner_.onContextAction);
         }
 
-    const auto& blocks = snapshot_.signature.document.blocks;
+    const auto& blocks = snapshot_->signature.document.blocks;
     const auto record = std::find_if(blocks.begin(), blocks.end(), [&](const BlockRecord& b) { return b.id == blockID; });
     const bool isSettings = record != blocks.end() && record->isSettings();
     return DashboardContextMenu::block(blockID, {hit->blockIsResizable, isSettings}, owner_.onContextAction);

@@ -44,7 +44,7 @@ public:
     const std::vector<std::vector<HitRect>>& pageHitRects() const override { return pager_.pageHitRects_; }
     std::int64_t pageLayerCount() const override { return static_cast<std::int64_t>(pager_.pageLayers_.size()); }
     const std::vector<DashboardPage>& renderedPages() const override {
-        return pager_.rendered_.document ? pager_.rendered_.document->pages : pager_.snapshot_.signature.document.pages;
+        return pager_.rendered_.document ? pager_.rendered_.document->pages : pager_.snapshot_->signature.document.pages;
     }
     double pagesTranslation() const override { return pager_.parts_->paging->shownTranslation(); }
     bool isAnimatingPage() const override { return pager_.parts_->paging->isAnimatingPage(); }
@@ -91,7 +91,7 @@ public:
         return pager_.resolvedApplication(id);
     }
     const DashboardSettings& renderedSettings() const override {
-        return pager_.rendered_.document ? pager_.rendered_.document->settings : pager_.snapshot_.signature.document.settings;
+        return pager_.rendered_.document ? pager_.rendered_.document->settings : pager_.snapshot_->signature.document.settings;
     }
     std::optional<double> pageCaptionWidth(const Rect& cell, const std::string& name, const PageID& pageID) override {
         return pager_.parts_->pageCaptions->width({cell, name, pageID});
@@ -149,9 +149,9 @@ class ApplicationPagerView::Parts::DragLayoutHost final : public DragLayout::Hos
 public:
     explicit DragLayoutHost(ApplicationPagerView& pager) : pager_(pager) {}
 
-    GridSize gridSize() const override { return pager_.snapshot_.gridSize; }
+    GridSize gridSize() const override { return pager_.snapshot_->gridSize; }
     const std::vector<DashboardPage>& renderedPages() const override {
-        return pager_.rendered_.document ? pager_.rendered_.document->pages : pager_.snapshot_.signature.document.pages;
+        return pager_.rendered_.document ? pager_.rendered_.document->pages : pager_.snapshot_->signature.document.pages;
     }
     bool defersLayout() const override { return pager_.parts_->paging->isAnimatingPage() && pager_.hasActiveItemDrag(); }
     void layOut(const std::vector<DashboardPage>& pages) override { pager_.layOutDragPages(pages); }
@@ -290,7 +290,7 @@ std::optional<graphics::Image> ApplicationPagerView::renderLayerImage(const laye
 }
 
 std::optional<ResolvedDashboardApplication> ApplicationPagerView::resolvedApplication(const ApplicationID& id) const {
-    for (const auto& page : snapshot_.pages)
+    for (const auto& page : snapshot_->pages)
         for (const auto& item : page.items) {
             if (const auto* application = item.content.applicationValue()) {
                 if (application->id == id) return *application;

@@ -33,7 +33,7 @@ void ApplicationPagerView::trackEmptyBlockExtraction(const ApplicationDragPayloa
                                                      const DashboardRenderSnapshot& committed) {
     const auto placement = payload.source ? payload.source->placementID() : std::nullopt;
     if (!placement) return;
-    const DashboardDocument& rendered = rendered_.document ? *rendered_.document : snapshot_.signature.document;
+    const DashboardDocument& rendered = rendered_.document ? *rendered_.document : snapshot_->signature.document;
     const auto emptied = std::find_if(rendered.blocks.begin(), rendered.blocks.end(), [&](const BlockRecord& b) {
         return b.content.source.kind == BlockSourceDescriptor::manual().kind && b.kind != BlockKinds::settings &&
                b.content.placements.size() == 1 && b.content.placements.front().id == *placement;

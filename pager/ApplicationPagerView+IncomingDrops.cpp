@@ -69,7 +69,7 @@ public:
         pager_.parts_->paging->forgetPress();
         pager_.parts_->outgoing->forgetSearchPress();
         pager_.parts_->dragOverlays->retireWindowLevel(false);
-        pager_.parts_->dragLayout->begin(pager_.snapshot_.signature.document.pages);
+        pager_.parts_->dragLayout->begin(pager_.snapshot_->signature.document.pages);
     }
     void hideEditingHover() override { pager_.updateEditingHover(std::nullopt, false, true); }
     void connectCell(ExpandedApplicationDragSource& cell) override {

@@ -82,15 +82,15 @@ void ApplicationPagerView::rebuildPages() {
     const Rect b = bounds();
     const double W = b.width();
     const double H = b.height();
-    const DashboardDocument& document = snapshot_.signature.document;
+    const DashboardDocument& document = snapshot_->signature.document;
     const DashboardSettings& settings = document.settings;
 
     // Whether the last build's layout still holds: blocks whose record, applications and span
     // are unchanged keep their views and rendered layers (rendering is the costly part).
     const bool layoutHolds = b.size == lastLayoutSize_ && rendered_.document &&
                              rendered_.document->settings == settings &&
-                             rendered_.applicationSignatures == snapshot_.signature.resolvedApplications &&
-                             rendered_.catalogRevision == snapshot_.signature.catalogRevision &&
+                             rendered_.applicationSignatures == snapshot_->signature.resolvedApplications &&
+                             rendered_.catalogRevision == snapshot_->signature.catalogRevision &&
                              rendered_.isEditing == isEditing_;
     std::unordered_map<BlockID, BlockRecord> oldRecords, newRecords;
     if (rendered_.document)
@@ -98,7 +98,7 @@ void ApplicationPagerView::rebuildPages() {
     for (const auto& block : document.blocks) newRecords.emplace(block.id, block);
     std::unordered_map<BlockID, std::vector<ApplicationID>> blockApplications;
     std::unordered_map<BlockID, GridSpan> blockSpans;
-    for (const auto& page : snapshot_.pages)
+    for (const auto& page : snapshot_->pages)
         for (const auto& item : page.items)
             if (const auto* block = item.content.blockValue()) {
                 auto& ids = blockApplications[block->id()];
@@ -130,7 +130,7 @@ void ApplicationPagerView::rebuildPages() {
         if (fresh == newRecords.end() || old == oldRecords.end()) continue;
         const bool settingsStable = fresh->second.isSettings() && b.size == lastLayoutSize_ &&
                                     rendered_.isEditing == isEditing_ &&
-                                    rendered_.catalogRevision == snapshot_.signature.catalogRevision;
+                                    rendered_.catalogRevision == snapshot_->signature.catalogRevision;
         if (!layoutHolds && !settingsStable) continue;
         if (!(old->second == fresh->second)) continue;
         auto renderedIDs = oldBlockApplications.find(id);
@@ -173,10 +173,10 @@ void ApplicationPagerView::rebuildPages() {
     lastLayoutSize_ = b.size;
     needsPageRebuild_ = false;
 
-    gridGeometry_ = GridLayoutEngine{snapshot_.gridSize}.geometry(
+    gridGeometry_ = GridLayoutEngine{snapshot_->gridSize}.geometry(
         b.size, GridLayoutStyle::pageGrid(settings.pageGridTopInset, settings.pageGridBottomInset));
 
-    numberOfPages_ = std::max<std::int64_t>(static_cast<std::int64_t>(snapshot_.pages.size()), 1);
+    numberOfPages_ = std::max<std::int64_t>(static_cast<std::int64_t>(snapshot_->pages.size()), 1);
     pageCanvasCapacity_ = numberOfPages_ + 1;
     currentPage_ = std::min(currentPage_, numberOfPages_ - 1);
     pageHitRects_.assign(static_cast<std::size_t>(numberOfPages_), {});
@@ -213,8 +213,8 @@ void ApplicationPagerView::rebuildPages() {
                     grid->setHidden(true);
                     pageLayer->addSublayer(grid);
                 }
-                if (i < static_cast<std::int64_t>(snapshot_.pages.size())) {
-                    for (const auto& item : snapshot_.pages[static_cast<std::size_t>(i)].items) {
+                if (i < static_cast<std::int64_t>(snapshot_->pages.size())) {
+                    for (const auto& item : snapshot_->pages[static_cast<std::size_t>(i)].items) {
                         const auto rect = gridGeometry_->frame(item.placement.origin, item.placement.span);
                         if (!rect) continue;
                         if (const auto* resolved = item.content.applicationValue())
@@ -232,8 +232,8 @@ void ApplicationPagerView::rebuildPages() {
 
         rendered_ = {.document = document,
                      .blockApplicationIDs = std::move(blockApplications),
-                     .applicationSignatures = snapshot_.signature.resolvedApplications,
-                     .catalogRevision = snapshot_.signature.catalogRevision,
+                     .applicationSignatures = snapshot_->signature.resolvedApplications,
+                     .catalogRevision = snapshot_->signature.catalogRevision,
                      .isEditing = isEditing_};
         parts_->rebuildAnimations->animateInsideRebuild(capture);
     }
@@ -324,7 +324,7 @@ bool ApplicationPagerView::addBlock(const DashboardGridItemSnapshot& item, const
         }
     } else {
         rendering = BlockPresentationRegistry::shared().makeCompactLayer(
-            block, rect, {displayScale(), layoutScale(), snapshot_.signature.document.settings.hidesApplicationTitles},
+            block, rect, {displayScale(), layoutScale(), snapshot_->signature.document.settings.hidesApplicationTitles},
             captionWidth);
         view = makeBlockView(pageFrame, rendering);
     }
@@ -456,7 +456,7 @@ void ApplicationPagerView::prepareSettingsPage(std::int64_t pageIndex) {
 
 std::optional<graphics::Image> ApplicationPagerView::tileImage(const AppItem& app) const {
     if (!app.tileImage) return std::nullopt;
-    const DashboardSettings& settings = snapshot_.signature.document.settings;
+    const DashboardSettings& settings = snapshot_->signature.document.settings;
     const TileMetrics metrics = tileMetrics(settings);
     // The catalog's caption is never shown on a page: the icon alone, the name drawn by the
     // caption layer at the page's width.
@@ -477,7 +477,7 @@ void ApplicationPagerView::addApplicationTile(const DashboardGridItemSnapshot& i
                                               const ResolvedDashboardApplication& resolved, const Rect& rect,
                                               std::int64_t pageIndex, layers::Layer& pageLayer,
                                               std::optional<std::int64_t> searchResultIndex) {
-    const DashboardSettings& settings = snapshot_.signature.document.settings;
+    const DashboardSettings& settings = snapshot_->signature.document.settings;
     const TileMetrics metrics = tileMetrics(settings);
     const double contentsScale = displayScale();
     auto tile = layers::Layer::create();
@@ -539,7 +539,7 @@ void ApplicationPagerView::addApplicationTile(const DashboardGridItemSnapshot& i
 void ApplicationPagerView::layOutTileCaption(layers::Layer& caption, const AppItem& app, const Rect& rect,
                                              double captionWidth, bool drawsRaster) {
     if (!app.tileImage) return;
-    const DashboardSettings& settings = snapshot_.signature.document.settings;
+    const DashboardSettings& settings = snapshot_->signature.document.settings;
     const TileMetrics metrics = tileMetrics(settings);
     const double s = std::min(rect.width() / kTileWidth, rect.height() / kTileHeight);
     caption.setFrame({(rect.width() - captionWidth) / 2, (rect.height() / 2 - 63 * s) + s * metrics.pad, captionWidth,
@@ -556,7 +556,7 @@ std::optional<graphics::Image> ApplicationPagerView::captionRaster(const AppItem
                                                                    double captionWidth) {
     const double s = std::min(tileSize.width / kTileWidth, tileSize.height / kTileHeight);
     if (!app.tileImage || !(s > 0)) return std::nullopt;
-    const DashboardSettings& settings = snapshot_.signature.document.settings;
+    const DashboardSettings& settings = snapshot_->signature.document.settings;
     const double pixelScale = app.tileImage->pixelHeight() / kTileHeight;
     const TileRasterCache::CaptionKey key{app.name, settings.applicationTitleFontSize, captionWidth / s, kCaptionBand,
                                           pixelScale};
@@ -568,9 +568,9 @@ std::optional<graphics::Image> ApplicationPagerView::captionRaster(const AppItem
 
 void ApplicationPagerView::fitCaptionsToLayout(const std::vector<DashboardPage>& pages,
                                                const std::optional<PlacementID>& dragged) {
-    if (!gridGeometry_ || snapshot_.signature.document.settings.hidesApplicationTitles) return;
+    if (!gridGeometry_ || snapshot_->signature.document.settings.hidesApplicationTitles) return;
     std::unordered_map<PlacementID, const DashboardGridItemContent*> contents;
-    for (const auto& page : snapshot_.pages)
+    for (const auto& page : snapshot_->pages)
         for (const auto& item : page.items) contents.emplace(item.placement.id, &item.content);
     std::unordered_map<PlacementID, double> widths;
     for (const auto& page : pages) {
@@ -608,7 +608,7 @@ void ApplicationPagerView::fitGroupCaption(HitRect& hit, const DashboardBlockSna
         return;
     // The renderer draws the caption again at the new width; the block's other layers stay.
     const CompactBlockRenderResult rendering = BlockPresentationRegistry::shared().makeCompactLayer(
-        block, hit.rect, {displayScale(), layoutScale(), snapshot_.signature.document.settings.hidesApplicationTitles},
+        block, hit.rect, {displayScale(), layoutScale(), snapshot_->signature.document.settings.hidesApplicationTitles},
         captionWidth);
     const auto drawn = rendering.layer->firstLayerWithNamePrefix("blockCaption:");
     if (!drawn) return;

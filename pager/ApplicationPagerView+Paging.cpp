@@ -31,13 +31,13 @@ public:
     void setCurrentPage(std::int64_t page) override { pager_.currentPage_ = page; }
     std::int64_t pageCount() const override { return pager_.numberOfPages_; }
     std::optional<PageID> pageID(std::int64_t page) const override {
-        const auto& pages = pager_.snapshot_.pages;
+        const auto& pages = pager_.snapshot_->pages;
         if (page < 0 || page >= static_cast<std::int64_t>(pages.size())) return std::nullopt;
         return pages[static_cast<std::size_t>(page)].id;
     }
     std::optional<std::int64_t> pageIndex(const PageID& id) const override {
         std::optional<std::int64_t> found;
-        const auto& pages = pager_.snapshot_.pages;
+        const auto& pages = pager_.snapshot_->pages;
         for (std::size_t i = 0; i < pages.size(); ++i)
             if (pages[i].id == id) found = static_cast<std::int64_t>(i);
         return found;
@@ -98,11 +98,11 @@ void ApplicationPagerView::scrollWheel(const ui::Event& event) { parts_->paging-
 
 void ApplicationPagerView::drawPageRasters(std::int64_t pageIndex) {
     if (pageIndex < 0 || pageIndex >= static_cast<std::int64_t>(pageHitRects_.size()) ||
-        pageIndex >= static_cast<std::int64_t>(snapshot_.pages.size()))
+        pageIndex >= static_cast<std::int64_t>(snapshot_->pages.size()))
         return;
     const auto& widths = parts_->pageCaptions->widths(pageIndex);
     std::unordered_map<PlacementID, const AppItem*> applications;
-    for (const auto& item : snapshot_.pages[static_cast<std::size_t>(pageIndex)].items)
+    for (const auto& item : snapshot_->pages[static_cast<std::size_t>(pageIndex)].items)
         if (const auto* resolved = item.content.applicationValue())
             applications.emplace(item.placement.id, &resolved->application);
     for (const HitRect& hit : pageHitRects_[static_cast<std::size_t>(pageIndex)]) {

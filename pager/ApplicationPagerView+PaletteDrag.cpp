@@ -21,7 +21,7 @@ public:
     bool isBusy() const override {
         return pager_.parts_->itemDrag->state() || pager_.parts_->itemDrag->candidate() || pager_.hasActiveItemDrag() ||
                pager_.parts_->blockResize->isActive() || !pager_.gridGeometry_ || pager_.currentPage_ < 0 ||
-               pager_.currentPage_ >= static_cast<std::int64_t>(pager_.snapshot_.pages.size());
+               pager_.currentPage_ >= static_cast<std::int64_t>(pager_.snapshot_->pages.size());
     }
     std::optional<HitRect> drawTemplate(const DashboardBlockSnapshot& block, const GridSpan& span, Point point) override {
         return pager_.drawPaletteTemplate(block, span, point);
@@ -70,7 +70,7 @@ std::optional<ApplicationPagerView::HitRect> ApplicationPagerView::drawPaletteTe
     // The tile is drawn as it would be on a page, centred on the pointer.
     const Rect frame(point.x - cell->width() / 2, point.y - cell->height() / 2, cell->width(), cell->height());
     const CompactBlockRenderResult rendering = BlockPresentationRegistry::shared().makeCompactLayer(
-        block, frame, {displayScale(), layoutScale(), snapshot_.signature.document.settings.hidesApplicationTitles});
+        block, frame, {displayScale(), layoutScale(), snapshot_->signature.document.settings.hidesApplicationTitles});
     const double pageOffset = bounds().width() * static_cast<double>(currentPage_);
     auto view = makeBlockView(frame.offsetBy(pageOffset, 0), rendering);
     if (block.record.isSettings()) installSettingsContent(*view, block.id());

@@ -43,28 +43,28 @@ void ApplicationPagerView::renderSearchPage(std::int64_t pageIndex) {
 // ---- Live icons
 
 void ApplicationPagerView::refreshDynamicArtwork(DashboardStore& store) {
-    if (snapshot_.dynamicArtworkRevision == store.dynamicArtworkRevision()) return;
-    DashboardRenderSnapshot fresh;
+    if (snapshot_->dynamicArtworkRevision == store.dynamicArtworkRevision()) return;
+    SharedRenderSnapshot fresh;
     if (!isSearchResultsPager()) {
-        fresh = store.renderSnapshot();
+        fresh = store.sharedRenderSnapshot();
     } else {
         std::vector<ApplicationID> ids;
-        for (const auto& page : snapshot_.pages)
+        for (const auto& page : snapshot_->pages)
             for (const auto& item : page.items)
                 if (const auto* app = item.content.applicationValue()) ids.push_back(app->id);
         fresh = store.searchSnapshot(ids);
     }
-    if (!(fresh.signature == snapshot_.signature) || fresh.dynamicArtworkRevision == snapshot_.dynamicArtworkRevision) return;
+    if (!(fresh->signature == snapshot_->signature) || fresh->dynamicArtworkRevision == snapshot_->dynamicArtworkRevision) return;
     const auto shown = liveArtwork(snapshot_);
     snapshot_ = std::move(fresh);
     refreshDynamicArtwork(snapshot_, shown);
 }
 
 bool ApplicationPagerView::showsAnyOf(const std::unordered_set<foundation::FileUrl>& applications) const {
-    if (applications.empty() || currentPage_ < 0 || currentPage_ >= static_cast<std::int64_t>(snapshot_.pages.size()))
+    if (applications.empty() || currentPage_ < 0 || currentPage_ >= static_cast<std::int64_t>(snapshot_->pages.size()))
         return false;
     auto listed = [&](const AppItem& app) { return applications.contains(app.url.standardized()); };
-    for (const auto& item : snapshot_.pages[static_cast<std::size_t>(currentPage_)].items) {
+    for (const auto& item : snapshot_->pages[static_cast<std::size_t>(currentPage_)].items) {
         if (const auto* app = item.content.applicationValue()) {
             if (listed(app->application)) return true;
         } else if (const auto* block = item.content.blockValue()) {

@@ -181,12 +181,12 @@ void ApplicationPagerView::configureSearchDrag(std::function<void()> onBegan, st
     else if (!owner_.onSearchDragBegan && wasSearch) registerForDraggedTypes({std::string(ApplicationDragPayload::pasteboardType)});
 }
 
-void ApplicationPagerView::update(const DashboardRenderSnapshot& snapshot, bool isEditing, std::int64_t selectedPage,
+void ApplicationPagerView::update(const SharedRenderSnapshot& snapshot, bool isEditing, std::int64_t selectedPage,
                                   const std::optional<BlockID>& hiddenBlockID,
                                   std::optional<std::uint64_t> applicationSelectionRevision) {
     registerWithViewport();
-    const bool sameRendering = sameSignature(snapshot_, snapshot);
-    if (sameRendering && snapshot.dynamicArtworkRevision != snapshot_.dynamicArtworkRevision) {
+    const bool sameRendering = snapshot_.isSameAs(snapshot) || sameSignature(snapshot_, snapshot);
+    if (sameRendering && snapshot->dynamicArtworkRevision != snapshot_->dynamicArtworkRevision) {
         // Only the live icons changed: their layers are redrawn in place.
         const auto shown = liveArtwork(snapshot_);
         snapshot_ = snapshot;
@@ -195,8 +195,8 @@ void ApplicationPagerView::update(const DashboardRenderSnapshot& snapshot, bool 
     if (!sameRendering || isEditing != isEditing_) {
         // The setup block leaving the grid arms the grid's first reveal for the next build.
         auto w = window();
-        if (snapshot.signature.document.initialSetupBlockID) parts_->rebuildAnimations->cancelInitialReveal();
-        else if (snapshot_.signature.document.initialSetupBlockID && w && w->isVisible())
+        if (snapshot->signature.document.initialSetupBlockID) parts_->rebuildAnimations->cancelInitialReveal();
+        else if (snapshot_->signature.document.initialSetupBlockID && w && w->isVisible())
             parts_->rebuildAnimations->armInitialReveal();
         parts_->blockResize->cancel(false);
         if (isEditing_ && !isEditing) {
@@ -220,7 +220,7 @@ void ApplicationPagerView::update(const DashboardRenderSnapshot& snapshot, bool 
     }
 
     if (parts_->paging->isMoving() || hasActiveItemDrag() || parts_->blockResize->isActive()) return;
-    const std::int64_t last = std::max<std::int64_t>(0, static_cast<std::int64_t>(snapshot_.pages.size()) - 1);
+    const std::int64_t last = std::max<std::int64_t>(0, static_cast<std::int64_t>(snapshot_->pages.size()) - 1);
     const std::int64_t target = std::clamp<std::int64_t>(selectedPage, 0, last);
     if (target != currentPage_) {
         renderSearchPage(target);
@@ -417,8 +417,8 @@ const ApplicationPagerView::HitRect* ApplicationPagerView::hitAt(graphics::Point
 }
 
 const DashboardBlockSnapshot* ApplicationPagerView::blockAt(std::int64_t pageIndex, const PlacementID& placement) const {
-    if (pageIndex < 0 || pageIndex >= static_cast<std::int64_t>(snapshot_.pages.size())) return nullptr;
-    for (const auto& item : snapshot_.pages[static_cast<std::size_t>(pageIndex)].items)
+    if (pageIndex < 0 || pageIndex >= static_cast<std::int64_t>(snapshot_->pages.size())) return nullptr;
+    for (const auto& item : snapshot_->pages[static_cast<std::size_t>(pageIndex)].items)
         if (item.placement.id == placement) return item.content.blockValue();
     return nullptr;
 }
@@ -431,7 +431,7 @@ bool ApplicationPagerView::applicationTargetContains(const CompactBlockApplicati
 void ApplicationPagerView::mouseDown(const ui::Event& event) {
     // A press while an item is still landing, a removal plays or the setup page shows is
     // ignored.
-    if (!parts_->editMode->pendingRemovalTargets().empty() || snapshot_.signature.document.initialSetupBlockID ||
+    if (!parts_->editMode->pendingRemovalTargets().empty() || snapshot_->signature.document.initialSetupBlockID ||
         parts_->dropSettlements->active() > 0)
         return;
     // A drag whose release never reached the pager (another window took it) flies home
@@ -465,7 +465,7 @@ void ApplicationPagerView::mouseDown(const ui::Event& event) {
     candidate->startPoint = point;
     if (hit->action.kind() == Action::Case::openBlock) {
         const BlockID& blockID = *hit->action.blockID();
-        const auto& blocks = snapshot_.signature.document.blocks;
+        const auto& blocks = snapshot_->signature.document.blocks;
         const auto record = std::find_if(blocks.begin(), blocks.end(), [&](const BlockRecord& b) { return b.id == blockID; });
         const CompactBlockApplicationTarget* picked = nullptr;
         if (record != blocks.end() && !record->isSettings() && !record->isStandardGroup())

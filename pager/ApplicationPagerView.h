@@ -78,7 +78,7 @@ public:
     // ---- State from the owner
     // The one entry of new state. Rebuilds are never done here: a changed signature or
     // editing flag marks the pages stale and asks for layout; an equal one costs a comparison.
-    void update(const DashboardRenderSnapshot& snapshot, bool isEditing, std::int64_t selectedPage,
+    void update(const SharedRenderSnapshot& snapshot, bool isEditing, std::int64_t selectedPage,
                 const std::optional<BlockID>& hiddenBlockID, std::optional<std::uint64_t> applicationSelectionRevision);
     // Callbacks as the host installs them.
     struct Callbacks {
@@ -103,7 +103,7 @@ public:
     void setTransitionCoordinateScale(double scale) { transitionCoordinateScale_ = scale; }
 
     // ---- What other code reads
-    const DashboardRenderSnapshot& snapshot() const { return snapshot_; }
+    const DashboardRenderSnapshot& snapshot() const { return *snapshot_; }
     std::int64_t currentPage() const { return currentPage_; }
     std::int64_t numberOfPages() const { return numberOfPages_; }
     std::int64_t pageCanvasCapacity() const { return pageCanvasCapacity_; }
@@ -347,7 +347,7 @@ private:
     std::int64_t interactionGeneration_ = 0;
 
     // Pages
-    DashboardRenderSnapshot snapshot_;
+    SharedRenderSnapshot snapshot_;
     bool isEditing_ = false;
     std::optional<BlockID> hiddenBlockID_;
     std::vector<std::vector<HitRect>> pageHitRects_;
