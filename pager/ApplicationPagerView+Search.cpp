@@ -64,14 +64,22 @@ bool ApplicationPagerView::showsAnyOf(const std::unordered_set<foundation::FileU
     if (applications.empty() || currentPage_ < 0 || currentPage_ >= static_cast<std::int64_t>(snapshot_->pages.size()))
         return false;
     auto listed = [&](const AppItem& app) { return applications.contains(app.url.standardized()); };
-    for (const auto& item : snapshot_->pages[static_cast<std::size_t>(currentPage_)].items) {
+    // A block's preview draws the first few of its applications: once the page is built, only
+    // the cells it drew count (an all-applications block lists thousands and draws eight).
+    const auto page = static_cast<std::size_t>(currentPage_);
+    const bool built = page < pageHitRects_.size() && !pageHitRects_[page].empty();
+    for (const auto& item : snapshot_->pages[page].items) {
         if (const auto* app = item.content.applicationValue()) {
             if (listed(app->application)) return true;
-        } else if (const auto* block = item.content.blockValue()) {
+        } else if (const auto* block = item.content.blockValue(); block && !built) {
             for (const auto& entry : block->applications)
                 if (listed(entry.resolved.application)) return true;
         }
     }
+    if (built)
+        for (const auto& hit : pageHitRects_[page])
+            for (const auto& target : hit.blockApplicationTargets)
+                if (listed(target.application.resolved.application)) return true;
     return false;
 }
 

@@ -166,9 +166,16 @@ TEST_F(PagerTest, PagesAreClampedAndReportedLater) {
     EXPECT_EQ(pager().currentPage(), 0);
 }
 
-// What the page shown now holds, as tiles and inside its blocks; a turn moves it on.
+// What the page shown now draws, as tiles and in its blocks' previews; a turn moves it on.
 TEST_F(PagerTest, TellsWhetherThePageShownHoldsAnApplication) {
-    show(threePages());
+    // Two pages, the first with a block of more applications than its preview has room for.
+    SnapshotBuilder b;
+    b.page(0).block(1, 1, BlockKinds::manualGroup, {0, 0}, {2, 2}, 60);
+    b.block(2, 2, BlockKinds::standardGroup, {2, 0}, {1, 1}, 4, BlockKinds::compactStandardGroup);
+    for (int i = 0; i < 6; ++i) b.app(10 + i, i, {3 + i, 0});
+    b.page(1);
+    for (int i = 0; i < 12; ++i) b.app(30 + i, 20 + i, {i % 9, i / 9});
+    show(b.snapshot);
     auto url = [](int app) { return testing::fixtureApp(app).url.standardized(); };
     struct Row {
         const char* name;
@@ -178,6 +185,7 @@ TEST_F(PagerTest, TellsWhetherThePageShownHoldsAnApplication) {
     const Row rows[] = {
         {"a tile of page 0", {url(3)}, true, false},
         {"inside a block of page 0", {url(101)}, true, false},
+        {"in a block of page 0, past what its preview draws", {url(159)}, false, false},
         {"a tile of page 1", {url(25)}, false, true},
         {"one of each page", {url(3), url(25)}, true, true},
         {"on no page", {url(999)}, false, false},
