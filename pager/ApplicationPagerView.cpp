@@ -42,7 +42,8 @@ DashboardRenderSnapshot emptySnapshot() {
 }
 
 bool sameSignature(const DashboardRenderSnapshot& a, const DashboardRenderSnapshot& b) {
-    return a.signature == b.signature;
+    // A snapshot handed on shared is its own: the same one is not compared field by field.
+    return &a == &b || a.signature == b.signature;
 }
 
 }  // namespace
@@ -185,7 +186,7 @@ void ApplicationPagerView::update(const SharedRenderSnapshot& snapshot, bool isE
                                   const std::optional<BlockID>& hiddenBlockID,
                                   std::optional<std::uint64_t> applicationSelectionRevision) {
     registerWithViewport();
-    const bool sameRendering = snapshot_.isSameAs(snapshot) || sameSignature(snapshot_, snapshot);
+    const bool sameRendering = sameSignature(snapshot_, snapshot);
     if (sameRendering && snapshot->dynamicArtworkRevision != snapshot_->dynamicArtworkRevision) {
         // Only the live icons changed: their layers are redrawn in place.
         const auto shown = liveArtwork(snapshot_);

@@ -32,8 +32,6 @@ public:
     const DashboardRenderSnapshot& operator*() const { return *value_; }
     const DashboardRenderSnapshot* operator->() const { return value_.get(); }
     operator const DashboardRenderSnapshot&() const { return *value_; }
-    // The very same snapshot, not merely an equal one.
-    bool isSameAs(const SharedRenderSnapshot& other) const { return value_ == other.value_; }
 
 private:
     std::shared_ptr<const DashboardRenderSnapshot> value_;

@@ -19,6 +19,25 @@ bool sameStructure(const std::vector<AppItem>& a, const std::vector<AppItem>& b)
     return true;
 }
 
+// A copy of `snapshot` (the views may hold it) with the applications in `changed` drawn with
+// their new artwork, wherever it shows them.
+std::shared_ptr<const DashboardRenderSnapshot> retiled(const DashboardRenderSnapshot& snapshot,
+                                                       const std::unordered_map<ApplicationID, const AppItem*>& changed,
+                                                       std::uint64_t artworkRevision) {
+    auto copy = std::make_shared<DashboardRenderSnapshot>(snapshot);
+    auto retile = [&](ResolvedDashboardApplication& shown) {
+        if (auto found = changed.find(shown.id); found != changed.end()) shown.application = *found->second;
+    };
+    for (auto& page : copy->pages)
+        for (auto& item : page.items) {
+            if (auto* application = item.content.mutableApplicationValue()) retile(*application);
+            if (auto* block = item.content.mutableBlockValue())
+                for (auto& cell : block->applications) retile(cell.resolved);
+        }
+    copy->dynamicArtworkRevision = artworkRevision;
+    return copy;
+}
+
 }  // namespace
 
 void DashboardStore::refreshInstalledApplications(std::vector<AppItem> applications, bool refreshArtwork) {
@@ -105,21 +124,9 @@ void DashboardStore::refreshDynamicApplicationArtwork(const std::vector<AppItem>
     }
     const std::uint64_t artworkRevision = dynamicArtworkRevision_.value() + 1;
     if (patchesKeptSnapshot) {
-        // The views may hold the kept snapshot: the patch goes into a copy of it.
-        auto patched = std::make_shared<DashboardRenderSnapshot>(*keptSnapshot_->value);
-        auto retile = [&](ResolvedDashboardApplication& shown) {
-            if (auto found = changed.find(shown.id); found != changed.end()) shown.application = *found->second;
-        };
-        for (auto& page : patched->pages)
-            for (auto& item : page.items) {
-                if (auto* application = item.content.mutableApplicationValue()) retile(*application);
-                else if (auto* block = item.content.mutableBlockValue())
-                    for (auto& cell : block->applications) retile(cell.resolved);
-            }
-        patched->dynamicArtworkRevision = artworkRevision;
-        keptSnapshot_->value = std::move(patched);
-        keptSnapshot_->resolved = resolvedApplications_.revision();
-        keptSnapshot_->artwork = artworkRevision;
+        SnapshotKey key = snapshotKey();
+        key.artwork = artworkRevision;
+        keptSnapshot_ = KeptSnapshot{key, retiled(*keptSnapshot_->value, changed, artworkRevision)};
     }
     dynamicArtworkRevision_.set(artworkRevision);
 }

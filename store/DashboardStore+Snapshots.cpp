@@ -6,18 +6,14 @@
 
 namespace vintrel {
 
-bool DashboardStore::keptSnapshotIsCurrent() const {
-    return keptSnapshot_ && keptSnapshot_->document == snapshotDocumentRevision_ &&
-           keptSnapshot_->resolved == resolvedApplications_.revision() && keptSnapshot_->catalog == catalogRevision_ &&
-           keptSnapshot_->artwork == dynamicArtworkRevision();
+DashboardStore::SnapshotKey DashboardStore::snapshotKey() const {
+    return {documentRevision_, resolvedApplications_.revision(), catalogRevision_, dynamicArtworkRevision()};
 }
 
 SharedRenderSnapshot DashboardStore::sharedRenderSnapshot() const {
     assertMainThread();
     if (!keptSnapshotIsCurrent())
-        keptSnapshot_ = KeptSnapshot{snapshotDocumentRevision_, resolvedApplications_.revision(), catalogRevision_,
-                                     dynamicArtworkRevision(),
-                                     std::make_shared<const DashboardRenderSnapshot>(makeRenderSnapshot())};
+        keptSnapshot_ = KeptSnapshot{snapshotKey(), std::make_shared<const DashboardRenderSnapshot>(makeRenderSnapshot())};
     return SharedRenderSnapshot(keptSnapshot_->value);
 }
 

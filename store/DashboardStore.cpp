@@ -93,7 +93,6 @@ void DashboardStore::load() {
     ReconciliationResult result =
         reconcile(document, installedApplications_, foundation::Clock::shared()->now(), environment_);
     // Stored directly: the change hook does not run while the store comes to life.
-    ++snapshotDocumentRevision_;
     document_.set(std::move(result.document));
     resolvedApplications_.edit() = std::move(result.resolvedApplications);
 
@@ -119,8 +118,10 @@ void DashboardStore::setInitialLoginItemError(std::optional<std::string> error) 
 void DashboardStore::assignDocument(DashboardDocument document) {
     assertMainThread();
     const bool settingsChanged = document.settings != document_.value().settings;
-    ++snapshotDocumentRevision_;
-    if (document_.set(std::move(document))) ++documentRevision_;
+    // Counted before the observers hear of the change (see keptSnapshot_), and taken back when
+    // the document was the same.
+    ++documentRevision_;
+    if (!document_.set(std::move(document))) --documentRevision_;
     searchRevision_.set(searchRevision_.value() + 1);
     if (settingsChanged && settingsDidChange_) settingsDidChange_(document_.value().settings);
 }

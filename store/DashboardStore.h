@@ -122,7 +122,7 @@ public:
 
     const DashboardDocument& document() const { return document_.value(); }
     ObservableView<DashboardDocument> documentProperty() { return ObservableView(document_); }
-    // Moves on by one with every change of the document (after its observers have heard it).
+    // Moves on by one with every change of the document, before its observers hear of it.
     std::uint64_t documentRevision() const { return documentRevision_; }
 
     DashboardInteractionMode interactionMode() const { return interactionMode_.value(); }
@@ -531,20 +531,24 @@ private:
     };
     // The last render snapshot, kept while nothing it was made from has changed: every pass of
     // the grid views asks for one, and with thousands of applications making it is most of a
-    // pass. The document's part of the key is its own count, moved before its observers hear
-    // of a change, so none of them can be handed the snapshot of the document before.
-    struct KeptSnapshot {
+    // pass. The document's part of the key moves before its observers hear of a change, so
+    // none of them can be handed the snapshot of the document before.
+    struct SnapshotKey {
         std::uint64_t document = 0;
         std::uint64_t resolved = 0;
         std::uint64_t catalog = 0;
         std::uint64_t artwork = 0;
+        bool operator==(const SnapshotKey&) const = default;
+    };
+    struct KeptSnapshot {
+        SnapshotKey key;
         std::shared_ptr<const DashboardRenderSnapshot> value;
     };
-    bool keptSnapshotIsCurrent() const;
+    SnapshotKey snapshotKey() const;
+    bool keptSnapshotIsCurrent() const { return keptSnapshot_ && keptSnapshot_->key == snapshotKey(); }
     DashboardRenderSnapshot makeRenderSnapshot() const;
 
     ResolvedApplicationsState resolvedApplications_;
-    std::uint64_t snapshotDocumentRevision_ = 0;
     mutable std::optional<KeptSnapshot> keptSnapshot_;
     std::unordered_set<ApplicationID> applicationsPendingDeletion_;
     std::optional<std::vector<AppItem>> lastObservedApplications_;

@@ -67,9 +67,10 @@ public:
     DashboardRenderSnapshot snapshot;
 };
 
-inline DashboardRenderSnapshot threePages() {
+// `firstBlockApplications` in the first page's block (3 by default, all of them drawn).
+inline DashboardRenderSnapshot threePages(int firstBlockApplications = 3) {
     SnapshotBuilder b;
-    b.page(0).block(1, 1, BlockKinds::manualGroup, {0, 0}, {2, 2}, 3);
+    b.page(0).block(1, 1, BlockKinds::manualGroup, {0, 0}, {2, 2}, firstBlockApplications);
     b.block(2, 2, BlockKinds::standardGroup, {2, 0}, {1, 1}, 4, BlockKinds::compactStandardGroup);
     for (int i = 0; i < 6; ++i) b.app(10 + i, i, {3 + i, 0});
     b.page(1);

@@ -168,14 +168,8 @@ TEST_F(PagerTest, PagesAreClampedAndReportedLater) {
 
 // What the page shown now draws, as tiles and in its blocks' previews; a turn moves it on.
 TEST_F(PagerTest, TellsWhetherThePageShownHoldsAnApplication) {
-    // Two pages, the first with a block of more applications than its preview has room for.
-    SnapshotBuilder b;
-    b.page(0).block(1, 1, BlockKinds::manualGroup, {0, 0}, {2, 2}, 60);
-    b.block(2, 2, BlockKinds::standardGroup, {2, 0}, {1, 1}, 4, BlockKinds::compactStandardGroup);
-    for (int i = 0; i < 6; ++i) b.app(10 + i, i, {3 + i, 0});
-    b.page(1);
-    for (int i = 0; i < 12; ++i) b.app(30 + i, 20 + i, {i % 9, i / 9});
-    show(b.snapshot);
+    // The first page's block holds more applications than its preview has room for.
+    show(threePages(60));
     auto url = [](int app) { return testing::fixtureApp(app).url.standardized(); };
     struct Row {
         const char* name;
