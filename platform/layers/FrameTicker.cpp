@@ -110,13 +110,22 @@ void FrameTicker::schedule() {
     // A frame thrown away with the rest of the queue (tests reset it) will never tick.
     if (scheduled_ && !foundation::MainQueue::isPending(scheduledToken_)) scheduled_ = false;
     if (scheduled_ || !isRunning()) return;
+    const double period = 1 / refreshRate_;
+    // A frame is due a period after the last one was due. Counted from when the last one ran,
+    // every frame would come late by the timer's rounding and the queue's wait, and a motion
+    // would run short of the screen's rate. A frame that ran more than half a period late (a
+    // long frame, or the first of a motion) starts the beat afresh rather than hurrying the
+    // next ones to catch up; nor is a beat from another clock kept.
+    double beat = now + period;
+    if (lastBeat_ && *lastBeat_ <= now && now - *lastBeat_ <= period / 2) beat = *lastBeat_ + period;
     scheduled_ = true;
-    scheduledDue_ = now + 1 / refreshRate_;
-    scheduledToken_ = foundation::MainQueue::postAfter(1 / refreshRate_, [] { FrameTicker::shared().tick(); });
+    scheduledDue_ = beat;
+    scheduledToken_ = foundation::MainQueue::postAfter(beat - now, [] { FrameTicker::shared().tick(); });
 }
 
 void FrameTicker::tick() {
     scheduled_ = false;
+    lastBeat_ = scheduledDue_;
     step();
     schedule();
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace vintrel::layers {
@@ -55,6 +56,8 @@ private:
     bool scheduled_ = false;
     std::uint64_t scheduledToken_ = 0;  // the posted frame, while scheduled_
     double scheduledDue_ = 0;           // its due time on the clock it was posted with
+    // When the last frame run was due: the next keeps to that beat, not to when it ran.
+    std::optional<double> lastBeat_;
 };
 
 }  // namespace vintrel::layers

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "LayersTestSupport.h"
 #include "platform/layers/BasicAnimation.h"
 #include "platform/layers/FrameTicker.h"
@@ -50,6 +52,33 @@ TEST_F(FrameTickerTest, FramesResumeAfterTheQueueWasDiscarded) {
     request = ticker.requestFrames([&](double) { ++frames; });
     for (int i = 0; i < 3; ++i) advance(1.0 / 60);
     EXPECT_GE(frames, 2);
+    ticker.remove(request);
+    advance(0.1);
+}
+
+// A frame run late by the timer or the queue does not push the ones after it back: they keep
+// the beat. One that ran much later (a long frame) starts the beat afresh, without a burst.
+TEST_F(FrameTickerTest, FramesKeepTheBeatWhenOneRunsLate) {
+    auto& ticker = FrameTicker::shared();
+    advance(1);
+    const double period = 1.0 / ticker.refreshRate();
+    std::vector<double> times;
+    auto request = ticker.requestFrames([&](double) { times.push_back(now()); });
+    const double first = now() + period;
+    advance(period + 0.004);  // the first frame runs 4 ms late
+    ASSERT_EQ(times.size(), 1u);
+    advance(period - 0.004 - 0.0005);
+    EXPECT_EQ(times.size(), 1u) << "the next frame is not due before the beat";
+    advance(0.0005);
+    ASSERT_EQ(times.size(), 2u) << "the next frame comes on the beat, not a whole period after the late one";
+    EXPECT_NEAR(times[1], first + period, 1e-9);
+
+    advance(period + 0.012);  // runs late by most of a period
+    ASSERT_EQ(times.size(), 3u);
+    advance(period / 2);
+    EXPECT_EQ(times.size(), 3u) << "no frame hurries to catch up";
+    advance(period / 2);
+    EXPECT_EQ(times.size(), 4u) << "the beat starts afresh from the late frame";
     ticker.remove(request);
     advance(0.1);
 }
