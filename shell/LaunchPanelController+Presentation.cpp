@@ -342,6 +342,7 @@ void LaunchPanelController::warmUpWindow() {
     const double earlier = model_->progress.value();
     model_->progress.set(1);
     preparePresentation(*screen);
+    warmUpLiveTiles();
     panel_->prepareToShow();
     // The first reading of the desktop's windows costs tens of milliseconds that later ones do not
     // (about one): read once here, it is not on the way to the first show's first frame.

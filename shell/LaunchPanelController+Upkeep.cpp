@@ -241,9 +241,7 @@ struct LaunchPanelController::LiveTileRender {
     std::unordered_set<foundation::FileUrl> urls;
 };
 
-void LaunchPanelController::refreshDynamicApplicationIconsIfNeeded() {
-    if (liveTileRender_) return;
-    const foundation::Date moment = now();
+LaunchPanelController::LiveTileMoment LaunchPanelController::liveTileMomentAt(foundation::Date moment) {
     LiveTileMoment shown;
     shown.zone = system::CalendarValues::timeZoneIdentifier();
     shown.locale = system::CalendarValues::localeIdentifier();
@@ -251,6 +249,38 @@ void LaunchPanelController::refreshDynamicApplicationIconsIfNeeded() {
     shown.second.weekday = 0;
     shown.day = shown.second;
     shown.day.hour = shown.day.minute = shown.day.second = 0;
+    return shown;
+}
+
+std::vector<ApplicationCatalogDescriptor> LaunchPanelController::liveTileApplications(LiveTilesToDraw which) const {
+    std::vector<ApplicationCatalogDescriptor> live;
+    for (const auto& item : model_->dashboardStore().installedApplications()) {
+        if (!item.bundleIdentifier) continue;
+        if ((*item.bundleIdentifier == calendarIdentifier && which.calendar) ||
+            (*item.bundleIdentifier == clockIdentifier && which.clock))
+            live.push_back({item.url, item.name, item.bundleIdentifier});
+    }
+    return live;
+}
+
+void LaunchPanelController::warmUpLiveTiles() {
+    const foundation::Date moment = now();
+    const LiveTileMoment shown = liveTileMomentAt(moment);
+    const auto live = liveTileApplications({.calendar = true, .clock = true});
+    const double scale = ApplicationCatalog::rasterScale(system::Screens::current());
+    std::vector<AppItem> items;
+    std::unordered_set<foundation::FileUrl> urls;
+    for (const auto& descriptor : live) {
+        items.push_back(renderedItem(descriptor, scale, moment));
+        urls.insert(descriptor.url.standardized());
+    }
+    storeLiveTiles(items, urls, shown);
+}
+
+void LaunchPanelController::refreshDynamicApplicationIconsIfNeeded() {
+    if (liveTileRender_) return;
+    const foundation::Date moment = now();
+    LiveTileMoment shown = liveTileMomentAt(moment);
 
     // A render waiting for the launcher to rest shows this moment already.
     if (preparedLiveTiles_ && preparedLiveTiles_->moment == shown) return;
@@ -263,13 +293,8 @@ void LaunchPanelController::refreshDynamicApplicationIconsIfNeeded() {
     if (!clockChanged && !calendarChanged) return;
 
     auto& store = model_->dashboardStore();
-    std::vector<ApplicationCatalogDescriptor> live;
-    for (const auto& item : store.installedApplications()) {
-        if (!item.bundleIdentifier) continue;
-        if ((*item.bundleIdentifier == calendarIdentifier && calendarChanged) ||
-            (*item.bundleIdentifier == clockIdentifier && clockChanged))
-            live.push_back({item.url, item.name, item.bundleIdentifier});
-    }
+    std::vector<ApplicationCatalogDescriptor> live =
+        liveTileApplications({.calendar = calendarChanged, .clock = clockChanged});
     if (live.empty()) {
         lastLiveTileMoment_ = std::move(shown);
         return;
@@ -315,12 +340,18 @@ void LaunchPanelController::liveTileRenderArrived(const std::shared_ptr<LiveTile
 }
 
 void LaunchPanelController::applyLiveTiles(const LiveTileRender& render) {
-    auto& store = model_->dashboardStore();
     // Hidden meanwhile, or the catalog moved on: the next check renders again.
-    if (!isWindowVisible() || store.catalogRevision() != render.revision) return;
-    store.refreshDynamicApplicationArtwork(render.items, render.urls);
-    lastLiveTileMoment_ = render.moment;
-    if (panel_->contentView())
+    if (!isWindowVisible() || model_->dashboardStore().catalogRevision() != render.revision) return;
+    storeLiveTiles(render.items, render.urls, render.moment);
+}
+
+void LaunchPanelController::storeLiveTiles(const std::vector<AppItem>& items,
+                                           const std::unordered_set<foundation::FileUrl>& urls,
+                                           const LiveTileMoment& moment) {
+    auto& store = model_->dashboardStore();
+    if (!items.empty()) store.refreshDynamicApplicationArtwork(items, urls);
+    lastLiveTileMoment_ = moment;
+    if (!items.empty() && panel_->contentView())
         for (const auto& pager : applicationPagers()) pager->refreshDynamicArtwork(store);
 }
 

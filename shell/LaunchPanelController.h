@@ -286,8 +286,20 @@ private:
         std::string zone, locale;
         bool operator==(const LiveTileMoment&) const = default;
     };
+    static LiveTileMoment liveTileMomentAt(foundation::Date moment);
+    // Which live tiles are to be drawn again: each when what it shows changed.
+    struct LiveTilesToDraw {
+        bool calendar = false;
+        bool clock = false;
+    };
+    std::vector<ApplicationCatalogDescriptor> liveTileApplications(LiveTilesToDraw which) const;
     void liveTileRenderArrived(const std::shared_ptr<LiveTileRender>& render);
     void applyLiveTiles(const LiveTileRender& render);
+    void storeLiveTiles(const std::vector<AppItem>& items, const std::unordered_set<foundation::FileUrl>& urls,
+                        const LiveTileMoment& moment);
+    // Start-up, hidden: the tiles drawn for this moment, so that the first show's picture is
+    // made with them (and a Calendar of the same day is not drawn again by that show).
+    void warmUpLiveTiles();
     // The show's picture is made with the tiles of the render its show started, when they are
     // drawn in time for it.
     void takeLiveTilesForTheShow();

@@ -223,6 +223,7 @@ TEST_F(ControllerTest, TheClockTileIsRenderedEverySecondWhileShownAndALateRender
     makeController(document({reference(1, "Mail"), reference(2, "Clock", "com.apple.clock")}, {}),
                    {installed("Mail"), installed("Clock", "com.apple.clock")});
     auto& store = model->dashboardStore();
+    clock->advance(1);  // start-up drew the Clock; the show comes a second later
     const auto artwork = store.dynamicArtworkRevision();
     show();  // the show checks once
     EXPECT_TRUE(controller->isDynamicIconRenderInFlight());
@@ -255,6 +256,7 @@ TEST_F(ControllerTest, AClockTileRenderedDuringTheShowIsAppliedWhenTheShowComesT
     makeController(document({reference(1, "Mail"), reference(2, "Clock", "com.apple.clock")}, {}),
                    {installed("Mail"), installed("Clock", "com.apple.clock")});
     auto& store = model->dashboardStore();
+    clock->advance(1);  // start-up drew the Clock; the show comes a second later
     const auto artwork = store.dynamicArtworkRevision();
     controller->animate(1, 0);
     frame();
@@ -344,6 +346,7 @@ TEST_F(ControllerTest, AShowTakesTheLiveTilesOnlyWhenItsPageShowsThem) {
         makeController(document({reference(1, "Mail"), reference(2, "Clock", "com.apple.clock")}, {}),
                        {installed("Mail"), installed("Clock", "com.apple.clock")});
         auto& store = model->dashboardStore();
+        clock->advance(1);  // start-up drew the Clock; the show comes a second later
         auto pager = StubPager::create({0, 0, 100, 100});
         for (const auto& item : store.installedApplications())
             if ((item.name == "Clock") == c.pageShowsTheClock) pager->shown.insert(item.url.standardized());
@@ -360,6 +363,41 @@ TEST_F(ControllerTest, AShowTakesTheLiveTilesOnlyWhenItsPageShowsThem) {
         EXPECT_FALSE(controller->hasPreparedDynamicArtwork());
         backgroundRunsAtOnce = false;
     }
+}
+
+// Start-up draws the live tiles while hidden, and the first show's picture is made with them:
+// that show draws again only what changed since (a Calendar of the same day is not redrawn,
+// and the picture not made again for it).
+TEST_F(ControllerTest, StartUpDrawsTheLiveTilesAndTheFirstShowDrawsOnlyWhatChangedSince) {
+    makeController(document({reference(1, "Calendar", "com.apple.iCal"), reference(2, "Clock", "com.apple.clock")}, {}),
+                   {installed("Calendar", "com.apple.iCal"), installed("Clock", "com.apple.clock")});
+    auto& store = model->dashboardStore();
+    const auto tileOf = [&](const std::string& name) -> const void* {
+        for (const auto& item : store.installedApplications())
+            if (item.name == name && item.tileImage) return item.tileImage->identity();
+        return nullptr;
+    };
+    const auto artwork = store.dynamicArtworkRevision();
+    EXPECT_FALSE(controller->isDynamicIconRenderInFlight());
+
+    // The same second: the first show finds both drawn.
+    show();
+    EXPECT_FALSE(controller->isDynamicIconRenderInFlight());
+    EXPECT_EQ(store.dynamicArtworkRevision(), artwork);
+    controller->animate(0, 0);
+    settle();
+
+    // A second later, the same day: the Clock alone is drawn.
+    const void* calendar = tileOf("Calendar");
+    const void* clockTile = tileOf("Clock");
+    clock->advance(1);
+    controller->animate(1, 0);
+    ASSERT_TRUE(controller->isDynamicIconRenderInFlight());
+    runBackground();
+    settle();
+    EXPECT_EQ(store.dynamicArtworkRevision(), artwork + 1);
+    EXPECT_EQ(tileOf("Calendar"), calendar);
+    EXPECT_NE(tileOf("Clock"), clockTile);
 }
 
 // ---- The desktop picture ---------------------------------------------------------------------
