@@ -237,8 +237,7 @@ struct LaunchPanelController::LiveTileRender {
     std::mutex mutex;
     std::condition_variable drawn;
     bool isDrawn = false;
-    std::vector<AppItem> items;
-    std::unordered_set<foundation::FileUrl> urls;
+    DrawnLiveTiles tiles;
 };
 
 LaunchPanelController::LiveTileMoment LaunchPanelController::liveTileMomentAt(foundation::Date moment) {
@@ -263,18 +262,21 @@ std::vector<ApplicationCatalogDescriptor> LaunchPanelController::liveTileApplica
     return live;
 }
 
+LaunchPanelController::DrawnLiveTiles LaunchPanelController::drawLiveTiles(
+    const std::vector<ApplicationCatalogDescriptor>& live, double scale, foundation::Date moment) {
+    DrawnLiveTiles tiles;
+    for (const auto& descriptor : live) {
+        tiles.items.push_back(renderedItem(descriptor, scale, moment));
+        tiles.urls.insert(descriptor.url.standardized());
+    }
+    return tiles;
+}
+
 void LaunchPanelController::warmUpLiveTiles() {
     const foundation::Date moment = now();
-    const LiveTileMoment shown = liveTileMomentAt(moment);
     const auto live = liveTileApplications({.calendar = true, .clock = true});
-    const double scale = ApplicationCatalog::rasterScale(system::Screens::current());
-    std::vector<AppItem> items;
-    std::unordered_set<foundation::FileUrl> urls;
-    for (const auto& descriptor : live) {
-        items.push_back(renderedItem(descriptor, scale, moment));
-        urls.insert(descriptor.url.standardized());
-    }
-    storeLiveTiles(items, urls, shown);
+    storeLiveTiles(drawLiveTiles(live, ApplicationCatalog::rasterScale(system::Screens::current()), moment),
+                   liveTileMomentAt(moment));
 }
 
 void LaunchPanelController::refreshDynamicApplicationIconsIfNeeded() {
@@ -308,16 +310,10 @@ void LaunchPanelController::refreshDynamicApplicationIconsIfNeeded() {
 
     std::weak_ptr<LaunchPanelController> weak = weak_from_this();
     collaborators_.runInBackground([weak, render, live = std::move(live), scale, moment] {
-        std::vector<AppItem> items;
-        std::unordered_set<foundation::FileUrl> urls;
-        for (const auto& descriptor : live) {
-            items.push_back(renderedItem(descriptor, scale, moment));
-            urls.insert(descriptor.url.standardized());
-        }
+        DrawnLiveTiles tiles = drawLiveTiles(live, scale, moment);
         {
             const std::lock_guard lock(render->mutex);
-            render->items = std::move(items);
-            render->urls = std::move(urls);
+            render->tiles = std::move(tiles);
             render->isDrawn = true;
         }
         render->drawn.notify_all();
@@ -342,16 +338,15 @@ void LaunchPanelController::liveTileRenderArrived(const std::shared_ptr<LiveTile
 void LaunchPanelController::applyLiveTiles(const LiveTileRender& render) {
     // Hidden meanwhile, or the catalog moved on: the next check renders again.
     if (!isWindowVisible() || model_->dashboardStore().catalogRevision() != render.revision) return;
-    storeLiveTiles(render.items, render.urls, render.moment);
+    storeLiveTiles(render.tiles, render.moment);
 }
 
-void LaunchPanelController::storeLiveTiles(const std::vector<AppItem>& items,
-                                           const std::unordered_set<foundation::FileUrl>& urls,
-                                           const LiveTileMoment& moment) {
-    auto& store = model_->dashboardStore();
-    if (!items.empty()) store.refreshDynamicApplicationArtwork(items, urls);
+void LaunchPanelController::storeLiveTiles(const DrawnLiveTiles& tiles, const LiveTileMoment& moment) {
     lastLiveTileMoment_ = moment;
-    if (!items.empty() && panel_->contentView())
+    if (tiles.items.empty()) return;
+    auto& store = model_->dashboardStore();
+    store.refreshDynamicApplicationArtwork(tiles.items, tiles.urls);
+    if (panel_->contentView())
         for (const auto& pager : applicationPagers()) pager->refreshDynamicArtwork(store);
 }
 

@@ -295,8 +295,15 @@ private:
     std::vector<ApplicationCatalogDescriptor> liveTileApplications(LiveTilesToDraw which) const;
     void liveTileRenderArrived(const std::shared_ptr<LiveTileRender>& render);
     void applyLiveTiles(const LiveTileRender& render);
-    void storeLiveTiles(const std::vector<AppItem>& items, const std::unordered_set<foundation::FileUrl>& urls,
-                        const LiveTileMoment& moment);
+    // Live tiles as drawn, with the applications they belong to (standardized).
+    struct DrawnLiveTiles {
+        std::vector<AppItem> items;
+        std::unordered_set<foundation::FileUrl> urls;
+    };
+    // Any thread: draws the tiles of `live` as they stand at `moment`.
+    static DrawnLiveTiles drawLiveTiles(const std::vector<ApplicationCatalogDescriptor>& live, double scale,
+                                        foundation::Date moment);
+    void storeLiveTiles(const DrawnLiveTiles& tiles, const LiveTileMoment& moment);
     // Start-up, hidden: the tiles drawn for this moment, so that the first show's picture is
     // made with them (and a Calendar of the same day is not drawn again by that show).
     void warmUpLiveTiles();
