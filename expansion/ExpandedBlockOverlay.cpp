@@ -391,6 +391,7 @@ void ExpandedBlockOverlay::applyPresentation() {
     setAlpha(*dimmer_, inputs_.suppressesDimming || isRemovingBlock_ ? 0 : p * kDimmingOpacity);
     setAlpha(*surface_, isRemovingBlock_ || collapsedAway ? 0 : 1);
     transitionLayer_->setHidden(!showsTransition());
+    reportFlight(showsTransition());
     // A removed block has nothing to fly back to: its flight goes with its glass.
     transitionLayer_->setAlphaValue(collapsedAway || isRemovingBlock_ ? 0 : 1);
     updateTransition();
@@ -405,6 +406,12 @@ void ExpandedBlockOverlay::applyPresentation() {
     } else {
         applyProgress();
     }
+}
+
+void ExpandedBlockOverlay::reportFlight(bool isFlying) {
+    if (isFlying == reportedFlight_) return;
+    reportedFlight_ = isFlying;
+    if (inputs_.onFlightChanged) inputs_.onFlightChanged(isFlying);
 }
 
 bool ExpandedBlockOverlay::showsTransition() const {
@@ -507,6 +514,7 @@ void ExpandedBlockOverlay::viewDidMoveToSuperview() {
 
 void ExpandedBlockOverlay::disappear() {
     hasDisappeared_ = true;
+    reportFlight(false);
     if (titleEditor_->isRenaming() && !titleEditor_->save()) titleEditor_->end();
     removeBackgroundTapMonitor();
     dragContext_->endPresentation();

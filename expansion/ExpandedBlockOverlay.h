@@ -141,6 +141,7 @@ private:
     void applyPresentation();
     // Whether the flight stands in for the panel now: a compact origin, neither collapsed nor open.
     bool showsTransition() const;
+    void reportFlight(bool isFlying);
     void updateTransition();
     void collectDestinations();
     bool isInteractive() const;
@@ -169,6 +170,7 @@ private:
     std::uint64_t sourceApplicationsToken_ = 0;
 
     bool isRemovingBlock_ = false;
+    bool reportedFlight_ = false;  // what the panel was last told of the flight
     std::optional<PlacementID> hidingApplicationPlacementID_;
     std::optional<ApplicationID> deletingApplicationID_;
     std::unordered_map<PlacementID, graphics::Size> deletionReflowOffsets_;

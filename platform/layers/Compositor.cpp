@@ -1767,9 +1767,13 @@ void unclip(Compositor::Node& node) {
     }
 }
 
-// The image of a rasterised subtree, made again when it no longer holds what shows (or when
-// `remake`).
-const Compositor::Caches::Raster* raster(const Compositor::Node& node, PaintContext& context, bool remake = false) {
+// What raster() is asked for: the image as it stands (made again when it no longer holds
+// what shows), one made again in any case, or only one still holding what shows.
+enum class RasterRequest { current, remade, keptOnly };
+
+// The image of a rasterised subtree, made as `request` asks.
+const Compositor::Caches::Raster* raster(const Compositor::Node& node, PaintContext& context,
+                                         RasterRequest request = RasterRequest::current) {
     const LayerProperties& p = node.p;
     double scale = p.rasterizationScale > 0 && std::isfinite(p.rasterizationScale) ? p.rasterizationScale : 1;
     auto& raster = context.caches->rasters[node.layer->identifier()];
@@ -1804,9 +1808,10 @@ const Compositor::Caches::Raster* raster(const Compositor::Node& node, PaintCont
     // coming into view makes it again.
     const std::size_t signature =
         drawnWhole ? hashCombine(rasterSignature(*node.layer, node.p), double(culledSignature(node))) : rasterSignature(*node.layer, node.p);
-    if (!remake && raster.signature == signature && raster.scale == scale && !raster.image.isNull() &&
-        raster.rect.contains(needed))
+    if (request != RasterRequest::remade && raster.signature == signature && raster.scale == scale &&
+        !raster.image.isNull() && raster.rect.contains(needed))
         return &raster;
+    if (request == RasterRequest::keptOnly) return nullptr;
     raster.beneath.reset();
     ++totals.rasterizations;
     // Layers clipped only by what clips the subtree from above are drawn into the picture
@@ -2078,8 +2083,11 @@ void paintNode(const Compositor::Node& node, Painter& painter, PaintContext& con
     }
     double opacity = std::min(node.p.opacity, 1.0);
 
-    if (node.p.shouldRasterize && context.rasterizing != &node && !node.animating && !context.stopAt) {
-        if (const auto* cached = raster(node, context)) {
+    // Beneath a glass, a picture wholly beneath it is drawn as the frame drew it; one is never
+    // made there, at the glass's density, for the frame to draw after.
+    const bool wholeBeneath = context.stopAt && context.caches && !contains(node, context.stopAt);
+    if (node.p.shouldRasterize && context.rasterizing != &node && !node.animating && (!context.stopAt || wholeBeneath)) {
+        if (const auto* cached = raster(node, context, wholeBeneath ? RasterRequest::keptOnly : RasterRequest::current)) {
             painter.save();
             if (!node.clip.isNull() && node.clip != Rect::infinite()) painter.clip(node.clip);
             painter.concatenate(node.toCanvas);
@@ -2564,7 +2572,7 @@ void Compositor::prepareRasters(const Layer& root, const Rect& canvas, double ti
             // A picture kept from an earlier preparation stays while neither the subtree nor
             // what lies beneath it changed; glass inside it shows what lies beneath now.
             auto& kept = caches_->rasters[node->layer->identifier()];
-            raster(*node, context, kept.beneath != beneath);
+            raster(*node, context, kept.beneath != beneath ? RasterRequest::remade : RasterRequest::current);
             kept.beneath = kept.image.isNull() ? std::nullopt : std::optional<std::size_t>(beneath);
         }
         beneath = hashCombine(beneath, double(signature));

@@ -10,6 +10,7 @@
 #include "panel/PanelServices.h"
 #include "panel/PanelSessionView.h"
 #include "pager/DashboardRemovalButton.h"
+#include "platform/layers/Compositor.h"
 #include "platform/ui/GlassEffectView.h"
 #include "store/DashboardStore.h"
 #include "document/ExpandedBlockSettings.h"
@@ -111,6 +112,41 @@ TEST_F(ExpandedBlockEndToEnd, AClickOpensTheBlockOverItsPageAndADimmerClickClose
     EXPECT_FALSE(overlay()) << "the overlay went with the closing";
     EXPECT_FALSE(compactGlass()->isHidden()) << "the page's glass is back";
     EXPECT_FALSE(source->surfaceHandoff()->isActive());
+}
+
+// While the block flies between its page and its panel, nothing on the page moves: the page
+// is drawn as one picture beneath the flight, made once the block has left it, so that no
+// frame of the flight paints the page again. Open at rest, and once the block is back, the
+// page is live.
+TEST_F(ExpandedBlockEndToEnd, ThePageBeneathAFlyingBlockIsOnePictureWithoutTheBlock) {
+    showPanel(withBlock());
+    const auto& page = *content().layer();
+    EXPECT_FALSE(page.shouldRasterize());
+    harness->click(titleInWindow());
+    settle();
+    step(0.1);
+    auto open = overlay();
+    ASSERT_TRUE(open);
+    ASSERT_LT(open->orchestration().progress(), 1);
+    EXPECT_TRUE(page.shouldRasterize()) << "opening";
+    EXPECT_EQ(blockHit().layer->opacity(), 0) << "the block left the page before its picture was made";
+    const auto pictured = layers::Compositor::counters();
+    step(0.05);
+    EXPECT_TRUE(page.shouldRasterize());
+    EXPECT_EQ(layers::Compositor::counters().rasterizations, pictured.rasterizations) << "a later frame drew the same picture";
+
+    run(1.5);
+    ASSERT_TRUE(open->orchestration().transition().isExpandedContentVisible().value());
+    EXPECT_FALSE(page.shouldRasterize()) << "open at rest";
+
+    harness->click({8, 8});
+    settle();
+    step(0.1);
+    EXPECT_TRUE(page.shouldRasterize()) << "closing";
+    run(1.5);
+    EXPECT_FALSE(session().state().expandedBlockID);
+    EXPECT_FALSE(page.shouldRasterize()) << "closed";
+    EXPECT_EQ(blockHit().layer->opacity(), 1);
 }
 
 TEST_F(ExpandedBlockEndToEnd, TheCapturedBlockAndTheOverlayShareOneSpaceAtCanvasScaleOneAndTwo) {

@@ -846,6 +846,75 @@ TEST_F(CompositorTest, GlassBeneathEveryGlassOfAPreparedPictureIsBlurredOnceForI
     EXPECT_EQ(differingFromAfresh(canvas, *root, 1), 0);
 }
 
+// A layer that counts the compositor's paintings of it, its presentation copies included.
+class CountedLayer : public Layer {
+public:
+    static std::shared_ptr<CountedLayer> create(std::shared_ptr<int> paints) {
+        auto layer = std::shared_ptr<CountedLayer>(new CountedLayer());
+        layer->paints_ = std::move(paints);
+        return layer;
+    }
+    void drawOwnContent(Painter& painter, const LayerProperties& properties) const override {
+        ++*paints_;
+        Layer::drawOwnContent(painter, properties);
+    }
+
+protected:
+    CountedLayer() = default;
+    std::shared_ptr<Layer> makeCopy() const override { return std::shared_ptr<CountedLayer>(new CountedLayer(*this)); }
+
+private:
+    std::shared_ptr<int> paints_;
+};
+
+// A glass growing over a picture (an opened block's panel over the page it left) takes what
+// lies beneath it from the picture the frame drew: no step of its growth paints the page's
+// layers again or blurs the page's own glass again, and each frame is the tree drawn afresh.
+// Beneath a glass a picture is only ever drawn, never made.
+TEST_F(CompositorTest, AGlassGrowingOverAPictureTakesWhatLiesBeneathItFromThePicture) {
+    auto screen = box({0, 0, 100, 100}, Color::clear());
+    screen->setContents(opaqueNoise(100, 100));
+    root->addSublayer(screen);
+    auto page = box({0, 0, 100, 100}, Color::clear());
+    auto block = box({8, 8, 30, 30}, Color::white(1, 0.2));
+    block->setBackdropBlur(BlurFilter{"gaussianBlur", 4});
+    const auto tilePaints = std::make_shared<int>(0);
+    auto tile = CountedLayer::create(tilePaints);
+    tile->setFrame({4, 4, 10, 10});
+    tile->setBackgroundColor(red);
+    block->addSublayer(tile);
+    page->addSublayer(block);
+    root->addSublayer(page);
+    auto panel = box({45, 45, 10, 10}, Color::white(0.9, 0.3));
+    panel->setBackdropBlur(BlurFilter{"gaussianBlur", 6});
+    root->addSublayer(panel);
+
+    page->setShouldRasterize(true);
+    paint();
+    ASSERT_GT(*tilePaints, 0);
+    for (double grown : {10.0, 25.0, 40.0}) {
+        SCOPED_TRACE(grown);
+        const auto before = Compositor::counters();
+        const int paintsBefore = *tilePaints;
+        panel->setFrame({45 - grown, 45 - grown, 10 + 2 * grown, 10 + 2 * grown});
+        paint();
+        EXPECT_EQ(*tilePaints, paintsBefore) << "the page's layers painted again beneath the glass";
+        EXPECT_EQ(Compositor::counters().rasterizations, before.rasterizations);
+        EXPECT_EQ(Compositor::counters().backdropBlurs, before.backdropBlurs + 1) << "the panel's glass alone";
+        EXPECT_EQ(differingFromAfresh(canvas, *root), 0);
+    }
+    // Nothing kept yet: painting beneath the glass paints the layers and leaves the picture to
+    // the frame, which makes it once.
+    page->setShouldRasterize(false);
+    paint();
+    page->setShouldRasterize(true);
+    tile->setBackgroundColor(blue);
+    const auto before = Compositor::counters();
+    paint();
+    EXPECT_EQ(Compositor::counters().rasterizations, before.rasterizations + 1);
+    EXPECT_EQ(differingFromAfresh(canvas, *root), 0);
+}
+
 // The frame after a motion, when the prepared picture gives way to the live subtree: the glass
 // in it blurred what lies beneath it on the canvas when the picture was made at rest, and
 // keeps that blur for the live frame while what lies beneath it within its reach is the same
