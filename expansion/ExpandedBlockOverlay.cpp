@@ -391,7 +391,7 @@ void ExpandedBlockOverlay::applyPresentation() {
     setAlpha(*dimmer_, inputs_.suppressesDimming || isRemovingBlock_ ? 0 : p * kDimmingOpacity);
     setAlpha(*surface_, isRemovingBlock_ || collapsedAway ? 0 : 1);
     transitionLayer_->setHidden(!showsTransition());
-    reportFlight(showsTransition());
+    reportPageCover(!orchestration_->transition().isCollapsed().value());
     // A removed block has nothing to fly back to: its flight goes with its glass.
     transitionLayer_->setAlphaValue(collapsedAway || isRemovingBlock_ ? 0 : 1);
     updateTransition();
@@ -408,10 +408,10 @@ void ExpandedBlockOverlay::applyPresentation() {
     }
 }
 
-void ExpandedBlockOverlay::reportFlight(bool isFlying) {
-    if (isFlying == reportedFlight_) return;
-    reportedFlight_ = isFlying;
-    if (inputs_.onFlightChanged) inputs_.onFlightChanged(isFlying);
+void ExpandedBlockOverlay::reportPageCover(bool covers) {
+    if (covers == reportedPageCover_) return;
+    reportedPageCover_ = covers;
+    if (inputs_.onPageCoverChanged) inputs_.onPageCoverChanged(covers);
 }
 
 bool ExpandedBlockOverlay::showsTransition() const {
@@ -514,7 +514,7 @@ void ExpandedBlockOverlay::viewDidMoveToSuperview() {
 
 void ExpandedBlockOverlay::disappear() {
     hasDisappeared_ = true;
-    reportFlight(false);
+    reportPageCover(false);
     if (titleEditor_->isRenaming() && !titleEditor_->save()) titleEditor_->end();
     removeBackgroundTapMonitor();
     dragContext_->endPresentation();

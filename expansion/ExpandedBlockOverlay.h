@@ -141,7 +141,7 @@ private:
     void applyPresentation();
     // Whether the flight stands in for the panel now: a compact origin, neither collapsed nor open.
     bool showsTransition() const;
-    void reportFlight(bool isFlying);
+    void reportPageCover(bool covers);
     void updateTransition();
     void collectDestinations();
     bool isInteractive() const;
@@ -170,7 +170,7 @@ private:
     std::uint64_t sourceApplicationsToken_ = 0;
 
     bool isRemovingBlock_ = false;
-    bool reportedFlight_ = false;  // what the panel was last told of the flight
+    bool reportedPageCover_ = false;  // what the panel was last told of the page beneath
     std::optional<PlacementID> hidingApplicationPlacementID_;
     std::optional<ApplicationID> deletingApplicationID_;
     std::unordered_map<PlacementID, graphics::Size> deletionReflowOffsets_;

@@ -44,9 +44,9 @@ struct ExpandedBlockOverlayInputs {
     std::function<void()> onDismiss;
     std::function<void()> onEmptyClick;
     std::function<void(bool showsCompact)> onCompactVisibilityChanged;
-    // The block's flight between its page and the panel began or ended; nothing on the page
-    // beneath changes while it flies.
-    std::function<void(bool isFlying)> onFlightChanged;
+    // The block's flight or its opened panel began or ceased to cover the page; the page
+    // beneath holds still meanwhile (but for its live tiles).
+    std::function<void(bool coversPage)> onPageCoverChanged;
     std::function<void()> onCollapseCompleted;
     std::function<bool(const DashboardRemovalTarget&)> onRemove;
     // Each request is a token: a new value that is not none asks the overlay to play the

@@ -414,18 +414,18 @@ void PanelSessionView::updateSurfaces(bool editing) {
     pass.onLaunch = callbacks_.onLaunch;
     pass.onRevealInFinder = callbacks_.onRevealInFinder;
     pass.openURL = callbacks_.openURL;
-    pass.onBlockFlightChanged = [weak](bool isFlying) {
+    pass.onExpandedBlockCoverChanged = [weak](bool coversPage) {
         auto self = weak.lock();
         if (!self) return;
-        self->isBlockFlying_ = isFlying;
-        if (!isFlying) {
-            self->setPicturesBlockFlight(false);
+        self->isPageCovered_ = coversPage;
+        if (!coversPage) {
+            self->setPicturesCoveredPage(false);
             return;
         }
-        // The page hides the flying block in the pass its start asked for: pictured before
+        // The page hides the opening block in the pass the opening asked for: pictured before
         // that, the page would be drawn again at the flight's second frame.
         foundation::MainQueue::post([weak] {
-            if (auto self = weak.lock(); self && self->isBlockFlying_) self->setPicturesBlockFlight(true);
+            if (auto self = weak.lock(); self && self->isPageCovered_) self->setPicturesCoveredPage(true);
         });
     };
     surfaces_->update(*flows_, pass);
@@ -588,12 +588,12 @@ void PanelSessionView::applyProgress() {
 // While the launcher shows, hides or waits hidden, its content is drawn as one picture of it
 // at rest (its glass over the backdrop at rest), which a tick only scales and fades; the
 // controller has the window make that picture with everything laid out as at rest before a
-// motion starts. A block flying between its page and its panel draws over the same picture,
-// since nothing on the page moves beneath it. A change inside makes the picture again; at
-// rest the content is live.
+// motion starts. A block opened, or flying between its page and its panel, lies over the same
+// picture, since the page beneath it holds still. A change inside makes the picture again;
+// at rest and uncovered the content is live.
 void PanelSessionView::updateContentPicture(double progress) {
     auto& layer = *content_->layer();
-    const bool pictured = progress < 1 || model_->isPresentationMoving.value() || picturesBlockFlight_;
+    const bool pictured = progress < 1 || model_->isPresentationMoving.value() || picturesCoveredPage_;
     const double scale = backingScaleFactor() * layoutScale();
     if (pictured == layer.shouldRasterize() && (!pictured || layer.rasterizationScale() == scale)) return;
     layers::ScopedTransaction transaction(true);
@@ -601,9 +601,9 @@ void PanelSessionView::updateContentPicture(double progress) {
     layer.setShouldRasterize(pictured);
 }
 
-void PanelSessionView::setPicturesBlockFlight(bool pictures) {
-    if (picturesBlockFlight_ == pictures) return;
-    picturesBlockFlight_ = pictures;
+void PanelSessionView::setPicturesCoveredPage(bool pictures) {
+    if (picturesCoveredPage_ == pictures) return;
+    picturesCoveredPage_ = pictures;
     if (content_) updateContentPicture(model_->progress.value());
 }
 

@@ -167,7 +167,7 @@ private:
     std::string effectiveLanguage() const;
     void layoutCanvas();
     void updateContentPicture(double progress);
-    void setPicturesBlockFlight(bool pictures);
+    void setPicturesCoveredPage(bool pictures);
     void updatePickerPicture(double progress);
     void updateEditingGrid(bool editing);
 
@@ -184,8 +184,8 @@ private:
     std::uint64_t passCount_ = 0;
     bool hasJoinedWindow_ = false;
     bool hasDisappeared_ = false;
-    bool isBlockFlying_ = false;        // a block flies between its page and its panel
-    bool picturesBlockFlight_ = false;  // and the page is drawn as one picture beneath it
+    bool isPageCovered_ = false;        // an opened or flying block lies over the page
+    bool picturesCoveredPage_ = false;  // and the page is drawn as one picture beneath it
     HandledValues handled_;
     std::function<void()> stopObserving_;
 

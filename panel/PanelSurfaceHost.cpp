@@ -134,7 +134,7 @@ void PanelSurfaceHost::updateExpandedBlock(PanelFlows& flows, const Pass& pass) 
     context.glassButtonIconSize = pass.settings.glassButtonIconSize;
     context.backdrops = pass.backdrops;
     context.onLaunch = pass.onLaunch;
-    context.onFlightChanged = pass.onBlockFlightChanged;
+    context.onPageCoverChanged = pass.onExpandedBlockCoverChanged;
     const auto inputs = PanelSurfaces::expandedBlockOverlayInputs(flows, std::move(context), pass.editing);
     if (!expanded_) {
         expanded_ = services_.makeExpandedBlockOverlay(inputs);

@@ -45,7 +45,7 @@ public:
         std::function<void(const foundation::FileUrl&)> onLaunch;
         std::function<void(const foundation::FileUrl&)> onRevealInFinder;
         std::function<bool(const std::string&)> openURL;
-        std::function<void(bool isFlying)> onBlockFlightChanged;
+        std::function<void(bool coversPage)> onExpandedBlockCoverChanged;
     };
 
     PanelSurfaceHost(Holders holders, const PanelServices& services = PanelServices::shared());

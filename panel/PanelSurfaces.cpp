@@ -107,7 +107,7 @@ ExpandedBlockOverlayInputs expandedBlockOverlayInputs(PanelFlows& flows, Expande
     inputs.slowsAnimations = PanelFlows::slowsBlockAnimations();
     inputs.showsWindowShadow = true;
     inputs.onLaunch = std::move(context.onLaunch);
-    inputs.onFlightChanged = std::move(context.onFlightChanged);
+    inputs.onPageCoverChanged = std::move(context.onPageCoverChanged);
     inputs.onMoveApplication = editing.onMoveApplication;
     inputs.onOpenSettings = onFlows(flows, [block](PanelFlows& self) { self.openExpandedBlockSettings(block); });
     inputs.onRename = onFlows(flows, [block](PanelFlows& self, const std::string& title) {

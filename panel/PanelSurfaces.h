@@ -60,7 +60,7 @@ struct ExpandedBlockContext {
     double glassButtonIconSize = 0;
     Backdrops backdrops;
     std::function<void(const foundation::FileUrl&)> onLaunch;
-    std::function<void(bool isFlying)> onFlightChanged;
+    std::function<void(bool coversPage)> onPageCoverChanged;
 };
 ExpandedBlockOverlayInputs expandedBlockOverlayInputs(PanelFlows& flows, ExpandedBlockContext context,
                                                       const EditingHandlers& editing);

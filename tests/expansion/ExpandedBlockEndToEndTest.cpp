@@ -114,11 +114,10 @@ TEST_F(ExpandedBlockEndToEnd, AClickOpensTheBlockOverItsPageAndADimmerClickClose
     EXPECT_FALSE(source->surfaceHandoff()->isActive());
 }
 
-// While the block flies between its page and its panel, nothing on the page moves: the page
-// is drawn as one picture beneath the flight, made once the block has left it, so that no
-// frame of the flight paints the page again. Open at rest, and once the block is back, the
-// page is live.
-TEST_F(ExpandedBlockEndToEnd, ThePageBeneathAFlyingBlockIsOnePictureWithoutTheBlock) {
+// While the block flies between its page and its panel, and while it lies open, the page
+// beneath holds still: it is drawn as one picture, made once the block has left it, so that
+// no frame of the flights paints the page again. Once the block is back, the page is live.
+TEST_F(ExpandedBlockEndToEnd, ThePageBeneathAnOpenedBlockIsOnePictureWithoutTheBlock) {
     showPanel(withBlock());
     const auto& page = *content().layer();
     EXPECT_FALSE(page.shouldRasterize());
@@ -132,12 +131,11 @@ TEST_F(ExpandedBlockEndToEnd, ThePageBeneathAFlyingBlockIsOnePictureWithoutTheBl
     EXPECT_EQ(blockHit().layer->opacity(), 0) << "the block left the page before its picture was made";
     const auto pictured = layers::Compositor::counters();
     step(0.05);
-    EXPECT_TRUE(page.shouldRasterize());
     EXPECT_EQ(layers::Compositor::counters().rasterizations, pictured.rasterizations) << "a later frame drew the same picture";
 
     run(1.5);
     ASSERT_TRUE(open->orchestration().transition().isExpandedContentVisible().value());
-    EXPECT_FALSE(page.shouldRasterize()) << "open at rest";
+    EXPECT_TRUE(page.shouldRasterize()) << "open";
 
     harness->click({8, 8});
     settle();
