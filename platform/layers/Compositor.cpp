@@ -2083,10 +2083,12 @@ void paintNode(const Compositor::Node& node, Painter& painter, PaintContext& con
     }
     double opacity = std::min(node.p.opacity, 1.0);
 
+    const bool rasterized = node.p.shouldRasterize && context.rasterizing != &node && !node.animating;
     // Beneath a glass, a picture wholly beneath it is drawn as the frame drew it; one is never
-    // made there, at the glass's density, for the frame to draw after.
-    const bool wholeBeneath = context.stopAt && context.caches && !contains(node, context.stopAt);
-    if (node.p.shouldRasterize && context.rasterizing != &node && !node.animating && (!context.stopAt || wholeBeneath)) {
+    // made there, at the glass's density, for the frame to draw after. (Its subtree is walked
+    // for the glass only when it is a picture: every layer painted beneath a glass comes here.)
+    const bool wholeBeneath = rasterized && context.stopAt && context.caches && !contains(node, context.stopAt);
+    if (rasterized && (!context.stopAt || wholeBeneath)) {
         if (const auto* cached = raster(node, context, wholeBeneath ? RasterRequest::keptOnly : RasterRequest::current)) {
             painter.save();
             if (!node.clip.isNull() && node.clip != Rect::infinite()) painter.clip(node.clip);
