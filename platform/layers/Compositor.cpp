@@ -11,6 +11,7 @@
 #include <stop_token>
 #include <typeinfo>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/foundation/GlobalQueue.h"
@@ -360,7 +361,12 @@ struct Compositor::Caches {
         // first frame that draws the glass live keeps the blur only if nothing beneath differs.
         std::optional<std::size_t> beneath;
         std::vector<Image> beneathPictures;
-        std::weak_ptr<const Layer> glass;  // with `beneath`: the glass, while it is in the tree
+        std::weak_ptr<const Layer> glass;  // with `beneath` or `madeOver`: the glass, while it is in the tree
+        // Drawn live, a blur made so keeps what lay beneath it (and the pictures with it): once
+        // its glass is drawn inside a picture (the page beneath an opened block), the picture
+        // takes the blur as it is while nothing beneath differs, as a glass drawn live again
+        // takes one made with a picture.
+        std::optional<std::size_t> madeOver;
     };
     std::map<std::pair<std::uint64_t, double>, Blur> blurs;
 
@@ -1247,7 +1253,7 @@ std::optional<Compositor::Caches::Blur> liveGlassBlur(const Compositor::Node& no
     if (auto found = kept.find(key); beneath && found != kept.end() && found->second.beneath == beneath &&
                                      found->second.source == source && found->second.sigma == sigma &&
                                      !found->second.blurred.isNull()) {
-        made = {found->second.blurred, source, sigma, std::nullopt, {}, {}};
+        made = {found->second.blurred, source, sigma, std::nullopt, {}, {}, std::nullopt};
         return made;
     }
     PaintContext below;
@@ -1259,8 +1265,8 @@ std::optional<Compositor::Caches::Blur> liveGlassBlur(const Compositor::Node& no
     below.rasterizing = context.liveRoot;
     below.rasterBlurs = context.liveBlurs;
     below.keepsCaches = context.keepsCaches;
-    made = {blurBeneath(*context.liveRoot, *live, backdrop, below), source, sigma, std::nullopt, {}, {}};
-    if (beneath) kept[key] = {made.blurred, source, sigma, beneath, std::move(pictures), node.layer->weak_from_this()};
+    made = {blurBeneath(*context.liveRoot, *live, backdrop, below), source, sigma, std::nullopt, {}, {}, std::nullopt};
+    if (beneath) kept[key] = {made.blurred, source, sigma, beneath, std::move(pictures), node.layer->weak_from_this(), std::nullopt};
     return made;
 }
 
@@ -1421,7 +1427,7 @@ void drawOverPictures(const Compositor::Node& node, Painter& painter, PaintConte
             fadePainter.setAlpha(weight);
             fadePainter.drawImage(upper->blurred, backdrop.source);
         });
-    if (kept) *kept = {blurred, backdrop.source, backdrop.sigma, std::nullopt, {}, {}};
+    if (kept) *kept = {blurred, backdrop.source, backdrop.sigma, std::nullopt, {}, {}, std::nullopt};
 
     drawBlurredBackdrop(node, painter, context, alpha, blurred, backdrop.source);
 }
@@ -1469,7 +1475,7 @@ void drawBackdrop(const Compositor::Node& node, Painter& painter, PaintContext& 
         } else {
             blurred = blurBeneath(*context.root, node, backdrop, below);
         }
-        if (kept) *kept = {blurred, source, sigma, std::nullopt, {}, {}};
+        if (kept) *kept = {blurred, source, sigma, std::nullopt, {}, {}, std::nullopt};
     }
     drawBlurredBackdrop(node, painter, context, alpha, blurred, source);
 }
@@ -2363,8 +2369,8 @@ Rect Compositor::prepare(const Layer& root, const Rect& canvas, double time, dou
             if (!told) beneath = beneathSignature(*rootNode, *node, nullptr);
             told = true;
             if (beneath && it->second.beneath == beneath) {
+                it->second.madeOver = it->second.beneath;
                 it->second.beneath.reset();
-                it->second.beneathPictures.clear();
                 checked.insert(id);
                 ++it;
             } else {
@@ -2374,13 +2380,21 @@ Rect Compositor::prepare(const Layer& root, const Rect& canvas, double time, dou
     }
     // Blurs kept for glass layers still in the tree; each goes when something beneath it
     // changes within its reach.
-    std::erase_if(caches_->blurs, [&](const auto& entry) {
-        if (entry.second.beneath) return !inTree(root, entry.second.glass);
-        if (checked.count(entry.first.first)) return false;
-        return everythingDamaged_ || std::none_of(backdrops.begin(), backdrops.end(), [&](const Node* node) {
-                   return node->layer->identifier() == entry.first.first;
-               });
-    });
+    // A blur whose glass is now drawn inside a picture waits, as one made with a picture does,
+    // for the picture's making to find what it was made over.
+    const auto keepBlur = [&](std::uint64_t id, Compositor::Caches::Blur& blur) {
+        if (blur.beneath) return inTree(root, blur.glass);
+        if (checked.count(id)) return true;
+        if (everythingDamaged_) return false;
+        if (std::any_of(backdrops.begin(), backdrops.end(),
+                        [&](const Node* node) { return node->layer->identifier() == id; }))
+            return true;
+        if (!blur.madeOver || !inTree(root, blur.glass)) return false;
+        blur.beneath = std::exchange(blur.madeOver, std::nullopt);
+        return true;
+    };
+    for (auto it = caches_->blurs.begin(); it != caches_->blurs.end();)
+        it = keepBlur(it->first.first, it->second) ? std::next(it) : caches_->blurs.erase(it);
     if (everythingDamaged_) {
         damage.add(canvas);
     } else {
@@ -2449,6 +2463,23 @@ Rect Compositor::prepare(const Layer& root, const Rect& canvas, double time, dou
             std::erase_if(caches_->blurs,
                           [&](const auto& entry) { return entry.first.first == node->layer->identifier(); });
         }
+    }
+    // A blur that held through a frame for a glass still where it was blurred: what lies beneath
+    // it is what lay beneath it then (the damage above would have dropped it), and is kept with
+    // it, once, for a picture of the glass made later. A glass blurred at every frame, or moving
+    // or growing, is never walked here.
+    for (const Node* node : backdrops) {
+        const std::uint64_t id = node->layer->identifier();
+        const BackdropSource backdrop = backdropSource(*node, pixelScale);
+        auto found = caches_->blurs.find({id, backdrop.density});
+        if (found == caches_->blurs.end()) continue;
+        Compositor::Caches::Blur& blur = found->second;
+        if (blur.beneath || blur.madeOver || blur.blurred.isNull() || blur.source != backdrop.source ||
+            blur.sigma != backdrop.sigma)
+            continue;
+        blur.madeOver = beneathSignature(*rootNode, *node, &blur.beneathPictures);
+        if (blur.madeOver) blur.glass = node->layer->weak_from_this();
+        else blur.beneathPictures.clear();
     }
     everythingDamaged_ = false;
     painted_ = std::move(now);

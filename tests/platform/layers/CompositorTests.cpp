@@ -983,6 +983,61 @@ TEST_F(CompositorTest, GlassOfAPictureTurningLiveBlursAnewOnlyWhatChangedBeneath
     }
 }
 
+// The page turning into one picture beneath an opening block, where it stands: the glass in
+// it takes the blur it was drawn live with while nothing beneath it within its reach changed
+// since that blur was made; anything changed there, in the frame that makes the picture too,
+// is blurred anew. The picture is the tree drawn afresh either way.
+TEST_F(CompositorTest, APageTurningIntoAPictureKeepsTheBlursItsGlassWasDrawnWith) {
+    auto screen = box({0, 0, 100, 100}, Color::clear());
+    root->addSublayer(screen);
+    auto page = box({0, 0, 100, 100}, Color::clear());
+    auto under = box({8, 60, 12, 12}, red);  // beneath the left block's glass
+    page->addSublayer(under);
+    auto far = box({80, 5, 8, 8}, green);  // beyond every glass's reach
+    page->addSublayer(far);
+    std::vector<std::shared_ptr<Layer>> blocks;
+    for (double x : {5.0, 65.0}) {
+        auto block = box({x, 50, 30, 40}, Color::white(1, 0.2));
+        block->setCornerRadius(6);
+        block->setBackdropBlur(BlurFilter{"gaussianBlur", 3});
+        block->addSublayer(box({4, 4, 10, 10}, blue));
+        page->addSublayer(block);
+        blocks.push_back(block);
+    }
+    root->addSublayer(page);
+
+    struct Case {
+        const char* name;
+        std::function<void()> withThePicture;  // in the frame that makes it
+        std::uint64_t blurs;                   // made anew by that frame
+    };
+    const Case cases[] = {
+        {"nothing changed", [] {}, 0},
+        {"a change beyond every glass's reach", [&] { far->setBackgroundColor(blue); }, 0},
+        {"a change beneath one block", [&] { under->setBackgroundColor(green); }, 1},
+        {"a block moved", [&] { blocks[1]->setPosition({78, 68}); }, 1},
+        {"a new screen beneath", [&] { screen->setContents(opaqueNoise(50, 50)); }, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        screen->setContents(opaqueNoise(100, 100));
+        page->setShouldRasterize(false);
+        paint();
+        // A frame that changes nothing within reach of the glass: the blurs held through it.
+        far->setBackgroundColor(red);
+        paint();
+        c.withThePicture();
+        page->setShouldRasterize(true);
+        const auto before = Compositor::counters();
+        paint();
+        EXPECT_EQ(Compositor::counters().rasterizations, before.rasterizations + 1);
+        EXPECT_EQ(Compositor::counters().backdropBlurs - before.backdropBlurs, c.blurs);
+        EXPECT_EQ(differingFromAfresh(canvas, *root), 0);
+        blocks[1]->setPosition({80, 70});
+        far->setBackgroundColor(green);
+    }
+}
+
 // A picture drawn larger than its pixels while it fades is resampled once to the size it is
 // drawn at and drawn from that copy; faded out between two motions it keeps the copy, while
 // a picture drawn at a new size keeps only that one. A layer made anew for the same picture
