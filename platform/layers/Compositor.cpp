@@ -1249,8 +1249,13 @@ std::optional<Compositor::Caches::Blur> liveGlassBlur(const Compositor::Node& no
     std::vector<Image> pictures;
     if (context.rasterizing && contains(*context.rasterizing, node.layer))
         beneath = beneathSignature(*context.liveRoot, *live, &pictures);
+    // Kept for this glass by another picture of it, or by the frames that draw it live while it
+    // holds: either serves while what lay beneath it then lies beneath it now.
     auto& kept = context.caches->blurs;
-    if (auto found = kept.find(key); beneath && found != kept.end() && found->second.beneath == beneath &&
+    const auto madeOverTheSame = [&](const Compositor::Caches::Blur& blur) {
+        return blur.beneath ? blur.beneath == beneath : blur.madeOver == beneath;
+    };
+    if (auto found = kept.find(key); beneath && found != kept.end() && madeOverTheSame(found->second) &&
                                      found->second.source == source && found->second.sigma == sigma &&
                                      !found->second.blurred.isNull()) {
         made = {found->second.blurred, source, sigma, std::nullopt, {}, {}, std::nullopt};

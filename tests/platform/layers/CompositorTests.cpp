@@ -983,10 +983,11 @@ TEST_F(CompositorTest, GlassOfAPictureTurningLiveBlursAnewOnlyWhatChangedBeneath
     }
 }
 
-// The page turning into one picture beneath an opening block, where it stands: the glass in
-// it takes the blur it was drawn live with while nothing beneath it within its reach changed
-// since that blur was made; anything changed there, in the frame that makes the picture too,
-// is blurred anew. The picture is the tree drawn afresh either way.
+// A page turning into one picture where it stands (beneath an opening block, by the frame that
+// draws it; or for a show's motion, made ahead of the frames): the glass in it takes the blur
+// it was drawn live with while nothing beneath it within its reach changed since that blur was
+// made; anything changed there, in the frame that makes the picture too, is blurred anew. The
+// picture is the tree drawn afresh either way.
 TEST_F(CompositorTest, APageTurningIntoAPictureKeepsTheBlursItsGlassWasDrawnWith) {
     auto screen = box({0, 0, 100, 100}, Color::clear());
     root->addSublayer(screen);
@@ -1008,8 +1009,8 @@ TEST_F(CompositorTest, APageTurningIntoAPictureKeepsTheBlursItsGlassWasDrawnWith
 
     struct Case {
         const char* name;
-        std::function<void()> withThePicture;  // in the frame that makes it
-        std::uint64_t blurs;                   // made anew by that frame
+        std::function<void()> withThePicture;  // just before it is made
+        std::uint64_t blurs;                   // made anew for it
     };
     const Case cases[] = {
         {"nothing changed", [] {}, 0},
@@ -1018,23 +1019,27 @@ TEST_F(CompositorTest, APageTurningIntoAPictureKeepsTheBlursItsGlassWasDrawnWith
         {"a block moved", [&] { blocks[1]->setPosition({78, 68}); }, 1},
         {"a new screen beneath", [&] { screen->setContents(opaqueNoise(50, 50)); }, 2},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        screen->setContents(opaqueNoise(100, 100));
-        page->setShouldRasterize(false);
-        paint();
-        // A frame that changes nothing within reach of the glass: the blurs held through it.
-        far->setBackgroundColor(red);
-        paint();
-        c.withThePicture();
-        page->setShouldRasterize(true);
-        const auto before = Compositor::counters();
-        paint();
-        EXPECT_EQ(Compositor::counters().rasterizations, before.rasterizations + 1);
-        EXPECT_EQ(Compositor::counters().backdropBlurs - before.backdropBlurs, c.blurs);
-        EXPECT_EQ(differingFromAfresh(canvas, *root), 0);
-        blocks[1]->setPosition({80, 70});
-        far->setBackgroundColor(green);
+    for (const bool ahead : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (ahead ? ", made ahead of the frames" : ", made by the frame"));
+            screen->setContents(opaqueNoise(100, 100));
+            page->setShouldRasterize(false);
+            paint();
+            // A frame that changes nothing within reach of the glass: the blurs held through it.
+            far->setBackgroundColor(red);
+            paint();
+            c.withThePicture();
+            page->setShouldRasterize(true);
+            const auto before = Compositor::counters();
+            if (ahead) compositor.prepareRasters(*root, {0, 0, 100, 100}, now(), 1);
+            paint();
+            EXPECT_EQ(Compositor::counters().rasterizations, before.rasterizations + 1);
+            EXPECT_EQ(Compositor::counters().backdropBlurs - before.backdropBlurs, c.blurs);
+            EXPECT_EQ(differingFromAfresh(canvas, *root), 0);
+            blocks[1]->setPosition({80, 70});
+            far->setBackgroundColor(green);
+            under->setBackgroundColor(red);
+        }
     }
 }
 
