@@ -40,6 +40,28 @@ Image solid(int w, int h, Color color) {
     return Image::fromRGBA(w, h, bytes.data(), std::size_t(w) * 4);
 }
 
+// A page of two blocks of glass, over a layer beneath the left block's glass and one beyond
+// every glass's reach.
+struct GlassPage {
+    std::shared_ptr<Layer> page = box({0, 0, 100, 100}, Color::clear());
+    std::shared_ptr<Layer> under = box({8, 60, 12, 12}, red);
+    std::shared_ptr<Layer> far = box({80, 5, 8, 8}, green);
+    std::vector<std::shared_ptr<Layer>> blocks;
+
+    GlassPage() {
+        page->addSublayer(under);
+        page->addSublayer(far);
+        for (double x : {5.0, 65.0}) {
+            auto block = box({x, 50, 30, 40}, Color::white(1, 0.2));
+            block->setCornerRadius(6);
+            block->setBackdropBlur(BlurFilter{"gaussianBlur", 3});
+            block->addSublayer(box({4, 4, 10, 10}, blue));
+            page->addSublayer(block);
+            blocks.push_back(block);
+        }
+    }
+};
+
 // A 100 × 100 point canvas; pixels are read top-down, as images store them.
 class CompositorTest : public testing::ManualTimeTest {
 protected:
@@ -928,20 +950,8 @@ TEST_F(CompositorTest, GlassOfAPictureTurningLiveBlursAnewOnlyWhatChangedBeneath
     frosted->setBackdropBlur(BlurFilter{"gaussianBlur", 6});
     backdrop->addSublayer(frosted);
     root->addSublayer(backdrop);
-    auto panel = box({0, 0, 100, 100}, Color::clear());
-    auto under = box({8, 60, 12, 12}, red);  // beneath the left block's glass
-    panel->addSublayer(under);
-    auto far = box({80, 5, 8, 8}, green);  // beyond every glass's reach
-    panel->addSublayer(far);
-    std::vector<std::shared_ptr<Layer>> blocks;
-    for (double x : {5.0, 65.0}) {
-        auto block = box({x, 50, 30, 40}, Color::white(1, 0.2));
-        block->setCornerRadius(6);
-        block->setBackdropBlur(BlurFilter{"gaussianBlur", 3});
-        block->addSublayer(box({4, 4, 10, 10}, blue));
-        panel->addSublayer(block);
-        blocks.push_back(block);
-    }
+    const GlassPage scene;
+    const auto& [panel, under, far, blocks] = scene;
     root->addSublayer(panel);
     const Rect whole{0, 0, 100, 100};
 
@@ -991,20 +1001,8 @@ TEST_F(CompositorTest, GlassOfAPictureTurningLiveBlursAnewOnlyWhatChangedBeneath
 TEST_F(CompositorTest, APageTurningIntoAPictureKeepsTheBlursItsGlassWasDrawnWith) {
     auto screen = box({0, 0, 100, 100}, Color::clear());
     root->addSublayer(screen);
-    auto page = box({0, 0, 100, 100}, Color::clear());
-    auto under = box({8, 60, 12, 12}, red);  // beneath the left block's glass
-    page->addSublayer(under);
-    auto far = box({80, 5, 8, 8}, green);  // beyond every glass's reach
-    page->addSublayer(far);
-    std::vector<std::shared_ptr<Layer>> blocks;
-    for (double x : {5.0, 65.0}) {
-        auto block = box({x, 50, 30, 40}, Color::white(1, 0.2));
-        block->setCornerRadius(6);
-        block->setBackdropBlur(BlurFilter{"gaussianBlur", 3});
-        block->addSublayer(box({4, 4, 10, 10}, blue));
-        page->addSublayer(block);
-        blocks.push_back(block);
-    }
+    const GlassPage scene;
+    const auto& [page, under, far, blocks] = scene;
     root->addSublayer(page);
 
     struct Case {
