@@ -367,6 +367,11 @@ struct Compositor::Caches {
         // takes the blur as it is while nothing beneath differs, as a glass drawn live again
         // takes one made with a picture.
         std::optional<std::size_t> madeOver;
+
+        // A blur with nothing kept of what lay beneath it.
+        static Blur of(Image blurred, const Rect& source, double sigma) {
+            return {std::move(blurred), source, sigma, std::nullopt, {}, {}, std::nullopt};
+        }
     };
     std::map<std::pair<std::uint64_t, double>, Blur> blurs;
 
@@ -1258,7 +1263,7 @@ std::optional<Compositor::Caches::Blur> liveGlassBlur(const Compositor::Node& no
     if (auto found = kept.find(key); beneath && found != kept.end() && madeOverTheSame(found->second) &&
                                      found->second.source == source && found->second.sigma == sigma &&
                                      !found->second.blurred.isNull()) {
-        made = {found->second.blurred, source, sigma, std::nullopt, {}, {}, std::nullopt};
+        made = Compositor::Caches::Blur::of(found->second.blurred, source, sigma);
         return made;
     }
     PaintContext below;
@@ -1270,7 +1275,7 @@ std::optional<Compositor::Caches::Blur> liveGlassBlur(const Compositor::Node& no
     below.rasterizing = context.liveRoot;
     below.rasterBlurs = context.liveBlurs;
     below.keepsCaches = context.keepsCaches;
-    made = {blurBeneath(*context.liveRoot, *live, backdrop, below), source, sigma, std::nullopt, {}, {}, std::nullopt};
+    made = Compositor::Caches::Blur::of(blurBeneath(*context.liveRoot, *live, backdrop, below), source, sigma);
     if (beneath) kept[key] = {made.blurred, source, sigma, beneath, std::move(pictures), node.layer->weak_from_this(), std::nullopt};
     return made;
 }
@@ -1432,7 +1437,7 @@ void drawOverPictures(const Compositor::Node& node, Painter& painter, PaintConte
             fadePainter.setAlpha(weight);
             fadePainter.drawImage(upper->blurred, backdrop.source);
         });
-    if (kept) *kept = {blurred, backdrop.source, backdrop.sigma, std::nullopt, {}, {}, std::nullopt};
+    if (kept) *kept = Compositor::Caches::Blur::of(blurred, backdrop.source, backdrop.sigma);
 
     drawBlurredBackdrop(node, painter, context, alpha, blurred, backdrop.source);
 }
@@ -1480,7 +1485,7 @@ void drawBackdrop(const Compositor::Node& node, Painter& painter, PaintContext& 
         } else {
             blurred = blurBeneath(*context.root, node, backdrop, below);
         }
-        if (kept) *kept = {blurred, source, sigma, std::nullopt, {}, {}, std::nullopt};
+        if (kept) *kept = Compositor::Caches::Blur::of(blurred, source, sigma);
     }
     drawBlurredBackdrop(node, painter, context, alpha, blurred, source);
 }

@@ -60,6 +60,23 @@ struct GlassPage {
             blocks.push_back(block);
         }
     }
+
+    // What may change beneath the page's glass, with how many of its blocks that leaves to be
+    // blurred again; `screen` lies beneath the page.
+    struct Change {
+        const char* name;
+        std::function<void()> make;
+        std::uint64_t blurs;
+    };
+    std::vector<Change> changes(const std::shared_ptr<Layer>& screen) const {
+        return {
+            {"nothing changed", [] {}, 0},
+            {"a change beyond every glass's reach", [this] { far->setBackgroundColor(blue); }, 0},
+            {"a change beneath one block", [this] { under->setBackgroundColor(green); }, 1},
+            {"a block moved", [this] { blocks[1]->setPosition({78, 68}); }, 1},
+            {"a new screen beneath", [screen] { screen->setContents(opaqueNoise(50, 50)); }, 2},
+        };
+    }
 };
 
 // A 100 × 100 point canvas; pixels are read top-down, as images store them.
@@ -955,21 +972,10 @@ TEST_F(CompositorTest, GlassOfAPictureTurningLiveBlursAnewOnlyWhatChangedBeneath
     root->addSublayer(panel);
     const Rect whole{0, 0, 100, 100};
 
-    struct Case {
-        const char* name;
-        std::function<void()> meanwhile;  // while the picture moves, scaled
-        std::uint64_t blurs;              // made anew by the live frame
-    };
-    const Case cases[] = {
-        {"nothing changed", [] {}, 0},
-        {"a change beyond every glass's reach", [&] { far->setBackgroundColor(blue); }, 0},
-        {"a change beneath one block", [&] { under->setBackgroundColor(green); }, 1},
-        {"a block moved", [&] { blocks[1]->setPosition({78, 68}); }, 1},
-        // Beneath the backdrop's glass, which lies beneath every block (and is blurred again
-        // while the picture moves over it).
-        {"a new screen beneath", [&] { screen->setContents(opaqueNoise(50, 50)); }, 2},
-    };
-    for (const Case& c : cases) {
+    // Each made while the picture moves, scaled; `blurs` counts those the live frame makes anew.
+    // A new screen lies beneath the backdrop's glass too, which lies beneath every block (and
+    // is blurred again while the picture moves over it).
+    for (const GlassPage::Change& c : scene.changes(screen)) {
         SCOPED_TRACE(c.name);
         screen->setContents(opaqueNoise(100, 100));
         panel->setShouldRasterize(true);
@@ -979,7 +985,7 @@ TEST_F(CompositorTest, GlassOfAPictureTurningLiveBlursAnewOnlyWhatChangedBeneath
             panel->setOpacity(progress);
             panel->setTransform(Transform3D::scale(0.9 + 0.1 * progress, 0.9 + 0.1 * progress));
             paint();
-            if (progress < 0.5) c.meanwhile();
+            if (progress < 0.5) c.make();
         }
         backdrop->setOpacity(1);
         panel->setOpacity(1);
@@ -1005,20 +1011,9 @@ TEST_F(CompositorTest, APageTurningIntoAPictureKeepsTheBlursItsGlassWasDrawnWith
     const auto& [page, under, far, blocks] = scene;
     root->addSublayer(page);
 
-    struct Case {
-        const char* name;
-        std::function<void()> withThePicture;  // just before it is made
-        std::uint64_t blurs;                   // made anew for it
-    };
-    const Case cases[] = {
-        {"nothing changed", [] {}, 0},
-        {"a change beyond every glass's reach", [&] { far->setBackgroundColor(blue); }, 0},
-        {"a change beneath one block", [&] { under->setBackgroundColor(green); }, 1},
-        {"a block moved", [&] { blocks[1]->setPosition({78, 68}); }, 1},
-        {"a new screen beneath", [&] { screen->setContents(opaqueNoise(50, 50)); }, 2},
-    };
+    // Each made just before the picture is; `blurs` counts those made anew for it.
     for (const bool ahead : {false, true}) {
-        for (const Case& c : cases) {
+        for (const GlassPage::Change& c : scene.changes(screen)) {
             SCOPED_TRACE(std::string(c.name) + (ahead ? ", made ahead of the frames" : ", made by the frame"));
             screen->setContents(opaqueNoise(100, 100));
             page->setShouldRasterize(false);
@@ -1026,7 +1021,7 @@ TEST_F(CompositorTest, APageTurningIntoAPictureKeepsTheBlursItsGlassWasDrawnWith
             // A frame that changes nothing within reach of the glass: the blurs held through it.
             far->setBackgroundColor(red);
             paint();
-            c.withThePicture();
+            c.make();
             page->setShouldRasterize(true);
             const auto before = Compositor::counters();
             if (ahead) compositor.prepareRasters(*root, {0, 0, 100, 100}, now(), 1);
