@@ -77,28 +77,66 @@ constexpr int bandRows = 20;
 // same pixels: every band is computed as it is on this thread, so the pixels are the same.
 constexpr std::size_t parallelPixels = std::size_t(1) << 18;
 
+// What another painter over the same pixels (some rows of them, or all) sets to clip as a
+// painter does: its whole-pixel rectangles as one; or, where a path clips, every clip it was
+// given, the earliest first, set again in that order so that their coverages combine as they
+// did.
+struct RowClip {
+    std::optional<QRect> rect;
+    std::vector<const Painter::Impl::ClipStep*> steps;
+};
+
+// `t` moved up by `rows` device rows.
+QTransform shiftedUp(const QTransform& t, int rows) {
+    return QTransform(t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy() - rows);
+}
+
+// Sets `clip` on `painter`, which paints the target's rows from `top` on.
+void setRowClip(QPainter& painter, const RowClip& clip, int top) {
+    if (clip.steps.empty() && clip.rect) painter.setClipRect(clip.rect->translated(0, -top));
+    for (const auto* step : clip.steps) {
+        if (step->rect) {
+            painter.resetTransform();
+            painter.setClipRect(step->rect->translated(0, -top), Qt::IntersectClip);
+        } else {
+            painter.setTransform(shiftedUp(step->transform, top));
+            painter.setClipPath(step->path, Qt::IntersectClip);
+        }
+    }
+}
+
+// The clip the painter sets on its target's own QPainter, as steps another painter can set
+// again; nothing when the caller's QPainter clips too, in a way not known here.
+std::optional<RowClip> ownRowClip(const Painter::Impl& impl) {
+    if (!impl.state.clippedToPath) return RowClip{impl.state.deviceClip, {}};
+    if (impl.groups.empty() && impl.foreignClip) return std::nullopt;
+    RowClip clip;
+    for (const auto* step = impl.state.clips.get(); step; step = step->earlier.get()) clip.steps.push_back(step);
+    std::reverse(clip.steps.begin(), clip.steps.end());
+    return clip;
+}
+
 // A painter drawing, on another thread, into the very pixels of `image` as `like` does: its
-// transform, its whole-pixel clip `clip`, its opacity, blend and hints. Draws set their own pen
-// and brush.
+// transform, its clip `clip`, its opacity, blend and hints. Draws set their own pen and brush.
 struct BandPainter {
-    BandPainter(QImage& image, const QPainter& like, const std::optional<QRect>& clip)
+    BandPainter(QImage& image, const QPainter& like, const RowClip& clip)
         : view(const_cast<uchar*>(image.constBits()), image.width(), image.height(), image.bytesPerLine(),
                image.format()) {
         painter.begin(&view);
         painter.setRenderHints(like.renderHints());
         painter.setOpacity(like.opacity());
         painter.setCompositionMode(like.compositionMode());
-        if (clip) painter.setClipRect(*clip);
+        setRowClip(painter, clip, 0);
         painter.setTransform(like.transform());
     }
     QImage view;  // the same bytes, not a copy
     QPainter painter;
 };
 
-// `sharedClip`: the painter's clip when it may be shared out (whole-pixel rectangles, or none
-// in an unset optional); null when the draw must stay on this thread.
+// `sharedClip`: the painter's clip when it may be shared out (see RowClip); null when the draw
+// must stay on this thread.
 void drawInBands(QPainter& p, std::optional<QRectF> userBounds, const std::function<void(QPainter&)>& draw,
-                 const std::optional<QRect>* sharedClip) {
+                 const RowClip* sharedClip) {
     const QTransform t = p.transform();
     QRectF reach = userBounds ? t.mapRect(*userBounds) : QRectF(p.viewport());
     if (p.hasClipping()) reach &= t.mapRect(p.clipBoundingRect());
@@ -118,9 +156,10 @@ void drawInBands(QPainter& p, std::optional<QRectF> userBounds, const std::funct
         q.restore();
     };
     QPaintDevice* device = p.device();
-    // A clip this painter did not set (the caller's own QPainter's) is not known to be a
-    // rectangle: such a draw stays here.
-    const bool clipKnown = sharedClip && p.hasClipping() == sharedClip->has_value();
+    // A clip this painter did not set (the caller's own QPainter's) cannot be set again on
+    // another painter: such a draw stays here.
+    const bool clipKnown =
+        sharedClip && (sharedClip->steps.empty() ? p.hasClipping() == sharedClip->rect.has_value() : p.hasClipping());
     const int bands = clipKnown && device && device->devType() == QInternal::Image
                           ? std::min(detail::bandsFor(std::size_t(area.width()) * std::size_t(area.height()), parallelPixels),
                                      paintingThreads())
@@ -207,10 +246,11 @@ void Painter::Impl::paint(std::optional<QRectF> userBounds, const std::function<
     applyState();
     QPainter& p = current();
     // Draw routines may set their own transform or clip; neither may leak into the state.
+    const std::optional<RowClip> clip = banding == Banding::rows ? ownRowClip(*this) : std::nullopt;
     auto drawDirectly = [&] {
         p.save();
         if (banding == Banding::rows)
-            drawInBands(p, userBounds, draw, !state.clippedToPath ? &state.deviceClip : nullptr);
+            drawInBands(p, userBounds, draw, clip ? &*clip : nullptr);
         else
             draw(p);
         p.restore();
@@ -445,19 +485,6 @@ constexpr int straightRunRows = 30;
 constexpr int spansPerRun = 90;
 constexpr int bendingRunRows = 8;
 
-// What a painter over some rows sets to clip as the filling painter does: its whole-pixel
-// rectangles as one; or, where a path clips, every clip it was given, the earliest first, set
-// again in that order so that their coverages combine as they did.
-struct RowClip {
-    std::optional<QRect> rect;
-    std::vector<const Painter::Impl::ClipStep*> steps;
-};
-
-// `t` moved up by `rows` device rows.
-QTransform shiftedUp(const QTransform& t, int rows) {
-    return QTransform(t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy() - rows);
-}
-
 struct RowRun {
     RowRun(QImage& image, int top, int rows, const QPainter& like, const RowClip& clip)
         : view(const_cast<uchar*>(image.constBits()) + std::size_t(top) * std::size_t(image.bytesPerLine()),
@@ -466,16 +493,7 @@ struct RowRun {
         painter.setRenderHints(like.renderHints());
         painter.setOpacity(like.opacity());
         painter.setCompositionMode(like.compositionMode());
-        if (clip.steps.empty() && clip.rect) painter.setClipRect(clip.rect->translated(0, -top));
-        for (const auto* step : clip.steps) {
-            if (step->rect) {
-                painter.resetTransform();
-                painter.setClipRect(step->rect->translated(0, -top), Qt::IntersectClip);
-            } else {
-                painter.setTransform(shiftedUp(step->transform, top));
-                painter.setClipPath(step->path, Qt::IntersectClip);
-            }
-        }
+        setRowClip(painter, clip, top);
         painter.setTransform(shiftedUp(like.transform(), top));
     }
     QImage view;  // the rows' own bytes, not a copy
@@ -556,14 +574,7 @@ void fillInRowRuns(QPainter& p, const QPainterPath& path, const QColor& color, c
 // Any outline, through Qt's path fill: where neither whole-pixel rectangle path applies.
 void fillOutline(Painter::Impl& impl, const Path& path, FillRule rule, const QColor& color) {
     const QPainterPath q = toQPainterPath(path, rule);
-    std::optional<RowClip> ownClip;
-    if (!impl.state.clippedToPath) {
-        ownClip = RowClip{impl.state.deviceClip, {}};
-    } else if (!impl.groups.empty() || !impl.foreignClip) {
-        ownClip = RowClip{};
-        for (const auto* step = impl.state.clips.get(); step; step = step->earlier.get()) ownClip->steps.push_back(step);
-        std::reverse(ownClip->steps.begin(), ownClip->steps.end());
-    }
+    const std::optional<RowClip> ownClip = ownRowClip(impl);
     static const RowClip unclipped;
     impl.paint(q.boundingRect(), [&](QPainter& p) {
         // The target's own painter clips as the state says; a shadow's shape is drawn unclipped.

@@ -1859,8 +1859,9 @@ TEST_F(CompositorAreasTest, FillsAndBordersDrawnAgainAtAKnownPhaseGiveThePixelsO
 // A frame's large draws are shared out in bands of rows among kept threads, each band computed
 // as the drawing thread alone computes it: the passes of a spring frame over the whole canvas
 // (a picture enlarged, another faded over it, glass faded as a group with a shade over them, a
-// rounded glass, the content picture scaled and faded, a clipped picture) give the very same
-// bytes on one thread and on four, on a first frame and on the next one after a change.
+// rounded glass, a glass cut by a rounded container, the content picture scaled and faded, a
+// clipped picture) give the very same bytes on one thread and on four, on a first frame and on
+// the next one after a change.
 class CompositorBandsTest : public testing::ManualTimeTest {
 protected:
     void TearDown() override {
@@ -1896,6 +1897,14 @@ TEST_F(CompositorBandsTest, AFrameSharedOutInBandsHasTheBytesOfOneDrawnOnOneThre
     content->setContentsScale(2);
     content->setTransform(Transform3D::scale(0.94, 0.94, 1));
     root->addSublayer(content);
+    // A glass cut by the rounded container it fills (a panel's glass): drawn under a path clip.
+    auto panel = box({60, 60, 420, 300}, Color::clear());
+    panel->setCornerRadius(30);
+    panel->setMasksToBounds(true);
+    auto panelGlass = box({0, 0, 420, 300}, Color::white(1, 0.3));
+    panelGlass->setBackdropBlur(BlurFilter{"gaussianBlur", 18});
+    panel->addSublayer(panelGlass);
+    root->addSublayer(panel);
     auto clipped = box({500, 40, 180, 120}, Color::clear());
     clipped->setMasksToBounds(true);
     clipped->addSublayer(picture({-100, -60, 400, 260}, opaqueNoise(60, 40), 0.9));
