@@ -497,12 +497,13 @@ namespace {
 
 // Whether a layer without sublayers draws at most one thing of its own, which lays the same
 // pixels at an opacity as its image laid at that opacity (two overlapping drawings would not).
+// A shadow is one image laid down (a panel's shadow, cast by a layer that draws nothing else).
 bool drawsOnceAlone(const Compositor::Node& node) {
     const LayerProperties& p = node.p;
     if (!node.children.empty() || node.mask || p.compositingMode != CompositingMode::normal || p.shouldRasterize ||
-        hasShadow(p) || p.backdropBlur)
+        p.backdropBlur)
         return false;
-    int drawings = int(!p.backgroundColor.isClear()) + int(!p.contents.isNull()) + int(hasBorder(p));
+    int drawings = int(!p.backgroundColor.isClear()) + int(!p.contents.isNull()) + int(hasBorder(p)) + int(hasShadow(p));
     if (typeid(*node.layer) == typeid(ShapeLayer)) {
         const auto& shape = static_cast<const ShapeLayer&>(*node.layer);
         if (shape.path() && !shape.path()->isEmpty()) {

@@ -629,9 +629,9 @@ TEST_F(CompositorTest, AFadingGroupKeepsItsImageWhileOnlyItsOpacityChangesAndMat
     }
 }
 
-// A fading holder of a single drawing (a dimmer's shape) lays that drawing at its opacity,
-// within a unit of the holder's image laid so, and makes no image; a holder that draws too, or
-// a sublayer that draws twice or holds sublayers, is faded as one image.
+// A fading holder of a single drawing (a dimmer's shape, a panel's shadow) lays that drawing at
+// its opacity, within a unit of the holder's image laid so, and makes no image; a holder that
+// draws too, or a sublayer that draws twice or holds sublayers, is faded as one image.
 TEST_F(CompositorTest, AFadeOfOneDrawingLaysItWithoutAGroupImage) {
     root->addSublayer(box({0, 0, 100, 100}, Color::clear()));
     root->sublayers().front()->setContents(opaqueNoise(100, 100));
@@ -659,7 +659,15 @@ TEST_F(CompositorTest, AFadeOfOneDrawingLaysItWithoutAGroupImage) {
         {"a picture", [] { auto l = box({10.5, 10, 60, 50}, Color::clear()); l->setContents(opaqueNoise(30, 20)); return l; }, false, false},
         {"a rounded fill", [] { auto l = box({10, 10, 60, 50}, blue.withAlpha(0.7)); l->setCornerRadius(12); return l; }, false, false},
         {"a fill and its outline", [&] { return std::shared_ptr<Layer>(shape(true)); }, false, true},
+        {"a shadow alone", [] {
+             auto l = box({10, 10, 60, 50}, Color::clear());
+             l->setShadowPath(Path::roundedRect({0, 0, 60, 50}, 12));
+             l->setShadowOpacity(0.8);
+             l->setShadowRadius(9);
+             return l;
+         }, false, false},
         {"a fill with a border", [] { auto l = box({10, 10, 60, 50}, blue); l->setBorderWidth(4); l->setBorderColor(red); return l; }, false, true},
+        {"a fill and its shadow", [] { auto l = box({10, 10, 60, 50}, blue); l->setShadowOpacity(0.8); l->setShadowRadius(6); return l; }, false, true},
         {"a fill holding another", [] { auto l = box({10, 10, 60, 50}, blue); l->addSublayer(box({5, 5, 20, 20}, green)); return l; }, false, true},
         {"a fill in a holder that fills too", [&] { return std::shared_ptr<Layer>(shape(false)); }, true, true},
     };
