@@ -485,20 +485,43 @@ constexpr int straightRunRows = 30;
 constexpr int spansPerRun = 90;
 constexpr int bendingRunRows = 8;
 
+// What a painter over some rows takes of the painter it fills as, read once on that painter's
+// thread.
+struct PainterLook {
+    explicit PainterLook(const QPainter& p)
+        : hints(p.renderHints()), opacity(p.opacity()), mode(p.compositionMode()), transform(p.transform()) {}
+    QPainter::RenderHints hints;
+    double opacity;
+    QPainter::CompositionMode mode;
+    QTransform transform;
+};
+
 struct RowRun {
-    RowRun(QImage& image, int top, int rows, const QPainter& like, const RowClip& clip)
+    RowRun(QImage& image, int top, int rows, const PainterLook& like, const RowClip& clip)
         : view(const_cast<uchar*>(image.constBits()) + std::size_t(top) * std::size_t(image.bytesPerLine()),
                image.width(), rows, image.bytesPerLine(), image.format()) {
         painter.begin(&view);
-        painter.setRenderHints(like.renderHints());
-        painter.setOpacity(like.opacity());
-        painter.setCompositionMode(like.compositionMode());
+        painter.setRenderHints(like.hints);
+        painter.setOpacity(like.opacity);
+        painter.setCompositionMode(like.mode);
         setRowClip(painter, clip, top);
-        painter.setTransform(shiftedUp(like.transform(), top));
+        painter.setTransform(shiftedUp(like.transform, top));
     }
     QImage view;  // the rows' own bytes, not a copy
     QPainter painter;
 };
+
+// The same path in shared data of its own, detached by setting a point to where it is: Qt's
+// path keeps what it makes for the engine in its shared data, made on first use and not
+// guarded, so each thread draws through a copy of its own.
+QPainterPath ownCopy(const QPainterPath& path) {
+    QPainterPath own = path;
+    if (own.elementCount() > 0) {
+        const QPainterPath::Element first = path.elementAt(0);
+        own.setElementPositionAt(0, first.x, first.y);
+    }
+    return own;
+}
 
 // `clip`: how the painter clips when that is known (see RowClip); null when it is not, and the
 // fill is made whole.
@@ -544,28 +567,35 @@ void fillInRowRuns(QPainter& p, const QPainterPath& path, const QColor& color, c
         runs.emplace_back(top, rows);
         top += rows;
     }
-    // Made here, so that nothing on a band's thread allocates.
-    std::vector<std::unique_ptr<RowRun>> painters;
-    painters.reserve(runs.size());
-    for (const auto& [top, rows] : runs) painters.push_back(std::make_unique<RowRun>(image, top, rows, p, *clip));
     const int bands = std::min(detail::bandsFor(std::size_t(area.width()) * std::size_t(area.height()), parallelPixels),
                                paintingThreads());
-    // Qt's path keeps what it makes for the engine in its shared data, made on first use and
-    // not guarded: every band fills through a copy of its own, detached here by setting a
-    // point to where it is.
-    std::vector<QPainterPath> paths(std::size_t(std::max(bands, 1)), path);
+    // Every band fills and clips through paths of its own (see ownCopy), made here.
+    const std::size_t copies = std::size_t(std::max(bands, 1));
+    std::vector<QPainterPath> paths(copies, path);
+    std::vector<std::vector<Painter::Impl::ClipStep>> steps(copies);
+    std::vector<RowClip> clips(copies, *clip);
     if (bands > 1)
-        for (QPainterPath& own : paths) {
-            const QPainterPath::Element first = path.elementAt(0);
-            own.setElementPositionAt(0, first.x, first.y);
+        for (std::size_t band = 0; band < copies; ++band) {
+            paths[band] = ownCopy(path);
+            for (const auto* step : clip->steps) {
+                steps[band].push_back(*step);
+                if (!step->rect) steps[band].back().path = ownCopy(step->path);
+            }
+            for (std::size_t i = 0; i < steps[band].size(); ++i) clips[band].steps[i] = &steps[band][i];
         }
+    // Each run's painter is made, used and dropped on the thread that fills through it: made
+    // on this thread for every run (a painter, its engine, the clip scan-converted again for its
+    // rows), they took a fifth of a flight's frame here before any band began. Qt's filling
+    // allocates on those threads as it is.
+    const PainterLook look(p);
     detail::runInBands(
         int(runs.size()), bands,
         [&](int band, int from, int to) {
             for (int run = from; run < to; ++run) {
-                QPainter& q = painters[std::size_t(run)]->painter;
-                q.fillPath(paths[std::size_t(band)], color);
-                q.end();
+                const auto [top, rows] = runs[std::size_t(run)];
+                RowRun row(image, top, rows, look, clips[std::size_t(band)]);
+                row.painter.fillPath(paths[std::size_t(band)], color);
+                row.painter.end();
             }
         },
         1);
