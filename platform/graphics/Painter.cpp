@@ -116,6 +116,12 @@ std::optional<RowClip> ownRowClip(const Painter::Impl& impl) {
     return clip;
 }
 
+// Whether `p` clips as `clip` says: a clip this painter did not set (the caller's own
+// QPainter's) cannot be set again on another painter.
+bool clipsAs(const QPainter& p, const RowClip& clip) {
+    return clip.steps.empty() ? p.hasClipping() == clip.rect.has_value() : p.hasClipping();
+}
+
 // A painter drawing, on another thread, into the very pixels of `image` as `like` does: its
 // transform, its clip `clip`, its opacity, blend and hints. Draws set their own pen and brush.
 struct BandPainter {
@@ -133,10 +139,10 @@ struct BandPainter {
     QPainter painter;
 };
 
-// `sharedClip`: the painter's clip when it may be shared out (see RowClip); null when the draw
-// must stay on this thread.
+// `owner`: the painter drawing through `p`, whose clip other painters may set again to share
+// the draw out; null when the draw must stay on this thread.
 void drawInBands(QPainter& p, std::optional<QRectF> userBounds, const std::function<void(QPainter&)>& draw,
-                 const RowClip* sharedClip) {
+                 const Painter::Impl* owner) {
     const QTransform t = p.transform();
     QRectF reach = userBounds ? t.mapRect(*userBounds) : QRectF(p.viewport());
     if (p.hasClipping()) reach &= t.mapRect(p.clipBoundingRect());
@@ -156,14 +162,14 @@ void drawInBands(QPainter& p, std::optional<QRectF> userBounds, const std::funct
         q.restore();
     };
     QPaintDevice* device = p.device();
-    // A clip this painter did not set (the caller's own QPainter's) cannot be set again on
-    // another painter: such a draw stays here.
-    const bool clipKnown =
-        sharedClip && (sharedClip->steps.empty() ? p.hasClipping() == sharedClip->rect.has_value() : p.hasClipping());
-    const int bands = clipKnown && device && device->devType() == QInternal::Image
-                          ? std::min(detail::bandsFor(std::size_t(area.width()) * std::size_t(area.height()), parallelPixels),
-                                     paintingThreads())
-                          : 1;
+    int bands = owner && device && device->devType() == QInternal::Image
+                    ? std::min(detail::bandsFor(std::size_t(area.width()) * std::size_t(area.height()), parallelPixels),
+                               paintingThreads())
+                    : 1;
+    // Asked only of a draw large enough to share: most draws are small.
+    std::optional<RowClip> clip;
+    if (bands > 1) clip = ownRowClip(*owner);
+    if (!clip || !clipsAs(p, *clip)) bands = 1;
     if (bands <= 1) {
         for (int piece = 0; piece < pieces; ++piece) drawPiece(p, piece);
         return;
@@ -171,7 +177,7 @@ void drawInBands(QPainter& p, std::optional<QRectF> userBounds, const std::funct
     // Made here, so that nothing on a band's thread allocates.
     auto& image = *static_cast<QImage*>(device);
     std::vector<std::unique_ptr<BandPainter>> helpers;
-    for (int band = 1; band < bands; ++band) helpers.push_back(std::make_unique<BandPainter>(image, p, *sharedClip));
+    for (int band = 1; band < bands; ++band) helpers.push_back(std::make_unique<BandPainter>(image, p, *clip));
     detail::runInBands(
         pieces, bands,
         [&](int band, int from, int to) {
@@ -246,11 +252,10 @@ void Painter::Impl::paint(std::optional<QRectF> userBounds, const std::function<
     applyState();
     QPainter& p = current();
     // Draw routines may set their own transform or clip; neither may leak into the state.
-    const std::optional<RowClip> clip = banding == Banding::rows ? ownRowClip(*this) : std::nullopt;
     auto drawDirectly = [&] {
         p.save();
         if (banding == Banding::rows)
-            drawInBands(p, userBounds, draw, clip ? &*clip : nullptr);
+            drawInBands(p, userBounds, draw, this);
         else
             draw(p);
         p.restore();
@@ -528,7 +533,7 @@ QPainterPath ownCopy(const QPainterPath& path) {
 void fillInRowRuns(QPainter& p, const QPainterPath& path, const QColor& color, const RowClip* clip) {
     QPaintDevice* device = p.device();
     const QTransform t = p.transform();
-    const bool clipKnown = clip && (clip->steps.empty() ? p.hasClipping() == clip->rect.has_value() : p.hasClipping());
+    const bool clipKnown = clip && clipsAs(p, *clip);
     bool upright = t.type() <= QTransform::TxScale;
     if (clipKnown)
         for (const auto* step : clip->steps) upright = upright && step->transform.type() <= QTransform::TxShear;
