@@ -172,9 +172,9 @@ static void BM_ScreenPassesAtScale2(benchmark::State& state) {
         p.fill(Rect(0, 0, 1512, 982), Color::black(0.3));
         p.restore();
     }
-    setPaintingThreads(4);
+    setPaintingThreads(defaultPaintingThreads());
 }
-BENCHMARK(BM_ScreenPassesAtScale2)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_ScreenPassesAtScale2)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // The window blur between two of its levels as a spring frame draws it at scale 2: the lower
 // level (an eighth of the screen's size) enlarged over the whole screen in place, the upper one
@@ -193,9 +193,9 @@ static void BM_BlurLevelsCrossFadedAtScale2(benchmark::State& state) {
         p.drawEnlargedInPlace(upper, Rect(0, 0, 1512, 982));
         p.restore();
     }
-    setPaintingThreads(4);
+    setPaintingThreads(defaultPaintingThreads());
 }
-BENCHMARK(BM_BlurLevelsCrossFadedAtScale2)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_BlurLevelsCrossFadedAtScale2)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // The tint of a block's glass as it grows during a flight: a large translucent rounded fill
 // at a fractional frame, over a screen. Arguments: the scale, and how many threads the fill's
@@ -211,7 +211,7 @@ static void BM_GrowingGlassTint(benchmark::State& state) {
                                                 CornerStyle::continuous),
                               Color::white(1, 0.22));
     }
-    setPaintingThreads(4);
+    setPaintingThreads(defaultPaintingThreads());
 }
 BENCHMARK(BM_GrowingGlassTint)->Args({1, 1})->Args({1, 4})->Args({2, 1})->Args({2, 4})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
@@ -234,7 +234,7 @@ static void BM_FlightPanelTint(benchmark::State& state) {
     double grow = 0;
     for (auto _ : state)
         target.painter().fill(Path::roundedRect(flightPanel(grow), 30, CornerStyle::continuous), Color::white(1, 0.22));
-    setPaintingThreads(4);
+    setPaintingThreads(defaultPaintingThreads());
 }
 BENCHMARK(BM_FlightPanelTint)->Args({1, 1})->Args({1, 4})->Args({2, 1})->Args({2, 4})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
@@ -254,6 +254,6 @@ static void BM_FlightDimmer(benchmark::State& state) {
         p.fill(dimmer, Color::black(), FillRule::evenOdd);
         p.restore();
     }
-    setPaintingThreads(4);
+    setPaintingThreads(defaultPaintingThreads());
 }
 BENCHMARK(BM_FlightDimmer)->Args({1, 1})->Args({1, 4})->Args({2, 1})->Args({2, 4})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();

@@ -13,13 +13,24 @@
 namespace vintrel::graphics {
 
 namespace {
-constexpr int mostPaintingThreads = 4;
-std::atomic<int> allowedThreads{mostPaintingThreads};
+constexpr unsigned mostPaintingThreads = 8;
 std::atomic<unsigned long long> drawsShared{0};
+
+std::atomic<int>& allowedThreads() {
+    static std::atomic<int> allowed{defaultPaintingThreads()};
+    return allowed;
+}
 }  // namespace
 
-void setPaintingThreads(int threads) { allowedThreads = std::clamp(threads, 1, mostPaintingThreads); }
-int paintingThreads() { return allowedThreads; }
+int defaultPaintingThreads() {
+    // Read once: the C library reads the count from the system's files on every call, and
+    // every large draw asks.
+    static const int threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, mostPaintingThreads));
+    return threads;
+}
+
+void setPaintingThreads(int threads) { allowedThreads() = std::clamp(threads, 1, defaultPaintingThreads()); }
+int paintingThreads() { return allowedThreads(); }
 unsigned long long sharedDraws() { return drawsShared; }
 
 namespace detail {
@@ -77,8 +88,7 @@ bool BandWorkers::run(int helpers, const std::function<void(int band)>& work) {
         if (state.busy || helpers <= 0) return false;
         if (!state.started) {
             state.started = true;
-            const int wanted =
-                std::max(0, int(std::clamp(std::thread::hardware_concurrency(), 1u, unsigned(mostPaintingThreads))) - 1);
+            const int wanted = defaultPaintingThreads() - 1;
             for (int i = 0; i < wanted; ++i) {
                 try {
                     std::thread([&state] { helperLoop(state); }).detach();

@@ -11,14 +11,10 @@
 namespace vintrel::graphics::detail {
 
 // How many bands a job is worth: one (the calling thread alone) below `threshold` units of
-// work, else one per hardware thread, at most four, so that a frame's job does not crowd out
-// every other thread of the machine.
+// work, else one per painting thread (see PaintingThreads.h).
 inline int bandsFor(std::size_t work, std::size_t threshold) {
     if (work < threshold) return 1;
-    // Read once: the C library reads the count from the system's files on every call, a few
-    // dozen times a frame.
-    static const int hardware = int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
-    return hardware;
+    return defaultPaintingThreads();
 }
 
 // A few threads kept for the whole process, started by the first job that asks for them and

@@ -6,10 +6,12 @@
 #include <optional>
 #include <stop_token>
 
+#include "platform/graphics/PaintingThreads.h"
+
 namespace vintrel::graphics::detail {
 
 struct EnlargementOptions {
-    int threads = 4;        // at most, for a screen-sized enlargement
+    int threads = defaultPaintingThreads();  // at most, for a screen-sized enlargement
     std::stop_token stop;   // looked at between rows: the work ends unfinished
 };
 

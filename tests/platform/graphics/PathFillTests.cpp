@@ -93,7 +93,7 @@ int differingPixels(const QImage& a, const QImage& b) {
 
 class PathFillTest : public testing::Test {
 protected:
-    void TearDown() override { setPaintingThreads(4); }
+    void TearDown() override { setPaintingThreads(defaultPaintingThreads()); }
 };
 
 TEST_F(PathFillTest, LargeFillsHaveThePixelsOfOneFillByQtAtBothScalesAndAnyThreads) {
@@ -277,7 +277,7 @@ TEST_F(PathFillTest, PanelTintsAndDimmersWithHolesHaveThePixelsOfOneFillByQt) {
 
 TEST_F(PathFillTest, AFillAsLargeAsAScreenIsSharedOutAmongThreads) {
     if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one hardware thread";
-    setPaintingThreads(4);
+    setPaintingThreads(defaultPaintingThreads());
     BitmapContext c(1512, 982, 1);
     const unsigned long long before = sharedDraws();
     c.painter().fill(Path::roundedRect({20.5, 20.5, 1400, 900}, 30, CornerStyle::continuous), Color::white(1, 0.3));

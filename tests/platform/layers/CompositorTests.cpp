@@ -1873,7 +1873,7 @@ TEST_F(CompositorAreasTest, FillsAndBordersDrawnAgainAtAKnownPhaseGiveThePixelsO
 class CompositorBandsTest : public testing::ManualTimeTest {
 protected:
     void TearDown() override {
-        setPaintingThreads(4);
+        setPaintingThreads(defaultPaintingThreads());
         ManualTimeTest::TearDown();
     }
 };
