@@ -276,7 +276,8 @@ struct Compositor::Caches {
     std::uint64_t subtreeShadowsBlurred = 0;
 
     struct Raster {
-        std::size_t signature = 0;  // rasterSignature() of the subtree drawn
+        std::size_t signature = 0;  // rasterSignature() of the subtree drawn, with what was culled
+        std::size_t subtree = 0;    // rasterSignature() alone
         // What lay beneath the subtree when prepareRasters() made the image; none when a paint
         // made it, over whatever the frame showed then.
         std::optional<std::size_t> beneath;
@@ -284,6 +285,7 @@ struct Compositor::Caches {
         Image image;
         Rect rect;  // bounds space
         bool used = false;
+        std::weak_ptr<const Layer> layer;  // whose subtree it draws
     };
     std::unordered_map<std::uint64_t, Raster> rasters;
 
@@ -1795,6 +1797,7 @@ const Compositor::Caches::Raster* raster(const Compositor::Node& node, PaintCont
     double scale = p.rasterizationScale > 0 && std::isfinite(p.rasterizationScale) ? p.rasterizationScale : 1;
     auto& raster = context.caches->rasters[node.layer->identifier()];
     raster.used = true;
+    raster.layer = node.layer->weak_from_this();
     // Only what can show on the canvas is drawn: a subtree reaching far off it (a strip of
     // pages) would cost its whole extent. One not much larger than the canvas, whose layers
     // are clipped by nothing of their own, is drawn whole: moving and scaling, it would
@@ -1823,8 +1826,8 @@ const Compositor::Caches::Raster* raster(const Compositor::Node& node, PaintCont
     const Rect needed = trimmed.isNull() ? area : trimmed;
     // Drawn whole, it leaves out the sublayers off the canvas, which the plan left out: one
     // coming into view makes it again.
-    const std::size_t signature =
-        drawnWhole ? hashCombine(rasterSignature(*node.layer, node.p), double(culledSignature(node))) : rasterSignature(*node.layer, node.p);
+    const std::size_t subtree = rasterSignature(*node.layer, node.p);
+    const std::size_t signature = drawnWhole ? hashCombine(subtree, double(culledSignature(node))) : subtree;
     if (request != RasterRequest::remade && raster.signature == signature && raster.scale == scale &&
         !raster.image.isNull() && raster.rect.contains(needed))
         return &raster;
@@ -1882,6 +1885,7 @@ const Compositor::Caches::Raster* raster(const Compositor::Node& node, PaintCont
     raster.rect = area;
     raster.scale = scale;
     raster.signature = signature;
+    raster.subtree = subtree;
     return raster.image.isNull() ? nullptr : &raster;
 }
 
@@ -2538,9 +2542,17 @@ void Compositor::paintPrepared(Painter& painter) {
         painter.restore();
     }
     // A subtree that still asks to be rasterised keeps its image while it does not show (a
-    // panel faded out between two motions); the others give theirs back.
+    // panel faded out between two motions). One that no longer asks, drawn live at rest,
+    // keeps it while the subtree holds what it drew: the next motion asks for it again (a
+    // launcher hiding from rest), and would otherwise wait for all of it to be drawn anew.
     std::erase_if(caches_->rasters, [&](const auto& entry) {
-        return !entry.second.used && !(rootNode && asksForRaster(*rootNode->layer, entry.first));
+        const Caches::Raster& raster = entry.second;
+        if (raster.used) return false;
+        if (!rootNode) return true;
+        if (asksForRaster(*rootNode->layer, entry.first)) return false;
+        const auto layer = raster.layer.lock();
+        return !layer || !inTree(*rootNode->layer, raster.layer) ||
+               rasterSignature(*layer, layer->presentationProperties()) != raster.subtree;
     });
     // A picture's copy at the size it is drawn stays while its layer is in the tree and was
     // not drawn at another size: a desktop picture faded out between two motions is drawn
@@ -2613,11 +2625,13 @@ void Compositor::prepareRasters(const Layer& root, const Rect& canvas, double ti
             coverPassed = true;
         }
         if (node->p.shouldRasterize && !node->animating) {
-            // A picture kept from an earlier preparation stays while neither the subtree nor
-            // what lies beneath it changed; glass inside it shows what lies beneath now.
+            // A picture kept from an earlier preparation stays while neither the subtree, nor
+            // where it stands, nor what lies beneath it changed; glass inside it shows what lies
+            // beneath it now.
+            const std::size_t world = hashTransform(beneath, node->toCanvas);
             auto& kept = caches_->rasters[node->layer->identifier()];
-            raster(*node, context, kept.beneath != beneath ? RasterRequest::remade : RasterRequest::current);
-            kept.beneath = kept.image.isNull() ? std::nullopt : std::optional<std::size_t>(beneath);
+            raster(*node, context, kept.beneath != world ? RasterRequest::remade : RasterRequest::current);
+            kept.beneath = kept.image.isNull() ? std::nullopt : std::optional<std::size_t>(world);
         }
         beneath = hashCombine(beneath, double(signature));
     }

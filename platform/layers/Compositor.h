@@ -61,8 +61,8 @@ public:
     // glass inside such a subtree blurs what lies beneath it now. An image kept from an
     // earlier call stays while neither its subtree nor what lies beneath it has changed
     // since. Paints nothing; an image stays kept while its layer asks to be rasterised, shown
-    // or not. `canvas` and `pixelScale` as for prepare(); not between prepare() and
-    // paintPrepared().
+    // or not, and, once it no longer asks, while nothing in its subtree changes. `canvas` and
+    // `pixelScale` as for prepare(); not between prepare() and paintPrepared().
     void prepareRasters(const Layer& root, const graphics::Rect& canvas, double time, double pixelScale);
 
     // What every compositor of the process has done so far, for tests and benchmarks to tell

@@ -818,14 +818,37 @@ TEST_F(CompositorTest, APreparedPictureServesAMotionAndIsMadeAgainOnlyWhenItOrIt
         EXPECT_EQ(differingFromAfresh(canvas, *root, 1), 0);
     }
 
-    // A layer that stops asking gives its picture back at the next frame.
-    panel->setShouldRasterize(false);
-    paint();
-    panel->setShouldRasterize(true);
-    start = Compositor::counters();
-    paint();
-    EXPECT_EQ(Compositor::counters().rasterizations, start.rasterizations + 1);
-    EXPECT_EQ(differingFromAfresh(canvas, *root, 1), 0);
+    // A layer that stops asking is drawn live, and keeps its picture for the next motion while
+    // nothing in it changes (a launcher at rest, then hidden): asked again, it draws from it.
+    // A change inside while it is live gives the picture back; moved, its glass lies over
+    // something else.
+    struct Rest {
+        const char* name;
+        std::function<void()> change;
+        bool remade;
+    };
+    const Rest rests[] = {
+        {"nothing changed at rest", [] {}, false},
+        {"faded at rest", [&] { panel->setOpacity(0.8); }, false},
+        {"moved at rest", [&] { panel->setPosition({45, 55}); }, true},
+        {"a change inside at rest", [&] { tile->setBackgroundColor(green); }, true},
+    };
+    for (const Rest& rest : rests) {
+        SCOPED_TRACE(rest.name);
+        compositor.prepareRasters(*root, whole, now(), 1);
+        paint();
+        panel->setShouldRasterize(false);
+        paint();
+        rest.change();
+        paint();
+        EXPECT_EQ(differingFromAfresh(canvas, *root, 1), 0);
+        panel->setShouldRasterize(true);
+        start = Compositor::counters();
+        compositor.prepareRasters(*root, whole, now(), 1);
+        paint();
+        EXPECT_EQ(Compositor::counters().rasterizations > start.rasterizations, rest.remade);
+        EXPECT_EQ(differingFromAfresh(canvas, *root, 1), 0);
+    }
 }
 
 // A kept picture of a subtree beneath a clip that grows (a block's applications revealed by
