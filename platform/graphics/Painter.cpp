@@ -122,18 +122,62 @@ bool clipsAs(const QPainter& p, const RowClip& clip) {
     return clip.steps.empty() ? p.hasClipping() == clip.rect.has_value() : p.hasClipping();
 }
 
+// What a painter drawing on another thread takes of the painter it draws as, read on that
+// painter's own thread.
+struct PainterLook {
+    explicit PainterLook(const QPainter& p)
+        : hints(p.renderHints()), opacity(p.opacity()), mode(p.compositionMode()), transform(p.transform()) {}
+    QPainter::RenderHints hints;
+    double opacity;
+    QPainter::CompositionMode mode;
+    QTransform transform;
+};
+
+// The same path in shared data of its own, detached by setting a point to where it is: Qt's
+// path keeps what it makes for the engine in its shared data, made on first use and not
+// guarded, so each thread draws through a copy of its own.
+QPainterPath ownCopy(const QPainterPath& path) {
+    QPainterPath own = path;
+    if (own.elementCount() > 0) {
+        const QPainterPath::Element first = path.elementAt(0);
+        own.setElementPositionAt(0, first.x, first.y);
+    }
+    return own;
+}
+
+// `clip` for each of `bands` threads, its paths each band's own (see ownCopy): made on the
+// drawing thread, for the bands to set on painters they make.
+class BandClips {
+public:
+    BandClips(const RowClip& clip, int bands) : steps_(std::size_t(std::max(bands, 1))), clips_(steps_.size(), clip) {
+        if (bands <= 1) return;
+        for (std::size_t band = 0; band < steps_.size(); ++band) {
+            for (const auto* step : clip.steps) {
+                steps_[band].push_back(*step);
+                if (!step->rect) steps_[band].back().path = ownCopy(step->path);
+            }
+            for (std::size_t i = 0; i < steps_[band].size(); ++i) clips_[band].steps[i] = &steps_[band][i];
+        }
+    }
+    const RowClip& operator[](int band) const { return clips_[std::size_t(band)]; }
+
+private:
+    std::vector<std::vector<Painter::Impl::ClipStep>> steps_;
+    std::vector<RowClip> clips_;
+};
+
 // A painter drawing, on another thread, into the very pixels of `image` as `like` does: its
 // transform, its clip `clip`, its opacity, blend and hints. Draws set their own pen and brush.
 struct BandPainter {
-    BandPainter(QImage& image, const QPainter& like, const RowClip& clip)
+    BandPainter(QImage& image, const PainterLook& like, const RowClip& clip)
         : view(const_cast<uchar*>(image.constBits()), image.width(), image.height(), image.bytesPerLine(),
                image.format()) {
         painter.begin(&view);
-        painter.setRenderHints(like.renderHints());
-        painter.setOpacity(like.opacity());
-        painter.setCompositionMode(like.compositionMode());
+        painter.setRenderHints(like.hints);
+        painter.setOpacity(like.opacity);
+        painter.setCompositionMode(like.mode);
         setRowClip(painter, clip, 0);
-        painter.setTransform(like.transform());
+        painter.setTransform(like.transform);
     }
     QImage view;  // the same bytes, not a copy
     QPainter painter;
@@ -174,15 +218,24 @@ void drawInBands(QPainter& p, std::optional<QRectF> userBounds, const std::funct
         for (int piece = 0; piece < pieces; ++piece) drawPiece(p, piece);
         return;
     }
-    // Made here, so that nothing on a band's thread allocates.
+    // Each helper's painter is made on the helper's own thread, the first time it comes to the
+    // draw: setting a path clip scan-converts it over the whole target, and made here for every
+    // helper of every draw under the panel's rounded corners, that took a sixth of a flight's
+    // frame on this thread.
     auto& image = *static_cast<QImage*>(device);
-    std::vector<std::unique_ptr<BandPainter>> helpers;
-    for (int band = 1; band < bands; ++band) helpers.push_back(std::make_unique<BandPainter>(image, p, *clip));
+    const PainterLook look(p);
+    const BandClips clips(*clip, bands);
+    std::vector<std::unique_ptr<BandPainter>> helpers(std::size_t(bands - 1));
     detail::runInBands(
         pieces, bands,
         [&](int band, int from, int to) {
-            QPainter& q = band == 0 ? p : helpers[std::size_t(band - 1)]->painter;
-            for (int piece = from; piece < to; ++piece) drawPiece(q, piece);
+            QPainter* q = &p;
+            if (band > 0) {
+                auto& helper = helpers[std::size_t(band - 1)];
+                if (!helper) helper = std::make_unique<BandPainter>(image, look, clips[band]);
+                q = &helper->painter;
+            }
+            for (int piece = from; piece < to; ++piece) drawPiece(*q, piece);
         },
         1);
 }
@@ -490,17 +543,6 @@ constexpr int straightRunRows = 30;
 constexpr int spansPerRun = 90;
 constexpr int bendingRunRows = 8;
 
-// What a painter over some rows takes of the painter it fills as, read once on that painter's
-// thread.
-struct PainterLook {
-    explicit PainterLook(const QPainter& p)
-        : hints(p.renderHints()), opacity(p.opacity()), mode(p.compositionMode()), transform(p.transform()) {}
-    QPainter::RenderHints hints;
-    double opacity;
-    QPainter::CompositionMode mode;
-    QTransform transform;
-};
-
 struct RowRun {
     RowRun(QImage& image, int top, int rows, const PainterLook& like, const RowClip& clip)
         : view(const_cast<uchar*>(image.constBits()) + std::size_t(top) * std::size_t(image.bytesPerLine()),
@@ -515,18 +557,6 @@ struct RowRun {
     QImage view;  // the rows' own bytes, not a copy
     QPainter painter;
 };
-
-// The same path in shared data of its own, detached by setting a point to where it is: Qt's
-// path keeps what it makes for the engine in its shared data, made on first use and not
-// guarded, so each thread draws through a copy of its own.
-QPainterPath ownCopy(const QPainterPath& path) {
-    QPainterPath own = path;
-    if (own.elementCount() > 0) {
-        const QPainterPath::Element first = path.elementAt(0);
-        own.setElementPositionAt(0, first.x, first.y);
-    }
-    return own;
-}
 
 // `clip`: how the painter clips when that is known (see RowClip); null when it is not, and the
 // fill is made whole.
@@ -575,19 +605,10 @@ void fillInRowRuns(QPainter& p, const QPainterPath& path, const QColor& color, c
     const int bands = std::min(detail::bandsFor(std::size_t(area.width()) * std::size_t(area.height()), parallelPixels),
                                paintingThreads());
     // Every band fills and clips through paths of its own (see ownCopy), made here.
-    const std::size_t copies = std::size_t(std::max(bands, 1));
-    std::vector<QPainterPath> paths(copies, path);
-    std::vector<std::vector<Painter::Impl::ClipStep>> steps(copies);
-    std::vector<RowClip> clips(copies, *clip);
+    std::vector<QPainterPath> paths(std::size_t(std::max(bands, 1)), path);
     if (bands > 1)
-        for (std::size_t band = 0; band < copies; ++band) {
-            paths[band] = ownCopy(path);
-            for (const auto* step : clip->steps) {
-                steps[band].push_back(*step);
-                if (!step->rect) steps[band].back().path = ownCopy(step->path);
-            }
-            for (std::size_t i = 0; i < steps[band].size(); ++i) clips[band].steps[i] = &steps[band][i];
-        }
+        for (auto& own : paths) own = ownCopy(path);
+    const BandClips clips(*clip, bands);
     // Each run's painter is made, used and dropped on the thread that fills through it: made
     // on this thread for every run (a painter, its engine, the clip scan-converted again for its
     // rows), they took a fifth of a flight's frame here before any band began. Qt's filling
@@ -598,7 +619,7 @@ void fillInRowRuns(QPainter& p, const QPainterPath& path, const QColor& color, c
         [&](int band, int from, int to) {
             for (int run = from; run < to; ++run) {
                 const auto [top, rows] = runs[std::size_t(run)];
-                RowRun row(image, top, rows, look, clips[std::size_t(band)]);
+                RowRun row(image, top, rows, look, clips[band]);
                 row.painter.fillPath(paths[std::size_t(band)], color);
                 row.painter.end();
             }
