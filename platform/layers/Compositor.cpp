@@ -2543,13 +2543,15 @@ void Compositor::paintPrepared(Painter& painter) {
     }
     // A subtree that still asks to be rasterised keeps its image while it does not show (a
     // panel faded out between two motions). One that no longer asks, drawn live at rest,
-    // keeps it while the subtree holds what it drew: the next motion asks for it again (a
-    // launcher hiding from rest), and would otherwise wait for all of it to be drawn anew.
+    // keeps an image prepareRasters() made while the subtree holds what it drew: the next
+    // motion prepares it again (a launcher hiding from rest), which checks what lies beneath
+    // its glass, and would otherwise wait for all of it to be drawn anew.
     std::erase_if(caches_->rasters, [&](const auto& entry) {
         const Caches::Raster& raster = entry.second;
         if (raster.used) return false;
         if (!rootNode) return true;
         if (asksForRaster(*rootNode->layer, entry.first)) return false;
+        if (!raster.beneath) return true;
         const auto layer = raster.layer.lock();
         return !layer || !inTree(*rootNode->layer, raster.layer) ||
                rasterSignature(*layer, layer->presentationProperties()) != raster.subtree;

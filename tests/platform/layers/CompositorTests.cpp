@@ -849,6 +849,17 @@ TEST_F(CompositorTest, APreparedPictureServesAMotionAndIsMadeAgainOnlyWhenItOrIt
         EXPECT_EQ(Compositor::counters().rasterizations > start.rasterizations, rest.remade);
         EXPECT_EQ(differingFromAfresh(canvas, *root, 1), 0);
     }
+    // A picture a frame made, not a preparation, has no record of what lay beneath its glass:
+    // one that stops asking gives it back at the next frame.
+    compositor.releaseKeptPictures();
+    paint();
+    panel->setShouldRasterize(false);
+    paint();
+    panel->setShouldRasterize(true);
+    start = Compositor::counters();
+    paint();
+    EXPECT_EQ(Compositor::counters().rasterizations, start.rasterizations + 1);
+    EXPECT_EQ(differingFromAfresh(canvas, *root, 1), 0);
 }
 
 // A kept picture of a subtree beneath a clip that grows (a block's applications revealed by
