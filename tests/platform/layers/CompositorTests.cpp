@@ -822,18 +822,13 @@ TEST_F(CompositorTest, APreparedPictureServesAMotionAndIsMadeAgainOnlyWhenItOrIt
     // nothing in it changes (a launcher at rest, then hidden): asked again, it draws from it.
     // A change inside while it is live gives the picture back; moved, its glass lies over
     // something else.
-    struct Rest {
-        const char* name;
-        std::function<void()> change;
-        bool remade;
-    };
-    const Rest rests[] = {
+    const Case rests[] = {
         {"nothing changed at rest", [] {}, false},
         {"faded at rest", [&] { panel->setOpacity(0.8); }, false},
         {"moved at rest", [&] { panel->setPosition({45, 55}); }, true},
         {"a change inside at rest", [&] { tile->setBackgroundColor(green); }, true},
     };
-    for (const Rest& rest : rests) {
+    for (const Case& rest : rests) {
         SCOPED_TRACE(rest.name);
         compositor.prepareRasters(*root, whole, now(), 1);
         paint();
