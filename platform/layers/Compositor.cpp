@@ -285,7 +285,7 @@ struct Compositor::Caches {
         Image image;
         Rect rect;  // bounds space
         bool used = false;
-        std::weak_ptr<const Layer> layer;  // whose subtree it draws
+        std::weak_ptr<const Layer> layer;  // whose subtree it draws, set when the image is made
     };
     std::unordered_map<std::uint64_t, Raster> rasters;
 
@@ -1751,14 +1751,6 @@ bool inTree(const Layer& root, const std::weak_ptr<const Layer>& layer) {
     return false;
 }
 
-// Whether the layer `id` in the tree under `layer` asks for its subtree to be rasterised.
-bool asksForRaster(const Layer& layer, std::uint64_t id) {
-    if (layer.identifier() == id) return layer.shouldRasterize();
-    for (const auto& sublayer : layer.sublayers())
-        if (asksForRaster(*sublayer, id)) return true;
-    return false;
-}
-
 // Which layers of the subtree are left out of the plan as lying off the canvas.
 std::size_t culledSignature(const Compositor::Node& node) {
     if (node.culled) return std::size_t(node.layer->identifier());
@@ -1797,7 +1789,6 @@ const Compositor::Caches::Raster* raster(const Compositor::Node& node, PaintCont
     double scale = p.rasterizationScale > 0 && std::isfinite(p.rasterizationScale) ? p.rasterizationScale : 1;
     auto& raster = context.caches->rasters[node.layer->identifier()];
     raster.used = true;
-    raster.layer = node.layer->weak_from_this();
     // Only what can show on the canvas is drawn: a subtree reaching far off it (a strip of
     // pages) would cost its whole extent. One not much larger than the canvas, whose layers
     // are clipped by nothing of their own, is drawn whole: moving and scaling, it would
@@ -1886,6 +1877,7 @@ const Compositor::Caches::Raster* raster(const Compositor::Node& node, PaintCont
     raster.scale = scale;
     raster.signature = signature;
     raster.subtree = subtree;
+    raster.layer = node.layer->weak_from_this();
     return raster.image.isNull() ? nullptr : &raster;
 }
 
@@ -2549,12 +2541,12 @@ void Compositor::paintPrepared(Painter& painter) {
     std::erase_if(caches_->rasters, [&](const auto& entry) {
         const Caches::Raster& raster = entry.second;
         if (raster.used) return false;
-        if (!rootNode) return true;
-        if (asksForRaster(*rootNode->layer, entry.first)) return false;
-        if (!raster.beneath) return true;
+        // Found by walking up from the layer: a walk down the whole tree for each kept picture
+        // would come at every frame drawn at rest.
         const auto layer = raster.layer.lock();
-        return !layer || !inTree(*rootNode->layer, raster.layer) ||
-               rasterSignature(*layer, layer->presentationProperties()) != raster.subtree;
+        if (!rootNode || !layer || !inTree(*rootNode->layer, raster.layer)) return true;
+        if (layer->shouldRasterize()) return false;
+        return !raster.beneath || rasterSignature(*layer, layer->presentationProperties()) != raster.subtree;
     });
     // A picture's copy at the size it is drawn stays while its layer is in the tree and was
     // not drawn at another size: a desktop picture faded out between two motions is drawn
