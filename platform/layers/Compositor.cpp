@@ -1122,8 +1122,11 @@ bool listBeneath(const Compositor::Node& node, const Layer* glass, bool inGroup,
     }
     out.push_back({&node, value, !inGroup});
     if (!node.p.contents.isNull()) pictures.push_back(node.p.contents);
-    const bool grouped = inGroup || ((node.needsGroup() || castsSubtreeShadow(node.p, !node.children.empty())) &&
-                                     !contains(node, glass));
+    // A subtree drawn as its picture is drawn whole too: painting cannot go on from a layer
+    // inside it, which the picture's drawing never visits.
+    const bool drawnWhole = node.needsGroup() || castsSubtreeShadow(node.p, !node.children.empty()) ||
+                            (node.p.shouldRasterize && !node.animating);
+    const bool grouped = inGroup || (drawnWhole && !contains(node, glass));
     for (const auto& child : node.children)
         if (listBeneath(child, glass, grouped, out, pictures)) return true;
     return false;

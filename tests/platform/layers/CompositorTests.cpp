@@ -1112,17 +1112,19 @@ TEST_F(CompositorTest, APictureFadedOutBetweenMotionsKeepsItsCopyAtTheSizeItIsDr
     }
 }
 
-// A glass growing over a still page, with a dimmer around it that changes every frame (a
-// block opening): what lies beneath it is cut from a kept picture of the page, with only the
-// dimmer painted over the cut. Every frame has the bytes of the frame whose glass painted all
-// of that afresh, over each kind of content a page holds (pictures drawn scaled, text, rounded
-// and translucent fills, a faded group, a glass), at both densities. A change on the page
-// makes the picture again, with the same bytes.
+// A glass growing over a still page and shrinking back, with a dimmer around it that changes
+// every frame (a block opening and closing): what lies beneath it is cut from a kept picture
+// of the page, with only the dimmer painted over the cut. Every frame has the bytes of the
+// frame whose glass painted all of that afresh, over each kind of content a page holds
+// (pictures drawn scaled, text, rounded and translucent fills, a faded group, a glass), at both
+// densities, with the page drawn live or as one picture (a page beneath an opened block). A
+// change on the page makes the picture again, with the same bytes: drawn as one picture, the
+// page is never gone into for the layers after the change, which the picture holds.
 class CompositorBeneathTest : public testing::ManualTimeTest {};
 
 TEST_F(CompositorBeneathTest, AGrowingGlassCutsWhatLiesBeneathFromAKeptPictureWithTheBytesOfAFreshPaint) {
-    for (double scale : {1.0, 2.0}) {
-        SCOPED_TRACE(scale);
+    for (const auto& [scale, pictured] : {std::pair{1.0, false}, {2.0, false}, {1.0, true}, {2.0, true}}) {
+        SCOPED_TRACE(std::to_string(scale) + (pictured ? ", the page as one picture" : ", the page live"));
         const Rect whole{0, 0, 240, 160};
         BitmapContext target(int(whole.width() * scale), int(whole.height() * scale), scale);
         BitmapContext painted(target.pixelWidth(), target.pixelHeight(), scale);  // all of it afresh
@@ -1145,7 +1147,11 @@ TEST_F(CompositorBeneathTest, AGrowingGlassCutsWhatLiesBeneathFromAKeptPictureWi
         auto block = box({180.2, 100.7, 45, 45}, Color::white(1, 0.25));
         block->setCornerRadius(9);
         block->setBackdropBlur(BlurFilter{"gaussianBlur", 3});
-        page->setSublayers({wallpaper, picture, caption, tile, faded, block});
+        // The next page, off the canvas: the page's picture holds only what shows.
+        auto next = box({whole.width() * 2, 0, whole.width(), whole.height()}, blue);
+        page->setSublayers({wallpaper, picture, caption, tile, faded, block, next});
+        page->setShouldRasterize(pictured);
+        page->setRasterizationScale(scale);
         root->addSublayer(page);
         auto dimmer = ShapeLayer::create();
         dimmer->setFrame(whole);
@@ -1158,8 +1164,10 @@ TEST_F(CompositorBeneathTest, AGrowingGlassCutsWhatLiesBeneathFromAKeptPictureWi
         root->addSublayer(glass);
 
         std::uint64_t cuts = 0;
-        for (int frame = 0; frame < 6; ++frame) {
-            SCOPED_TRACE(frame);
+        // The glass grows, then shrinks back (a block opening, then closing).
+        for (int step = 0; step < 12; ++step) {
+            SCOPED_TRACE(step);
+            const int frame = step < 6 ? step : 11 - step;
             const double p = 0.1 + 0.15 * frame;
             const Rect panel{60 - 40 * p, 50 - 30 * p, 70 + 90 * p, 50 + 70 * p};
             glass->setFrame(panel);
@@ -1167,7 +1175,7 @@ TEST_F(CompositorBeneathTest, AGrowingGlassCutsWhatLiesBeneathFromAKeptPictureWi
             hole.addPath(Path::roundedRect(panel, 14));
             dimmer->setPath(hole);
             dimmer->setOpacity(0.3 * p);
-            if (frame == 4) picture->setPosition({picture->position().x + 3.3, picture->position().y});
+            if (step == 4 || step == 8) picture->setPosition({picture->position().x + 3.3, picture->position().y});
             const auto before = Compositor::counters();
             compositor.paint(*root, target.painter(), whole, now());
             cuts += Compositor::counters().backdropCuts - before.backdropCuts;
@@ -1180,7 +1188,7 @@ TEST_F(CompositorBeneathTest, AGrowingGlassCutsWhatLiesBeneathFromAKeptPictureWi
             EXPECT_EQ(differing, 0);
             EXPECT_EQ(differingFromAfresh(target, *root, 1), 0);
         }
-        // The first frame has nothing to keep, and the page moved once.
+        // The first frame has nothing to keep, and the page moved twice.
         EXPECT_GE(cuts, 3u);
     }
 }
