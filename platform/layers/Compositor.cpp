@@ -491,6 +491,8 @@ struct Compositor::Node {
         return mask || (p.opacity < 1 && !children.empty() && !fadesOneDrawing()) ||
                p.compositingMode != CompositingMode::normal || (p.compositesAsGroup && !children.empty());
     }
+    // Drawn from the picture of its subtree, which it keeps while nothing in it animates.
+    bool drawnAsPicture() const { return p.shouldRasterize && !animating; }
     bool fadesOneDrawing() const;
     Rect canvasArea() const { return intersect(toCanvas.apply(subtreeExtent), clip); }
 };
@@ -1124,9 +1126,9 @@ bool listBeneath(const Compositor::Node& node, const Layer* glass, bool inGroup,
     if (!node.p.contents.isNull()) pictures.push_back(node.p.contents);
     // A subtree drawn as its picture is drawn whole too: painting cannot go on from a layer
     // inside it, which the picture's drawing never visits.
-    const bool drawnWhole = node.needsGroup() || castsSubtreeShadow(node.p, !node.children.empty()) ||
-                            (node.p.shouldRasterize && !node.animating);
-    const bool grouped = inGroup || (drawnWhole && !contains(node, glass));
+    const bool paintedAsOne =
+        node.needsGroup() || castsSubtreeShadow(node.p, !node.children.empty()) || node.drawnAsPicture();
+    const bool grouped = inGroup || (paintedAsOne && !contains(node, glass));
     for (const auto& child : node.children)
         if (listBeneath(child, glass, grouped, out, pictures)) return true;
     return false;
@@ -2044,7 +2046,7 @@ std::size_t groupSignature(const Compositor::Node& node, const PaintContext& con
 bool collectGroupBlurs(const Compositor::Node& group, const Compositor::Node& node, Compositor::Caches& caches,
                        double pixelScale, std::vector<std::pair<std::pair<std::uint64_t, double>, Image>>& out) {
     if (node.culled) return true;
-    if (&node != &group && node.p.shouldRasterize && !node.animating) return true;
+    if (&node != &group && node.drawnAsPicture()) return true;
     if (node.p.backdropBlur) {
         const std::pair<std::uint64_t, double> key{node.layer->identifier(), backdropSource(node, pixelScale).density};
         auto found = caches.blurs.find(key);
@@ -2099,7 +2101,7 @@ void paintNode(const Compositor::Node& node, Painter& painter, PaintContext& con
     }
     double opacity = std::min(node.p.opacity, 1.0);
 
-    const bool rasterized = node.p.shouldRasterize && context.rasterizing != &node && !node.animating;
+    const bool rasterized = node.drawnAsPicture() && context.rasterizing != &node;
     // Beneath a glass, a picture wholly beneath it is drawn as the frame drew it; one is never
     // made there, at the glass's density, for the frame to draw after. (Its subtree is walked
     // for the glass only when it is a picture: every layer painted beneath a glass comes here.)
@@ -2198,7 +2200,7 @@ void collectPainted(const Compositor::Node& node, double time,
                     std::vector<std::uint64_t>& path) {
     const std::size_t order = out.size();
     if (node.culled) return;
-    bool rasterized = node.p.shouldRasterize && !node.animating;
+    bool rasterized = node.drawnAsPicture();
     std::size_t h = rasterized ? rasterSignature(*node.layer, node.p) : hashCombine(17, double(node.layer->changeCount()));
     h = hashTransform(h, node.toCanvas);
     h = hashCombine(hashCombine(h, node.clip.origin.x), node.clip.size.width);
@@ -2584,7 +2586,7 @@ void collectPaintingOrder(const Compositor::Node& node, std::vector<std::pair<co
                      node.p.opacity, double(node.layer->identifier())})
         h = hashCombine(h, v);
     out.emplace_back(&node, h);
-    if (node.p.shouldRasterize && !node.animating) return;
+    if (node.drawnAsPicture()) return;
     for (const auto& child : node.children) collectPaintingOrder(child, out);
 }
 
@@ -2621,7 +2623,7 @@ void Compositor::prepareRasters(const Layer& root, const Rect& canvas, double ti
             }
             coverPassed = true;
         }
-        if (node->p.shouldRasterize && !node->animating) {
+        if (node->drawnAsPicture()) {
             // A picture kept from an earlier preparation stays while neither the subtree, nor
             // where it stands, nor what lies beneath it changed; glass inside it shows what lies
             // beneath it now.
