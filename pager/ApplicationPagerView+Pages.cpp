@@ -179,6 +179,8 @@ void ApplicationPagerView::rebuildPages() {
     numberOfPages_ = std::max<std::int64_t>(static_cast<std::int64_t>(snapshot_->pages.size()), 1);
     pageCanvasCapacity_ = numberOfPages_ + 1;
     currentPage_ = std::min(currentPage_, numberOfPages_ - 1);
+    // A block the build keeps carries its live icons over: they are made current first.
+    for (const std::size_t page : std::set(pagesWithStaleLiveTiles_)) refreshStaleLiveTiles(static_cast<std::int64_t>(page));
     pageHitRects_.assign(static_cast<std::size_t>(numberOfPages_), {});
     pageLayers_.clear();
     parts_->pageCaptions->forgetAll();

@@ -52,6 +52,7 @@ public:
     void drawPageRasters(std::int64_t page) override { pager_.drawPageRasters(page); }
     void dropPageRasters(std::int64_t page) override { pager_.dropPageRasters(page); }
     void releaseUnshownRasters() override { pager_.tileRasters_.releaseUnshown(); }
+    void pageComesOnScreen(std::int64_t page) override { pager_.refreshStaleLiveTiles(page); }
     void hideEditingHover() override { pager_.updateEditingHover(std::nullopt, true, false); }
     bool rebuildAfterTurn(const std::optional<PageID>& destination) override {
         if (!pager_.needsPageRebuild_ || pager_.hasActiveItemDrag()) return false;

@@ -111,6 +111,30 @@ std::unordered_map<ApplicationID, const void*> ApplicationPagerView::liveArtwork
     return artwork;
 }
 
+void ApplicationPagerView::visitLiveTiles(std::size_t pageIndex, const LivePick& pick, const LiveTileVisit& visit) const {
+    if (pageIndex >= pageHitRects_.size()) return;
+    for (const auto& hit : pageHitRects_[pageIndex]) {
+        if (hit.action.kind() == Action::Case::openBlock) {
+            for (const auto& target : hit.blockApplicationTargets) {
+                const AppItem* app = pick(target.application.resolved.id);
+                if (!app || !target.layer) continue;
+                for (const auto& sub : target.layer->sublayers())
+                    if (sub->name() == "compactGridIcon" || sub->name() == "compactListIcon") {
+                        visit(*sub, *app, true);
+                        break;
+                    }
+            }
+        } else if (hit.action.applicationID() && parts_->paging->holdsRasters(static_cast<std::int64_t>(pageIndex))) {
+            // A page without its pictures draws the tile afresh when it comes near.
+            if (const AppItem* app = pick(*hit.action.applicationID())) visit(*hit.layer, *app, false);
+        }
+    }
+}
+
+void ApplicationPagerView::drawLiveTile(layers::Layer& layer, const AppItem& app, bool inBlock) const {
+    layer.setContents((inBlock ? app.cachedIconImage : tileImage(app)).value_or(graphics::Image()));
+}
+
 void ApplicationPagerView::refreshDynamicArtwork(const DashboardRenderSnapshot& snapshot,
                                                  const std::unordered_map<ApplicationID, const void*>& shown) {
     const auto items = liveApplicationsOf(snapshot);
@@ -118,7 +142,7 @@ void ApplicationPagerView::refreshDynamicArtwork(const DashboardRenderSnapshot& 
     // artwork has not changed (the Calendar, while the Clock turns every second) is left as
     // it is, or the tile and whatever lies over it (an opened block's glass) would be painted
     // again every second for the same pixels.
-    auto live = [&](const ApplicationID& id) -> const AppItem* {
+    auto changed = [&](const ApplicationID& id) -> const AppItem* {
         auto found = items.find(id);
         if (found == items.end()) return nullptr;
         const auto before = shown.find(id);
@@ -126,23 +150,28 @@ void ApplicationPagerView::refreshDynamicArtwork(const DashboardRenderSnapshot& 
         return found->second;
     };
     layers::ScopedTransaction transaction(true);
-    for (std::size_t pageIndex = 0; pageIndex < pageHitRects_.size(); ++pageIndex)
-        for (const auto& hit : pageHitRects_[pageIndex]) {
-            if (hit.action.kind() == Action::Case::openBlock) {
-                for (const auto& target : hit.blockApplicationTargets) {
-                    const AppItem* app = live(target.application.resolved.id);
-                    if (!app || !target.layer) continue;
-                    for (const auto& sub : target.layer->sublayers())
-                        if (sub->name() == "compactGridIcon" || sub->name() == "compactListIcon") {
-                            sub->setContents(app->cachedIconImage.value_or(graphics::Image()));
-                            break;
-                        }
-                }
-            } else if (hit.action.applicationID() && parts_->paging->holdsRasters(static_cast<std::int64_t>(pageIndex))) {
-                if (const AppItem* app = live(*hit.action.applicationID()))
-                    hit.layer->setContents(tileImage(*app).value_or(graphics::Image()));
-            }
-        }
+    for (std::size_t pageIndex = 0; pageIndex < pageHitRects_.size(); ++pageIndex) {
+        // A page off screen gets its live tiles when it comes on: drawn each second there, they
+        // would only have the pictures kept of the pages (the one shown among them) made again.
+        if (parts_->paging->mayShow(static_cast<std::int64_t>(pageIndex)))
+            visitLiveTiles(pageIndex, changed,
+                           [&](layers::Layer& layer, const AppItem& app, bool inBlock) { drawLiveTile(layer, app, inBlock); });
+        else
+            visitLiveTiles(pageIndex, changed,
+                           [&](layers::Layer&, const AppItem&, bool) { pagesWithStaleLiveTiles_.insert(pageIndex); });
+    }
+}
+
+void ApplicationPagerView::refreshStaleLiveTiles(std::int64_t pageIndex) {
+    if (pageIndex < 0 || pagesWithStaleLiveTiles_.erase(static_cast<std::size_t>(pageIndex)) == 0) return;
+    const auto items = liveApplicationsOf(*snapshot_);
+    auto any = [&](const ApplicationID& id) -> const AppItem* {
+        const auto found = items.find(id);
+        return found == items.end() ? nullptr : found->second;
+    };
+    layers::ScopedTransaction transaction(true);
+    visitLiveTiles(static_cast<std::size_t>(pageIndex), any,
+                   [&](layers::Layer& layer, const AppItem& app, bool inBlock) { drawLiveTile(layer, app, inBlock); });
 }
 
 }  // namespace vintrel

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -144,6 +145,8 @@ public:
     void refreshDynamicArtwork(const DashboardRenderSnapshot& snapshot,
                                const std::unordered_map<ApplicationID, const void*>& shown);
     static std::unordered_map<ApplicationID, const void*> liveArtwork(const DashboardRenderSnapshot& snapshot);
+    // A page whose live icons changed while it was off screen has them drawn now.
+    void refreshStaleLiveTiles(std::int64_t pageIndex);
 
     // ---- Accessibility
     // The pages, their tiles and blocks as a reader meets them (see PagerAccessibility).
@@ -263,6 +266,12 @@ private:
                             const graphics::Rect& rect, std::int64_t pageIndex, layers::Layer& pageLayer,
                             std::optional<std::int64_t> searchResultIndex);
     std::optional<graphics::Image> tileImage(const AppItem& app) const;
+    // The live icons on a page: `pick` names the applications whose picture is wanted (or
+    // none), and `visit` gets the layer each shows on, in a block's preview or as a tile.
+    using LivePick = std::function<const AppItem*(const ApplicationID&)>;
+    using LiveTileVisit = std::function<void(layers::Layer&, const AppItem&, bool inBlock)>;
+    void visitLiveTiles(std::size_t pageIndex, const LivePick& pick, const LiveTileVisit& visit) const;
+    void drawLiveTile(layers::Layer& layer, const AppItem& app, bool inBlock) const;
     // A page comes into view: a search page is drawn before the others, and a settings block
     // shows its cached picture while the strip moves.
     void renderSearchPage(std::int64_t pageIndex);
@@ -351,6 +360,8 @@ private:
     bool isEditing_ = false;
     std::optional<BlockID> hiddenBlockID_;
     std::vector<std::vector<HitRect>> pageHitRects_;
+    // Pages whose live icons changed while off screen (indices into pageHitRects_).
+    std::set<std::size_t> pagesWithStaleLiveTiles_;
     std::vector<std::shared_ptr<layers::Layer>> pageLayers_;
     std::optional<GridGeometry> gridGeometry_;
     // What the pages were last built from: a build whose layout still holds keeps the blocks

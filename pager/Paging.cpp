@@ -309,8 +309,8 @@ bool Paging::finishMousePaging() {
 void Paging::keepRastersAtRest(double translation) {
     const std::int64_t current = host().currentPage();
     const std::int64_t count = host().pageCount();
-    std::vector<NearPageRasters::Pages> kept{NearPageRasters::around(current, count),
-                                             NearPageRasters::visibleAt(translation, width(), count)};
+    const NearPageRasters::Pages shown = NearPageRasters::visibleAt(translation, width(), count);
+    std::vector<NearPageRasters::Pages> kept{NearPageRasters::around(current, count), shown};
     // A drag's layout shows a tile pushed over a page's edge on the next page while the tile
     // still belongs to its own: the pages next to the neighbours keep theirs too.
     if (host().hasActiveItemDrag()) {
@@ -318,10 +318,24 @@ void Paging::keepRastersAtRest(double translation) {
         kept.push_back(NearPageRasters::around(current + 1, count));
     }
     applyRasterChanges(nearPageRasters_.keepOnly(kept));
+    bringOnScreen(shown, false);
 }
 
 void Paging::keepRastersOnTheWay(NearPageRasters::Pages pages) {
     applyRasterChanges(nearPageRasters_.keepAlso(pages));
+    bringOnScreen(pages, true);
+}
+
+void Paging::bringOnScreen(NearPageRasters::Pages pages, bool onTheWay) {
+    const NearPageRasters::Pages before = onScreen_;
+    const bool none = pages.first > pages.last, noneBefore = before.first > before.last;
+    if (onTheWay && none) return;
+    // A strip on its way passes every page between: the span is what may show.
+    onScreen_ = onTheWay && !noneBefore ? NearPageRasters::Pages{std::min(before.first, pages.first),
+                                                                  std::max(before.last, pages.last)}
+                                        : pages;
+    for (std::int64_t page = onScreen_.first; page <= onScreen_.last; ++page)
+        if (!before.contains(page)) host().pageComesOnScreen(page);
 }
 
 void Paging::applyRasterChanges(const NearPageRasters::Changes& changes) {

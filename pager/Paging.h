@@ -53,6 +53,9 @@ public:
         virtual void drawPageRasters(std::int64_t page) = 0;
         virtual void dropPageRasters(std::int64_t page) = 0;
         virtual void releaseUnshownRasters() = 0;
+        // `page` comes on screen, at rest or on the strip's way: what it shows is made current
+        // before it can show.
+        virtual void pageComesOnScreen(std::int64_t page) = 0;
         // Edit mode's hover gives way while the strip moves.
         virtual void hideEditingHover() = 0;
         // A turn has ended on the current page. True when the pager rebuilt its pages instead
@@ -124,6 +127,9 @@ public:
     // Freshly built pages hold rasters only for `pages`; nothing is drawn or dropped here.
     void resetRasters(NearPageRasters::Pages pages) { nearPageRasters_.keepOnly({pages}); }
     bool holdsRasters(std::int64_t page) const { return nearPageRasters_.holds(page); }
+    // The page shows at rest, or may show before the strip rests again (on a turn's way, under
+    // a followed swipe). Pages kept only for what may come next do not.
+    bool mayShow(std::int64_t page) const { return onScreen_.contains(page); }
 
     // ---- Edge paging during a drag (Paging+Edge.cpp)
     // Held in an edge zone for kEdgeDwell the pages turn once, past the last page onto a new
@@ -152,6 +158,9 @@ private:
     void cancelLegacyGestureEnd();
     void finishTurn(std::int64_t page);
     void applyRasterChanges(const NearPageRasters::Changes& changes);
+    // The pages on screen become `pages`, or the span from those on screen to `pages` when
+    // `onTheWay`; each that was not on screen is told to the host.
+    void bringOnScreen(NearPageRasters::Pages pages, bool onTheWay);
     void showEdgeIndicator(DragEdge edge);
     void setEdgeIndicatorVisible(bool visible, bool removingWhenHidden);
 
@@ -174,6 +183,7 @@ private:
     bool isMousePaging_ = false;
 
     NearPageRasters nearPageRasters_;
+    NearPageRasters::Pages onScreen_;
 
     // Edge paging
     bool isEdgePagingArmed_ = true;

@@ -134,5 +134,70 @@ TEST_F(PagerTest, LiveIconsAreRedrawnInPlaceWhenTheirArtworkChanges) {
     EXPECT_TRUE(calendarTile->contents().isSameImage(calendarBefore));
 }
 
+// A live icon on a page off screen is drawn when the page comes on, not each time it turns:
+// every picture kept of the pages (the one shown included) would be made again each second.
+TEST_F(PagerTest, LiveIconsOffScreenAreDrawnWhenTheirPageComesOn) {
+    const auto build = [](bool withThirdPage) {
+        SnapshotBuilder b;
+        b.page(0).app(1, 1, {0, 0});
+        b.page(1).app(2, 2, {0, 0}).block(3, 1, BlockKinds::manualGroup, {2, 0}, {2, 2}, 2);
+        if (withThirdPage) b.page(2);
+        return b.snapshot;
+    };
+    const auto clockTile = [](DashboardRenderSnapshot& snapshot) -> AppItem& {
+        return const_cast<AppItem&>(snapshot.pages[1].items[0].content.applicationValue()->application);
+    };
+    const auto clockInBlock = [](DashboardRenderSnapshot& snapshot) -> AppItem& {
+        return const_cast<AppItem&>(snapshot.pages[1].items[1].content.blockValue()->applications[0].resolved.application);
+    };
+    auto next = build(false);
+    clockTile(next).bundleIdentifier = clockInBlock(next).bundleIdentifier = "com.apple.clock";
+    show(next);
+    auto& hits = pager().pageHitRects()[1];
+    ASSERT_EQ(hits.size(), 2u);
+    const auto tile = hits[0].layer;
+    const auto blockIcon = hits[1].blockApplicationTargets.at(0).layer->firstLayer("compactGridIcon");
+    ASSERT_TRUE(tile && blockIcon);
+    ASSERT_TRUE(pager().paging().holdsRasters(1));  // the neighbour keeps its pictures
+
+    int second = 4;
+    const auto turn = [&] {  // the Clock's next second
+        const AppItem face = testing::fixtureApp(second++);
+        clockTile(next).tileImage = clockInBlock(next).tileImage = face.tileImage;
+        clockInBlock(next).cachedIconImage = face.cachedIconImage;
+        ++next.dynamicArtworkRevision;
+        host->setPager(value(next));
+    };
+    const auto tileBefore = tile->contents(), iconBefore = blockIcon->contents();
+    turn();
+    turn();
+    EXPECT_TRUE(tile->contents().isSameImage(tileBefore));
+    EXPECT_TRUE(blockIcon->contents().isSameImage(iconBefore));
+
+    // The turn's first frame already shows the present.
+    pager().paging().animateToPage(1);
+    EXPECT_FALSE(tile->contents().isSameImage(tileBefore));
+    EXPECT_TRUE(blockIcon->contents().isSameImage(*clockInBlock(next).cachedIconImage));
+    // On screen, each second is drawn as it comes.
+    for (int i = 0; i < 120; ++i) harness->step(1.0 / 60);
+    const auto shown = tile->contents();
+    turn();
+    EXPECT_FALSE(tile->contents().isSameImage(shown));
+    EXPECT_TRUE(blockIcon->contents().isSameImage(*clockInBlock(next).cachedIconImage));
+
+    // Back on page 0, then a page added: the build keeps the block, with the present.
+    pager().paging().animateToPage(0);
+    for (int i = 0; i < 120; ++i) harness->step(1.0 / 60);
+    turn();
+    EXPECT_FALSE(blockIcon->contents().isSameImage(*clockInBlock(next).cachedIconImage));
+    auto grown = build(true);
+    clockTile(grown) = clockTile(next);
+    clockInBlock(grown) = clockInBlock(next);
+    grown.dynamicArtworkRevision = next.dynamicArtworkRevision;
+    show(grown);
+    ASSERT_EQ(pager().pageHitRects()[1].at(1).blockApplicationTargets.at(0).layer->firstLayer("compactGridIcon"), blockIcon);
+    EXPECT_TRUE(blockIcon->contents().isSameImage(*clockInBlock(next).cachedIconImage));
+}
+
 }  // namespace
 }  // namespace vintrel
