@@ -66,6 +66,12 @@ bool Rect::contains(const Rect& other) const {
     return other.minX() >= minX() && other.maxX() <= maxX() && other.minY() >= minY() && other.maxY() <= maxY();
 }
 
+bool Rect::containsOnPixelGrid(const Rect& other, double scale) const {
+    if (!(scale > 0)) return contains(other);
+    const double rounding = 1e-3 / scale;
+    return insetBy(-rounding, -rounding).contains(other);
+}
+
 AffineTransform AffineTransform::rotation(double radians) {
     const double c = std::cos(radians), s = std::sin(radians);
     return {c, s, -s, c, 0, 0};

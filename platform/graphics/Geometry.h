@@ -95,6 +95,10 @@ struct Rect {
     bool contains(Point p) const;
     // True when `other` lies wholly inside (edges may coincide); a null rect contains nothing.
     bool contains(const Rect& other) const;
+    // The same for two rectangles laid on the pixel grid of `scale`, each edge whole pixels over
+    // the scale: an edge summed from an origin and a size can land a rounding past the same
+    // pixel's edge summed from another pair, and a rounding is not a pixel.
+    bool containsOnPixelGrid(const Rect& other, double scale) const;
 
     friend bool operator==(const Rect&, const Rect&) = default;
 };

@@ -1824,8 +1824,10 @@ const Compositor::Caches::Raster* raster(const Compositor::Node& node, PaintCont
     // coming into view makes it again.
     const std::size_t subtree = rasterSignature(*node.layer, node.p);
     const std::size_t signature = drawnWhole ? hashCombine(subtree, double(culledSignature(node))) : subtree;
+    // Made again for a rounding past its edge, the picture would cost a whole frame's drawing in
+    // the midst of a motion; made for the smaller part a zoom shows, at every frame as it grows.
     if (request != RasterRequest::remade && raster.signature == signature && raster.scale == scale &&
-        !raster.image.isNull() && raster.rect.contains(needed))
+        !raster.image.isNull() && raster.rect.containsOnPixelGrid(needed, scale))
         return &raster;
     if (request == RasterRequest::keptOnly) return nullptr;
     raster.beneath.reset();

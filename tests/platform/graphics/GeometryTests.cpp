@@ -29,6 +29,23 @@ TEST(Rect, ContainmentKeepsLowerEdgesInsideAndUpperEdgesOutside) {
     EXPECT_FALSE(r.contains(Rect(1, 1, 10, 1)));
 }
 
+// A launcher's content zoomed in a hide at scale 2: the part that shows ends on the same pixel
+// row as the picture made at rest, from another origin and size. Summed, the edge lands a
+// rounding past the picture's; a pixel past it does not count as inside.
+TEST(Rect, ContainmentOnAPixelGridTakesNoRoundingForAPixel) {
+    const double scale = 2 * 1.0911;
+    const auto onGrid = [&](int x, int y, int w, int h) { return Rect(x / scale, y / scale, w / scale, h / scale); };
+    const Rect picture = onGrid(394, 68, 2630, 1793);
+    const Rect shown = onGrid(394, 95, 2484, 1766);  // ends on row 1861 too
+    ASSERT_GT(shown.maxY(), picture.maxY());         // the rounding the plain test trips on
+    EXPECT_FALSE(picture.contains(shown));
+    EXPECT_TRUE(picture.containsOnPixelGrid(shown, scale));
+    EXPECT_TRUE(picture.containsOnPixelGrid(picture, scale));
+    EXPECT_FALSE(picture.containsOnPixelGrid(onGrid(394, 95, 2484, 1767), scale));
+    EXPECT_FALSE(picture.containsOnPixelGrid(onGrid(393, 95, 2484, 1766), scale));
+    EXPECT_FALSE(picture.containsOnPixelGrid(Rect::null(), scale));
+}
+
 TEST(Rect, IntersectionUnionAndInsetAtTheirEdges) {
     struct Case { Rect a, b, intersection; bool intersects; };
     const Case cases[] = {
