@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "catalog/DynamicSystemApplicationIcon.h"
 #include "pager/ApplicationPagerView.h"
 #include "pager/ApplicationPagerViewParts.h"
@@ -154,8 +156,7 @@ void ApplicationPagerView::refreshDynamicArtwork(const DashboardRenderSnapshot& 
         // A page off screen gets its live tiles when it comes on: drawn each second there, they
         // would only have the pictures kept of the pages (the one shown among them) made again.
         if (parts_->paging->mayShow(static_cast<std::int64_t>(pageIndex)))
-            visitLiveTiles(pageIndex, changed,
-                           [&](layers::Layer& layer, const AppItem& app, bool inBlock) { drawLiveTile(layer, app, inBlock); });
+            visitLiveTiles(pageIndex, changed, std::bind_front(&ApplicationPagerView::drawLiveTile, this));
         else
             visitLiveTiles(pageIndex, changed,
                            [&](layers::Layer&, const AppItem&, bool) { pagesWithStaleLiveTiles_.insert(pageIndex); });
@@ -170,8 +171,7 @@ void ApplicationPagerView::refreshStaleLiveTiles(std::int64_t pageIndex) {
         return found == items.end() ? nullptr : found->second;
     };
     layers::ScopedTransaction transaction(true);
-    visitLiveTiles(static_cast<std::size_t>(pageIndex), any,
-                   [&](layers::Layer& layer, const AppItem& app, bool inBlock) { drawLiveTile(layer, app, inBlock); });
+    visitLiveTiles(static_cast<std::size_t>(pageIndex), any, std::bind_front(&ApplicationPagerView::drawLiveTile, this));
 }
 
 }  // namespace vintrel
