@@ -1,12 +1,14 @@
 // The stall before a glass show's first frame: from a new picture of what lies beneath the
 // launcher (a show's capture) to the first frame of the spring, with the show's picture made
 // at rest as the controller makes it. VINTREL_BENCH_SCALE picks the screen's scale (2 unless
-// set).
+// set). With argument 1 the process gives its unused memory back before each show, as a
+// launcher hidden for a while does: the show then faults its pictures' memory in again.
 #include <benchmark/benchmark.h>
 
 #include "BenchScale.h"
 #include "LauncherPanelScene.h"
 #include "platform/layers/Compositor.h"
+#include "platform/ui/Application.h"
 
 namespace vintrel {
 namespace {
@@ -31,6 +33,7 @@ void BM_GlassShowToFirstFrame(benchmark::State& state) {
         scene.setProgress(0);
         foundation::MainQueue::drain();
         scene.launcher->displayIfNeeded();
+        if (state.range(0) == 1) ui::Application::shared().releaseUnusedMemory();
         state.ResumeTiming();
         // A new picture beneath, as each show captures one.
         scene.viewport->updateWallpaper(pictures[shows++ % 2], screen, settings);
@@ -43,7 +46,7 @@ void BM_GlassShowToFirstFrame(benchmark::State& state) {
     state.counters["blursPerShow"] = double(after.backdropBlurs - before.backdropBlurs) / double(std::max<std::size_t>(shows, 1));
     state.counters["rastersPerShow"] = double(after.rasterizations - before.rasterizations) / double(std::max<std::size_t>(shows, 1));
 }
-BENCHMARK(BM_GlassShowToFirstFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GlassShowToFirstFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vintrel
