@@ -1,12 +1,12 @@
 #include "platform/graphics/BitmapContext.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/graphics/BandsPrivate.h"
 #include "platform/graphics/ImagePrivate.h"
 #include "platform/graphics/PainterPrivate.h"
+#include "platform/graphics/PixelMemoryPrivate.h"
 
 namespace vintrel::graphics {
 
@@ -22,19 +22,6 @@ struct BitmapContext::Storage {
 };
 
 namespace {
-// A transparent image of that size, its pixels zeroed by the allocator: memory fresh from the
-// system is zero already and is touched only where something is drawn (clearing it would
-// touch every page at once), and memory the process had freed is cleared as before.
-QImage clearImage(int width, int height) {
-    const std::size_t bytesPerLine = std::size_t(width) * 4;
-    void* pixels = std::calloc(std::size_t(height), bytesPerLine);
-    if (!pixels) return {};
-    QImage image(static_cast<uchar*>(pixels), width, height, qsizetype(bytesPerLine), nativeImageFormat,
-                 [](void* bytes) { std::free(bytes); }, pixels);
-    if (image.isNull()) std::free(pixels);
-    return image;
-}
-
 // Clears the pixels of an image nothing else holds; a screen-sized one in bands shared out.
 void clearPixels(QImage& image) {
     const std::size_t bytesPerLine = std::size_t(image.bytesPerLine());
@@ -75,7 +62,7 @@ BitmapContext::BitmapContext(int pixelWidth, int pixelHeight, double scale, Orie
         }
     }
     if (sizeOK && storage_->image.isNull()) {
-        storage_->image = clearImage(pixelWidth, pixelHeight);
+        storage_->image = detail::newImage(pixelWidth, pixelHeight, detail::NewPixels::transparent);
         if (!storage_->image.isNull()) storage_->qpainter.begin(&storage_->image);
     }
     if (storage_->image.isNull()) {

@@ -16,6 +16,7 @@
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/GaussianBlurPrivate.h"
 #include "platform/graphics/ImagePrivate.h"
+#include "platform/graphics/PixelMemoryPrivate.h"
 
 namespace vintrel::graphics {
 
@@ -156,7 +157,7 @@ void boxColumns(const Plane& source, const Plane& target, int radius, BlurEdges 
 // so the result ends where it started.
 template <int C>
 void boxBlur(const Plane& plane, double sigma, BlurEdges edges) {
-    std::vector<std::uint8_t> scratchBytes(std::size_t(plane.width) * C * std::size_t(plane.height));
+    const ScratchBytes scratchBytes(std::size_t(plane.width) * C * std::size_t(plane.height));
     const Plane scratch{scratchBytes.data(), plane.width, plane.height, std::size_t(plane.width) * C};
     std::vector<std::uint8_t> line;
     std::vector<std::uint32_t> sums;
@@ -384,8 +385,8 @@ void boxDownTransposed(const Plane& source, const Plane& target, int radius, Blu
 template <int P>
 void boxBlurDownward(const Plane& plane, double sigma, BlurEdges edges) {
     const std::size_t turnedStride = std::size_t(plane.height) * P;
-    const auto turnedBytes = std::make_unique_for_overwrite<std::uint8_t[]>(turnedStride * std::size_t(plane.width));
-    const Plane turned{turnedBytes.get(), plane.height, plane.width, turnedStride};
+    const ScratchBytes turnedBytes(turnedStride * std::size_t(plane.width));
+    const Plane turned{turnedBytes.data(), plane.height, plane.width, turnedStride};
     DownScratch scratch(std::size_t(std::max(plane.width, plane.height)) * P);
     transpose<P>(plane, turned);
     for (int radius : boxRadii(sigma)) {
@@ -424,7 +425,7 @@ void exactBlur(const Plane& plane, double sigma, BlurEdges edges) {
     const int radius = int(kernel.size() / 2);
     const std::size_t taps = kernel.size();
     const std::size_t rowBytes = std::size_t(plane.width) * C;
-    std::vector<std::uint8_t> scratchBytes(rowBytes * std::size_t(plane.height));
+    const ScratchBytes scratchBytes(rowBytes * std::size_t(plane.height));
     const Plane scratch{scratchBytes.data(), plane.width, plane.height, rowBytes};
 
     std::vector<std::uint8_t> line(std::size_t(plane.width + 2 * radius) * C);
@@ -696,8 +697,11 @@ void blurInPlace(std::uint8_t* bits, int width, int height, std::size_t bytesPer
 
 Image gaussianBlur(const Image& image, double sigma) {
     if (image.isNull() || !(sigma > 0) || !std::isfinite(sigma)) return image;
-    QImage pixels = qImageOf(image).copy();
+    const QImage source = qImageOf(image);
+    QImage pixels = detail::newImage(source.width(), source.height(), detail::NewPixels::unwritten);
     if (pixels.isNull()) return {};
+    const std::size_t rowBytes = std::size_t(source.width()) * 4;
+    for (int y = 0; y < source.height(); ++y) std::memcpy(pixels.scanLine(y), source.constScanLine(y), rowBytes);
     detail::blurInPlace(pixels.bits(), pixels.width(), pixels.height(), std::size_t(pixels.bytesPerLine()), sigma,
                         detail::BlurEdges::clamp);
     return imageFromQImage(std::move(pixels), image.scale());

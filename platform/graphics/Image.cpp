@@ -8,6 +8,7 @@
 #include "platform/graphics/ImagePrivate.h"
 #include "platform/graphics/ImageScalingPrivate.h"
 #include "platform/graphics/PixelBounds.h"
+#include "platform/graphics/PixelMemoryPrivate.h"
 #include "platform/graphics/QtConversionsPrivate.h"
 
 namespace vintrel::graphics {
@@ -281,7 +282,7 @@ Image Image::resizedInBackground(int w, int h, std::stop_token stop, Image&& mem
 
 Image Image::unwritten(int w, int h) {
     if (!validSize(w, h)) return {};
-    QImage pixels(w, h, nativeImageFormat);
+    QImage pixels = detail::newImage(w, h, detail::NewPixels::unwritten);
     if (pixels.isNull()) return {};
     return Image(std::make_shared<ImageStorage>(std::move(pixels)), 1);
 }

@@ -11,6 +11,7 @@
 #include "platform/graphics/BandsPrivate.h"
 #include "platform/graphics/ImagePrivate.h"
 #include "platform/graphics/ImageScalingPrivate.h"
+#include "platform/graphics/PixelMemoryPrivate.h"
 
 namespace vintrel::graphics::detail {
 
@@ -219,7 +220,7 @@ QImage smoothlyEnlarged(const QImage& source, int width, int height, bool& opaqu
     if (source.isNull() || width < source.width() || height < source.height()) return {};
     const bool reusable = memory.width() == width && memory.height() == height &&
                           memory.format() == nativeImageFormat && memory.isDetached();
-    QImage result = reusable ? std::move(memory) : QImage(width, height, nativeImageFormat);
+    QImage result = reusable ? std::move(memory) : newImage(width, height, NewPixels::unwritten);
     if (result.isNull()) return {};
     Enlargement into;
     into.size = result.size();

@@ -12,6 +12,7 @@
 #include "platform/graphics/ImageScalingPrivate.h"
 #include "platform/graphics/PainterPrivate.h"
 #include "platform/graphics/PathPrivate.h"
+#include "platform/graphics/PixelMemoryPrivate.h"
 #include "platform/graphics/QtConversionsPrivate.h"
 
 namespace vintrel::graphics {
@@ -783,9 +784,12 @@ void Painter::beginTransparencyLayer() {
     Impl::Group group;
     const QPoint outerOrigin = impl_->groups.empty() ? QPoint(0, 0) : impl_->groups.back().origin;
     group.origin = outerOrigin + (area.isEmpty() ? QPoint(0, 0) : area.topLeft());
-    group.image = std::make_unique<QImage>(area.isEmpty() ? QSize(1, 1) : area.size(), nativeImageFormat);
-    if (group.image->isNull()) group.image = std::make_unique<QImage>(1, 1, nativeImageFormat);
-    group.image->fill(Qt::transparent);
+    const QSize groupSize = area.isEmpty() ? QSize(1, 1) : area.size();
+    group.image = std::make_unique<QImage>(detail::newImage(groupSize.width(), groupSize.height(), detail::NewPixels::transparent));
+    if (group.image->isNull()) {
+        group.image = std::make_unique<QImage>(1, 1, nativeImageFormat);
+        group.image->fill(Qt::transparent);
+    }
     group.painter = std::make_unique<QPainter>(group.image.get());
     group.outerState = impl_->state;
     group.savesAtBegin = impl_->saved.size();

@@ -21,6 +21,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/PixelMemory.h"
 #include "platform/ui/AccessibilityPrivate.h"
 #include "platform/ui/ApplicationPrivate.h"
 #include "platform/ui/ProgramWindowSystem.h"
@@ -137,11 +138,12 @@ Application& Application::shared() {
 }
 
 Application::Application() {
-    // A frame makes and drops images the size of the screen (groups, what lies beneath a
-    // glass). By default each is mapped from the system and unmapped when dropped, so every
-    // frame faults tens of megabytes in afresh, which cost more than drawing into them. Kept
-    // in the process, the next frame's images reuse that memory; releaseUnusedMemory() gives
-    // it back when nothing is shown.
+    // The pictures a frame draws into come from memory of their own (see
+    // graphics/PixelMemory.h); the images Qt makes itself (reductions, copies) are the heap's.
+    // By default each large one is mapped from the system and unmapped when dropped, so every
+    // frame would fault megabytes in afresh, which cost more than drawing into them. Kept in
+    // the process, the next frame's images reuse that memory; releaseUnusedMemory() gives it
+    // back when nothing is shown.
     constexpr int largestMapped = 32 << 20;  // the highest threshold the allocator accepts
     mallopt(M_MMAP_THRESHOLD, largestMapped);
     mallopt(M_TRIM_THRESHOLD, 16 * largestMapped);
@@ -173,6 +175,7 @@ void Application::setName(const std::string& name) {
 
 void Application::releaseUnusedMemory() {
     ++unusedMemoryReleases_;
+    graphics::releaseUnusedPixelMemory();
     malloc_trim(0);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/graphics/IdenticalImages.h"
 #include "platform/graphics/ImagePrivate.h"
 #include "platform/graphics/PixelBounds.h"
+#include "platform/graphics/PixelMemory.h"
 #include "platform/graphics/CompressedImages.h"
 
 using namespace vintrel::graphics;
@@ -83,6 +84,89 @@ TEST(ImageSharing, ASpentImageIsPaintedOverOnlyWhenNothingElseHoldsItsPixels) {
         for (const Image& other : {copy, part})
             if (!other.isNull()) EXPECT_EQ(other.pixel(1, 1), (PremultipliedPixel{255, 0, 0, 255}));
     }
+}
+
+// Screen-sized pictures take memory kept apart from the heap, reused for the next of about
+// their size: whatever was drawn in it before, a new picture and a transparency layer start
+// transparent, the memory is counted while held and once dropped, from any thread, and all of
+// it can be given back.
+TEST(ImageSharing, LargePicturesReuseKeptMemoryClearedAndGiveItBack) {
+    const auto countTransparent = [](const Image& image) {
+        const QImage pixels = qImageOf(image);
+        long long clear = 0;
+        for (int y = 0; y < pixels.height(); ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(pixels.constScanLine(y));
+            for (int x = 0; x < pixels.width(); ++x) clear += row[x] == 0;
+        }
+        return clear;
+    };
+    const PixelMemoryUse before = pixelMemoryUse();
+    // A piece of whole pages to itself (4.3 MB), and one sharing a page with others (360 KB).
+    for (const auto& [width, height] : {std::pair{1200, 900}, std::pair{300, 300}}) {
+        SCOPED_TRACE(width);
+        const long long all = (long long)width * height;
+        for (int round = 0; round < 2; ++round) {
+            BitmapContext dirty(width, height);
+            dirty.painter().fill(Rect(0, 0, width, height), Color::sRGB(1, 0, 0));
+            EXPECT_GT(pixelMemoryUse().held, before.held);
+        }
+        {
+            BitmapContext fresh(width, height);
+            EXPECT_EQ(countTransparent(fresh.makeImage()), all) << "a new picture";
+        }
+        {
+            BitmapContext layered(width, height);
+            layered.painter().beginTransparencyLayer();
+            layered.painter().fill(Rect(0, 0, 10, 10), Color::sRGB(0, 0, 1));
+            layered.painter().endTransparencyLayer();
+            EXPECT_EQ(countTransparent(layered.makeImage()), all - 100) << "a transparency layer";
+        }
+        EXPECT_EQ(pixelMemoryUse().held, before.held);
+    }
+    EXPECT_GT(pixelMemoryUse().kept, 0u) << "dropped, the memory is kept";
+    // Made on some threads and dropped on others, of sizes that share pages and do not.
+    std::vector<Image> made(12);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < made.size(); ++i)
+        threads.emplace_back([&made, i] {
+            BitmapContext context(i % 2 ? 1200 + int(i) * 64 : 128 + int(i) * 40, 300);
+            context.painter().fill(Rect(0, 0, 4, 4), Color::sRGB(0, 1, 0));
+            made[i] = context.takeImage();
+        });
+    for (auto& thread : threads) thread.join();
+    threads.clear();
+    for (std::size_t i = 0; i < made.size(); ++i) threads.emplace_back([&made, i] { made[i] = Image(); });
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(pixelMemoryUse().held, before.held);
+    releaseUnusedPixelMemory();
+    EXPECT_EQ(pixelMemoryUse().kept, 0u);
+    BitmapContext afterwards(1200, 900);
+    EXPECT_EQ(countTransparent(afterwards.makeImage()), 1200LL * 900) << "mapped again";
+}
+
+// Kept memory serves a smaller picture with what it needs, the rest kept apart, and joins
+// again when that picture goes: a picture of the first size then takes it without mapping
+// more. Neither may lose or double count a byte.
+TEST(ImageSharing, KeptPictureMemoryIsSplitForSmallerPicturesAndJoinedAgain) {
+    releaseUnusedPixelMemory();
+    const auto total = [] { return pixelMemoryUse().held + pixelMemoryUse().kept; };
+    { BitmapContext large(1200, 900); }  // 4.3 MB
+    const std::size_t mapped = total();
+    const std::size_t kept = pixelMemoryUse().kept;
+    ASSERT_GT(kept, 0u);
+    {
+        BitmapContext smaller(1200, 440);  // 2.1 MB
+        EXPECT_EQ(total(), mapped);
+        EXPECT_GT(pixelMemoryUse().kept, 0u) << "the rest is kept";
+        EXPECT_LT(pixelMemoryUse().kept, kept);
+    }
+    EXPECT_EQ(pixelMemoryUse().kept, kept);
+    {
+        BitmapContext again(1200, 900);
+        EXPECT_EQ(total(), mapped) << "joined again";
+        EXPECT_EQ(pixelMemoryUse().kept, 0u);
+    }
+    releaseUnusedPixelMemory();
 }
 
 // Every application's tile and icon is offered for sharing, measured for its ink and costed
