@@ -1,9 +1,7 @@
 #include "platform/graphics/BitmapContext.h"
 
 #include <cmath>
-#include <cstring>
 
-#include "platform/graphics/BandsPrivate.h"
 #include "platform/graphics/ImagePrivate.h"
 #include "platform/graphics/PainterPrivate.h"
 #include "platform/graphics/PixelMemoryPrivate.h"
@@ -22,16 +20,6 @@ struct BitmapContext::Storage {
 };
 
 namespace {
-// Clears the pixels of an image nothing else holds; a screen-sized one in bands shared out.
-void clearPixels(QImage& image) {
-    const std::size_t bytesPerLine = std::size_t(image.bytesPerLine());
-    std::uint8_t* bits = image.bits();
-    const int bands = detail::bandsFor(std::size_t(image.width()) * std::size_t(image.height()), std::size_t(1) << 18);
-    detail::runInBands(image.height(), bands, [&](int, int from, int to) {
-        std::memset(bits + std::size_t(from) * bytesPerLine, 0, std::size_t(to - from) * bytesPerLine);
-    });
-}
-
 // Drawing still needs somewhere to go; a 1 × 1 scratch keeps every call harmless.
 void beginOnScratch(BitmapContext::Storage& storage) {
     storage.image = QImage(1, 1, nativeImageFormat);
@@ -56,7 +44,7 @@ BitmapContext::BitmapContext(int pixelWidth, int pixelHeight, double scale, Orie
         *spent = Image();
         if (pixels.width() == pixelWidth && pixels.height() == pixelHeight && pixels.format() == nativeImageFormat &&
             pixels.isDetached()) {
-            clearPixels(pixels);
+            detail::clearPixels(pixels);
             storage_->image = std::move(pixels);
             storage_->qpainter.begin(&storage_->image);
         }

@@ -61,6 +61,11 @@ void unmapBlock(Block* block) {
     delete block;
 }
 
+// The bits of `count` units from `first` on.
+std::uint32_t runBits(int first, int count) {
+    return (count == unitsPerPage ? ~std::uint32_t(0) : (std::uint32_t(1) << count) - 1) << first;
+}
+
 // A large page shared by buffers smaller than it, each a run of units.
 struct SharedPage {
     Block* block = nullptr;
@@ -70,9 +75,8 @@ struct SharedPage {
 
     // The first of `count` free units in a row, or -1.
     int freeRun(int count) const {
-        const std::uint32_t mask = count == 32 ? ~0u : (std::uint32_t(1) << count) - 1;
         for (int first = 0; first + count <= unitsPerPage; ++first)
-            if (!(used & (mask << first))) return first;
+            if (!(used & runBits(first, count))) return first;
         return -1;
     }
 };
@@ -107,7 +111,6 @@ public:
 
     Piece takeShared(std::size_t bytes) {
         const int count = int((bytes + unit - 1) / unit);
-        const std::uint32_t mask = count == 32 ? ~0u : (std::uint32_t(1) << count) - 1;
         std::lock_guard lock(mutex_);
         SharedPage* page = nullptr;
         int first = -1;
@@ -123,7 +126,7 @@ public:
             shared_.push_back(page);
             first = 0;
         }
-        const std::uint32_t bits = mask << first;
+        const std::uint32_t bits = runBits(first, count);
         page->used |= bits;
         page->runs[std::size_t(first)] = std::uint8_t(count);
         const bool zeroed = page->block->zeroed && !(page->written & bits);
@@ -142,8 +145,7 @@ public:
             if (found == shared_.end()) return;
             SharedPage* page = *found;
             const auto first = std::size_t((bytes - page->block->bytes) / unit);
-            const int count = page->runs[first];
-            page->used &= ~(((count == 32 ? ~0u : (std::uint32_t(1) << count) - 1)) << first);
+            page->used &= ~runBits(int(first), page->runs[first]);
             if (page->used == 0) {
                 shared_.erase(found);
                 keepLocked(page->block, surplus);
@@ -260,20 +262,23 @@ void releaseUnusedPixelMemory() { Pool::shared().releaseUnused(); }
 
 namespace detail {
 
+void clearPixels(QImage& image) {
+    const std::size_t bytesPerLine = std::size_t(image.bytesPerLine());
+    std::uint8_t* bits = image.bits();
+    const int bands = bandsFor(std::size_t(image.width()) * std::size_t(image.height()), std::size_t(1) << 18);
+    runInBands(image.height(), bands, [&](int, int from, int to) {
+        std::memset(bits + std::size_t(from) * bytesPerLine, 0, std::size_t(to - from) * bytesPerLine);
+    });
+}
+
 QImage newImage(int width, int height, NewPixels pixels) {
     if (width <= 0 || height <= 0) return {};
     const std::size_t rowBytes = std::size_t(width) * 4;
     if (const Pooled memory = pooled(rowBytes * std::size_t(height)); memory.piece.bytes) {
-        if (pixels == NewPixels::transparent && !memory.piece.zeroed) {
-            // A screen's worth in bands.
-            const int bands = bandsFor(rowBytes * std::size_t(height), std::size_t(1) << 20);
-            runInBands(height, bands, [&](int, int from, int to) {
-                std::memset(memory.piece.bytes + std::size_t(from) * rowBytes, 0, std::size_t(to - from) * rowBytes);
-            });
-        }
         QImage image(memory.piece.bytes, width, height, qsizetype(rowBytes), nativeImageFormat, memory.giveBack,
                      memory.token);
         if (image.isNull()) memory.giveBack(memory.token);
+        else if (pixels == NewPixels::transparent && !memory.piece.zeroed) clearPixels(image);
         return image;
     }
     if (pixels == NewPixels::unwritten) return QImage(width, height, nativeImageFormat);

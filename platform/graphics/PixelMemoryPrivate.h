@@ -14,6 +14,9 @@ enum class NewPixels {
 // A native-format image of that size, null when it cannot be had.
 QImage newImage(int width, int height, NewPixels pixels);
 
+// Clears the pixels of an image nothing else holds; a screen-sized one in bands shared out.
+void clearPixels(QImage& image);
+
 // Bytes for a scratch copy of a large picture (the caller writes them before reading).
 class ScratchBytes {
 public:
