@@ -17,9 +17,10 @@ inline int bandsFor(std::size_t work, std::size_t threshold) {
     return defaultPaintingThreads();
 }
 
-// A few threads kept for the whole process, started by the first job that asks for them and
-// parked on a condition between jobs (a launcher that draws nothing, shown or hidden, costs no
-// processor time). One job at a time: a job asked for while another runs, or from inside a
+// A few threads kept for the whole process, started by the first job that asks for them. After
+// a job they watch a quarter of a millisecond for the next (unless the cores are busy with
+// other work), then park on a condition: a launcher that draws nothing, shown or hidden, costs
+// no processor time. One job at a time: a job asked for while another runs, or from inside a
 // job, is left to its caller alone.
 class BandWorkers {
 public:
