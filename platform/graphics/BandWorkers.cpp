@@ -44,8 +44,8 @@ struct BandWorkers::State {
     int threads = 0;
     bool started = false;
     bool busy = false;                 // a caller is inside run()
-    std::uint64_t job = 0;             // counts the jobs posted
-    std::atomic<std::uint64_t> posted{0};  // `job`, read by helpers waiting without the lock
+    // Counts the jobs posted: changed under the lock, read without it by helpers watching.
+    std::atomic<std::uint64_t> job{0};
     int sleeping = 0;                  // helpers blocked on `wake`
     const std::function<void(int)>* work = nullptr;  // the job helpers may still join
     int wanted = 0;                    // helpers the job asks for
@@ -101,7 +101,7 @@ void helperLoop(BandWorkers::State& state) {
     for (;;) {
         if (state.job == seen) {
             lock.unlock();
-            watchFor([&] { return state.posted.load(std::memory_order_acquire) != seen; }, watchedAfterAJob);
+            watchFor([&] { return state.job.load(std::memory_order_acquire) != seen; }, watchedAfterAJob);
             lock.lock();
             ++state.sleeping;
             state.wake.wait(lock, [&] { return state.job != seen; });
@@ -153,8 +153,7 @@ bool BandWorkers::run(int helpers, const std::function<void(int band)>& work) {
         state.work = &work;
         state.wanted = std::min(helpers, state.threads);
         state.joined = 0;
-        ++state.job;
-        state.posted.store(state.job, std::memory_order_release);
+        state.job.fetch_add(1, std::memory_order_release);
         wakes = state.sleeping > 0;
     }
     if (wakes) state.wake.notify_all();
