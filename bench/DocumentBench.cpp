@@ -8,6 +8,7 @@
 #include "document/DashboardBackupCodec.h"
 #include "document/DashboardDocument.h"
 #include "document/DocumentJson.h"
+#include "platform/foundation/JsonValue.h"
 
 namespace {
 

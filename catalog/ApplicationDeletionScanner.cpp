@@ -83,7 +83,7 @@ std::string resolved(const std::string& path) {
 
 // Case-insensitive comparisons of names and identifiers go through case folding, which also
 // brings both sides to the same Unicode normal form.
-std::string lowercased(std::string_view text) {
+std::string lowercasedView(std::string_view text) {
     // Nearly every name is ASCII, where folding is plain lowercasing; skipping ICU for those
     // makes the scan several times faster.
     if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
@@ -185,11 +185,11 @@ std::unordered_set<std::string> relatedIdentifiers(const ApplicationDeletionIden
     std::unordered_set<std::string> identifiers;
     if (isEntry(identity)) {
         if (identity.bundleIdentifier && *identity.bundleIdentifier != ".desktop" && !identity.bundleIdentifier->empty())
-            identifiers.insert(lowercased(withoutEntrySuffix(*identity.bundleIdentifier)));
+            identifiers.insert(lowercasedView(withoutEntrySuffix(*identity.bundleIdentifier)));
         return identifiers;
     }
     if (identity.bundleIdentifier && !identity.bundleIdentifier->empty())
-        identifiers.insert(lowercased(*identity.bundleIdentifier));
+        identifiers.insert(lowercasedView(*identity.bundleIdentifier));
     const std::string bundle = identity.url.standardized().path();
     if (bundle.empty() || bundle == "/") return identifiers;
     for (std::string_view helperFolder : kHelperFolders) {
@@ -199,7 +199,7 @@ std::unordered_set<std::string> relatedIdentifiers(const ApplicationDeletionIden
             auto info = foundation::PropertyList::read(joined(folder, entry) + "/Contents/Info.plist");
             if (!info) continue;
             auto identifier = info->stringForKey("CFBundleIdentifier");
-            if (identifier && !identifier->empty()) identifiers.insert(lowercased(*identifier));
+            if (identifier && !identifier->empty()) identifiers.insert(lowercasedView(*identifier));
         }
     }
     return identifiers;
@@ -209,7 +209,7 @@ std::unordered_set<std::string> relatedIdentifiers(const ApplicationDeletionIden
 // file ".com.example.app.plist" counts as "com.example.app.plist"), and without the first
 // known suffix that ends it.
 std::string comparableName(std::string_view fileName) {
-    std::string name = lowercased(fileName);
+    std::string name = lowercasedView(fileName);
     auto first = name.find_first_not_of('.');
     if (first == std::string::npos) return {};
     name = name.substr(first, name.find_last_not_of('.') - first + 1);
@@ -246,7 +246,7 @@ NameMatch matchName(const std::string& name, const std::unordered_set<std::strin
 class Scan {
 public:
     Scan(const ApplicationDeletionIdentity& identity, bool includeSizes)
-        : identifiers_(relatedIdentifiers(identity)), appName_(lowercased(identity.name)),
+        : identifiers_(relatedIdentifiers(identity)), appName_(lowercasedView(identity.name)),
           includeSizes_(includeSizes) {}
 
     void addBundle(const FileUrl& url) {
@@ -272,7 +272,7 @@ public:
         if (entry && entry->execIsProgramAlone && entry->programPath) {
             const std::string program = resolved(*entry->programPath);
             const std::string home = foundation::places::homeDirectory() + "/";
-            if (program.starts_with(home) && lowercased(program).ends_with(".appimage")) addApplicationRow(program);
+            if (program.starts_with(home) && lowercasedView(program).ends_with(".appimage")) addApplicationRow(program);
         }
     }
 

@@ -15,7 +15,7 @@ namespace vintrel::ApplicationIconRaster {
 namespace {
 
 // Bitmaps larger than this are refused before any double is turned into a pixel count.
-constexpr double kMaxPixels = 16384;
+constexpr double kMaxRasterPixels = 16384;
 
 bool usable(const graphics::Image& image) { return !image.isNull() && image.pixelWidth() > 0 && image.pixelHeight() > 0; }
 
@@ -87,7 +87,7 @@ std::optional<graphics::Image> titleImage(std::string_view text, double fontSize
         return std::nullopt;
     const double pixelWidth = std::max(1.0, std::ceil(size.width * scale));
     const double pixelHeight = std::max(1.0, std::ceil(size.height * scale));
-    if (!(pixelWidth <= kMaxPixels) || !(pixelHeight <= kMaxPixels)) return std::nullopt;
+    if (!(pixelWidth <= kMaxRasterPixels) || !(pixelHeight <= kMaxRasterPixels)) return std::nullopt;
     graphics::BitmapContext context(int(pixelWidth), int(pixelHeight), scale);
     if (!context.isValid()) return std::nullopt;
     graphics::ensureGuiApplication();

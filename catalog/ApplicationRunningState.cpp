@@ -10,13 +10,13 @@ namespace vintrel::ApplicationRunningState {
 
 namespace {
 
-bool isEntry(const foundation::FileUrl& url) { return system::DesktopEntries::isEntryPath(url.path()); }
+bool isEntryUrl(const foundation::FileUrl& url) { return system::DesktopEntries::isEntryPath(url.path()); }
 
 // The live processes of the application.
 std::vector<system::RunningApplication> processesOf(const std::optional<foundation::FileUrl>& url,
                                                     const std::optional<std::string>& bundleIdentifier) {
     std::vector<system::RunningApplication> processes;
-    if (url && isEntry(*url)) {
+    if (url && isEntryUrl(*url)) {
         if (auto entry = system::DesktopEntries::entryAt(url->path())) processes = system::RunningApplications::ofDesktopEntry(*entry);
     } else if (bundleIdentifier && !bundleIdentifier->empty()) {
         processes = system::RunningApplications::withBundleIdentifier(*bundleIdentifier);

@@ -58,5 +58,7 @@ function(vintrel_embed_resource target input function)
     DEPENDS ${input} ${PROJECT_SOURCE_DIR}/cmake/EmbedResource.cmake
     COMMENT "Embedding ${input}"
     VERBATIM)
+  # Generated apart from the sources: a unity file must not name it before it exists.
+  set_source_files_properties(${output} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   target_sources(${target} PRIVATE ${output})
 endfunction()

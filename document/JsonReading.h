@@ -7,7 +7,7 @@
 
 #include "document/DocumentDecodingError.h"
 #include "document/Identifier.h"
-#include "platform/foundation/Json.h"
+#include "platform/foundation/JsonValue.h"
 
 namespace vintrel::jsonreading {
 

@@ -4,15 +4,17 @@
 
 #include "blocks/BlockTextRaster.h"
 #include "catalog/ApplicationIconRaster.h"
+#include "expansion/ExpandedBlockMetrics.h"
 
 namespace vintrel {
 
 namespace {
 
+using expanded_block::kTileCaptionHeight;
+
 // The application tile the grid cell is drawn like: 112 × 126 points with a 28-point caption.
 constexpr double kTileWidth = 112;
 constexpr double kTileHeight = 126;
-constexpr double kTileCaptionHeight = 28;
 
 }  // namespace
 

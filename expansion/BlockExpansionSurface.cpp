@@ -6,12 +6,14 @@
 #include "expansion/BlockExpansionInterpolation.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/layers/Transaction.h"
+#include "expansion/ExpandedBlockMetrics.h"
 
 namespace vintrel {
 
 namespace {
+
+using expanded_block::kPanelCornerRadius;
 // The expanded panel's corner radius.
-constexpr double kPanelCornerRadius = 30;
 }  // namespace
 
 double BlockExpansionSurface::cornerRadius(const BlockExpansionSource* source, double progress) {

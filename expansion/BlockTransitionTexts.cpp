@@ -13,17 +13,19 @@
 #include "platform/foundation/MainQueue.h"
 #include "platform/graphics/TextLine.h"
 #include "platform/layers/GradientLayer.h"
+#include "expansion/ExpandedBlockMetrics.h"
 
 namespace vintrel {
 
 namespace {
 
+using expanded_block::kHeaderTitleFontSize;
+using expanded_block::kTileCaptionHeight;
+
 using graphics::Rect;
 
 // The expanded header title's size, the expanded count's and the height of a page tile's
 // caption, in points.
-constexpr double kHeaderTitleFontSize = 34;
-constexpr double kTileCaptionHeight = 28;
 // The widest soft edge of a caption's reveal.
 constexpr double kRevealEdgeWidth = 7;
 
@@ -78,7 +80,7 @@ StableBlockTransitionText::Placement fullyShown(const Rect& frame, double scale,
     return placement;
 }
 
-const Rect* destination(const BlockTransitionCaptionContext& context, const BlockExpansionElementID& id) {
+const Rect* captionDestination(const BlockTransitionCaptionContext& context, const BlockExpansionElementID& id) {
     if (!context.destinations) return nullptr;
     const auto found = context.destinations->find(id);
     return found == context.destinations->end() ? nullptr : &found->second;
@@ -461,7 +463,7 @@ std::unique_ptr<BlockTransitionApplicationCaption> gridCaption(const BlockExpans
                                        : nf.minY() + ni.minY() - k * ri.minY();
         start = {x, y, k * destinationBox.width(), k * destinationBox.height()};
     } else {
-        const Rect* icon = destination(context, BlockExpansionElementID::application(app.id));
+        const Rect* icon = captionDestination(context, BlockExpansionElementID::application(app.id));
         double iconWidth = icon ? icon->width() : app.frame.width();
         if (!(iconWidth > 1)) iconWidth = 1;
         const double q = app.frame.width() / iconWidth;
@@ -478,7 +480,7 @@ std::unique_ptr<BlockTransitionApplicationCaption> gridCaption(const BlockExpans
 std::unique_ptr<BlockTransitionApplicationCaption> applicationCaption(const BlockExpansionApplicationSource& application,
                                                                       const BlockTransitionCaptionContext& context) {
     assert(foundation::MainQueue::isMainThread());
-    const Rect* box = destination(context, BlockExpansionElementID::applicationName(application.id));
+    const Rect* box = captionDestination(context, BlockExpansionElementID::applicationName(application.id));
     if (!box) return nullptr;
     return context.style == ExpandedBlockStyle::list ? listCaption(application, *box, context)
                                                      : gridCaption(application, *box, context);

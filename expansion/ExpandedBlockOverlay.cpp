@@ -16,13 +16,15 @@
 #include "platform/ui/AnimationContext.h"
 #include "platform/ui/ViewAnimator.h"
 #include "ui-kit/l10n/L10n.h"
+#include "expansion/ExpandedBlockMetrics.h"
 
 namespace vintrel {
 
 namespace {
 
+using expanded_block::kTapSlop;
+
 // A press and release further apart than this are no tap.
-constexpr double kTapSlop = 4;
 constexpr double kDimmingOpacity = 0.36;
 constexpr double kRemovalScale = 0.65;
 constexpr double kEffectDuration = 0.22;

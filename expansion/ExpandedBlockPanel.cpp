@@ -22,6 +22,7 @@
 #include "ui-kit/DashboardDesignSystem.h"
 #include "ui-kit/DashboardSymbol.h"
 #include "ui-kit/l10n/L10n.h"
+#include "expansion/ExpandedBlockMetrics.h"
 
 namespace vintrel {
 
@@ -31,12 +32,13 @@ using graphics::Size;
 
 namespace {
 
-constexpr double kTapSlop = 4;            // a press and release this close is a click
-constexpr double kTitleCountSpacing = 3;
+using expanded_block::kHeaderSpacing;
+using expanded_block::kTapSlop;
+using expanded_block::kTitleCountSpacing;
+
 constexpr double kTitleIndicatorSpacing = 10;
 constexpr double kIndicatorSize = 21;
-constexpr double kErrorHeight = 17;       // the 20 points an error adds, less the stack's spacing
-constexpr double kHeaderSpacing = 16;
+constexpr double kErrorHeightInStack = 17;       // the 20 points an error adds, less the stack's spacing
 constexpr double kContentTop = 47;        // header padding (44), divider (1) and its spacing (2)
 constexpr double kSecondaryOpacity = 0.65;
 constexpr double kDividerOpacity = 0.35;
@@ -472,7 +474,7 @@ void ExpandedBlockPanel::layoutHeader(const Rect& card) {
     const double titleHeight = renaming ? L.titleEditorSize.height : ExpandedBlockPanelLayout::titleLineHeight();
     const double countHeight = ExpandedBlockPanelLayout::countLineHeight();
     const double columnHeight = titleHeight + kTitleCountSpacing + countHeight +
-                                (errorLabel_->isHidden() ? 0 : kTitleCountSpacing + kErrorHeight);
+                                (errorLabel_->isHidden() ? 0 : kTitleCountSpacing + kErrorHeightInStack);
     double y = top + (L.headerHeight - columnHeight) / 2;
     const double columnWidth = std::max(0.0, buttonX - kHeaderSpacing - padding);
     const double indicatorWidth = L.isManual ? 0 : kTitleIndicatorSpacing + kIndicatorSize;
@@ -496,7 +498,7 @@ void ExpandedBlockPanel::layoutHeader(const Rect& card) {
     y += titleHeight + kTitleCountSpacing;
     countLabel_->setFrame({padding, y, std::min(countLabel_->sizeThatFits(std::nullopt).width, columnWidth), countHeight});
     y += countHeight + kTitleCountSpacing;
-    errorLabel_->setFrame({padding, y, columnWidth, kErrorHeight});
+    errorLabel_->setFrame({padding, y, columnWidth, kErrorHeightInStack});
 }
 
 void ExpandedBlockPanel::layoutContent(const Rect& content) {

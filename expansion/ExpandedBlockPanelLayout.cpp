@@ -7,17 +7,19 @@
 #include "document/BlockKinds.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/TextLine.h"
+#include "expansion/ExpandedBlockMetrics.h"
 
 namespace vintrel {
 
 namespace {
 
+using expanded_block::kHeaderSpacing;
+using expanded_block::kTitleCountSpacing;
+
 constexpr double kDividerHeight = 1;
 constexpr double kDividerSpacing = 2;
-constexpr double kTitleCountSpacing = 3;
 constexpr double kRenamingGrowth = 4;
 constexpr double kErrorHeight = 20;
-constexpr double kHeaderSpacing = 16;  // between the title column and the settings button
 constexpr double kLeastListRowHeight = 54;
 
 graphics::Font titleFont() { return graphics::Font::system(34, graphics::FontWeight::semibold()); }

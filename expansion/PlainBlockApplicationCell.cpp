@@ -5,15 +5,17 @@
 #include "expansion/BlockExpansionCaptionRasterCache.h"
 #include "platform/layers/Transaction.h"
 #include "platform/ui/Event.h"
+#include "expansion/ExpandedBlockMetrics.h"
 
 namespace vintrel {
 
 namespace {
 
+using expanded_block::kTileCaptionHeight;
+
 // A press that travels further than this is no click.
 constexpr double kClickSlop = 4;
 // The caption band of a 112 × 126-point page tile, at which the title font size applies.
-constexpr double kTileCaptionHeight = 28;
 
 }  // namespace
 

@@ -5,15 +5,17 @@
 #include "expansion/BlockTransitionCurves.h"
 #include "expansion/TransitionCanvas.h"
 #include "platform/graphics/CompressedImages.h"
+#include "expansion/ExpandedBlockMetrics.h"
 
 namespace vintrel {
 
 namespace {
 
-// The caption height of a 112 × 126-point page tile, at which the title font size applies.
-constexpr double kTileCaptionHeight = 28;
+using expanded_block::kTileCaptionHeight;
 
-std::shared_ptr<layers::Layer> imageLayer(const graphics::Image& image, const graphics::Rect& frame,
+// The caption height of a 112 × 126-point page tile, at which the title font size applies.
+
+std::shared_ptr<layers::Layer> placedImageLayer(const graphics::Image& image, const graphics::Rect& frame,
                                           const graphics::Rect& canvas, const std::string& name) {
     auto layer = layers::Layer::create();
     layer->setName(name);
@@ -42,7 +44,7 @@ RevealedBlockTransitionGrid::RevealedBlockTransitionGrid(const Inputs& inputs) :
         const auto& item = application.resolved.application;
         const auto icon = inputs.destinations.find(BlockExpansionElementID::application(id));
         if (icon != inputs.destinations.end() && item.cachedIconImage && *item.cachedIconImage) {
-            layer_->addSublayer(imageLayer(*item.cachedIconImage, icon->second, canvas, "icon." + id.uuidString()));
+            layer_->addSublayer(placedImageLayer(*item.cachedIconImage, icon->second, canvas, "icon." + id.uuidString()));
             icons.push_back(*item.cachedIconImage);
             keep(icon->second);
         }
@@ -51,7 +53,7 @@ RevealedBlockTransitionGrid::RevealedBlockTransitionGrid(const Inputs& inputs) :
         const graphics::Rect box = name->second;
         const double fontSize = inputs.titleFontSize * box.height() / kTileCaptionHeight;
         if (auto caption = captionImage(item.name, fontSize, box.size)) {
-            layer_->addSublayer(imageLayer(*caption, box, canvas, "caption." + id.uuidString()));
+            layer_->addSublayer(placedImageLayer(*caption, box, canvas, "caption." + id.uuidString()));
             keep(box);
         }
     }

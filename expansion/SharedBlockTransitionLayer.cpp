@@ -16,19 +16,21 @@
 #include "platform/graphics/TextLine.h"
 #include "platform/layers/Transaction.h"
 #include "ui-kit/l10n/L10n.h"
+#include "expansion/ExpandedBlockMetrics.h"
 
 namespace vintrel {
 
 namespace {
+
+using expanded_block::kHeaderTitleFontSize;
+using expanded_block::kPanelCornerRadius;
 
 using graphics::Rect;
 using ID = BlockExpansionElementID;
 namespace Curves = BlockTransitionCurves;
 
 // The expanded header: its title and count sizes, and the panel's corner radius.
-constexpr double kHeaderTitleFontSize = 34;
 constexpr double kHeaderCountFontSize = 13;
-constexpr double kPanelCornerRadius = 30;
 // The header's secondary marks (count, chevron, symbol): white at 65 % opacity, as the
 // compact block and the panel draw them; an opaque grey would look fainter over the glass.
 constexpr graphics::Color kSecondary = graphics::Color::white(1, 0.65);

@@ -18,7 +18,7 @@ constexpr double kSideInsets = 52;  // 26 on each side of the cell grid
 constexpr double kLeastVerticalInset = 26;
 constexpr double kFitTolerance = 0.01;
 // Keeps a count that should land on a whole number from dropping below it by rounding.
-constexpr double kFloorTolerance = 0.000001;
+constexpr double kPanelFloorTolerance = 0.000001;
 constexpr std::int64_t kLeastCount = 3;
 
 struct Choice {
@@ -53,9 +53,9 @@ ExpandedBlockPanelGeometry::ExpandedBlockPanelGeometry(const graphics::Size& can
     const double verticalInset = std::max(rs, kLeastVerticalInset);
 
     const std::int64_t maxColumns = gridcells::clampedCount(
-        std::floor((maximumWidth - kSideInsets + cs) / std::max(cs + iw, 1.0) + kFloorTolerance), kLeastCount);
+        std::floor((maximumWidth - kSideInsets + cs) / std::max(cs + iw, 1.0) + kPanelFloorTolerance), kLeastCount);
     const std::int64_t maxRows = gridcells::clampedCount(
-        std::floor((rs + maximumHeight - headerHeight - 2 * verticalInset) / std::max(rs + ih, 1.0) + kFloorTolerance),
+        std::floor((rs + maximumHeight - headerHeight - 2 * verticalInset) / std::max(rs + ih, 1.0) + kPanelFloorTolerance),
         kLeastCount);
 
     const auto panelWidth = [&](std::int64_t c) {

@@ -9,6 +9,7 @@
 #include "platform/graphics/Font.h"
 #include "platform/layers/AnimationGroup.h"
 #include "platform/layers/KeyframeAnimation.h"
+#include "pager/PagerTileMetrics.h"
 
 namespace vintrel {
 
@@ -17,9 +18,10 @@ using graphics::Size;
 
 namespace {
 
-constexpr double kTileWidth = 112;
-constexpr double kTileHeight = 126;
-constexpr double kCaptionBand = 28;
+using pager_tile::kCaptionBand;
+using pager_tile::kTileHeight;
+using pager_tile::kTileWidth;
+
 constexpr const char* kMorphKey = "dropArtworkMorph";
 
 // How far the medium caption font reaches below its baseline, rounded up to whole pixels.

@@ -16,6 +16,7 @@
 #include "platform/layers/Transaction.h"
 #include "platform/ui/Window.h"
 #include "shell/LaunchPanel.h"
+#include "pager/PagerTileMetrics.h"
 
 namespace vintrel {
 
@@ -24,7 +25,8 @@ using graphics::Rect;
 
 namespace {
 
-constexpr double kBlockZPosition = 100;
+using pager_tile::kBlockZPosition;
+
 
 bool insideGrid(const GridPlacement& p, const GridSize& size) {
     return p.origin.column >= 0 && p.origin.row >= 0 && p.span.columns >= 1 && p.span.rows >= 1 &&

@@ -16,6 +16,7 @@
 #include "platform/layers/Transaction.h"
 #include "platform/ui/GlassEffectView.h"
 #include "platform/ui/Window.h"
+#include "pager/PagerTileMetrics.h"
 
 namespace vintrel {
 
@@ -23,11 +24,12 @@ using graphics::Rect;
 
 namespace {
 
-constexpr double kReferenceCell = 126;
-constexpr double kTileWidth = 112;
-constexpr double kTileHeight = 126;
-constexpr double kCaptionBand = 28;
-constexpr double kBlockZPosition = 100;
+using pager_tile::kBlockZPosition;
+using pager_tile::kCaptionBand;
+using pager_tile::kReferenceCell;
+using pager_tile::kTileHeight;
+using pager_tile::kTileWidth;
+
 
 // The icon and caption of a tile in tile units (112 × 126, y up), from the settings.
 using TileMetrics = BlockResizePreviewGeometry::TileLayout;

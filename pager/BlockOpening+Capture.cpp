@@ -13,6 +13,7 @@
 #include "platform/foundation/MainQueue.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
+#include "pager/PagerTileMetrics.h"
 
 namespace vintrel {
 
@@ -21,9 +22,10 @@ using graphics::Rect;
 
 namespace {
 
+using pager_tile::kTileHeight;
+using pager_tile::kTileWidth;
+
 // The application tile the page draws: 112 × 126 points with a 28-point caption box.
-constexpr double kTileWidth = 112;
-constexpr double kTileHeight = 126;
 constexpr double kCaptionHeight = 28;
 // A name this much wider than its frame still counts as fitting (rounding of the layout).
 constexpr double kTruncationTolerance = 0.25;
@@ -41,7 +43,7 @@ struct TileMetrics {
     Rect iconFrame;  // bottom-up tile points
 };
 
-TileMetrics tileMetrics(const DashboardBlockSnapshot& block) {
+TileMetrics blockTileMetrics(const DashboardBlockSnapshot& block) {
     const double spacing = block.expandedGridIconTitleSpacing;
     const double available =
         std::max(kTileHeight - kCaptionHeight - spacing - 2 * std::max(block.expandedGridContentInset, 0.0), 1.0);
@@ -163,7 +165,7 @@ std::vector<BlockExpansionApplicationSource> BlockOpening::applicationSources(
     const std::vector<CompactBlockApplicationTarget>& targets, const DashboardBlockSnapshot& block,
     const ui::View& view) const {
     std::vector<BlockExpansionApplicationSource> sources;
-    const TileMetrics metrics = tileMetrics(block);
+    const TileMetrics metrics = blockTileMetrics(block);
     for (const auto& target : targets) {
         const auto frame = transitionRect(target.transitionRect, view);
         if (!frame) continue;

@@ -62,7 +62,7 @@ bool holdsIcon(const layers::Layer& layer) {
 
 Rect offsetBy(const Rect& r, double dx, double dy) { return r.offsetBy(dx, dy); }
 
-Rect lerp(const Rect& a, const Rect& b, double e) {
+Rect lerpRect(const Rect& a, const Rect& b, double e) {
     return {a.minX() + e * (b.minX() - a.minX()), a.minY() + e * (b.minY() - a.minY()),
             a.width() + e * (b.width() - a.width()), a.height() + e * (b.height() - a.height())};
 }
@@ -291,13 +291,13 @@ void BlockResize::advanceIconMotions(double time, ui::View& glass) {
         if (p > 1) p = 1;
         const double e = glassTimingProgress(p);
         const Rect target = glide.followsMiniatureCenter ? glide.targetFrame.offsetBy(offset.x, offset.y) : glide.targetFrame;
-        const Rect frame = lerp(glide.startFrame, target, e);
+        const Rect frame = lerpRect(glide.startFrame, target, e);
         if (glide.item) {
             const Rect item = glide.item->frame();
             glide.icon->setFrame(offsetBy(frame, -item.minX(), -item.minY()));
             if (glide.caption && glide.captionTargetFrame) {
                 if (!glide.captionStartFrame) glide.caption->setOpacity(e);
-                else glide.caption->setFrame(offsetBy(lerp(*glide.captionStartFrame, *glide.captionTargetFrame, e), -item.minX(), -item.minY()));
+                else glide.caption->setFrame(offsetBy(lerpRect(*glide.captionStartFrame, *glide.captionTargetFrame, e), -item.minX(), -item.minY()));
             }
         } else {
             glide.icon->setFrame(frame);

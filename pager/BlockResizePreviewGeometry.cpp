@@ -1,4 +1,5 @@
 #include "pager/BlockResizePreviewGeometry.h"
+#include "pager/PagerTileMetrics.h"
 
 #include <algorithm>
 
@@ -8,10 +9,11 @@ using graphics::Rect;
 using graphics::Size;
 
 namespace {
-constexpr double kReferenceCell = 126;
-constexpr double kTileWidth = 112;
-constexpr double kTileHeight = 126;
-constexpr double kCaptionBand = 28;
+
+using pager_tile::kCaptionBand;
+using pager_tile::kReferenceCell;
+using pager_tile::kTileHeight;
+using pager_tile::kTileWidth;
 // The glass reaches the preview's edges at this much growth.
 constexpr double kFullGrowth = 0.4;
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/layers/BasicAnimation.h"
 #include "platform/layers/Transaction.h"
 #include "platform/ui/GlassEffectView.h"
+#include "pager/PagerTileMetrics.h"
 
 namespace vintrel {
 
@@ -23,7 +24,8 @@ using graphics::Point;
 using graphics::Rect;
 
 namespace {
-constexpr double kReferenceCell = 126;
+
+using pager_tile::kReferenceCell;
 constexpr double kTargetScaleDuration = 0.22;
 constexpr double kOverflowRevealDuration = 0.3;
 // How much a plain block's glass grows on each side while it is a target.

@@ -7,6 +7,7 @@
 #include "document/BlockKinds.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/TextLine.h"
+#include "pager/PagerTileMetrics.h"
 
 namespace vintrel::DropTargetGeometry {
 
@@ -14,8 +15,11 @@ using graphics::Point;
 using graphics::Rect;
 
 namespace {
+
+using pager_tile::kCaptionBand;
+using pager_tile::kTileHeight;
+using pager_tile::kTileWidth;
 // The reference tile is 112 × 126 points, 28 of them the caption band.
-constexpr double kTileWidth = 112, kTileHeight = 126, kCaptionBand = 28;
 
 // Containment as the seams need it: an empty gap contains nothing.
 bool strictlyHolds(const Rect& r, Point p) {

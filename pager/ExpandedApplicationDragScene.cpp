@@ -24,7 +24,7 @@ constexpr double kShadowRadius = 14;
 constexpr graphics::Size kShadowOffset{0, -5};
 constexpr double kPickupShadowDuration = 0.18;
 
-layers::TimingFunction landingCurve() { return layers::TimingFunction(0.22, 0.72, 0.18, 1.0); }
+layers::TimingFunction sceneLandingCurve() { return layers::TimingFunction(0.22, 0.72, 0.18, 1.0); }
 
 // The floating picture never takes a click: whatever lies beneath gets it.
 class ExpandedDragHostView final : public ui::View {
@@ -64,7 +64,7 @@ std::shared_ptr<layers::AnimationGroup> landingGroup(std::vector<std::shared_ptr
     auto group = layers::AnimationGroup::create();
     group->setAnimations(std::move(parts));
     group->setDuration(ExpandedApplicationDragScene::kLandingDuration);
-    group->setTimingFunction(landingCurve());
+    group->setTimingFunction(sceneLandingCurve());
     group->setFillMode(layers::FillMode::backwards);
     group->setPreferredFrameRateRange(frameRate);
     return group;
@@ -227,7 +227,7 @@ void ExpandedApplicationDragScene::landNativeDrag(const NativeLanding& landing, 
 
     ApplicationDropArtwork::MorphTiming timing;
     timing.duration = kLandingDuration;
-    timing.timingFunction = landingCurve();
+    timing.timingFunction = sceneLandingCurve();
     timing.frameRate = frameRate();
     timing.usesDestinationCaptionImmediately = landing.usesDestinationCaptionImmediately;
     landing.source.scaled({start.width() / savedWidth, start.height() / savedHeight})

@@ -12,6 +12,7 @@
 #include "pager/PaletteBlockDrag.h"
 #include "platform/layers/Transaction.h"
 #include "platform/ui/View.h"
+#include "pager/PagerTileMetrics.h"
 
 namespace vintrel {
 
@@ -19,7 +20,8 @@ using graphics::Rect;
 using Action = PagerAction;
 
 namespace {
-constexpr double kBlockZPosition = 100;
+
+using pager_tile::kBlockZPosition;
 }  // namespace
 
 void ItemDrag::finish() {

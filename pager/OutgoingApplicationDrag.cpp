@@ -22,6 +22,7 @@
 #include "platform/ui/Window.h"
 #include "shell/LaunchPanel.h"
 #include "ui-kit/ApplicationDragPasteboard.h"
+#include "pager/PagerTileMetrics.h"
 
 namespace vintrel {
 
@@ -30,6 +31,8 @@ using graphics::Rect;
 using Action = PagerAction;
 
 namespace {
+
+using pager_tile::kBlockZPosition;
 
 // The defaults domain whose "tilesize" sets the bottom panel's icon size.
 constexpr std::string_view kDockDefaultsDomain = "com.apple.dock";
@@ -40,10 +43,9 @@ constexpr double kDockFadeShrink = 0.62;
 constexpr double kDockFadeMinimumScale = 0.2;
 constexpr double kRevealFadeDuration = 0.24;
 constexpr double kRejectedDepth = 50000;
-constexpr double kBlockZPosition = 100;
 
 // The workspace's icon of `path` at the representation nearest `size` points at scale 2.
-graphics::Image workspaceIcon(const std::string& path, graphics::Size size) {
+graphics::Image workspaceIconAt(const std::string& path, graphics::Size size) {
     const auto icon = system::WorkspaceIcons::iconForFile(path);
     const auto& images = icon.representations();
     if (images.empty()) return {};
@@ -229,7 +231,7 @@ std::shared_ptr<ui::DraggingItem> OutgoingApplicationDrag::prepareExternalDrag()
     systemDrag_.reset();
     if (!artwork || !artwork->icon) {
         item->setDraggingFrame(dragFrame,
-                               resolved ? workspaceIcon(resolved->application.url.path(), dragFrame.size) : graphics::Image());
+                               resolved ? workspaceIconAt(resolved->application.url.path(), dragFrame.size) : graphics::Image());
     } else {
         live = state.previewView == nullptr;
         if (live) {
@@ -286,7 +288,7 @@ std::shared_ptr<ui::DraggingItem> OutgoingApplicationDrag::prepareSearchDrag() {
                 NativeApplicationDrag{hit.layer, artwork, w->convertRectToScreen(view.convertRectTo(hit.rect, nullptr)),
                                       w->convertPointToScreen(view.convertPointTo(origin, nullptr))};
     } else {
-        item->setDraggingFrame(hit.rect, workspaceIcon(application->application.url.path(), hit.rect.size));
+        item->setDraggingFrame(hit.rect, workspaceIconAt(application->application.url.path(), hit.rect.size));
     }
     searchPayload_ = payload;
     forgetPressAndOverlay();

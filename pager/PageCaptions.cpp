@@ -16,7 +16,7 @@ using graphics::Rect;
 
 namespace {
 
-bool insideGrid(const GridPlacement& p, const GridSize& size) {
+bool placedInsideGrid(const GridPlacement& p, const GridSize& size) {
     return p.origin.column >= 0 && p.origin.row >= 0 && p.span.columns >= 1 && p.span.rows >= 1 &&
            p.origin.column + p.span.columns <= size.columns && p.origin.row + p.span.rows <= size.rows;
 }
@@ -51,7 +51,7 @@ std::optional<double> PageCaptions::width(const Query& query) const {
     }
     if (pageIndex < 0 || pageIndex >= pages) return std::nullopt;
     for (const auto& item : snapshot.pages[static_cast<std::size_t>(pageIndex)].items) {
-        if (!insideGrid(item.placement, grid->gridSize)) continue;
+        if (!placedInsideGrid(item.placement, grid->gridSize)) continue;
         const auto cell = grid->frame(item.placement.origin, item.placement.span);
         if (!cell || *cell != query.cell) continue;
         const auto widths = measure(pageIndex, std::nullopt);
@@ -103,7 +103,7 @@ std::unordered_map<PlacementID, double> PageCaptions::widthsOf(const std::vector
         entries.push_back({replacing->id, at ? at->row : -1, replacing->cell, replacing->name});
     }
     for (const auto& [placement, content] : items) {
-        if (!insideGrid(*placement, grid->gridSize)) continue;
+        if (!placedInsideGrid(*placement, grid->gridSize)) continue;
         const auto cell = grid->frame(placement->origin, placement->span);
         if (!cell) continue;
         if (const auto* app = content->applicationValue()) {

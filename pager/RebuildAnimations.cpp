@@ -26,9 +26,9 @@ namespace {
 
 constexpr double kPlacementGlide = 0.28;
 
-bool reduceMotion() { return ui::Application::shared().reduceMotion(); }
+bool rebuildsReduceMotion() { return ui::Application::shared().reduceMotion(); }
 
-bool nearlySame(const Rect& a, const Rect& b) {
+bool nearlySameFrame(const Rect& a, const Rect& b) {
     constexpr double e = 1e-6;
     return std::abs(a.minX() - b.minX()) <= e && std::abs(a.minY() - b.minY()) <= e &&
            std::abs(a.width() - b.width()) <= e && std::abs(a.height() - b.height()) <= e;
@@ -67,7 +67,7 @@ bool RebuildAnimations::animateInitialReveal() {
         pendingInitialReveal_ = false;
     }
     if (!initialRevealStartTime_) return false;
-    const bool reduced = reduceMotion();
+    const bool reduced = rebuildsReduceMotion();
     const double window = reduced ? DashboardInitialGridAnimation::kReducedDuration : 0.66;
     const std::int64_t page = host().currentPage();
     const auto& pageHitRects = host().pageHitRects();
@@ -115,7 +115,7 @@ RebuildAnimations::Capture RebuildAnimations::captureBeforeRebuild() {
                                        [&](const ResolvedApplicationSignature& old) { return old.id == resolved.id; });
         if (!known) capture.newlyAppeared.insert(resolved.id);
     }
-    capture.animationsOff = !renderedDocument || !host().isWindowVisible() || reduceMotion();
+    capture.animationsOff = !renderedDocument || !host().isWindowVisible() || rebuildsReduceMotion();
 
     // C2: a settling preview is completed now; a committed resize keeps its preview.
     const Host::ResizeHandOver resize = host().handOverResize();
@@ -165,7 +165,7 @@ void RebuildAnimations::animateInsideRebuild(Capture& capture) {
                 const Rect target = host().glassPlacementTarget(*hit.glassView).value_or(hit.glassView->frame());
                 // Frames read back from layer positions carry rounding noise: that is no move,
                 // and the badge stays too.
-                if (nearlySame(old->second, target)) continue;
+                if (nearlySameFrame(old->second, target)) continue;
                 {
                     layers::ScopedTransaction transaction(true);
                     hit.glassView->setFrame(old->second);
@@ -190,7 +190,7 @@ void RebuildAnimations::animateInsideRebuild(Capture& capture) {
     };
 
     // A2: applications that moved inside a block rendered again.
-    if (capture.innerMovesAllowed && visible && pageValid && !reduceMotion())
+    if (capture.innerMovesAllowed && visible && pageValid && !rebuildsReduceMotion())
         for (const auto& hit : pageHitRects[static_cast<std::size_t>(currentPage)]) {
             if (hit.action.kind() != PagerAction::Case::openBlock || !hit.action.blockID()) continue;
             const BlockID& id = *hit.action.blockID();

@@ -8,7 +8,7 @@
 #include "expansion/ExpandedBlockOverlay.h"
 #include "panel/PanelSessionDerived.h"
 #include "panel/PanelView.h"
-#include "platform/foundation/Json.h"
+#include "platform/foundation/JsonValue.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/layers/FrameTicker.h"
 #include "platform/ui/Application.h"
@@ -72,6 +72,7 @@ std::string LauncherTestState::describe(LaunchPanelController& controller, Descr
     answer["panel"] = panelState(controller);
     answer["mode"] = store.interactionMode() == DashboardInteractionMode::editing ? "editing" : "browsing";
     answer["revision"] = store.documentRevision();
+    answer["search"] = controller.model().searchQuery.value();
     answer["openedBlock"] = nullptr;
     answer["settings"] = false;
 

@@ -1,4 +1,4 @@
-#include "platform/foundation/Json.h"
+#include "platform/foundation/JsonValue.h"
 
 #include <algorithm>
 #include <cassert>

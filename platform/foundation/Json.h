@@ -6,12 +6,13 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace vintrel::foundation {
 
 // The JSON DOM. Objects keep their keys sorted; a missing key and a null value differ
-// (`contains` vs `is_null`).
+// (`contains` vs `is_null`). Only declared here: the parser's header costs seconds in every
+// file that includes it, so code that builds or reads values includes JsonValue.h.
 using Json = nlohmann::json;
 
 // Any failure to parse, read or write JSON. The message names what failed and where.
@@ -73,29 +74,6 @@ private:
     void close(bool isObject);
     void appendString(std::string_view text);
     std::unique_ptr<State> state_;
-};
-
-// Builds a Json value through the calls JsonTextWriter takes, so one routine can write a
-// value either as text or as a DOM value.
-class JsonBuilder {
-public:
-    void beginObject();
-    void endObject();
-    void beginArray();
-    void endArray();
-    void key(std::string_view name);
-    void null() { place(Json()); }
-    template <class T>
-    void value(T&& v) { place(Json(std::forward<T>(v))); }
-    // The value built; the builder is spent afterwards.
-    Json take();
-
-private:
-    Json& place(Json value);
-    void open(Json container);
-    Json root_;
-    std::vector<Json*> stack_;  // open containers; each lives in its parent
-    std::string key_;
 };
 
 // Strict readers: the JSON kind must match exactly. Each throws JsonError naming `context`

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "platform/foundation/FileSystem.h"
+#include "platform/foundation/JsonValue.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Places.h"
 
@@ -26,6 +27,11 @@ std::string folderOf(const std::string& path) {
 }
 
 }  // namespace
+
+UserDefaults::UserDefaults(std::optional<std::string> path)
+    : path_(std::move(path)), values_(std::make_unique<Json>(Json::object())) {}
+
+UserDefaults::~UserDefaults() = default;
 
 std::shared_ptr<UserDefaults> UserDefaults::standard() {
     {
@@ -82,7 +88,7 @@ void UserDefaults::loadIfNeeded() const {
     try {
         Json parsed = parseJson(bytes);
         if (parsed.is_object()) {
-            values_ = std::move(parsed);
+            *values_ = std::move(parsed);
             return;
         }
     } catch (const JsonError&) {
@@ -94,24 +100,24 @@ void UserDefaults::loadIfNeeded() const {
 std::optional<std::string> UserDefaults::string(std::string_view key) const {
     std::lock_guard lock(mutex_);
     loadIfNeeded();
-    const auto it = values_.find(key);
-    if (it == values_.end() || !it->is_string()) return std::nullopt;
+    const auto it = values_->find(key);
+    if (it == values_->end() || !it->is_string()) return std::nullopt;
     return it->get<std::string>();
 }
 
 std::optional<bool> UserDefaults::boolean(std::string_view key) const {
     std::lock_guard lock(mutex_);
     loadIfNeeded();
-    const auto it = values_.find(key);
-    if (it == values_.end() || !it->is_boolean()) return std::nullopt;
+    const auto it = values_->find(key);
+    if (it == values_->end() || !it->is_boolean()) return std::nullopt;
     return it->get<bool>();
 }
 
 std::optional<std::int64_t> UserDefaults::integer(std::string_view key) const {
     std::lock_guard lock(mutex_);
     loadIfNeeded();
-    const auto it = values_.find(key);
-    if (it == values_.end() || !it->is_number()) return std::nullopt;
+    const auto it = values_->find(key);
+    if (it == values_->end() || !it->is_number()) return std::nullopt;
     try {
         return json::asInt64(*it);  // integral and in range, or it throws
     } catch (const JsonError&) {
@@ -122,15 +128,15 @@ std::optional<std::int64_t> UserDefaults::integer(std::string_view key) const {
 std::optional<double> UserDefaults::doubleValue(std::string_view key) const {
     std::lock_guard lock(mutex_);
     loadIfNeeded();
-    const auto it = values_.find(key);
-    if (it == values_.end() || !it->is_number()) return std::nullopt;
+    const auto it = values_->find(key);
+    if (it == values_->end() || !it->is_number()) return std::nullopt;
     return it->get<double>();
 }
 
 bool UserDefaults::contains(std::string_view key) const {
     std::lock_guard lock(mutex_);
     loadIfNeeded();
-    return values_.contains(key);
+    return values_->contains(key);
 }
 
 void UserDefaults::setString(std::string_view key, std::string_view value) { store(key, Json(std::string(value))); }
@@ -148,16 +154,16 @@ void UserDefaults::setDouble(std::string_view key, double value) {
 void UserDefaults::remove(std::string_view key) {
     std::lock_guard lock(mutex_);
     loadIfNeeded();
-    const auto it = values_.find(key);
-    if (it == values_.end()) return;
-    values_.erase(it);
+    const auto it = values_->find(key);
+    if (it == values_->end()) return;
+    values_->erase(it);
     writeLocked();
 }
 
 void UserDefaults::store(std::string_view key, Json value) {
     std::lock_guard lock(mutex_);
     loadIfNeeded();
-    values_[std::string(key)] = std::move(value);
+    (*values_)[std::string(key)] = std::move(value);
     writeLocked();
 }
 
@@ -173,7 +179,7 @@ void UserDefaults::writeLocked() {
             fs::writeAtomically(*path_ + ".damaged", *damagedBytes_);
             damagedBytes_.reset();
         }
-        fs::writeAtomically(*path_, writeJson(values_, JsonWriteOptions{.prettyPrinted = true,
+        fs::writeAtomically(*path_, writeJson(*values_, JsonWriteOptions{.prettyPrinted = true,
                                                                          .sortedKeys = true,
                                                                          .withoutEscapingSlashes = true}) + "\n");
     } catch (const std::exception& error) {

@@ -39,6 +39,7 @@ public:
     // Defaults that live only in memory (tests, and code that must not touch the disk).
     static std::shared_ptr<UserDefaults> inMemory();
 
+    ~UserDefaults();
     UserDefaults(const UserDefaults&) = delete;
     UserDefaults& operator=(const UserDefaults&) = delete;
 
@@ -59,7 +60,7 @@ public:
     const std::optional<std::string>& path() const { return path_; }
 
 private:
-    explicit UserDefaults(std::optional<std::string> path) : path_(std::move(path)) {}
+    explicit UserDefaults(std::optional<std::string> path);
     void loadIfNeeded() const;
     void store(std::string_view key, Json value);
     void writeLocked();
@@ -67,7 +68,8 @@ private:
     const std::optional<std::string> path_;
     mutable std::mutex mutex_;
     mutable bool loaded_ = false;
-    mutable Json values_ = Json::object();
+    // Held apart so that this header needs only the JSON type's declaration.
+    const std::unique_ptr<Json> values_;
     // The file's bytes when they were not a JSON object: saved aside before the first write.
     mutable std::optional<std::string> damagedBytes_;
     // The file exists but could not be read: writing would replace what we never saw.

@@ -9,7 +9,7 @@
 namespace vintrel::graphics {
 
 namespace {
-constexpr int maxDimension = 16384;
+constexpr int maxContextDimension = 16384;
 constexpr long long maxPixels = 16384LL * 8192;  // 512 MiB at 4 bytes a pixel
 }  // namespace
 
@@ -34,8 +34,8 @@ BitmapContext::BitmapContext(int pixelWidth, int pixelHeight, double scale, Orie
 BitmapContext::BitmapContext(int pixelWidth, int pixelHeight, double scale, Orientation orientation, Image* spent)
     : pixelWidth_(pixelWidth), pixelHeight_(pixelHeight), scale_(std::isfinite(scale) && scale > 0 ? scale : 1),
       orientation_(orientation), storage_(std::make_unique<Storage>()) {
-    const bool sizeOK = pixelWidth > 0 && pixelHeight > 0 && pixelWidth <= maxDimension &&
-                        pixelHeight <= maxDimension && (long long)pixelWidth * pixelHeight <= maxPixels;
+    const bool sizeOK = pixelWidth > 0 && pixelHeight > 0 && pixelWidth <= maxContextDimension &&
+                        pixelHeight <= maxContextDimension && (long long)pixelWidth * pixelHeight <= maxPixels;
     if (sizeOK && spent) {
         // Held elsewhere (a copy, a part sharing its pixels), painting would either change
         // pixels someone still shows or detach into a copy; a fresh image is cheaper than that.
@@ -64,7 +64,7 @@ std::unique_ptr<BitmapContext> BitmapContext::forSize(Size points, double scale,
     const double s = std::isfinite(scale) && scale > 0 ? scale : 1;
     auto pixels = [&](double v) {
         const double p = std::ceil(v * s);
-        return std::isfinite(p) && p > 0 && p <= maxDimension ? int(p) : 0;
+        return std::isfinite(p) && p > 0 && p <= maxContextDimension ? int(p) : 0;
     };
     return std::make_unique<BitmapContext>(pixels(points.width), pixels(points.height), s, orientation);
 }
@@ -73,7 +73,7 @@ std::unique_ptr<BitmapContext> BitmapContext::reusing(Image&& spent, Size points
     const double s = std::isfinite(scale) && scale > 0 ? scale : 1;
     auto pixels = [&](double v) {
         const double p = std::ceil(v * s);
-        return std::isfinite(p) && p > 0 && p <= maxDimension ? int(p) : 0;
+        return std::isfinite(p) && p > 0 && p <= maxContextDimension ? int(p) : 0;
     };
     Image held = std::move(spent);
     spent = Image();

@@ -16,7 +16,7 @@ void appendBigEndian32(std::vector<std::uint8_t>& out, std::uint32_t v) {
     out.insert(out.end(), {std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)});
 }
 
-bool startsWith(std::span<const std::uint8_t> bytes, std::initializer_list<std::uint8_t> prefix) {
+bool bytesStartWith(std::span<const std::uint8_t> bytes, std::initializer_list<std::uint8_t> prefix) {
     return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
 }
 
@@ -44,11 +44,11 @@ const KnownType* knownType(const std::string& type) {
 
 }  // namespace
 
-bool looksLikeIcns(std::span<const std::uint8_t> bytes) { return startsWith(bytes, {'i', 'c', 'n', 's'}); }
+bool looksLikeIcns(std::span<const std::uint8_t> bytes) { return bytesStartWith(bytes, {'i', 'c', 'n', 's'}); }
 
 std::optional<std::pair<int, int>> pngHeaderSize(std::span<const std::uint8_t> bytes) {
     // Signature, then the IHDR chunk: length, "IHDR", width, height (big-endian).
-    if (!startsWith(bytes, {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a}) || bytes.size() < 24) return std::nullopt;
+    if (!bytesStartWith(bytes, {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a}) || bytes.size() < 24) return std::nullopt;
     if (std::memcmp(bytes.data() + 12, "IHDR", 4) != 0) return std::nullopt;
     const std::uint32_t width = bigEndian32(bytes.data() + 16);
     const std::uint32_t height = bigEndian32(bytes.data() + 20);
@@ -82,10 +82,10 @@ std::optional<std::vector<IcnsImageEntry>> icnsImageEntries(std::span<const std:
             entry.encoding = IcnsImageEntry::Encoding::png;
             entry.pixelWidth = size->first;
             entry.pixelHeight = size->second;
-        } else if (startsWith(data, {0x89, 'P', 'N', 'G'})) {
+        } else if (bytesStartWith(data, {0x89, 'P', 'N', 'G'})) {
             continue;  // PNG without a readable header
         } else {
-            const bool jpeg2000 = startsWith(data, {0, 0, 0, 0x0c, 'j', 'P', ' ', ' '}) || startsWith(data, {0xff, 0x4f, 0xff, 0x51});
+            const bool jpeg2000 = bytesStartWith(data, {0, 0, 0, 0x0c, 'j', 'P', ' ', ' '}) || bytesStartWith(data, {0xff, 0x4f, 0xff, 0x51});
             entry.encoding = jpeg2000 ? IcnsImageEntry::Encoding::jpeg2000 : IcnsImageEntry::Encoding::legacy;
             entry.pixelWidth = entry.pixelHeight = known->side;
         }

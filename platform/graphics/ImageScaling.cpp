@@ -18,7 +18,7 @@ namespace vintrel::graphics::detail {
 namespace {
 
 // Enlargements to at least this many pixels are made in bands on several threads.
-constexpr std::size_t parallelPixels = 1 << 20;
+constexpr std::size_t parallelScalingPixels = 1 << 20;
 
 // Where each output pixel of an enlargement from `from` to `to` pixels samples the source:
 // the first of the two source pixels it blends and the weight (0–255, in 256ths) of the
@@ -200,7 +200,7 @@ bool enlarge(const QImage& source, const Enlargement& into, bool& opaque) {
     // shows it: bands of rows go to threads of their own, each row computed as alone.
     const int areaHeight = into.area.height();
     const std::size_t pixels = std::size_t(areaWidth) * std::size_t(areaHeight);
-    const int bands = std::min(bandsFor(pixels, parallelPixels), std::max(into.options.threads, 1));
+    const int bands = std::min(bandsFor(pixels, parallelScalingPixels), std::max(into.options.threads, 1));
     std::vector<std::uint32_t> alls(std::size_t(bands), 0xffffffffu);
     // Every allocation is made here, so that nothing on a band's thread can throw.
     std::vector<std::vector<std::uint32_t>> downs(std::size_t(bands), std::vector<std::uint32_t>(std::size_t(sourceWidth) + 1));

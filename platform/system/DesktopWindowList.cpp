@@ -38,7 +38,7 @@ std::array<xcb_atom_t, N> atoms(xcb_connection_t* c, const std::array<const char
     return result;
 }
 
-// A 32-bit property asked for now and read later (see values()); nothing is asked for an
+// A 32-bit property asked for now and read later (see propertyValues()); nothing is asked for an
 // atom the server does not know.
 struct PropertyRequest {
     xcb_get_property_cookie_t cookie{};
@@ -48,7 +48,7 @@ PropertyRequest ask(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name, x
     if (name == XCB_ATOM_NONE) return {};
     return {xcb_get_property(c, 0, window, name, type, 0, maximum), true};
 }
-std::vector<uint32_t> values(xcb_connection_t* c, const PropertyRequest& request) {
+std::vector<uint32_t> propertyValues(xcb_connection_t* c, const PropertyRequest& request) {
     if (!request.sent) return {};
     Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, request.cookie, nullptr));
     if (!reply || reply->type == XCB_ATOM_NONE || reply->format != 32) return {};
@@ -114,9 +114,9 @@ std::optional<DesktopWindowList> readDesktopWindowListOn(XScreenConnection& x) {
                      "_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR"});
     const PropertyRequest showingRequest = ask(c, root, showing, XCB_ATOM_CARDINAL, 1);
     const PropertyRequest clientsRequest = ask(c, root, clientList, XCB_ATOM_WINDOW);
-    if (auto value = values(c, showingRequest); !value.empty())
+    if (auto value = propertyValues(c, showingRequest); !value.empty())
         list.showingDesktop = value[0] != 0;
-    const std::vector<uint32_t> clients = values(c, clientsRequest);
+    const std::vector<uint32_t> clients = propertyValues(c, clientsRequest);
     if (list.showingDesktop)
         return list;  // the manager says it outright: no need to walk every window
 
@@ -132,8 +132,8 @@ std::optional<DesktopWindowList> readDesktopWindowListOn(XScreenConnection& x) {
         Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(c, asked.attributes, nullptr));
         Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, asked.geometry, nullptr));
         Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(c, asked.origin, nullptr));
-        const auto pid = values(c, asked.pid), opacity = values(c, asked.opacity);
-        const auto types = values(c, asked.type), states = values(c, asked.state);
+        const auto pid = propertyValues(c, asked.pid), opacity = propertyValues(c, asked.opacity);
+        const auto types = propertyValues(c, asked.type), states = propertyValues(c, asked.state);
         if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
             continue;  // only windows on screen count, as hidden ones show nothing
         if (!geometry || !origin)
@@ -161,15 +161,15 @@ std::optional<ActiveWindow> readActiveWindowOn(XScreenConnection& x) {
     xcb_connection_t* c = x.connection();
     const auto [activeAtom, pidAtom, stateAtom, fullscreen] =
         atoms<4>(c, {"_NET_ACTIVE_WINDOW", "_NET_WM_PID", "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN"});
-    const auto active = values(c, ask(c, x.screen()->root, activeAtom, XCB_ATOM_WINDOW, 1));
+    const auto active = propertyValues(c, ask(c, x.screen()->root, activeAtom, XCB_ATOM_WINDOW, 1));
     if (active.empty() || active[0] == XCB_WINDOW_NONE)
         return std::nullopt;
     const PropertyRequest pidRequest = ask(c, active[0], pidAtom, XCB_ATOM_CARDINAL, 1);
     const PropertyRequest stateRequest = ask(c, active[0], stateAtom, XCB_ATOM_ATOM, 32);
     ActiveWindow result;
-    if (auto pid = values(c, pidRequest); !pid.empty())
+    if (auto pid = propertyValues(c, pidRequest); !pid.empty())
         result.ownerPID = static_cast<std::int32_t>(pid[0]);
-    for (uint32_t state : values(c, stateRequest))
+    for (uint32_t state : propertyValues(c, stateRequest))
         result.isFullscreen = result.isFullscreen || (fullscreen != XCB_ATOM_NONE && state == fullscreen);
     return result;
 }

@@ -13,7 +13,7 @@ namespace vintrel::system::StartupNotification {
 
 namespace {
 
-xcb_atom_t atom(xcb_connection_t* c, const char* name) {
+xcb_atom_t internedAtom(xcb_connection_t* c, const char* name) {
     std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
         xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr), &std::free);
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
@@ -22,7 +22,7 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name) {
 // The server's current time, read from the notice of a property change on our own window
 // (the X server offers no other way to ask).
 xcb_timestamp_t serverTime(xcb_connection_t* c, xcb_window_t window) {
-    const xcb_atom_t property = atom(c, "_VINTREL_TIMESTAMP");
+    const xcb_atom_t property = internedAtom(c, "_VINTREL_TIMESTAMP");
     xcb_change_property(c, XCB_PROP_MODE_APPEND, window, property, XCB_ATOM_STRING, 8, 0, nullptr);
     xcb_flush(c);
     while (xcb_generic_event_t* event = xcb_wait_for_event(c)) {
@@ -48,8 +48,8 @@ xcb_window_t makeWindow(const XScreenConnection& x) {
 // _NET_STARTUP_INFO, the terminating NUL included.
 void send(XScreenConnection& x, xcb_window_t window, const std::string& message) {
     xcb_connection_t* c = x.connection();
-    const xcb_atom_t beginType = atom(c, "_NET_STARTUP_INFO_BEGIN");
-    const xcb_atom_t moreType = atom(c, "_NET_STARTUP_INFO");
+    const xcb_atom_t beginType = internedAtom(c, "_NET_STARTUP_INFO_BEGIN");
+    const xcb_atom_t moreType = internedAtom(c, "_NET_STARTUP_INFO");
     const std::size_t total = message.size() + 1;
     for (std::size_t offset = 0; offset < total; offset += 20) {
         xcb_client_message_event_t event{};

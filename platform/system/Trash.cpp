@@ -163,7 +163,7 @@ std::string fittingName(const std::string& name, const std::string& suffix) {
     return name.substr(0, cut) + suffix;
 }
 
-bool writeAll(int fd, const std::string& text) {
+bool writeAllTo(int fd, const std::string& text) {
     std::size_t done = 0;
     while (done < text.size()) {
         ssize_t written = ::write(fd, text.data() + done, text.size() - done);
@@ -230,7 +230,7 @@ std::string Trash::moveToTrash(const std::string& path) const {
             if (errno == EEXIST) continue;
             fail(errno);
         }
-        bool written = writeAll(fd, info);
+        bool written = writeAllTo(fd, info);
         int writeError = errno;
         if (::close(fd) != 0 && written) {
             written = false;

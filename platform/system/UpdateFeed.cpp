@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/foundation/Data.h"
-#include "platform/foundation/Json.h"
+#include "platform/foundation/JsonValue.h"
 #include "platform/foundation/Log.h"
 #include "platform/system/UpdateError.h"
 

@@ -13,12 +13,12 @@ namespace vintrel::ui {
 
 namespace {
 
-Alert::Presenter& presenter() {
+Alert::Presenter& alertPresenter() {
     static Alert::Presenter p;
     return p;
 }
 
-QMessageBox::Icon iconOf(Alert::Style style) {
+QMessageBox::Icon alertIconOf(Alert::Style style) {
     switch (style) {
     case Alert::Style::informational: return QMessageBox::Information;
     case Alert::Style::warning: return QMessageBox::Warning;
@@ -35,7 +35,7 @@ std::size_t showNativeAlert(const Alert& alert, const std::vector<std::string>& 
         return 0;
     }
     QMessageBox box;
-    box.setIcon(iconOf(alert.style));
+    box.setIcon(alertIconOf(alert.style));
     box.setText(QString::fromStdString(alert.message));
     box.setInformativeText(QString::fromStdString(alert.detail));
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -61,10 +61,10 @@ std::size_t Alert::runModal() const {
         withOK.addButton("OK");
         return withOK.runModal();
     }
-    const std::size_t pressed = presenter() ? presenter()(*this) : showNativeAlert(*this, buttons_);
+    const std::size_t pressed = alertPresenter() ? alertPresenter()(*this) : showNativeAlert(*this, buttons_);
     return std::min(pressed, buttons_.size() - 1);
 }
 
-void Alert::setPresenter(Presenter p) { presenter() = std::move(p); }
+void Alert::setPresenter(Presenter p) { alertPresenter() = std::move(p); }
 
 }  // namespace vintrel::ui

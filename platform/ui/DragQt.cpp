@@ -41,7 +41,7 @@ xcb_connection_t* xConnection() {
     return x11 ? x11->connection() : nullptr;
 }
 
-xcb_atom_t atom(xcb_connection_t* connection, const char* name, bool onlyIfExists = true) {
+xcb_atom_t dragAtom(xcb_connection_t* connection, const char* name, bool onlyIfExists = true) {
     auto cookie = xcb_intern_atom(connection, onlyIfExists, std::uint16_t(std::strlen(name)), name);
     auto* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
     const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
@@ -170,7 +170,7 @@ private:
     bool redrawMask_ = true;
 };
 
-QWindow* nativeWindowOf(Window& window) { return static_cast<QWindow*>(window.backend()->nativeHandle()); }
+QWindow* qtWindowOf(Window& window) { return static_cast<QWindow*>(window.backend()->nativeHandle()); }
 
 // Tells Qt what our destination answered.
 void answer(QDropEvent& event, DragOperation operation) {
@@ -210,7 +210,7 @@ DragOperation operationsFromDropActions(Qt::DropActions actions) {
 void stopAcceptingDrops(unsigned long nativeWindowId) {
     auto* connection = xConnection();
     if (!connection) return;
-    const xcb_atom_t aware = atom(connection, "XdndAware");
+    const xcb_atom_t aware = dragAtom(connection, "XdndAware");
     if (aware != XCB_ATOM_NONE) xcb_delete_property(connection, xcb_window_t(nativeWindowId), aware);
     xcb_flush(connection);
 }
@@ -258,7 +258,7 @@ DragOperation runSystemDrag(Window& source, const OutgoingDrag& outgoing, const 
         mime->setData(QString::fromStdString(type), QByteArray(bytes.data(), qsizetype(bytes.size())));
     // The window system may ask for the data after the drop: Qt's drag keeps it until then
     // and deletes the drag itself.
-    auto* drag = new QDrag(nativeWindowOf(source));
+    auto* drag = new QDrag(qtWindowOf(source));
     QDrag& dragRef = *drag;
     dragRef.setMimeData(mime);
     // The image is our own window; the system's drag shows nothing.

@@ -297,7 +297,7 @@ void showDialog(const FilePanel::Request& request, FilePanel::Choose choose) {
     };
 }
 
-FilePanel::Presenter& presenter() {
+FilePanel::Presenter& filePanelPresenter() {
     static FilePanel::Presenter p;
     return p;
 }
@@ -323,7 +323,7 @@ void present(FilePanel::Request request, FilePanel::Completion done, std::string
     FilePanel::Choose choose = [alive](std::optional<std::string> choice) {
         if (!alive.expired() && *alive.lock()) chosen(std::move(choice));
     };
-    if (presenter()) presenter()(request, choose);
+    if (filePanelPresenter()) filePanelPresenter()(request, choose);
     else showDialog(request, choose);
 }
 
@@ -354,7 +354,7 @@ void FilePanel::setTextLookup(std::function<std::string(std::string_view)> looku
     texts() = {std::move(lookup), std::move(language)};
 }
 
-void FilePanel::setPresenter(Presenter p) { presenter() = std::move(p); }
+void FilePanel::setPresenter(Presenter p) { filePanelPresenter() = std::move(p); }
 
 void FilePanel::windowOrderedOut(const Window& window) {
     auto& panel = current();

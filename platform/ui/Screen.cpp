@@ -10,7 +10,7 @@ namespace vintrel::ui {
 
 namespace {
 
-Screen::Provider& provider() {
+Screen::Provider& screenProvider() {
     static Screen::Provider p;
     return p;
 }
@@ -58,7 +58,7 @@ std::vector<Screen> windowSystemScreens() {
 }  // namespace
 
 std::vector<Screen> Screen::screens() {
-    if (provider()) return provider()();
+    if (screenProvider()) return screenProvider()();
     return windowSystemScreens();
 }
 
@@ -73,7 +73,7 @@ std::optional<Screen> Screen::main() {
     return list.front();
 }
 
-void Screen::setProvider(Provider p) { provider() = std::move(p); }
+void Screen::setProvider(Provider p) { screenProvider() = std::move(p); }
 
 graphics::Rect Screen::toTopDown(const graphics::Rect& rect) { return flipped(rect, primaryHeight()); }
 graphics::Rect Screen::fromTopDown(const graphics::Rect& rect) { return flipped(rect, primaryHeight()); }

@@ -22,7 +22,7 @@ struct State {
     std::shared_ptr<Window> window;  // the tooltip window while shown
 };
 
-State& state() {
+State& toolTipState() {
     static State s;
     return s;
 }
@@ -35,7 +35,7 @@ std::shared_ptr<View> owner(std::shared_ptr<View> view) {
 }
 
 void show(const std::shared_ptr<Window>& host, graphics::Point location) {
-    auto& s = state();
+    auto& s = toolTipState();
     const graphics::Font font = graphics::Font::system(11);
     const double width = std::ceil(graphics::TextLine(s.text, font).width()) + 12;
     const double height = font.metrics().lineHeight() + 6;
@@ -55,7 +55,7 @@ void show(const std::shared_ptr<Window>& host, graphics::Point location) {
 }  // namespace
 
 void dismiss() {
-    auto& s = state();
+    auto& s = toolTipState();
     if (s.pending != 0) foundation::MainQueue::cancel(s.pending);
     s.pending = 0;
     auto shown = std::move(s.window);
@@ -66,7 +66,7 @@ void dismiss() {
 }
 
 void pointerMoved(const std::shared_ptr<Window>& window, const std::shared_ptr<View>& view, graphics::Point location) {
-    auto& s = state();
+    auto& s = toolTipState();
     auto tipOwner = owner(view);
     if (tipOwner && tipOwner == s.owner.lock() && tipOwner->toolTip() == s.text) return;
     dismiss();
@@ -75,7 +75,7 @@ void pointerMoved(const std::shared_ptr<Window>& window, const std::shared_ptr<V
     s.text = tipOwner->toolTip();
     std::weak_ptr<Window> weakWindow = window;
     s.pending = foundation::MainQueue::postAfter(delay, [weakWindow, location] {
-        auto& st = state();
+        auto& st = toolTipState();
         st.pending = 0;
         auto host = weakWindow.lock();
         auto tipOwner = st.owner.lock();
@@ -84,6 +84,6 @@ void pointerMoved(const std::shared_ptr<Window>& window, const std::shared_ptr<V
     });
 }
 
-std::string shownText() { return state().window ? state().text : std::string(); }
+std::string shownText() { return toolTipState().window ? toolTipState().text : std::string(); }
 
 }  // namespace vintrel::ui::ToolTips

@@ -13,30 +13,30 @@ namespace {
 using testing::blockApplications;
 using testing::blockSnapshot;
 
-constexpr double kTolerance = 0.01;
+constexpr double kStandardTolerance = 0.01;
 
-void expectRect(const graphics::Rect& actual, const graphics::Rect& expected) {
-    EXPECT_NEAR(actual.minX(), expected.minX(), kTolerance);
-    EXPECT_NEAR(actual.minY(), expected.minY(), kTolerance);
-    EXPECT_NEAR(actual.width(), expected.width(), kTolerance);
-    EXPECT_NEAR(actual.height(), expected.height(), kTolerance);
+void expectStandardRect(const graphics::Rect& actual, const graphics::Rect& expected) {
+    EXPECT_NEAR(actual.minX(), expected.minX(), kStandardTolerance);
+    EXPECT_NEAR(actual.minY(), expected.minY(), kStandardTolerance);
+    EXPECT_NEAR(actual.width(), expected.width(), kStandardTolerance);
+    EXPECT_NEAR(actual.height(), expected.height(), kStandardTolerance);
 }
 
 DashboardBlockSnapshot group(int applications, std::string title = "Games") {
     return blockSnapshot(BlockKinds::compactStandardGroup, blockApplications(applications), {}, std::move(title));
 }
 
-CompactBlockRenderResult render(const DashboardBlockSnapshot& block, graphics::Rect frame, bool hidesTitles = false,
+CompactBlockRenderResult renderStandard(const DashboardBlockSnapshot& block, graphics::Rect frame, bool hidesTitles = false,
                                 std::optional<double> captionWidth = std::nullopt, double layoutScale = 1) {
     return BlockPresentationRegistry::shared().makeCompactLayer(block, frame, {2, layoutScale, hidesTitles}, captionWidth);
 }
 
 TEST(CompactStandardGroupRenderer, WorkedExampleOfOneCell) {
-    const auto result = render(group(9), {0, 0, 126, 126});
+    const auto result = renderStandard(group(9), {0, 0, 126, 126});
     // Container (24.36, 38.36, 77.28²), inner square inset by 2.635 on each side.
-    expectRect(result.surfaceFrame, {24.36 + 2.635, 38.36 + 2.635, 72.01, 72.01});
-    expectRect(result.transitionFrame, result.surfaceFrame);
-    EXPECT_NEAR(result.layer->cornerRadius(), 18.64, kTolerance);
+    expectStandardRect(result.surfaceFrame, {24.36 + 2.635, 38.36 + 2.635, 72.01, 72.01});
+    expectStandardRect(result.transitionFrame, result.surfaceFrame);
+    EXPECT_NEAR(result.layer->cornerRadius(), 18.64, kStandardTolerance);
     EXPECT_FALSE(result.layer->masksToBounds());
     EXPECT_EQ(result.layer->cornerCurve(), graphics::CornerStyle::continuous);
 
@@ -44,9 +44,9 @@ TEST(CompactStandardGroupRenderer, WorkedExampleOfOneCell) {
     ASSERT_EQ(result.applicationTargets.size(), 9u);
     const double k = 14.09, step = 14.09 + 3.51, extent = 3 * 14.09 + 2 * 3.51;
     const double left = 24.36 + 77.28 / 2 - extent / 2, bottom = 38.36 + 77.28 / 2 - extent / 2;
-    expectRect(result.applicationTargets[0].rect, {left, bottom + 2 * step, k, k});
-    expectRect(result.applicationTargets[5].rect, {left + 2 * step, bottom + step, k, k});
-    expectRect(result.applicationTargets[8].rect, {left + 2 * step, bottom, k, k});
+    expectStandardRect(result.applicationTargets[0].rect, {left, bottom + 2 * step, k, k});
+    expectStandardRect(result.applicationTargets[5].rect, {left + 2 * step, bottom + step, k, k});
+    expectStandardRect(result.applicationTargets[8].rect, {left + 2 * step, bottom, k, k});
     for (const auto& target : result.applicationTargets) {
         EXPECT_EQ(target.transitionRect, target.rect);  // square icons fill their slots
         EXPECT_FALSE(target.transitionNameTarget);
@@ -56,7 +56,7 @@ TEST(CompactStandardGroupRenderer, WorkedExampleOfOneCell) {
     }
 
     // The natural caption, under the tile, with its raster and baseline.
-    expectRect(result.titleTarget.rect, {10.36, 10.36, 105.28, 28});
+    expectStandardRect(result.titleTarget.rect, {10.36, 10.36, 105.28, 28});
     EXPECT_EQ(result.titleTarget.transitionStyle, CompactBlockTitleTransitionStyle::captionMorph);
     EXPECT_DOUBLE_EQ(result.titleTarget.fontSize, 14);
     ASSERT_TRUE(result.titleTarget.image);
@@ -87,14 +87,14 @@ TEST(CompactStandardGroupRenderer, WorkedExampleOfOneCell) {
 }
 
 TEST(CompactStandardGroupRenderer, PageCaptionWidthAndPageOffset) {
-    const auto result = render(group(2), {300, 500, 126, 126}, false, 90);
-    expectRect(result.titleTarget.rect, {300 + 18, 500 + 10.36, 90, 28});
+    const auto result = renderStandard(group(2), {300, 500, 126, 126}, false, 90);
+    expectStandardRect(result.titleTarget.rect, {300 + 18, 500 + 10.36, 90, 28});
     EXPECT_EQ(result.titleTarget.image->pixelWidth(), 180);
-    expectRect(result.transitionFrame, result.surfaceFrame.offsetBy(300, 500));
-    expectRect(result.layer->sublayers().back()->frame(), result.titleTarget.rect.offsetBy(-300, -500));
+    expectStandardRect(result.transitionFrame, result.surfaceFrame.offsetBy(300, 500));
+    expectStandardRect(result.layer->sublayers().back()->frame(), result.titleTarget.rect.offsetBy(-300, -500));
     // At half scale a page width of 45 points is the same caption in tile units.
-    const auto half = render(group(2), {0, 0, 63, 63}, false, 45, 0.5);
-    EXPECT_NEAR(half.titleTarget.rect.width(), 45, kTolerance);
+    const auto half = renderStandard(group(2), {0, 0, 63, 63}, false, 45, 0.5);
+    EXPECT_NEAR(half.titleTarget.rect.width(), 45, kStandardTolerance);
     EXPECT_EQ(half.titleTarget.image->pixelWidth(), 180);
 }
 
@@ -117,10 +117,10 @@ TEST(CompactStandardGroupRenderer, OnAPlainScreenTheCaptionIsDrawnAsDenselyAsTil
 }
 
 TEST(CompactStandardGroupRenderer, HiddenTitlesKeepTheTitleTarget) {
-    const auto shown = render(group(3), {0, 0, 126, 126});
-    const auto result = render(group(3), {0, 0, 126, 126}, true);
+    const auto shown = renderStandard(group(3), {0, 0, 126, 126});
+    const auto result = renderStandard(group(3), {0, 0, 126, 126}, true);
     // The container is 92 % of 112 points, centred.
-    expectRect(result.surfaceFrame.insetBy(-103.04 * 3 / 88, -103.04 * 3 / 88), {11.48, 11.48, 103.04, 103.04});
+    expectStandardRect(result.surfaceFrame.insetBy(-103.04 * 3 / 88, -103.04 * 3 / 88), {11.48, 11.48, 103.04, 103.04});
     EXPECT_FALSE(result.layer->firstLayerWithNamePrefix("blockCaption:"));
     ASSERT_TRUE(result.externalLayer);
     EXPECT_TRUE(result.externalLayer->sublayers().empty());
@@ -131,12 +131,12 @@ TEST(CompactStandardGroupRenderer, HiddenTitlesKeepTheTitleTarget) {
 }
 
 TEST(CompactStandardGroupRenderer, DrawsAtMostNineAndIgnoresCompactSettings) {
-    const auto ten = render(group(10), {0, 0, 126, 126});
+    const auto ten = renderStandard(group(10), {0, 0, 126, 126});
     EXPECT_EQ(ten.applicationTargets.size(), 9u);
     EXPECT_EQ(ten.layer->sublayers().size(), 10u);  // nine icons and the caption
     EXPECT_EQ(ten.applicationTargets.back().application.resolved.application.name, "App 9");
 
-    const auto empty = render(group(0), {0, 0, 126, 126});
+    const auto empty = renderStandard(group(0), {0, 0, 126, 126});
     EXPECT_TRUE(empty.applicationTargets.empty());
     EXPECT_EQ(empty.layer->sublayers().size(), 1u);
 
@@ -145,23 +145,23 @@ TEST(CompactStandardGroupRenderer, DrawsAtMostNineAndIgnoresCompactSettings) {
     settings.previewLimit = 2;
     auto block = group(5);
     block.record.compactPresentation.configuration = {1, settings.payloadData()};
-    EXPECT_EQ(testing::describe(render(block, {0, 0, 126, 126})), testing::describe(render(group(5), {0, 0, 126, 126})));
+    EXPECT_EQ(testing::describe(renderStandard(block, {0, 0, 126, 126})), testing::describe(renderStandard(group(5), {0, 0, 126, 126})));
 }
 
 TEST(CompactStandardGroupRenderer, ThroughTheRenderingInterfaceItTakesNoCaptionWidth) {
     const auto& renderers = BlockPresentationRegistry::shared().compactRenderers();
     const auto& renderer = *renderers.at(std::string(BlockKinds::compactStandardGroup));
     const auto direct = renderer.makeLayer(group(4), {20, 20, 126, 126}, {2, 1, false});
-    EXPECT_EQ(testing::describe(direct), testing::describe(render(group(4), {20, 20, 126, 126})));
-    EXPECT_NE(testing::describe(direct), testing::describe(render(group(4), {20, 20, 126, 126}, false, 90)));
+    EXPECT_EQ(testing::describe(direct), testing::describe(renderStandard(group(4), {20, 20, 126, 126})));
+    EXPECT_NE(testing::describe(direct), testing::describe(renderStandard(group(4), {20, 20, 126, 126}, false, 90)));
 }
 
 TEST(CompactStandardGroupRenderer, AutomaticGroupsShowDefaultTitlesInTheChosenLanguage) {
     auto block = group(1, "Недавние");
     block.record.content.source.kind = std::string(BlockKinds::allApplicationsSource);
-    EXPECT_TRUE(render(block, {0, 0, 126, 126}).layer->firstLayer("blockCaption:Recents"));
+    EXPECT_TRUE(renderStandard(block, {0, 0, 126, 126}).layer->firstLayer("blockCaption:Recents"));
     block.record.content.source.kind = std::string(BlockKinds::manualSource);
-    EXPECT_TRUE(render(block, {0, 0, 126, 126}).layer->firstLayer("blockCaption:Недавние"));
+    EXPECT_TRUE(renderStandard(block, {0, 0, 126, 126}).layer->firstLayer("blockCaption:Недавние"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "document/BlockKinds.h"
 #include "document/DashboardDocument.h"
 #include "document/DocumentJson.h"
+#include "platform/foundation/JsonValue.h"
 #include "platform/foundation/UserDefaults.h"
 #include "support/DocumentBuilders.h"
 

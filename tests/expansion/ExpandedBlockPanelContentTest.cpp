@@ -33,7 +33,7 @@ protected:
     friend class ui::View;
 };
 
-ResolvedBlockApplication application(int n) {
+ResolvedBlockApplication contentApplication(int n) {
     ResolvedBlockApplication a;
     a.placement = {placementID(n), appID(n), {(n - 1) % 4, (n - 1) / 4}};
     a.resolved.id = appID(n);
@@ -56,7 +56,7 @@ protected:
 
         inputs.block.record = block(1, BlockKinds::manualGroup);
         inputs.block.record.title = "Games";
-        for (int n = 1; n <= 3; ++n) inputs.block.applications.push_back(application(n));
+        for (int n = 1; n <= 3; ++n) inputs.block.applications.push_back(contentApplication(n));
         inputs.block.copyMetrics(DashboardSettings{});
         inputs.mainGrid.itemSize = {126, 126};
         inputs.mainGrid.columnSpacing = inputs.mainGrid.rowSpacing = 36;

@@ -78,7 +78,7 @@ std::vector<ResolvedBlockApplication> packed(int count, int firstApp = 1) {
     return result;
 }
 
-DashboardBlockSnapshot snapshot(std::string_view sourceKind, int count, bool list = false, std::string title = "Games") {
+DashboardBlockSnapshot panelSnapshot(std::string_view sourceKind, int count, bool list = false, std::string title = "Games") {
     DashboardBlockSnapshot block;
     block.record = testing::block(1, BlockKinds::manualGroup);
     block.record.title = std::move(title);
@@ -108,7 +108,7 @@ ExpandedBlockPanelLayout layoutOf(const DashboardBlockSnapshot& block, ExpandedB
 // ---- Sizes
 
 TEST(ExpandedBlockPanelLayout, HeaderHeightsFollowTheEditorAndTheButton) {
-    const auto block = snapshot(BlockKinds::manualSource, 3);
+    const auto block = panelSnapshot(BlockKinds::manualSource, 3);
     const double text = ExpandedBlockPanelLayout::titleLineHeight() + 3 + ExpandedBlockPanelLayout::countLineHeight();
     ASSERT_GT(text, 28);
     struct Case {
@@ -130,51 +130,51 @@ TEST(ExpandedBlockPanelLayout, HeaderHeightsFollowTheEditorAndTheButton) {
 }
 
 TEST(ExpandedBlockPanelLayout, WidthGrowsWithTheTitleFromAFloorOf420) {
-    const auto one = layoutOf(snapshot(BlockKinds::manualSource, 1, false, "A"), {.glassButtonIconSize = 17});
+    const auto one = layoutOf(panelSnapshot(BlockKinds::manualSource, 1, false, "A"), {.glassButtonIconSize = 17});
     EXPECT_EQ(one.minimumWidth, 420);
 
     const std::string longTitle = "A block with a rather long title for its applications";
-    const auto wide = layoutOf(snapshot(BlockKinds::manualSource, 1, false, longTitle), {.glassButtonIconSize = 17});
+    const auto wide = layoutOf(panelSnapshot(BlockKinds::manualSource, 1, false, longTitle), {.glassButtonIconSize = 17});
     EXPECT_GT(wide.minimumWidth, one.minimumWidth);
     EXPECT_GE(wide.panelSize.width, wide.minimumWidth);
     // An automatic block leaves room for its symbol.
-    const auto automatic = layoutOf(snapshot(BlockKinds::allApplicationsSource, 1, false, longTitle), {.glassButtonIconSize = 17});
+    const auto automatic = layoutOf(panelSnapshot(BlockKinds::allApplicationsSource, 1, false, longTitle), {.glassButtonIconSize = 17});
     EXPECT_DOUBLE_EQ(automatic.minimumWidth, wide.minimumWidth + 31);
 
     // Wider than the canvas allows: the largest panel there is.
-    const auto huge = layoutOf(snapshot(BlockKinds::manualSource, 1, false, std::string(200, 'W')), {.glassButtonIconSize = 17});
+    const auto huge = layoutOf(panelSnapshot(BlockKinds::manualSource, 1, false, std::string(200, 'W')), {.glassButtonIconSize = 17});
     EXPECT_DOUBLE_EQ(huge.panelSize.width, huge.panelGeometry.maximumWidth);
     EXPECT_DOUBLE_EQ(huge.panelSize.height, huge.panelGeometry.maximumHeight);
 
     // While renaming the draft is measured instead of the title.
-    const auto renaming = layoutOf(snapshot(BlockKinds::manualSource, 1, false, "A"),
+    const auto renaming = layoutOf(panelSnapshot(BlockKinds::manualSource, 1, false, "A"),
                                    {.glassButtonIconSize = 17, .isRenamingTitle = true, .titleDraft = longTitle});
     EXPECT_DOUBLE_EQ(renaming.minimumWidth, wide.minimumWidth);
     EXPECT_LE(renaming.titleEditorSize.width, renaming.panelSize.width - 52 - 16 - 44);
 }
 
 TEST(ExpandedBlockPanelLayout, ListHeightsAndSidewaysScrolling) {
-    const auto emptyList = layoutOf(snapshot(BlockKinds::allApplicationsSource, 0, true), {.glassButtonIconSize = 17});
+    const auto emptyList = layoutOf(panelSnapshot(BlockKinds::allApplicationsSource, 0, true), {.glassButtonIconSize = 17});
     EXPECT_DOUBLE_EQ(emptyList.panelSize.height, emptyList.panelGeometry.height);
     EXPECT_FALSE(emptyList.showsApplications);
 
-    const auto longList = layoutOf(snapshot(BlockKinds::allApplicationsSource, 200, true), {.glassButtonIconSize = 17});
+    const auto longList = layoutOf(panelSnapshot(BlockKinds::allApplicationsSource, 200, true), {.glassButtonIconSize = 17});
     EXPECT_DOUBLE_EQ(longList.panelSize.height, longList.panelGeometry.maximumHeight);
     EXPECT_GT(longList.contentHeight(), longList.panelSize.height);
     EXPECT_FALSE(longList.scrollsHorizontally);
 
-    const auto roomy = layoutOf(snapshot(BlockKinds::manualSource, 5), {.glassButtonIconSize = 17});
+    const auto roomy = layoutOf(panelSnapshot(BlockKinds::manualSource, 5), {.glassButtonIconSize = 17});
     EXPECT_FALSE(roomy.scrollsHorizontally);
     // A narrow canvas still offers three columns, wider than the panel may be.
-    const auto narrow = layoutOf(snapshot(BlockKinds::manualSource, 5), {.canvasSize = {480, 982}, .glassButtonIconSize = 17});
+    const auto narrow = layoutOf(panelSnapshot(BlockKinds::manualSource, 5), {.canvasSize = {480, 982}, .glassButtonIconSize = 17});
     EXPECT_TRUE(narrow.scrollsHorizontally);
     EXPECT_GT(narrow.contentWidth(narrow.panelSize.width), narrow.panelSize.width);
 }
 
 TEST(ExpandedBlockPanelLayout, Slots) {
-    auto rowsZeroAndTwo = snapshot(BlockKinds::manualSource, 2, true);
+    auto rowsZeroAndTwo = panelSnapshot(BlockKinds::manualSource, 2, true);
     rowsZeroAndTwo.applications[1].placement.origin = {1, 2};
-    auto duplicate = snapshot(BlockKinds::allApplicationsSource, 3);
+    auto duplicate = panelSnapshot(BlockKinds::allApplicationsSource, 3);
     duplicate.applications[2].placement.origin = duplicate.applications[0].placement.origin;
     struct Case {
         const char* name;
@@ -185,9 +185,9 @@ TEST(ExpandedBlockPanelLayout, Slots) {
     const std::vector<Case> cases{
         {"manual list, rows 0 and 2", rowsZeroAndTwo, false, 12},
         {"the same while editing", rowsZeroAndTwo, true, 16},
-        {"empty manual list while editing", snapshot(BlockKinds::manualSource, 0, true), true, 8},
-        {"empty manual list", snapshot(BlockKinds::manualSource, 0, true), false, 0},  // the empty state
-        {"automatic while editing", snapshot(BlockKinds::allApplicationsSource, 5), true, 5},
+        {"empty manual list while editing", panelSnapshot(BlockKinds::manualSource, 0, true), true, 8},
+        {"empty manual list", panelSnapshot(BlockKinds::manualSource, 0, true), false, 0},  // the empty state
+        {"automatic while editing", panelSnapshot(BlockKinds::allApplicationsSource, 5), true, 5},
         {"automatic, two at one origin", duplicate, false, 3},
     };
     for (const Case& c : cases) {
@@ -228,7 +228,7 @@ protected:
             .onRenameStateChanged = {},
             .onChange = [this] { panel->update(inputs); },
         });
-        inputs.block = snapshot(BlockKinds::manualSource, 6);
+        inputs.block = panelSnapshot(BlockKinds::manualSource, 6);
         inputs.mainGrid = pageGrid();
         inputs.isPresented = true;
         inputs.glassButtonIconSize = 17;
@@ -283,7 +283,7 @@ protected:
 
 TEST_F(ExpandedBlockPanelTest, PublishesItsElementsAndTheCellsItBuilt) {
     // A list of 2000: only the rows in view (and a screenful around them) are built.
-    inputs.block = snapshot(BlockKinds::allApplicationsSource, 2000, true);
+    inputs.block = panelSnapshot(BlockKinds::allApplicationsSource, 2000, true);
     show();
     auto frames = collected();
     for (Kind kind : {Kind::background, Kind::title, Kind::automaticIndicator, Kind::applicationCount,
@@ -324,7 +324,7 @@ TEST_F(ExpandedBlockPanelTest, PublishesItsElementsAndTheCellsItBuilt) {
     EXPECT_EQ(count(collected(), Kind::applicationSlot), 0u);
 
     // A manual block without applications: no symbol, no viewport, the empty state.
-    inputs.block = snapshot(BlockKinds::manualSource, 0);
+    inputs.block = panelSnapshot(BlockKinds::manualSource, 0);
     show();
     frames = collected();
     EXPECT_FALSE(frames.contains(BlockExpansionElementID::automaticIndicator()));
@@ -351,7 +351,7 @@ TEST_F(ExpandedBlockPanelTest, EmptyStateByModeAndSource) {
         {"opened from a page, revealed", BlockKinds::manualSource, false, true, true, false, 1},
     };
     for (const Case& c : cases) {
-        inputs.block = snapshot(c.source, 0);
+        inputs.block = panelSnapshot(c.source, 0);
         inputs.isEditing = c.isEditing;
         inputs.hasSource = c.hasSource;
         inputs.emptyStateRevealed = c.revealed;
@@ -573,7 +573,7 @@ TEST_F(ExpandedBlockPanelTest, ContextMenuInItsOrder) {
 }
 
 TEST_F(ExpandedBlockPanelTest, ScrollsReachTheDragContextOnlyInEditMode) {
-    inputs.block = snapshot(BlockKinds::allApplicationsSource, 400, true);
+    inputs.block = panelSnapshot(BlockKinds::allApplicationsSource, 400, true);
     show();
     panel->scrollView()->scrollToPoint({0, 300});
     EXPECT_EQ(context->hoverRefreshes, 0);

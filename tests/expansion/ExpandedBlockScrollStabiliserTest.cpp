@@ -78,7 +78,7 @@ TEST_F(ScrollStabiliserTest, ShrinksPreciseWheelJumpsToTheCap) {
         {400, 2000, -480},   // upwards alike
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.clipHeight << " / " << c.delta);
+        SCOPED_TRACE(::testing::Message() << c.clipHeight << " / " << c.delta);
         makeScrollView(c.clipHeight);
         const double before = offset();
         harness->scroll(inside(), 0, c.delta, ui::WindowTestHarness::ScrollPhase::none);

@@ -30,14 +30,14 @@ using namespace vintrel::testing;
 using graphics::Rect;
 using ID = BlockExpansionElementID;
 
-constexpr double kWidth = 1512, kHeight = 982;
+constexpr double kScreenWidth = 1512, kScreenHeight = 982;
 
 graphics::Image square() {
     std::vector<std::uint8_t> bytes(8 * 8 * 4, 255);
     return graphics::Image::fromPremultipliedRGBA(8, 8, bytes.data(), 8 * 4);
 }
 
-ResolvedBlockApplication application(int n, GridPoint origin = {0, 0}) {
+ResolvedBlockApplication transitionApplication(int n, GridPoint origin = {0, 0}) {
     ResolvedBlockApplication a;
     a.placement = {placementID(n), appID(n), origin};
     a.resolved.id = appID(n);
@@ -63,11 +63,11 @@ enum : int { A = 1, B = 2, Z = 3, C = 4, R = 5 };
 
 const Rect kBlock{100, 100, 200, 200};
 const Rect kTitle{116, 112, 80, 20};
-const Rect kPanel{400, 200, 800, 600};
+const Rect kTransitionPanel{400, 200, 800, 600};
 const Rect kCount{180, 112, 16, 20};
 
 BlockExpansionDestinations panelDestinations() {
-    return {{ID::background(), kPanel},
+    return {{ID::background(), kTransitionPanel},
             {ID::title(), {430, 230, 300, 41}},
             {ID::applicationCount(), {430, 275, 150, 16}},
             {ID::settingsButton(), {1140, 225, 34, 34}},
@@ -85,13 +85,13 @@ enum class Kind { manualGrid, automaticList, fallback, zeroSizedBlock, empty, co
 
 struct Flight : ::testing::Test {
     std::shared_ptr<foundation::ManualClock> clock = ui::WindowTestHarness::installManualClock();
-    std::shared_ptr<ui::Window> window = ui::Window::create({0, 0, kWidth, kHeight});
+    std::shared_ptr<ui::Window> window = ui::Window::create({0, 0, kScreenWidth, kScreenHeight});
     std::shared_ptr<ui::View> canvas = ui::View::create();
     std::shared_ptr<SharedBlockTransitionLayer> flight = SharedBlockTransitionLayer::create();
     std::unique_ptr<ui::WindowTestHarness> harness;
 
     void SetUp() override {
-        canvas->setFrame({0, 0, kWidth, kHeight});
+        canvas->setFrame({0, 0, kScreenWidth, kScreenHeight});
         window->setContentView(canvas);
         flight->setFrame(canvas->bounds());
         canvas->addSubview(flight);
@@ -127,9 +127,9 @@ struct Flight : ::testing::Test {
         } else {
             in.sourceApplications = {compact(A, {120, 150, 40, 40}), compact(B, {180, 150, 40, 40}),
                                      compact(Z, {240, 150, 0, 40}), compact(C, {120, 200, 40, 40})};
-            in.revealedApplications = {application(R, {1, 1}), application(C, {0, 1})};
+            in.revealedApplications = {transitionApplication(R, {1, 1}), transitionApplication(C, {0, 1})};
             in.draggedPlacementID = placementID(C);
-            for (int n : {A, B, Z, C, R}) in.block.applications.push_back(application(n));
+            for (int n : {A, B, Z, C, R}) in.block.applications.push_back(transitionApplication(n));
         }
         if (setup == Kind::fallback || setup == Kind::zeroSizedBlock)
             for (int n : {A, Z}) in.destinations.erase(ID::application(placementID(n)));
@@ -157,7 +157,7 @@ struct Flight : ::testing::Test {
             layer = layer->sublayers().size() == 2 ? layer->sublayers()[header ? 1 : 0] : nullptr;
         if (!layer) return std::nullopt;
         const Rect r = layer->convertRectTo(layer->bounds(), flight->layer().get());
-        Seen s{{r.minX(), kHeight - r.maxY(), r.width(), r.height()}, 1};
+        Seen s{{r.minX(), kScreenHeight - r.maxY(), r.width(), r.height()}, 1};
         for (auto l = layer; l && l != flight->layer(); l = l->superlayer()) s.opacity *= l->opacity();
         return s;
     }
@@ -179,7 +179,7 @@ TEST_F(Flight, EveryElementFromTheCompactBlockToThePanel) {
         // The group clip: the block's frame with its radius towards the panel's 30.
         {"group at rest", Kind::manualGrid, "applicationGroup", 0, kBlock, 1},
         {"group midway", Kind::manualGrid, "applicationGroup", 0.5, {250, 150, 500, 400}, 1},
-        {"group open", Kind::manualGrid, "applicationGroup", 1, kPanel, 1},
+        {"group open", Kind::manualGrid, "applicationGroup", 1, kTransitionPanel, 1},
         {"group past the end", Kind::manualGrid, "applicationGroup", 1.1, {430, 210, 860, 640}, 1},
         // The viewport clip: the panel's viewport mapped onto the compact block, united with it.
         {"viewport at rest", Kind::manualGrid, "applicationViewport", 0, {100, 100, 400, 290}, 1},
@@ -381,7 +381,7 @@ TEST_F(Flight, RevealedApplicationsFlyAsOneKeptPicture) {
         }
         EXPECT_EQ(layers::Compositor::counters().rasterizations, before) << "a step drew the revealed applications again";
 
-        for (const auto& [top, kept] : {std::pair{kHeight - 20, true}, std::pair{kHeight + 400, false}}) {
+        for (const auto& [top, kept] : {std::pair{kScreenHeight - 20, true}, std::pair{kScreenHeight + 400, false}}) {
             SCOPED_TRACE(top);
             auto off = in;
             off.destinations.insert_or_assign(ID::application(placementID(R)), Rect{540, top, 80, 80});

@@ -15,7 +15,7 @@ using graphics::Rect;
 using graphics::Size;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
+constexpr auto kMaxGeometry = std::numeric_limits<std::int64_t>::max();
 
 const GridLayoutStyle kPageStyle{126, 126, 20, 20, 64, 64, 64, 64};
 
@@ -73,8 +73,8 @@ TEST(GridGeometryFrame, CoversTheCellsBottomUpAndRefusesWhatLeavesTheGrid) {
         {{0, 4}, {1, 2}, std::nullopt},  // crosses the bottom edge
         {{0, 0}, {0, 1}, std::nullopt},
         {{-1, 0}, {1, 1}, std::nullopt},
-        {{kMax, 0}, {kMax, 1}, std::nullopt},  // origin + span would overflow
-        {{1, 1}, {kMax, kMax}, std::nullopt},
+        {{kMaxGeometry, 0}, {kMaxGeometry, 1}, std::nullopt},  // origin + span would overflow
+        {{1, 1}, {kMaxGeometry, kMaxGeometry}, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.origin.column << "," << c.origin.row << " " << c.span.columns << "x"

@@ -16,7 +16,7 @@ using gridtest::Item;
 using gridtest::page;
 using gridtest::placementID;
 
-constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
+constexpr auto kMaxPlacement = std::numeric_limits<std::int64_t>::max();
 const GridLayoutEngine kPage7x5{{7, 5}};
 const GridLayoutEngine kPage2x2{{2, 2}};
 
@@ -40,7 +40,7 @@ TEST(GridPlacementLookup, FirstCoveringPlacementInListOrder) {
 TEST(GridPlacementFreeTest, FitsTheGridAndOverlapsNothingButTheExcluded) {
     const DashboardPage p = page(1, {{'a', 0, 0}, {'B', 2, 0, 2, 2}});
     // A stored span so large that origin + span wraps around: its cells still start at 3.
-    const DashboardPage huge = page(1, {{'X', 3, 0, kMax, 1}});
+    const DashboardPage huge = page(1, {{'X', 3, 0, kMaxPlacement, 1}});
     const struct {
         const char* name;
         const DashboardPage& page;
@@ -57,8 +57,8 @@ TEST(GridPlacementFreeTest, FitsTheGridAndOverlapsNothingButTheExcluded) {
         {"outside the grid", p, {1, 1}, {7, 0}, std::nullopt, false},
         {"crossing the right edge", p, {2, 1}, {6, 0}, std::nullopt, false},
         {"empty span", p, {0, 1}, {1, 0}, std::nullopt, false},
-        {"origin at the largest integer", p, {1, 1}, {kMax, kMax}, std::nullopt, false},
-        {"span at the largest integer", p, {kMax, 1}, {1, 1}, std::nullopt, false},
+        {"origin at the largest integer", p, {1, 1}, {kMaxPlacement, kMaxPlacement}, std::nullopt, false},
+        {"span at the largest integer", p, {kMaxPlacement, 1}, {1, 1}, std::nullopt, false},
         {"cell inside a wrapping span", huge, {1, 1}, {5, 0}, std::nullopt, false},
         {"cell before a wrapping span", huge, {1, 1}, {2, 0}, std::nullopt, true},
     };
@@ -113,7 +113,7 @@ TEST(GridPlacementFreeOrigins, NearestWithTheRowMajorTieRule) {
         EXPECT_EQ(kPage7x5.nearestAvailableOrigin(c.span, c.near, page(1, c.items)), c.origin);
     }
     // Wishes at the ends of the integer range: the distances must not be formed in integers.
-    EXPECT_TRUE(kPage7x5.nearestAvailableOrigin({1, 1}, {kMax, std::numeric_limits<std::int64_t>::min()}, page(1, {}))
+    EXPECT_TRUE(kPage7x5.nearestAvailableOrigin({1, 1}, {kMaxPlacement, std::numeric_limits<std::int64_t>::min()}, page(1, {}))
                     .has_value());
 }
 
@@ -196,7 +196,7 @@ TEST(GridPlacementPlacing, RefusalsReturnNoPages) {
     } cases[] = {
         {"crosses the right edge", kPage7x5, layout, {'B', 0, 0, 2, 1}, 1, {6, 0}},
         {"crosses the bottom edge", kPage7x5, layout, {'B', 0, 0, 1, 2}, 1, {0, 4}},
-        {"origin at the largest integer", kPage7x5, layout, {'a', 0, 0}, 1, {kMax, 0}},
+        {"origin at the largest integer", kPage7x5, layout, {'a', 0, 0}, 1, {kMaxPlacement, 0}},
         {"no page with that identifier", kPage7x5, layout, {'a', 0, 0}, 9, {2, 0}},
         {"no pages at all", kPage7x5, {}, {'a', 0, 0}, 1, {0, 0}},
         {"a displaced item larger than the grid", kPage2x2, {page(1, {{'X', 0, 0, 3, 3}})}, {'a', 0, 0}, 1, {1, 1}},

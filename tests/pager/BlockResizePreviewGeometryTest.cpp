@@ -11,7 +11,7 @@ using graphics::Size;
 
 constexpr Size kCell{126, 126};
 
-void expectRect(const Rect& actual, const Rect& expected) {
+void expectPreviewRect(const Rect& actual, const Rect& expected) {
     EXPECT_NEAR(actual.minX(), expected.minX(), 0.001);
     EXPECT_NEAR(actual.minY(), expected.minY(), 0.001);
     EXPECT_NEAR(actual.width(), expected.width(), 0.001);
@@ -47,7 +47,7 @@ TEST(BlockResizePreviewGeometry, GlassGoesFromTheTileIconToTheWholePreview) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const auto glass = G::glass(row.preview, kCell, {});
-        expectRect(glass.frame, row.frame);
+        expectPreviewRect(glass.frame, row.frame);
         EXPECT_NEAR(glass.cornerRadius, row.radius, 0.001);
     }
 }
@@ -57,7 +57,7 @@ TEST(BlockResizePreviewGeometry, HiddenTitlesCentreTheIconAndScaleItByTheSmaller
     metrics.hidesApplicationTitles = true;
     // 92 % of 112 (126 minus two 7-point insets) = 103.04 at scale 1; the cell is 0.8 high.
     const Rect icon = G::tileIconRect({126, 100.8}, metrics);
-    expectRect(icon, {(126 - 82.432) / 2, (100.8 - 82.432) / 2, 82.432, 82.432});
+    expectPreviewRect(icon, {(126 - 82.432) / 2, (100.8 - 82.432) / 2, 82.432, 82.432});
 }
 
 TEST(BlockResizePreviewGeometry, CaptionFadesOutAndTitleFadesInWithGrowth) {

@@ -38,7 +38,7 @@ namespace Op = ui::DragOperations;
 
 // One page: a manual block of three applications (2 × 2 at the top left), an automatic block
 // of every application below it, six tiles along the top row; a second page of three tiles.
-DashboardDocument fixtureDocument() {
+DashboardDocument incomingFixtureDocument() {
     DashboardDocument d;
     d.settings = DashboardSettings::defaults();
     d.settings.gridSize = {9, 6};
@@ -79,9 +79,9 @@ protected:
         const auto storeFolder = folder / ("store-" + std::to_string(++opened));
         std::filesystem::create_directories(storeFolder);
         const DashboardPersistence persistence{foundation::FileUrl::fromPath(storeFolder + "/Dashboard.json")};
-        persistence.save(fixtureDocument());
+        persistence.save(incomingFixtureDocument());
         std::vector<AppItem> installed;
-        for (const auto& r : fixtureDocument().applications)
+        for (const auto& r : incomingFixtureDocument().applications)
             installed.push_back(testing::fixtureApp(std::stoi(r.lastKnownName.substr(4))));
         DashboardLoginItemService login;
         login.isEnabled = [] { return false; };

@@ -11,7 +11,7 @@ using foundation::PropertyList;
 
 std::string keyOf(std::size_t bytes) { return foundation::Data(std::vector<std::uint8_t>(bytes, 0x5A)).base64EncodedString(); }
 
-PropertyList info(std::optional<PropertyList> feed, std::optional<PropertyList> key) {
+PropertyList updateInfo(std::optional<PropertyList> feed, std::optional<PropertyList> key) {
     PropertyList::Dictionary entries{{"CFBundleIdentifier", PropertyList::string("tessival.vintrel")}};
     if (feed) entries.emplace(DashboardUpdateConfiguration::feedURLKey, *feed);
     if (key) entries.emplace(DashboardUpdateConfiguration::publicKeyKey, *key);
@@ -41,7 +41,7 @@ TEST(DashboardUpdateConfigurationTest, OnlyAnHttpsFeedWithAHostAndA32ByteKeyConf
         {"a feed that is no string", PropertyList::integer(1), s(keyOf(32)), false},
         {"a key that is data, not text", s(good), PropertyList::data(foundation::Data(std::vector<std::uint8_t>(32, 1))), false},
     };
-    for (const auto& c : cases) EXPECT_EQ(DashboardUpdateConfiguration::isConfigured(info(c.feed, c.key)), c.configured) << c.what;
+    for (const auto& c : cases) EXPECT_EQ(DashboardUpdateConfiguration::isConfigured(updateInfo(c.feed, c.key)), c.configured) << c.what;
     EXPECT_FALSE(DashboardUpdateConfiguration::isConfigured(PropertyList::string("not a dictionary")));
     EXPECT_EQ(DashboardUpdateConfiguration::dashboardCheckForUpdates, "tessival.vintrel.checkForUpdates");
 }

@@ -45,6 +45,8 @@ struct ProgramState {
     std::string openedBlockPhase;
     // An item drag runs or a released one is still landing (on the pages or in an opened block).
     bool dropPending = false;
+    // What the search field holds.
+    std::string search;
     // Moves on with every change of the document, saved or not.
     std::uint64_t revision = 0;
     // Nothing animates or waits to be drawn: the screen shows this state, and stays so until
@@ -107,6 +109,7 @@ inline std::optional<ProgramState> queryProgramState(const std::string& runFolde
         state.openedBlockPhase = json["openedBlock"].value("phase", "");
     }
     state.dropPending = json.value("dropPending", false);
+    state.search = json.value("search", "");
     state.revision = json.value("revision", std::uint64_t(0));
     state.still = json.value("still", false);
     return state;

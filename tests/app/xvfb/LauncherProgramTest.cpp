@@ -37,7 +37,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int screenWidth = 1512, screenHeight = 982;
+constexpr int launcherScreenWidth = 1512, launcherScreenHeight = 982;
 // The desktop picture: one colour, which blurring keeps.
 constexpr std::uint8_t pictureRed = 200, pictureGreen = 40, pictureBlue = 40;
 
@@ -92,7 +92,7 @@ public:
 
     // The average colour of the screen's middle as (red, green, blue).
     std::array<double, 3> middleColour() {
-        const int w = 200, h = 200, x = (screenWidth - w) / 2, y = (screenHeight - h) / 2;
+        const int w = 200, h = 200, x = (launcherScreenWidth - w) / 2, y = (launcherScreenHeight - h) / 2;
         Reply<xcb_get_image_reply_t> image(
             xcb_get_image_reply(connection_,
                                 xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, screen_->root, std::int16_t(x),
@@ -190,7 +190,7 @@ protected:
                                                [](const test_support::ProgramState& s) { return s.isShownAtRest(); });
     }
 
-    test_support::XvfbServer server_{std::to_string(screenWidth) + "x" + std::to_string(screenHeight) + "x24"};
+    test_support::XvfbServer server_{std::to_string(launcherScreenWidth) + "x" + std::to_string(launcherScreenHeight) + "x24"};
     test_support::TemporaryFolder folder_{"vintrel-program"};
     std::vector<std::string> environment_;
     pid_t program_ = -1;

@@ -32,7 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int screenWidth = 1512, screenHeight = 982;
+constexpr int onboardingScreenWidth = 1512, onboardingScreenHeight = 982;
 
 struct Point {
     int x = 0, y = 0;
@@ -110,19 +110,19 @@ protected:
     std::optional<Point> primaryButton() {
         std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> image(
             xcb_get_image_reply(connection_,
-                                xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, screen_->root, 0, 0, screenWidth,
-                                              screenHeight, ~0u),
+                                xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, screen_->root, 0, 0, onboardingScreenWidth,
+                                              onboardingScreenHeight, ~0u),
                                 nullptr),
             &std::free);
-        if (!image || xcb_get_image_data_length(image.get()) < screenWidth * screenHeight * 4) return std::nullopt;
+        if (!image || xcb_get_image_data_length(image.get()) < onboardingScreenWidth * onboardingScreenHeight * 4) return std::nullopt;
         const std::uint8_t* pixels = xcb_get_image_data(image.get());
         auto accent = [&](int x, int y) {
-            const std::uint8_t* p = pixels + (y * screenWidth + x) * 4;  // BGRx
+            const std::uint8_t* p = pixels + (y * onboardingScreenWidth + x) * 4;  // BGRx
             return p[0] > 220 && p[2] < 50 && p[1] > 100 && p[1] < 145;
         };
-        for (int y = screenHeight - 1; y >= 0; --y) {
+        for (int y = onboardingScreenHeight - 1; y >= 0; --y) {
             int count = 0, sum = 0;
-            for (int x = 0; x < screenWidth; ++x)
+            for (int x = 0; x < onboardingScreenWidth; ++x)
                 if (accent(x, y)) ++count, sum += x;
             // A footer button is wide; the bottom row of the rounded shape is already 40 wide.
             if (count >= 40) return Point{sum / count, y - 10};
@@ -139,7 +139,7 @@ protected:
     // where a restarted program may draw its next button, and a hovered button is not drawn in
     // the accent colour.
     bool pressPrimary(const std::function<bool()>& done, Point offset = {}) {
-        if (!test_support::xdotool(server_.display(), {"mousemove", "0", std::to_string(screenHeight - 1)}) ||
+        if (!test_support::xdotool(server_.display(), {"mousemove", "0", std::to_string(onboardingScreenHeight - 1)}) ||
             !test_support::awaitProgramState(folder_.path() + "/run",
                                              [](const test_support::ProgramState& s) { return s.isShownAtRest(); }))
             return false;
@@ -148,7 +148,7 @@ protected:
         return click({button->x + offset.x, button->y + offset.y}) && await(done);
     }
 
-    test_support::XvfbServer server_{std::to_string(screenWidth) + "x" + std::to_string(screenHeight) + "x24"};
+    test_support::XvfbServer server_{std::to_string(onboardingScreenWidth) + "x" + std::to_string(onboardingScreenHeight) + "x24"};
     test_support::TemporaryFolder folder_{"vintrel-onboarding"};
     std::vector<std::string> environment_;
     pid_t program_ = -1;

@@ -26,9 +26,9 @@ using test_support::Colour;
 using test_support::ProgramState;
 using test_support::ScreenPixels;
 
-constexpr int screenWidth = ScreenPixels::width, screenHeight = ScreenPixels::height;
+constexpr int openScreenWidth = ScreenPixels::width, openScreenHeight = ScreenPixels::height;
 // The fixture's icon: one colour nothing else on the screen shows.
-constexpr Colour fixtureColour{250, 20, 230};
+constexpr Colour openFixtureColour{250, 20, 230};
 
 class OpenBlockProgramTest : public test_support::ProgramTest {
 protected:
@@ -36,12 +36,12 @@ protected:
     void SetUp() override {
         ProgramTest::SetUp();
         if (HasFatalFailure()) return;
-        makeApplication("Fixture", "test.fixture", fixtureColour, "touch '" + launchedMarker() + "'");
+        makeApplication("Fixture", "test.fixture", openFixtureColour, "touch '" + launchedMarker() + "'");
     }
 
     std::string launchedMarker() const { return folder_.path() + "/launched"; }
     // Where the fixture's icon is drawn, read once the program says nothing moves.
-    std::optional<ScreenPixels::Box> iconAtRest(ScreenPixels& screen, const Colour& colour = fixtureColour) {
+    std::optional<ScreenPixels::Box> iconAtRest(ScreenPixels& screen, const Colour& colour = openFixtureColour) {
         screen.capture();
         return screen.iconBox(colour);
     }
@@ -93,7 +93,7 @@ TEST_F(OpenBlockProgramTest, AnOpenedBlocksApplicationLaunchesAndItsBadgeTakesIt
 
     // Edit mode by a long press on empty space, held until the launcher is editing, then the
     // block again.
-    ASSERT_TRUE(moveTo(screenWidth / 2, screenHeight - 60));
+    ASSERT_TRUE(moveTo(openScreenWidth / 2, openScreenHeight - 60));
     ASSERT_TRUE(xdotool({"mousedown", "1"}));
     const bool editing = awaitState([](const ProgramState& s) { return s.mode == "editing"; });
     ASSERT_TRUE(xdotool({"mouseup", "1"}));
@@ -113,7 +113,7 @@ TEST_F(OpenBlockProgramTest, AnOpenedBlocksApplicationLaunchesAndItsBadgeTakesIt
     const int badgeX = editingOpened->maxX - 2, badgeY = editingOpened->maxY - 2;
     ASSERT_TRUE(awaitCondition([&] {
         screen.capture();
-        return !screen.isNear(badgeX, badgeY, fixtureColour, 60);
+        return !screen.isNear(badgeX, badgeY, openFixtureColour, 60);
     })) << "no badge";
     ASSERT_TRUE(clickAt(badgeX, badgeY));
     // The actions' dark panel shows below the badge from the start of its growth; Hide stands
@@ -215,7 +215,7 @@ TEST_F(OpenBlockProgramTest, TheLastApplicationDraggedOutOfItsBlockLandsOnThePag
 
     // Carried to a column the block leaves free, held there until the page has shown where
     // it goes, and released.
-    const int pageX = screenWidth - 200, pageY = screenHeight / 3;
+    const int pageX = openScreenWidth - 200, pageY = openScreenHeight / 3;
     ASSERT_TRUE(moveTo(opened->midX(), opened->midY()));
     ASSERT_TRUE(xdotool({"mousedown", "1"}));
     ASSERT_TRUE(glide(opened->midX(), opened->midY(), pageX, pageY, 24));

@@ -21,7 +21,7 @@ using test_support::Colour;
 using test_support::ProgramState;
 using test_support::ScreenPixels;
 
-constexpr Colour fixtureColour{250, 20, 230};
+constexpr Colour glassFixtureColour{250, 20, 230};
 
 // Where the settings overlay's controls are on a 1512 x 982 screen: the toolbar's settings
 // button, the overlay's Interface tab, its switch for the titles of tiles and its Close button.
@@ -36,7 +36,7 @@ protected:
     void SetUp() override {
         ProgramTest::SetUp();
         if (HasFatalFailure()) return;
-        makeApplication("Fixture", "test.fixture", fixtureColour);
+        makeApplication("Fixture", "test.fixture", glassFixtureColour);
     }
 
     // The launcher hidden and shown again: what a fresh show draws, once it has settled.
@@ -86,7 +86,7 @@ TEST_F(PageGlassProgramTest, AfterAnOverlayHasGoneThePageShowsWhatAFreshShowShow
     ASSERT_EQ(startAgain(), 0);
     ASSERT_TRUE(awaitShownAtRest());
     screen.capture();
-    ASSERT_TRUE(screen.iconBox(fixtureColour)) << "the page does not show the fixture";
+    ASSERT_TRUE(screen.iconBox(glassFixtureColour)) << "the page does not show the fixture";
     ASSERT_TRUE(moveTo(4, ScreenPixels::height - 4));
 
     // The titles of tiles switched off and on again with the settings overlay open, each
@@ -108,12 +108,12 @@ TEST_F(PageGlassProgramTest, AfterAnOverlayHasGoneThePageShowsWhatAFreshShowShow
 
     // The block opened, renamed by its title, and closed by a click beside it.
     screen.capture();
-    const auto shown = screen.iconBox(fixtureColour);
+    const auto shown = screen.iconBox(glassFixtureColour);
     ASSERT_TRUE(shown);
     ASSERT_TRUE(clickAt(shown->midX(), shown->minY - 30));
     ASSERT_TRUE(awaitOpenAtRest());
     screen.capture();
-    const auto opened = screen.iconBox(fixtureColour);
+    const auto opened = screen.iconBox(glassFixtureColour);
     ASSERT_TRUE(opened && opened->width() >= shown->width() + 16) << "the block did not open";
     // The title stands at the panel's top left, above its first cell.
     ASSERT_TRUE(clickThenAwait(opened->minX + 20, opened->minY - 105, [](const ProgramState&) { return true; }));

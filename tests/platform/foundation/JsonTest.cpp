@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "platform/foundation/Json.h"
+#include "platform/foundation/JsonValue.h"
 
 using namespace vintrel::foundation;
 

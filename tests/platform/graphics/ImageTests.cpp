@@ -19,7 +19,7 @@ using namespace vintrel::graphics;
 using vintrel::foundation::Data;
 
 namespace {
-Image solid(int w, int h, PremultipliedPixel p, double scale = 1) {
+Image solidImage(int w, int h, PremultipliedPixel p, double scale = 1) {
     std::vector<std::uint8_t> bytes;
     for (int i = 0; i < w * h; ++i) bytes.insert(bytes.end(), {p.r, p.g, p.b, p.a});
     return Image::fromPremultipliedRGBA(w, h, bytes.data(), std::size_t(w) * 4, scale);
@@ -44,7 +44,7 @@ private:
 // An ICNS file whose entries hold PNG data, the form our demo icons use.
 std::vector<std::uint8_t> icns(const std::vector<std::pair<std::string, int>>& entries) {
     std::vector<vintrel::test_support::IcnsEntry> typed;
-    for (const auto& [type, side] : entries) typed.push_back({type, solid(side, side, {std::uint8_t(side % 256), 0, 0, 255})});
+    for (const auto& [type, side] : entries) typed.push_back({type, solidImage(side, side, {std::uint8_t(side % 256), 0, 0, 255})});
     const std::string file = vintrel::test_support::icnsFile(typed);
     return std::vector<std::uint8_t>(file.begin(), file.end());
 }
@@ -106,7 +106,7 @@ TEST(Image, TintedIsTheTemplateDrawnOnWholePixels) {
 
 TEST(ImageDecoding, ReadsPngJpegAndIcnsAndRejectsDamagedFiles) {
     TempDir dir;
-    const Data png = encodePNG(solid(3, 2, {10, 20, 30, 255}));
+    const Data png = encodePNG(solidImage(3, 2, {10, 20, 30, 255}));
     const std::string pngPath = dir.write("a.png", png.bytes());
     const Image decoded = decodeImage(pngPath);
     ASSERT_FALSE(decoded.isNull());
@@ -145,7 +145,7 @@ TEST(ImageDecoding, IcnsRepresentationNearestTheTargetWithoutEnlarging) {
 
 TEST(ImageDecoding, ThumbnailsAreCappedKeepingTheirShape) {
     TempDir dir;
-    const std::string path = dir.write("wide.png", encodePNG(solid(300, 150, {0, 0, 0, 255})).bytes());
+    const std::string path = dir.write("wide.png", encodePNG(solidImage(300, 150, {0, 0, 0, 255})).bytes());
     const Image small = decodeThumbnail(path, 120);
     EXPECT_EQ(small.pixelWidth(), 120);
     EXPECT_EQ(small.pixelHeight(), 60);

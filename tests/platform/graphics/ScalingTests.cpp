@@ -22,8 +22,8 @@ using namespace vintrel::graphics;
 
 namespace {
 
-// Premultiplied noise (each colour byte no more than its alpha), or opaque noise.
-QImage noise(int w, int h, bool opaque, std::uint32_t seed) {
+// Premultiplied qtNoise (each colour byte no more than its alpha), or opaque noise.
+QImage qtNoise(int w, int h, bool opaque, std::uint32_t seed) {
     QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < h; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
@@ -66,7 +66,7 @@ TEST(ImageScaling, EnlargementGivesTheSamePixelsAsQtsSmoothScaling) {
     std::uint32_t seed = 99;
     for (const Case& c : cases)
         for (const bool opaque : {false, true}) {
-            const QImage source = noise(c.fromWidth, c.fromHeight, opaque, ++seed);
+            const QImage source = qtNoise(c.fromWidth, c.fromHeight, opaque, ++seed);
             const QImage expected = source.scaled(c.toWidth, c.toHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                                         .convertToFormat(nativeImageFormat);
             bool resultOpaque = false;
@@ -83,7 +83,7 @@ TEST(ImageScaling, EnlargementGivesTheSamePixelsAsQtsSmoothScaling) {
             EXPECT_EQ(resized.scale(), 2);
         }
     bool opaque = true;
-    EXPECT_TRUE(detail::smoothlyEnlarged(noise(20, 20, true, 1), 10, 30, opaque).isNull());  // not an enlargement
+    EXPECT_TRUE(detail::smoothlyEnlarged(qtNoise(20, 20, true, 1), 10, 30, opaque).isNull());  // not an enlargement
     EXPECT_FALSE(opaque);
 }
 
@@ -122,8 +122,8 @@ TEST(ImageScaling, AnEnlargementDrawnInPlaceGivesThePixelsOfItsEnlargedCopy) {
     };
     std::uint32_t seed = 7;
     for (const Case& c : cases) {
-        const Image picture = imageFromQImage(noise(37, 23, c.opaque, ++seed), 2);
-        const Image beneath = imageFromQImage(noise(120, 80, false, ++seed), 2);
+        const Image picture = imageFromQImage(qtNoise(37, 23, c.opaque, ++seed), 2);
+        const Image beneath = imageFromQImage(qtNoise(120, 80, false, ++seed), 2);
         auto draw = [&](bool inPlace, bool& drawn) {
             auto context = std::make_unique<BitmapContext>(120, 80, 2, c.orientation);
             Painter& painter = context->painter();
@@ -178,8 +178,8 @@ TEST(ImageScaling, AnEnlargementLaidOverInPlaceIsItsCopyLaidOverPixelByPixel) {
     };
     std::uint32_t seed = 40;
     for (const Case& c : cases) {
-        const Image picture = imageFromQImage(noise(37, 23, c.opaque, ++seed), 2);
-        const QImage beneath = noise(120, 80, false, ++seed);
+        const Image picture = imageFromQImage(qtNoise(37, 23, c.opaque, ++seed), 2);
+        const QImage beneath = qtNoise(120, 80, false, ++seed);
         BitmapContext context(120, 80, 2, BitmapContext::Orientation::topDown);
         Painter& painter = context.painter();
         painter.drawImage(imageFromQImage(beneath, 2), {0, 0, 60, 40});
@@ -205,7 +205,7 @@ TEST(ImageScaling, AnEnlargementLaidOverInPlaceIsItsCopyLaidOverPixelByPixel) {
 // Made off the painting thread, an enlargement is the one made on it; asked to stop, the
 // work ends with nothing.
 TEST(ImageScaling, AnEnlargementMadeInTheBackgroundIsTheUsualOneOrNothingOnceStopped) {
-    const Image picture = imageFromQImage(noise(120, 78, true, 5), 2);
+    const Image picture = imageFromQImage(qtNoise(120, 78, true, 5), 2);
     const Image usual = picture.resized(1511, 983);
     EXPECT_EQ(firstDifference(qImageOf(picture.resizedInBackground(1511, 983, {})), qImageOf(usual)), "");
     std::stop_source stop;
@@ -217,7 +217,7 @@ TEST(ImageScaling, AnEnlargementMadeInTheBackgroundIsTheUsualOneOrNothingOnceSto
 // gives the memory back to where frames take theirs; memory someone else holds is left alone,
 // and memory of another size is not written past.
 TEST(ImageScaling, AnEnlargementInTheBackgroundIsWrittenOverTheMemoryGivenIt) {
-    const Image picture = imageFromQImage(noise(120, 78, false, 9), 2);
+    const Image picture = imageFromQImage(qtNoise(120, 78, false, 9), 2);
     const QImage usual = qImageOf(picture.resized(1511, 983));
 
     Image memory = Image::unwritten(1511, 983);

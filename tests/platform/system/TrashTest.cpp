@@ -33,7 +33,7 @@ std::string contentsOf(const std::string& path) {
     return text.str();
 }
 
-void write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void writeFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 bool exists(const std::string& path) {
     struct stat info {};
@@ -93,7 +93,7 @@ protected:
 };
 
 TEST_F(TrashTest, MovesTheItemAndRecordsWhereItCameFrom) {
-    write(work("Foo Bar ü%.txt"), "keep me");
+    writeFile(work("Foo Bar ü%.txt"), "keep me");
     std::string trashed = trash().moveToTrash(work("Foo Bar ü%.txt"));
 
     EXPECT_EQ(trashed, trashPath_ + "/files/Foo Bar ü%.txt");
@@ -107,8 +107,8 @@ TEST_F(TrashTest, MovesTheItemAndRecordsWhereItCameFrom) {
 
     // A folder moves whole; a link moves as a link and its target stays.
     std::filesystem::create_directories(work("Example.app/Contents"));
-    write(work("Example.app/Contents/Info.plist"), "plist");
-    write(work("target"), "target");
+    writeFile(work("Example.app/Contents/Info.plist"), "plist");
+    writeFile(work("target"), "target");
     std::filesystem::create_symlink(work("target"), work("link"));
     EXPECT_EQ(contentsOf(trash().moveToTrash(work("Example.app/")) + "/Contents/Info.plist"), "plist");
     EXPECT_TRUE(std::filesystem::is_symlink(trash().moveToTrash(work("link"))));
@@ -116,7 +116,7 @@ TEST_F(TrashTest, MovesTheItemAndRecordsWhereItCameFrom) {
 }
 
 TEST_F(TrashTest, RestorePutsTheItemBackAndForgetsIt) {
-    write(work("notes.txt"), "notes");
+    writeFile(work("notes.txt"), "notes");
     std::string trashed = trash().moveToTrash(work("notes.txt"));
     trash().restore(trashed, work("notes.txt"));
 
@@ -126,9 +126,9 @@ TEST_F(TrashTest, RestorePutsTheItemBackAndForgetsIt) {
 }
 
 TEST_F(TrashTest, RestoreNeverReplacesWhatNowStandsInThePlace) {
-    write(work("notes.txt"), "old");
+    writeFile(work("notes.txt"), "old");
     std::string trashed = trash().moveToTrash(work("notes.txt"));
-    write(work("notes.txt"), "new");
+    writeFile(work("notes.txt"), "new");
 
     EXPECT_EQ(posixErrorOf([&] { trash().restore(trashed, work("notes.txt")); }), EEXIST);
     EXPECT_EQ(contentsOf(work("notes.txt")), "new");
@@ -140,12 +140,12 @@ TEST_F(TrashTest, NameClashesGetNumbersAndNothingIsOverwritten) {
     std::filesystem::create_directories(work("a"));
     std::filesystem::create_directories(work("b"));
     std::filesystem::create_directories(work("c"));
-    write(work("a/report"), "a");
-    write(work("b/report"), "b");
-    write(work("c/report"), "c");
+    writeFile(work("a/report"), "a");
+    writeFile(work("b/report"), "b");
+    writeFile(work("c/report"), "c");
     // An item left in files/ without its info file still holds "report 3".
     std::filesystem::create_directories(trashPath_ + "/files");
-    write(trashPath_ + "/files/report 3", "stray");
+    writeFile(trashPath_ + "/files/report 3", "stray");
 
     std::string first = trash().moveToTrash(work("a/report"));
     std::string second = trash().moveToTrash(work("b/report"));
@@ -168,7 +168,7 @@ TEST_F(TrashTest, NameClashesGetNumbersAndNothingIsOverwritten) {
 
 TEST_F(TrashTest, ALongNameIsShortenedInTheTrashOnly) {
     std::string name(250, 'x');
-    write(work(name), "long");
+    writeFile(work(name), "long");
     std::string trashed = trash().moveToTrash(work(name));
     std::string trashedName = trashed.substr(trashed.find_last_of('/') + 1);
     EXPECT_LE(trashedName.size() + std::string(".trashinfo").size(), 255u);
@@ -181,7 +181,7 @@ TEST_F(TrashTest, FailuresLeaveTheItemWhereItWasAndNoInfoFile) {
 
     // The item's folder refuses changes: run as an unprivileged user (root would be let through).
     std::filesystem::create_directories(work("locked"));
-    write(work("locked/item"), "item");
+    writeFile(work("locked/item"), "item");
     ::chmod(work("locked").c_str(), 0555);
     std::filesystem::create_directories(trashPath_);
     ::chown(trashPath_.c_str(), kNobody, kNobody);
@@ -241,7 +241,7 @@ TEST_F(TrashTest, ItemsOnAnotherMountUseItsTopDirectoryTrash) {
     ASSERT_TRUE(elsewhere.created());
     const std::string& pattern = elsewhere.path();
     std::string item = pattern + "/leftover";
-    write(item, "leftover");
+    writeFile(item, "leftover");
 
     std::string trashed = trash().moveToTrash(item);
     EXPECT_EQ(trashed, ownTrash + "/files/leftover");

@@ -25,7 +25,7 @@
 namespace vintrel::system {
 namespace {
 
-void write(const std::string& path, const std::string& text, mode_t mode) {
+void writeWithMode(const std::string& path, const std::string& text, mode_t mode) {
     std::ofstream(path) << text;
     ::chmod(path.c_str(), mode);
 }
@@ -51,12 +51,12 @@ protected:
     std::string makeBundle(const std::string& marker, mode_t mode = 0755) {
         const std::string bundle = folder / "My $App.app";
         foundation::fs::createDirectories(bundle + "/Contents/MacOS");
-        write(bundle + "/Contents/Info.plist",
+        writeWithMode(bundle + "/Contents/Info.plist",
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
               "<key>CFBundleIdentifier</key><string>org.example.app</string>"
               "<key>CFBundleExecutable</key><string>run $me now</string></dict></plist>",
               0644);
-        write(bundle + "/Contents/MacOS/run $me now", "#!/bin/sh\necho \"started $#\" > '" + marker + "'\n", mode);
+        writeWithMode(bundle + "/Contents/MacOS/run $me now", "#!/bin/sh\necho \"started $#\" > '" + marker + "'\n", mode);
         return bundle;
     }
     test_support::TemporaryFolder folder{"vintrel-workspace"};
@@ -82,10 +82,10 @@ TEST_F(WorkspaceTest, ABundlesExecutableStartsDirectlyAndLeavesNoZombie) {
 TEST_F(WorkspaceTest, AMissingOrNonExecutableProgramIsReported) {
     EXPECT_TRUE(Workspace::launchDetached(folder / "missing", {}).has_value());
     const std::string plain = folder / "plain";
-    write(plain, "#!/bin/sh\n", 0644);
+    writeWithMode(plain, "#!/bin/sh\n", 0644);
     EXPECT_TRUE(Workspace::launchDetached(plain, {}).has_value());
     const std::string broken = folder / "broken";
-    write(broken, "#!/nonexistent/interpreter\n", 0755);
+    writeWithMode(broken, "#!/nonexistent/interpreter\n", 0755);
     EXPECT_TRUE(Workspace::launchDetached(broken, {}).has_value());  // exec itself fails
     EXPECT_TRUE(Workspace::launchDetached(folder.path(), {}).has_value());
     EXPECT_LE(::waitpid(-1, nullptr, WNOHANG), 0);
@@ -143,7 +143,7 @@ TEST_F(WorkspaceTest, AStartedProgramsOutputGoesToTheJournalNotTheLaunchersTermi
 
     const std::string program = folder / "chatty";
     const std::string marker = folder / "done";
-    write(program, "#!/bin/sh\necho to-out\necho to-err >&2\nread line\necho \"read $?\" > '" + marker + "'\n", 0755);
+    writeWithMode(program, "#!/bin/sh\necho to-out\necho to-err >&2\nread line\necho \"read $?\" > '" + marker + "'\n", 0755);
     // The launcher's terminal, for the while: a file.
     const std::string terminal = folder / "terminal";
     const int saved[2] = {::dup(STDOUT_FILENO), ::dup(STDERR_FILENO)};

@@ -15,7 +15,7 @@ namespace {
 using graphics::Point;
 using graphics::Rect;
 
-constexpr std::uint32_t xShift = 1 << 0, xCtrl = 1 << 2;
+constexpr std::uint32_t controlXShift = 1 << 0, controlXCtrl = 1 << 2;
 
 TEST_F(UiTest, ButtonActsOnReleaseInsideAndOnItsKeyEquivalent) {
     auto harness = makeHarness();
@@ -39,7 +39,7 @@ TEST_F(UiTest, ButtonActsOnReleaseInsideAndOnItsKeyEquivalent) {
     harness->pressKey(0xff0d, 0, "\r");
     harness->pressKey(0xff8d, 0);  // keypad Enter too
     harness->pressKey(0xff1b, 0, "\x1b");
-    harness->pressKey(0xff0d, xCtrl);  // with a modifier it is another key
+    harness->pressKey(0xff0d, controlXCtrl);  // with a modifier it is another key
     EXPECT_EQ(clicks, 3);
     EXPECT_EQ(cancels, 1);
 
@@ -197,15 +197,15 @@ TEST_F(TextFieldTest, TypingEditsAndReportsBeginChangeAndEnd) {
 TEST_F(TextFieldTest, SelectionMovesWithArrowsAndShiftAndReplacesOnTyping) {
     harness->typeText("abcdef");
     harness->pressKey(0xff51, 0);                  // left
-    harness->pressKey(0xff51, xShift);             // shift-left
-    harness->pressKey(0xff51, xShift);
+    harness->pressKey(0xff51, controlXShift);             // shift-left
+    harness->pressKey(0xff51, controlXShift);
     EXPECT_EQ(editor().selectedRange(), (TextRange{3, 2}));
     EXPECT_EQ(editor().selectedText(), "de");
     harness->typeText("X");
     EXPECT_EQ(field->stringValue(), "abcXf");
-    harness->pressKey(0xff51, xCtrl);              // Command-left: to the start
+    harness->pressKey(0xff51, controlXCtrl);              // Command-left: to the start
     EXPECT_EQ(editor().selectedRange(), (TextRange{0, 0}));
-    harness->pressKey('a', xCtrl);                 // Command-A
+    harness->pressKey('a', controlXCtrl);                 // Command-A
     EXPECT_EQ(editor().selectedRange(), (TextRange{0, 5}));
     harness->pressKey(0xffff, 0);                  // forward delete of the selection
     EXPECT_EQ(field->stringValue(), "");
@@ -239,15 +239,15 @@ TEST_F(TextFieldTest, AClickPutsTheCaretWhereTheCaretIsDrawn) {
 
 TEST_F(TextFieldTest, ClipboardCopiesCutsAndPastesOneLine) {
     harness->typeText("copy me");
-    harness->pressKey('a', xCtrl);
-    harness->pressKey('c', xCtrl);
+    harness->pressKey('a', controlXCtrl);
+    harness->pressKey('c', controlXCtrl);
     harness->pressKey(0xff53, 0);  // right: caret at the end
-    harness->pressKey('v', xCtrl);
+    harness->pressKey('v', controlXCtrl);
     EXPECT_EQ(field->stringValue(), "copy mecopy me");
-    harness->pressKey('a', xCtrl);
-    harness->pressKey('x', xCtrl);
+    harness->pressKey('a', controlXCtrl);
+    harness->pressKey('x', controlXCtrl);
     EXPECT_EQ(field->stringValue(), "");
-    harness->pressKey('v', xCtrl);
+    harness->pressKey('v', controlXCtrl);
     EXPECT_EQ(field->stringValue(), "copy mecopy me");
 }
 
@@ -255,7 +255,7 @@ TEST_F(TextFieldTest, ClipboardCopiesCutsAndPastesOneLine) {
 // and the delegate hears each change as typing.
 TEST_F(TextFieldTest, UndoTakesBackTheFieldsOwnEditsARunAtATime) {
     constexpr std::uint32_t z = 'z';
-    harness->pressKey(z, xCtrl);
+    harness->pressKey(z, controlXCtrl);
     EXPECT_EQ(field->stringValue(), "") << "nothing typed: nothing to undo";
     harness->typeText("hello");
     harness->pressKey(0xff51, 0);  // left: the run ends
@@ -264,29 +264,29 @@ TEST_F(TextFieldTest, UndoTakesBackTheFieldsOwnEditsARunAtATime) {
     harness->pressKey(0xff08, 0);  // Backspace twice: a run of its own
     harness->pressKey(0xff08, 0);
     EXPECT_EQ(field->stringValue(), "hello wor");
-    harness->pressKey('a', xCtrl);
-    harness->pressKey('c', xCtrl);
+    harness->pressKey('a', controlXCtrl);
+    harness->pressKey('c', controlXCtrl);
     harness->pressKey(0xff53, 0);
-    harness->pressKey('v', xCtrl);
+    harness->pressKey('v', controlXCtrl);
     EXPECT_EQ(field->stringValue(), "hello worhello wor");
 
     const std::vector<std::string> undone{"hello wor", "hello world", "hello", ""};
     for (const auto& expected : undone) {
-        harness->pressKey(z, xCtrl);
+        harness->pressKey(z, controlXCtrl);
         EXPECT_EQ(field->stringValue(), expected);
     }
     EXPECT_EQ(log.back(), "change:");
-    harness->pressKey(z, xCtrl | xShift);
-    harness->pressKey(z, xCtrl | xShift);
+    harness->pressKey(z, controlXCtrl | controlXShift);
+    harness->pressKey(z, controlXCtrl | controlXShift);
     EXPECT_EQ(field->stringValue(), "hello world");
     EXPECT_EQ(editor().selectedRange(), (TextRange{11, 0}));
     // A new edit drops what could be redone.
     harness->typeText("!");
-    harness->pressKey(z, xCtrl | xShift);
+    harness->pressKey(z, controlXCtrl | controlXShift);
     EXPECT_EQ(field->stringValue(), "hello world!");
     // Text the program puts in starts a new history.
     field->setStringValue("set");
-    harness->pressKey(z, xCtrl);
+    harness->pressKey(z, controlXCtrl);
     EXPECT_EQ(field->stringValue(), "set");
 }
 

@@ -17,7 +17,7 @@ namespace {
 
 using graphics::Rect;
 
-constexpr std::uint32_t tabKey = 0xff09, shiftTabKey = 0xfe20, xShift = 1, space = 0x20;
+constexpr std::uint32_t loopTabKey = 0xff09, shiftTabKey = 0xfe20, loopShift = 1, loopSpace = 0x20;
 constexpr std::uint32_t leftKey = 0xff51, rightKey = 0xff53;
 
 class KeyViewLoopTest : public UiTest {
@@ -33,8 +33,8 @@ protected:
         return view;
     }
     std::shared_ptr<View> focused() const { return std::dynamic_pointer_cast<View>(window->firstResponder()); }
-    void tab() { harness->pressKey(tabKey, 0, "\t"); }
-    void shiftTab() { harness->pressKey(shiftTabKey, xShift); }
+    void tab() { harness->pressKey(loopTabKey, 0, "\t"); }
+    void shiftTab() { harness->pressKey(shiftTabKey, loopShift); }
     std::unique_ptr<WindowTestHarness> harness;
 };
 
@@ -143,7 +143,7 @@ TEST_F(KeyViewLoopTest, KeyboardFocusShowsARingAndAClickGivesTheKeyboardToFields
     window->displayIfNeeded();
     ASSERT_NE(ring(), nullptr);
     EXPECT_EQ(ring()->frame(), (Rect{6, 196, 88, 30}));
-    harness->pressKey(space, 0, " ");
+    harness->pressKey(loopSpace, 0, " ");
     EXPECT_EQ(presses, 1);
     tab();
     harness->pressKey(rightKey);
