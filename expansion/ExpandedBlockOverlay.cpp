@@ -89,11 +89,11 @@ void ExpandedBlockOverlay::viewDidCreate() {
     environment.hasApplications = [this] { return !applications().empty(); };
     environment.isListStyle = [this] { return style() == ExpandedBlockStyle::list; };
     environment.slowsAnimations = [this] { return inputs_.slowsAnimations; };
-    environment.compactApplicationLayout = [this]() -> std::optional<std::vector<BlockExpansionApplicationSource>> {
-        if (!inputs_.source || !inputs_.source->compactApplicationLayout) return std::nullopt;
+    environment.compactLayout = [this]() -> std::shared_ptr<const BlockExpansionSource> {
+        if (!inputs_.source || !inputs_.source->compactLayout) return nullptr;
         std::optional<PlacementID> excluded;
         if (dragContext_->isExtracting().value() && isManual()) excluded = dragContext_->draggedPlacementID().value();
-        return inputs_.source->compactApplicationLayout(inputs_.block, excluded);
+        return inputs_.source->compactLayout(inputs_.block, excluded);
     };
     environment.onCompactVisibilityChanged = [this](bool shows) {
         if (inputs_.onCompactVisibilityChanged) inputs_.onCompactVisibilityChanged(shows);
@@ -219,8 +219,8 @@ std::string ExpandedBlockOverlay::emptyBlockDescription() const {
 
 std::vector<ResolvedBlockApplication> ExpandedBlockOverlay::revealedApplications() const {
     std::unordered_set<PlacementID> drawn;
-    if (const auto& compact = orchestration_->compactTransitionApplications()) {
-        for (const auto& application : *compact) drawn.insert(application.id);
+    if (const auto& compact = orchestration_->compactTransitionSource()) {
+        for (const auto& application : compact->applications) drawn.insert(application.id);
     } else if (inputs_.source) {
         for (const auto& application : inputs_.source->applications) drawn.insert(application.id);
     }
@@ -425,9 +425,9 @@ void ExpandedBlockOverlay::updateTransition() {
     if (!showsTransition()) return;
     SharedBlockTransitionLayer::Inputs flight;
     flight.block = inputs_.block;
-    flight.source = inputs_.source;
-    const auto& relaid = orchestration_->compactTransitionApplications();
-    flight.sourceApplications = relaid ? *relaid : inputs_.source->applications;
+    const auto& relaid = orchestration_->compactTransitionSource();
+    flight.source = relaid ? relaid : inputs_.source;
+    flight.sourceApplications = flight.source->applications;
     const auto& destinations = orchestration_->destinations();
     for (auto& application : revealedApplications()) {
         // Only what the panel measured can fly in.

@@ -167,8 +167,7 @@ void ExpandedBlockTransitionOrchestration::reverse(bool removing) {
     }
     const auto source = environment_.source ? environment_.source() : nullptr;
     if (source) {
-        compactTransitionApplications_ =
-            environment_.compactApplicationLayout ? environment_.compactApplicationLayout() : std::nullopt;
+        compactTransitionSource_ = environment_.compactLayout ? environment_.compactLayout() : nullptr;
     }
     emptyStateRevealed_ = false;
     dragContext_->setExpandedContentReady(false);

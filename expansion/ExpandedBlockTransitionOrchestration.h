@@ -27,9 +27,10 @@ public:
         std::function<bool()> hasApplications;
         std::function<bool()> isListStyle;
         std::function<bool()> slowsAnimations;
-        // The compact block re-laid for the closing, without an application being dragged out;
-        // none when the source cannot lay it out.
-        std::function<std::optional<std::vector<BlockExpansionApplicationSource>>()> compactApplicationLayout;
+        // The compact block re-laid for the closing as the page draws it now (its title may
+        // have been renamed), without an application being dragged out; null when the source
+        // cannot lay it out.
+        std::function<std::shared_ptr<const BlockExpansionSource>()> compactLayout;
         std::function<void(bool showsCompact)> onCompactVisibilityChanged;
         std::function<void()> onCollapseCompleted;
         // Progress, frames, list measuring or the empty state changed: the overlay redraws.
@@ -61,9 +62,9 @@ public:
     // In the list style the cells publish their frames only while this holds.
     bool measuresListApplicationDestinations() const { return measuresListApplicationDestinations_; }
     std::optional<bool> pendingListClose() const { return pendingListClose_; }
-    const std::optional<std::vector<BlockExpansionApplicationSource>>& compactTransitionApplications() const {
-        return compactTransitionApplications_;
-    }
+    // What the closing flies back to; null before a closing, or when it flies to the source
+    // as captured.
+    const std::shared_ptr<const BlockExpansionSource>& compactTransitionSource() const { return compactTransitionSource_; }
     bool emptyStateRevealed() const { return emptyStateRevealed_; }
     bool isAnimating() const { return !spring_->isSettled(); }
 
@@ -91,7 +92,7 @@ private:
     bool measuresListApplicationDestinations_ = true;
     std::optional<bool> pendingListClose_;
     std::int64_t previewCloseToken_ = 0;
-    std::optional<std::vector<BlockExpansionApplicationSource>> compactTransitionApplications_;
+    std::shared_ptr<const BlockExpansionSource> compactTransitionSource_;
     bool emptyStateRevealed_ = false;
     std::shared_ptr<ui::SpringDriver> spring_;
     std::function<void()> runCompletion_;

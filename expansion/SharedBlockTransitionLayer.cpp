@@ -239,12 +239,18 @@ void SharedBlockTransitionLayer::build() {
     // ---- Title: it grows into the header's 34 points, or morphs from a caption baseline on baseline.
     const double titleOpacityBase = source.showsTitle ? 1 : 0;
     const std::string displayTitle = inputs_.block.displayTitle();
+    // Where the title's text stands at a step, however it travels: the count must not cross it.
+    std::function<Rect(double)> titleTextAt;
     if (source.titleTransitionStyle == CompactBlockTitleTransitionStyle::captionMorph) {
         parts_->captionTitle = std::make_unique<CaptionBlockTransitionTitle>(
             CaptionBlockTransitionTitle::Options{displayTitle, source.titleFrame, source.titleFontSize, source.titleImage,
                                                  source.titleBaselineOffset, titleTarget},
             textCanvas);
         add(parts_->captionTitle->layer(), Stacking::title);
+        titleTextAt = [title = parts_->captionTitle.get()](double p) {
+            const auto geometry = title->geometry(p);
+            return geometry.compactBitmap.unionWith(geometry.headerFrame);
+        };
         movers_.push_back([title = parts_->captionTitle.get(), titleOpacityBase](double p) {
             title->apply(p);
             setOpacity(*title->layer(), titleOpacityBase > 0 ? 1 : Curves::lateFadeIn(p));
@@ -258,6 +264,22 @@ void SharedBlockTransitionLayer::build() {
                                                               : source.titleFrame.width() * kHeaderTitleFontSize / f},
             textCanvas);
         add(parts_->title->layer(), Stacking::title);
+        // Both renderings hang from the title frame's top-left corner, each at its own scale;
+        // the header's box may be wider than its text.
+        const graphics::Size compactBox = parts_->title->compactText().referenceSize();
+        const graphics::Size headerBox = parts_->title->headerText().referenceSize();
+        const auto semibold = graphics::FontWeight::semibold();
+        const double compactText =
+            std::min(compactBox.width, CaptionBlockTransitionTitle::textWidth(displayTitle, f, semibold));
+        const double headerText =
+            std::min(headerBox.width, CaptionBlockTransitionTitle::textWidth(displayTitle, kHeaderTitleFontSize, semibold));
+        titleTextAt = [=](double p) {
+            const Rect t = titleAt(p);
+            const double fontSize = f + p * (kHeaderTitleFontSize - f);
+            const double compactScale = fontSize / f, headerScale = fontSize / kHeaderTitleFontSize;
+            return Rect{t.minX(), t.minY(), std::max(compactText * compactScale, headerText * headerScale),
+                        std::max(compactBox.height * compactScale, headerBox.height * headerScale)};
+        };
         movers_.push_back([title = parts_->title.get(), titleAt, titleOpacityBase](double p) {
             title->apply(titleAt(p), p);
             setOpacity(*title->layer(), titleOpacityBase > 0 ? 1 : Curves::lateFadeIn(p));
@@ -296,6 +318,8 @@ void SharedBlockTransitionLayer::build() {
             const auto number = text->run(std::to_string(applicationCount));
             const double a1 = number ? number->start : 0;
             const auto titleDestination = destination(dest, ID::title());
+            // The gap the page leaves between the title's text and the number.
+            const double restingGap = (K.maxX() - w0) - titleTextAt(0).maxX();
             const auto disclosure = source.disclosure ? std::optional<Rect>(source.disclosure->frame) : std::nullopt;
             movers_.push_back([=, text = text.get(), titleFrame = source.titleFrame](double p) {
                 const Rect kc = interpolate(K, N, p);
@@ -306,8 +330,18 @@ void SharedBlockTransitionLayer::build() {
                 const Rect t = titleAt(p);
                 const double r0 = K.minY() - titleFrame.minY();
                 const double r1 = N.minY() - (titleDestination ? titleDestination->minY() : t.minY());
-                const double offset = r0 + Curves::smoothstep(p / 0.45) * (r1 - r0);
-                const Rect anchor{x0 + p * (N.minX() + a1 - x0), t.minY() + offset, w, kc.height()};
+                double offset = r0 + Curves::smoothstep(p / 0.45) * (r1 - r0);
+                const double x = x0 + p * (N.minX() + a1 - x0);
+                if (r1 > r0 && restingGap > 0) {
+                    // The number slides left faster than the growing title's end recedes: as the
+                    // gap between them closes it goes under the title, and never runs through
+                    // its last letters.
+                    const Rect title = titleTextAt(p);
+                    const double closing = Curves::smoothstep(1 - (x - title.maxX()) / restingGap);
+                    const double below = std::min(title.maxY() - t.minY(), r1);
+                    offset = std::max(offset, r0 + closing * (below - r0));
+                }
+                const Rect anchor{x, t.minY() + offset, w, kc.height()};
                 const double lead = a1 * scale;
                 StableBlockTransitionText::Placement placement;
                 placement.frame = {anchor.minX() - lead, anchor.minY(), lead + w + p * (N.width() - a1 - w), anchor.height()};

@@ -68,9 +68,11 @@ struct BlockExpansionApplicationCaptionGeometry {
 // change nothing else here).
 class BlockExpansionSource {
 public:
-    // Lays the compact block out again for a block snapshot without one placement; holds the
-    // pager weakly and answers none once it is gone.
-    using CompactApplicationLayout = std::function<std::optional<std::vector<BlockExpansionApplicationSource>>(
+    // Lays the compact block out again as the page draws it now, for a block snapshot without
+    // one placement: its header (a rename since the opening changes it) and its applications,
+    // with this source's hand-over. Holds the pager weakly and answers null once it is gone or
+    // no longer draws the block.
+    using CompactLayout = std::function<std::shared_ptr<const BlockExpansionSource>(
         const DashboardBlockSnapshot&, const std::optional<PlacementID>&)>;
 
     BlockExpansionSource(BlockID blockID, std::shared_ptr<BlockSurfaceHandoff> surfaceHandoff)
@@ -92,7 +94,7 @@ public:
     // Present whenever the block has a count.
     std::optional<double> countFontSize;
     std::vector<BlockExpansionApplicationSource> applications;
-    CompactApplicationLayout compactApplicationLayout;
+    CompactLayout compactLayout;
     std::optional<BlockExpansionEmptyLabelSource> emptyLabel;
     std::optional<graphics::Image> titleImage;
     std::optional<double> titleBaselineOffset;  // from the top of the title frame

@@ -105,26 +105,15 @@ std::shared_ptr<BlockExpansionSource> BlockOpening::captureSource(const BlockID&
     if (!host().ownerHasOpenBlock() || !contentView) return nullptr;
     const DashboardBlockSnapshot* block = findBlock(host().snapshot(), blockID);
     if (!block || block->record.kind == kSettingsKind) return nullptr;
-    const auto frame = transitionRect(hit.blockTransitionRect.value_or(hit.rect), *contentView);
-    if (!frame || !hit.blockTitleTarget) return nullptr;
-    const auto titleFrame = transitionRect(hit.blockTitleTarget->rect, *contentView);
-    if (!titleFrame) return nullptr;
-    auto applications = applicationSources(hit.blockApplicationTargets, *block, *contentView);
-
-    std::optional<Rect> countFrame;
-    std::optional<double> countFontSize;
-    if (hit.blockCountTarget) {
-        countFrame = transitionRect(hit.blockCountTarget->rect, *contentView);
-        countFontSize = hit.blockCountTarget->fontSize;
-    }
-    auto imageSource = [&](const std::optional<CompactBlockTitleTarget>& target) -> std::optional<std::pair<Rect, Image>> {
-        if (!target || !target->image || target->image->isNull()) return std::nullopt;
-        auto converted = transitionRect(target->rect, *contentView);
-        if (!converted) return std::nullopt;
-        return std::make_pair(*converted, *target->image);
-    };
-    const auto emptyLabel = imageSource(hit.blockEmptyLabelTarget);
-    const auto disclosure = imageSource(hit.blockDisclosureTarget);
+    const CompactLook look{hit.blockTransitionRect.value_or(hit.rect),
+                           hit.layer ? hit.layer->cornerRadius() : 0,
+                           hit.blockTitleTarget,
+                           hit.blockShowsTitle,
+                           hit.blockCountTarget,
+                           hit.blockEmptyLabelTarget,
+                           hit.blockDisclosureTarget,
+                           hit.blockApplicationTargets};
+    if (!sourceCanBeMade(look, *contentView)) return nullptr;
 
     // The press and the click of one opening share a hand-over; any other is given back first.
     auto& blockSurfaceHandoff = host().blockSurfaceHandoff();
@@ -136,28 +125,54 @@ std::shared_ptr<BlockExpansionSource> BlockOpening::captureSource(const BlockID&
             blockSurfaceHandoff->bind(hit.glassView);
         }
     }
+    return makeSource(blockID, look, *block, blockSurfaceHandoff, *contentView);
+}
 
-    auto source = std::make_shared<BlockExpansionSource>(blockID, blockSurfaceHandoff);
-    source->frame = *frame;
-    source->cornerRadius = hit.layer ? hit.layer->cornerRadius() : 0;
-    source->titleFrame = *titleFrame;
-    source->titleFontSize = hit.blockTitleTarget->fontSize;
-    source->titleTransitionStyle = hit.blockTitleTarget->transitionStyle;
-    source->showsTitle = hit.blockShowsTitle;
-    source->countFrame = countFrame;
-    source->countFontSize = countFontSize;
-    source->applications = std::move(applications);
-    std::weak_ptr<BlockOpening> weak = weak_from_this();
-    source->compactApplicationLayout = [weak](const DashboardBlockSnapshot& block, const std::optional<PlacementID>& excluded)
-        -> std::optional<std::vector<BlockExpansionApplicationSource>> {
-        auto opening = weak.lock();
-        if (!opening) return std::nullopt;
-        return opening->compactApplicationSources(block, excluded);
+bool BlockOpening::sourceCanBeMade(const CompactLook& look, const ui::View& contentView) const {
+    return transitionRect(look.frame, contentView) && look.title && transitionRect(look.title->rect, contentView);
+}
+
+std::shared_ptr<BlockExpansionSource> BlockOpening::makeSource(const BlockID& blockID, const CompactLook& look,
+                                                               const DashboardBlockSnapshot& block,
+                                                               std::shared_ptr<BlockSurfaceHandoff> handoff,
+                                                               const ui::View& contentView) const {
+    const auto frame = transitionRect(look.frame, contentView);
+    if (!frame || !look.title) return nullptr;
+    const auto titleFrame = transitionRect(look.title->rect, contentView);
+    if (!titleFrame) return nullptr;
+    auto imageSource = [&](const std::optional<CompactBlockTitleTarget>& target) -> std::optional<std::pair<Rect, Image>> {
+        if (!target || !target->image || target->image->isNull()) return std::nullopt;
+        auto converted = transitionRect(target->rect, contentView);
+        if (!converted) return std::nullopt;
+        return std::make_pair(*converted, *target->image);
     };
-    if (emptyLabel) source->emptyLabel = BlockExpansionEmptyLabelSource{emptyLabel->first, emptyLabel->second};
-    source->titleImage = hit.blockTitleTarget->image;
-    source->titleBaselineOffset = hit.blockTitleTarget->baselineOffset;
-    if (disclosure) source->disclosure = BlockExpansionDisclosureSource{disclosure->first, disclosure->second};
+
+    auto source = std::make_shared<BlockExpansionSource>(blockID, std::move(handoff));
+    source->frame = *frame;
+    source->cornerRadius = look.cornerRadius;
+    source->titleFrame = *titleFrame;
+    source->titleFontSize = look.title->fontSize;
+    source->titleTransitionStyle = look.title->transitionStyle;
+    source->showsTitle = look.showsTitle;
+    if (look.count) {
+        source->countFrame = transitionRect(look.count->rect, contentView);
+        source->countFontSize = look.count->fontSize;
+    }
+    source->applications = applicationSources(look.applications, block, contentView);
+    std::weak_ptr<const BlockOpening> weak = weak_from_this();
+    source->compactLayout = [weak, handoff = std::weak_ptr<BlockSurfaceHandoff>(source->surfaceHandoff())](
+                                const DashboardBlockSnapshot& block,
+                                const std::optional<PlacementID>& excluded) -> std::shared_ptr<const BlockExpansionSource> {
+        auto opening = weak.lock();
+        if (!opening) return nullptr;
+        return opening->compactSource(block, excluded, handoff.lock());
+    };
+    if (const auto emptyLabel = imageSource(look.emptyLabel))
+        source->emptyLabel = BlockExpansionEmptyLabelSource{emptyLabel->first, emptyLabel->second};
+    source->titleImage = look.title->image;
+    source->titleBaselineOffset = look.title->baselineOffset;
+    if (const auto disclosure = imageSource(look.disclosure))
+        source->disclosure = BlockExpansionDisclosureSource{disclosure->first, disclosure->second};
     return source;
 }
 
@@ -220,13 +235,14 @@ std::vector<BlockExpansionApplicationSource> BlockOpening::applicationSources(
     return sources;
 }
 
-std::optional<std::vector<BlockExpansionApplicationSource>> BlockOpening::compactApplicationSources(
-    const DashboardBlockSnapshot& block, const std::optional<PlacementID>& placementID) const {
+std::shared_ptr<BlockExpansionSource> BlockOpening::compactSource(const DashboardBlockSnapshot& block,
+                                                                  const std::optional<PlacementID>& placementID,
+                                                                  std::shared_ptr<BlockSurfaceHandoff> handoff) const {
     const auto w = host().view().window();
     const auto contentView = w ? w->contentView() : nullptr;
-    if (!host().hasGridGeometry() || !contentView) return std::nullopt;
+    if (!host().hasGridGeometry() || !contentView) return nullptr;
     const PagerHitRect* hit = blockHit(block.id());
-    if (!hit) return std::nullopt;
+    if (!hit) return nullptr;
     DashboardBlockSnapshot fresh = block;
     // Held here: the block found points into it.
     if (const auto current = host().ownerSnapshot())
@@ -236,7 +252,23 @@ std::optional<std::vector<BlockExpansionApplicationSource>> BlockOpening::compac
         reduced, hit->rect,
         {host().displayScale(), std::max(host().layoutScale(), 0.01),
          host().snapshot().signature.document.settings.hidesApplicationTitles});
-    return applicationSources(rendering.applicationTargets, reduced, *contentView);
+    // The header is the whole block's: its count, like the page's, still holds an application
+    // that is only being dragged out.
+    const CompactBlockRenderResult header =
+        reduced.applications.size() != fresh.applications.size() ? BlockPresentationRegistry::shared().makeCompactLayer(
+                          fresh, hit->rect,
+                          {host().displayScale(), std::max(host().layoutScale(), 0.01),
+                           host().snapshot().signature.document.settings.hidesApplicationTitles})
+                    : rendering;
+    const CompactLook look{rendering.transitionFrame,
+                           hit->layer ? hit->layer->cornerRadius() : 0,
+                           header.titleTarget,
+                           header.showsTitle,
+                           header.countTarget,
+                           rendering.emptyLabelTarget,
+                           header.disclosureTarget,
+                           rendering.applicationTargets};
+    return makeSource(block.id(), look, reduced, std::move(handoff), *contentView);
 }
 
 DashboardBlockSnapshot BlockOpening::compactTransitionBlock(const DashboardBlockSnapshot& block,

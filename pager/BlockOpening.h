@@ -68,10 +68,12 @@ public:
     std::vector<BlockExpansionApplicationSource> applicationSources(const std::vector<CompactBlockApplicationTarget>& targets,
                                                                     const DashboardBlockSnapshot& block,
                                                                     const ui::View& view) const;
-    // The block rendered afresh as the page shows it without `placementID`; none without grid
-    // geometry, a content view or the block's hit record.
-    std::optional<std::vector<BlockExpansionApplicationSource>> compactApplicationSources(
-        const DashboardBlockSnapshot& block, const std::optional<PlacementID>& placementID) const;
+    // The block rendered afresh as the page shows it now, its applications without
+    // `placementID`, as a source with `handoff`; null without grid geometry, a content view or
+    // the block's hit record.
+    std::shared_ptr<BlockExpansionSource> compactSource(const DashboardBlockSnapshot& block,
+                                                        const std::optional<PlacementID>& placementID,
+                                                        std::shared_ptr<BlockSurfaceHandoff> handoff) const;
     // A manual block as its compact form shows it without `placementID`: cells in reading
     // order, renumbered four to a row. Blocks of other sources come back unchanged.
     static DashboardBlockSnapshot compactTransitionBlock(const DashboardBlockSnapshot& block,
@@ -121,6 +123,25 @@ public:
     void endPresentation();
 
 private:
+    // What a source is made of: a block as a hit record or a fresh rendering draws it, pager
+    // coordinates.
+    struct CompactLook {
+        graphics::Rect frame;
+        double cornerRadius = 0;
+        std::optional<CompactBlockTitleTarget> title;
+        bool showsTitle = true;
+        std::optional<CompactBlockTitleTarget> count;
+        std::optional<CompactBlockTitleTarget> emptyLabel;
+        std::optional<CompactBlockTitleTarget> disclosure;
+        const std::vector<CompactBlockApplicationTarget>& applications;
+    };
+    bool sourceCanBeMade(const CompactLook& look, const ui::View& contentView) const;
+    // Null when the frame or the title does not convert.
+    std::shared_ptr<BlockExpansionSource> makeSource(const BlockID& blockID, const CompactLook& look,
+                                                     const DashboardBlockSnapshot& block,
+                                                     std::shared_ptr<BlockSurfaceHandoff> handoff,
+                                                     const ui::View& contentView) const;
+
     Host& host() const { return *host_; }
     const PagerHitRect* blockHit(const BlockID& blockID, std::size_t* pageIndex = nullptr) const;
     void animatePendingEmptyBlockRemoval();

@@ -28,6 +28,10 @@ namespace {
 using pager_tile::kReferenceCell;
 constexpr double kTargetScaleDuration = 0.22;
 constexpr double kOverflowRevealDuration = 0.3;
+// An application a preview pushes back into the overflow fades out this long.
+constexpr double kOverflowFadeDuration = 0.25;
+constexpr const char* kOverflowRevealKey = "compactOverflowReveal";
+constexpr const char* kOverflowFadeKey = "compactOverflowFade";
 // How much a plain block's glass grows on each side while it is a target.
 constexpr double kTargetGrowth = 0.0175;
 constexpr const char* kEmptyLabelName = "compactBlockEmptyLabel";
@@ -46,6 +50,30 @@ CompactBlockRenderOptions renderOptions(double displayScale, graphics::Size item
     options.layoutScale = itemSize.width / kReferenceCell;
     options.hidesApplicationTitles = snapshot.signature.document.settings.hidesApplicationTitles;
     return options;
+}
+
+// Shows (1) or hides (0) an application layer of a block, fading from what shows now: coming
+// back from the overflow it fades in as a revealed one does; nothing when it already shows so.
+void fadePlacementLayer(layers::Layer& layer, double opacity) {
+    if (layer.opacity() == opacity) return;
+    double from = layer.presentationProperties().opacity;
+    // A fade added in this same turn has not started: what shows is where it starts.
+    for (const char* key : {kOverflowRevealKey, kOverflowFadeKey})
+        if (const auto pending = std::dynamic_pointer_cast<const layers::BasicAnimation>(layer.animation(key));
+            pending && pending->beginTime() == 0 && pending->fromValue())
+            if (const double* start = pending->fromValue()->get<double>()) from = *start;
+    layers::ScopedTransaction transaction(true);
+    layer.setOpacity(opacity);
+    layer.removeAnimation(kOverflowRevealKey);
+    layer.removeAnimation(kOverflowFadeKey);
+    if (std::abs(from - opacity) <= 0.001) return;
+    const bool reveals = opacity > from;
+    auto fade = layers::BasicAnimation::create("opacity");
+    fade->setFromValue(layers::AnimationValue(from));
+    fade->setToValue(layers::AnimationValue(opacity));
+    fade->setDuration(reveals ? kOverflowRevealDuration : kOverflowFadeDuration);
+    fade->setTimingFunction(reveals ? layers::TimingFunction::easeOut() : layers::TimingFunction::easeInEaseOut());
+    layer.addAnimation(fade, reveals ? kOverflowRevealKey : kOverflowFadeKey);
 }
 }  // namespace
 
@@ -189,8 +217,7 @@ void CompactBlockDropPreviews::restoreBlockAsRendered(const PagerHitRect& hit) {
     for (const auto& target : hit.blockApplicationTargets) {
         if (!target.layer || target.layer == dragged) continue;
         moveLayer(*target.layer, target.rect.offsetBy(-origin.x, -origin.y));
-        layers::ScopedTransaction transaction(true);
-        target.layer->setOpacity(1);
+        fadePlacementLayer(*target.layer, 1);
     }
     for (const auto& badge : host().removalControls(hit)) {
         if (!badge->removalTarget || badge->removalTarget->kind() != DashboardRemovalTarget::Case::applicationPlacement)
@@ -220,32 +247,40 @@ void CompactBlockDropPreviews::animateApplications(const PagerHitRect& hit, cons
         const auto badge = badgeOf(id);
         if (moved == rendering.applicationTargets.end()) {
             // Pushed into the overflow.
-            layers::ScopedTransaction transaction(true);
-            target.layer->setOpacity(0);
+            fadePlacementLayer(*target.layer, 0);
             if (badge) badge->setDragVisible(false, true, true);
             continue;
         }
         moveLayer(*target.layer, moved->rect.offsetBy(-origin.x, -origin.y));
-        {
-            layers::ScopedTransaction transaction(true);
-            target.layer->setOpacity(1);
-        }
+        fadePlacementLayer(*target.layer, 1);
         if (badge) placeBadge(badge, moved->transitionRect.offsetBy(-origin.x, -origin.y));
     }
-    if (!revealsOverflow || hit.action.kind() != PagerAction::Case::openBlock || !hit.action.blockID() || !hit.layer) return;
+    if (hit.action.kind() != PagerAction::Case::openBlock || !hit.action.blockID() || !hit.layer) return;
+    const BlockID& blockID = *hit.action.blockID();
+    // What an earlier preview let out of the overflow follows this rendering too: an
+    // application it no longer shows goes back out, or it would share its cell with the one
+    // the rendering puts there.
+    if (const auto earlier = revealedLayers_.find(blockID); earlier != revealedLayers_.end())
+        for (const auto& [id, layer] : earlier->second) {
+            const auto kept = std::find_if(rendering.applicationTargets.begin(), rendering.applicationTargets.end(),
+                                           [&](const CompactBlockApplicationTarget& t) { return t.application.placement.id == id; });
+            if (kept == rendering.applicationTargets.end()) {
+                fadePlacementLayer(*layer, 0);
+                continue;
+            }
+            moveLayer(*layer, kept->rect.offsetBy(-origin.x, -origin.y));
+            fadePlacementLayer(*layer, 1);
+        }
+    if (!revealsOverflow) return;
     // Applications the freed cell lets out of the overflow fade in, once; later previews
     // move the same layers.
-    auto& revealed = revealedLayers_[*hit.action.blockID()];
+    auto& revealed = revealedLayers_[blockID];
     for (const auto& target : rendering.applicationTargets) {
         const PlacementID& id = target.application.placement.id;
         const bool shown = std::any_of(hit.blockApplicationTargets.begin(), hit.blockApplicationTargets.end(),
                                        [&](const CompactBlockApplicationTarget& t) { return t.application.placement.id == id; });
-        if (shown || !target.layer) continue;
+        if (shown || !target.layer || revealed.contains(id)) continue;
         const Rect to = target.rect.offsetBy(-origin.x, -origin.y);
-        if (const auto existing = revealed.find(id); existing != revealed.end()) {
-            moveLayer(*existing->second, to);
-            continue;
-        }
         layers::ScopedTransaction transaction(true);
         target.layer->removeFromSuperlayer();
         target.layer->setFrame(to);
@@ -256,7 +291,7 @@ void CompactBlockDropPreviews::animateApplications(const PagerHitRect& hit, cons
         fade->setToValue(layers::AnimationValue(1.0));
         fade->setDuration(kOverflowRevealDuration);
         fade->setTimingFunction(layers::TimingFunction::easeOut());
-        target.layer->addAnimation(fade, "compactOverflowReveal");
+        target.layer->addAnimation(fade, kOverflowRevealKey);
         revealed.emplace(id, target.layer);
     }
 }

@@ -8,6 +8,7 @@
 #include "pager/ApplicationPagerView.h"
 #include "panel/PanelFixture.h"
 #include "panel/PanelServices.h"
+#include "panel/PanelFlows.h"
 #include "panel/PanelSessionView.h"
 #include "pager/DashboardRemovalButton.h"
 #include "platform/layers/Compositor.h"
@@ -329,6 +330,47 @@ TEST_F(ExpandedBlockEndToEnd, TheTitleAndIconsFlyFromThePageToThePanelAndBack) {
     for (const auto& target : blockHit().blockApplicationTargets) EXPECT_FALSE(target.layer->isHidden());
 }
 
+
+// Renamed while open, the block closes onto the header the page now draws: the title at its
+// new width and the number after it, not the header it was opened from cut to the new text.
+TEST_F(ExpandedBlockEndToEnd, ARenamedBlockFliesBackOntoItsNewHeader) {
+    showPanel(withBlock());
+    harness->click(titleInWindow());
+    run(1.5);
+    auto open = overlay();
+    ASSERT_TRUE(open);
+    ASSERT_TRUE(open->orchestration().transition().isExpandedContentVisible().value());
+    const double openedWidth = blockHit().blockTitleTarget->rect.width();
+    ASSERT_FALSE(session().flows().renameExpandedBlock(blockID(1), "Glass Renamed"));
+    settle();
+    const auto& hit = blockHit();
+    const auto inWindow = [&](const graphics::Rect& rect) { return hit.glassView->superview()->convertRectTo(rect, nullptr); };
+    const graphics::Rect pageTitle = inWindow(hit.blockTitleTarget->rect);
+    ASSERT_GT(pageTitle.width(), openedWidth + 10) << "the page does not draw the new title";
+    ASSERT_TRUE(hit.blockCountTarget);
+    const graphics::Rect pageCount = inWindow(hit.blockCountTarget->rect);
+
+    harness->click({8, 8});
+    settle();
+    const auto& flight = open->transitionLayer();
+    ASSERT_FALSE(flight->isHidden());
+    std::optional<graphics::Rect> title, count;
+    for (int i = 0; i < 200 && overlay() && !flight->isHidden(); ++i) {
+        if (auto layer = flight->layer()->firstLayer("title"); layer && layer->sublayers().size() == 2)
+            title = layer->sublayers()[0]->convertRectTo(layer->sublayers()[0]->bounds(), nullptr);
+        if (auto layer = flight->layer()->firstLayer("count")) count = layer->convertRectTo(layer->bounds(), nullptr);
+        step(1.0 / 60);
+    }
+    ASSERT_TRUE(title && count);
+    // The compact rendering's box is the page's title box: the whole new title, not the old width.
+    EXPECT_NEAR(title->minX(), pageTitle.minX(), 0.5);
+    EXPECT_NEAR(title->width(), pageTitle.width(), 0.5);
+    EXPECT_NEAR(title->maxY(), pageTitle.maxY(), 0.5);
+    // The number lands right-aligned in the page's count box, after the new title.
+    EXPECT_GE(count->minX(), pageTitle.maxX());
+    EXPECT_LE(count->minX(), pageCount.maxX());
+    EXPECT_NEAR(count->maxY(), pageCount.maxY(), 0.5);
+}
 
 // The flight's last picture is the panel's: at p = 1 its title, count and captions (list
 // titles too, and those of applications the compact block did not show) add the light the

@@ -481,5 +481,51 @@ TEST_F(Flight, TheNumberFliesOpaqueWhereverTheLanguagePutsIt) {
     // Open, the whole text stands on the header's count.
     EXPECT_NEAR(seen("count")->frame.minX(), header.minX(), 1e-6);
 }
+
+// The compact number stands just after the title; as the title grows toward the header its
+// end recedes more slowly than the number slides toward its place under the title. The number
+// must be under the title by the time they meet, in either language, at every step.
+TEST_F(Flight, TheNumberNeverRunsThroughTheGrowingTitle) {
+    for (const char* language : {"en", "ru"}) {
+        SCOPED_TRACE(language);
+        test_support::InterfaceLanguage interfaceLanguage;
+        DashboardLocalization::shared().setPreference(language);
+        auto in = inputs(Kind::countingGrid);
+        in.block.record.title = "Tools";
+        const double f = 13;
+        const auto titleWidth = [](double size) {
+            return graphics::TextLine("Tools", graphics::Font::system(size, graphics::FontWeight::semibold())).width();
+        };
+        const double number = graphics::TextLine("5", graphics::Font::system(f, graphics::FontWeight::medium())).width();
+        // Laid out as the page lays its header row: title, an 8-point gap, the number.
+        auto source = std::make_shared<BlockExpansionSource>(*in.source);
+        source->titleFrame = {116, 112, std::ceil(titleWidth(f)), 17};
+        source->titleFontSize = f;
+        source->countFrame = Rect{source->titleFrame.maxX() + 8, 112, number, 17};
+        source->countFontSize = f;
+        source->disclosure.reset();
+        in.source = source;
+        flight->update(in);
+        const auto count = flight->layer()->firstLayer("count");
+        ASSERT_TRUE(count && count->mask() && count->mask()->sublayers().size() == 3u);
+        for (int step = 0; step <= 100; ++step) {
+            const double p = step / 100.0;
+            flight->setProgress(p);
+            const auto title = seen("title.compact");
+            const auto text = seen("count");
+            ASSERT_TRUE(title && text);
+            const Rect titleText{title->frame.minX(), title->frame.minY(), titleWidth(f + p * (34 - f)),
+                                 title->frame.height()};
+            const Rect run = count->mask()->sublayers()[1]->frame();
+            const Rect shownNumber{text->frame.minX() + run.minX(), text->frame.minY(), run.width(), text->frame.height()};
+            EXPECT_FALSE(shownNumber.insetBy(0.5, 0.5).intersects(titleText)) << "p = " << p;
+        }
+        // At rest the number is where the page drew it; open, on the header's count line.
+        flight->setProgress(0);
+        EXPECT_NEAR(seen("count")->frame.minY(), 112, 1e-6);
+        flight->setProgress(1);
+        EXPECT_NEAR(seen("count")->frame.minY(), panelDestinations().at(ID::applicationCount()).minY(), 1e-6);
+    }
+}
 }  // namespace
 }  // namespace vintrel

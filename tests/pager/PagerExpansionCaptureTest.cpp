@@ -79,17 +79,21 @@ TEST_F(PagerExpansionCapture, AManualBlockInFull) {
     EXPECT_TRUE(source->surfaceHandoff()->compactGlass());
 
     // The re-layout closure renders the block again without one application.
-    ASSERT_TRUE(source->compactApplicationLayout);
-    const auto relaid = source->compactApplicationLayout(blockOf(1), placementID(100));
+    ASSERT_TRUE(source->compactLayout);
+    const auto relaid = source->compactLayout(blockOf(1), placementID(100));
     ASSERT_TRUE(relaid);
-    EXPECT_EQ(relaid->size(), source->applications.size() - 1);
-    for (const auto& application : *relaid) EXPECT_NE(application.id, placementID(100));
+    EXPECT_EQ(relaid->applications.size(), source->applications.size() - 1);
+    for (const auto& application : relaid->applications) EXPECT_NE(application.id, placementID(100));
+    // The header is the one the page draws, with the same hand-over.
+    EXPECT_EQ(relaid->titleFrame, source->titleFrame);
+    EXPECT_EQ(relaid->countFrame, source->countFrame);
+    EXPECT_EQ(relaid->surfaceHandoff(), source->surfaceHandoff());
 
     // It never keeps the pager alive.
     const auto block = blockOf(1);
     window->setContentView(ui::View::create({0, 0, 1512, 982}));
     host.reset();
-    EXPECT_FALSE(source->compactApplicationLayout(block, std::nullopt));
+    EXPECT_FALSE(source->compactLayout(block, std::nullopt));
 }
 
 TEST_F(PagerExpansionCapture, NoSourceAndNoHandOffTouchedInTheFailureCases) {

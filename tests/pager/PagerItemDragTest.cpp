@@ -1182,5 +1182,72 @@ TEST_F(PagerApplicationDropTest, PulledOutOfAManualBlockTheGapClosesAndTheOverfl
     EXPECT_TRUE(destinations.empty());
 }
 
+TEST_F(PagerApplicationDropTest, BackOverItsFullBlockTheApplicationPushesTheRevealedOneOutAgain) {
+    for (int n = 1; n <= 5; ++n)
+        store->moveApplication({appID(n), ApplicationDragSource::placement(placementID(10 + n))},
+                               ApplicationDropDestination::blockInsertion(testing::blockID(1)));
+    hand();
+    const BlockID manual = testing::blockID(1);
+    const auto* block = hitOf(placementID(1));
+    ASSERT_TRUE(block);
+    const auto shown = block->blockApplicationTargets;
+    ASSERT_LT(shown.size(), blockApplications(manual).size());
+    const Point origin = block->rect.origin;
+    // Every application layer of the block that can be seen, by the cell it stands in.
+    const auto visibleFrames = [&] {
+        std::vector<Rect> frames;
+        const auto dragged = pager().itemDrag().state() ? pager().itemDrag().state()->previewLayer : nullptr;
+        for (const auto& target : shown)
+            if (target.layer != dragged && target.layer->opacity() > 0) frames.push_back(target.layer->frame());
+        if (pager().dropPreviews().revealedLayers().count(manual))
+            for (const auto& [id, layer] : pager().dropPreviews().revealedLayers().at(manual))
+                if (layer->opacity() > 0) frames.push_back(layer->frame());
+        return frames;
+    };
+    const auto expectOnePerCell = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const auto frames = visibleFrames();
+        for (std::size_t i = 0; i < frames.size(); ++i)
+            for (std::size_t j = i + 1; j < frames.size(); ++j)
+                EXPECT_FALSE(frames[i].intersects(frames[j])) << "two applications share a cell";
+    };
+
+    press(shown[0].rect.center());
+    moveTo(centre({6, 4}));
+    settle();
+    ASSERT_EQ(pager().dropPreviews().revealedLayers().count(manual), 1u);
+    const auto revealed = pager().dropPreviews().revealedLayers().at(manual).begin()->second;
+    const Rect freedCell = revealed->frame();
+    EXPECT_EQ(revealed->opacity(), 1);
+    expectOnePerCell("out over the page");
+
+    // Back over the block at the place it came from: every shown application goes back to its
+    // own cell, so the one the gap let in goes back out, fading from what it shows.
+    moveTo(shown[0].rect.center());
+    ASSERT_TRUE(pager().dropPreviews().insertion());
+    for (std::size_t i = 1; i < shown.size(); ++i)
+        expectNear(shown[i].layer->frame().origin, shown[i].rect.offsetBy(-origin.x, -origin.y).origin);
+    EXPECT_EQ(revealed->opacity(), 0);
+    EXPECT_TRUE(revealed->animation("compactOverflowFade"));
+    EXPECT_GT(revealed->presentationProperties().opacity, 0.5);
+    expectOnePerCell("back over its block");
+    settle();
+    EXPECT_LT(revealed->presentationProperties().opacity, 0.001);
+
+    // Out again: the same layer comes back into the freed cell, not a second one.
+    moveTo(centre({6, 4}));
+    EXPECT_FALSE(pager().dropPreviews().insertion());
+    EXPECT_EQ(pager().dropPreviews().revealedLayers().at(manual).size(), 1u);
+    EXPECT_EQ(pager().dropPreviews().revealedLayers().at(manual).begin()->second, revealed);
+    EXPECT_EQ(revealed->opacity(), 1);
+    expectNear(revealed->frame().origin, freedCell.origin);
+    expectOnePerCell("out again");
+
+    moveTo({700, -40});
+    harness->mouseUp(at);
+    EXPECT_FALSE(revealed->superlayer());
+    for (const auto& target : shown) EXPECT_EQ(target.layer->opacity(), 1);
+}
+
 }  // namespace
 }  // namespace vintrel
