@@ -72,6 +72,7 @@ std::string LauncherTestState::describe(LaunchPanelController& controller, Descr
     answer["panel"] = panelState(controller);
     answer["mode"] = store.interactionMode() == DashboardInteractionMode::editing ? "editing" : "browsing";
     answer["revision"] = store.documentRevision();
+    answer["catalogRevision"] = store.catalogRevision();
     answer["openedBlock"] = nullptr;
     answer["settings"] = false;
 
