@@ -255,7 +255,10 @@ std::vector<ApplicationCatalogDescriptor> installedApplicationDescriptors(const 
     auto descriptors = bundles;
     for (const auto& entry : system::DesktopEntries::scan(dataDirectories)) {
         if (bundleFolders.launchedBy(entry)) continue;
-        descriptors.push_back({FileUrl::fromPath(entry.path, false), entry.name, entry.desktopID});
+        descriptors.push_back({.url = FileUrl::fromPath(entry.path, false),
+                               .name = entry.name,
+                               .bundleIdentifier = entry.desktopID,
+                               .entryIcon = entry.iconFile ? entry.iconFile : entry.iconName});
     }
     sortByName(descriptors);
     return descriptors;

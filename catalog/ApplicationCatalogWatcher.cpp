@@ -2,10 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "catalog/ApplicationCatalog.h"
 #include "platform/foundation/GlobalQueue.h"
 #include "platform/system/DesktopEntries.h"
 #include "platform/system/FolderEvents.h"
+#include "platform/system/WorkspaceIcons.h"
 
 namespace vintrel {
 
@@ -19,8 +22,10 @@ std::shared_ptr<ApplicationCatalogWatcher> ApplicationCatalogWatcher::create(std
         new ApplicationCatalogWatcher(std::move(scan), std::move(onChange), std::move(background)));
     if (!dataDirectories && !roots) dataDirectories = system::DesktopEntries::dataDirectories();
     watcher->roots_ = roots ? *roots : ApplicationCatalog::defaultRoots();
-    for (const auto& directory : dataDirectories.value_or(std::vector<std::string>{}))
+    const auto directories = dataDirectories.value_or(std::vector<std::string>{});
+    for (const auto& directory : directories)
         watcher->applicationFolders_.push_back(system::DesktopEntries::applicationsFolder(directory));
+    if (!directories.empty()) watcher->iconThemeFolders_ = system::WorkspaceIcons::iconThemeFolders(directories);
     watcher->updateWatch();
     return watcher;
 }
@@ -30,47 +35,76 @@ bool isFolder(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
+
+bool isAtOrBelow(const std::string& path, const std::string& folder) {
+    return path.compare(0, folder.size(), folder) == 0 && (path.size() == folder.size() || path[folder.size()] == '/');
+}
+
+bool isAtOrBelowAny(const std::string& path, const std::vector<std::string>& folders) {
+    return std::any_of(folders.begin(), folders.end(), [&](const std::string& folder) { return isAtOrBelow(path, folder); });
+}
 }  // namespace
 
 ApplicationCatalogWatcher::WatchPoints ApplicationCatalogWatcher::currentWatchPoints() const {
     WatchPoints points{roots_, {}};
-    for (const auto& folder : applicationFolders_) {
-        if (isFolder(folder)) {
-            points.trees.push_back(folder);
-            continue;
-        }
-        // New accounts lack ~/.local/share/applications: the first application installed
-        // for the user creates it, and that must be noticed.
-        std::string parent = folder;
-        while (parent.size() > 1) {
-            const auto slash = parent.find_last_of('/');
-            parent.resize(slash == 0 ? 1 : slash);
-            if (isFolder(parent)) {
-                points.parents.push_back(parent);
-                break;
+    for (const auto* folders : {&applicationFolders_, &iconThemeFolders_}) {
+        for (const auto& folder : *folders) {
+            if (isFolder(folder)) {
+                points.trees.push_back(folder);
+                continue;
+            }
+            // New accounts lack ~/.local/share/applications (and icons, and ~/.icons): the
+            // first application installed for the user creates it, and that must be noticed.
+            std::string parent = folder;
+            while (parent.size() > 1) {
+                const auto slash = parent.find_last_of('/');
+                parent.resize(slash == 0 ? 1 : slash);
+                if (isFolder(parent)) {
+                    if (std::find(points.parents.begin(), points.parents.end(), parent) == points.parents.end())
+                        points.parents.push_back(parent);
+                    break;
+                }
             }
         }
     }
     return points;
 }
 
-void ApplicationCatalogWatcher::updateWatch() {
+bool ApplicationCatalogWatcher::updateWatch() {
     WatchPoints points = currentWatchPoints();
-    if (events_ && points == watching_) return;
+    if (events_ && points == watching_) return false;
     watching_ = std::move(points);
     events_.reset();
-    if (watching_.trees.empty() && watching_.parents.empty()) return;
+    if (watching_.trees.empty() && watching_.parents.empty()) return true;
     std::weak_ptr<ApplicationCatalogWatcher> weak = weak_from_this();
     events_ = system::FolderEvents::create(
         watching_.trees, kEventLatency,
-        [weak] {
-            // Which files changed does not matter: any change leads to a full rescan.
-            if (auto self = weak.lock()) {
-                self->updateWatch();
-                self->requestRefresh();
-            }
+        [weak](const system::FolderEvents::Changes& changes) {
+            if (auto self = weak.lock()) self->foldersChanged(changes);
         },
         watching_.parents);
+    return true;
+}
+
+void ApplicationCatalogWatcher::foldersChanged(const system::FolderEvents::Changes& changes) {
+    const bool watchMoved = updateWatch();
+    bool applications = watchMoved || !changes.isComplete;
+    bool icons = !changes.isComplete;
+    for (const auto& changed : changes.paths) {
+        // The icon folders first: a data directory's icons/ is no application's.
+        if (isAtOrBelowAny(changed.path, iconThemeFolders_))
+            icons = true;
+        else if (isAtOrBelowAny(changed.path, roots_) || isAtOrBelowAny(changed.path, applicationFolders_))
+            applications = true;
+        // Anything else is a sibling in a parent awaiting a folder: only its appearance counts.
+    }
+    if (icons) {
+        system::WorkspaceIcons::reloadIconThemes();
+        changedIcons_.add(changes, iconThemeFolders_);
+    }
+    // Which applications changed does not matter: a rescan finds out. Icons matter to the
+    // tiles that show them, which the next delivered scan names.
+    if (applications || !changedIcons_.isEmpty()) requestRefresh();
 }
 
 ApplicationCatalogWatcher::ApplicationCatalogWatcher(Scan scan, OnChange onChange, BackgroundRunner background)
@@ -104,6 +138,14 @@ void ApplicationCatalogWatcher::startScan(std::uint64_t generation) {
             // A newer request is under way; its own scan will clear isRefreshing.
             if (!self || self->generation_ != generation) return;
             self->isRefreshing_ = false;
+            // The look-up was reloaded as the icons changed, so tiles made from here on show
+            // them; an icon changing after this delivery asks for a scan of its own.
+            if (!self->changedIcons_.isEmpty()) {
+                for (auto& descriptor : result)
+                    if (descriptor.entryIcon && self->changedIcons_.affects(*descriptor.entryIcon))
+                        descriptor.iconChanged = true;
+                self->changedIcons_ = IconThemeChanges();
+            }
             if (self->onChange_) self->onChange_(std::move(result));
         });
     });

@@ -105,10 +105,14 @@ void LaunchPanelController::flushPendingCatalog() {
     for (const auto& url : scanned)
         if (!known.contains(url)) recentlyInstalledCatalogURLs_[url] = moment;
 
-    std::unordered_set<foundation::FileUrl> recent;
-    for (const auto& entry : recentlyInstalledCatalogURLs_) recent.insert(entry.first);
-    auto items = ApplicationCatalog::installedApplications(scan, installed, recent, std::nullopt, moment);
-    store.refreshInstalledApplications(std::move(items), !recent.empty());
+    std::unordered_set<foundation::FileUrl> refreshing;
+    for (const auto& entry : recentlyInstalledCatalogURLs_) refreshing.insert(entry.first);
+    // An icon that arrived after its application (a package unpacks its entry first) or
+    // changed since.
+    refreshing.insert(staleIconTiles_.begin(), staleIconTiles_.end());
+    staleIconTiles_.clear();
+    auto items = ApplicationCatalog::installedApplications(scan, installed, refreshing, std::nullopt, moment);
+    store.refreshInstalledApplications(std::move(items), !refreshing.empty());
 }
 
 // ---- The icon style --------------------------------------------------------------------------

@@ -129,6 +129,10 @@ void LaunchPanelController::construct() {
     catalogWatcher_ = collaborators_.makeCatalogWatcher([weak](std::vector<ApplicationCatalogDescriptor> descriptors) {
         auto self = weak.lock();
         if (!self) return;
+        // Kept apart from the scan: a newer scan replaces a waiting one, and the tiles whose
+        // icons changed are still owed.
+        for (const auto& descriptor : descriptors)
+            if (descriptor.iconChanged) self->staleIconTiles_.insert(descriptor.url.standardized());
         self->pendingCatalogDescriptors_ = std::move(descriptors);
         self->flushPendingCatalog();
     });

@@ -354,6 +354,8 @@ private:
     std::shared_ptr<ApplicationCatalogWatcher> catalogWatcher_;
     std::optional<std::vector<ApplicationCatalogDescriptor>> pendingCatalogDescriptors_;
     std::unordered_map<foundation::FileUrl, foundation::Date> recentlyInstalledCatalogURLs_;
+    // Applications whose icons changed on disk since their tiles were made (standardised).
+    std::unordered_set<foundation::FileUrl> staleIconTiles_;
     // The moment the Clock and Calendar tiles on screen were drawn for; none before the first.
     std::optional<LiveTileMoment> lastLiveTileMoment_;
     // The store's catalog revision when the show's picture was last made.

@@ -73,6 +73,7 @@ std::string LauncherTestState::describe(LaunchPanelController& controller, Descr
     answer["mode"] = store.interactionMode() == DashboardInteractionMode::editing ? "editing" : "browsing";
     answer["revision"] = store.documentRevision();
     answer["search"] = controller.model().searchQuery.value();
+    answer["catalogRevision"] = store.catalogRevision();
     answer["openedBlock"] = nullptr;
     answer["settings"] = false;
 

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/Log.h"
@@ -104,7 +105,10 @@ void FolderEvents::watchTree(const std::string& top, bool isRoot) {
 }
 
 void FolderEvents::watchShallow(const std::string& folder) {
-    const int wd = ::inotify_add_watch(fd_, folder.c_str(), kEventMask);
+    // Only entries appearing or the folder itself going matter: a parent may be the home
+    // folder, whose files are written all the time.
+    constexpr uint32_t kShallowMask = IN_CREATE | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+    const int wd = ::inotify_add_watch(fd_, folder.c_str(), kShallowMask);
     if (wd < 0) return;
     folders_[wd] = folder;
     shallow_[wd] = true;
@@ -184,6 +188,7 @@ void FolderEvents::processPendingEvents() {
         if (event.mask & IN_Q_OVERFLOW) {
             // Changes were lost, new folders among them: look at every tree again.
             changed = true;
+            changes_.isComplete = false;
             for (const auto& root : roots_) watchTree(root, true);
             continue;
         }
@@ -193,10 +198,14 @@ void FolderEvents::processPendingEvents() {
             continue;
         }
         changed = true;
-        if (!(event.mask & IN_ISDIR) || name.empty() || shallow_.contains(event.wd)) continue;
         auto folder = folders_.find(event.wd);
         if (folder == folders_.end()) continue;
-        const std::string path = folder->second + "/" + name;
+        const std::string path = name.empty() ? folder->second : folder->second + "/" + name;
+        // A folder's own attributes say nothing of what it holds; a folder's times are set
+        // after the fact by whoever keeps a cache of its contents.
+        const bool isFolder = (event.mask & IN_ISDIR) != 0 || name.empty();
+        if (!(isFolder && (event.mask & ~IN_ISDIR) == IN_ATTRIB)) noteChange(path, isFolder);
+        if (!(event.mask & IN_ISDIR) || name.empty() || shallow_.contains(event.wd)) continue;
         if (event.mask & (IN_CREATE | IN_MOVED_TO)) watchTree(path, false);
         // A folder moved away keeps its watches, under a path that no longer names it.
         if (event.mask & IN_MOVED_FROM) unwatchTree(path);
@@ -210,9 +219,21 @@ void FolderEvents::processPendingEvents() {
     }
 }
 
+void FolderEvents::noteChange(std::string path, bool isFolder) {
+    if (!changes_.isComplete || changedPaths_.contains(path)) return;
+    if (changes_.paths.size() == kMaximumPaths) {
+        changes_.isComplete = false;
+        return;
+    }
+    changedPaths_.insert(path);
+    changes_.paths.push_back({std::move(path), isFolder});
+}
+
 void FolderEvents::deliver() {
     deliveryScheduled_ = false;
-    if (handler_) handler_();
+    const Changes changes = std::exchange(changes_, Changes{});
+    changedPaths_.clear();
+    if (handler_) handler_(changes);
 }
 
 }  // namespace vintrel::system

@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace vintrel::system {
@@ -14,17 +15,35 @@ namespace vintrel::system {
 // stream: every folder below each root is watched (inotify), folders that appear later join
 // as they appear, and links below a root are never followed. Bursts are coalesced: the handler runs on the
 // main queue once `latency` seconds after the first change it reports, however many changes
-// came in between. Which files changed is not reported; callers rescan.
+// came in between, and is told the paths that changed meanwhile.
 //
 // A reference type: create() starts watching, destruction stops it, and no handler runs
 // after the object is gone.
 class FolderEvents : public std::enable_shared_from_this<FolderEvents> {
 public:
-    using Handler = std::function<void()>;
+    // One path that changed: created, written, removed, moved in or out, or its attributes.
+    struct ChangedPath {
+        std::string path;
+        bool isFolder = false;
+        friend bool operator==(const ChangedPath&, const ChangedPath&) = default;
+    };
+    // What changed since the handler last ran.
+    struct Changes {
+        // Each path once, in the order first noticed; a watched folder that itself went away
+        // is reported by its own path. A change of a folder's attributes alone is not listed.
+        std::vector<ChangedPath> paths;
+        // False when the system dropped notices, or more paths changed than kMaximumPaths:
+        // then anything below the roots may have changed.
+        bool isComplete = true;
+    };
+    using Handler = std::function<void(const Changes&)>;
+
+    // The most paths one delivery lists; more make it incomplete.
+    static constexpr std::size_t kMaximumPaths = 4096;
 
     // Watches the given roots; roots that do not exist (or are no folders) are left out.
-    // `shallowRoots` are watched for their own entries only, never below (how a folder that
-    // does not exist yet is awaited through its parent). Returns nullptr when none is left or
+    // `shallowRoots` are watched for entries appearing in them only, never below (how a folder
+    // that does not exist yet is awaited through its parent). Returns nullptr when none is left or
     // the system refuses to watch (the reason is logged).
     static std::shared_ptr<FolderEvents> create(const std::vector<std::string>& roots, double latency, Handler handler,
                                                 const std::vector<std::string>& shallowRoots = {});
@@ -51,6 +70,7 @@ private:
     void readAvailableLocked();
     void startListening();
     void deliver();
+    void noteChange(std::string path, bool isFolder);
 
     int fd_;
     int wakeFd_;  // an eventfd that ends the listening thread
@@ -61,6 +81,8 @@ private:
     Handler handler_;
     std::unordered_map<int, std::string> folders_;  // watch descriptor → folder path; main thread
     bool deliveryScheduled_ = false;
+    Changes changes_;                            // since the last delivery; main thread
+    std::unordered_set<std::string> changedPaths_;  // the paths in changes_
     bool loggedLimit_ = false;
     std::mutex pendingMutex_;
     std::vector<char> pending_;  // raw inotify records read but not yet processed

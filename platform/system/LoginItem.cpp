@@ -64,6 +64,27 @@ bool holdsUnwritableControl(const std::string& path) {
     return false;
 }
 
+// A value of the desktop entry format's string type: its own escapes are `\\`, `\n`, `\t`,
+// `\r`, and `\s` for a space that would otherwise be cut off as leading.
+std::string stringValue(const std::string& text) {
+    std::string value;
+    for (char c : text) {
+        if (c == '\\')
+            value += "\\\\";
+        else if (c == '\n')
+            value += "\\n";
+        else if (c == '\t')
+            value += "\\t";
+        else if (c == '\r')
+            value += "\\r";
+        else if (c == ' ' && value.empty())
+            value += "\\s";
+        else
+            value += c;
+    }
+    return value;
+}
+
 [[noreturn]] void fail(const std::string& what, const std::string& path, int error) {
     throw LoginItemError(what + " " + path + ": " + std::strerror(error));
 }
@@ -91,20 +112,12 @@ std::optional<std::string> LoginItem::execValue(const std::string& path) {
         quoted += c;
     }
     quoted += '"';
-    std::string value;
-    for (char c : quoted) {
-        if (c == '\\')
-            value += "\\\\";
-        else if (c == '\n')
-            value += "\\n";
-        else if (c == '\t')
-            value += "\\t";
-        else if (c == '\r')
-            value += "\\r";
-        else
-            value += c;
-    }
-    return value;
+    return stringValue(quoted);
+}
+
+std::optional<std::string> LoginItem::tryExecValue(const std::string& path) {
+    if (!foundation::TextServices::isValidUtf8(path) || holdsUnwritableControl(path)) return std::nullopt;
+    return stringValue(path);
 }
 
 std::optional<std::string> LoginItem::executableBehind(const std::string& processLink) {
@@ -142,7 +155,8 @@ void LoginItem::registerLoginItem() {
     if (!executable)
         throw LoginItemError("The launcher's own executable could not be found.");
     const auto exec = execValue(*executable);
-    if (!exec)
+    const auto tryExec = tryExecValue(*executable);
+    if (!exec || !tryExec)
         throw LoginItemError("The launcher's path cannot be written into a desktop entry: " + *executable);
     const fs::path path = entryPath();
     std::error_code error;
@@ -155,6 +169,9 @@ void LoginItem::registerLoginItem() {
           << "Type=Application\n"
           << "Name=Vintrel\n"
           << "Exec=" << *exec << "\n"
+          // The autostart rule: an entry whose TryExec names no program is skipped, so the
+          // entry left behind by a removed package starts nothing.
+          << "TryExec=" << *tryExec << "\n"
           << "Terminal=false\n"
           << "X-GNOME-Autostart-enabled=true\n";
     const std::string text = entry.str();

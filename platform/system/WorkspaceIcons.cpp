@@ -169,23 +169,27 @@ QStringList qtPaths(const std::vector<std::string>& paths) {
     return list;
 }
 
+// The theme folders Qt was last given; emptied to have them given again. Guarded by iconLock().
+std::vector<std::string>& givenThemePaths() {
+    static std::vector<std::string> paths;
+    return paths;
+}
+
 // Points Qt at the desktop's icon folders and theme; Qt's own defaults are empty offscreen
-// and incomplete under X. Setting a path drops Qt's icon cache, so only changes are set.
-// Called with iconLock() held.
+// and incomplete under X. Setting the theme folders drops everything Qt learned of the themes
+// and of the names looked up (the same folders again too), so they are set only when they
+// changed or a reload asks for it. Called with iconLock() held.
 void configureQtIconTheme() {
     graphics::ensureGuiApplication();
     const auto dataDirectories = DesktopEntries::dataDirectories();
-    std::vector<std::string> themePaths, pixmapPaths;
-    for (std::size_t i = 0; i < dataDirectories.size(); ++i) {
-        themePaths.push_back(dataDirectories[i] + "/icons");
-        pixmapPaths.push_back(dataDirectories[i] + "/pixmaps");
-        if (i == 0) themePaths.push_back(foundation::places::homeDirectory() + "/.icons");
-    }
-    static std::vector<std::string> setThemePaths, setPixmapPaths;
+    const std::vector<std::string> themePaths = iconThemeFolders(dataDirectories);
+    std::vector<std::string> pixmapPaths;
+    for (const auto& directory : dataDirectories) pixmapPaths.push_back(directory + "/pixmaps");
+    static std::vector<std::string> setPixmapPaths;
     static bool fallbackSet = false;
-    if (themePaths != setThemePaths) {
+    if (themePaths != givenThemePaths()) {
         QIcon::setThemeSearchPaths(qtPaths(themePaths));
-        setThemePaths = themePaths;
+        givenThemePaths() = themePaths;
     }
     if (pixmapPaths != setPixmapPaths) {
         QIcon::setFallbackSearchPaths(qtPaths(pixmapPaths));
@@ -234,6 +238,20 @@ std::optional<WorkspaceIcon> themedIcon(const std::string& name, int pixelSize) 
     graphics::Image image = themedImage(name, pixelSize);
     if (image.isNull()) return std::nullopt;
     return WorkspaceIcon(std::vector<graphics::Image>{image});
+}
+
+std::vector<std::string> iconThemeFolders(const std::vector<std::string>& dataDirectories) {
+    std::vector<std::string> folders;
+    for (std::size_t i = 0; i < dataDirectories.size(); ++i) {
+        folders.push_back(dataDirectories[i] + "/icons");
+        if (i == 0) folders.push_back(foundation::places::homeDirectory() + "/.icons");
+    }
+    return folders;
+}
+
+void reloadIconThemes() {
+    std::lock_guard lock(iconLock());
+    givenThemePaths().clear();
 }
 
 std::string currentIconThemeName() {

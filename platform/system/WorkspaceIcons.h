@@ -1,6 +1,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/system/WorkspaceIcon.h"
 
@@ -32,6 +33,15 @@ WorkspaceIcon iconForFile(const std::string& path, int squarePixels);
 // The icon `name` resolves to in the current icon theme (with its parents, hicolor and the
 // pixmaps folders) for a square of `pixelSize` pixels; nullopt when it resolves nowhere.
 std::optional<WorkspaceIcon> themedIcon(const std::string& name, int pixelSize);
+
+// The folders icon themes are looked up in, in precedence order: each data directory's icons/,
+// with the user's ~/.icons after the first (the user's own data directory).
+std::vector<std::string> iconThemeFolders(const std::vector<std::string>& dataDirectories);
+
+// Forgets what the theme look-up learned of the theme folders (the themes, their caches, and
+// what each name resolved to), so the next look-up reads them afresh: for after icon files or a
+// theme's cache changed on disk. Icons handed out before are unchanged.
+void reloadIconThemes();
 
 // The icon theme looked up now: under KDE the one the desktop's settings name; elsewhere the
 // GNOME interface setting when that schema is installed; else "hicolor". Read at each call.

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <deque>
 #include <filesystem>
 
@@ -21,6 +24,9 @@ protected:
     void SetUp() override {
         MainQueue::discardAll();
         foundation::Clock::setShared(clock);
+        // The user's ~/.icons is watched beside the data directories' themes: a home of the
+        // test's own keeps the user's out.
+        environment.set("HOME", home.path());
     }
     void TearDown() override {
         MainQueue::discardAll();
@@ -49,6 +55,8 @@ protected:
     }
 
     std::shared_ptr<foundation::ManualClock> clock = std::make_shared<foundation::ManualClock>();
+    catalog_test::TemporaryFolder home;
+    catalog_test::EnvironmentOverride environment;
     std::deque<std::function<void()>> background;
     std::vector<std::size_t> delivered;  // sizes of the delivered scans: scan n returns n items
     int scans = 0;
@@ -156,6 +164,129 @@ TEST_F(ApplicationCatalogWatcherTest, AnApplicationsFolderMadeLaterIsAwaitedAndT
     watcher->folderEvents()->processPendingEvents();
     advance(0.25);
     EXPECT_EQ(watcher->generation(), 2u);
+}
+
+// A scratch desktop: a home, and a data directory whose applications and hicolor theme exist.
+class CatalogWatcherIconTest : public ApplicationCatalogWatcherTest {
+protected:
+    void SetUp() override {
+        ApplicationCatalogWatcherTest::SetUp();
+        catalog_test::makeFolder(tmp / "home");
+        catalog_test::makeFolder(tmp / "share/applications");
+        catalog_test::makeFolder(tmp / "share/icons/hicolor/48x48/apps");
+        environment.set("HOME", tmp / "home");
+    }
+    std::shared_ptr<ApplicationCatalogWatcher> makeIconWatcher() {
+        return ApplicationCatalogWatcher::create(
+            std::vector<std::string>{},
+            [this](std::vector<ApplicationCatalogDescriptor> result) {
+                delivered.push_back(result.size());
+                changedIcons.clear();
+                for (const auto& descriptor : result)
+                    if (descriptor.iconChanged) changedIcons.push_back(descriptor.name);
+            },
+            [this] {
+                ++scans;
+                return scanned;
+            },
+            [this](std::function<void()> task) { background.push_back(std::move(task)); },
+            std::vector<std::string>{tmp / "share"});
+    }
+    // Takes in the folder changes and lets the notices' latency pass.
+    void notice(ApplicationCatalogWatcher& watcher) {
+        watcher.folderEvents()->processPendingEvents();
+        advance(ApplicationCatalogWatcher::kEventLatency);
+    }
+    // Lets the debounce pass and runs the scan it starts.
+    void scan() {
+        advance(ApplicationCatalogWatcher::kDebounce);
+        ASSERT_EQ(background.size(), 1u);
+        runBackground();
+    }
+
+    catalog_test::TemporaryFolder tmp;
+    std::vector<ApplicationCatalogDescriptor> scanned{
+        {foundation::FileUrl::fromPath("/a/viewer.desktop"), "Viewer", "viewer.desktop", "gpicview"},
+        {foundation::FileUrl::fromPath("/a/symbolic.desktop"), "Symbolic", "symbolic.desktop", "gpicview-symbolic"},
+        {foundation::FileUrl::fromPath("/a/other.desktop"), "Other", "other.desktop", "other"},
+        {foundation::FileUrl::fromPath("/Applications/Bundle.app", true), "Bundle", "test.bundle"},
+    };
+    std::vector<std::string> changedIcons;  // the names the last delivery marked
+};
+
+// dpkg unpacks a package's entry before its icon, and the icon cache's trigger runs after both:
+// the icon arriving (alone, or in the same burst as the entry) marks the tiles that show it on
+// the next scan, and only those, once.
+TEST_F(CatalogWatcherIconTest, AnIconArrivingMarksTheApplicationsThatShowItOnTheNextScan) {
+    auto watcher = makeIconWatcher();
+    ASSERT_TRUE(watcher->isWatching());
+    const auto& trees = watcher->folderEvents()->roots();
+    EXPECT_NE(std::find(trees.begin(), trees.end(), tmp / "share/icons"), trees.end());
+
+    catalog_test::writeFile(tmp / "share/icons/hicolor/48x48/apps/gpicview.png.dpkg-new", "png");
+    std::filesystem::rename(tmp / "share/icons/hicolor/48x48/apps/gpicview.png.dpkg-new",
+                            tmp / "share/icons/hicolor/48x48/apps/gpicview.png");
+    notice(*watcher);
+    EXPECT_EQ(watcher->generation(), 1u);
+    scan();
+    EXPECT_EQ(changedIcons, (std::vector<std::string>{"Viewer", "Symbolic"}));
+
+    // The trigger rewrites the theme's cache and sets the theme's time: the look-up is read
+    // afresh, but no icon changed and nothing is scanned.
+    catalog_test::writeFile(tmp / "share/icons/hicolor/.icon-theme.cache", "cache");
+    std::filesystem::rename(tmp / "share/icons/hicolor/.icon-theme.cache", tmp / "share/icons/hicolor/icon-theme.cache");
+    ASSERT_EQ(::utimensat(AT_FDCWD, (tmp / "share/icons/hicolor").c_str(), nullptr, 0), 0);
+    notice(*watcher);
+    EXPECT_EQ(watcher->generation(), 1u);
+
+    // A scan for another reason marks nothing again.
+    watcher->requestRefresh();
+    scan();
+    EXPECT_EQ(delivered.size(), 2u);
+    EXPECT_TRUE(changedIcons.empty());
+}
+
+// A scan overtaken by a newer request is dropped; the icons it would have marked are marked on
+// the one delivered.
+TEST_F(CatalogWatcherIconTest, IconChangesOutliveAnOvertakenScan) {
+    auto watcher = makeIconWatcher();
+    catalog_test::writeFile(tmp / "share/icons/hicolor/48x48/apps/other.png", "png");
+    notice(*watcher);
+    advance(ApplicationCatalogWatcher::kDebounce);
+    ASSERT_EQ(background.size(), 1u);
+    catalog_test::writeFile(tmp / "share/applications/new.desktop", "[Desktop Entry]\n");
+    notice(*watcher);
+    runBackground();  // overtaken
+    EXPECT_TRUE(delivered.empty());
+    scan();
+    EXPECT_EQ(changedIcons, std::vector<std::string>{"Other"});
+}
+
+// The user's own theme folders usually do not exist yet: they are awaited, and what else
+// changes beside them in the home folder leads to no scan.
+TEST_F(CatalogWatcherIconTest, TheUsersIconFoldersAreAwaitedWithoutScanningForTheirNeighbours) {
+    auto watcher = makeIconWatcher();
+    EXPECT_EQ(watcher->iconThemeFolders(),
+              (std::vector<std::string>{tmp / "share/icons", tmp / "home/.icons"}));
+    catalog_test::writeFile(tmp / "home/.bash_history", "ls\n");
+    notice(*watcher);
+    EXPECT_EQ(watcher->generation(), 0u);
+
+    catalog_test::makeFolder(tmp / "home/.icons");
+    notice(*watcher);
+    EXPECT_EQ(watcher->generation(), 1u);
+    const auto& trees = watcher->folderEvents()->roots();
+    EXPECT_NE(std::find(trees.begin(), trees.end(), tmp / "home/.icons"), trees.end());
+    scan();
+    EXPECT_EQ(changedIcons.size(), 3u) << "a new theme folder may change any themed icon";
+
+    catalog_test::makeFolder(tmp / "home/.icons/hicolor/48x48/apps");
+    notice(*watcher);
+    scan();
+    catalog_test::writeFile(tmp / "home/.icons/hicolor/48x48/apps/other.svg", "<svg/>");
+    notice(*watcher);
+    scan();
+    EXPECT_EQ(changedIcons, std::vector<std::string>{"Other"});
 }
 
 }  // namespace

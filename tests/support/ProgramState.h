@@ -49,6 +49,8 @@ struct ProgramState {
     std::string search;
     // Moves on with every change of the document, saved or not.
     std::uint64_t revision = 0;
+    // Moves on whenever the installed applications or their tiles change.
+    std::uint64_t catalogRevision = 0;
     // Nothing animates or waits to be drawn: the screen shows this state, and stays so until
     // something happens.
     bool still = false;
@@ -111,6 +113,7 @@ inline std::optional<ProgramState> queryProgramState(const std::string& runFolde
     state.dropPending = json.value("dropPending", false);
     state.search = json.value("search", "");
     state.revision = json.value("revision", std::uint64_t(0));
+    state.catalogRevision = json.value("catalogRevision", std::uint64_t(0));
     state.still = json.value("still", false);
     return state;
 }

@@ -73,7 +73,8 @@ protected:
         EXPECT_NE(fs::status(prefix + "/bin/vintrel").permissions() & fs::perms::others_exec, fs::perms::none);
         const std::string entry = prefix + "/share/applications/" + entryName;
         const std::string text = readFile(entry);
-        for (const char* line : {"Exec=vintrel\n", "Icon=tessival.vintrel\n", "Categories=Utility;\n", "Type=Application\n"})
+        for (const char* line : {"Exec=vintrel\n", "Icon=tessival.vintrel\n", "Categories=Utility;\n", "Type=Application\n",
+                                 "\nComment=", "\nComment[ru]=", "\nKeywords=", "\nKeywords[ru]="})
             EXPECT_NE(text.find(line), std::string::npos) << line;
         const Ran validated = run({"desktop-file-validate", entry}, folder_.path() + "/validate.log");
         EXPECT_EQ(validated.status, 0) << validated.output;
@@ -84,6 +85,15 @@ protected:
             EXPECT_EQ(pngSize(readFile(icon)), std::make_pair(size, size)) << icon;
         }
         EXPECT_NE(readFile(prefix + "/share/icons/hicolor/scalable/apps/tessival.vintrel.svg").find("<svg"), std::string::npos);
+        // The manual page and the changelog as Debian keeps them: compressed, without a name or
+        // time stamp in the header, so that two builds give the same bytes.
+        for (const std::string file : {"/share/man/man1/vintrel.1.gz", "/share/doc/vintrel/changelog.gz"}) {
+            const std::string bytes = readFile(prefix + file);
+            ASSERT_GE(bytes.size(), 10u) << file;
+            EXPECT_EQ(bytes.substr(0, 2), "\x1f\x8b") << file;
+            EXPECT_EQ(bytes.substr(3, 5), std::string(5, '\0')) << file << ": a name or a time stamp";
+        }
+        EXPECT_NE(readFile(prefix + "/share/doc/vintrel/copyright").find("License: MIT"), std::string::npos);
     }
 
     // Starts `prefix`/bin/vintrel on a fixture home whose desktop lists the applications of
@@ -159,21 +169,37 @@ TEST_F(InstallTest, TheDebianPackageNamesItsDependenciesAndUnpacksIntoARunningAp
     ASSERT_NE(depends, std::string::npos) << info.output;
     const std::string dependencies = info.output.substr(depends, info.output.find('\n', depends) - depends);
     for (const char* dependency : {"libqt6gui6", "libqt6widgets6", "libxcb1", "libglib2.0-0", "libsodium23", "libqt6svg6",
-                                   "qt6-image-formats-plugins", "fonts-inter", "gsettings-desktop-schemas", "tar"})
+                                   "qt6-image-formats-plugins", "fonts-inter", "gsettings-desktop-schemas"})
         EXPECT_NE(dependencies.find(dependency), std::string::npos) << dependency << " missing in" << dependencies;
+    EXPECT_EQ(info.output.find(" Maintainer: Vintrel developers <"), info.output.find(" Maintainer: ")) << info.output;
 
     const Ran contents = run({"dpkg-deb", "--contents", package}, folder_.path() + "/contents.log");
     ASSERT_EQ(contents.status, 0) << contents.output;
     for (const std::string file : {"./usr/bin/vintrel", "./usr/share/applications/tessival.vintrel.desktop",
                                    "./usr/share/icons/hicolor/48x48/apps/tessival.vintrel.png",
-                                   "./usr/share/icons/hicolor/scalable/apps/tessival.vintrel.svg"})
+                                   "./usr/share/icons/hicolor/scalable/apps/tessival.vintrel.svg",
+                                   "./usr/share/man/man1/vintrel.1.gz", "./usr/share/doc/vintrel/copyright",
+                                   "./usr/share/doc/vintrel/changelog.gz"})
         EXPECT_NE(contents.output.find(" " + file + "\n"), std::string::npos) << file;
     // Nothing of the build or of its tests comes along.
     std::istringstream lines(contents.output);
     int files = 0;
     for (std::string line; std::getline(lines, line);)
         if (line.front() == '-') ++files;
-    EXPECT_EQ(files, 2 + int(std::size(iconSizes)) + 1) << contents.output;
+    EXPECT_EQ(files, 2 + int(std::size(iconSizes)) + 1 + 3) << contents.output;
+
+    // Debian's own checker finds nothing to warn of, let alone an error; its notes on the
+    // desktop entry, the manual page and the changelog are gone too.
+    const Ran checked = run({"lintian", "--fail-on", "error,warning", "--tag-display-limit", "0", "--info", package},
+                            folder_.path() + "/lintian.log");
+    ASSERT_GE(checked.status, 0) << "lintian did not run (scripts/install-deps installs it)";
+    EXPECT_EQ(checked.status, 0) << checked.output;
+    std::istringstream findings(checked.output);
+    for (std::string line; std::getline(findings, line);) {
+        EXPECT_FALSE(line.starts_with("E: ") || line.starts_with("W: ")) << line;
+        for (const char* noted : {"desktop-entry", "manual-page", "changelog", "copyright"})
+            EXPECT_EQ(line.find(noted), std::string::npos) << line;
+    }
 
     const std::string scratch = folder_.path() + "/scratch";
     const Ran unpacked = run({"dpkg-deb", "-x", package, scratch}, folder_.path() + "/unpack.log");

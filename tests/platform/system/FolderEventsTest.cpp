@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -33,7 +36,10 @@ protected:
     }
 
     std::shared_ptr<FolderEvents> watch(const std::vector<std::string>& roots) {
-        return FolderEvents::create(roots, 0.25, [this] { ++deliveries; });
+        return FolderEvents::create(roots, 0.25, [this](const FolderEvents::Changes& changes) {
+            ++deliveries;
+            delivered = changes;
+        });
     }
     // Takes in what changed, then lets `seconds` pass.
     void settle(FolderEvents& events, double seconds = 0.25) {
@@ -47,6 +53,7 @@ protected:
     test_support::TemporaryFolder temporary_{"vintrel-events"};
     std::string root;
     int deliveries = 0;
+    FolderEvents::Changes delivered;  // what the last delivery said
 };
 
 TEST_F(FolderEventsTest, WatchesOnlyRootsThatExist) {
@@ -89,6 +96,79 @@ TEST_F(FolderEventsTest, NewFoldersAreWatchedAsTheyAppear) {
     touch(root + "/New.app/Contents/other");
     settle(*events);
     EXPECT_EQ(deliveries, 3);
+}
+
+// A delivery lists what changed since the last one, each path once, so that a caller can tell
+// which of its files are concerned.
+TEST_F(FolderEventsTest, EachDeliveryListsThePathsThatChangedSinceTheLast) {
+    const std::string apps = root + "/Applications";
+    touch(apps + "/old");
+    auto events = watch({apps});
+    touch(apps + "/Utilities/new");
+    touch(apps + "/Utilities/new");  // written twice: listed once
+    std::filesystem::create_directory(apps + "/Folder");
+    std::filesystem::rename(apps + "/old", apps + "/renamed");
+    settle(*events);
+    ASSERT_EQ(deliveries, 1);
+    EXPECT_TRUE(delivered.isComplete);
+    using Changed = FolderEvents::ChangedPath;
+    EXPECT_EQ(delivered.paths, (std::vector<Changed>{{apps + "/Utilities/new", false},
+                                                     {apps + "/Folder", true},
+                                                     {apps + "/old", false},
+                                                     {apps + "/renamed", false}}));
+
+    // The next delivery starts afresh. A folder's attributes alone are not listed (a cache
+    // keeper sets its folder's times), but they are still a change.
+    std::filesystem::remove(apps + "/renamed");
+    ASSERT_EQ(::utimensat(AT_FDCWD, (apps + "/Utilities").c_str(), nullptr, 0), 0);
+    settle(*events);
+    ASSERT_EQ(deliveries, 2);
+    EXPECT_EQ(delivered.paths, (std::vector<Changed>{{apps + "/renamed", false}}));
+    ASSERT_EQ(::utimensat(AT_FDCWD, (apps + "/Folder").c_str(), nullptr, 0), 0);
+    settle(*events);
+    EXPECT_EQ(deliveries, 3);
+    EXPECT_TRUE(delivered.paths.empty());
+
+    // A watched folder removed is listed by its own path.
+    std::filesystem::remove(apps + "/Folder");
+    settle(*events);
+    EXPECT_NE(std::find(delivered.paths.begin(), delivered.paths.end(), Changed{apps + "/Folder", true}),
+              delivered.paths.end());
+}
+
+TEST_F(FolderEventsTest, MorePathsThanAreKeptMakeTheDeliveryIncomplete) {
+    auto events = watch({root + "/Applications"});
+    for (std::size_t i = 0; i <= FolderEvents::kMaximumPaths; ++i) {
+        touch(root + "/Applications/f" + std::to_string(i));
+        if (i % 1000 == 0) events->processPendingEvents();  // the system's own queue is bounded too
+    }
+    settle(*events);
+    ASSERT_EQ(deliveries, 1);
+    EXPECT_FALSE(delivered.isComplete);
+    EXPECT_EQ(delivered.paths.size(), FolderEvents::kMaximumPaths);
+    touch(root + "/Applications/f0");
+    settle(*events);
+    EXPECT_TRUE(delivered.isComplete);
+    EXPECT_EQ(delivered.paths.size(), 1u);
+}
+
+// A parent awaiting a folder may be the home folder: what appears in it is reported, files
+// written there again are not, and nothing below it is watched.
+TEST_F(FolderEventsTest, AShallowRootReportsOnlyWhatAppearsInIt) {
+    touch(root + "/history");
+    auto events = FolderEvents::create({}, 0.25, [this](const FolderEvents::Changes& changes) {
+        ++deliveries;
+        delivered = changes;
+    }, {root});
+    ASSERT_TRUE(events);
+    touch(root + "/history");
+    touch(root + "/Applications/Utilities/below");
+    settle(*events);
+    EXPECT_EQ(deliveries, 0);
+    std::filesystem::create_directory(root + "/.icons");
+    settle(*events);
+    EXPECT_EQ(deliveries, 1);
+    EXPECT_EQ(delivered.paths, (std::vector<FolderEvents::ChangedPath>{{root + "/.icons", true}}));
 }
 
 TEST_F(FolderEventsTest, LinksAreNotFollowed) {

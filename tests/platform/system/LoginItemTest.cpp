@@ -2,6 +2,7 @@
 #include "support/SleeperProcess.h"
 #include "support/TemporaryFolder.h"
 
+#include <gio/gdesktopappinfo.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -54,6 +55,7 @@ TEST_F(LoginItemTest, RegisterWritesTheAutostartEntryAndUnregisterRemovesIt) {
     EXPECT_EQ(text.rfind("[Desktop Entry]\n", 0), 0u);
     EXPECT_NE(text.find("\nType=Application\n"), std::string::npos);
     EXPECT_NE(text.find("\nExec=\"/opt/Vintrel/vintrel\"\n"), std::string::npos);
+    EXPECT_NE(text.find("\nTryExec=/opt/Vintrel/vintrel\n"), std::string::npos);
     EXPECT_FALSE(fs::exists(root / "autostart" / "tessival.vintrel.desktop.tmp"));
 
     item.unregisterLoginItem();
@@ -96,19 +98,45 @@ TEST_F(LoginItemTest, APathNoDesktopCouldStartIsRefusedAndNothingIsWritten) {
     for (const std::string& path : {std::string("/x/bell\a"), std::string("/x/esc\x1B[0m"), std::string("/x/del\x7F"),
                                    std::string("/x/\xFF\xFE"), std::string("/x/cut\xD0")}) {
         EXPECT_EQ(LoginItem::execValue(path), std::nullopt) << path;
+        EXPECT_EQ(LoginItem::tryExecValue(path), std::nullopt) << path;
         LoginItem item(path);
         EXPECT_THROW(item.registerLoginItem(), LoginItemError) << path;
         EXPECT_FALSE(fs::exists(LoginItem::entryPath())) << path;
     }
 }
 
-// The entries written for awkward paths pass the desktop's own validator.
+// The TryExec value the desktop's reader gives back for what we wrote.
+std::optional<std::string> tryExecRead(const std::string& entryPath) {
+    GKeyFile* file = g_key_file_new();
+    std::optional<std::string> value;
+    if (g_key_file_load_from_file(file, entryPath.c_str(), G_KEY_FILE_NONE, nullptr)) {
+        if (gchar* read = g_key_file_get_string(file, "Desktop Entry", "TryExec", nullptr)) {
+            value = read;
+            g_free(read);
+        }
+    }
+    g_key_file_unref(file);
+    return value;
+}
+
+// Whether a session would start the entry: the desktop's reader refuses one whose TryExec
+// names no program.
+bool desktopAccepts(const std::string& entryPath) {
+    GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(entryPath.c_str());
+    if (info == nullptr) return false;
+    g_object_unref(info);
+    return true;
+}
+
+// The entries written for awkward paths pass the desktop's own validator, and their TryExec
+// reads back as the very path.
 TEST_F(LoginItemTest, EntriesForAwkwardPathsAreValidDesktopEntries) {
     if (std::system("command -v desktop-file-validate >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "desktop-file-validate is not installed (scripts/install-deps installs it)";
     for (const std::string path : {"/opt/a b/vintrel", "/x/tab\there", "/x/cr\rhere", "/x/lf\nhere", "/x/$HOME`id`\"q\\",
-                                   "/x/50%d", "/x/Вин трел"}) {
+                                   "/x/50%d", "/x/Вин трел", " leading space", "/x/back\\slash\\n"}) {
         LoginItem(path).registerLoginItem();
+        EXPECT_EQ(tryExecRead(LoginItem::entryPath()), path);
         const std::string command = "desktop-file-validate '" + LoginItem::entryPath() + "' 2>&1";
         std::string output;
         if (FILE* pipe = ::popen(command.c_str(), "r")) {
@@ -118,6 +146,31 @@ TEST_F(LoginItemTest, EntriesForAwkwardPathsAreValidDesktopEntries) {
         }
         EXPECT_EQ(output, "") << path;
     }
+}
+
+// A removed package leaves the entry behind in the user's folder: the session skips it once the
+// program it names is gone, and the launcher still reads it as on. An entry written before
+// TryExec was, without it, reads as on too.
+TEST_F(LoginItemTest, AnEntryOutlivingItsProgramIsSkippedAndOlderEntriesStillRead) {
+    fs::create_directories(root / "bin");
+    const std::string program = (root / "bin" / "vintrel").string();
+    fs::copy_file("/bin/true", program);
+    LoginItem item(program);
+    item.registerLoginItem();
+    // Sessions that read the entry themselves go by TryExec alone, not by Exec's program.
+    EXPECT_EQ(tryExecRead(LoginItem::entryPath()), program);
+    EXPECT_TRUE(desktopAccepts(LoginItem::entryPath()));
+    fs::remove(program);
+    EXPECT_FALSE(desktopAccepts(LoginItem::entryPath())) << entry();
+    EXPECT_EQ(item.status(), LoginItemStatus::enabled);
+
+    std::ofstream(LoginItem::entryPath(), std::ios::trunc)
+        << "[Desktop Entry]\nType=Application\nName=Vintrel\nExec=\"/bin/true\"\nTerminal=false\n"
+           "X-GNOME-Autostart-enabled=true\n";
+    EXPECT_EQ(item.status(), LoginItemStatus::enabled);
+    EXPECT_TRUE(desktopAccepts(LoginItem::entryPath()));
+    item.unregisterLoginItem();
+    EXPECT_EQ(item.status(), LoginItemStatus::notRegistered);
 }
 
 // A package upgrade replaces the program file while the launcher runs: the process's link then

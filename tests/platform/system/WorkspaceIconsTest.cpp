@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 
@@ -10,6 +11,7 @@
 #include <fstream>
 
 #include "platform/foundation/Data.h"
+#include "platform/foundation/Places.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/ImageDecoding.h"
 #include "platform/system/DesktopEntries.h"
@@ -257,6 +259,43 @@ TEST_F(DesktopEntryIconsTest, TheThemeIsReadAtEachLookup) {
     EXPECT_EQ(centre(fallback), (graphics::PremultipliedPixel{128, 128, 128, 255}));  // hicolor's
     EXPECT_FALSE(icons::themedIcon("unknown-anywhere", 48).has_value());
     EXPECT_EQ(icons::currentIconThemeName(), "Missing Theme");
+}
+
+// A package's icon arrives in the theme after its entry, and an upgrade changes an icon in
+// place, while the theme keeps a cache of what it held (as every installed theme does): what
+// the look-up learned before holds until the themes are reloaded, and after that the files as
+// they are now are found.
+TEST_F(DesktopEntryIconsTest, IconsThatArriveOrChangeAreFoundOnceTheThemesAreReloaded) {
+    const std::string hicolor = data + "/icons/hicolor";
+    ASSERT_EQ(std::system(("gtk-update-icon-cache --quiet --force '" + hicolor + "'").c_str()), 0)
+        << "gtk-update-icon-cache is not installed (scripts/install-deps installs it)";
+    // The cache is newer than the folders it describes, as its trigger leaves it.
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(hicolor))
+        if (entry.is_directory()) std::filesystem::last_write_time(entry.path(), now - std::chrono::hours(2));
+    std::filesystem::last_write_time(hicolor, now - std::chrono::hours(2));
+    std::filesystem::last_write_time(hicolor + "/icon-theme.cache", now - std::chrono::hours(1));
+    icons::reloadIconThemes();
+
+    auto centre = [](const std::optional<WorkspaceIcon>& icon) {
+        return icon ? icon->image().pixel(24, 24) : graphics::PremultipliedPixel{};
+    };
+    const std::string entry = entryWithIcon("late-arrival");
+    EXPECT_TRUE(icons::iconForFile(entry, 48).isGeneric());
+    EXPECT_EQ(centre(icons::themedIcon("drawn", 48)), (graphics::PremultipliedPixel{32, 96, 255, 255}));
+
+    write(hicolor + "/48x48/apps/late-arrival.png", png(48));
+    write(hicolor + "/scalable/apps/drawn.svg", svg("#20c020"));
+    // The fault this guards against: the look-up answers from what it learned.
+    ASSERT_TRUE(icons::iconForFile(entry, 48).isGeneric()) << "the look-up no longer keeps what it learned";
+
+    icons::reloadIconThemes();
+    const WorkspaceIcon arrived = icons::iconForFile(entry, 48);
+    EXPECT_FALSE(arrived.isGeneric());
+    EXPECT_EQ(arrived.representations()[0].pixelWidth(), 48);
+    EXPECT_EQ(centre(icons::themedIcon("drawn", 48)), (graphics::PremultipliedPixel{32, 192, 32, 255}));
+    EXPECT_EQ(icons::iconThemeFolders({"/a", "/b"}),
+              (std::vector<std::string>{"/a/icons", foundation::places::homeDirectory() + "/.icons", "/b/icons"}));
 }
 
 }  // namespace

@@ -98,6 +98,48 @@ TEST_F(ControllerTest, NewApplicationsAreRenderedAnewForTwentySecondsOrUntilThey
     EXPECT_TRUE(controller->recentlyInstalledCatalogURLs().empty());
 }
 
+// An icon that arrived after its application's tile was made: the scan says so, and the tile is
+// made anew though nothing else about the application changed, once, even when the scan that
+// said so waited for the launcher to rest and a newer one replaced it meanwhile.
+TEST_F(ControllerTest, TilesWhoseIconsChangedAreMadeAnewOnce) {
+    makeController();
+    auto& store = model->dashboardStore();
+    auto tileOf = [&](const std::string& name) {
+        for (const auto& item : store.installedApplications())
+            if (item.name == name && item.tileImage) return *item.tileImage;
+        return graphics::Image();
+    };
+    auto withChangedIcon = [](std::vector<ApplicationCatalogDescriptor> scan, const std::string& name) {
+        for (auto& descriptor : scan)
+            if (descriptor.name == name) descriptor.iconChanged = true;
+        return scan;
+    };
+    // Maps is new, so every scan for a while renders its tile again and keeps the others'.
+    deliverScan(scanOf({"Mail", "Notes", "Maps"}));
+    const graphics::Image mail = tileOf("Mail"), notes = tileOf("Notes");
+    ASSERT_FALSE(mail.isNull());
+    deliverScan(scanOf({"Mail", "Notes", "Maps"}));
+    ASSERT_TRUE(tileOf("Mail").isSameImage(mail)) << "an unchanged application keeps its tile";
+
+    deliverScan(withChangedIcon(scanOf({"Mail", "Notes", "Maps"}), "Mail"));
+    const graphics::Image remade = tileOf("Mail");
+    EXPECT_FALSE(remade.isSameImage(mail));
+    EXPECT_TRUE(tileOf("Notes").isSameImage(notes));
+    deliverScan(scanOf({"Mail", "Notes", "Maps"}));
+    EXPECT_TRUE(tileOf("Mail").isSameImage(remade));
+
+    controller->animate(1, 0);
+    frame();
+    deliverScan(withChangedIcon(scanOf({"Mail", "Notes", "Maps"}), "Notes"));
+    deliverScan(scanOf({"Mail", "Notes", "Maps"}));
+    ASSERT_TRUE(controller->hasPendingCatalog());
+    settle();
+    frame(0.1);
+    ASSERT_FALSE(controller->hasPendingCatalog());
+    EXPECT_FALSE(tileOf("Notes").isSameImage(notes));
+    EXPECT_TRUE(tileOf("Mail").isSameImage(remade));
+}
+
 TEST_F(ControllerTest, APinchHoldsScansAndRestingFingersStopTheHiddenPreparation) {
     auto d = document({reference(1, "Mail"), reference(2, "Notes")}, {});
     d.settings.opensWithTrackpadGesture = true;
