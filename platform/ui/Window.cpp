@@ -313,6 +313,8 @@ void Window::makeKeyWindow() {
         focusToReturn_ = xwindow::foreignFocus(*this);
     // X gives the keyboard to a window that asks; a window that never becomes key never asks.
     backend_->requestActivate();
+    if (!xwindow::takeKeyboardFocus(*this))
+        foundation::log("Window: could not take the keyboard, which stays with another program");
     if (canBecomeMain()) makeMainWindow();
 }
 

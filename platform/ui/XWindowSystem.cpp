@@ -498,6 +498,20 @@ void setFocus(std::uint32_t xWindow) {
     xcb_flush(c);
 }
 
+bool takeKeyboardFocus(Window& window) {
+    xcb_connection_t* c = connection();
+    const xcb_window_t xWindow = c ? nativeWindow(window) : XCB_WINDOW_NONE;
+    if (xWindow == XCB_WINDOW_NONE) return true;
+    if (!isViewable(xWindow)) return false;
+    // The time Qt asks for the focus with is that of the last event it saw: after a drag handed
+    // to another program and a click there, X holds a later focus change and ignores the
+    // request, and the keys go on to the other program beneath us. A show is the user's own
+    // request (a shortcut, a second start, the tray), so the focus is set at the server's time.
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, xWindow, XCB_CURRENT_TIME);
+    Reply<xcb_get_input_focus_reply_t> reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    return reply && reply->focus == xWindow;
+}
+
 namespace {
 std::optional<bool>& compositingManagerOverride() {
     static std::optional<bool> present;

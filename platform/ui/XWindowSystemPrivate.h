@@ -37,6 +37,9 @@ std::optional<std::vector<graphics::Rect>> dockFrames();
 std::uint32_t foreignFocus(Window& window);
 // Gives the keyboard focus to `xWindow` when it still exists and is viewable.
 void setFocus(std::uint32_t xWindow);
+// Gives the keyboard focus to `window`, which the user asked to see, whatever time the last
+// event we saw carried, and says whether it has the focus now; true without X.
+bool takeKeyboardFocus(Window& window);
 // Whether `xWindow` exists and is viewable, as the server sees it now (a round trip: every
 // request sent before, an unmap included, has been acted on); false for 0.
 bool isViewable(std::uint32_t xWindow);

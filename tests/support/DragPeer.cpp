@@ -7,6 +7,7 @@
 //   data <type> <hex bytes>
 //   drag                      (its drag starts now; later pointer moves are the drag's)
 //   exec <copy|move|link|none>
+//   key <text>                (a key came to it while it had the keyboard)
 //
 // vintrel_drag_peer --rect X,Y,W,H [--dock [--strut]] [--refuse]
 //                   [--offer TYPE=TEXT]… [--actions copy,move,link] [--take copy|move|link]
@@ -17,6 +18,7 @@
 
 #include <QDrag>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -130,6 +132,8 @@ protected:
             say(std::string("exec ") + actionName(result));
         });
     }
+
+    void keyPressEvent(QKeyEvent* e) override { say("key " + e->text().toStdString()); }
 
 private:
     Options options_;

@@ -3,12 +3,14 @@
 // click on it (the left button, as Linux trays expect) opens the menu, drawn as the launcher's
 // context menus are, whose "Toggle Panel" shows the launcher: over the whole screen, above the
 // panel, with the keyboard. Another application becoming active hides it. A tile held over the
-// panel puts the launcher below it and leaves as a file drag.
+// panel puts the launcher below it and leaves as a file drag; after such a drag was dropped on
+// another program, the next show takes the keyboard from whichever window had it.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "DesktopProgramTest.h"
+#include "support/PeerProcess.h"
 
 namespace vintrel {
 namespace {
@@ -113,6 +115,54 @@ TEST_F(DesktopSessionTest, ATileHeldOverThePanelPutsTheLauncherBelowItAndLeavesA
     const auto back = screen.iconBox(fixtureColour);
     ASSERT_TRUE(back);
     EXPECT_EQ(*back, *tile);
+}
+
+TEST_F(DesktopSessionTest, AfterADragHandedToAnotherProgramTheNextShowTakesTheKeyboard) {
+    prepareTileDocument({2, 1});
+    if (HasFatalFailure()) return;
+    // Another program's window, which takes file drops and the keyboard when clicked.
+    constexpr int peerX = 500, peerY = 150, peerSide = 300;
+    test_support::PeerProcess peer(server_.display(), {VINTREL_DRAG_PEER, "--rect",
+                                                       std::to_string(peerX) + "," + std::to_string(peerY) + "," +
+                                                           std::to_string(peerSide) + "," + std::to_string(peerSide)});
+    ASSERT_TRUE(x_.await([&] { return !peer.lineStartingWith("ready").empty(); }));
+    ASSERT_TRUE(start());
+    ASSERT_EQ(startAgain(), 0);
+    ScreenPixels screen(server_.display());
+    const auto tile = screen.settledIconBox(fixtureColour, 20);
+    ASSERT_TRUE(tile) << "the page does not show the fixture: " << screen.describeLastBox();
+
+    // Down through the panel, where it leaves as a file drag, and up onto the other program's
+    // window beneath the launcher, which takes the file.
+    const int overPanel = x_.height() - DesktopSession::panelHeight / 2;
+    const int peerMidX = peerX + peerSide / 2, peerMidY = peerY + peerSide / 2;
+    ASSERT_TRUE(moveTo(tile->midX(), tile->midY()));
+    ASSERT_TRUE(xdotool({"mousedown", "1"}));
+    ASSERT_TRUE(glide(tile->midX(), tile->midY(), tile->midX(), overPanel));
+    ASSERT_TRUE(wiggleUntil(x_, tile->midX(), overPanel, [&] { return programRunsFileDrag(x_); }))
+        << "no file drag left the launcher over the panel";
+    ASSERT_TRUE(glide(tile->midX(), overPanel, peerMidX, peerMidY));
+    ASSERT_TRUE(wiggleUntil(x_, peerMidX, peerMidY, [&] { return !peer.lineStartingWith("enter").empty(); }))
+        << "the drag did not reach the other program";
+    ASSERT_TRUE(xdotool({"mouseup", "1"}));
+    ASSERT_TRUE(x_.await([&] { return !peer.lineStartingWith("data text/uri-list").empty(); }))
+        << "the other program received nothing";
+
+    // The other program's window is clicked and has the keyboard; the launcher is not shown.
+    ASSERT_TRUE(awaitState([](const auto& state) { return state.isHidden(); }))
+        << "the launcher did not go once the other program took the drop";
+    ASSERT_TRUE(clickAt(peerMidX, peerMidY));
+    ASSERT_TRUE(x_.await([&] { return !programHasKeyboard(x_) && x_.focus() != XCB_WINDOW_NONE; }));
+
+    // Shown again, it has the keyboard: typed letters go to its search field, not to the other
+    // program.
+    ASSERT_EQ(startAgain(), 0);
+    ASSERT_TRUE(awaitShownAtRest());
+    EXPECT_TRUE(programHasKeyboard(x_)) << "the shown launcher does not have the keyboard";
+    ASSERT_TRUE(xdotool({"type", "fix"}));
+    EXPECT_TRUE(awaitState([](const auto& state) { return state.search == "fix"; }))
+        << "the search field did not get the letters typed";
+    EXPECT_EQ(peer.lineStartingWith("key"), "") << "the other program got keys typed into the launcher";
 }
 
 }  // namespace
