@@ -261,7 +261,8 @@ void CompactBlockDropPreviews::animateApplications(const PagerHitRect& hit, cons
     // application it no longer shows goes back out, or it would share its cell with the one
     // the rendering puts there.
     if (const auto earlier = revealedLayers_.find(blockID); earlier != revealedLayers_.end())
-        for (const auto& [id, layer] : earlier->second) {
+        for (const auto& [revealedID, layer] : earlier->second) {
+            const PlacementID& id = revealedID;  // clang 14 lets no lambda capture a structured binding
             const auto kept = std::find_if(rendering.applicationTargets.begin(), rendering.applicationTargets.end(),
                                            [&](const CompactBlockApplicationTarget& t) { return t.application.placement.id == id; });
             if (kept == rendering.applicationTargets.end()) {
