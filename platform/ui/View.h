@@ -180,6 +180,10 @@ public:
     // Whether the loop stops here and gives the view the keyboard: by default the views that
     // accept first responder.
     virtual bool canBecomeKeyView() const { return acceptsFirstResponder(); }
+    // Takes the keyboard as the loop gives it (Tab reached the view): by default it becomes its
+    // window's first responder. A view that takes the keyboard only when asked (a field focused
+    // on request) takes it here as asked. True when it has the keyboard.
+    virtual bool takeKeyboardFromLoop();
     // Whether a click gives the view the keyboard (when it accepts it). Controls take it only
     // from the loop, so a click on a button leaves the keyboard where it was.
     virtual bool focusesOnClick() const { return true; }
