@@ -191,6 +191,12 @@ public:
     // runs among its views only (the frontmost such view when several are).
     bool isKeyViewLoopScope() const { return keyViewLoopScope_; }
     void setKeyViewLoopScope(bool scope) { keyViewLoopScope_ = scope; }
+    // A row of controls of which one is chosen (the segments of a choice, drawn as buttons): the
+    // arrow keys move the keyboard from the control that has it to its neighbour among the
+    // view's subviews (Left and Up back, Right and Down on, no further than the ends) and press
+    // it, as a click on it would.
+    bool isSegmentGroup() const { return segmentGroup_; }
+    void setSegmentGroup(bool group) { segmentGroup_ = group; }
     // The ring drawn around the view while it has the keyboard from the loop (bounds space);
     // nothing for a view that shows its focus itself (a field's caret) or not at all.
     struct FocusRingShape {
@@ -379,6 +385,7 @@ private:
     bool subtreeEnabled_ = true;
     bool refusesKeyEquivalents_ = false;
     bool keyViewLoopScope_ = false;
+    bool segmentGroup_ = false;
     std::vector<std::string> draggedTypes_;
 
     friend class Window;
