@@ -51,9 +51,9 @@ private:
 };
 
 // Hosts the search text field: edits the query through the host's binding, hands Return,
-// keypad Enter and the arrows to the host's key handler and redirects ordinary typing anywhere
-// in the window into the field, both through one key-down monitor that lives as long as this
-// view. Main thread only.
+// keypad Enter, the arrows and the context-menu keys (Menu, Shift+F10) to the host's key
+// handler and redirects ordinary typing anywhere in the window into the field, both through one
+// key-down monitor that lives as long as this view. Main thread only.
 class DashboardSearchField : public ui::View {
 public:
     struct Inputs {
