@@ -241,6 +241,9 @@ public:
 
     // ---- View
     bool acceptsFirstResponder() const override { return true; }
+    // A press gives the pages the keyboard, Tab never does: they draw no ring of their own, and
+    // the arrows reach them from the search field as from nowhere.
+    bool canBecomeKeyView() const override { return false; }
     bool acceptsFirstMouse(const ui::Event&) override { return true; }
     std::shared_ptr<ui::View> hitTest(graphics::Point point) override;
     void layout() override;

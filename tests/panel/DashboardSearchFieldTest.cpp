@@ -199,6 +199,23 @@ TEST_F(SearchFieldTest, TheFieldFocusesOnlyWhenAskedAndGivesUpFocusWhenClearedFr
     EXPECT_TRUE(field->field()->isEditing());
 }
 
+// Tab asks for the focus: the field is the loop's first stop here, and takes the keyboard from
+// it as from a click; code alone still cannot focus it.
+TEST_F(SearchFieldTest, TabReachesTheFieldAndFocusesIt) {
+    window->makeFirstResponder(nullptr);
+    ASSERT_FALSE(window->keyViewLoop().empty());
+    EXPECT_EQ(window->keyViewLoop().front(), field->field());
+    harness->pressKey(0xff09, 0, "\t");
+    EXPECT_EQ(window->firstResponder(), field->field());
+    EXPECT_TRUE(field->field()->isEditing());
+    harness->typeText("ma");
+    EXPECT_EQ(query, "ma");
+    harness->pressKey(0xff09, 0, "\t");
+    EXPECT_EQ(window->firstResponder(), other) << "Tab goes on from the field";
+    EXPECT_FALSE(field->field()->allowsExplicitFocus()) << "the focus it was given ended with its editing";
+    EXPECT_FALSE(window->makeFirstResponder(field->field()));
+}
+
 TEST_F(SearchFieldTest, TypingAnywhereGoesIntoTheFieldThroughTheWindowAndDismantlingRemovesTheMonitor) {
     window->makeFirstResponder(nullptr);
     harness->typeText("Ca");

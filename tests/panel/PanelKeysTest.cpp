@@ -1,6 +1,6 @@
 // Keys through the launcher's key monitor into the real panel: a dialog, sheet or picker in
 // front takes Escape and closes, and the launcher stays; without one the monitor's order holds.
-// The Menu key opens the selected tile's menu.
+// The Menu key opens the selected tile's menu, and a Tab leaves the arrows with the pages.
 // (The settings window, which this panel is made without, has its keys tested in the settings
 // tests.)
 #include "pager/ApplicationPagerView.h"
@@ -212,6 +212,23 @@ TEST_F(PanelKeys, TheMenuKeyAndShiftF10OpenTheSelectedTilesMenuAtTheTile) {
     type(returnKey);
     EXPECT_EQ(model->dashboardStore().application(appID(1))->name, "Zed");
     ui::Menu::setPresenter(nullptr);
+}
+
+// Tab once puts the keyboard in the search field; the arrows and Return still reach the pages
+// there, also after the launcher was put away with Escape and shown again.
+TEST_F(PanelKeys, TheArrowsAndReturnReachThePagesAfterTabGaveTheSearchFieldTheKeyboard) {
+    type(ui::KeyCode::tab, "\t");
+    auto field = std::dynamic_pointer_cast<ui::TextField>(panel->firstResponder());
+    ASSERT_TRUE(field) << "Tab's first stop is the search field";
+    EXPECT_EQ(field->accessibilityLabel(), "Search Applications");
+    type(escape);
+    settle();
+    ASSERT_FALSE(launcherStays());
+    show();
+    type(ui::KeyCode::rightArrow, kRightArrowText, ModifierFlag::function | ModifierFlag::numericPad);
+    type(returnKey);
+    ASSERT_EQ(workspace->opens.size(), 1u) << "Return launched the selected application";
+    EXPECT_EQ(workspace->opens[0].url, appURL("App 1"));
 }
 
 }  // namespace
