@@ -46,11 +46,7 @@ protected:
         for (int i = 0; i < 30; ++i) frame();
     }
     // The key as the window system delivers it: monitors first, then the launcher window.
-    void type(std::uint16_t code) {
-        const std::string characters = code == escape ? "\x1b" : "\r";
-        ui::EventMonitor::dispatch(key(code, characters));
-        pass();
-    }
+    void type(std::uint16_t code) { type(code, code == escape ? "\x1b" : "\r"); }
     void type(std::uint16_t code, const std::string& characters, std::uint32_t modifiers = 0) {
         ui::EventMonitor::dispatch(key(code, characters, modifiers));
         pass();
