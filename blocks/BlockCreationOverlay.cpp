@@ -8,7 +8,9 @@
 #include "platform/graphics/TextLine.h"
 #include "platform/layers/Layer.h"
 #include "platform/layers/Transaction.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/GlassEffectView.h"
+#include "platform/ui/KeyCodes.h"
 #include "platform/ui/Separator.h"
 #include "platform/ui/StackView.h"
 #include "ui-kit/DashboardDialogButtonStyle.h"
@@ -140,8 +142,9 @@ private:
 };
 
 // One size tile: a rounded card holding the miniature. It tells the picker about a click, or,
-// once the press has moved 5 points, about a drag and its end instead.
-class PaletteTileView : public ui::View {
+// once the press has moved 5 points, about a drag and its end instead. Tab reaches it as a
+// control: Space or Return then adds its block, as a click does.
+class PaletteTileView : public ui::Control {
 public:
     static std::shared_ptr<PaletteTileView> create(std::weak_ptr<BlockCreationOverlay> picker, std::size_t index,
                                                    const BlockPaletteTemplate& palette, double captionFontSize) {
@@ -163,8 +166,15 @@ public:
         return tile;
     }
     bool isFlipped() const override { return true; }
-    bool acceptsFirstMouse(const ui::Event&) override { return true; }
     void layout() override { artwork_->setFrame({0, (bounds().size.height - 112) / 2, bounds().size.width, 112}); }
+    std::optional<FocusRingShape> focusRingShape() const override { return FocusRingShape{bounds(), 18}; }
+    void keyDown(const ui::Event& event) override {
+        if (isPlainKey(event, ui::KeyCode::returnKey) || isPlainKey(event, ui::KeyCode::keypadEnter)) {
+            accessibilityPerformPress();
+            return;
+        }
+        ui::Control::keyDown(event);
+    }
     void mouseDown(const ui::Event& event) override {
         pressed_ = true;
         dragging_ = false;
@@ -192,8 +202,10 @@ public:
     }
 
 protected:
-    explicit PaletteTileView(const Rect& frame) : View(frame) {}
+    explicit PaletteTileView(const Rect& frame) : ui::Control(frame) {}
     friend class ui::View;
+    // The card is the layer's own fill and edge.
+    bool drawsOwnContent() const override { return false; }
 
 private:
     std::weak_ptr<BlockCreationOverlay> picker_;
@@ -321,6 +333,7 @@ void BlockCreationOverlay::build() {
     auto choices = ui::StackView::create(ui::StackView::Orientation::horizontal, 12, ui::StackView::Alignment::center, {12, 30, 12, 30});
     choices->addArrangedSubview(makeKitLabel(L10n::tr("Content"), Font::system(13, FontWeight::medium()), Color::white(1, 0.68)));
     auto buttons = ui::StackView::create(ui::StackView::Orientation::horizontal, 5, ui::StackView::Alignment::center);
+    buttons->setSegmentGroup(true);  // the arrows choose the content, as a click does
     static const auto choiceStyle = std::make_shared<const ChoiceStyle>();
     for (auto choice : kAllBlockCreationContentChoices) {
         auto label = makeKitLabel(choiceTitle(choice), Font::system(13, FontWeight::medium()), Color::white());

@@ -30,6 +30,7 @@ public:
     void launch(const foundation::FileUrl& url) override {
         if (pager_.owner_.callbacks.onLaunch) pager_.owner_.callbacks.onLaunch(url);
     }
+    bool showMenu(const PlacementID& placement) override { return pager_.showMenu(pager_.currentPage_, placement); }
     void showPage(std::int64_t page) override {
         pager_.parts_->paging->stopTurn();
         pager_.currentPage_ = page;

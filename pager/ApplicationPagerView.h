@@ -113,6 +113,8 @@ public:
     const std::optional<GridGeometry>& gridGeometry() const { return gridGeometry_; }
     bool needsPageRebuild() const { return needsPageRebuild_; }
     bool isSearchResultsPager() const { return static_cast<bool>(owner_.onSearchDragBegan); }
+    // Whether its tiles and blocks have context menus (the owner takes their actions).
+    bool offersContextMenus() const { return static_cast<bool>(owner_.onContextAction); }
     const std::shared_ptr<ui::View>& pagesView() const { return pagesView_; }
     const std::shared_ptr<ui::View>& glassPagesView() const { return glassPagesView_; }
     std::shared_ptr<BlockSurfaceHandoff> blockSurfaceHandoff;
@@ -156,6 +158,10 @@ public:
     bool pressPlacement(std::int64_t pageIndex, const PlacementID& placement);
     // What a click on the application in the cell `cell` of the block at `block` does.
     bool pressBlockApplication(std::int64_t pageIndex, const PlacementID& block, const PlacementID& cell);
+    // Opens at the placement (at the application in the cell `cell` of the block there) the
+    // menu a secondary click on it opens, for the Menu key and a reader's "show menu"; false
+    // when it has none, lies on a page not shown, or the pages move or hold an item.
+    bool showMenu(std::int64_t pageIndex, const PlacementID& placement, const std::optional<PlacementID>& cell = std::nullopt);
 
     // ---- The open block on the pages (ApplicationPagerView+BlockOpening.cpp)
     const std::optional<BlockID>& hiddenBlockID() const { return hiddenBlockID_; }
@@ -235,6 +241,9 @@ public:
 
     // ---- View
     bool acceptsFirstResponder() const override { return true; }
+    // A press gives the pages the keyboard, Tab never does: they draw no ring of their own, and
+    // the arrows reach them from the search field as from nowhere.
+    bool canBecomeKeyView() const override { return false; }
     bool acceptsFirstMouse(const ui::Event&) override { return true; }
     std::shared_ptr<ui::View> hitTest(graphics::Point point) override;
     void layout() override;
@@ -315,6 +324,9 @@ private:
     const DashboardBlockSnapshot* blockAt(std::int64_t pageIndex, const PlacementID& placement) const;
     // An application drawn in a compact block answers for its cell and its caption.
     static bool applicationTargetContains(const CompactBlockApplicationTarget& target, graphics::Point point);
+    // The context menu of the placement `hit` draws, or of `application` inside its block; null
+    // without an owner that takes the actions.
+    std::shared_ptr<ui::Menu> contextMenu(const HitRect& hit, const CompactBlockApplicationTarget* application) const;
     // Acts on a click that landed inside what was pressed.
     void clickBlock(const HitRect& block, graphics::Point point);
     void launchApplication(const foundation::FileUrl& url, layers::Layer& layer);

@@ -50,11 +50,12 @@ std::vector<ApplicationSelection::NavigationTarget> ApplicationSelection::naviga
 
 bool ApplicationSelection::handleKeyDown(const ui::Event& event) {
     const std::uint16_t key = event.keyCode();
+    const bool menuKey = event.isContextMenuKey();
     const bool handled = key == KeyCode::returnKey || key == KeyCode::keypadEnter || key == KeyCode::leftArrow ||
                          key == KeyCode::rightArrow || key == KeyCode::downArrow || key == KeyCode::upArrow;
     constexpr std::uint32_t blocking =
         ui::ModifierFlag::shift | ui::ModifierFlag::control | ui::ModifierFlag::option | ui::ModifierFlag::command;
-    if (!handled || (event.modifierFlags() & blocking) != 0) return false;
+    if (!menuKey && (!handled || (event.modifierFlags() & blocking) != 0)) return false;
     if (host().isEditing() || host().snapshot().signature.document.initialSetupBlockID) return false;
     if (host().isSearchRenderingPaused() || host().isInteractionBusy()) return true;
 
@@ -66,6 +67,9 @@ bool ApplicationSelection::handleKeyDown(const ui::Event& event) {
                 selected = target;
                 break;
             }
+
+    // Without a selection the key goes on, as Return does in the main pager.
+    if (menuKey) return selected && host().showMenu(selected->item.id());
 
     if (key == KeyCode::returnKey || key == KeyCode::keypadEnter) {
         if (!selected) return host().isSearchResultsPager();

@@ -46,6 +46,9 @@ public:
         virtual double displayScale() const = 0;
         // Return on the selection.
         virtual void launch(const foundation::FileUrl& url) = 0;
+        // The Menu key (or Shift+F10) on the selection: its context menu at its tile, on the
+        // current page; false when it has none.
+        virtual bool showMenu(const PlacementID& placement) = 0;
         // The selection moved to another page: the strip stands on `page` at once.
         virtual void showPage(std::int64_t page) = 0;
         // Readers hear which tile the ring is on.
@@ -61,7 +64,8 @@ public:
     explicit ApplicationSelection(std::unique_ptr<Host> host);
     ~ApplicationSelection();
 
-    // A key-down the owner routes to the pager shown; true when it was consumed.
+    // A key-down the owner routes to the pager shown; true when it was consumed. The arrows move
+    // the selection, Return launches it, the Menu key and Shift+F10 open its context menu.
     bool handleKeyDown(const ui::Event& event);
     // Every application in reading order: page by page, row by row.
     std::vector<NavigationTarget> navigationTargets() const;

@@ -25,6 +25,16 @@ std::vector<std::shared_ptr<ui::AccessibilityElement>> PagerAccessibility::pages
     const double translation = pager_.paging().shownTranslation();
     const auto setupBlock = snapshot.signature.document.initialSetupBlockID;
     std::weak_ptr<ApplicationPagerView> weak = std::static_pointer_cast<ApplicationPagerView>(pager_.shared_from_this());
+    const bool menus = pager_.offersContextMenus();
+    // What a secondary click on the placement (on the application in `cell` of the block there) opens.
+    const auto showMenu = [&](std::int64_t pageIndex, const PlacementID& placement,
+                              std::optional<PlacementID> cell = std::nullopt) -> std::function<bool()> {
+        if (!menus) return {};
+        return [weak, pageIndex, placement, cell] {
+            auto pager = weak.lock();
+            return pager && pager->showMenu(pageIndex, placement, cell);
+        };
+    };
 
     std::vector<std::shared_ptr<ui::AccessibilityElement>> pages;
     for (std::size_t p = 0; p < snapshot.pages.size() && p < hitPages.size(); ++p) {
@@ -49,7 +59,8 @@ std::vector<std::shared_ptr<ui::AccessibilityElement>> PagerAccessibility::pages
                                           .press = [weak, pageIndex, placement] {
                                               auto pager = weak.lock();
                                               return pager && pager->pressPlacement(pageIndex, placement);
-                                          }});
+                                          },
+                                          .showMenu = showMenu(pageIndex, placement)});
                 tile->setSelected(pager_.applicationSelection().selectedPlacementID() == placement);
                 items.push_back(tile);
                 continue;
@@ -69,7 +80,9 @@ std::vector<std::shared_ptr<ui::AccessibilityElement>> PagerAccessibility::pages
                                                                    auto pager = weak.lock();
                                                                    return pager && pager->pressBlockApplication(pageIndex, placement, cell);
                                                                })
-                                                             : std::function<bool()>()}));
+                                                             : std::function<bool()>(),
+                                                .showMenu = hit.blockApplicationsAreInteractive ? showMenu(pageIndex, placement, cell)
+                                                                                                : std::function<bool()>()}));
             }
             auto group = element(key, {.role = "group",
                                        .label = block->displayTitle(),
@@ -77,7 +90,8 @@ std::vector<std::shared_ptr<ui::AccessibilityElement>> PagerAccessibility::pages
                                        .press = [weak, pageIndex, placement] {
                                            auto pager = weak.lock();
                                            return pager && pager->pressPlacement(pageIndex, placement);
-                                       }});
+                                       },
+                                       .showMenu = showMenu(pageIndex, placement)});
             group->setChildren(std::move(applications));
             items.push_back(group);
         }

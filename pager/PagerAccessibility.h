@@ -16,7 +16,7 @@ class ApplicationPagerView;
 // What a reader meets on the pager's pages, which draw their tiles and blocks on layers: each
 // page a list told as "Page N of M", each tile a button named by its application, each block a
 // group named by its title holding its applications as buttons. Pressing one does what a click
-// does. Made the first time a reader asks and kept by placement, so a tile stays the same
+// does; "show menu" opens the menu a secondary click opens. Made the first time a reader asks and kept by placement, so a tile stays the same
 // object across rebuilds; the keyboard selection is told as the focus. Main thread only.
 class PagerAccessibility {
 public:

@@ -1,7 +1,6 @@
 #include "panel/DashboardRenameOverlay.h"
 
 #include "platform/foundation/TextServices.h"
-#include "platform/ui/Window.h"
 #include "ui-kit/DashboardDesignSystem.h"
 #include "ui-kit/DashboardDialogButtonStyle.h"
 #include "ui-kit/DashboardSystemContainers.h"
@@ -132,11 +131,6 @@ void DashboardRenameOverlay::setErrorMessage(std::optional<std::string> message)
     error_->setHidden(text.empty());
     setNeedsLayout(true);
     if (auto host = superview()) host->setNeedsLayout(true);
-}
-
-void DashboardRenameOverlay::viewDidMoveToWindow() {
-    DashboardSystemWindow::viewDidMoveToWindow();
-    if (auto window = this->window()) window->makeFirstResponder(field_);
 }
 
 }  // namespace vintrel

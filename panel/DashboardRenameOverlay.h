@@ -26,10 +26,11 @@ bool canSave(std::string_view typed);
 }  // namespace DashboardRenameName
 
 // The small in-panel dialog that gives an application or a block a new name: a title (the
-// dialog's drag handle), one "Name" field focused when shown, "Cancel" (Escape) and "Save"
-// (Return). It knows nothing of what it renames and never closes itself: onCancel and onSave
-// (with the trimmed name) tell the presenter. Return in the field submits whatever is typed;
-// the store then decides. Main thread only.
+// dialog's drag handle), one "Name" field (its first, so the modal presenting the dialog gives
+// it the keyboard with the name selected), "Cancel" (Escape) and "Save" (Return). It knows
+// nothing of what it renames and never closes itself: onCancel and onSave (with the trimmed
+// name) tell the presenter. Return in the field submits whatever is typed; the store then
+// decides. Main thread only.
 class DashboardRenameOverlay : public DashboardSystemWindow {
 public:
     static constexpr double dialogWidth = 400;
@@ -54,8 +55,6 @@ public:
     const std::shared_ptr<ui::Button>& cancelButton() const { return cancel_; }
     const std::shared_ptr<ui::Button>& saveButton() const { return save_; }
     const ui::Binding<DashboardSystemWindowDrag>& windowDrag() const { return windowDrag_; }
-
-    void viewDidMoveToWindow() override;
 
 protected:
     explicit DashboardRenameOverlay(const graphics::Rect& frame) : DashboardSystemWindow(frame) {}

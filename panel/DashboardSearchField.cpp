@@ -14,8 +14,13 @@ namespace vintrel {
 namespace {
 constexpr std::uint32_t kShift = 1u << 17, kControl = 1u << 18, kOption = 1u << 19, kCommand = 1u << 20;
 
-bool isRoutedKey(std::uint16_t code) {
-    return code == 36 || code == 76 || (code >= 123 && code <= 126);
+// Return, keypad Enter and the arrows without modifiers, and the context-menu keys (the Menu
+// key, Shift+F10).
+bool isRoutedKey(const ui::Event& event) {
+    if (event.isContextMenuKey()) return true;
+    const std::uint16_t code = event.keyCode();
+    const bool navigation = code == 36 || code == 76 || (code >= 123 && code <= 126);
+    return navigation && (event.modifierFlags() & (kShift | kControl | kOption | kCommand)) == 0;
 }
 
 // The code points of a UTF-8 text; a malformed byte counts as a control character.
@@ -152,8 +157,7 @@ bool DashboardSearchField::Coordinator::handleApplicationKeyDown(const ui::Event
     if (!acceptsTyping) return false;
     auto w = eligibleWindow(event);
     if (!w) return false;
-    if (!isRoutedKey(event.keyCode())) return false;
-    if (event.modifierFlags() & (kShift | kControl | kOption | kCommand)) return false;
+    if (!isRoutedKey(event)) return false;
     const auto responder = w->firstResponder();
     if (isRecording(responder)) return false;
     auto f = field.lock();

@@ -14,8 +14,8 @@
 namespace vintrel {
 
 // The panel's search text field. It becomes first responder only when focus was asked for (a
-// click, an accessibility press, a focus request or redirected typing), so the window never
-// focuses it by itself. While it edits, the caret takes the field's text colour.
+// click, an accessibility press, a focus request, redirected typing or Tab reaching it), so the
+// window never focuses it by itself. While it edits, the caret takes the field's text colour.
 class DashboardSearchTextField : public ui::TextField {
 public:
     static const graphics::Color textColour;
@@ -34,6 +34,9 @@ public:
     void setAllowsExplicitFocus(bool allows) { allowsExplicitFocus_ = allows; }
 
     bool acceptsFirstResponder() const override { return allowsExplicitFocus_ && ui::TextField::acceptsFirstResponder(); }
+    // Tab asks for the focus: the field is a stop of the key view loop.
+    bool canBecomeKeyView() const override { return ui::TextField::acceptsFirstResponder(); }
+    bool takeKeyboardFromLoop() override { return focusForInput(); }
     bool acceptsFirstMouse(const ui::Event&) override { return true; }
     void mouseDown(const ui::Event& event) override;
     bool accessibilityPerformPress() override { return focusForInput(); }
@@ -51,9 +54,9 @@ private:
 };
 
 // Hosts the search text field: edits the query through the host's binding, hands Return,
-// keypad Enter and the arrows to the host's key handler and redirects ordinary typing anywhere
-// in the window into the field, both through one key-down monitor that lives as long as this
-// view. Main thread only.
+// keypad Enter, the arrows and the context-menu keys (Menu, Shift+F10) to the host's key
+// handler and redirects ordinary typing anywhere in the window into the field, both through one
+// key-down monitor that lives as long as this view. Main thread only.
 class DashboardSearchField : public ui::View {
 public:
     struct Inputs {

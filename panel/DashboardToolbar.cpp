@@ -43,6 +43,14 @@ std::shared_ptr<ui::Button> symbolButton(const std::string& symbolName, double i
     button->setAccessibilityLabel(label);
     return button;
 }
+
+// The magnifier focuses the field, as a click on the capsule or Tab reaching the field does: a
+// reader still presses it by its label, but it is no stop of its own.
+std::shared_ptr<ui::Button> makeMagnifier(double iconSize, ui::Control::Action focusField) {
+    auto button = symbolButton("magnifyingglass", iconSize, 0.9, L10n::tr("Enter a search query"), std::move(focusField));
+    button->setRefusesFirstResponder(true);
+    return button;
+}
 }  // namespace
 
 DashboardToolbar::~DashboardToolbar() { stopObservingNotice(); }
@@ -77,6 +85,8 @@ void DashboardToolbar::viewDidCreate() {
     capsuleButton_->setBordered(false);
     capsuleButton_->setDrawHook([](graphics::Painter&, const ui::Button&) {});
     capsuleButton_->setAccessibilityHidden(true);
+    // Tab reaches the field itself.
+    capsuleButton_->setRefusesFirstResponder(true);
     capsuleContent_->addSubview(capsuleButton_);
 
     auto oneRow = std::make_shared<ArrangementProbe>();
@@ -103,10 +113,9 @@ void DashboardToolbar::setInputs(const Inputs& inputs) {
     hasInputs_ = true;
     std::weak_ptr<DashboardToolbar> weak = sharedAs<DashboardToolbar>();
     if (first) {
-        magnifier_ = symbolButton("magnifyingglass", inputs_.glassButtonIconSize, 0.9, L10n::tr("Enter a search query"),
-                                  [weak](ui::Control&) {
-                                      if (auto self = weak.lock()) self->requestSearchFocus();
-                                  });
+        magnifier_ = makeMagnifier(inputs_.glassButtonIconSize, [weak](ui::Control&) {
+            if (auto self = weak.lock()) self->requestSearchFocus();
+        });
         capsuleContent_->addSubview(magnifier_);
         DashboardSearchField::Inputs field;
         field.query = inputs_.searchQuery;
@@ -124,10 +133,9 @@ void DashboardToolbar::setInputs(const Inputs& inputs) {
     if (metricsChanged && !first) {
         // The symbols are drawn for one icon size: a new size makes them anew.
         magnifier_->removeFromSuperview();
-        magnifier_ = symbolButton("magnifyingglass", inputs_.glassButtonIconSize, 0.9, L10n::tr("Enter a search query"),
-                                  [weak](ui::Control&) {
-                                      if (auto self = weak.lock()) self->requestSearchFocus();
-                                  });
+        magnifier_ = makeMagnifier(inputs_.glassButtonIconSize, [weak](ui::Control&) {
+            if (auto self = weak.lock()) self->requestSearchFocus();
+        });
         capsuleContent_->addSubview(magnifier_, ui::WindowOrderingMode::above, capsuleButton_);
         if (clear_) {
             clear_->removeFromSuperview();

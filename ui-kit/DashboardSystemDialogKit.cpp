@@ -6,6 +6,7 @@
 #include "platform/graphics/Path.h"
 #include "platform/layers/Layer.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/ViewAnimator.h"
 #include "platform/ui/Window.h"
 #include "ui-kit/DashboardDesignSystem.h"
@@ -76,6 +77,18 @@ void DashboardSystemModal::setPresented(bool presented) {
     presented_ = presented;
     updateInput();
     applyPresentation();
+    if (presented_ && interactive_) focusFirstField();
+}
+
+void DashboardSystemModal::focusFirstField() {
+    auto window = this->window();
+    if (!window || !content_) return;
+    for (const auto& view : window->keyViewsWithin(content_))
+        if (std::dynamic_pointer_cast<ui::TextField>(view)) {
+            // As Tab would give it: its text selected, so typing replaces it, and readers told.
+            window->selectKeyView(view);
+            return;
+        }
 }
 
 void DashboardSystemModal::setInteractive(bool interactive) {

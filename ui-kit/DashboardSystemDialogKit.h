@@ -38,7 +38,8 @@ private:
 // `isPresented` follows the caller's animation group, so the group's completion says when the
 // hiding ended. The content takes clicks and keyboard equivalents only while presented and
 // interactive (and keeps the key view loop to itself then); the empty area around it takes
-// none.
+// none. When it is presented, the first text field of the content in reading order takes the
+// keyboard with its text selected (a dialog without one leaves the keyboard where it was).
 class DashboardSystemModal : public ui::View {
 public:
     static constexpr double hiddenScale = 0.96;
@@ -61,6 +62,7 @@ protected:
 private:
     void applyPresentation();
     void updateInput();
+    void focusFirstField();
     bool presented_ = false;
     bool interactive_ = true;
     std::shared_ptr<ui::View> content_;

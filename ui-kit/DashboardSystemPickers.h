@@ -121,7 +121,8 @@ public:
 };
 
 // One segment per option, in order, filling the width offered; the segment whose value equals
-// the binding is selected (none when no value matches). Pressing a segment writes its value.
+// the binding is selected (none when no value matches). Pressing a segment writes its value;
+// the arrow keys move the keyboard to the segment beside the one that has it and press it.
 // The row is one accessibility container labelled `title`; the title is not drawn.
 template <class Value>
 class DashboardSystemSegmentedPicker : public DashboardFilledStack {
@@ -135,6 +136,7 @@ public:
         picker->setAlignment(Alignment::fill);
         picker->setAccessibilityRole("group");
         picker->setAccessibilityLabel(title);
+        picker->setSegmentGroup(true);
         picker->selection_ = std::move(selection);
         picker->options_ = std::move(options);
         std::weak_ptr<DashboardSystemSegmentedPicker> weak = picker;

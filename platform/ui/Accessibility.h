@@ -70,6 +70,8 @@ public:
         graphics::Rect frame;  // in the drawing view's bounds space
         // The default action (what a click does); none for a thing that only tells.
         std::function<bool()> press;
+        // Opens the thing's context menu (what a secondary click opens); none without one.
+        std::function<bool()> showMenu;
     };
     static std::shared_ptr<AccessibilityElement> create(Options options);
     ~AccessibilityElement();
@@ -80,11 +82,14 @@ public:
     const std::string& label() const { return options_.label; }
     const std::string& help() const { return options_.help; }
     const graphics::Rect& frame() const { return options_.frame; }
-    // Replaces role, label, help, frame and action at once (the same thing, redrawn).
+    // Replaces role, label, help, frame and actions at once (the same thing, redrawn).
     void update(Options options) { options_ = std::move(options); }
     bool hasPress() const { return static_cast<bool>(options_.press); }
     // Runs the default action; false when there is none or it refused.
     bool press();
+    bool hasShowMenu() const { return static_cast<bool>(options_.showMenu); }
+    // Opens the context menu; false when there is none or it refused.
+    bool showMenu();
 
     bool isSelected() const { return selected_; }
     void setSelected(bool selected) { selected_ = selected; }

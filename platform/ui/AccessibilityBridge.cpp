@@ -160,7 +160,8 @@ public:
     void* interface_cast(QAccessible::InterfaceType type) override {
         switch (type) {
         case QAccessible::ActionInterface:
-            return node_.hasPress() || node_.valueRange() ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+            return node_.hasPress() || node_.hasShowMenu() || node_.valueRange() ? static_cast<QAccessibleActionInterface*>(this)
+                                                                                  : nullptr;
         case QAccessible::ValueInterface:
             return node_.valueRange() ? static_cast<QAccessibleValueInterface*>(this) : nullptr;
         case QAccessible::TextInterface:
@@ -178,15 +179,23 @@ public:
             else if (r == AccessibilityRole::textField) names << setFocusAction();
             else names << pressAction();
         }
+        if (node_.hasShowMenu()) names << showMenuAction();
         if (node_.valueRange()) names << increaseAction() << decreaseAction();
         return names;
     }
     void doAction(const QString& name) override {
+        // A reader's call arrives inside Qt's D-Bus handling: act on the next turn, as a click
+        // would (a menu runs a loop of its own until it closes).
+        const AccessibilityNode node = node_;
         if (name == pressAction() || name == toggleAction() || name == setFocusAction()) {
-            // A reader's call arrives inside Qt's D-Bus handling: act on the next turn, as a click would.
-            const AccessibilityNode node = node_;
             foundation::MainQueue::post([node] {
                 if (node.isValid()) node.press();
+            });
+            return;
+        }
+        if (name == showMenuAction()) {
+            foundation::MainQueue::post([node] {
+                if (node.isValid()) node.showMenu();
             });
             return;
         }
@@ -299,6 +308,12 @@ bool AccessibilityElement::press() {
     if (!options_.press) return false;
     auto press = options_.press;
     return press();
+}
+
+bool AccessibilityElement::showMenu() {
+    if (!options_.showMenu) return false;
+    auto show = options_.showMenu;
+    return show();
 }
 
 void AccessibilityElement::setChildren(std::vector<std::shared_ptr<AccessibilityElement>> children) {

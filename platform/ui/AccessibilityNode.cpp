@@ -344,6 +344,16 @@ bool AccessibilityNode::press() const {
     return false;
 }
 
+bool AccessibilityNode::hasShowMenu() const {
+    auto e = element();
+    return e && e->hasShowMenu();
+}
+
+bool AccessibilityNode::showMenu() const {
+    auto e = element();
+    return e && e->showMenu();
+}
+
 std::optional<AccessibilityNode::ValueRange> AccessibilityNode::valueRange() const {
     const auto* slider = dynamic_cast<const Slider*>(view().get());
     if (!slider) return std::nullopt;

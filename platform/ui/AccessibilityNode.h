@@ -53,6 +53,9 @@ public:
     // The default action: a click for buttons, tiles and blocks, a toggle for switches.
     bool hasPress() const;
     bool press() const;
+    // The context menu a secondary click opens, for drawn elements that have one.
+    bool hasShowMenu() const;
+    bool showMenu() const;
     // Sliders: the range and value; setting one acts as a drag to it would.
     struct ValueRange {
         double minimum = 0, maximum = 0, current = 0, step = 0;

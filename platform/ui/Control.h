@@ -50,6 +50,8 @@ protected:
     explicit Control(const graphics::Rect& frame) : View(frame) {}
     // `keyCode` with no Shift, Control, Option or Command held.
     static bool isPlainKey(const Event& event, std::uint16_t keyCode);
+    // +1 for a plain Right or Down arrow, -1 for Left or Up, 0 for any other key.
+    static int arrowDirection(const Event& event);
     bool drawsOwnContent() const override { return true; }
     // After the font changed: drop whatever was measured with the old one.
     virtual void fontDidChange() {}
@@ -59,6 +61,10 @@ protected:
     void ancestorEnabledStateDidChange() override { enabledDidChange(); }
 
 private:
+    // In a segment group (View::setSegmentGroup) the arrows give the keyboard to the segment
+    // beside this one and press it; true when the key was the group's.
+    bool moveWithinSegmentGroup(const Event& event);
+
     bool enabled_ = true;
     bool refusesFirstResponder_ = false;
     Action action_;

@@ -83,6 +83,13 @@ Event Event::enterExit(EventType type, graphics::Point location, std::shared_ptr
     return e;
 }
 
+bool Event::isContextMenuKey() const {
+    if (type_ != EventType::keyDown) return false;
+    constexpr std::uint32_t held = ModifierFlag::shift | ModifierFlag::control | ModifierFlag::option | ModifierFlag::command;
+    const std::uint32_t modifiers = modifierFlags_ & held;
+    return (keyCode_ == KeyCode::contextualMenu && modifiers == 0) || (keyCode_ == KeyCode::f10 && modifiers == ModifierFlag::shift);
+}
+
 int Event::buttonNumber() const {
     switch (type_) {
     case EventType::rightMouseDown:

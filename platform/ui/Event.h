@@ -86,6 +86,9 @@ public:
     const std::string& characters() const { return characters_; }
     const std::string& charactersIgnoringModifiers() const { return charactersIgnoringModifiers_; }
     bool isARepeat() const { return repeat_; }
+    // A key-down that asks for the context menu of what has the keyboard, as a Linux desktop
+    // has it: the Menu key alone, or Shift+F10.
+    bool isContextMenuKey() const;
 
     // Points for precise scrolling; for a legacy wheel, notches (a scroll view makes each the
     // desktop's lines per notch times its line, the pager counts them in lines of its own);

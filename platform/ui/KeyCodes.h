@@ -17,6 +17,9 @@ inline constexpr std::uint16_t escape = 53;
 inline constexpr std::uint16_t rightCommand = 54, command = 55, shift = 56, capsLock = 57, option = 58;
 inline constexpr std::uint16_t control = 59, rightShift = 60, rightOption = 61, rightControl = 62;
 inline constexpr std::uint16_t keypadEnter = 76;
+inline constexpr std::uint16_t f10 = 109;
+// The PC keyboard's Menu key (the design's code for its contextual-menu key).
+inline constexpr std::uint16_t contextualMenu = 110;
 inline constexpr std::uint16_t home = 115, pageUp = 116, forwardDelete = 117, end = 119, pageDown = 121;
 inline constexpr std::uint16_t leftArrow = 123, rightArrow = 124, downArrow = 125, upArrow = 126;
 // A key that types a character the ANSI layout has no key for (a Cyrillic layout's letters):
@@ -42,6 +45,7 @@ namespace FunctionKey {
 inline constexpr char32_t upArrow = 0xF700, downArrow = 0xF701, leftArrow = 0xF702, rightArrow = 0xF703;
 inline constexpr char32_t f1 = 0xF704;  // F2 … F35 follow
 inline constexpr char32_t forwardDelete = 0xF728, home = 0xF729, end = 0xF72B, pageUp = 0xF72C, pageDown = 0xF72D;
+inline constexpr char32_t menu = 0xF735;
 }  // namespace FunctionKey
 
 }  // namespace vintrel::ui

@@ -36,7 +36,7 @@ struct SpecialKey {
     std::uint32_t extraFlags;
 };
 constexpr std::uint32_t arrowFlags = ModifierFlag::numericPad | ModifierFlag::function;
-constexpr std::array<SpecialKey, 53> specialKeys{{
+constexpr std::array<SpecialKey, 54> specialKeys{{
     {0xff0d, KeyCode::returnKey, U'\r', 0},
     {0xff8d, KeyCode::keypadEnter, 0x03, ModifierFlag::numericPad},
     {0xff1b, KeyCode::escape, 0x1b, 0},
@@ -53,6 +53,7 @@ constexpr std::array<SpecialKey, 53> specialKeys{{
     {0xff57, KeyCode::end, FunctionKey::end, ModifierFlag::function},
     {0xff55, KeyCode::pageUp, FunctionKey::pageUp, ModifierFlag::function},
     {0xff56, KeyCode::pageDown, FunctionKey::pageDown, ModifierFlag::function},
+    {0xff67, KeyCode::contextualMenu, FunctionKey::menu, ModifierFlag::function},
     {0xffbe, 122, FunctionKey::f1 + 0, ModifierFlag::function},
     {0xffbf, 120, FunctionKey::f1 + 1, ModifierFlag::function},
     {0xffc0, 99, FunctionKey::f1 + 2, ModifierFlag::function},
@@ -62,7 +63,7 @@ constexpr std::array<SpecialKey, 53> specialKeys{{
     {0xffc4, 98, FunctionKey::f1 + 6, ModifierFlag::function},
     {0xffc5, 100, FunctionKey::f1 + 7, ModifierFlag::function},
     {0xffc6, 101, FunctionKey::f1 + 8, ModifierFlag::function},
-    {0xffc7, 109, FunctionKey::f1 + 9, ModifierFlag::function},
+    {0xffc7, KeyCode::f10, FunctionKey::f1 + 9, ModifierFlag::function},
     {0xffc8, 103, FunctionKey::f1 + 10, ModifierFlag::function},
     {0xffc9, 111, FunctionKey::f1 + 11, ModifierFlag::function},
     {0xffb0, 82, U'0', ModifierFlag::numericPad},

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QIcon>
 #include <QMenu>
+#include <QTimer>
+#include <algorithm>
 
 #include "platform/foundation/Log.h"
 #include "platform/ui/Application.h"
@@ -42,7 +44,7 @@ QIcon iconOf(const MenuItem& item) {
     return icon;
 }
 
-std::optional<std::size_t> showNativeMenu(const Menu& menu, graphics::Point global) {
+std::optional<std::size_t> showNativeMenu(const Menu& menu, graphics::Point global, bool highlightsFirstItem) {
     Application::shared();
     if (QGuiApplication::platformName() == "offscreen") return std::nullopt;  // nobody to pick
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
@@ -53,6 +55,12 @@ std::optional<std::size_t> showNativeMenu(const Menu& menu, graphics::Point glob
     detail::styleMenu(qmenu);
     const std::vector<QAction*> actions = detail::addMenuItems(qmenu, menu);
     const graphics::Point topDown = Screen::toTopDown(global);
+    if (highlightsFirstItem) {
+        // Once the menu shows: a highlight set before would be dropped by its opening.
+        const auto first = std::find_if(actions.begin(), actions.end(),
+                                        [](const QAction* a) { return !a->isSeparator() && a->isEnabled(); });
+        if (first != actions.end()) QTimer::singleShot(0, &qmenu, [&qmenu, action = *first] { qmenu.setActiveAction(action); });
+    }
     // exec runs a nested loop: the main queue and timers keep running meanwhile.
     QAction* chosen = qmenu.exec(QPoint(detail::clampedInt(topDown.x), detail::clampedInt(topDown.y)));
     for (std::size_t i = 0; i < actions.size(); ++i)
@@ -102,14 +110,14 @@ bool Menu::performAction(std::size_t index) {
     return true;
 }
 
-bool Menu::popUp(graphics::Point location, const std::shared_ptr<View>& view) {
+bool Menu::popUp(graphics::Point location, const std::shared_ptr<View>& view, bool highlightsFirstItem) {
     graphics::Point global = location;
     if (view) {
         const graphics::Point inWindow = view->convertPointTo(location, nullptr);
         auto window = view->window();
         global = window ? window->convertPointToScreen(inWindow) : inWindow;
     }
-    const auto picked = presenter() ? presenter()(*this, global) : showNativeMenu(*this, global);
+    const auto picked = presenter() ? presenter()(*this, global) : showNativeMenu(*this, global, highlightsFirstItem);
     if (!picked) return false;
     return performAction(*picked);
 }

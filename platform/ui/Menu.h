@@ -56,8 +56,10 @@ public:
     std::optional<std::size_t> indexOfItem(std::string_view title) const;
 
     // Shows the menu with its top-left at `location` (in `view`'s bounds space, or global
-    // points without a view). True when an item was picked.
-    bool popUp(graphics::Point location, const std::shared_ptr<View>& view);
+    // points without a view). True when an item was picked. A menu opened from the keyboard (or
+    // by a reader) shows its first item highlighted, as the focus, so that Return picks it and a
+    // reader names it.
+    bool popUp(graphics::Point location, const std::shared_ptr<View>& view, bool highlightsFirstItem = false);
     // The menu for a right click, at the event's location.
     static void popUpContextMenu(const std::shared_ptr<Menu>& menu, const Event& event, const std::shared_ptr<View>& view);
     // Picks the item at `index` as if the user had: runs its handler when it is enabled and no

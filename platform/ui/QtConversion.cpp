@@ -25,6 +25,7 @@ std::optional<std::uint32_t> keysymForQtKey(int key, Qt::KeyboardModifiers modif
     case Qt::Key_End: return 0xff57;
     case Qt::Key_PageUp: return 0xff55;
     case Qt::Key_PageDown: return 0xff56;
+    case Qt::Key_Menu: return 0xff67;
     case Qt::Key_Shift: return 0xffe1;
     case Qt::Key_Control: return 0xffe3;
     case Qt::Key_Alt: return 0xffe9;

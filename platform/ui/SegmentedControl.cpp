@@ -6,7 +6,6 @@
 #include "platform/graphics/Painter.h"
 #include "platform/graphics/Path.h"
 #include "platform/graphics/TextLine.h"
-#include "platform/ui/KeyCodes.h"
 #include "platform/ui/SystemColor.h"
 
 namespace vintrel::ui {
@@ -34,9 +33,7 @@ void SegmentedControl::mouseDown(const Event& event) {
 }
 
 void SegmentedControl::keyDown(const Event& event) {
-    int direction = 0;
-    if (isPlainKey(event, KeyCode::rightArrow)) direction = 1;
-    else if (isPlainKey(event, KeyCode::leftArrow)) direction = -1;
+    const int direction = arrowDirection(event);
     if (direction == 0 || !isEnabled() || labels_.empty()) return Control::keyDown(event);
     const int index = std::clamp(selected_ < 0 ? 0 : selected_ + direction, 0, segmentCount() - 1);
     if (index == selected_) return;

@@ -23,7 +23,8 @@ public:
     void setSelectedSegment(int index);
 
     void mouseDown(const Event& event) override;
-    // Left and right select the segment beside the selected one and send the action.
+    // Left and Up (Right and Down) select the segment before (after) the selected one and send
+    // the action.
     void keyDown(const Event& event) override;
     void draw(graphics::Painter& painter, const graphics::Rect& dirtyRect) override;
     graphics::Size intrinsicContentSize() const override;

@@ -570,6 +570,11 @@ void View::rightMouseDown(const Event& event) {
     Responder::rightMouseDown(event);
 }
 
+bool View::takeKeyboardFromLoop() {
+    auto w = window();
+    return w && w->makeFirstResponder(sharedAs<View>());
+}
+
 bool View::performKeyEquivalent(const Event& event) {
     auto children = subviews_;
     for (auto it = children.rbegin(); it != children.rend(); ++it) {

@@ -180,6 +180,10 @@ public:
     // Whether the loop stops here and gives the view the keyboard: by default the views that
     // accept first responder.
     virtual bool canBecomeKeyView() const { return acceptsFirstResponder(); }
+    // Takes the keyboard as the loop gives it (Tab reached the view): by default it becomes its
+    // window's first responder. A view that takes the keyboard only when asked (a field focused
+    // on request) takes it here as asked. True when it has the keyboard.
+    virtual bool takeKeyboardFromLoop();
     // Whether a click gives the view the keyboard (when it accepts it). Controls take it only
     // from the loop, so a click on a button leaves the keyboard where it was.
     virtual bool focusesOnClick() const { return true; }
@@ -187,6 +191,12 @@ public:
     // runs among its views only (the frontmost such view when several are).
     bool isKeyViewLoopScope() const { return keyViewLoopScope_; }
     void setKeyViewLoopScope(bool scope) { keyViewLoopScope_ = scope; }
+    // A row of controls of which one is chosen (the segments of a choice, drawn as buttons): the
+    // arrow keys move the keyboard from the control that has it to its neighbour among the
+    // view's subviews (Left and Up back, Right and Down on, no further than the ends) and press
+    // it, as a click on it would.
+    bool isSegmentGroup() const { return segmentGroup_; }
+    void setSegmentGroup(bool group) { segmentGroup_ = group; }
     // The ring drawn around the view while it has the keyboard from the loop (bounds space);
     // nothing for a view that shows its focus itself (a field's caret) or not at all.
     struct FocusRingShape {
@@ -375,6 +385,7 @@ private:
     bool subtreeEnabled_ = true;
     bool refusesKeyEquivalents_ = false;
     bool keyViewLoopScope_ = false;
+    bool segmentGroup_ = false;
     std::vector<std::string> draggedTypes_;
 
     friend class Window;

@@ -117,6 +117,12 @@ std::vector<std::shared_ptr<View>> Window::keyViewLoop() {
     std::shared_ptr<View> scope;
     findScope(contentView_ ? contentView_ : frameView_, scope);
     if (!scope) scope = contentView_ ? contentView_ : frameView_;
+    return keyViewsWithin(scope);
+}
+
+std::vector<std::shared_ptr<View>> Window::keyViewsWithin(const std::shared_ptr<View>& scope) {
+    if (!scope || scope->window().get() != this) return {};
+    frameView_->layoutSubtreeIfNeeded();
     const Rect windowBounds{{0, 0}, frame_.size};
     Rect clip = windowBounds;
     for (auto parent = scope->superview(); parent; parent = parent->superview())
@@ -124,11 +130,19 @@ std::vector<std::shared_ptr<View>> Window::keyViewLoop() {
     return stopsIn(scope, clip);
 }
 
-bool Window::selectNextKeyView() { return selectKeyView(+1); }
+bool Window::selectNextKeyView() { return stepKeyViewLoop(+1); }
 
-bool Window::selectPreviousKeyView() { return selectKeyView(-1); }
+bool Window::selectPreviousKeyView() { return stepKeyViewLoop(-1); }
 
-bool Window::selectKeyView(int direction) {
+bool Window::selectKeyView(const std::shared_ptr<View>& view) {
+    if (!view || !view->takeKeyboardFromLoop()) return false;
+    keyboardFocusShown_ = true;
+    view->scrollRectToVisible(view->bounds());
+    setNeedsUpdate();
+    return true;
+}
+
+bool Window::stepKeyViewLoop(int direction) {
     const auto loop = keyViewLoop();
     if (loop.empty()) return false;
     const auto current = std::dynamic_pointer_cast<View>(firstResponder_.lock());
@@ -140,11 +154,7 @@ bool Window::selectKeyView(int direction) {
     for (std::ptrdiff_t tried = 0; tried < count; ++tried, index = (index + direction + count) % count) {
         const auto& view = loop[std::size_t(index)];
         if (view == current) break;
-        if (!makeFirstResponder(view)) continue;
-        keyboardFocusShown_ = true;
-        view->scrollRectToVisible(view->bounds());
-        setNeedsUpdate();
-        return true;
+        if (selectKeyView(view)) return true;
     }
     return false;
 }

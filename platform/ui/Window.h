@@ -171,11 +171,17 @@ public:
     // dialog that is shown (View::setKeyViewLoopScope), else within the whole window. Rows
     // of views read left to right, rows top to bottom, each container's views together.
     std::vector<std::shared_ptr<View>> keyViewLoop();
+    // The stops within `scope` (a view of this window), in the same order.
+    std::vector<std::shared_ptr<View>> keyViewsWithin(const std::shared_ptr<View>& scope);
     // Gives the keyboard to the view after (before) the first responder in the loop, the
     // first (last) one when the first responder is not in it; wraps around. The view is
     // scrolled into sight and shows its focus ring. False when no view took the keyboard.
     bool selectNextKeyView();
     bool selectPreviousKeyView();
+    // Gives the keyboard to `view` as the loop does (the arrows moving along a segment group,
+    // a dialog's field on open): it shows its ring and is scrolled into sight. False when it
+    // refused the keyboard.
+    bool selectKeyView(const std::shared_ptr<View>& view);
     // True while the first responder has the keyboard from the key view loop: its focus ring
     // shows. A click or code giving the keyboard elsewhere ends it.
     bool showsKeyboardFocus() const { return keyboardFocusShown_; }
@@ -247,7 +253,7 @@ private:
     void rebuildCursorRects();
     void keepForTheNextShow();
     void updateSurfaceAlpha();
-    bool selectKeyView(int direction);
+    bool stepKeyViewLoop(int direction);
     // Places (or takes away) the focus ring over the first responder, after layout.
     void updateFocusRing();
     // PageUp, PageDown, Home and End that no responder took scroll the scroll view under the

@@ -7,6 +7,7 @@
 #include "blocks/BlockPaletteTemplate.h"
 #include "platform/graphics/TextLine.h"
 #include "platform/layers/Compositor.h"
+#include "platform/layers/Layer.h"
 #include "platform/ui/GlassEffectView.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/ui/Application.h"
@@ -141,6 +142,94 @@ TEST_F(BlockPickerHarnessTest, AClickReportsTheTileCentreWithTheChosenContent) {
     EXPECT_EQ(face->frame().size, (graphics::Size{28, 28}));
     EXPECT_EQ(glass->cornerRadius(), 14);
     EXPECT_EQ(picker->closeButton()->frame(), face->bounds());
+}
+
+// X key symbols.
+constexpr std::uint32_t kTab = 0xff09, kShiftTab = 0xfe20, kXShift = 1, kSpace = 0x20, kReturn = 0xff0d,
+                        kKeypadEnter = 0xff8d, kLeft = 0xff51, kUp = 0xff52, kRight = 0xff53, kDown = 0xff54;
+
+// Tab walks the picker in reading order, the size cards included, and round again; Shift+Tab
+// walks back. A card reached shows the ring around its rounded card.
+TEST_F(BlockPickerHarnessTest, TabWalksTheCloseButtonTheContentChoicesAndEverySizeCard) {
+    picker->setKeyViewLoopScope(true);  // as the panel shows it
+    std::vector<std::shared_ptr<ui::View>> order{picker->closeButton(),
+                                                 picker->contentButton(BlockCreationContentChoice::manual),
+                                                 picker->contentButton(BlockCreationContentChoice::recentlyUsed),
+                                                 picker->contentButton(BlockCreationContentChoice::recentlyInstalled)};
+    ASSERT_EQ(picker->templates().size(), 6u);
+    for (std::size_t i = 0; i < picker->templates().size(); ++i) order.push_back(picker->tile(i));
+    EXPECT_EQ(window->keyViewLoop(), order);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        harness->pressKey(kTab, 0, "\t");
+        EXPECT_EQ(window->firstResponder(), order[i]) << "stop " << i;
+    }
+    harness->pressKey(kTab, 0, "\t");
+    EXPECT_EQ(window->firstResponder(), order.front()) << "round again";
+    harness->pressKey(kShiftTab, kXShift);
+    EXPECT_EQ(window->firstResponder(), order.back());
+
+    window->displayIfNeeded();
+    std::shared_ptr<layers::Layer> ring;
+    for (const auto& layer : window->frameView()->layer()->sublayers())
+        if (layer->name() == "focusRing" && !layer->isHidden()) ring = layer;
+    ASSERT_NE(ring, nullptr);
+    const graphics::Rect card = order.back()->convertRectTo(order.back()->bounds(), nullptr);
+    EXPECT_EQ(ring->frame(), card.insetBy(-4, -4));
+    EXPECT_EQ(ring->cornerRadius(), 18 + 4);
+    EXPECT_TRUE(events.empty()) << "walking adds nothing";
+}
+
+// Space, Return or keypad Enter on a card adds the block it names, with the content chosen, at
+// the card's centre: what a click on it reports.
+TEST_F(BlockPickerHarnessTest, SpaceOrReturnOnACardAddsItsBlockAsAClickDoes) {
+    struct Case {
+        std::uint32_t key;
+        const char* text;
+        std::size_t card;
+        const char* reported;
+    };
+    const Case cases[] = {
+        {kSpace, " ", 0, "select standardGroup-1x1 manual"},
+        {kReturn, "\r", 3, "select custom-2x2 manual"},
+        {kKeypadEnter, "\r", 5, "select custom-3x3 manual"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reported);
+        events.clear();
+        points.clear();
+        const auto card = picker->tile(c.card);
+        ASSERT_TRUE(window->selectKeyView(card));
+        harness->pressKey(c.key, 0, c.text);
+        ASSERT_EQ(events, std::vector<std::string>{c.reported});
+        const graphics::Rect inCanvas = card->convertRectTo(card->bounds(), canvas.get());
+        EXPECT_EQ(points[0], (Point{inCanvas.midX(), inCanvas.midY()}));
+    }
+}
+
+// The arrows move the content choice as a click does, the keyboard with it, and stop at the ends.
+TEST_F(BlockPickerHarnessTest, TheArrowsMoveTheContentChoice) {
+    using Choice = BlockCreationContentChoice;
+    ASSERT_TRUE(window->selectKeyView(picker->contentButton(Choice::manual)));
+    struct Step {
+        std::uint32_t key;
+        Choice chosen;
+    };
+    const Step steps[] = {
+        {kRight, Choice::recentlyUsed}, {kRight, Choice::recentlyInstalled}, {kRight, Choice::recentlyInstalled},
+        {kLeft, Choice::recentlyUsed},  {kUp, Choice::manual},               {kUp, Choice::manual},
+        {kDown, Choice::recentlyUsed},
+    };
+    for (const auto& step : steps) {
+        harness->pressKey(step.key);
+        EXPECT_EQ(picker->selectedContentChoice(), step.chosen);
+        EXPECT_EQ(window->firstResponder(), picker->contentButton(step.chosen));
+        EXPECT_TRUE(window->showsKeyboardFocus());
+        EXPECT_EQ(picker->contentButton(step.chosen)->accessibilityValue(), "Selected");
+    }
+    ASSERT_TRUE(window->selectKeyView(picker->tile(0)));
+    harness->pressKey(kSpace, 0, " ");
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), "select standardGroup-1x1 recentlyUsed") << "the card reads the choice the arrows made";
 }
 
 TEST_F(BlockPickerHarnessTest, ADragReportsItsMovesAndItsEndButNoClick) {

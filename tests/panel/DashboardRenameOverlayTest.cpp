@@ -1,8 +1,10 @@
-// The rename dialog: the 128-character limit counts what was typed, Save trims, Return in the
-// field submits unchecked, Escape cancels.
+// The rename dialog: the field has the keyboard and the name selected once the dialog is
+// presented, the 128-character limit counts what was typed, Save trims, Return in the field
+// submits unchecked, Escape cancels.
 #include <gtest/gtest.h>
 
 #include "panel/DashboardRenameOverlay.h"
+#include "ui-kit/DashboardSystemDialogKit.h"
 #include "ui-kit/KitTestSupport.h"
 
 namespace vintrel::test {
@@ -35,16 +37,20 @@ TEST(DashboardRenameName, SaveNeedsANameWithinTheLimitAsTyped) {
     EXPECT_EQ(DashboardRenameName::submitted("  Mail \n"), "Mail");
 }
 
+// The dialog as the panel shows it: entering hidden in the kit's modal, then presented.
 class DashboardRenameOverlayTest : public KitTest {
 protected:
     void SetUp() override {
         KitTest::SetUp();
         dialog = DashboardRenameOverlay::create("Rename Block", "Tools", [this] { ++cancels; },
                                                 [this](const std::string& name) { saved.push_back(name); });
-        show(dialog, graphics::Rect{0, 0, 400, 200});
+        modal = show(DashboardSystemModal::create(false, true, dialog));
+        modal->setPresented(true);
+        window->displayIfNeeded();
     }
 
     std::shared_ptr<DashboardRenameOverlay> dialog;
+    std::shared_ptr<DashboardSystemModal> modal;
     int cancels = 0;
     std::vector<std::string> saved;
 };
@@ -56,6 +62,16 @@ TEST_F(DashboardRenameOverlayTest, TheFieldStartsFocusedWithTheNameAndSaveTrims)
     dialog->setName("  Work  ");
     click(*dialog->saveButton());
     EXPECT_EQ(saved, std::vector<std::string>{"Work"});
+}
+
+// Typed at once, as a desktop's rename takes it: the name is selected, so the keys replace it.
+TEST_F(DashboardRenameOverlayTest, TypingAtOnceReplacesTheSelectedName) {
+    ASSERT_EQ(window->firstResponder(), dialog->nameField());
+    harness->typeText("Zed");
+    EXPECT_EQ(dialog->name(), "Zed");
+    EXPECT_TRUE(dialog->saveButton()->isEnabled());
+    harness->pressKey(kReturn);
+    EXPECT_EQ(saved, std::vector<std::string>{"Zed"});
 }
 
 TEST_F(DashboardRenameOverlayTest, ReturnInTheFieldSubmitsEvenWhatSaveRefuses) {

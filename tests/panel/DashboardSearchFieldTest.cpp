@@ -36,7 +36,8 @@ public:
     void unregisterChord() override {}
 };
 
-constexpr std::uint32_t kShift = 1u << 17, kControl = 1u << 18, kOption = 1u << 19, kCommand = 1u << 20;
+constexpr std::uint32_t kShift = 1u << 17, kControl = 1u << 18, kOption = 1u << 19, kCommand = 1u << 20,
+                        kFunction = 1u << 23;
 
 // The search field in a key window beside another text field and a button; the host's key
 // handler records what it is given and consumes it.
@@ -111,6 +112,7 @@ TEST_F(SearchFieldTest, RoutingAndRedirectionFollowTheOrderedTests) {
         Outcome outcome;
     };
     const std::string up = "\xEF\x9C\x80";  // U+F700, as the arrow keys type
+    const std::string menu = "\xEF\x9C\xB5", f10 = "\xEF\x9C\x8D";  // U+F735, U+F70D
     const Case cases[] = {
         {"Return to the host", Responder::none, 0, 36, "\r", "", true, Outcome::routed},
         {"keypad Enter while the field edits", Responder::searchField, 0, 76, "\r", "ma", true, Outcome::routed},
@@ -118,6 +120,11 @@ TEST_F(SearchFieldTest, RoutingAndRedirectionFollowTheOrderedTests) {
         {"an arrow with Shift", Responder::none, kShift, 125, up, "", true, Outcome::passed},
         {"Return with Command", Responder::none, kCommand, 36, "\r", "", true, Outcome::passed},
         {"Return while another field edits", Responder::otherField, 0, 36, "\r", "", true, Outcome::passed},
+        {"the Menu key to the host", Responder::none, kFunction, 110, menu, "", true, Outcome::routed},
+        {"the Menu key while the field edits", Responder::searchField, kFunction, 110, menu, "ma", true, Outcome::routed},
+        {"Shift+F10 to the host", Responder::none, kFunction | kShift, 109, f10, "", true, Outcome::routed},
+        {"F10 alone", Responder::none, kFunction, 109, f10, "", true, Outcome::passed},
+        {"the Menu key while a button has focus", Responder::button, kFunction, 110, menu, "", true, Outcome::passed},
         {"Return while recording", Responder::recorder, 0, 36, "\r", "", true, Outcome::passed},
         {"a letter starts a search", Responder::none, 0, 0, "a", "", true, Outcome::redirected},
         {"Shift-letter types a capital", Responder::none, kShift, 0, "A", "", true, Outcome::redirected},
@@ -190,6 +197,23 @@ TEST_F(SearchFieldTest, TheFieldFocusesOnlyWhenAskedAndGivesUpFocusWhenClearedFr
     ++focusRequest;
     field->update(inputs());
     EXPECT_TRUE(field->field()->isEditing());
+}
+
+// Tab asks for the focus: the field is the loop's first stop here, and takes the keyboard from
+// it as from a click; code alone still cannot focus it.
+TEST_F(SearchFieldTest, TabReachesTheFieldAndFocusesIt) {
+    window->makeFirstResponder(nullptr);
+    ASSERT_FALSE(window->keyViewLoop().empty());
+    EXPECT_EQ(window->keyViewLoop().front(), field->field());
+    harness->pressKey(0xff09, 0, "\t");
+    EXPECT_EQ(window->firstResponder(), field->field());
+    EXPECT_TRUE(field->field()->isEditing());
+    harness->typeText("ma");
+    EXPECT_EQ(query, "ma");
+    harness->pressKey(0xff09, 0, "\t");
+    EXPECT_EQ(window->firstResponder(), other) << "Tab goes on from the field";
+    EXPECT_FALSE(field->field()->allowsExplicitFocus()) << "the focus it was given ended with its editing";
+    EXPECT_FALSE(window->makeFirstResponder(field->field()));
 }
 
 TEST_F(SearchFieldTest, TypingAnywhereGoesIntoTheFieldThroughTheWindowAndDismantlingRemovesTheMonitor) {

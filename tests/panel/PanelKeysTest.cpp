@@ -1,12 +1,17 @@
-// Escape through the launcher's key monitor into the real panel: a dialog, sheet or picker in
-// front takes the key and closes, and the launcher stays; without one the monitor's order holds.
+// Keys through the launcher's key monitor into the real panel: a dialog, sheet or picker in
+// front takes Escape and closes, and the launcher stays; without one the monitor's order holds.
+// The Menu key opens the selected tile's menu, and a Tab leaves the arrows with the pages.
 // (The settings window, which this panel is made without, has its keys tested in the settings
 // tests.)
+#include "pager/ApplicationPagerView.h"
+#include "pager/ApplicationSelection.h"
 #include "panel/PanelFlows.h"
 #include "panel/PanelSessionDerived.h"
 #include "panel/PanelView.h"
 #include "platform/ui/EventMonitor.h"
 #include "platform/ui/KeyCodes.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/TextField.h"
 #include "shell/controller/ControllerTestSupport.h"
 #include "store/StoreEditingSupport.h"
 
@@ -15,6 +20,11 @@ namespace {
 
 using ui::KeyCode::escape;
 using ui::KeyCode::returnKey;
+namespace ModifierFlag = ui::ModifierFlag;
+
+const std::string kRightArrowText = "\xEF\x9C\x83";  // U+F703
+const std::string kMenuText = "\xEF\x9C\xB5";        // U+F735
+const std::string kF10Text = "\xEF\x9C\x8D";         // U+F70D
 
 class PanelKeys : public ControllerTest {
 protected:
@@ -36,10 +46,13 @@ protected:
         for (int i = 0; i < 30; ++i) frame();
     }
     // The key as the window system delivers it: monitors first, then the launcher window.
-    void type(std::uint16_t code) {
-        const std::string characters = code == escape ? "\x1b" : "\r";
-        ui::EventMonitor::dispatch(key(code, characters));
+    void type(std::uint16_t code) { type(code, code == escape ? "\x1b" : "\r"); }
+    void type(std::uint16_t code, const std::string& characters, std::uint32_t modifiers = 0) {
+        ui::EventMonitor::dispatch(key(code, characters, modifiers));
         pass();
+    }
+    void typeText(const std::string& text) {
+        for (const char c : text) type(ui::KeyCode::unplacedCharacter, std::string(1, c));
     }
     bool presentsSurface() { return PanelSessionDerived::presentsKeyTakingSurface(session().state()); }
     bool launcherStays() const {
@@ -119,6 +132,99 @@ TEST_F(PanelKeys, ReturnBelongsToTheBlockSheetNotToEditMode) {
     EXPECT_TRUE(session().state().isBlockSettingsPresented);
     EXPECT_EQ(store.interactionMode(), DashboardInteractionMode::editing);
     EXPECT_TRUE(launcherStays());
+}
+
+// The Menu key and Shift+F10, through the key monitor, open the menu of the tile the arrows
+// selected, at the tile, with the items a secondary click shows there; what is picked in it is
+// done (the rename dialog opens, its field taking what is typed at once). Without a selection,
+// or with another chord, no menu opens.
+TEST_F(PanelKeys, TheMenuKeyAndShiftF10OpenTheSelectedTilesMenuAtTheTile) {
+    struct Shown {
+        std::vector<std::string> titles;
+        graphics::Point at;
+    };
+    std::vector<Shown> shown;
+    std::optional<std::string> pick;
+    ui::Menu::setPresenter([&](const ui::Menu& menu, graphics::Point at) -> std::optional<std::size_t> {
+        Shown s{{}, at};
+        for (const auto& item : menu.items()) s.titles.push_back(item.separator ? "-" : item.title);
+        shown.push_back(s);
+        return pick ? menu.indexOfItem(*pick) : std::nullopt;
+    });
+    struct Chord {
+        const char* what;
+        std::uint16_t code;
+        std::string text;
+        std::uint32_t modifiers;
+        bool opens;
+    };
+    const Chord chords[] = {
+        {"the Menu key", ui::KeyCode::contextualMenu, kMenuText, ModifierFlag::function, true},
+        {"Shift+F10", ui::KeyCode::f10, kF10Text, ModifierFlag::function | ModifierFlag::shift, true},
+        {"F10 alone", ui::KeyCode::f10, kF10Text, ModifierFlag::function, false},
+        {"Control+Shift+F10", ui::KeyCode::f10, kF10Text, ModifierFlag::function | ModifierFlag::shift | ModifierFlag::command,
+         false},
+        {"Shift with the Menu key", ui::KeyCode::contextualMenu, kMenuText, ModifierFlag::function | ModifierFlag::shift, false},
+    };
+
+    type(chords[0].code, chords[0].text, chords[0].modifiers);
+    EXPECT_TRUE(shown.empty()) << "nothing is selected yet";
+
+    type(ui::KeyCode::rightArrow, kRightArrowText, ModifierFlag::function | ModifierFlag::numericPad);
+    auto pager = session().mainPager();
+    ASSERT_TRUE(pager);
+    const auto selected = pager->applicationSelection().selectedPlacementID();
+    ASSERT_TRUE(selected) << "the arrow selected the first application";
+    const ApplicationPagerView::HitRect* tile = nullptr;
+    for (const auto& hit : pager->pageHitRects().at(0))
+        if (hit.placement.id == *selected) tile = &hit;
+    ASSERT_NE(tile, nullptr);
+    const graphics::Point centre =
+        panel->convertPointToScreen(pager->convertPointTo({tile->rect.midX(), tile->rect.midY()}, nullptr));
+    const std::vector<std::string> applicationMenu{"Rename", "Hide", "-", "Delete Application"};
+
+    for (const Chord& chord : chords) {
+        SCOPED_TRACE(chord.what);
+        shown.clear();
+        type(chord.code, chord.text, chord.modifiers);
+        if (!chord.opens) {
+            EXPECT_TRUE(shown.empty());
+            continue;
+        }
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].titles, applicationMenu);
+        EXPECT_NEAR(shown[0].at.x, centre.x, 0.5);
+        EXPECT_NEAR(shown[0].at.y, centre.y, 0.5);
+    }
+
+    pick = "Rename";
+    type(chords[1].code, chords[1].text, chords[1].modifiers);
+    EXPECT_TRUE(session().state().isRenamePresented);
+    ASSERT_TRUE(model->isPresentingDialog.value());
+    auto field = std::dynamic_pointer_cast<ui::TextField>(panel->firstResponder());
+    ASSERT_TRUE(field) << "the rename dialog's field has the keyboard";
+    typeText("Zed");
+    EXPECT_EQ(field->stringValue(), "Zed");
+    type(returnKey);
+    EXPECT_EQ(model->dashboardStore().application(appID(1))->name, "Zed");
+    ui::Menu::setPresenter(nullptr);
+}
+
+// Tab once puts the keyboard in the search field; the arrows and Return still reach the pages
+// there, also after the launcher was put away with Escape and shown again.
+TEST_F(PanelKeys, TheArrowsAndReturnReachThePagesAfterTabGaveTheSearchFieldTheKeyboard) {
+    type(ui::KeyCode::tab, "\t");
+    auto field = std::dynamic_pointer_cast<ui::TextField>(panel->firstResponder());
+    ASSERT_TRUE(field) << "Tab's first stop is the search field";
+    EXPECT_EQ(field->accessibilityLabel(), "Search Applications");
+    type(escape);
+    settle();
+    ASSERT_FALSE(launcherStays());
+    show();
+    type(ui::KeyCode::rightArrow, kRightArrowText, ModifierFlag::function | ModifierFlag::numericPad);
+    type(returnKey);
+    ASSERT_EQ(workspace->opens.size(), 1u) << "Return launched the selected application";
+    EXPECT_EQ(workspace->opens[0].url, appURL("App 1"));
 }
 
 }  // namespace

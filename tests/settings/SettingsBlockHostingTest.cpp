@@ -1,8 +1,9 @@
 // The block hosted on a page of the pager: its controls keep their clicks, while its title
-// strip, its side margins and its page picture leave them to the pager.
+// strip, its side margins and its page picture leave them to the pager; Tab walks its controls.
 #include "SettingsBlockFixture.h"
 #include "pager/PagerFixture.h"
 #include "platform/ui/GlassEffectView.h"
+#include "platform/ui/TextField.h"
 
 namespace vintrel {
 namespace {
@@ -58,6 +59,21 @@ TEST_F(SettingsBlockHostingTest, ControlsKeepTheirClicksAndTheHandleStripsGoToTh
     EXPECT_EQ(hitOn(*parts.loginSwitch).get(), &pager);
     view->finishPagePresentation();
     EXPECT_EQ(hitOn(*parts.loginSwitch), parts.loginSwitch);
+}
+
+// Tab walks the block's own controls: the pages hosting it are no stop (they would take the
+// keyboard and show nothing), and every stop shows a ring, or a caret for a field.
+TEST_F(SettingsBlockHostingTest, TabWalksTheBlocksControlsAndEveryStopShowsItsFocus) {
+    host();
+    const auto loop = window->keyViewLoop();
+    const auto has = [&](const ui::View* view) {
+        return std::any_of(loop.begin(), loop.end(), [&](const auto& stop) { return stop.get() == view; });
+    };
+    EXPECT_FALSE(has(pagerHost->pagerView().get()));
+    EXPECT_TRUE(has(view->parts().loginSwitch.get()));
+    for (const auto& stop : loop)
+        EXPECT_TRUE(stop->focusRingShape() || std::dynamic_pointer_cast<ui::TextField>(stop))
+            << "a stop without a ring: " << stop->accessibilityLabel();
 }
 
 }  // namespace

@@ -120,6 +120,49 @@ TEST_F(ControlsTest, SegmentsShowTheBoundChoiceAndNoneWhenNothingMatches) {
     EXPECT_EQ(DashboardSystemSegmentedPicker<int>::create("Size", selection, {})->segmentCount(), 0u);
 }
 
+// The arrow keys move a segmented choice from the segment that has the keyboard: Left and Up to
+// the one before, Right and Down to the one after, no further than the ends; the segment
+// reached takes the keyboard (its ring shows) and writes its value, as a click on it does.
+TEST_F(ControlsTest, TheArrowKeysMoveASegmentedChoiceAsAClickDoes) {
+    constexpr std::uint32_t left = 0xff51, up = 0xff52, right = 0xff53, down = 0xff54, shift = 1;
+    auto selection = Binding<int>::state(1);
+    int writes = 0;
+    auto counted = Binding<int>([&] { return selection.get(); },
+                                [&](const int& v) {
+                                    ++writes;
+                                    selection.set(v);
+                                },
+                                [&](std::function<void()> changed) { return selection.observe(std::move(changed)); });
+    std::vector<DashboardSystemChoice<int>> options{{"Small", 1}, {"Medium", 2}, {"Large", 3}};
+    auto picker = show(DashboardSystemSegmentedPicker<int>::create("Size", counted, options), graphics::Rect{20, 20, 300, 28});
+    ASSERT_TRUE(window->selectKeyView(picker->segment(0)));
+    struct Step {
+        const char* what;
+        std::uint32_t key, xState;
+        int selected;  // the bound value after the key; the segment holding it has the keyboard
+        int writes;
+    };
+    const Step steps[] = {
+        {"Right", right, 0, 2, 1},
+        {"Down", down, 0, 3, 2},
+        {"Right at the end", right, 0, 3, 2},
+        {"Down at the end", down, 0, 3, 2},
+        {"Left", left, 0, 2, 3},
+        {"Up", up, 0, 1, 4},
+        {"Left at the start", left, 0, 1, 4},
+        {"Shift+Right is not the group's", right, shift, 1, 4},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        harness->pressKey(step.key, step.xState);
+        EXPECT_EQ(selection.get(), step.selected);
+        EXPECT_EQ(writes, step.writes);
+        EXPECT_EQ(window->firstResponder(), picker->segment(std::size_t(step.selected - 1)));
+        EXPECT_TRUE(picker->isSegmentSelected(std::size_t(step.selected - 1)));
+        EXPECT_TRUE(window->showsKeyboardFocus());
+    }
+}
+
 TEST_F(ControlsTest, MenuPickerOffersTheChoicesWithTheBoundOneChecked) {
     auto selection = Binding<std::string>::state("ru");
     auto picker = DashboardSystemMenuPicker<std::string>::create("Language", "Russian", true, selection,

@@ -6,6 +6,8 @@
 #include "platform/layers/Layer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/StackView.h"
+#include "platform/ui/FieldEditor.h"
+#include "platform/ui/TextField.h"
 #include "ui-kit/DashboardSystemDialogKit.h"
 #include "ui-kit/DashboardSystemDialogs.h"
 #include "ui-kit/DashboardSystemWindowAppearance.h"
@@ -192,6 +194,55 @@ TEST_F(DialogKitTest, AHidingDialogAnswersNoKeyAndItsGroupCompletesAfterTheTrans
     const auto end = confirmation->layer()->presentationProperties();
     EXPECT_DOUBLE_EQ(end.opacity, 0);
     EXPECT_DOUBLE_EQ(end.transform.xScale(), DashboardSystemModal::hiddenScale);
+}
+
+// A dialog takes the keyboard into its first text field (in reading order) as it is presented,
+// with the text selected; one entering hidden, one that takes no input, and one without a
+// field leave the keyboard where it was.
+TEST_F(KitTest, APresentedDialogGivesItsFirstFieldTheKeyboardWithItsTextSelected) {
+    struct Case {
+        const char* what;
+        bool withFields;
+        bool interactive;
+        bool presented;
+        bool fieldFocused;
+    };
+    const Case cases[] = {
+        {"presented", true, true, true, true},
+        {"entering hidden", true, true, false, false},
+        {"presented beneath another dialog", true, false, true, false},
+        {"presented without a field", false, true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto behind = show(ui::TextField::create({}, "behind"), graphics::Rect{10, 650, 200, 24});
+        ASSERT_TRUE(window->makeFirstResponder(behind));
+        // A card: a button, then two fields below it.
+        auto column = ui::StackView::create(ui::StackView::Orientation::vertical, 8, ui::StackView::Alignment::leading,
+                                            graphics::EdgeInsets::uniform(20));
+        auto first = ui::TextField::create({}, "Tools");
+        column->addArrangedSubview(ui::Button::create("Cancel"), ui::StackItem::fixed(80, 24));
+        if (c.withFields) {
+            column->addArrangedSubview(first, ui::StackItem::fixed(200, 24));
+            column->addArrangedSubview(ui::TextField::create({}, "second"), ui::StackItem::fixed(200, 24));
+        }
+        auto card = DashboardSystemWindow::create(column, 300);
+        auto modal = show(DashboardSystemModal::create(false, c.interactive, card));
+        EXPECT_EQ(window->firstResponder(), behind) << "nothing moves while the dialog enters hidden";
+        if (c.presented) modal->setPresented(true);
+        if (c.fieldFocused) {
+            EXPECT_EQ(window->firstResponder(), first);
+            ASSERT_NE(first->currentEditor(), nullptr);
+            EXPECT_EQ(first->currentEditor()->selectedRange().location, 0u);
+            EXPECT_EQ(first->currentEditor()->selectedRange().length, 5u);
+            harness->typeText("Zed");
+            EXPECT_EQ(first->stringValue(), "Zed");
+        } else {
+            EXPECT_EQ(window->firstResponder(), behind);
+        }
+        modal->removeFromSuperview();
+        behind->removeFromSuperview();
+    }
 }
 
 TEST_F(DialogKitTest, ALongMessageGrowsTheDialogButNotItsWidth) {

@@ -2,8 +2,8 @@
 // accessibility bus behind it (at-spi2-core, started by the bus on demand), an AT-SPI client
 // in Python that tells the desktop a reader runs and answers what it sees, and the launcher on
 // a private X server over a fixture home. The launcher's tiles, block, search field and
-// results, the focus the arrow keys move, the default actions and the settings' tabs in both
-// languages are read through the bus alone.
+// results, the focus the arrow keys move, the default actions, the context menus, the focus a
+// dialog takes and the settings' tabs in both languages are read through the bus alone.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -235,6 +235,32 @@ protected:
         const json answer = reader_->ask({{"op", "action"}, {"role", role}, {"name", name}});
         return answer.value("done", false);
     }
+    // Runs the action named `action` ("ShowMenu") of the first `role` object named `name`.
+    bool act(const std::string& role, const std::string& name, const std::string& action) {
+        const json answer = reader_->ask({{"op", "action"}, {"role", role}, {"name", name}, {"action", action}});
+        return answer.value("done", false);
+    }
+    json events() { return reader_->ask({{"op", "events"}}).value("events", json::array()); }
+    // The menu item the reader last heard the focus move to, among the events after the first
+    // `from`; empty when none.
+    std::string focusedMenuItemSince(std::size_t from) {
+        const json all = events();
+        std::string name;
+        for (std::size_t i = from; i < all.size(); ++i) {
+            const json& e = all[i];
+            if (e["type"] == "object:state-changed:focused" && e["detail1"] == 1 && e["source"].is_object() &&
+                e["source"]["role"] == "menu item")
+                name = e["source"]["name"];
+        }
+        return name;
+    }
+    // Waits for the reader to hear the focus move to the `role` object named `name`.
+    bool awaitFocusEvent(const std::string& role, const std::string& name) {
+        return awaitEvent([&](const json& e) {
+            return e["type"] == "object:state-changed:focused" && e["detail1"] == 1 && e["source"]["role"] == role &&
+                   e["source"]["name"] == name;
+        });
+    }
 
     std::unique_ptr<SessionBus> bus_;
     std::unique_ptr<ReaderClient> reader_;
@@ -320,6 +346,69 @@ TEST_F(AccessibilityProgramTest, AReaderReachesTheTilesTheBlockTheSearchAndTheir
         screen.capture();
         return !screen.iconBox({250, 20, 230});
     })) << "the launcher stayed open";
+}
+
+// A tile's and a block's objects offer "show menu" beside their default action. The Menu key
+// opens the menu of the tile the arrows selected; a dialog opened from a menu gives its name field
+// the keyboard with the name selected, and the reader hears the focus go there, so typing at once
+// replaces the name. The block's menu, opened by the reader, reaches the block's settings the same
+// way.
+TEST_F(AccessibilityProgramTest, TheMenusOfTilesAndBlocksOpenByKeyAndByReaderAndTheirDialogsTakeTheFocus) {
+    prepareDocument();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(start());
+    ASSERT_EQ(startAgain(), 0);
+
+    const json fixture = awaitObject(is("push button", "Fixture"));
+    ASSERT_FALSE(fixture.is_null()) << "the launcher's tiles never reached the bus";
+    EXPECT_EQ(fixture["actions"], json({"Press", "ShowMenu"}));
+    const json block = awaitObject([](const json& n) {
+        return n["role"] == "panel" && namesOf(n, "push button") == std::vector<std::string>{"Notes"};
+    });
+    ASSERT_FALSE(block.is_null());
+    const std::string blockTitle = block["name"];
+    EXPECT_EQ(block["actions"], json({"Press", "ShowMenu"}));
+    EXPECT_EQ(block["children"][0]["actions"], json({"Press", "ShowMenu"})) << "an application inside the block";
+
+    // By keyboard: Right selects the tile, the Menu key opens its menu with the focus on its
+    // first item, "Rename", which Return picks; the dialog's field has the focus and "Zed" typed
+    // at once is the new name.
+    ASSERT_FALSE(awaitObject([](const json& n) { return n["role"] == "frame" && n["name"] == "Vintrel" && hasState(n, "active"); })
+                     .is_null());
+    ASSERT_TRUE(awaitShownAtRest());
+    ASSERT_TRUE(xdotool({"key", "Right"}));
+    ASSERT_TRUE(awaitFocusEvent("push button", "Fixture"));
+    ASSERT_TRUE(xdotool({"key", "Menu"}));
+    ASSERT_TRUE(awaitFocusEvent("menu item", "Rename")) << "the Menu key opened no menu at its first item";
+    ASSERT_TRUE(xdotool({"key", "Return"}));
+    EXPECT_TRUE(awaitFocusEvent("text", "Name")) << "the focus was not told: " << reader_->ask({{"op", "events"}}).dump();
+    const json field = awaitObject([](const json& n) { return n["role"] == "text" && n["name"] == "Name" && hasState(n, "focused"); });
+    ASSERT_FALSE(field.is_null()) << "the name field is not the focused object";
+    EXPECT_EQ(field["text"], "Fixture");
+    ASSERT_TRUE(xdotool({"type", "Zed"}));
+    EXPECT_FALSE(awaitObject([](const json& n) { return n["role"] == "text" && n["name"] == "Name" && n["text"] == "Zed"; }).is_null());
+    ASSERT_TRUE(xdotool({"key", "Return"}));
+    EXPECT_FALSE(awaitObject(is("push button", "Zed")).is_null()) << "the tile was not renamed";
+
+    // By reader: the block's "show menu" opens its menu; its "Settings" opens the block's
+    // settings, whose name field takes the focus.
+    ASSERT_TRUE(awaitShownAtRest());
+    const std::size_t heard = events().size();
+    ASSERT_TRUE(act("panel", blockTitle, "ShowMenu"));
+    ASSERT_TRUE(awaitCondition([&] { return focusedMenuItemSince(heard) == "Rename"; }))
+        << "the reader opened no menu at its first item";
+    // Down through the items ("Resize" comes between when the block may be resized).
+    for (int step = 0; step < 3 && focusedMenuItemSince(heard) != "Settings"; ++step) {
+        const std::string before = focusedMenuItemSince(heard);
+        ASSERT_TRUE(xdotool({"key", "Down"}));
+        ASSERT_TRUE(awaitCondition([&] { return focusedMenuItemSince(heard) != before; }));
+    }
+    ASSERT_EQ(focusedMenuItemSince(heard), "Settings");
+    ASSERT_TRUE(xdotool({"key", "Return"}));
+    EXPECT_TRUE(awaitFocusEvent("text", "Block Name")) << reader_->ask({{"op", "events"}}).dump();
+    const json name = awaitObject([](const json& n) { return n["role"] == "text" && hasState(n, "focused"); });
+    ASSERT_FALSE(name.is_null());
+    EXPECT_EQ(name["text"], blockTitle);
 }
 
 class AccessibilityLanguageTest : public AccessibilityProgramTest,

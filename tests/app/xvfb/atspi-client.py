@@ -104,7 +104,15 @@ def answer(request):
             return {"error": "not found"}
         if "Action" not in pyatspi.listInterfaces(target) or target.queryAction().nActions == 0:
             return {"error": "no action"}
-        return {"done": bool(target.queryAction().doAction(int(request.get("index", 0))))}
+        action = target.queryAction()
+        index = int(request.get("index", 0))
+        # An action asked for by its name ("ShowMenu"), else by its place (the default first).
+        if "action" in request:
+            names = [action.getName(i) for i in range(action.nActions)]
+            if request["action"] not in names:
+                return {"error": "no action named " + request["action"], "actions": names}
+            index = names.index(request["action"])
+        return {"done": bool(action.doAction(index))}
     if op == "setValue":
         target = find(app, request["role"], request["name"])
         if target is None or "Value" not in pyatspi.listInterfaces(target):

@@ -331,8 +331,8 @@ class DrawnList : public View {
 public:
     static std::shared_ptr<DrawnList> create(const Rect& frame) { return make<DrawnList>(frame); }
     std::vector<std::shared_ptr<AccessibilityElement>> accessibilityElements() override { return {page}; }
-    std::shared_ptr<AccessibilityElement> page, tile;
-    int presses = 0;
+    std::shared_ptr<AccessibilityElement> page, tile, block;
+    int presses = 0, menus = 0;
 
 protected:
     explicit DrawnList(const Rect& frame) : View(frame) {
@@ -342,8 +342,13 @@ protected:
             ++presses;
             return true;
         }});
+        // A thing with a context menu and nothing else to do.
+        block = AccessibilityElement::create({.role = "group", .label = "Tools", .frame = {200, 30, 100, 110}, .showMenu = [this] {
+            ++menus;
+            return true;
+        }});
         page = AccessibilityElement::create({.role = "list", .help = "Page 1 of 2", .frame = {0, 0, 400, 200}});
-        page->setChildren({tile, tile});
+        page->setChildren({tile, tile, block});
     }
     friend class View;
 };
@@ -362,7 +367,7 @@ TEST_F(AccessibilityTest, DrawnElementsAreObjectsWithRectsActionsAndTheFocus) {
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->role(), QAccessible::List);
     EXPECT_EQ(page->text(QAccessible::Description), "Page 1 of 2");
-    ASSERT_EQ(page->childCount(), 1);  // one tile given twice is one
+    ASSERT_EQ(page->childCount(), 2);  // one tile given twice is one
     QAccessibleInterface* tile = page->child(0);
     EXPECT_EQ(tile->role(), QAccessible::Button);
     EXPECT_EQ(tile->text(QAccessible::Name), "Notes");
@@ -387,6 +392,21 @@ TEST_F(AccessibilityTest, DrawnElementsAreObjectsWithRectsActionsAndTheFocus) {
     EXPECT_EQ(list->presses, 0);
     foundation::MainQueue::drain();
     EXPECT_EQ(list->presses, 1);
+    // A thing with a context menu offers "show menu" beside its default action, if any, and
+    // opens it on the next turn, as a secondary click would.
+    QAccessibleInterface* block = findNamed(root, "Tools");
+    ASSERT_NE(block, nullptr);
+    ASSERT_NE(block->actionInterface(), nullptr);
+    EXPECT_EQ(block->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::showMenuAction()});
+    block->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    EXPECT_EQ(list->menus, 0);
+    foundation::MainQueue::drain();
+    EXPECT_EQ(list->menus, 1);
+    EXPECT_EQ(list->presses, 1);
+    list->tile->update({.role = "button", .label = "Notes", .frame = {20, 30, 100, 110}, .press = [] { return true; },
+                        .showMenu = [] { return true; }});
+    EXPECT_EQ(tile->actionInterface()->actionNames(),
+              (QStringList{QAccessibleActionInterface::pressAction(), QAccessibleActionInterface::showMenuAction()}));
 
     // The first responder has the focus until the arrows give it to a drawn element; a new
     // first responder takes it back.

@@ -43,6 +43,8 @@ const KeyCase keyCases[] = {
     {"AllFour", 'z', xShift | xCtrl | xAlt | xSuper, 6,
      ModifierFlag::shift | ModifierFlag::command | ModifierFlag::option | ModifierFlag::control, "Z", "Z"},
     {"F1", 0xffbe, 0, 122, ModifierFlag::function, "\xEF\x9C\x84", "\xEF\x9C\x84"},
+    {"ShiftF10", 0xffc7, xShift, 109, ModifierFlag::function | ModifierFlag::shift, "\xEF\x9C\x8D", "\xEF\x9C\x8D"},
+    {"MenuKey", 0xff67, 0, 110, ModifierFlag::function, "\xEF\x9C\xB5", "\xEF\x9C\xB5"},
     {"ControlKeyIsCommandKey", 0xffe3, 0, 55, 0, "", ""},
     {"SuperKeyIsControlKey", 0xffeb, 0, 59, 0, "", ""},
 };

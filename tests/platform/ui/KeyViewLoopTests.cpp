@@ -18,7 +18,7 @@ namespace {
 using graphics::Rect;
 
 constexpr std::uint32_t loopTabKey = 0xff09, shiftTabKey = 0xfe20, loopShift = 1, loopSpace = 0x20;
-constexpr std::uint32_t leftKey = 0xff51, rightKey = 0xff53;
+constexpr std::uint32_t leftKey = 0xff51, upKey = 0xff52, rightKey = 0xff53, downKey = 0xff54;
 
 class KeyViewLoopTest : public UiTest {
 protected:
@@ -148,6 +148,10 @@ TEST_F(KeyViewLoopTest, KeyboardFocusShowsARingAndAClickGivesTheKeyboardToFields
     tab();
     harness->pressKey(rightKey);
     harness->pressKey(rightKey);
+    EXPECT_EQ(segments->selectedSegment(), 2);
+    harness->pressKey(upKey);
+    EXPECT_EQ(segments->selectedSegment(), 1) << "Up goes back as Left does";
+    harness->pressKey(downKey);
     EXPECT_EQ(segments->selectedSegment(), 2);
     tab();
     harness->pressKey(leftKey);
