@@ -15,7 +15,7 @@
 namespace vintrel {
 namespace {
 
-constexpr std::uint32_t kEscape = 0xff1b, kReturn = 0xff0d;
+constexpr std::uint32_t kOverlayEscape = 0xff1b, kOverlayReturn = 0xff0d;
 
 // The sheet presented in a 1000 × 700 panel, counting what it reports.
 class BlockSettingsOverlayTest : public ::testing::Test {
@@ -60,14 +60,14 @@ TEST_F(BlockSettingsOverlayTest, EscapeCancelsAndReturnAppliesOnlyWhileEnabled) 
     EXPECT_EQ(sheet->frame().size.width, BlockSettingsOverlay::sheetWidth);
     EXPECT_EQ(sheet->scrollAreaHeight(), 480);  // min(max(700 − 180, 200), 480)
     EXPECT_FALSE(sheet->applyButton()->isEnabled());
-    harness->pressKey(kReturn);
+    harness->pressKey(kOverlayReturn);
     EXPECT_TRUE(applied.empty());
 
     BlockSettingsState edited = sheet->state();
     edited.title = "  Work ";
     sheet->stateBinding().set(edited);
     EXPECT_TRUE(sheet->applyButton()->isEnabled());
-    harness->pressKey(kReturn);
+    harness->pressKey(kOverlayReturn);
     ASSERT_EQ(applied.size(), 1u);
     EXPECT_EQ(applied[0].title, "Work");
     EXPECT_EQ(applied[0].span, (GridSpan{2, 2}));
@@ -77,10 +77,10 @@ TEST_F(BlockSettingsOverlayTest, EscapeCancelsAndReturnAppliesOnlyWhileEnabled) 
     sheet->stateBinding().set(edited);
     EXPECT_FALSE(sheet->applyButton()->isEnabled());
     EXPECT_EQ(sheet->messageLabel()->stringValue(), "Block size must be between 1 × 1 and 7 × 5.");
-    harness->pressKey(kReturn);
+    harness->pressKey(kOverlayReturn);
     EXPECT_EQ(applied.size(), 1u);
 
-    harness->pressKey(kEscape);
+    harness->pressKey(kOverlayEscape);
     EXPECT_EQ(cancels, 1);
     EXPECT_EQ(deletes, 0);
     EXPECT_EQ(applied.size(), 1u);
