@@ -1,10 +1,9 @@
 #include "catalog/ApplicationCatalogWatcher.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 
 #include "catalog/ApplicationCatalog.h"
+#include "platform/foundation/FileSystem.h"
 #include "platform/foundation/GlobalQueue.h"
 #include "platform/system/DesktopEntries.h"
 #include "platform/system/FolderEvents.h"
@@ -31,17 +30,10 @@ std::shared_ptr<ApplicationCatalogWatcher> ApplicationCatalogWatcher::create(std
 }
 
 namespace {
-bool isFolder(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool isAtOrBelow(const std::string& path, const std::string& folder) {
-    return path.compare(0, folder.size(), folder) == 0 && (path.size() == folder.size() || path[folder.size()] == '/');
-}
 
 bool isAtOrBelowAny(const std::string& path, const std::vector<std::string>& folders) {
-    return std::any_of(folders.begin(), folders.end(), [&](const std::string& folder) { return isAtOrBelow(path, folder); });
+    return std::any_of(folders.begin(), folders.end(),
+                       [&](const std::string& folder) { return foundation::fs::isAtOrBelow(path, folder); });
 }
 }  // namespace
 
@@ -49,7 +41,7 @@ ApplicationCatalogWatcher::WatchPoints ApplicationCatalogWatcher::currentWatchPo
     WatchPoints points{roots_, {}};
     for (const auto* folders : {&applicationFolders_, &iconThemeFolders_}) {
         for (const auto& folder : *folders) {
-            if (isFolder(folder)) {
+            if (foundation::fs::isDirectory(folder)) {
                 points.trees.push_back(folder);
                 continue;
             }
@@ -59,7 +51,7 @@ ApplicationCatalogWatcher::WatchPoints ApplicationCatalogWatcher::currentWatchPo
             while (parent.size() > 1) {
                 const auto slash = parent.find_last_of('/');
                 parent.resize(slash == 0 ? 1 : slash);
-                if (isFolder(parent)) {
+                if (foundation::fs::isDirectory(parent)) {
                     if (std::find(points.parents.begin(), points.parents.end(), parent) == points.parents.end())
                         points.parents.push_back(parent);
                     break;

@@ -2,13 +2,11 @@
 
 #include <algorithm>
 
+#include "platform/foundation/FileSystem.h"
+
 namespace vintrel {
 
 namespace {
-
-bool isBelow(const std::string& path, const std::string& folder) {
-    return path.size() > folder.size() + 1 && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
-}
 
 // The icon name of an icon file ("gimp" for ".../apps/gimp.png"), empty for any other file.
 std::string iconNameOf(const std::string& fileName) {
@@ -27,7 +25,7 @@ void IconThemeChanges::add(const system::FolderEvents::Changes& changes, const s
     if (!changes.isComplete) anyIcon_ = true;
     for (const auto& changed : changes.paths) {
         const bool inThemes = std::any_of(themeFolders.begin(), themeFolders.end(), [&](const std::string& folder) {
-            return changed.path == folder || isBelow(changed.path, folder);
+            return foundation::fs::isAtOrBelow(changed.path, folder);
         });
         if (!inThemes) continue;
         const std::string fileName = changed.path.substr(changed.path.find_last_of('/') + 1);

@@ -22,7 +22,7 @@ public:
     // file) may look different now. A theme name also takes the files of the shorter names
     // the look-up falls back to ("a-b" for "a-b-c").
     bool affects(const std::string& entryIcon) const;
-    // True when some icon may look different.
+    // True when no icon may look different.
     bool isEmpty() const { return !anyIcon_ && names_.empty() && files_.empty(); }
 
 private:

@@ -248,18 +248,15 @@ std::shared_ptr<BlockExpansionSource> BlockOpening::compactSource(const Dashboar
     if (const auto current = host().ownerSnapshot())
         if (const auto* found = findBlock(*current, block.id())) fresh = *found;
     const DashboardBlockSnapshot reduced = compactTransitionBlock(fresh, placementID);
-    const CompactBlockRenderResult rendering = BlockPresentationRegistry::shared().makeCompactLayer(
-        reduced, hit->rect,
-        {host().displayScale(), std::max(host().layoutScale(), 0.01),
-         host().snapshot().signature.document.settings.hidesApplicationTitles});
+    const CompactBlockRenderOptions options{host().displayScale(), std::max(host().layoutScale(), 0.01),
+                                            host().snapshot().signature.document.settings.hidesApplicationTitles};
+    const auto& registry = BlockPresentationRegistry::shared();
+    const CompactBlockRenderResult rendering = registry.makeCompactLayer(reduced, hit->rect, options);
     // The header is the whole block's: its count, like the page's, still holds an application
     // that is only being dragged out.
-    const CompactBlockRenderResult header =
-        reduced.applications.size() != fresh.applications.size() ? BlockPresentationRegistry::shared().makeCompactLayer(
-                          fresh, hit->rect,
-                          {host().displayScale(), std::max(host().layoutScale(), 0.01),
-                           host().snapshot().signature.document.settings.hidesApplicationTitles})
-                    : rendering;
+    std::optional<CompactBlockRenderResult> whole;
+    if (reduced.applications.size() != fresh.applications.size()) whole = registry.makeCompactLayer(fresh, hit->rect, options);
+    const CompactBlockRenderResult& header = whole ? *whole : rendering;
     const CompactLook look{rendering.transitionFrame,
                            hit->layer ? hit->layer->cornerRadius() : 0,
                            header.titleTarget,

@@ -44,6 +44,8 @@ void createDirectories(const std::string& path);  // like mkdir -p; throws FileE
 bool exists(const std::string& path);              // lstat succeeds
 bool isDirectory(const std::string& path);         // follows links
 bool isSymlink(const std::string& path);
+// Whether `path` is `folder` or lies below it, by the text of both (no look-up, no links).
+bool isAtOrBelow(const std::string& path, const std::string& folder);
 std::vector<std::string> listDirectory(const std::string& path);  // sorted names, no "." / ".."; empty on failure
 
 }  // namespace fs
