@@ -29,11 +29,31 @@ namespace {
 constexpr const char* kSampledBackdropName = "glassSampledBackdrop";
 constexpr const char* kSampledBackdropTurnKey = "pageTransition";
 
-// A layer's origin in its superlayer, without its transform.
-Point untransformedOrigin(const layers::Layer& layer) {
+// A layer's anchor point in its own bounds space.
+Point anchorInBounds(const layers::Layer& layer) {
     const Rect& b = layer.bounds();
     const Point& a = layer.anchorPoint();
-    return {layer.position().x - a.x * b.width(), layer.position().y - a.y * b.height()};
+    return {b.minX() + a.x * b.width(), b.minY() + a.y * b.height()};
+}
+
+// From `layer`'s bounds space to the space its root is placed in, where the picture is drawn:
+// through every layer's place in its superlayer and every sublayer transform on the way (the
+// window's content scaled to the screen), without the layers' own transforms: the strip's
+// translation is undone apart, and signature() allows no other.
+graphics::AffineTransform untransformedToRootSpace(const std::shared_ptr<layers::Layer>& layer) {
+    using graphics::AffineTransform;
+    AffineTransform result;
+    for (auto l = layer; l; l = l->superlayer()) {
+        const Point anchor = anchorInBounds(*l);
+        result = result.concatenating(AffineTransform::translation(l->position().x - anchor.x, l->position().y - anchor.y));
+        const auto up = l->superlayer();
+        if (!up || up->sublayerTransform().isIdentity()) continue;
+        const Point upAnchor = anchorInBounds(*up);
+        result = result.concatenating(AffineTransform::translation(-upAnchor.x, -upAnchor.y)
+                                          .concatenating(up->sublayerTransform().affine())
+                                          .concatenating(AffineTransform::translation(upAnchor.x, upAnchor.y)));
+    }
+    return result;
 }
 
 std::shared_ptr<layers::Layer> rootOf(const std::shared_ptr<layers::Layer>& layer) {
@@ -123,7 +143,10 @@ void GlassBackdrop::render() {
     // opened block) is no part of what its glass shows, and would outstay it here.
     bitmap.painter().translate(-frame.minX(), -frame.minY());
     layers::Compositor::renderTreeBeneath(*root, *pager, bitmap.painter());
-    const double sigma = ui::GlassEffectView::blurRadius(ui::GlassEffectView::Style::clear);
+    // The glass's radius is in the pages' points, which the window may show scaled.
+    const graphics::AffineTransform pages = untransformedToRootSpace(host().strip().layer());
+    const double sigma = ui::GlassEffectView::blurRadius(ui::GlassEffectView::Style::clear) *
+                         std::sqrt(std::abs(pages.a * pages.d - pages.b * pages.c));
     graphics::BitmapContext washed(w, h, scale);
     washed.painter().drawImage(graphics::gaussianBlur(bitmap.makeImage(), sigma), Rect(0, 0, frame.width(), frame.height()));
     // The clear glass's own wash, drawn over the picture once.
@@ -223,15 +246,11 @@ void GlassBackdrop::position() {
             glass->setStyle(glass->style());
             continue;
         }
-        Point offset{0, 0};
-        for (auto l = glass->layer(); l; l = l->superlayer()) {
-            const Point origin = untransformedOrigin(*l);
-            offset.x += origin.x - l->bounds().minX();
-            offset.y += origin.y - l->bounds().minY();
-        }
+        const graphics::AffineTransform toRootSpace = untransformedToRootSpace(glass->layer());
+        if (!toRootSpace.isInvertible()) continue;
         sampled->removeAnimation(kSampledBackdropTurnKey);
         sampled->setTransform(graphics::Transform3D::identity());
-        sampled->setFrame({rootFrame.minX() - offset.x, rootFrame.minY() - offset.y, rootFrame.width(), rootFrame.height()});
+        sampled->setFrame(toRootSpace.inverted().apply(rootFrame));
         sampled->setTransform(graphics::Transform3D::translation(-pagesTranslation, 0));
     }
 }

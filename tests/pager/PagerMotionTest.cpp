@@ -456,6 +456,25 @@ TEST_F(PagerTest, BlockGlassShowsTheBackdropBlurredOnceAndHoldsItStillWhilePages
     EXPECT_TRUE(glassOf(edited.glassView)->layer()->backdropBlur());
 }
 
+TEST_F(PagerTest, BlockGlassPictureCoversTheScreenWhereTheWindowShowsThePagesScaled) {
+    // The panel fits its canvas to the screen through a sublayer transform above the pager:
+    // the picture, drawn in the screen's space, must still cover the screen beneath each glass.
+    host->layer()->setSublayerTransform(graphics::Transform3D::scale(0.55, 0.55));
+    show(testing::threePages());
+    harness->step(0.3);
+    const auto& block = pager().pageHitRects()[0][0];
+    const auto sampled = sampledBackdrop(block);
+    ASSERT_TRUE(sampled);
+    auto root = sampled;
+    while (auto up = root->superlayer()) root = up;
+    const graphics::Rect shown = sampled->convertRectTo(sampled->bounds(), nullptr);
+    const graphics::Rect screen = root->bounds();
+    EXPECT_NEAR(shown.minX(), screen.minX(), 1e-6);
+    EXPECT_NEAR(shown.minY(), screen.minY(), 1e-6);
+    EXPECT_NEAR(shown.width(), screen.width(), 1e-6);
+    EXPECT_NEAR(shown.height(), screen.height(), 1e-6);
+}
+
 TEST_F(PagerTest, ARebuildKeepsTheRastersOfUnchangedTiles) {
     auto snapshot = testing::threePages();
     show(snapshot);

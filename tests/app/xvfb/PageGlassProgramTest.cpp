@@ -22,6 +22,7 @@ using test_support::ProgramState;
 using test_support::ScreenPixels;
 
 constexpr Colour glassFixtureColour{250, 20, 230};
+constexpr Colour searchedColour{20, 200, 240};
 
 // Where the settings overlay's controls are on a 1512 x 982 screen: the toolbar's settings
 // button, the overlay's Interface tab, its switch for the titles of tiles and its Close button.
@@ -133,6 +134,56 @@ TEST_F(PageGlassProgramTest, AfterAnOverlayHasGoneThePageShowsWhatAFreshShowShow
     const auto freshAgain = freshShow(screen);
     ASSERT_FALSE(freshAgain.empty()) << "no fresh show";
     EXPECT_EQ(differing(afterRename, freshAgain), 0) << "after a rename";
+}
+
+// A search result carried to a free cell of the page and dropped there, at a scale of 2, where
+// the window fits the pages to the screen's points: once it has landed, the block's glass shows
+// what a fresh show shows.
+TEST_F(PageGlassProgramTest, AfterASearchResultHasLandedThePageShowsWhatAFreshShowShows) {
+    ScreenPixels screen(server_.display());
+    makeApplication("Heron", "test.heron", searchedColour);
+    prepareOneBlockDocument({"Fixture", "Heron"});
+    if (HasFatalFailure()) return;
+    {
+        // The block keeps Fixture; Heron is on no page, so only a search finds it.
+        nlohmann::json document = readDocument();
+        document["settings"]["backgroundStyle"] = "glass";
+        auto& placements = document["blocks"][0]["content"]["placements"];
+        placements.erase(placements.size() - 1);
+        std::ofstream(documentPath()) << document.dump();
+    }
+    environment_.push_back("QT_SCALE_FACTOR=2");
+    ASSERT_TRUE(start());
+    ASSERT_EQ(startAgain(), 0);
+    ASSERT_TRUE(awaitShownAtRest());
+    ASSERT_TRUE(moveTo(4, ScreenPixels::height - 4));
+
+    ASSERT_TRUE(xdotool({"type", "Heron"}));
+    // The results come from a ranking off the main thread.
+    ASSERT_TRUE(awaitCondition([&] {
+        screen.capture();
+        return screen.iconBox(searchedColour).has_value();
+    })) << "no search result";
+    ASSERT_TRUE(awaitState([](const ProgramState& s) { return s.search == "Heron" && s.still; }));
+    screen.capture();
+    const auto result = screen.iconBox(searchedColour);
+    ASSERT_TRUE(result) << "no search result";
+    const std::uint64_t revision = lastState().revision;
+    // Carried below the block, to a cell nothing holds, and let go there.
+    const int cellX = ScreenPixels::width / 2, cellY = ScreenPixels::height * 3 / 4;
+    ASSERT_TRUE(moveTo(result->midX(), result->midY()));
+    ASSERT_TRUE(xdotool({"mousedown", "1"}));
+    ASSERT_TRUE(glide(result->midX(), result->midY(), cellX, cellY));
+    ASSERT_TRUE(moveTo(cellX + 1, cellY));
+    ASSERT_TRUE(xdotool({"mouseup", "1"}));
+    ASSERT_TRUE(awaitState([&](const ProgramState& s) {
+        return s.still && !s.dropPending && s.search.empty() && s.revision > revision;
+    })) << "the result did not land";
+    const auto afterDrop = screenAtRest(screen);
+    const auto fresh = freshShow(screen);
+    ASSERT_FALSE(fresh.empty()) << "no fresh show";
+    EXPECT_TRUE(screen.iconBox(searchedColour)) << "the result is not on the page";
+    EXPECT_EQ(differing(afterDrop, fresh), 0);
 }
 
 }  // namespace
