@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "FakeExpandedCell.h"
@@ -14,6 +15,8 @@
 #include "pager/IncomingDrops.h"
 #include "pager/Paging.h"
 #include "pager/PlacementMotion.h"
+#include "platform/graphics/BitmapContext.h"
+#include "platform/layers/Compositor.h"
 #include "platform/layers/MediaTime.h"
 #include "platform/layers/SpringAnimation.h"
 #include "platform/layers/Transaction.h"
@@ -456,24 +459,54 @@ TEST_F(PagerTest, BlockGlassShowsTheBackdropBlurredOnceAndHoldsItStillWhilePages
     EXPECT_TRUE(glassOf(edited.glassView)->layer()->backdropBlur());
 }
 
-TEST_F(PagerTest, BlockGlassPictureCoversTheScreenWhereTheWindowShowsThePagesScaled) {
-    // The panel fits its canvas to the screen through a sublayer transform above the pager:
-    // the picture, drawn in the screen's space, must still cover the screen beneath each glass.
-    host->layer()->setSublayerTransform(graphics::Transform3D::scale(0.55, 0.55));
-    show(testing::threePages());
-    harness->step(0.3);
-    const auto& block = pager().pageHitRects()[0][0];
-    const auto sampled = sampledBackdrop(block);
-    ASSERT_TRUE(sampled);
-    auto root = sampled;
-    while (auto up = root->superlayer()) root = up;
-    const graphics::Rect shown = sampled->convertRectTo(sampled->bounds(), nullptr);
-    const graphics::Rect screen = root->bounds();
-    EXPECT_NEAR(shown.minX(), screen.minX(), 1e-6);
-    EXPECT_NEAR(shown.minY(), screen.minY(), 1e-6);
-    EXPECT_NEAR(shown.width(), screen.width(), 1e-6);
-    EXPECT_NEAR(shown.height(), screen.height(), 1e-6);
+// The picture a glass shows at rest is made to look as its live blur: the glass changes
+// nothing when it takes the picture over, also where the panel fits its pages to the screen
+// through a sublayer transform above the pager (by 0.55 at a scale of 2, by 1.09 at 1).
+class PagerGlassFitTest : public PagerTest, public ::testing::WithParamInterface<double> {};
+
+TEST_P(PagerGlassFitTest, BlockGlassAtRestShowsWhatItsLiveBlurShows) {
+    const double fit = GetParam();
+    {
+        // Stripes beneath the pages, which any shift or other width of the blur shows.
+        graphics::BitmapContext stripes(1512, 982, 1);
+        for (int x = 0; x < 1512; x += 48) stripes.painter().fill(Rect(x, 0, 24, 982), graphics::Color::sRGB(0.9, 0.5, 0.1));
+        auto backdrop = layers::Layer::create();
+        backdrop->setFrame({0, 0, 1512, 982});
+        backdrop->setBackgroundColor(graphics::Color::sRGB(0.1, 0.2, 0.5));
+        backdrop->setContents(stripes.makeImage());
+        host->layer()->insertSublayer(backdrop, 0);
+        host->layer()->setSublayerTransform(graphics::Transform3D::scale(fit, fit));
+        show(testing::threePages());
+
+        auto root = host->layer();
+        while (auto up = root->superlayer()) root = up;
+        auto render = [&] {
+            graphics::BitmapContext screen(1512, 982, 1);
+            layers::Compositor::renderTree(*root, screen.painter());
+            return screen.makeImage();
+        };
+        const auto& block = pager().pageHitRects()[0][0];
+        ASSERT_TRUE(glassOf(block.glassView)->layer()->backdropBlur());
+        const graphics::Image live = render();
+        harness->step(0.3);
+        ASSERT_TRUE(sampledBackdrop(block)) << "no picture at rest";
+        const graphics::Image atRest = render();
+
+        // Inside the glass, clear of its rounded edge; top-down pixels.
+        const auto glass = glassOf(block.glassView)->layer();
+        const Rect shown = glass->convertRectTo(glass->bounds(), nullptr).insetBy(24, 24);
+        ASSERT_FALSE(shown.isEmpty());
+        int largest = 0;
+        for (int y = int(shown.minY()); y < int(shown.maxY()); ++y)
+            for (int x = int(shown.minX()); x < int(shown.maxX()); ++x) {
+                const auto a = live.pixel(x, 982 - 1 - y), b = atRest.pixel(x, 982 - 1 - y);
+                largest = std::max({largest, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+            }
+        EXPECT_LE(largest, 3);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Fits, PagerGlassFitTest, ::testing::Values(1.0, 0.55, 1.09));
 
 TEST_F(PagerTest, ARebuildKeepsTheRastersOfUnchangedTiles) {
     auto snapshot = testing::threePages();
