@@ -429,18 +429,19 @@ TEST_F(AccessibilityProgramTest, TabReachesTheBlockAndInsideItItsApplications) {
                      .is_null());
     ASSERT_TRUE(awaitShownAtRest());
 
-    // The toolbar's stops come first: the search field, Settings and Edit.
+    // The toolbar's three stops come first (the search field, Edit, Settings); in the opened
+    // block, its settings button.
     const auto tab = [&](int times) {
         for (int i = 0; i < times; ++i)
             if (!xdotool({"key", "Tab"})) return false;
         return true;
     };
-    ASSERT_TRUE(tab(TOOLBAR_STOPS_PLUS_ONE));
+    ASSERT_TRUE(tab(4));
     ASSERT_TRUE(awaitFocusEvent("panel", blockTitle)) << "Tab never reached the block: " << events().dump();
     ASSERT_TRUE(xdotool({"key", "Return"}));
     EXPECT_FALSE(awaitObject(is("label", blockTitle)).is_null()) << "the opened block's title has no name";
     EXPECT_FALSE(awaitObject(is("label", "1 application")).is_null()) << "the opened block's count has no name";
-    ASSERT_TRUE(tab(BLOCK_STOPS_PLUS_ONE));
+    ASSERT_TRUE(tab(2));  // Block Settings, then the application
     ASSERT_TRUE(awaitFocusEvent("push button", "Fixture")) << "Tab never reached the block's application: " << events().dump();
     ASSERT_TRUE(xdotool({"key", "Return"}));
     EXPECT_TRUE(awaitInFolder(folder_.path(), [&] { return fs::exists(launchedMarker()); })) << "Fixture was not launched";
