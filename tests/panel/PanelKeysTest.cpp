@@ -280,5 +280,28 @@ TEST_F(PanelBlockKeys, TabWalksTheBlocksOfThePageInReadingOrder) {
     for (const auto& stop : panel->keyViewLoop()) EXPECT_FALSE(std::dynamic_pointer_cast<BlockKeyStop>(stop)) << "not in edit mode";
 }
 
+// With a tile selected by the arrows, a block that has the keyboard keeps its keys: Return
+// launches nothing, and the Menu key opens the block's menu, not the tile's.
+TEST_F(PanelBlockKeys, AFocusedBlockKeepsItsKeysFromTheSelectedTile) {
+    std::vector<std::vector<std::string>> shown;
+    ui::Menu::setPresenter([&](const ui::Menu& menu, graphics::Point) -> std::optional<std::size_t> {
+        std::vector<std::string> titles;
+        for (const auto& item : menu.items()) titles.push_back(item.separator ? "-" : item.title);
+        shown.push_back(titles);
+        return std::nullopt;
+    });
+    type(ui::KeyCode::rightArrow, kRightArrowText, ModifierFlag::function | ModifierFlag::numericPad);
+    ASSERT_TRUE(session().mainPager()->applicationSelection().selectedPlacementID());
+    tabToBlock();
+    ASSERT_EQ(focusedBlock(), placementID(3));
+    type(returnKey);
+    EXPECT_TRUE(workspace->opens.empty()) << "Return is the block's, not the selected tile's";
+    if (!focusedBlock()) tabToBlock();
+    type(ui::KeyCode::contextualMenu, kMenuText, ModifierFlag::function);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(std::find(shown[0].begin(), shown[0].end(), "Delete Block"), shown[0].end()) << "the block's menu";
+    ui::Menu::setPresenter(nullptr);
+}
+
 }  // namespace
 }  // namespace vintrel::testing
