@@ -63,6 +63,7 @@ public:
     // keeps the application-change reset and the drop registration right, then redraws.
     void update(const BlockApplicationSlot& slot, const graphics::Rect& slotRect) override;
     std::optional<ResolvedBlockApplication> application() const override { return application_; }
+    bool showsApplication() const override { return application_.has_value(); }
     // Another application (another placement id; none counts as a value) collapses the badge
     // without animation, puts it back into the cell and drops a half-finished removal fade.
     void setApplication(std::optional<ResolvedBlockApplication> application);

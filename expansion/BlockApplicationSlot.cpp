@@ -5,6 +5,9 @@
 #include "blocks/BlockTextRaster.h"
 #include "catalog/ApplicationIconRaster.h"
 #include "expansion/ExpandedBlockMetrics.h"
+#include "platform/ui/Event.h"
+#include "platform/ui/KeyCodes.h"
+#include "platform/ui/Menu.h"
 
 namespace vintrel {
 
@@ -63,6 +66,27 @@ BlockExpansionDestinations applicationCellDestinations(const BlockApplicationSlo
     return {{BlockExpansionElementID::applicationSlot(id), F},
             {BlockExpansionElementID::application(id), toCanvas(icon)},
             {BlockExpansionElementID::applicationName(id), toCanvas(name)}};
+}
+
+std::optional<ui::View::FocusRingShape> BlockApplicationCellView::focusRingShape() const {
+    return FocusRingShape{bounds(), std::min(bounds().width(), bounds().height()) * 0.12};
+}
+
+void BlockApplicationCellView::keyDown(const ui::Event& event) {
+    constexpr std::uint32_t held =
+        ui::ModifierFlag::shift | ui::ModifierFlag::control | ui::ModifierFlag::option | ui::ModifierFlag::command;
+    const std::uint16_t key = event.keyCode();
+    auto keep = std::static_pointer_cast<View>(shared_from_this());
+    if (event.isContextMenuKey()) {
+        if (auto menu = menuForEvent(event)) menu->popUp({bounds().midX(), bounds().midY()}, keep, true);
+        return;
+    }
+    if ((key == ui::KeyCode::returnKey || key == ui::KeyCode::keypadEnter || key == ui::KeyCode::space) &&
+        (event.modifierFlags() & held) == 0) {
+        if (!event.isARepeat()) accessibilityPerformPress();
+        return;
+    }
+    View::keyDown(event);
 }
 
 }  // namespace vintrel

@@ -88,9 +88,20 @@ struct BlockApplicationSlot {
 // The view of one slot of an open block. The panel keeps one per slot origin and hands it
 // every later slot value with the slot's rectangle in the panel's space; the cell frames
 // itself inside that rectangle by its own rule (`BlockApplicationSlot::cellFrame`).
+//
+// A cell showing an application is a stop of the open block's Tab walk (a click never gives it
+// the keyboard): Space, Return or keypad Enter then launch as a click does, and the Menu key or
+// Shift+F10 open the menu a secondary click opens, at the cell.
 class BlockApplicationCellView : public ui::View {
 public:
     virtual void update(const BlockApplicationSlot& slot, const graphics::Rect& slotRect) = 0;
+    // Whether the cell shows an application (an empty position is no stop).
+    virtual bool showsApplication() const { return false; }
+
+    bool acceptsFirstResponder() const override { return showsApplication(); }
+    bool focusesOnClick() const override { return false; }
+    std::optional<FocusRingShape> focusRingShape() const override;
+    void keyDown(const ui::Event& event) override;
 
 protected:
     using ui::View::View;

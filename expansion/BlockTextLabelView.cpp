@@ -23,6 +23,8 @@ void BlockTextLabelView::viewDidCreate() {
 void BlockTextLabelView::update(const BlockTextLabel& label) {
     assert(foundation::MainQueue::isMainThread());
     label_ = label;
+    // Readers name a text by its label; the value keeps it for those that read values.
+    setAccessibilityLabel(label_.text);
     setAccessibilityValue(label_.text);
     {
         layers::ScopedTransaction transaction(true);

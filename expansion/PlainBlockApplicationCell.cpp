@@ -79,6 +79,12 @@ void PlainBlockApplicationCell::mouseDragged(const ui::Event& event) {
     if (std::hypot(now.x - pressLocation_->x, now.y - pressLocation_->y) > kClickSlop) pressLocation_.reset();
 }
 
+bool PlainBlockApplicationCell::accessibilityPerformPress() {
+    if (!slot_.application || !slot_.onLaunch) return false;
+    slot_.onLaunch(slot_.application->resolved.application.url);
+    return true;
+}
+
 void PlainBlockApplicationCell::mouseUp(const ui::Event& event) {
     mouseDragged(event);
     if (!pressLocation_) return;

@@ -9,12 +9,16 @@ namespace vintrel {
 
 // The cell an open block shows while no drag code is plugged in: the icon and the caption at
 // the places the transition flies them to, a click launching the application (or, on an
-// empty slot, counting as a click on empty space). No drags, badge or menu.
+// empty slot, counting as a click on empty space); Tab reaches it and Return launches it. No
+// drags, badge or menu.
 class PlainBlockApplicationCell final : public BlockApplicationCellView {
 public:
     static std::shared_ptr<PlainBlockApplicationCell> create(const BlockApplicationSlot& slot);
 
     void update(const BlockApplicationSlot& slot, const graphics::Rect& slotRect) override;
+    bool showsApplication() const override { return slot_.application.has_value(); }
+    // Launches as a click does.
+    bool accessibilityPerformPress() override;
     const BlockApplicationSlot& slot() const { return slot_; }
     const std::shared_ptr<layers::Layer>& iconLayer() const { return iconLayer_; }
     const std::shared_ptr<layers::Layer>& captionLayer() const { return captionLayer_; }

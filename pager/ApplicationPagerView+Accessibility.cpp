@@ -8,6 +8,10 @@ std::vector<std::shared_ptr<ui::AccessibilityElement>> ApplicationPagerView::acc
     return parts_->accessibility->pages();
 }
 
+std::shared_ptr<ui::AccessibilityElement> ApplicationPagerView::accessibilityElement(const PlacementID& placement) {
+    return parts_->accessibility->placementElement(placement);
+}
+
 namespace {
 // Among `hits`, the one of `placement`; null when the page has none.
 const ApplicationPagerView::HitRect* hitOf(const std::vector<ApplicationPagerView::HitRect>& hits, const PlacementID& placement) {

@@ -9,6 +9,7 @@
 #include "pager/ApplicationPagerViewParts.h"
 #include "pager/GlassBackdrop.h"
 #include "pager/DropSettlements.h"
+#include "pager/BlockKeyStop.h"
 #include "pager/BlockResizePreviewGeometry.h"
 #include "pager/DashboardSettingsBlockContent.h"
 #include "platform/layers/BasicAnimation.h"
@@ -297,6 +298,7 @@ bool ApplicationPagerView::addBlock(const DashboardGridItemSnapshot& item, const
             view->layer()->setZPosition(kBlockZPosition);
             HitRect hit = shiftedBlockHit(old, item.placement, rect);
             setContentOpacity(hit, hidden ? 0 : 1);
+            if (!block.record.isSettings()) placeBlockKeyStop(*view, hit, pageIndex);
             pageHitRects_[static_cast<std::size_t>(pageIndex)].push_back(std::move(hit));
             return false;
         }
@@ -347,6 +349,7 @@ bool ApplicationPagerView::addBlock(const DashboardGridItemSnapshot& item, const
     }
 
     HitRect hit = blockHit(item.placement, rect, block, rendering, view);
+    if (!block.record.isSettings()) placeBlockKeyStop(*view, hit, pageIndex);
     if (isEditing_) parts_->editMode->addBlockDecorations(hit, block, rendering.surfaceFrame);
     pageHitRects_[static_cast<std::size_t>(pageIndex)].push_back(std::move(hit));
     return adoptsLanding;
@@ -398,6 +401,20 @@ std::shared_ptr<ui::View> ApplicationPagerView::makeBlockView(const Rect& frame,
         container->addSubview(external, ui::WindowOrderingMode::above, glass);
     }
     return container;
+}
+
+void ApplicationPagerView::placeBlockKeyStop(ui::View& blockView, const HitRect& hit, std::int64_t pageIndex) {
+    std::shared_ptr<BlockKeyStop> stop;
+    for (const auto& sub : blockView.subviews())
+        if ((stop = std::dynamic_pointer_cast<BlockKeyStop>(sub))) break;
+    if (!stop) {
+        stop = BlockKeyStop::create(sharedAs<ApplicationPagerView>());
+        blockView.addSubview(stop);
+    }
+    // The ring follows the glass, which a block's view may draw smaller than its cell.
+    auto glass = glassOf(std::static_pointer_cast<ui::View>(blockView.shared_from_this()));
+    const Rect surface = glass ? glass->frame() : blockView.bounds();
+    stop->place(hit.placement.id, pageIndex, surface, glass ? glass->cornerRadius() : 0);
 }
 
 namespace {

@@ -153,6 +153,8 @@ public:
     // ---- Accessibility
     // The pages, their tiles and blocks as a reader meets them (see PagerAccessibility).
     std::vector<std::shared_ptr<ui::AccessibilityElement>> accessibilityElements() override;
+    // The element a reader meets for the placement on its page; null when none is drawn.
+    std::shared_ptr<ui::AccessibilityElement> accessibilityElement(const PlacementID& placement);
     // What a click on the placement does (a tile launches, a block opens), for a reader's
     // default action; false when a click would do nothing now (editing, a drag, a motion).
     bool pressPlacement(std::int64_t pageIndex, const PlacementID& placement);
@@ -311,6 +313,8 @@ private:
     void fitCaptionsToLayout(const std::vector<DashboardPage>& pages, const std::optional<PlacementID>& dragged);
     // Redraws a standard group's caption, on its glass and above it, `captionWidth` points wide.
     void fitGroupCaption(HitRect& hit, const DashboardBlockSnapshot& block, double captionWidth);
+    // Tab's stop on the block drawn by `blockView` (made once, kept by the view).
+    void placeBlockKeyStop(ui::View& blockView, const HitRect& hit, std::int64_t pageIndex);
     static HitRect shiftedBlockHit(const HitRect& hit, const GridPlacement& placement, const graphics::Rect& frame);
 
     // Tile and caption rasters, drawn and dropped as the paging keeps them near the current page.

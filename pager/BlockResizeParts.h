@@ -4,14 +4,16 @@
 #include <memory>
 #include <string>
 
+#include "pager/PagerTileMetrics.h"
 #include "platform/layers/Layer.h"
 #include "platform/ui/GlassEffectView.h"
 #include "platform/ui/View.h"
 
 namespace vintrel::block_resize {
 
-// The width of a cell the preview's miniatures are drawn for, scaled to the real one.
-inline constexpr double kReferenceCell = 126;
+// The width of a cell the preview's miniatures are drawn for, scaled to the real one: the
+// pages' own reference cell, one constant for the files compiled together.
+using pager_tile::kReferenceCell;
 inline constexpr const char* kPreviewName = "blockResizePreview";
 inline constexpr const char* kExternalContentName = "dashboardBlockExternalContent";
 

@@ -107,6 +107,16 @@ std::vector<std::shared_ptr<ui::AccessibilityElement>> PagerAccessibility::pages
     return pages;
 }
 
+std::shared_ptr<ui::AccessibilityElement> PagerAccessibility::placementElement(const PlacementID& placement) {
+    // Kept by placement: a reader's walk since the pages changed made it already, most times.
+    auto kept = elements_.find(placement.uuidString());
+    if (kept == elements_.end() || !kept->second->hostView()) {
+        for (const auto& page : pages()) page->setHostView(std::static_pointer_cast<ui::View>(pager_.shared_from_this()));
+        kept = elements_.find(placement.uuidString());
+    }
+    return kept == elements_.end() ? nullptr : kept->second;
+}
+
 void PagerAccessibility::selectionShown(const std::optional<PlacementID>& placement) {
     if (placement == announced_) return;
     announced_ = placement;

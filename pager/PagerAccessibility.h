@@ -26,6 +26,9 @@ public:
 
     // The pages as the pager shows them now.
     std::vector<std::shared_ptr<ui::AccessibilityElement>> pages();
+    // The tile's or block's element at `placement`, as the pages show it now (its page's
+    // element hosted by the pager); null when no page draws it.
+    std::shared_ptr<ui::AccessibilityElement> placementElement(const PlacementID& placement);
     // The keyboard selection is now on `placement` (none: no selection shown). Readers hear the
     // selected tile as the focus; costs a comparison while no reader listens.
     void selectionShown(const std::optional<PlacementID>& placement);

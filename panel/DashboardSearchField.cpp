@@ -167,7 +167,10 @@ bool DashboardSearchField::Coordinator::handleApplicationKeyDown(const ui::Event
         auto* editor = f->currentEditor();
         if (!editor || editor->hasMarkedText()) return false;
     }
-    if (responder && responder != f && std::dynamic_pointer_cast<ui::Control>(responder)) return false;
+    // A control, or anything else Tab stops at, keeps the keys it was given.
+    if (auto view = std::dynamic_pointer_cast<ui::View>(responder);
+        view && view != f && (std::dynamic_pointer_cast<ui::Control>(view) || view->canBecomeKeyView()))
+        return false;
     if (!onApplicationKeyDown) return false;
     return onApplicationKeyDown(event);
 }

@@ -394,6 +394,8 @@ std::optional<AccessibilityNode> AccessibilityNode::focused(const Window& window
             return AccessibilityNode::of(element);
     auto responder = std::dynamic_pointer_cast<View>(window.firstResponder());
     if (!responder) return std::nullopt;
+    if (auto element = responder->accessibilityFocusElement(); element && element->hostView())
+        return AccessibilityNode::of(element);
     return objectAtOrAbove(responder);
 }
 

@@ -288,6 +288,9 @@ public:
     // read before its subviews. Asked only while a reader walks the tree; the view keeps them,
     // so the same thing is the same element each time.
     virtual std::vector<std::shared_ptr<AccessibilityElement>> accessibilityElements() { return {}; }
+    // While this view has the keyboard, the thing a reader hears as the focus when the view
+    // draws it rather than being it (a block drawn on a page); null: the view itself.
+    virtual std::shared_ptr<AccessibilityElement> accessibilityFocusElement() { return nullptr; }
     // Depth-first, this view first; null when none has the identifier.
     std::shared_ptr<View> viewWithAccessibilityIdentifier(std::string_view identifier);
 

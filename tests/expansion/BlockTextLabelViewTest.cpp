@@ -21,6 +21,7 @@ TEST(BlockTextLabelView, FitsItsTextAndCapsTheProposedWidth) {
     EXPECT_EQ(label->sizeThatFits(std::nullopt).width, std::ceil(natural));
     EXPECT_EQ(label->textLayer()->opacity(), 0.5);
     EXPECT_EQ(label->accessibilityValue(), "Productivity apps");
+    EXPECT_EQ(label->accessibilityLabel(), "Productivity apps") << "readers name a text by its label";
 
     label->setFrame({0, 0, 120, 22});
     label->layout();

@@ -48,8 +48,19 @@ public:
         ++updates;
         setFrame(value.cellFrame(slotRect));
     }
+    bool showsApplication() const override { return slot.application.has_value(); }
+    bool accessibilityPerformPress() override {
+        ++presses;
+        return true;
+    }
+    std::shared_ptr<ui::Menu> menuForEvent(const ui::Event&) override {
+        auto menu = ui::Menu::create();
+        menu->addItem(ui::MenuItem::item("Rename", [] {}));
+        return menu;
+    }
     BlockApplicationSlot slot;
     int updates = 0;
+    int presses = 0;
 
 protected:
     using BlockApplicationCellView::BlockApplicationCellView;
@@ -570,6 +581,65 @@ TEST_F(ExpandedBlockPanelTest, ContextMenuInItsOrder) {
     const graphics::Rect card = panel->card()->convertRectTo(panel->card()->bounds(), nullptr);
     harness->click({card.midX(), card.minY() + 12}, 0, ui::WindowTestHarness::Button::right);
     EXPECT_EQ(actions, std::vector<DashboardContextAction>{DashboardContextAction::deleteBlock(blockID(1))});
+}
+
+// Tab walks the block's applications in reading order, each with the ring, after the header's
+// controls; Space, Return or keypad Enter press the one with the keyboard as a click does (a
+// held key's repeats do nothing more), the Menu key and Shift+F10 open its menu at the cell.
+TEST_F(ExpandedBlockPanelTest, TabWalksTheApplicationsAndTheirKeysPressThem) {
+    const auto focusedCell = [&] { return std::dynamic_pointer_cast<RecordingCell>(window->firstResponder()); };
+    std::vector<GridPoint> walked;
+    for (int i = 0; i < 20 && walked.size() < 6; ++i) {
+        harness->pressKey(0xff09, 0, "\t");
+        if (auto cell = focusedCell()) {
+            walked.push_back(cell->slot.origin);
+            EXPECT_TRUE(window->showsKeyboardFocus());
+        } else {
+            EXPECT_TRUE(walked.empty()) << "the header's stops come before the applications";
+        }
+    }
+    std::vector<GridPoint> readingOrder;
+    for (const auto& slot : panel->panelLayout().slots) readingOrder.push_back(slot.origin);
+    readingOrder.resize(6);
+    EXPECT_EQ(walked, readingOrder);
+
+    std::vector<graphics::Point> menus;
+    ui::Menu::setPresenter([&](const ui::Menu&, graphics::Point at) -> std::optional<std::size_t> {
+        menus.push_back(at);
+        return std::nullopt;
+    });
+    struct Case {
+        const char* what;
+        std::uint32_t keysym, xState;
+        std::string text;
+        bool repeat;
+        int presses;
+        std::size_t menus;
+    };
+    const Case cases[] = {
+        {"Return", kReturn, 0, "\r", false, 1, 0},
+        {"keypad Enter", 0xff8d, 0, "\r", false, 1, 0},
+        {"Space", 0x20, 0, " ", false, 1, 0},
+        {"a held Return's repeat", kReturn, 0, "\r", true, 0, 0},
+        {"Shift+Return", kReturn, 1, "\r", false, 0, 0},
+        {"the Menu key", 0xff67, 0, "", false, 0, 1},
+        {"Shift+F10", 0xffc7, 1, "", false, 0, 1},
+    };
+    auto cell = focusedCell();
+    ASSERT_TRUE(cell);
+    const graphics::Rect cellInScreen = window->convertRectToScreen(cell->convertRectTo(cell->bounds(), nullptr));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cell->presses = 0;
+        menus.clear();
+        harness->keyDown(c.keysym, c.xState, c.text, c.repeat);
+        EXPECT_EQ(cell->presses, c.presses);
+        ASSERT_EQ(menus.size(), c.menus);
+        if (!menus.empty()) {
+            EXPECT_TRUE(cellInScreen.contains(menus[0]));
+        }
+        EXPECT_EQ(focusedCell(), cell) << "the keyboard stays";
+    }
 }
 
 TEST_F(ExpandedBlockPanelTest, ScrollsReachTheDragContextOnlyInEditMode) {

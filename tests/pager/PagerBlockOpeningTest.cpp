@@ -6,7 +6,10 @@
 
 #include "PagerFixture.h"
 #include "pager/BlockExpansionSource.h"
+#include "pager/BlockKeyStop.h"
 #include "pager/BlockOpening.h"
+#include "pager/ApplicationSelection.h"
+#include "platform/ui/Menu.h"
 
 namespace vintrel::testing {
 namespace {
@@ -139,6 +142,81 @@ TEST_F(PagerBlockOpening, OpeningAnotherBlockCancelsThePreparedOneFirst) {
     ASSERT_TRUE(opened);
     EXPECT_NE(opened, first);
     EXPECT_FALSE(pager().blockOpening().preparedSource());
+}
+
+// The blocks of the page shown are Tab's stops, in reading order, outside edit mode and not the
+// first-launch settings block, which shows controls of its own. A block with the keyboard opens
+// by Space, Return or keypad Enter as a click does, opens its menu by the Menu key or Shift+F10,
+// and hands an arrow key to the applications' selection, giving the keyboard back.
+TEST_F(PagerBlockOpening, TheBlocksAreTabStopsAndTheirKeysOpenThemShowTheirMenuOrGiveTheArrowsBack) {
+    const auto stopOf = [&](int block) -> std::shared_ptr<BlockKeyStop> {
+        for (const auto& sub : hitOf(block).glassView->subviews())
+            if (auto stop = std::dynamic_pointer_cast<BlockKeyStop>(sub)) return stop;
+        return nullptr;
+    };
+    const auto stopsInLoop = [&] {
+        std::vector<PlacementID> placements;
+        for (const auto& view : window->keyViewLoop())
+            if (auto stop = std::dynamic_pointer_cast<BlockKeyStop>(view)) placements.push_back(*stop->placement());
+        return placements;
+    };
+    open(false);
+    EXPECT_EQ(stopsInLoop(), (std::vector<PlacementID>{hitOf(1).placement.id, hitOf(2).placement.id}));
+    EXPECT_FALSE(std::dynamic_pointer_cast<BlockKeyStop>(host->hitTest(titlePoint(1)))) << "a click still reaches the pages";
+    for (const auto& hit : pager().pageHitRects()[2])
+        if (hit.glassView)
+            for (const auto& sub : hit.glassView->subviews()) EXPECT_FALSE(std::dynamic_pointer_cast<BlockKeyStop>(sub));
+    open(true);
+    EXPECT_TRUE(stopsInLoop().empty()) << "edit mode";
+
+    std::vector<std::string> menus;
+    ui::Menu::setPresenter([&](const ui::Menu& menu, graphics::Point) -> std::optional<std::size_t> {
+        menus.push_back(menu.items().empty() ? "" : menu.items().front().title);
+        return std::nullopt;
+    });
+    enum class Result { opens, menu, selectsApplication, nothing };
+    struct Case {
+        const char* what;
+        std::uint32_t keysym, xState;
+        std::string text;
+        bool repeat;
+        Result result;
+    };
+    const Case cases[] = {
+        {"Return", 0xff0d, 0, "\r", false, Result::opens},
+        {"keypad Enter", 0xff8d, 0, "\r", false, Result::opens},
+        {"Space", 0x20, 0, " ", false, Result::opens},
+        {"a held Return's repeat", 0xff0d, 0, "\r", true, Result::nothing},
+        {"Shift+Return", 0xff0d, 1, "\r", false, Result::nothing},
+        {"the Menu key", 0xff67, 0, "", false, Result::menu},
+        {"Shift+F10", 0xffc7, 1, "", false, Result::menu},
+        {"Right", 0xff53, 0, "", false, Result::selectsApplication},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto v = value(threePages());
+        v.onOpenBlock = [this](std::shared_ptr<const BlockExpansionSource> source) {
+            calls.push_back("open " + source->blockID().uuidString());
+        };
+        v.onContextAction = [](const DashboardContextAction&) {};
+        host->setPager(v);
+        window->displayIfNeeded();
+        calls.clear();
+        menus.clear();
+        pager().applicationSelection().clear();
+        auto stop = stopOf(1);
+        ASSERT_TRUE(stop);
+        ASSERT_TRUE(window->selectKeyView(stop));
+        harness->keyDown(c.keysym, c.xState, c.text, c.repeat);
+        foundation::MainQueue::drain();
+        EXPECT_EQ(calls, c.result == Result::opens ? std::vector<std::string>{"open " + blockID(1).uuidString()}
+                                                   : std::vector<std::string>{});
+        EXPECT_EQ(menus, c.result == Result::menu ? std::vector<std::string>{"Rename"} : std::vector<std::string>{});
+        EXPECT_EQ(pager().applicationSelection().selectedPlacementID().has_value(), c.result == Result::selectsApplication);
+        const bool keeps = c.result == Result::menu || c.result == Result::nothing;
+        EXPECT_EQ(window->firstResponder() == stop, keeps) << "the keyboard leaves an opened block and an arrow";
+    }
+    ui::Menu::setPresenter(nullptr);
 }
 
 }  // namespace

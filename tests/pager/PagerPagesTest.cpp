@@ -58,10 +58,12 @@ TEST_F(PagerTest, BuildsEveryPageFromTheSnapshot) {
     EXPECT_EQ(block.blockApplicationTargets.size(), 3u);
     EXPECT_TRUE(block.blockIsResizable);
 
-    // The standard group's caption stands above its glass, in its own view.
+    // The standard group's caption stands above its glass, in its own view; Tab's stop on the
+    // block lies over both.
     const auto& group = pager().pageHitRects()[0][1];
-    ASSERT_EQ(group.glassView->subviews().size(), 2u);
+    ASSERT_EQ(group.glassView->subviews().size(), 3u);
     EXPECT_EQ(group.glassView->subviews()[1]->layer()->name(), "dashboardBlockExternalContent");
+    EXPECT_EQ(group.glassView->subviews()[2]->layer()->name(), "blockKeyStop");
     ASSERT_EQ(group.supplementaryContentLayers.size(), 1u);
 
     // Tiles: a tile layer with its caption on the page layer.

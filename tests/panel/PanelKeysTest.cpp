@@ -1,10 +1,12 @@
 // Keys through the launcher's key monitor into the real panel: a dialog, sheet or picker in
 // front takes Escape and closes, and the launcher stays; without one the monitor's order holds.
 // The Menu key opens the selected tile's menu, and a Tab leaves the arrows with the pages.
+// Tab reaches the blocks of the page.
 // (The settings window, which this panel is made without, has its keys tested in the settings
 // tests.)
 #include "pager/ApplicationPagerView.h"
 #include "pager/ApplicationSelection.h"
+#include "pager/BlockKeyStop.h"
 #include "panel/PanelFlows.h"
 #include "panel/PanelSessionDerived.h"
 #include "panel/PanelView.h"
@@ -12,6 +14,7 @@
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
 #include "shell/controller/ControllerTestSupport.h"
 #include "store/StoreEditingSupport.h"
 
@@ -225,6 +228,79 @@ TEST_F(PanelKeys, TheArrowsAndReturnReachThePagesAfterTabGaveTheSearchFieldTheKe
     type(returnKey);
     ASSERT_EQ(workspace->opens.size(), 1u) << "Return launched the selected application";
     EXPECT_EQ(workspace->opens[0].url, appURL("App 1"));
+}
+
+// A page with a tile and three blocks: two side by side in the first rows, one below them.
+class PanelBlockKeys : public PanelKeys {
+protected:
+    void SetUp() override {
+        ControllerTest::SetUp();
+        rootViewFactory = makePanelView;
+        DashboardDocument d = document(references(7),
+                                       {tile(1, 1, {0, 0}), blockTile(2, 2, {3, 0}, {2, 2}), blockTile(3, 1, {1, 0}, {2, 2}),
+                                        blockTile(4, 3, {0, 2}, {2, 1})},
+                                       {manualGroup(1, {cell(10, 2, {0, 0}), cell(11, 3, {1, 0})}),
+                                        manualGroup(2, {cell(12, 4, {0, 0}), cell(13, 5, {1, 0})}),
+                                        manualGroup(3, {cell(14, 6, {0, 0}), cell(15, 7, {1, 0})})});
+        std::vector<AppItem> applications;
+        for (int n = 1; n <= 7; ++n) applications.push_back(installed("App " + std::to_string(n)));
+        makeController(d, applications);
+        show();
+    }
+    std::shared_ptr<ui::View> focused() const { return std::dynamic_pointer_cast<ui::View>(panel->firstResponder()); }
+    // The placement whose block has the keyboard; none when no block has it.
+    std::optional<PlacementID> focusedBlock() const {
+        auto stop = std::dynamic_pointer_cast<BlockKeyStop>(focused());
+        return stop ? stop->placement() : std::nullopt;
+    }
+    // Tabs until a block has the keyboard (at most once round the loop).
+    void tabToBlock() {
+        for (int i = 0; i < 20 && !focusedBlock(); ++i) type(ui::KeyCode::tab, "\t");
+    }
+};
+
+// Tab walks the blocks of the page in reading order with the ring shown, never the tiles the
+// arrows reach; Shift+Tab walks them back. Each takes its turn round the loop once.
+TEST_F(PanelBlockKeys, TabWalksTheBlocksOfThePageInReadingOrder) {
+    tabToBlock();
+    std::vector<PlacementID> walked;
+    for (int i = 0; i < 20 && focusedBlock(); ++i) {
+        walked.push_back(*focusedBlock());
+        EXPECT_TRUE(panel->showsKeyboardFocus());
+        type(ui::KeyCode::tab, "\t");
+    }
+    const std::vector<PlacementID> readingOrder{placementID(3), placementID(2), placementID(4)};
+    EXPECT_EQ(walked, readingOrder);
+    tabToBlock();
+    EXPECT_EQ(focusedBlock(), placementID(3)) << "round again to the first block";
+    type(ui::KeyCode::tab, "\t", ModifierFlag::shift);
+    EXPECT_FALSE(focusedBlock()) << "Shift+Tab leaves the first block for the stop before it";
+    model->dashboardStore().setInteractionMode(DashboardInteractionMode::editing);
+    pass();
+    for (const auto& stop : panel->keyViewLoop()) EXPECT_FALSE(std::dynamic_pointer_cast<BlockKeyStop>(stop)) << "not in edit mode";
+}
+
+// With a tile selected by the arrows, a block that has the keyboard keeps its keys: Return
+// launches nothing, and the Menu key opens the block's menu, not the tile's.
+TEST_F(PanelBlockKeys, AFocusedBlockKeepsItsKeysFromTheSelectedTile) {
+    std::vector<std::vector<std::string>> shown;
+    ui::Menu::setPresenter([&](const ui::Menu& menu, graphics::Point) -> std::optional<std::size_t> {
+        std::vector<std::string> titles;
+        for (const auto& item : menu.items()) titles.push_back(item.separator ? "-" : item.title);
+        shown.push_back(titles);
+        return std::nullopt;
+    });
+    type(ui::KeyCode::rightArrow, kRightArrowText, ModifierFlag::function | ModifierFlag::numericPad);
+    ASSERT_TRUE(session().mainPager()->applicationSelection().selectedPlacementID());
+    tabToBlock();
+    ASSERT_EQ(focusedBlock(), placementID(3));
+    type(returnKey);
+    EXPECT_TRUE(workspace->opens.empty()) << "Return is the block's, not the selected tile's";
+    if (!focusedBlock()) tabToBlock();
+    type(ui::KeyCode::contextualMenu, kMenuText, ModifierFlag::function);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(std::find(shown[0].begin(), shown[0].end(), "Delete Block"), shown[0].end()) << "the block's menu";
+    ui::Menu::setPresenter(nullptr);
 }
 
 }  // namespace

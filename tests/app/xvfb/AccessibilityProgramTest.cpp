@@ -411,6 +411,42 @@ TEST_F(AccessibilityProgramTest, TheMenusOfTilesAndBlocksOpenByKeyAndByReaderAnd
     EXPECT_EQ(name["text"], blockTitle);
 }
 
+// Tab reaches the block on the page, which the reader hears as the focus by its title; Return
+// opens it, its title and count are read by their texts, and Tab then reaches its application,
+// which the reader hears as the focus and Return launches.
+TEST_F(AccessibilityProgramTest, TabReachesTheBlockAndInsideItItsApplications) {
+    prepareOneBlockDocument({"Fixture"});
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(start());
+    ASSERT_EQ(startAgain(), 0);
+    const json block = awaitObject([](const json& n) {
+        return n["role"] == "panel" && namesOf(n, "push button") == std::vector<std::string>{"Fixture"};
+    });
+    ASSERT_FALSE(block.is_null()) << "the block never reached the bus";
+    const std::string blockTitle = block["name"];
+    ASSERT_FALSE(blockTitle.empty());
+    ASSERT_FALSE(awaitObject([](const json& n) { return n["role"] == "frame" && n["name"] == "Vintrel" && hasState(n, "active"); })
+                     .is_null());
+    ASSERT_TRUE(awaitShownAtRest());
+
+    // The toolbar's three stops come first (the search field, Edit, Settings); in the opened
+    // block, its settings button.
+    const auto tab = [&](int times) {
+        for (int i = 0; i < times; ++i)
+            if (!xdotool({"key", "Tab"})) return false;
+        return true;
+    };
+    ASSERT_TRUE(tab(4));
+    ASSERT_TRUE(awaitFocusEvent("panel", blockTitle)) << "Tab never reached the block: " << events().dump();
+    ASSERT_TRUE(xdotool({"key", "Return"}));
+    EXPECT_FALSE(awaitObject(is("label", blockTitle)).is_null()) << "the opened block's title has no name";
+    EXPECT_FALSE(awaitObject(is("label", "1 application")).is_null()) << "the opened block's count has no name";
+    ASSERT_TRUE(tab(2));  // Block Settings, then the application
+    ASSERT_TRUE(awaitFocusEvent("push button", "Fixture")) << "Tab never reached the block's application: " << events().dump();
+    ASSERT_TRUE(xdotool({"key", "Return"}));
+    EXPECT_TRUE(awaitInFolder(folder_.path(), [&] { return fs::exists(launchedMarker()); })) << "Fixture was not launched";
+}
+
 class AccessibilityLanguageTest : public AccessibilityProgramTest,
                                   public ::testing::WithParamInterface<std::pair<std::string, std::vector<std::string>>> {};
 
