@@ -386,11 +386,15 @@ public:
         compositeNow(root, size);
     }
 
-    void compositeNow(const layers::Layer& root, graphics::Size size) {
-        paintFrame(root, size);
-        if (!shape_ || frameDamage_.isEmpty()) return;
-        if (const QImage* pixels = canvas_.isNull() ? storedImage() : &canvas_)
-            shape_->frameDrawn(*pixels, canvasScale_, frameDamage_);
+    void compositeNow(const layers::Layer& root, graphics::Size size) { paintFrame(root, size); }
+
+    // A window cut to what it draws takes the cut of a frame before the frame's pixels go on
+    // screen: X draws nothing outside a window's shape and keeps no pixels there, so a frame put
+    // within the last frame's cut lost what it drew beyond it (a moving drawing showed cut along
+    // its old outline, or missing, until the next expose), and left transparent pixels, black
+    // without a compositing manager, where the drawing had been.
+    void cutToFrame(const QImage& pixels, const QRegion& damage) {
+        if (shape_ && !damage.isEmpty()) shape_->frameDrawn(pixels, canvasScale_, damage);
     }
 
     void prepareRasters(const layers::Layer& root, graphics::Size size) override {
@@ -444,6 +448,7 @@ private:
         }
         if (damage.isNull() || damage.isEmpty()) return;
         frameDamage_ = logicalRect(damage, size);
+        cutToFrame(canvas_, frameDamage_);
         flush(logicalRect(damage, size));
     }
 
@@ -515,6 +520,7 @@ private:
             compositor_.paintPrepared(*painter);
         }
         store_.endPaint();
+        cutToFrame(*image, logical);
         store_.flush(logical);
         storePutOnScreen_ = true;
         return true;
