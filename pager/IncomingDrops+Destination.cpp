@@ -198,6 +198,7 @@ bool IncomingDrops::perform(ui::DraggingInfo& info) {
         host().landings().land(info, *landing,
                                {.operation = operationFor(*read),
                                 .onPage = destination.kind() == ApplicationDropDestination::Case::page,
+                                .ontoApplication = destination.kind() == ApplicationDropDestination::Case::newBlock,
                                 .sequence = sequence});
 
     clear(true);

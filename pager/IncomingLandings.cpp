@@ -73,6 +73,8 @@ void IncomingLandings::land(ui::DraggingInfo& info, const IncomingDropTransition
         const BlockDragState* state = sourceHost.leavingDragState();
         ExpandedApplicationDragScene::NativeLanding morph;
         morph.source = native.artwork;
+        // As an application dropped onto another on the pages: its caption leaves with the drop.
+        if (request.ontoApplication) morph.source.caption.reset();
         morph.destination = artwork;
         morph.startScreenFrame = start;
         morph.destinationScreenFrame = screenFrame;

@@ -64,6 +64,8 @@ public:
         ui::DragOperation operation = ui::DragOperations::move;
         // The application lands on a page (its caption is the destination's at once).
         bool onPage = false;
+        // It was dropped onto another application, whose caption stands where its own is.
+        bool ontoApplication = false;
         int sequence = 0;
     };
     // Lands an accepted drop (the view has a window): by the source cell, by a scene over the

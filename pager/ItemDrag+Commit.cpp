@@ -99,7 +99,11 @@ void ItemDrag::finish() {
     std::optional<DragPreviewArtwork::SettleMorph> morph;
     if (payload && landing.destinationArtwork) {
         const bool ontoBlockOrMerge = settling.targetMergePlacementID || settling.targetBlockID;
-        if (auto source = dragSourceArtwork(settling, ontoBlockOrMerge))
+        auto source = dragSourceArtwork(settling, ontoBlockOrMerge);
+        // Dropped onto another application, the dragged caption stood over the target's while
+        // that fades, then where the new block's title comes: it leaves with the drop.
+        if (source && settling.targetMergePlacementID) source->caption.reset();
+        if (source)
             morph = DragPreviewArtwork::SettleMorph{
                 std::move(*source), std::move(*landing.destinationArtwork),
                 settling.candidate.sourceBlockID.has_value() && !settling.targetBlockID.has_value()};

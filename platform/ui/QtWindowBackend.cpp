@@ -373,7 +373,6 @@ public:
     }
 
     void composite(const layers::Layer& root, graphics::Size size) override {
-        frameDamage_ = QRegion();
         // Mapped but not yet exposed: nothing painted now would be seen, and the expose paints the
         // whole window anyway. Painting meanwhile (into a canvas made afresh, as the store only
         // takes frames once exposed) would hold the first frame a show puts on screen back by as
@@ -386,11 +385,15 @@ public:
         compositeNow(root, size);
     }
 
-    void compositeNow(const layers::Layer& root, graphics::Size size) {
-        paintFrame(root, size);
-        if (!shape_ || frameDamage_.isEmpty()) return;
-        if (const QImage* pixels = canvas_.isNull() ? storedImage() : &canvas_)
-            shape_->frameDrawn(*pixels, canvasScale_, frameDamage_);
+    void compositeNow(const layers::Layer& root, graphics::Size size) { paintFrame(root, size); }
+
+    // A window cut to what it draws takes the cut of a frame before the frame's pixels go on
+    // screen: X draws nothing outside a window's shape and keeps no pixels there, so a frame put
+    // within the last frame's cut lost what it drew beyond it (a moving drawing showed cut along
+    // its old outline, or missing, until the next expose), and left transparent pixels, black
+    // without a compositing manager, where the drawing had been.
+    void cutToFrame(const QImage& pixels, const QRegion& damage) {
+        if (shape_ && !damage.isEmpty()) shape_->frameDrawn(pixels, canvasScale_, damage);
     }
 
     void prepareRasters(const layers::Layer& root, graphics::Size size) override {
@@ -443,8 +446,9 @@ private:
             damage = compositor_.paint(root, *painter, Rect(0, 0, size.width, size.height), layers::currentMediaTime());
         }
         if (damage.isNull() || damage.isEmpty()) return;
-        frameDamage_ = logicalRect(damage, size);
-        flush(logicalRect(damage, size));
+        const QRect painted = logicalRect(damage, size);
+        cutToFrame(canvas_, painted);
+        flush(painted);
     }
 
     // The window's whole points (top-down) that hold `area` (bottom-up points); the store and
@@ -490,7 +494,6 @@ private:
         for (const Rect& area : compositor_.preparedAreas())
             logical += logicalRect(area, size) & QRect(QPoint(0, 0), window_.size());
         store_.beginPaint(logical);
-        frameDamage_ = logical;
         auto* image = dynamic_cast<QImage*>(store_.paintDevice());
         // A surface without alpha stores 0xffRRGGBB, our own pixels' layout where they are opaque;
         // X ignores the byte where they are not.
@@ -515,6 +518,7 @@ private:
             compositor_.paintPrepared(*painter);
         }
         store_.endPaint();
+        cutToFrame(*image, logical);
         store_.flush(logical);
         storePutOnScreen_ = true;
         return true;
@@ -550,8 +554,6 @@ private:
     bool storePutOnScreen_ = false;  // the window system has read the store's memory
     bool storeUsable_ = true;   // its pixels are an image we can draw into
     layers::Compositor compositor_;
-    // The window points the last frame painted (top-down).
-    QRegion frameDamage_;
     std::unique_ptr<detail::DrawnShapeMask> shape_;
 };
 

@@ -461,57 +461,86 @@ TEST_F(PagerIncomingDragTest, TheLastApplicationOfAnOpenedBlockSettlesThoughItsC
 }
 
 TEST_F(PagerIncomingDragTest, ASearchResultLandsOverItsOwnPagerAndItsEndWaitsForTheLanding) {
-    // The search results: a second pager in front of the main one, hidden as the panel does
-    // once a result is dragged.
-    auto searchHost = ApplicationPagerHost::create({0, 0, 1512, 982});
-    window->contentView()->addSubview(searchHost);
-    ApplicationPager results = value(store->renderSnapshot());
-    results.onSearchDragBegan = [this, searchHost] {
-        ++searchBegan;
-        searchHost->setHidden(true);
+    struct Row {
+        const char* name;
+        bool ontoApplication;  // onto another application's icon (else a free cell)
     };
-    results.onSearchDragEnded = [this] { ++searchEnded; };
-    searchHost->setPager(results);
-    window->displayIfNeeded();
-    harness->step(0.5);  // the results render a few tiles per frame
-    auto search = searchHost->pagerView();
-    ASSERT_TRUE(search->isSearchResultsPager());
-    EXPECT_EQ(ApplicationPagerView::dashboardPager(window->contentView()).get(), &pager());
+    for (const Row& row : {Row{"on a free cell", false}, Row{"onto another application", true}}) {
+        SCOPED_TRACE(row.name);
+        searchBegan = searchEnded = 0;
+        // The search results: a second pager in front of the main one, hidden as the panel does
+        // once a result is dragged.
+        auto searchHost = ApplicationPagerHost::create({0, 0, 1512, 982});
+        window->contentView()->addSubview(searchHost);
+        ApplicationPager results = value(store->renderSnapshot());
+        results.onSearchDragBegan = [this, searchHost] {
+            ++searchBegan;
+            searchHost->setHidden(true);
+        };
+        results.onSearchDragEnded = [this] { ++searchEnded; };
+        searchHost->setPager(results);
+        window->displayIfNeeded();
+        harness->step(0.5);  // the results render a few tiles per frame
+        auto search = searchHost->pagerView();
+        ASSERT_TRUE(search->isSearchResultsPager());
+        EXPECT_EQ(ApplicationPagerView::dashboardPager(window->contentView()).get(), &pager());
 
-    Rect from;
-    for (const auto& h : search->pageHitRects()[0])
-        if (h.placement.id == placementID(13)) from = h.rect;
-    ASSERT_FALSE(from.isEmpty());
-    const Point press = search->convertPointTo(from.center(), nullptr);
-    const Point target = pager().convertPointTo(cellFrame({7, 3}).center(), nullptr);
-    harness->mouseDown(press);
-    harness->mouseDragged({press.x + 6, press.y - 6});
-    ASSERT_EQ(searchBegan, 1);
-    harness->mouseDragged(target);
-    harness->step(0.5);
-    harness->mouseDragged(target);
-    ASSERT_NE(pager().incomingDrops().drag(), nullptr);
-    EXPECT_EQ(pager().incomingDrops().drag()->payload.source, ApplicationDragSource::search());
-    // The search results never take a drop themselves.
-    EXPECT_TRUE(search->registeredDraggedTypes().empty());
-    harness->mouseUp(target);
+        Rect from;
+        for (const auto& h : search->pageHitRects()[0])
+            if (h.placement.id == placementID(13)) from = h.rect;
+        ASSERT_FALSE(from.isEmpty());
+        const Point press = search->convertPointTo(from.center(), nullptr);
+        const Point target = pager().convertPointTo(
+            row.ontoApplication
+                ? DropTargetGeometry::applicationIconFrame(hit(placementID(12)).rect, store->document().settings).center()
+                : cellFrame({7, 3}).center(),
+            nullptr);
+        const std::size_t blocksBefore = store->document().blocks.size();
+        harness->mouseDown(press);
+        harness->mouseDragged({press.x + 6, press.y - 6});
+        ASSERT_EQ(searchBegan, 1);
+        harness->mouseDragged(target);
+        harness->step(0.5);
+        harness->mouseDragged(target);
+        ASSERT_NE(pager().incomingDrops().drag(), nullptr);
+        EXPECT_EQ(pager().incomingDrops().drag()->payload.source, ApplicationDragSource::search());
+        // The search results never take a drop themselves.
+        EXPECT_TRUE(search->registeredDraggedTypes().empty());
+        harness->mouseUp(target);
 
-    // A copy at the cell; the result it came from was never hidden.
-    bool placed = false;
-    for (const auto& p : store->document().pages[0].placements)
-        placed = placed || (p.item == DashboardItemReference::application(appID(3)) && p.origin == GridPoint{7, 3});
-    EXPECT_TRUE(placed);
-    // The drag has ended meanwhile, but its end waits for the landing over the results.
-    EXPECT_TRUE(search->hasNativeApplicationLandingScene());
-    EXPECT_EQ(searchEnded, 0);
-    EXPECT_EQ(pager().dropSettlements().active(), 1);
-    harness->step(1);
-    EXPECT_FALSE(search->hasNativeApplicationLandingScene());
-    EXPECT_EQ(searchEnded, 1);
-    EXPECT_EQ(pager().dropSettlements().active(), 0);
-    EXPECT_FALSE(pager().hasActiveItemDrag());
-    search->incomingLandings().finishNativeLanding();
-    EXPECT_EQ(searchEnded, 1);
+        if (row.ontoApplication) {
+            // A new block of the two; the result's caption leaves with the drop instead of
+            // standing over the target's as that fades: only a caption of the cell it lands in
+            // may come in.
+            EXPECT_EQ(store->document().blocks.size(), blocksBefore + 1);
+            const auto& scene = search->incomingLandings().nativeLandingScene();
+            ASSERT_TRUE(scene && scene->artwork());
+            const auto& drawn = scene->artwork()->sublayers();
+            ASSERT_FALSE(drawn.empty());
+            for (std::size_t i = 1; i < drawn.size(); ++i)
+                EXPECT_EQ(drawn[i]->presentationProperties().opacity, 0) << drawn[i]->name();
+        } else {
+            // A copy at the cell; the result it came from was never hidden.
+            bool placed = false;
+            for (const auto& p : store->document().pages[0].placements)
+                placed = placed || (p.item == DashboardItemReference::application(appID(3)) && p.origin == GridPoint{7, 3});
+            EXPECT_TRUE(placed);
+        }
+        // The drag has ended meanwhile, but its end waits for the landing over the results.
+        EXPECT_TRUE(search->hasNativeApplicationLandingScene());
+        EXPECT_EQ(searchEnded, 0);
+        EXPECT_EQ(pager().dropSettlements().active(), 1);
+        harness->step(1);
+        EXPECT_FALSE(search->hasNativeApplicationLandingScene());
+        EXPECT_EQ(searchEnded, 1);
+        EXPECT_EQ(pager().dropSettlements().active(), 0);
+        EXPECT_FALSE(pager().hasActiveItemDrag());
+        search->incomingLandings().finishNativeLanding();
+        EXPECT_EQ(searchEnded, 1);
+        searchHost->removeFromSuperview();
+        window->displayIfNeeded();
+        harness->step(0.5);
+    }
 }
 
 }  // namespace

@@ -789,6 +789,11 @@ TEST_F(PagerApplicationDropTest, AnApplicationOnAnothersIconMakesANewBlockOfTheT
         EXPECT_EQ(preview->opacity(), 0);
         ASSERT_FALSE(preview->sublayers().empty());
         EXPECT_EQ(preview->sublayers().front()->name(), "dropApplicationIcon");
+        // The dropped caption is gone at once: no second caption over the target's as it fades,
+        // nor under the new block where its title is revealed; only a caption of the cell it
+        // lands in may come in.
+        for (std::size_t i = 1; i < preview->sublayers().size(); ++i)
+            EXPECT_EQ(preview->sublayers()[i]->presentationProperties().opacity, 0) << preview->sublayers()[i]->name();
         harness->step(0.17);
         EXPECT_LT(landing.rendering.layer->presentationProperties().opacity, 0.01);
         if (row.endsBeforeTheRebuild) {

@@ -3,10 +3,12 @@
 // click on it (the left button, as Linux trays expect) opens the menu, drawn as the launcher's
 // context menus are, whose "Toggle Panel" shows the launcher: over the whole screen, above the
 // panel, with the keyboard. Another application becoming active hides it. A tile held over the
-// panel puts the launcher below it and leaves as a file drag; after such a drag was dropped on
-// another program, the next show takes the keyboard from whichever window had it.
+// panel puts the launcher below it and leaves as a file drag; refused there, it flies back whole
+// in every frame. After such a drag was dropped on another program, the next show takes the
+// keyboard from whichever window had it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "DesktopProgramTest.h"
@@ -109,7 +111,27 @@ TEST_F(DesktopSessionTest, ATileHeldOverThePanelPutsTheLauncherBelowItAndLeavesA
         << "no file drag left the launcher over the panel";
     ASSERT_TRUE(xdotool({"mouseup", "1"}));
 
-    // The panel takes no file: the tile is back on its page, which the document never lost.
+    // The panel takes no file: the tile flies back whole. Every frame seen until the launcher is
+    // at rest shows its icon, square wherever the screen's bottom edge does not cut it (never
+    // missing for a frame, never cut along a line of an earlier frame's outline).
+    int frames = 0;
+    std::string fault;
+    ASSERT_TRUE(awaitState([&](const test_support::ProgramState& state) {
+        // A few looks between two questions, which take a round trip of their own.
+        for (int look = 0; look < 4 && fault.empty(); ++look) {
+            screen.capture();
+            ++frames;
+            const auto icon = screen.iconBox(fixtureColour);
+            const int height = icon ? icon->maxY - icon->minY + 1 : 0;
+            if (!icon) fault = "no icon in frame " + std::to_string(frames);
+            else if (icon->maxY < x_.height() - 1 && std::abs(icon->width() - height) > 2)
+                fault = "a cut icon in frame " + std::to_string(frames) + ": " + std::to_string(icon->width()) + " x " +
+                        std::to_string(height);
+        }
+        return state.isShownAtRest() && !state.dropPending;
+    }));
+    EXPECT_EQ(fault, "");
+    // It is back on its page, which the document never lost.
     ASSERT_TRUE(screen.awaitStill());
     screen.capture();
     const auto back = screen.iconBox(fixtureColour);

@@ -4,12 +4,16 @@
 // the panel refuses it, and lands on a free page cell when it is brought back over the pages.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/PeerProcess.h"
+#include "support/ProgramHome.h"
 #include "support/ProgramDocument.h"
 #include "support/ProgramTest.h"
 #include "support/ScreenPixels.h"
@@ -157,6 +161,80 @@ TEST_F(BlockDragProgramTest, AnApplicationLeavesAnOpenedBlockForThePanelOrThePag
         stop();
         panel.reset();
     }
+}
+
+// Dropped onto another application's icon, an application makes a new block of the two. Over a
+// desktop picture of one colour nothing in or around the target's cell is black in any frame of
+// the landing: a frame put on screen within the cut of the frame before left transparent pixels
+// there, which X shows black without a compositing manager (a plate under the icon, black caption
+// text, a dark edge).
+TEST_F(BlockDragProgramTest, AnApplicationDroppedOntoAnotherLandsWithNothingBlackAroundIt) {
+    test_support::writeDesktopPicture(folder_.path(), {60, 110, 170});
+    ASSERT_TRUE(start());
+    std::filesystem::create_directories(documentFolder());
+    ASSERT_TRUE(awaitInFolder(documentFolder(), [&] {
+        const auto document = readDocument();
+        return document.is_object() && !test_support::applicationNamed(document, "Fixture").is_null() &&
+               !test_support::applicationNamed(document, "Second").is_null();
+    })) << "the catalogue does not list both applications";
+    stop();
+    // One page of two tiles, Fixture and Second, a cell apart.
+    nlohmann::json document = readDocument();
+    document.erase("initialSetupBlockID");
+    document["blocks"] = nlohmann::json::array();
+    nlohmann::json placements = nlohmann::json::array();
+    for (const auto& [name, column] : {std::pair{"Fixture", 2}, std::pair{"Second", 4}}) {
+        nlohmann::json placement;
+        placement["id"]["rawValue"] = "0A1B2C3D-0000-4000-8000-00000000020" + std::to_string(column);
+        placement["item"]["application"]["_0"] = test_support::applicationNamed(document, name);
+        placement["origin"] = {{"column", column}, {"row", 1}};
+        placement["span"] = {{"columns", 1}, {"rows", 1}};
+        placements.push_back(placement);
+    }
+    document["pages"] = nlohmann::json::array({{{"id", document["pages"][0]["id"]}, {"placements", placements}}});
+    document["settings"]["shortcut"] = {{"keyCode", 49}, {"modifiers", 3}, {"key", " "}};
+    std::ofstream(documentPath()) << document.dump();
+
+    ScreenPixels screen(server_.display());
+    ASSERT_TRUE(start());
+    ASSERT_EQ(startAgain(), 0);
+    ASSERT_TRUE(awaitShownAtRest());
+    screen.capture();
+    const auto target = screen.iconBox(fixtureColour), dragged = screen.iconBox(secondColour);
+    ASSERT_TRUE(target && dragged) << "the page does not show both tiles";
+    // The pixels near black around the target's cell: its icon, caption and the glass that grows
+    // around it, with room to spare.
+    const int margin = target->width();
+    auto blackPixels = [&] {
+        int count = 0;
+        for (int y = target->minY - margin; y <= target->maxY + 2 * margin; ++y)
+            for (int x = target->minX - margin; x <= target->maxX + margin; ++x)
+                if (screen.isNear(x, y, {0, 0, 0}, 6)) ++count;
+        return count;
+    };
+    ASSERT_EQ(blackPixels(), 0) << "black around the target before the drag";
+
+    ASSERT_TRUE(moveTo(dragged->midX(), dragged->midY()));
+    ASSERT_TRUE(xdotool({"mousedown", "1"}));
+    ASSERT_TRUE(glide(dragged->midX(), dragged->midY(), target->midX(), target->midY()));
+    // At rest over the icon, where the new block's glass has grown.
+    ASSERT_TRUE(moveTo(target->midX() + 1, target->midY()));
+    ASSERT_TRUE(awaitState([](const ProgramState& s) { return s.dropPending && s.still; }));
+    ASSERT_TRUE(xdotool({"mouseup", "1"}));
+
+    int frames = 0, worst = 0, worstFrame = 0;
+    ASSERT_TRUE(awaitState([&](const ProgramState& state) {
+        // A few looks between two questions, which take a round trip of their own.
+        for (int look = 0; look < 4; ++look) {
+            screen.capture();
+            ++frames;
+            if (const int black = blackPixels(); black > worst) worst = black, worstFrame = frames;
+        }
+        return state.isShownAtRest() && !state.dropPending;
+    }));
+    EXPECT_EQ(worst, 0) << "black pixels around the landing, most in frame " << worstFrame << " of " << frames;
+    // A block holds Fixture now.
+    EXPECT_TRUE(awaitInFolder(documentFolder(), [&] { return fixturePlace().starts_with("block"); })) << fixturePlace();
 }
 
 }  // namespace

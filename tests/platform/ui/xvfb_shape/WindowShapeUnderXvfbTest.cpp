@@ -6,10 +6,12 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/foundation/MainQueue.h"
 #include "platform/layers/Layer.h"
+#include "platform/layers/Transaction.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ScreenCapture.h"
 #include "platform/ui/View.h"
@@ -68,6 +70,69 @@ TEST_F(UnderXvfb, TheScreenBeneathShowsAroundWhatAClearWindowDraws) {
     // Moved, the box takes its cut along.
     box->setFrame({150, 120, 60, 40});
     EXPECT_TRUE(pumpUntil([&] { return pixelAt(180, 140) == red && pixelAt(80, 70) == white; }));
+
+    clear->orderOut();
+    beneath->orderOut();
+    Application::shared().processEvents();
+}
+
+// A drawing that moves is whole on screen after every frame: each frame is looked at in one
+// capture taken right after it (before the window beneath could handle any expose), against the
+// box drawn where it now stands. Where it was, the window beneath shows again once it has
+// painted what the move uncovered. Steps that overlap the last place and steps that leave it,
+// down and up.
+TEST_F(UnderXvfb, AMovingDrawingIsWholeAfterEachFrameAndLeavesNothingBehind) {
+    const Rect frame{100, 100, 300, 200};
+    auto beneath = Window::create(frame);
+    beneath->setBackgroundColor(Color::white());
+    beneath->orderFront();
+    auto clear = Window::create(frame);
+    clear->setOpaque(false);
+    clear->setBackgroundColor(Color::clear());
+    clear->setShowsOnlyWhatItDraws(true);
+    clear->setLevel(3);
+    auto box = layers::Layer::create();
+    box->setFrame({50, 50, 60, 40});
+    box->setBackgroundColor(Color::sRGB(1, 0, 0));
+    clear->contentView()->layer()->addSublayer(box);
+    clear->orderFront();
+    const graphics::PremultipliedPixel white{255, 255, 255, 255}, red{255, 0, 0, 255};
+    // The pixels of the window's box unlike the box drawn at `place` over white, and the first
+    // of them; `inBoxOnly` looks at the box alone.
+    struct Difference {
+        int count = 0;
+        std::string first;
+    };
+    auto differences = [&](const Rect& place, bool inBoxOnly) {
+        Difference difference;
+        const auto capture = ScreenCapture::capture(frame, 1);
+        if (!capture || capture->image.pixelWidth() != 300 || capture->image.pixelHeight() != 200)
+            return Difference{300 * 200, "no capture"};
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 300; ++x) {
+                // Capture rows are top-down, the box's frame bottom-up.
+                const bool inBox = place.contains({x + 0.5, 200 - y - 0.5});
+                if ((!inBox && inBoxOnly) || capture->image.pixel(x, y) == (inBox ? red : white)) continue;
+                if (difference.count++ == 0)
+                    difference.first = std::to_string(x) + ", " + std::to_string(y) + (inBox ? " (in the box)" : "");
+            }
+        return difference;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return differences(box->frame(), false).count == 0; }));
+
+    const Rect steps[] = {{62, 44, 60, 40}, {70, 70, 60, 40}, {76, 64, 60, 40}, {200, 120, 60, 40}, {190, 20, 60, 40}};
+    for (const Rect& place : steps) {
+        SCOPED_TRACE(::testing::Message() << "box at " << place.minX() << ", " << place.minY());
+        {
+            layers::ScopedTransaction transaction(true);
+            box->setFrame(place);
+        }
+        clear->displayIfNeeded();
+        const Difference drawn = differences(place, true);
+        EXPECT_EQ(drawn.count, 0) << "pixels of the box missing right after its frame, first at " << drawn.first;
+        EXPECT_TRUE(pumpUntil([&] { return differences(place, false).count == 0; }))
+            << "left behind, first at " << differences(place, false).first;
+    }
 
     clear->orderOut();
     beneath->orderOut();
