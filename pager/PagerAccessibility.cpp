@@ -121,6 +121,20 @@ void PagerAccessibility::selectionShown(const std::optional<PlacementID>& placem
     if (placement == announced_) return;
     announced_ = placement;
     if (!ui::Accessibility::isActive()) return;
+    // The search field keeps the keyboard while the arrows choose among its results: the reader
+    // hears the chosen one without its focus leaving the field (no result is the results view's
+    // to tell).
+    if (pager_.isSearchResultsPager()) {
+        if (!placement) return;
+        for (const auto& page : pager_.snapshot().pages)
+            for (const auto& item : page.items)
+                if (item.id() == *placement)
+                    if (const auto* application = item.content.applicationValue()) {
+                        ui::Accessibility::setFocusedObjectNote(application->application.name);
+                        return;
+                    }
+        return;
+    }
     if (!placement) {
         // Only the focus this pager gave goes back.
         if (auto focused = ui::Accessibility::focusedElement())

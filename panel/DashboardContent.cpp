@@ -15,6 +15,7 @@
 #include "platform/graphics/Font.h"
 #include "platform/layers/Layer.h"
 #include "platform/ui/AnimationContext.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/ViewAnimator.h"
 #include "platform/ui/ViewTransition.h"
 #include "store/ApplicationDragPayload.h"
@@ -364,6 +365,10 @@ void DashboardContent::updateChildren() {
     if (resultsGrid_) resultsGrid_->setInputs({resultsPagerValue(*resultsSnapshot), true});
 
     const bool showsNoResults = resultsPresent && !hasItems(*resultsSnapshot);
+    // Readers hear the search's outcome where the keyboard stays (the results pager tells the
+    // chosen result).
+    if (showsNoResults && !noResultsLabel_) ui::Accessibility::setFocusedObjectNote(L10n::tr("No applications found"));
+    else if (!resultsPresent) ui::Accessibility::setFocusedObjectNote({});
     if (showsNoResults && !noResultsLabel_) {
         noResultsLabel_ = ui::Label::create(L10n::tr("No applications found"));
         noResultsLabel_->setFont(graphics::Font::system(18, graphics::FontWeight::medium()));

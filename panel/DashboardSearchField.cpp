@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/graphics/Font.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/Window.h"
@@ -259,6 +260,9 @@ void DashboardSearchField::update(const Inputs& inputs) {
     coordinator_->query = inputs.query;
     coordinator_->acceptsTyping = inputs.acceptsTyping;
     coordinator_->onApplicationKeyDown = inputs.onApplicationKeyDown;
+    // Any key typed while nothing else holds the keyboard lands here: readers are told so.
+    if (inputs.acceptsTyping) ui::Accessibility::setTypingTarget(field_);
+    else if (ui::Accessibility::typingTarget() == field_) ui::Accessibility::setTypingTarget(nullptr);
     field_->setSearchFontSize(inputs.fontSize);
     const std::string query = inputs.query.value();
     const bool clearedFromOutside = !field_->stringValue().empty() && query.empty();
@@ -277,6 +281,7 @@ void DashboardSearchField::update(const Inputs& inputs) {
 void DashboardSearchField::dismantle() {
     if (!coordinator_) return;
     coordinator_->stopMonitoring();
+    if (ui::Accessibility::typingTarget() == field_) ui::Accessibility::setTypingTarget(nullptr);
     field_->restoreEditorAppearance();
 }
 

@@ -79,6 +79,7 @@ std::shared_ptr<ui::View> DashboardSettingsOverlay::makeAppearanceTab() {
                 if (auto self = weak.lock()) self->resetAppearance();
             });
             appearance_.reset->setAccessibilityIdentifier(std::string(row.identifier));
+            appearance_.reset->setAccessibilityHelp(L10n::tr(std::string(row.text)));
             line->addArrangedSubview(appearance_.reset);
             StackItem lineItem = StackItem::fillWidth();
             lineItem.minHeight = 28;

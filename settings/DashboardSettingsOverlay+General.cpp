@@ -121,6 +121,8 @@ std::shared_ptr<ui::View> DashboardSettingsOverlay::makeGeneralTab() {
     general_.reset = makeDashboardSystemActionButton(L10n::tr("Reset"), false, ui::ButtonRole::none,
                                                      act(&DashboardSettingsOverlay::resetDashboard));
     actionRow(L10n::tr("Restore default layout"), general_.reset);
+    // Readers say which reset this is: the row it acts on.
+    general_.reset->setAccessibilityHelp(L10n::tr("Restore default layout"));
     layout->addArrangedSubview(DashboardSystemItemDivider::create(), fullWidth);
     general_.compact = makeDashboardSystemActionButton(L10n::tr("Compact Now"), false, ui::ButtonRole::none,
                                                        act(&DashboardSettingsOverlay::reorganizeDashboard));

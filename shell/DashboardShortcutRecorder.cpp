@@ -36,6 +36,9 @@ RecorderButton::RecorderButton(const Rect& frame, DashboardHotKey* hotKey) : But
     liveRecorders().push_back(this);
     setBordered(true);
     setTitle(idleTitle());
+    // Readers hear what the button does and, as its description, the shortcut it holds (its
+    // title changes as it records, which a reader would not hear).
+    setAccessibilityLabel(L10n::tr("Record shortcut"));
     setAction([](ui::Control& control) { static_cast<RecorderButton&>(control).beginRecording(); });
 }
 
@@ -54,6 +57,11 @@ DashboardHotKey& RecorderButton::hotKey() const {
 void RecorderButton::setRecordingSurface(RecordingSurface surface) {
     surface_ = surface;
     setNeedsDisplay();
+}
+
+void RecorderButton::setShortcut(std::optional<DashboardShortcut> shortcut) {
+    shortcut_ = std::move(shortcut);
+    setAccessibilityHelp(shortcut_ ? DashboardShortcutFormat::title(*shortcut_) : std::string());
 }
 
 std::string RecorderButton::idleTitle() const {
@@ -150,7 +158,7 @@ void RecorderButton::keyDown(const ui::Event& event) {
     // The hot key comes back first (with the shortcut it had), so a host that registers the new
     // one from onChange replaces it rather than being undone by the resume.
     stopRecording();
-    shortcut_ = recorded;
+    setShortcut(recorded);
     if (onChange_)
         onChange_(recorded);
     setTitle(idleTitle());

@@ -43,7 +43,7 @@ public:
 
         const std::optional<DashboardShortcut>& shortcut() const { return shortcut_; }
         // Shows `shortcut`; the title is the host's to update (see idleTitle()).
-        void setShortcut(std::optional<DashboardShortcut> shortcut) { shortcut_ = std::move(shortcut); }
+        void setShortcut(std::optional<DashboardShortcut> shortcut);
         // Called with what the user recorded, or with nothing when the user cleared the shortcut.
         void setOnChange(std::function<void(const std::optional<DashboardShortcut>&)> onChange) {
             onChange_ = std::move(onChange);

@@ -71,6 +71,8 @@ public:
         row->button_->setLabelView(label);
         row->button_->setAccessibilityLabel(title);
         row->button_->setAccessibilityValue(selectedTitle);
+        // Read as a choice showing its value, as a desktop's pop-up button is.
+        row->button_->setAccessibilityRole("popUpButton");
         row->addArrangedSubview(row->button_);
         return row;
     }
@@ -134,7 +136,7 @@ public:
         picker->setFill({DashboardDesignSystem::Palette::secondaryButton(), 6, std::nullopt});
         picker->setOrientationForSubclass(Orientation::horizontal);
         picker->setAlignment(Alignment::fill);
-        picker->setAccessibilityRole("group");
+        picker->setAccessibilityRole("radioGroup");
         picker->setAccessibilityLabel(title);
         picker->setSegmentGroup(true);
         picker->selection_ = std::move(selection);
@@ -149,6 +151,8 @@ public:
             });
             segment->setStyle(DashboardSegmentStyle::shared());
             segment->setLabelView(label);
+            // Read as one choice of a group, checked when chosen.
+            segment->setAccessibilityRole("radioButton");
             ui::StackItem item = ui::StackItem::fillWidth();
             item.minHeight = 24;
             picker->addArrangedSubview(segment, item);

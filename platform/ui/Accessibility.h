@@ -124,6 +124,16 @@ bool isActive();
 // focus back to the window's first responder.
 void setFocusedElement(const std::shared_ptr<AccessibilityElement>& element);
 std::shared_ptr<AccessibilityElement> focusedElement();
+// The view that takes what is typed while its window's first responder is the window itself
+// (a search field that any typed key reaches): readers are told it has the keyboard then.
+// Null for none.
+void setTypingTarget(const std::shared_ptr<View>& view);
+std::shared_ptr<View> typingTarget();
+// What the keys of the object that has the keyboard act on when that is not the object itself
+// (the result a search field's Return opens, or that there is none): readers hear it as that
+// object's description, said as it changes, while their focus stays where the keyboard is.
+// Empty says nothing; it is dropped when the keyboard moves.
+void setFocusedObjectNote(const std::string& note);
 }  // namespace Accessibility
 
 }  // namespace vintrel::ui

@@ -2,6 +2,7 @@
 // Linux) serves them to the desktop's readers. Nothing here runs until a reader asks Qt for a
 // window's object; events are posted only while Qt's bridge is active.
 #include <QAccessible>
+#include <QAccessibleApplication>
 #include <QGuiApplication>
 #include <QWindow>
 #include <algorithm>
@@ -246,8 +247,16 @@ public:
     QRect characterRect(int) const override { return {}; }
     int offsetAtPoint(const QPoint&) const override { return -1; }
     void scrollToSubstring(int, int) override {}
+    // One run without attributes over the whole text: readers walk the runs to find what to
+    // say (an empty run at the offset left them with no text at all).
     QString attributes(int offset, int* start, int* end) const override {
-        *start = *end = offset;
+        const int count = characterCount();
+        if (offset < 0 || offset > count) {
+            *start = *end = -1;
+            return {};
+        }
+        *start = 0;
+        *end = count;
         return {};
     }
 
@@ -273,7 +282,35 @@ QAccessibleInterface* interfaceFor(const AccessibilityNode& node) {
     return made;
 }
 
+// The application as readers meet it: its windows on screen. Windows kept hidden for their
+// next show (and the ones Qt makes for itself) are nothing a user can reach.
+class ApplicationInterface final : public QAccessibleApplication {
+public:
+    int childCount() const override { return int(shownWindows().size()); }
+    QAccessibleInterface* child(int index) const override {
+        const auto windows = shownWindows();
+        if (index < 0 || index >= int(windows.size())) return nullptr;
+        return QAccessible::queryAccessibleInterface(windows[std::size_t(index)]);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (!child) return -1;
+        const auto windows = shownWindows();
+        for (std::size_t i = 0; i < windows.size(); ++i)
+            if (child->object() == windows[i]) return int(i);
+        return -1;
+    }
+
+private:
+    static std::vector<QWindow*> shownWindows() {
+        std::vector<QWindow*> shown;
+        for (QWindow* window : QGuiApplication::topLevelWindows())
+            if (window->isVisible() && window->property(windowNumberProperty).isValid()) shown.push_back(window);
+        return shown;
+    }
+};
+
 QAccessibleInterface* factory(const QString& className, QObject* object) {
+    if (object && object == qApp) return new ApplicationInterface;
     if (className != QLatin1String("QWindow") || !object) return nullptr;
     const QVariant number = object->property(windowNumberProperty);
     if (!number.isValid()) return nullptr;
@@ -287,12 +324,52 @@ std::weak_ptr<AccessibilityElement>& focusedElementSlot() {
     return element;
 }
 
+std::weak_ptr<View>& typingTargetSlot() {
+    static std::weak_ptr<View> view;
+    return view;
+}
+
+// The focused object's note and the object it was given to.
+struct FocusedNote {
+    const void* identity = nullptr;
+    std::string text;
+};
+FocusedNote& focusedNote() {
+    static FocusedNote note;
+    return note;
+}
+
 void postFocus(const AccessibilityNode& node) {
     if (QAccessibleInterface* iface = interfaceFor(node)) {
         QAccessibleEvent event(iface, QAccessible::Focus);
         QAccessible::updateAccessibility(&event);
     }
 }
+
+// A window went active or inactive (it took or gave up the keyboard): readers hear
+// "window:activate" or "window:deactivate" for it, as its state says.
+void postActivation(const Window& window) {
+    auto shared = std::static_pointer_cast<Window>(std::const_pointer_cast<Responder>(window.shared_from_this()));
+    if (QAccessibleInterface* iface = interfaceFor(AccessibilityNode::of(shared))) {
+        QAccessible::State changed;
+        changed.active = true;
+        QAccessibleStateChangeEvent event(iface, changed);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+// Readers that start after a window took the keyboard hear where it is.
+class ActivationObserver final : public QAccessible::ActivationObserver {
+public:
+    void accessibilityActiveChanged(bool active) override {
+        if (!active) return;
+        // Qt turns its bridge on inside its own D-Bus handling: tell on the next turn.
+        foundation::MainQueue::post([] {
+            if (!QAccessible::isActive()) return;
+            if (auto key = WindowRegistry::shared().keyWindow()) detail::accessibilityKeyWindowChanged(nullptr, key.get());
+        });
+    }
+};
 
 }  // namespace
 
@@ -354,11 +431,32 @@ void setFocusedElement(const std::shared_ptr<AccessibilityElement>& element) {
 
 std::shared_ptr<AccessibilityElement> focusedElement() { return focusedElementSlot().lock(); }
 
+void setTypingTarget(const std::shared_ptr<View>& view) { typingTargetSlot() = view; }
+std::shared_ptr<View> typingTarget() { return typingTargetSlot().lock(); }
+
+void setFocusedObjectNote(const std::string& note) {
+    auto key = WindowRegistry::shared().keyWindow();
+    auto focused = key ? AccessibilityNode::focused(*key) : std::nullopt;
+    auto& kept = focusedNote();
+    const void* identity = focused ? focused->identity() : nullptr;
+    if (kept.identity == identity && kept.text == note) return;
+    kept = {identity, note};
+    if (!isActive() || !focused || note.empty()) return;
+    if (QAccessibleInterface* iface = interfaceFor(*focused)) {
+        QAccessibleEvent event(iface, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
 }  // namespace Accessibility
 
 namespace detail {
 
-void installAccessibilityFactory() { QAccessible::installFactory(&factory); }
+void installAccessibilityFactory() {
+    QAccessible::installFactory(&factory);
+    static ActivationObserver observer;
+    QAccessible::installActivationObserver(&observer);
+}
 
 void accessibilityObjectGone(const void* object) {
     if (!anyRegistered) return;
@@ -370,11 +468,28 @@ void accessibilityObjectGone(const void* object) {
     if (QAccessible::accessibleInterface(id)) QAccessible::deleteAccessibleInterface(id);
 }
 
-void forgetAccessibilityFocusedElement() { focusedElementSlot().reset(); }
+void forgetAccessibilityFocusedElement() {
+    focusedElementSlot().reset();
+    focusedNote() = {};
+}
 
 void accessibilityFocusMayHaveChanged(const Window& window) {
     if (!QAccessible::isActive()) return;
     if (auto focused = AccessibilityNode::focused(window)) postFocus(*focused);
+}
+
+void accessibilityKeyWindowChanged(const Window* old, const Window* now) {
+    if (!QAccessible::isActive()) return;
+    if (old) postActivation(*old);
+    if (!now) return;
+    postActivation(*now);
+    if (auto focused = AccessibilityNode::focused(*now)) postFocus(*focused);
+}
+
+const std::string& accessibilityNoteOf(const void* identity) {
+    static const std::string none;
+    const auto& note = focusedNote();
+    return identity && note.identity == identity ? note.text : none;
 }
 
 void accessibilityTextChanged(View& field, const std::string& oldText) {
@@ -384,6 +499,15 @@ void accessibilityTextChanged(View& field, const std::string& oldText) {
     if (!text) return;
     if (QAccessibleInterface* iface = interfaceFor(node)) {
         QAccessibleTextUpdateEvent event(iface, 0, qt(oldText), qt(text->text));
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void accessibilityDescriptionChanged(View& view) {
+    if (!QAccessible::isActive() || !view.window() || !AccessibilityNode::isObject(view)) return;
+    const auto node = AccessibilityNode::of(std::static_pointer_cast<View>(view.shared_from_this()));
+    if (QAccessibleInterface* iface = interfaceFor(node)) {
+        QAccessibleEvent event(iface, QAccessible::DescriptionChanged);
         QAccessible::updateAccessibility(&event);
     }
 }

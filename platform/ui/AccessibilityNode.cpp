@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/AccessibilityPrivate.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Checkbox.h"
 #include "platform/ui/FieldEditor.h"
@@ -90,6 +91,13 @@ bool isPressable(AccessibilityRole role) {
 
 // Left out with everything beneath.
 bool isLeftOut(const View& view) { return view.isHidden() || view.isAccessibilityHidden(); }
+
+// In its window's tree: neither it nor an ancestor is left out.
+bool isInTree(const View& view) {
+    for (const View* v = &view; v; v = v->superview().get())
+        if (isLeftOut(*v)) return false;
+    return true;
+}
 
 AccessibilityRole viewRole(const View& view) {
     if (view.hasAccessibilityButtonTrait()) return AccessibilityRole::button;
@@ -210,6 +218,7 @@ std::string AccessibilityNode::name() const {
 }
 
 std::string AccessibilityNode::description() const {
+    if (const std::string& note = detail::accessibilityNoteOf(identity_); !note.empty()) return note;
     if (auto e = element()) return e->help();
     auto v = view();
     if (!v) return {};
@@ -372,7 +381,12 @@ bool AccessibilityNode::setValue(double value) const {
 std::optional<AccessibilityNode::Text> AccessibilityNode::text() const {
     auto v = view();
     const auto* field = dynamic_cast<const TextField*>(v.get());
-    if (!field) return std::nullopt;
+    if (!field) {
+        // A pop-up button's text is the choice it shows: readers say a combo box's text as its value.
+        if (v && role() == AccessibilityRole::popUpButton)
+            if (std::string shown = value(); !shown.empty()) return Text{.text = std::move(shown)};
+        return std::nullopt;
+    }
     Text text;
     text.text = field->stringValue();
     if (const FieldEditor* editor = field->currentEditor()) {
@@ -393,6 +407,10 @@ std::optional<AccessibilityNode> AccessibilityNode::focused(const Window& window
         if (auto host = element->hostView(); host && host->window().get() == &window && !host->isHiddenOrHasHiddenAncestor())
             return AccessibilityNode::of(element);
     auto responder = std::dynamic_pointer_cast<View>(window.firstResponder());
+    if (!responder)
+        // Nothing holds the keyboard: what is typed goes to the typing target, if any.
+        if (auto target = Accessibility::typingTarget(); target && target->window().get() == &window && isInTree(*target))
+            responder = target;
     if (!responder) return std::nullopt;
     if (auto element = responder->accessibilityFocusElement(); element && element->hostView())
         return AccessibilityNode::of(element);

@@ -62,7 +62,8 @@ public:
     };
     std::optional<ValueRange> valueRange() const;
     bool setValue(double value) const;
-    // Text fields: the text and the caret (a UTF-16 index, as the desktop counts).
+    // Text fields: the text and the caret (a UTF-16 index, as the desktop counts); pop-up
+    // buttons: the choice they show.
     struct Text {
         std::string text;
         std::size_t caret = 0;

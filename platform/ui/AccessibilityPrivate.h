@@ -15,12 +15,21 @@ namespace vintrel::ui::detail {
 void installAccessibilityFactory();
 // A window, view or element is going away: the object readers knew it by goes too.
 void accessibilityObjectGone(const void* object);
-// Drops the element the keyboard's place was given, telling no one: the caller tells the focus.
+// Drops the element the keyboard's place was given and the focused object's note, telling no
+// one: the caller tells the focus.
 void forgetAccessibilityFocusedElement();
-// The keyboard focus of `window` may have moved (its first responder changed, or it became key).
+// The keyboard focus of `window` may have moved (its first responder changed).
 void accessibilityFocusMayHaveChanged(const Window& window);
+// The keyboard went from `old` to `now` (either may be null): readers hear the one window
+// deactivated and the other activated, with the object that has the keyboard in it.
+void accessibilityKeyWindowChanged(const Window* old, const Window* now);
+// The note (see Accessibility::setFocusedObjectNote) of the object `identity` stands for; empty
+// when it has none.
+const std::string& accessibilityNoteOf(const void* identity);
 // A text field's text changed from `oldText`.
 void accessibilityTextChanged(View& field, const std::string& oldText);
+// A view's description changed.
+void accessibilityDescriptionChanged(View& view);
 // A slider's value changed.
 void accessibilityValueChanged(View& view);
 

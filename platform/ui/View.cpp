@@ -347,6 +347,12 @@ void View::setHidden(bool hidden) {
     markWindowNeedsUpdate();
 }
 
+void View::setAccessibilityHelp(std::string help) {
+    if (help == axHelp_) return;
+    axHelp_ = std::move(help);
+    detail::accessibilityDescriptionChanged(*this);
+}
+
 bool View::isHiddenOrHasHiddenAncestor() const {
     for (const View* v = this; v != nullptr; v = v->superview().get())
         if (v->hidden_) return true;

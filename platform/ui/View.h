@@ -281,7 +281,8 @@ public:
     void setAccessibilityButtonTrait(bool button) { axButtonTrait_ = button; }
     // A longer description read on request; the tooltip, unless set apart.
     const std::string& accessibilityHelp() const { return axHelp_.empty() ? toolTip_ : axHelp_; }
-    void setAccessibilityHelp(std::string help) { axHelp_ = std::move(help); }
+    // A change is told to readers (a shortcut a recorder shows, said as it is recorded).
+    void setAccessibilityHelp(std::string help);
     // The accessibility "press" action; false when the view has none.
     virtual bool accessibilityPerformPress() { return false; }
     // What the view draws itself that a reader meets as things of their own (tiles on a page),

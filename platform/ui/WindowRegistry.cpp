@@ -63,7 +63,7 @@ void WindowRegistry::setKey(const std::shared_ptr<Window>& window) {
     Application::shared().setActive(window != nullptr);
     for (auto& w : {old, window})
         if (w) w->setNeedsTrackingUpdate();
-    if (window) detail::accessibilityFocusMayHaveChanged(*window);
+    detail::accessibilityKeyWindowChanged(old.get(), window.get());
 }
 
 void WindowRegistry::setMain(const std::shared_ptr<Window>& window) { main_ = window; }

@@ -254,6 +254,31 @@ protected:
         }
         return name;
     }
+    // The place among the events after the first `from` of the first one `holds` is true of.
+    std::optional<std::size_t> eventAfter(std::size_t from, const std::function<bool(const json&)>& holds) {
+        const json all = events();
+        for (std::size_t i = from; i < all.size(); ++i)
+            if (all[i]["source"].is_object() && holds(all[i])) return i;
+        return std::nullopt;
+    }
+    // Waits until, after the first `from` events, the reader heard the launcher's window come
+    // forward and then the focus go to the search field; the place after the focus.
+    std::optional<std::size_t> awaitActivationAtSearchField(std::size_t from) {
+        std::optional<std::size_t> after;
+        awaitCondition([&] {
+            const auto activated = eventAfter(from, [](const json& e) {
+                return e["type"] == "window:activate" && e["source"]["role"] == "frame" && e["source"]["name"] == "Vintrel";
+            });
+            if (!activated) return false;
+            const auto focused = eventAfter(*activated + 1, [](const json& e) {
+                return e["type"] == "object:state-changed:focused" && e["detail1"] == 1 && e["source"]["role"] == "text" &&
+                       e["source"]["name"] == "Search Applications";
+            });
+            if (focused) after = *focused + 1;
+            return focused.has_value();
+        });
+        return after;
+    }
     // Waits for the reader to hear the focus move to the `role` object named `name`.
     bool awaitFocusEvent(const std::string& role, const std::string& name) {
         return awaitEvent([&](const json& e) {
@@ -445,6 +470,108 @@ TEST_F(AccessibilityProgramTest, TabReachesTheBlockAndInsideItItsApplications) {
     ASSERT_TRUE(awaitFocusEvent("push button", "Fixture")) << "Tab never reached the block's application: " << events().dump();
     ASSERT_TRUE(xdotool({"key", "Return"}));
     EXPECT_TRUE(awaitInFolder(folder_.path(), [&] { return fs::exists(launchedMarker()); })) << "Fixture was not launched";
+}
+
+// Each show tells readers the launcher's window came forward with the keyboard in the search
+// field (a typed key goes there); hidden windows are no part of the application. A search keeps
+// the reader's focus in the field while it tells the chosen result once per change, and that
+// there is none.
+TEST_F(AccessibilityProgramTest, EveryShowIsToldAtTheSearchFieldWhichKeepsTheFocusWhileItsResultsAreTold) {
+    prepareDocument();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(start());
+    ASSERT_EQ(startAgain(), 0);
+
+    const auto shown = awaitActivationAtSearchField(0);
+    ASSERT_TRUE(shown) << "the first show was not told: " << events().dump();
+    const json tree = awaitTree([](const json& t) { return !findAll(t, is("push button", "Fixture")).empty(); });
+    EXPECT_TRUE(findAll(tree, [](const json& n) { return n["role"] == "frame" && n["name"] == ""; }).empty()) << tree.dump(1);
+    const auto focused = findAll(tree, [](const json& n) { return n["role"] != "frame" && hasState(n, "focused"); });
+    ASSERT_EQ(focused.size(), 1u) << tree.dump(1);
+    EXPECT_EQ(focused[0]["name"], "Search Applications");
+    // Tab gives the field the keyboard itself: still the one focused object.
+    ASSERT_TRUE(awaitShownAtRest());
+    ASSERT_TRUE(xdotool({"key", "Tab"}));
+    EXPECT_FALSE(awaitObject([](const json& n) { return n["role"] == "text" && n["name"] == "Search Applications" && hasState(n, "focused"); })
+                     .is_null());
+
+    // Typed letter by letter, each re-choosing the first result: told once, as a change of the
+    // field's description, with no focus event away from the field; then that there is none.
+    const std::size_t typing = events().size();
+    const auto toldChanges = [&] {
+        const json all = events();
+        std::size_t count = 0;
+        for (std::size_t i = typing; i < all.size(); ++i)
+            if (all[i]["type"] == "object:property-change:accessible-description" && all[i]["source"].is_object() &&
+                all[i]["source"]["name"] == "Search Applications")
+                ++count;
+        return count;
+    };
+    const auto fieldDescribed = [&](const std::string& text) {
+        return awaitObject([&](const json& n) {
+            return n["role"] == "text" && n["name"] == "Search Applications" && hasState(n, "focused") && n["description"] == text;
+        });
+    };
+    ASSERT_TRUE(xdotool({"type", "--delay", "150", "Fix"}));
+    ASSERT_FALSE(awaitObject([](const json& n) {
+        return n["role"] == "list" && !hasState(n, "invisible") && namesOf(n, "push button") == std::vector<std::string>{"Fixture"};
+    }).is_null());
+    EXPECT_FALSE(fieldDescribed("Fixture").is_null());
+    EXPECT_TRUE(awaitCondition([&] { return toldChanges() == 1; })) << events().dump();
+    ASSERT_TRUE(xdotool({"type", "--delay", "150", "zzz"}));
+    EXPECT_FALSE(fieldDescribed("No applications found").is_null());
+    EXPECT_TRUE(awaitCondition([&] { return toldChanges() == 2; })) << events().dump();
+    EXPECT_FALSE(eventAfter(typing, [](const json& e) {
+        return e["type"] == "object:state-changed:focused" && e["detail1"] == 1 && e["source"]["name"] != "Search Applications";
+    })) << "the reader's focus left the field: " << events().dump();
+
+    // Put away and shown again: told again.
+    const std::size_t hidden = events().size();
+    ASSERT_TRUE(xdotool({"key", "Escape"}));
+    ASSERT_TRUE(xdotool({"key", "Escape"}));
+    ASSERT_TRUE(awaitState([](const test_support::ProgramState& s) { return s.isHidden() && s.still; }));
+    ASSERT_EQ(startAgain(), 0);
+    EXPECT_TRUE(awaitActivationAtSearchField(hidden)) << "a later show was not told: " << events().dump();
+}
+
+// The settings' controls say their values: the recorder its shortcut, each reset the row it
+// resets, the language its choice, a number field its number, a segment whether it is chosen.
+TEST_F(AccessibilityProgramTest, TheSettingsControlsTellTheirValues) {
+    prepareDocument();
+    if (HasFatalFailure()) return;
+    const std::string columns = std::to_string(readDocument()["settings"]["gridSize"]["columns"].get<int>());
+    ASSERT_TRUE(start());
+    ASSERT_EQ(startAgain(), 0);
+    // Opened with Alt held, the settings show their appearance tab too.
+    const json settings = awaitObject(is("push button", "Settings"));
+    ASSERT_EQ(settings["rect"].size(), 4u);
+    ASSERT_TRUE(awaitShownAtRest());
+    const int x = settings["rect"][0].get<int>() + settings["rect"][2].get<int>() / 2;
+    const int y = settings["rect"][1].get<int>() + settings["rect"][3].get<int>() / 2;
+    ASSERT_TRUE(xdotool({"mousemove", std::to_string(x), std::to_string(y), "keydown", "alt", "click", "1", "keyup", "alt"}));
+
+    struct Case {
+        std::string tab, role, name;
+        std::function<bool(const json&)> holds;
+    };
+    const auto description = [](const std::string& text) { return [text](const json& n) { return n["description"] == text; }; };
+    const auto text = [](const std::string& text) { return [text](const json& n) { return n.value("text", "") == text; }; };
+    const auto checked = [](bool on) { return [on](const json& n) { return hasState(n, "checked") == on; }; };
+    const Case cases[] = {
+        {"General", "push button", "Record shortcut", description("Ctrl+Alt+Space")},
+        {"General", "push button", "Reset", description("Restore default layout")},
+        {"Interface", "combo box", "Language", [](const json& n) { return n.value("text", "").ends_with(" English"); }},
+        {"Interface", "text", "Columns", text(columns)},
+        {"Interface", "radio button", "Wallpaper", checked(false)},
+        {"Interface", "radio button", "Transparent Glass", checked(true)},
+        {"Appearance", "push button", "Reset", description("Restore default appearance")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tab + ": " + c.name);
+        ASSERT_TRUE(press("page tab", c.tab));
+        const json found = awaitObject([&](const json& n) { return n["role"] == c.role && n["name"] == c.name && !hasState(n, "invisible") && c.holds(n); });
+        EXPECT_FALSE(found.is_null()) << awaitObject(is(c.role, c.name)).dump();
+    }
 }
 
 class AccessibilityLanguageTest : public AccessibilityProgramTest,

@@ -24,11 +24,17 @@ def on_event(event):
         source = describe(event.source, children=False)
     except GLib.Error:
         source = None
+    # An event about another object (the active descendant) carries that object.
+    try:
+        other = describe(event.any_data, children=False) if isinstance(event.any_data, Atspi.Accessible) else None
+    except GLib.Error:
+        other = None
     events.append({"type": event.type, "detail1": event.detail1, "source": source,
-                   "text": event.any_data if isinstance(event.any_data, str) else None})
+                   "text": event.any_data if isinstance(event.any_data, str) else None, "object": other})
 
 
-pyatspi.Registry.registerEventListener(on_event, "object:state-changed:focused", "object:text-changed")
+pyatspi.Registry.registerEventListener(on_event, "object:state-changed:focused", "object:text-changed", "window:activate",
+                                       "object:active-descendant-changed", "object:property-change:accessible-description")
 
 
 def application(name):

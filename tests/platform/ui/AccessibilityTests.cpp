@@ -273,10 +273,31 @@ TEST_F(AccessibilityTest, ValuesAndTextsReachTheReader) {
     EXPECT_EQ(fieldNode->textInterface()->text(0, -1), QString::fromUtf8("Нота"));
     EXPECT_EQ(fieldNode->textInterface()->text(1, 3), QString::fromUtf8("от"));
     EXPECT_EQ(fieldNode->textInterface()->cursorPosition(), 4);
+    // One run of attributes spans the text: readers take what they say from the runs.
+    for (const int offset : {0, 2, 4}) {
+        int start = -2, end = -2;
+        fieldNode->textInterface()->attributes(offset, &start, &end);
+        EXPECT_EQ(start, 0) << offset;
+        EXPECT_EQ(end, 4) << offset;
+    }
 
     QAccessibleInterface* popUpNode = findNamed(root, "Language");
     ASSERT_NE(popUpNode, nullptr);
     EXPECT_EQ(popUpNode->text(QAccessible::Value), QString::fromUtf8("Русский"));
+
+    // A pop-up button, and a button read as one, give the choice they show as their text too:
+    // that is what readers say of a combo box.
+    auto menuButton = Button::create("Columns shown", {}, {10, 120, 120, 24});
+    menuButton->setAccessibilityRole("popUpButton");
+    menuButton->setAccessibilityValue("Five");
+    window->contentView()->addSubview(menuButton);
+    for (const auto& [name, shown] : {std::pair{"Language", "Русский"}, std::pair{"Columns shown", "Five"}}) {
+        QAccessibleInterface* node = findNamed(root, QString::fromUtf8(name));
+        ASSERT_NE(node, nullptr) << name;
+        EXPECT_EQ(node->role(), QAccessible::ComboBox) << name;
+        ASSERT_NE(node->textInterface(), nullptr) << name;
+        EXPECT_EQ(node->textInterface()->text(0, -1), QString::fromUtf8(shown)) << name;
+    }
 }
 
 TEST_F(AccessibilityTest, ContainersAndLooksAreLeftOutAndControlsAreReadWhole) {
@@ -422,11 +443,44 @@ TEST_F(AccessibilityTest, DrawnElementsAreObjectsWithRectsActionsAndTheFocus) {
     EXPECT_FALSE(tile->state().focused);
     EXPECT_EQ(Accessibility::focusedElement(), nullptr);
 
+    // With no first responder, the view typed keys go to has the focus; the note on what its
+    // keys act on is its description until the keyboard moves.
+    EXPECT_EQ(root->focusChild(), nullptr);
+    Accessibility::setTypingTarget(field);
+    EXPECT_TRUE(fieldNode->state().focused);
+    EXPECT_EQ(root->focusChild(), fieldNode);
+    Accessibility::setFocusedObjectNote("Notes");
+    EXPECT_EQ(fieldNode->text(QAccessible::Description), "Notes");
+    EXPECT_EQ(tile->text(QAccessible::Description), "");
+    ASSERT_TRUE(window->makeFirstResponder(field));
+    EXPECT_EQ(fieldNode->text(QAccessible::Description), "");
+    ASSERT_TRUE(window->makeFirstResponder(nullptr));
+    Accessibility::setTypingTarget(nullptr);
+    EXPECT_FALSE(fieldNode->state().focused);
+
     // An object whose view is gone is no longer valid, and a reader asking for it gets nothing.
     const QAccessible::Id id = QAccessible::uniqueId(fieldNode);
     field->removeFromSuperview();
     field.reset();
     EXPECT_EQ(QAccessible::accessibleInterface(id), nullptr);
+}
+
+// Readers meet the windows on screen; one kept hidden for its next show is none of the
+// application's.
+TEST_F(AccessibilityTest, TheApplicationHoldsItsShownWindowsOnly) {
+    auto harness = makeHarness({600, 400});
+    window->setTitle("Shown");
+    auto hidden = Window::create({0, 0, 200, 100});
+    hidden->prepareToShow();
+    QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
+    ASSERT_NE(application, nullptr);
+    EXPECT_EQ(application->role(), QAccessible::Application);
+    ASSERT_EQ(application->childCount(), 1);
+    QAccessibleInterface* shown = application->child(0);
+    EXPECT_EQ(shown, windowInterface(*window));
+    EXPECT_EQ(shown->text(QAccessible::Name), "Shown");
+    EXPECT_EQ(application->indexOfChild(shown), 0);
+    EXPECT_EQ(shown->parent(), application);
 }
 
 TEST_F(AccessibilityTest, ButtonsSwitchesAndFieldsActAsAClickWould) {
