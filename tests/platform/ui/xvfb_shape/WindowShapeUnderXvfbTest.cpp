@@ -5,6 +5,7 @@
 #include <QWindow>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,25 +37,41 @@ using test_support::XvfbServer;
 class UnderXvfb : public test_support::XvfbSuite {
 protected:
     void SetUp() override { ASSERT_FALSE(server->display().empty()) << "Xvfb did not start"; }
+
+    // A white window, and over it at the same frame a clear one that shows only what it draws:
+    // a red box 60 x 40 at (50, 50) of its content.
+    struct ClearOverWhite {
+        decltype(Window::create(Rect{})) beneath, clear;
+        decltype(layers::Layer::create()) box;
+        ~ClearOverWhite() {
+            clear->orderOut();
+            beneath->orderOut();
+            Application::shared().processEvents();
+        }
+    };
+    static std::unique_ptr<ClearOverWhite> showClearOverWhite(const Rect& frame) {
+        auto shown = std::make_unique<ClearOverWhite>();
+        shown->beneath = Window::create(frame);
+        shown->beneath->setBackgroundColor(Color::white());
+        shown->beneath->orderFront();
+        shown->clear = Window::create(frame);
+        shown->clear->setOpaque(false);
+        shown->clear->setBackgroundColor(Color::clear());
+        shown->clear->setShowsOnlyWhatItDraws(true);
+        shown->clear->setLevel(3);
+        shown->box = layers::Layer::create();
+        shown->box->setFrame({50, 50, 60, 40});
+        shown->box->setBackgroundColor(Color::sRGB(1, 0, 0));
+        shown->clear->contentView()->layer()->addSublayer(shown->box);
+        shown->clear->orderFront();
+        return shown;
+    }
 };
 
 TEST_F(UnderXvfb, TheScreenBeneathShowsAroundWhatAClearWindowDraws) {
     ASSERT_FALSE(WindowSystem::hasCompositingManager());
-
-    auto beneath = Window::create({100, 100, 300, 200});
-    beneath->setBackgroundColor(Color::white());
-    beneath->orderFront();
-
-    auto clear = Window::create({100, 100, 300, 200});
-    clear->setOpaque(false);
-    clear->setBackgroundColor(Color::clear());
-    clear->setShowsOnlyWhatItDraws(true);
-    clear->setLevel(3);
-    auto box = layers::Layer::create();
-    box->setFrame({50, 50, 60, 40});
-    box->setBackgroundColor(Color::sRGB(1, 0, 0));
-    clear->contentView()->layer()->addSublayer(box);
-    clear->orderFront();
+    const auto shown = showClearOverWhite({100, 100, 300, 200});
+    const auto& box = shown->box;
 
     // Bottom-up screen points of the window's content; the screen is 800 points high.
     auto pixelAt = [](double x, double y) -> std::optional<graphics::PremultipliedPixel> {
@@ -70,10 +87,6 @@ TEST_F(UnderXvfb, TheScreenBeneathShowsAroundWhatAClearWindowDraws) {
     // Moved, the box takes its cut along.
     box->setFrame({150, 120, 60, 40});
     EXPECT_TRUE(pumpUntil([&] { return pixelAt(180, 140) == red && pixelAt(80, 70) == white; }));
-
-    clear->orderOut();
-    beneath->orderOut();
-    Application::shared().processEvents();
 }
 
 // A drawing that moves is whole on screen after every frame: each frame is looked at in one
@@ -83,19 +96,9 @@ TEST_F(UnderXvfb, TheScreenBeneathShowsAroundWhatAClearWindowDraws) {
 // down and up.
 TEST_F(UnderXvfb, AMovingDrawingIsWholeAfterEachFrameAndLeavesNothingBehind) {
     const Rect frame{100, 100, 300, 200};
-    auto beneath = Window::create(frame);
-    beneath->setBackgroundColor(Color::white());
-    beneath->orderFront();
-    auto clear = Window::create(frame);
-    clear->setOpaque(false);
-    clear->setBackgroundColor(Color::clear());
-    clear->setShowsOnlyWhatItDraws(true);
-    clear->setLevel(3);
-    auto box = layers::Layer::create();
-    box->setFrame({50, 50, 60, 40});
-    box->setBackgroundColor(Color::sRGB(1, 0, 0));
-    clear->contentView()->layer()->addSublayer(box);
-    clear->orderFront();
+    const auto shown = showClearOverWhite(frame);
+    const auto& box = shown->box;
+    const auto& clear = shown->clear;
     const graphics::PremultipliedPixel white{255, 255, 255, 255}, red{255, 0, 0, 255};
     // The pixels of the window's box unlike the box drawn at `place` over white, and the first
     // of them; `inBoxOnly` looks at the box alone.
@@ -133,10 +136,6 @@ TEST_F(UnderXvfb, AMovingDrawingIsWholeAfterEachFrameAndLeavesNothingBehind) {
         EXPECT_TRUE(pumpUntil([&] { return differences(place, false).count == 0; }))
             << "left behind, first at " << differences(place, false).first;
     }
-
-    clear->orderOut();
-    beneath->orderOut();
-    Application::shared().processEvents();
 }
 
 // X maps a shown window and exposes it a round trip later; until then the window paints nothing
