@@ -503,10 +503,11 @@ bool takeKeyboardFocus(Window& window) {
     const xcb_window_t xWindow = c ? nativeWindow(window) : XCB_WINDOW_NONE;
     if (xWindow == XCB_WINDOW_NONE) return true;
     if (!isViewable(xWindow)) return false;
-    // The time Qt asks for the focus with is that of the last event it saw: after a drag handed
-    // to another program and a click there, X holds a later focus change and ignores the
-    // request, and the keys go on to the other program beneath us. A show is the user's own
-    // request (a shortcut, a second start, the tray), so the focus is set at the server's time.
+    // Qt asks for the focus with the latest time any event brought it, another program's
+    // included: a file manager that took a drop asks for the files with a time of its own clock,
+    // weeks ahead of the server's, and X ignores every later request naming such a time, so the
+    // keys would go on to the other program beneath us. A show is the user's own request (a
+    // shortcut, a second start, the tray), so the focus is set at the server's time.
     xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, xWindow, XCB_CURRENT_TIME);
     Reply<xcb_get_input_focus_reply_t> reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     return reply && reply->focus == xWindow;

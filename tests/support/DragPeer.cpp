@@ -9,13 +9,16 @@
 //   exec <copy|move|link|none>
 //   key <text>                (a key came to it while it had the keyboard)
 //
-// vintrel_drag_peer --rect X,Y,W,H [--dock [--strut]] [--refuse]
+// vintrel_drag_peer --rect X,Y,W,H [--dock [--strut]] [--refuse] [--ask-ahead]
 //                   [--offer TYPE=TEXT]… [--actions copy,move,link] [--take copy|move|link]
 // The rectangle is in the server's top-down pixels; "\r\n" in an offered text is a line end.
+// --ask-ahead also asks for a dragged file list at each position the drag reports and at the
+// drop, with a time of its own clock far ahead of the server's, as GTK programs do.
 // --strut reserves the rectangle's rows at the bottom edge as a bottom panel does, and, as the
 // window manager would (none runs under the tests), takes them off the root's work area.
 #include <xcb/xcb.h>
 
+#include <QAbstractNativeEventFilter>
 #include <QDrag>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -55,6 +58,7 @@ struct Options {
     bool dock = false;
     bool strut = false;
     bool refuse = false;
+    bool askAhead = false;
     std::vector<std::pair<QString, QByteArray>> offer;
     Qt::DropActions actions = Qt::CopyAction;
     // The action a drop is taken with; none: the one the source proposes.
@@ -168,6 +172,50 @@ void typeAsDock(QWindow& window, bool reservesBottomRows) {
     xcb_flush(c);
 }
 
+xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
+    auto* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+// The drag's data asked for at a time about three weeks past the one the drag's source names:
+// a clock of its own (milliseconds since the machine started) rather than the server's.
+class AheadOfTheServer : public QAbstractNativeEventFilter {
+public:
+    AheadOfTheServer(xcb_connection_t* c, xcb_window_t window)
+        : c_(c),
+          window_(window),
+          position_(internAtom(c, "XdndPosition")),
+          drop_(internAtom(c, "XdndDrop")),
+          selection_(internAtom(c, "XdndSelection")),
+          uriList_(internAtom(c, "text/uri-list")),
+          property_(internAtom(c, "VINTREL_PEER_AHEAD")) {}
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        auto* event = static_cast<xcb_generic_event_t*>(message);
+        const auto kind = event->response_type & 0x7f;
+        // The answers to the window's own requests are this filter's; Qt asks through a window of
+        // its own and waits for none of them.
+        if (kind == XCB_SELECTION_NOTIFY)
+            return reinterpret_cast<xcb_selection_notify_event_t*>(event)->requestor == window_;
+        if (kind != XCB_CLIENT_MESSAGE) return false;
+        auto* client = reinterpret_cast<xcb_client_message_event_t*>(event);
+        // The source's time: a drop's third field, a position's fourth.
+        if (client->type != position_ && client->type != drop_) return false;
+        constexpr xcb_timestamp_t threeWeeks = 21u * 24 * 60 * 60 * 1000;
+        const xcb_timestamp_t sourceTime = client->data.data32[client->type == drop_ ? 2 : 3];
+        xcb_convert_selection(c_, window_, selection_, uriList_, property_, sourceTime + threeWeeks);
+        xcb_flush(c_);
+        return false;
+    }
+
+private:
+    xcb_connection_t* c_;
+    xcb_window_t window_;
+    xcb_atom_t position_, drop_, selection_, uriList_, property_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -186,6 +234,8 @@ int main(int argc, char** argv) {
             options.strut = true;
         } else if (arg == "--refuse") {
             options.refuse = true;
+        } else if (arg == "--ask-ahead") {
+            options.askAhead = true;
         } else if (arg == "--offer" && hasValue) {
             const QString spec = argv[++i];
             const int at = spec.indexOf('=');
@@ -209,6 +259,11 @@ int main(int argc, char** argv) {
     window.setGeometry(options.geometry);
     window.create();
     if (options.dock) typeAsDock(window, options.strut);
+    std::optional<AheadOfTheServer> ahead;
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>(); x11 && options.askAhead) {
+        ahead.emplace(x11->connection(), xcb_window_t(window.winId()));
+        app.installNativeEventFilter(&*ahead);
+    }
     window.show();
     return app.exec();
 }

@@ -142,11 +142,14 @@ TEST_F(DesktopSessionTest, ATileHeldOverThePanelPutsTheLauncherBelowItAndLeavesA
 TEST_F(DesktopSessionTest, AfterADragHandedToAnotherProgramTheNextShowTakesTheKeyboard) {
     prepareTileDocument({2, 1});
     if (HasFatalFailure()) return;
-    // Another program's window, which takes file drops and the keyboard when clicked.
+    // Another program's window, which takes file drops and the keyboard when clicked. It asks for
+    // the dragged files with times of its own clock, far ahead of the server's, as a GTK file
+    // manager does.
     constexpr int peerX = 500, peerY = 150, peerSide = 300;
     test_support::PeerProcess peer(server_.display(), {VINTREL_DRAG_PEER, "--rect",
                                                        std::to_string(peerX) + "," + std::to_string(peerY) + "," +
-                                                           std::to_string(peerSide) + "," + std::to_string(peerSide)});
+                                                           std::to_string(peerSide) + "," + std::to_string(peerSide),
+                                                       "--ask-ahead"});
     ASSERT_TRUE(x_.await([&] { return !peer.lineStartingWith("ready").empty(); }));
     ASSERT_TRUE(start());
     ASSERT_EQ(startAgain(), 0);
