@@ -3,6 +3,9 @@
 // window's object; events are posted only while Qt's bridge is active.
 #include <QAccessible>
 #include <QAccessibleApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QGuiApplication>
 #include <QWindow>
 #include <algorithm>
@@ -57,6 +60,27 @@ QAccessible::Role qtRole(AccessibilityRole role) {
 }
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
+
+// Tells readers an object's new description. Qt's bridge sends the object itself as the value of
+// a description change, where readers expect the text and speak nothing, or fail, on anything
+// else; so the change is sent here on the bridge's own connection to the accessibility bus, at
+// the path the bridge gives the object, with the text as its value. Qt's event is the fallback
+// when that connection is not there.
+void postDescriptionChange(QAccessibleInterface* iface) {
+    QDBusConnection bus(QStringLiteral("a11y"));
+    if (!bus.isConnected()) {
+        QAccessibleEvent event(iface, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&event);
+        return;
+    }
+    const QString path =
+        QStringLiteral("/org/a11y/atspi/accessible/") + QString::number(QAccessible::uniqueId(iface));
+    QDBusMessage signal =
+        QDBusMessage::createSignal(path, QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("PropertyChange"));
+    signal << QStringLiteral("accessible-description") << 0 << 0
+           << QVariant::fromValue(QDBusVariant(iface->text(QAccessible::Description))) << QVariantMap();
+    bus.send(signal);
+}
 
 class NodeInterface;
 
@@ -442,10 +466,7 @@ void setFocusedObjectNote(const std::string& note) {
     if (kept.identity == identity && kept.text == note) return;
     kept = {identity, note};
     if (!isActive() || !focused || note.empty()) return;
-    if (QAccessibleInterface* iface = interfaceFor(*focused)) {
-        QAccessibleEvent event(iface, QAccessible::DescriptionChanged);
-        QAccessible::updateAccessibility(&event);
-    }
+    if (QAccessibleInterface* iface = interfaceFor(*focused)) postDescriptionChange(iface);
 }
 
 }  // namespace Accessibility
@@ -506,10 +527,7 @@ void accessibilityTextChanged(View& field, const std::string& oldText) {
 void accessibilityDescriptionChanged(View& view) {
     if (!QAccessible::isActive() || !view.window() || !AccessibilityNode::isObject(view)) return;
     const auto node = AccessibilityNode::of(std::static_pointer_cast<View>(view.shared_from_this()));
-    if (QAccessibleInterface* iface = interfaceFor(node)) {
-        QAccessibleEvent event(iface, QAccessible::DescriptionChanged);
-        QAccessible::updateAccessibility(&event);
-    }
+    if (QAccessibleInterface* iface = interfaceFor(node)) postDescriptionChange(iface);
 }
 
 void accessibilityValueChanged(View& view) {

@@ -496,16 +496,17 @@ TEST_F(AccessibilityProgramTest, EveryShowIsToldAtTheSearchFieldWhichKeepsTheFoc
                      .is_null());
 
     // Typed letter by letter, each re-choosing the first result: told once, as a change of the
-    // field's description, with no focus event away from the field; then that there is none.
+    // field's description carrying its text (what readers speak), with no focus event away from
+    // the field; then that there is none.
     const std::size_t typing = events().size();
     const auto toldChanges = [&] {
         const json all = events();
-        std::size_t count = 0;
+        std::vector<json> told;
         for (std::size_t i = typing; i < all.size(); ++i)
             if (all[i]["type"] == "object:property-change:accessible-description" && all[i]["source"].is_object() &&
                 all[i]["source"]["name"] == "Search Applications")
-                ++count;
-        return count;
+                told.push_back(all[i]["text"]);
+        return told;
     };
     const auto fieldDescribed = [&](const std::string& text) {
         return awaitObject([&](const json& n) {
@@ -517,10 +518,11 @@ TEST_F(AccessibilityProgramTest, EveryShowIsToldAtTheSearchFieldWhichKeepsTheFoc
         return n["role"] == "list" && !hasState(n, "invisible") && namesOf(n, "push button") == std::vector<std::string>{"Fixture"};
     }).is_null());
     EXPECT_FALSE(fieldDescribed("Fixture").is_null());
-    EXPECT_TRUE(awaitCondition([&] { return toldChanges() == 1; })) << events().dump();
+    EXPECT_TRUE(awaitCondition([&] { return toldChanges() == std::vector<json>{"Fixture"}; })) << events().dump();
     ASSERT_TRUE(xdotool({"type", "--delay", "150", "zzz"}));
     EXPECT_FALSE(fieldDescribed("No applications found").is_null());
-    EXPECT_TRUE(awaitCondition([&] { return toldChanges() == 2; })) << events().dump();
+    EXPECT_TRUE(awaitCondition([&] { return toldChanges() == std::vector<json>{"Fixture", "No applications found"}; }))
+        << events().dump();
     EXPECT_FALSE(eventAfter(typing, [](const json& e) {
         return e["type"] == "object:state-changed:focused" && e["detail1"] == 1 && e["source"]["name"] != "Search Applications";
     })) << "the reader's focus left the field: " << events().dump();
