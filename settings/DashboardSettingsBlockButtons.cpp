@@ -8,6 +8,7 @@
 #include "platform/graphics/TextLine.h"
 #include "platform/graphics/WrappedText.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/KeyCodes.h"
 
 namespace vintrel {
 
@@ -19,7 +20,7 @@ graphics::Font defaultOptionFont() { return graphics::Font::system(12, graphics:
 }  // namespace
 
 DashboardLayoutOptionButton::DashboardLayoutOptionButton(std::string caption, std::optional<std::string> detail)
-    : View(Rect{}), caption_(std::move(caption)), detail_(std::move(detail)) {
+    : ui::Control(Rect{}), caption_(std::move(caption)), detail_(std::move(detail)) {
     layer()->setCornerRadius(8);
     layer()->setBorderWidth(1);
     layer()->setMasksToBounds(true);
@@ -43,6 +44,18 @@ std::shared_ptr<ui::View> DashboardLayoutOptionButton::hitTest(graphics::Point p
 
 void DashboardLayoutOptionButton::mouseDown(const ui::Event&) {
     if (onSelect_) onSelect_();
+}
+
+void DashboardLayoutOptionButton::keyDown(const ui::Event& event) {
+    if (isPlainKey(event, ui::KeyCode::returnKey) || isPlainKey(event, ui::KeyCode::keypadEnter)) {
+        accessibilityPerformPress();
+        return;
+    }
+    ui::Control::keyDown(event);
+}
+
+std::optional<ui::View::FocusRingShape> DashboardLayoutOptionButton::focusRingShape() const {
+    return FocusRingShape{bounds(), layer()->cornerRadius()};
 }
 
 bool DashboardLayoutOptionButton::accessibilityPerformPress() {

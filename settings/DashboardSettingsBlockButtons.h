@@ -6,15 +6,17 @@
 
 #include "platform/graphics/Font.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/View.h"
+#include "platform/ui/Control.h"
 
 namespace vintrel {
 
 // One choice of the starting grid: a selectable tile with a title and, when asked, an
 // explanation under it. It acts at the press itself (no tracking of the release) and never
-// changes its own state: its owner sets `selected` and calls updateAppearance(). Flipped;
-// a radio button for accessibility. Main thread only.
-class DashboardLayoutOptionButton : public ui::View {
+// changes its own state: its owner sets `selected` and calls updateAppearance(). Tab reaches it
+// with a ring round the tile; Space or Return chooses it as a press does, and in a segment group
+// the arrows move the choice to the option beside it. Flipped; a radio button for accessibility.
+// Main thread only.
+class DashboardLayoutOptionButton : public ui::Control {
 public:
     static std::shared_ptr<DashboardLayoutOptionButton> create(std::string caption, std::optional<std::string> detail) {
         return make<DashboardLayoutOptionButton>(std::move(caption), std::move(detail));
@@ -28,8 +30,8 @@ public:
     bool isSelected() const { return selected_; }
     void setSelected(bool selected) { selected_ = selected; }
     // None: the system font of 12 points, medium.
-    const std::optional<graphics::Font>& font() const { return font_; }
-    void setFont(std::optional<graphics::Font> font) { font_ = std::move(font); }
+    const std::optional<graphics::Font>& titleFont() const { return font_; }
+    void setTitleFont(std::optional<graphics::Font> font) { font_ = std::move(font); }
     // The layer's fill, border and the accessibility value follow `isSelected()`.
     void updateAppearance();
 
@@ -37,6 +39,8 @@ public:
     // The whole tile or nothing: no subview ever takes a click.
     std::shared_ptr<ui::View> hitTest(graphics::Point point) override;
     void mouseDown(const ui::Event& event) override;
+    void keyDown(const ui::Event& event) override;
+    std::optional<FocusRingShape> focusRingShape() const override;
     bool accessibilityPerformPress() override;
     void draw(graphics::Painter& painter, const graphics::Rect& dirtyRect) override;
 

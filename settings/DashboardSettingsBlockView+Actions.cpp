@@ -171,8 +171,8 @@ void DashboardSettingsBlockView::synchronize(ui::Switch& control, bool state) {
 void DashboardSettingsBlockView::updateLayoutButton(DashboardLayoutOptionButton& button, bool selected) {
     button.setSelected(selected);
     button.updateAppearance();
-    button.setFont(graphics::Font::system(titleFontSize_, selected ? graphics::FontWeight::semibold()
-                                                                   : graphics::FontWeight::medium()));
+    button.setTitleFont(graphics::Font::system(titleFontSize_, selected ? graphics::FontWeight::semibold()
+                                                                        : graphics::FontWeight::medium()));
     button.setNeedsDisplay();
 }
 

@@ -305,6 +305,8 @@ void DashboardSettingsBlockView::assembleTree() {
     if (onboarding_) {
         p_.layoutBody->addSubview(p_.standardLayoutButton);
         p_.layoutBody->addSubview(p_.emptyLayoutButton);
+        // One grid of the two is chosen: the arrows move the choice, as on the other segmented choices.
+        p_.layoutBody->setSegmentGroup(true);
     }
     for (const auto& v : std::initializer_list<std::shared_ptr<ui::View>>{
              p_.analyticsTitleLabel, p_.analyticsProgressLabel, p_.analyticsBody, p_.analyticsFooterLabel,

@@ -220,6 +220,63 @@ TEST_F(SettingsBlockTest, ChoosingTheEmptyGridTwiceKeepsItChosen) {
     }
 }
 
+// The starting grid page reads by Tab top to bottom, a ring round each stop: the two grids, then
+// Back and Finish. Space, Return or Enter on a grid chooses it as a click does (Finish is not
+// pressed), and the arrows move the choice to the grid beside, no further than the ends.
+TEST_F(SettingsBlockTest, TheStartingGridsAreTabStopsThatTheKeysChoose) {
+    constexpr std::uint32_t tab = 0xff09, space = 0x20, returnKey = 0xff0d, enter = 0xff8d, left = 0xff51, up = 0xff52,
+                            right = 0xff53, down = 0xff54;
+    using Layout = DashboardInitialLayout;
+    makeFirstLaunchStore();
+    storeStep("initialLayout");
+    show();
+    window->makeKeyWindow();
+    const auto& p = view->parts();
+    const std::vector<std::shared_ptr<ui::View>> walk{p.standardLayoutButton, p.emptyLayoutButton, p.layoutBackButton,
+                                                      p.layoutNextButton};
+    EXPECT_EQ(window->keyViewLoop(), walk);
+    for (const auto& stop : walk) {
+        harness->pressKey(tab, 0, "\t");
+        settle();
+        EXPECT_EQ(window->firstResponder(), stop) << stop->accessibilityLabel();
+        EXPECT_TRUE(stop->focusRingShape()) << stop->accessibilityLabel();
+    }
+
+    const auto button = [&](Layout layout) { return layout == Layout::empty ? p.emptyLayoutButton : p.standardLayoutButton; };
+    struct Case {
+        const char* what;
+        Layout chosen, focused;
+        std::uint32_t key;
+        const char* text;
+        Layout expected;
+    };
+    const Case cases[] = {
+        {"Space on the empty grid", Layout::standard, Layout::empty, space, " ", Layout::empty},
+        {"Return on the empty grid", Layout::standard, Layout::empty, returnKey, "\r", Layout::empty},
+        {"Enter on the standard grid", Layout::empty, Layout::standard, enter, "\r", Layout::standard},
+        {"Down from the standard grid", Layout::standard, Layout::standard, down, "", Layout::empty},
+        {"Right from the standard grid", Layout::standard, Layout::standard, right, "", Layout::empty},
+        {"Up from the empty grid", Layout::empty, Layout::empty, up, "", Layout::standard},
+        {"Left from the empty grid", Layout::empty, Layout::empty, left, "", Layout::standard},
+        {"Up on the first grid", Layout::standard, Layout::standard, up, "", Layout::standard},
+        {"Down on the last grid", Layout::empty, Layout::empty, down, "", Layout::empty},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        store->setInitialLayout(c.chosen);
+        view->refresh();
+        ASSERT_TRUE(window->selectKeyView(button(c.focused)));
+        harness->pressKey(c.key, 0, c.text);
+        settle();
+        EXPECT_EQ(store->document().initialLayout, c.expected);
+        EXPECT_TRUE(button(c.expected)->isSelected());
+        EXPECT_FALSE(button(c.expected == Layout::empty ? Layout::standard : Layout::empty)->isSelected());
+        EXPECT_EQ(window->firstResponder(), button(c.expected)) << "the keyboard goes with the choice";
+    }
+    EXPECT_EQ(view->currentStep(), Step::initialLayout);
+    EXPECT_EQ(dones, 0);
+}
+
 TEST_F(SettingsBlockTest, AnUndoneLoginChangeSlidesTheSwitch) {
     makeSettingsStore();
     show();
