@@ -392,6 +392,8 @@ struct Compositor::Caches {
         std::unique_ptr<BitmapContext> bitmap;  // over `area`
         Rect painted;  // the part of `area` painted so far, on whole pixels
         Image picture;  // the bitmap as painted so far
+        // The change counts of the subtrees beneath the glass at the last listing, by layer.
+        std::optional<std::unordered_map<std::uint64_t, std::uint64_t>> listed;
         bool used = false;
     };
     std::map<std::pair<std::uint64_t, double>, BeneathPicture> beneathPictures;
@@ -1110,13 +1112,41 @@ struct BeneathLayer {
     bool splits = true;
 };
 
+// Subtrees beneath a glass listed as one layer each (see listBeneath()): a page of thousands of
+// layers beneath a glass growing over it, looked through layer by layer, cost a tenth of every
+// frame of its growth. A subtree that neither animates nor changed since the last listing paints
+// what it painted then wherever it stands as it stood: its change count and its own value stand
+// for its sublayers'. One that changed is looked into, so that what holds still in it is still
+// told apart from what moves.
+struct ListedSubtrees {
+    const std::unordered_map<std::uint64_t, std::uint64_t>* last = nullptr;  // change counts by layer
+    std::unordered_map<std::uint64_t, std::uint64_t> now;
+    std::vector<const Layer*> glassPath;  // the glass's superlayers: each holds it
+    Rect canvas;
+};
+
 // The layers painted before `glass` in painting order, with the contents pictures they show;
 // true once the glass is reached. A mask's layers count in the value of the layer it masks.
 bool listBeneath(const Compositor::Node& node, const Layer* glass, bool inGroup, std::vector<BeneathLayer>& out,
-                 std::vector<Image>& pictures) {
+                 std::vector<Image>& pictures, ListedSubtrees* subtrees = nullptr) {
     if (node.layer == glass) return true;
     if (node.culled) return false;
     std::size_t value = beneathValue(node);
+    if (subtrees && (!node.children.empty() || node.mask) && !node.animating &&
+        std::find(subtrees->glassPath.begin(), subtrees->glassPath.end(), node.layer) == subtrees->glassPath.end()) {
+        const std::uint64_t id = node.layer->identifier();
+        const std::uint64_t count = node.layer->subtreeChangeCount();
+        subtrees->now[id] = count;
+        const auto last = subtrees->last ? subtrees->last->find(id) : subtrees->now.end();
+        if (!subtrees->last || last == subtrees->last->end() || last->second == count) {
+            for (double v : {double(count), subtrees->canvas.minX(), subtrees->canvas.minY(),
+                             subtrees->canvas.width(), subtrees->canvas.height()})
+                value = hashCombine(value, v);
+            out.push_back({&node, value, !inGroup});
+            if (!node.p.contents.isNull()) pictures.push_back(node.p.contents);
+            return false;
+        }
+    }
     if (node.mask) {
         std::vector<BeneathLayer> mask;
         listBeneath(*node.mask, nullptr, true, mask, pictures);
@@ -1130,7 +1160,7 @@ bool listBeneath(const Compositor::Node& node, const Layer* glass, bool inGroup,
         node.needsGroup() || castsSubtreeShadow(node.p, !node.children.empty()) || node.drawnAsPicture();
     const bool grouped = inGroup || (paintedAsOne && !contains(node, glass));
     for (const auto& child : node.children)
-        if (listBeneath(child, glass, grouped, out, pictures)) return true;
+        if (listBeneath(child, glass, grouped, out, pictures, subtrees)) return true;
     return false;
 }
 
@@ -1147,11 +1177,16 @@ Image keptBeneath(const Compositor::Node& root, const Compositor::Node& glass, c
     // scale 2, 6 MB a frame, slower than painting them).
     if (!(backdrop.density * 4 <= below.pixelScale) || below.canvas.isNull() || below.canvas == Rect::infinite())
         return {};
-    std::vector<BeneathLayer> layers;
-    std::vector<Image> pictures;
-    if (!listBeneath(root, glass.layer, false, layers, pictures)) return {};
     auto& entry = below.caches->beneathPictures[{glass.layer->identifier(), backdrop.density}];
     entry.used = true;
+    std::vector<BeneathLayer> layers;
+    std::vector<Image> pictures;
+    ListedSubtrees subtrees;
+    subtrees.last = entry.listed ? &*entry.listed : nullptr;
+    subtrees.canvas = below.canvas;
+    for (auto layer = glass.layer->superlayer(); layer; layer = layer->superlayer()) subtrees.glassPath.push_back(layer.get());
+    if (!listBeneath(root, glass.layer, false, layers, pictures, &subtrees)) return {};
+    entry.listed = std::move(subtrees.now);
     std::vector<std::size_t> values(layers.size());
     for (std::size_t i = 0; i < layers.size(); ++i) values[i] = layers[i].value;
     const auto holds = [&](const std::vector<std::size_t>& prefix) {

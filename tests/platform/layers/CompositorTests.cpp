@@ -1119,7 +1119,9 @@ TEST_F(CompositorTest, APictureFadedOutBetweenMotionsKeepsItsCopyAtTheSizeItIsDr
 // (pictures drawn scaled, text, rounded and translucent fills, a faded group, a glass), at both
 // densities, with the page drawn live or as one picture (a page beneath an opened block). A
 // change on the page makes the picture again, with the same bytes: drawn as one picture, the
-// page is never gone into for the layers after the change, which the picture holds.
+// page is never gone into for the layers after the change, which the picture holds. A layer
+// of the page sliding by an animation, which changes nothing in the page's model, shows where
+// it is at each frame.
 class CompositorBeneathTest : public testing::ManualTimeTest {};
 
 TEST_F(CompositorBeneathTest, AGrowingGlassCutsWhatLiesBeneathFromAKeptPictureWithTheBytesOfAFreshPaint) {
@@ -1141,7 +1143,8 @@ TEST_F(CompositorBeneathTest, AGrowingGlassCutsWhatLiesBeneathFromAKeptPictureWi
         auto tile = box({120.6, 60.3, 50, 44}, Color::white(0.9, 0.45));
         tile->setCornerRadius(11);
         auto faded = box({30.5, 95.5, 60, 40}, Color::clear());
-        faded->addSublayer(box({0, 0, 40, 30}, red));
+        auto sliding = box({0, 0, 40, 30}, red);
+        faded->addSublayer(sliding);
         faded->addSublayer(box({20, 10, 40, 30}, blue));
         faded->setOpacity(0.6);
         auto block = box({180.2, 100.7, 45, 45}, Color::white(1, 0.25));
@@ -1176,6 +1179,15 @@ TEST_F(CompositorBeneathTest, AGrowingGlassCutsWhatLiesBeneathFromAKeptPictureWi
             dimmer->setPath(hole);
             dimmer->setOpacity(0.3 * p);
             if (step == 4 || step == 8) picture->setPosition({picture->position().x + 3.3, picture->position().y});
+            if (step == 6) {
+                auto slide = BasicAnimation::create("position");
+                slide->setFromValue(Point{20, 15});
+                slide->setToValue(Point{50, 25});
+                slide->setDuration(1);
+                sliding->addAnimation(slide, "slide");
+            }
+            const bool slides = step >= 6;
+            if (slides) advance(0.1);
             const auto before = Compositor::counters();
             compositor.paint(*root, target.painter(), whole, now());
             cuts += Compositor::counters().backdropCuts - before.backdropCuts;
@@ -1186,8 +1198,10 @@ TEST_F(CompositorBeneathTest, AGrowingGlassCutsWhatLiesBeneathFromAKeptPictureWi
             for (int y = 0; y < target.pixelHeight(); ++y)
                 for (int x = 0; x < target.pixelWidth(); ++x) differing += target.pixel(x, y) != painted.pixel(x, y);
             EXPECT_EQ(differing, 0);
-            EXPECT_EQ(differingFromAfresh(target, *root, 1), 0);
+            // Painted afresh from the model, which the slide leaves where it was.
+            if (!slides) EXPECT_EQ(differingFromAfresh(target, *root, 1), 0);
         }
+        sliding->removeAnimation("slide");
         // The first frame has nothing to keep, and the page moved twice.
         EXPECT_GE(cuts, 3u);
     }
