@@ -148,6 +148,7 @@ Application::Application() {
     mallopt(M_MMAP_THRESHOLD, largestMapped);
     mallopt(M_TRIM_THRESHOLD, 16 * largestMapped);
     detail::ensureQtApplication();
+    xwindow::keepTimeWithServer();
     foundation::MainQueue::markMainThread();
     static MainQueuePump* pump = new MainQueuePump();
     (void)pump;

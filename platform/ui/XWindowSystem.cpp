@@ -445,8 +445,145 @@ std::uint64_t sendMarker(xcb_connection_t* c, CatchUpMarker& marker) {
 
 }  // namespace
 
+namespace {
+
+// Qt takes up the latest time any event names as the time of its own requests (a selection
+// claimed, a pointer grabbed, an input focus asked for), and only ever moves it forward. Other
+// programs name times of their own: a GTK file manager taking a drop asks for the files at a
+// time of its own clock (seconds since 1970), weeks ahead of the server's. X ignores every later
+// request that names a time ahead of its own: the next drag's claim of the dragged data, its
+// pointer grab, a claim of the clipboard. Whenever Qt's time has run
+// ahead of the server's, this brings it back: the server is asked for its time (a property
+// appended to, which changes nothing, on a window of our own), and Qt is then shown selection
+// notices on that window whose times go forward round the clock (less than half of it each, so
+// Qt takes each up) until they reach the server's.
+//
+// Never while a system drag runs: the file manager asks for the data at its own time and then
+// again at the same time, and the drag answers the second request only because its positions
+// carried that time meanwhile.
+struct ServerTimeKeeper final : QAbstractNativeEventFilter {
+    xcb_connection_t* c = nullptr;
+    xcb_window_t window = XCB_WINDOW_NONE;
+    xcb_atom_t clockProperty = XCB_ATOM_NONE;
+    xcb_atom_t stepSelection = XCB_ATOM_NONE;
+    // The time Qt holds, as far as the events it took times from tell; the latest time the
+    // server itself stamped an event with.
+    xcb_timestamp_t adopted = XCB_CURRENT_TIME;
+    xcb_timestamp_t server = XCB_CURRENT_TIME;
+    bool asked = false;
+
+    // Ahead by more than this and the time is not the server's (a clock of another program's).
+    static constexpr std::int32_t margin = 60 * 1000;
+
+    static bool later(xcb_timestamp_t a, xcb_timestamp_t b) {
+        return std::int32_t(a - b) > 0 || b == XCB_CURRENT_TIME;
+    }
+    bool ahead() const {
+        return adopted != XCB_CURRENT_TIME && server != XCB_CURRENT_TIME && std::int32_t(adopted - server) > margin;
+    }
+    void adopt(xcb_timestamp_t time) {
+        if (time != XCB_CURRENT_TIME && later(time, adopted)) adopted = time;
+    }
+    void askServerTime() {
+        if (asked || SystemDragLoop::isRunning()) return;
+        asked = true;
+        xcb_change_property(c, XCB_PROP_MODE_APPEND, window, clockProperty, XCB_ATOM_CARDINAL, 32, 0, nullptr);
+        xcb_flush(c);
+    }
+    void stepTo(xcb_timestamp_t now) {
+        const xcb_timestamp_t distance = now - adopted;  // forward, round the clock
+        for (const xcb_timestamp_t time : {xcb_timestamp_t(adopted + distance / 3), xcb_timestamp_t(adopted + distance / 3 * 2), now}) {
+            xcb_selection_notify_event_t notice{};
+            notice.response_type = XCB_SELECTION_NOTIFY;
+            notice.time = time;
+            notice.requestor = window;
+            notice.selection = stepSelection;
+            xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notice));
+        }
+        xcb_flush(c);
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        const bool sent = (event->response_type & 0x80) != 0;
+        switch (event->response_type & 0x7f) {
+        case XCB_KEY_PRESS:
+        case XCB_KEY_RELEASE:
+        case XCB_BUTTON_PRESS:
+        case XCB_BUTTON_RELEASE:
+        case XCB_MOTION_NOTIFY:
+        case XCB_ENTER_NOTIFY:
+        case XCB_LEAVE_NOTIFY: {
+            const xcb_timestamp_t time = reinterpret_cast<const xcb_key_press_event_t*>(event)->time;
+            if (!sent) server = time;
+            adopt(time);
+            break;
+        }
+        case XCB_PROPERTY_NOTIFY: {
+            const auto* notice = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+            if (!sent) server = notice->time;
+            if (!sent && notice->window == window && notice->atom == clockProperty) {
+                asked = false;
+                if (ahead() && !SystemDragLoop::isRunning()) stepTo(notice->time);
+                return true;
+            }
+            adopt(notice->time);
+            break;
+        }
+        case XCB_SELECTION_CLEAR:
+            adopt(reinterpret_cast<const xcb_selection_clear_event_t*>(event)->time);
+            break;
+        case XCB_SELECTION_REQUEST:
+            adopt(reinterpret_cast<const xcb_selection_request_event_t*>(event)->time);
+            break;
+        case XCB_SELECTION_NOTIFY: {
+            const auto* notice = reinterpret_cast<const xcb_selection_notify_event_t*>(event);
+            // Our own steps go on to Qt, which takes up their times.
+            if (notice->requestor == window && notice->selection == stepSelection) {
+                adopted = notice->time;
+                return false;
+            }
+            adopt(notice->time);
+            break;
+        }
+        default:
+            return false;
+        }
+        if (ahead()) askServerTime();
+        return false;
+    }
+};
+
+ServerTimeKeeper*& serverTimeKeeper() {
+    static ServerTimeKeeper* keeper = nullptr;
+    return keeper;
+}
+
+}  // namespace
+
+void keepTimeWithServer() {
+    xcb_connection_t* c = connection();
+    xcb_screen_t* screen = c ? firstScreen(c) : nullptr;
+    if (!screen || serverTimeKeeper()) return;
+    auto* keeper = new ServerTimeKeeper;  // kept for the process: Qt holds the filter
+    keeper->c = c;
+    keeper->clockProperty = atom(c, "_VINTREL_SERVER_TIME");
+    keeper->stepSelection = atom(c, "_VINTREL_TIME_STEP");
+    keeper->window = xcb_generate_id(c);
+    const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, keeper->window, screen->root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+    xcb_flush(c);
+    serverTimeKeeper() = keeper;
+    QCoreApplication::instance()->installNativeEventFilter(keeper);
+}
+
 SystemDragLoop::SystemDragLoop() { ++systemDragLoops(); }
-SystemDragLoop::~SystemDragLoop() { --systemDragLoops(); }
+SystemDragLoop::~SystemDragLoop() {
+    // The drag is over: a time a drop target named meanwhile is set right before the next one.
+    if (--systemDragLoops() == 0 && serverTimeKeeper() && serverTimeKeeper()->ahead()) serverTimeKeeper()->askServerTime();
+}
 bool SystemDragLoop::isRunning() { return systemDragLoops() > 0; }
 
 void catchUpLater(double timeoutSeconds, std::function<void(bool)> then) {

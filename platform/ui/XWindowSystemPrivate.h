@@ -56,6 +56,9 @@ void roundTrip();
 // whichever event loop runs (a system drag's own among them) has handled its notice; false
 // without X or when the notice has not come within `timeoutSeconds`.
 void catchUpLater(double timeoutSeconds, std::function<void(bool caughtUp)> then);
+// Keeps the time Qt names in its requests from running ahead of the server's, whatever time
+// another program's request or notice named. Nothing without X; once per process.
+void keepTimeWithServer();
 // Held while the toolkit runs a system drag's event loop. Events handled from a loop nested in
 // that one can end the drag under the toolkit's feet (its drag object is gone while it still
 // sets the cursor), so nothing here spins the event loop while one is held.

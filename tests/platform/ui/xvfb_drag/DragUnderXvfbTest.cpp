@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,6 +18,7 @@
 
 #include "platform/foundation/MainQueue.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Clipboard.h"
 #include "platform/ui/DragControllerPrivate.h"
 #include "platform/ui/Dragging.h"
 #include "platform/ui/Event.h"
@@ -331,6 +333,69 @@ TEST_F(DragUnderXvfb, ADragThatLeftAndCameBackIsStillOursOnOurView) {
     EXPECT_TRUE(destination->hadSource);
     EXPECT_EQ(destination->mask, Op::move | Op::copy);
     EXPECT_TRUE(peer->lineStartingWith("drop").empty());
+}
+
+// Another program asks for our clipboard naming a time weeks ahead of the server's clock, as
+// GTK programs do with the drag's data. The time our own requests name stays the server's:
+// taking the clipboard back afterwards still works, where X would ignore a claim at that time.
+TEST_F(DragUnderXvfb, ARequestNamingATimeAheadOfTheServerLeavesOurOwnRequestsTimedRight) {
+    xcb_connection_t* other = xcb_connect(display().c_str(), nullptr);
+    ASSERT_EQ(xcb_connection_has_error(other), 0);
+    const auto atom = [&](const char* name) {
+        auto* reply = xcb_intern_atom_reply(other, xcb_intern_atom(other, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return result;
+    };
+    const xcb_atom_t clipboard = atom("CLIPBOARD"), targets = atom("TARGETS"), into = atom("VINTREL_TEST_INTO");
+    const auto owner = [&] {
+        auto* reply = xcb_get_selection_owner_reply(other, xcb_get_selection_owner(other, clipboard), nullptr);
+        const xcb_window_t result = reply ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
+        std::free(reply);
+        return result;
+    };
+    auto* screen = xcb_setup_roots_iterator(xcb_get_setup(other)).data;
+    const xcb_window_t mine = xcb_generate_id(other);
+    const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(other, XCB_COPY_FROM_PARENT, mine, screen->root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+    // The server's time, from the notice of a property change.
+    xcb_change_property(other, XCB_PROP_MODE_REPLACE, mine, into, XCB_ATOM_CARDINAL, 32, 0, nullptr);
+    xcb_flush(other);
+    xcb_timestamp_t now = XCB_CURRENT_TIME;
+    while (now == XCB_CURRENT_TIME) {
+        xcb_generic_event_t* event = xcb_wait_for_event(other);
+        ASSERT_NE(event, nullptr);
+        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) now = reinterpret_cast<xcb_property_notify_event_t*>(event)->time;
+        std::free(event);
+    }
+
+    Clipboard::setString("ours");
+    const xcb_window_t ours = owner();
+    ASSERT_NE(ours, XCB_WINDOW_NONE);
+    ASSERT_NE(ours, mine);
+    constexpr xcb_timestamp_t threeWeeks = 21u * 24 * 60 * 60 * 1000;
+    xcb_convert_selection(other, mine, clipboard, targets, into, now + threeWeeks);
+    xcb_flush(other);
+    bool answered = false;
+    ASSERT_TRUE(pumpUntil([&] {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(other)) {
+            answered = answered || (event->response_type & 0x7f) == XCB_SELECTION_NOTIFY;
+            std::free(event);
+        }
+        return answered;
+    }, 5));
+    // Taken from us, and back.
+    xcb_set_selection_owner(other, mine, clipboard, XCB_CURRENT_TIME);
+    std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+    ASSERT_EQ(owner(), mine);
+    // Once what came before a first marker is handled, the server has told its time; once what
+    // came before a second one is, ours has been set to it.
+    for (int marker = 0; marker < 2; ++marker) Application::shared().catchUpWithWindowSystem();
+    Clipboard::setString("ours again");
+    Application::shared().catchUpWithWindowSystem();
+    EXPECT_EQ(owner(), ours) << "X ignored our claim of the clipboard";
+    xcb_disconnect(other);
 }
 
 // While the system runs the drag, its own loop handles the events: a catch-up asked from
