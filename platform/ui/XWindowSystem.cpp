@@ -637,7 +637,7 @@ void setFocus(std::uint32_t xWindow) {
 
 bool takeKeyboardFocus(Window& window) {
     xcb_connection_t* c = connection();
-    const xcb_window_t xWindow = c ? nativeWindow(window) : XCB_WINDOW_NONE;
+    const xcb_window_t xWindow = c ? nativeWindow(window) : xcb_window_t{XCB_WINDOW_NONE};
     if (xWindow == XCB_WINDOW_NONE) return true;
     if (!isViewable(xWindow)) return false;
     // Qt asks for the focus with the latest time any event brought it, another program's
