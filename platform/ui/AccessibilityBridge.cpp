@@ -211,16 +211,12 @@ public:
     void doAction(const QString& name) override {
         // A reader's call arrives inside Qt's D-Bus handling: act on the next turn, as a click
         // would (a menu runs a loop of its own until it closes).
-        const AccessibilityNode node = node_;
-        if (name == pressAction() || name == toggleAction() || name == setFocusAction()) {
-            foundation::MainQueue::post([node] {
-                if (node.isValid()) node.press();
-            });
-            return;
-        }
-        if (name == showMenuAction()) {
-            foundation::MainQueue::post([node] {
-                if (node.isValid()) node.showMenu();
+        const bool press = name == pressAction() || name == toggleAction() || name == setFocusAction();
+        if (press || name == showMenuAction()) {
+            foundation::MainQueue::post([node = node_, press] {
+                if (!node.isValid()) return;
+                if (press) node.press();
+                else node.showMenu();
             });
             return;
         }

@@ -627,10 +627,7 @@ bool catchUp(double timeoutSeconds) {
 
 void setFocus(std::uint32_t xWindow) {
     xcb_connection_t* c = connection();
-    if (!c || xWindow == 0) return;
-    Reply<xcb_get_window_attributes_reply_t> attributes(
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, xWindow), nullptr));
-    if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) return;
+    if (!isViewable(xWindow)) return;
     xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, xWindow, XCB_CURRENT_TIME);
     xcb_flush(c);
 }

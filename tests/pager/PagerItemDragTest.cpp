@@ -704,6 +704,14 @@ protected:
             if (b.id == id) return &b;
         return nullptr;
     }
+    // Moves five more applications into the first block, a manual one, past what it shows, and
+    // shows the pages again.
+    void fillManualBlockPastWhatItShows() {
+        for (int n = 1; n <= 5; ++n)
+            store->moveApplication({appID(n), ApplicationDragSource::placement(placementID(10 + n))},
+                                   ApplicationDropDestination::blockInsertion(testing::blockID(1)));
+        hand();
+    }
     // Merges the tiles at {3, 0} and {4, 0} into a one-cell group at {4, 0}, shown; its record.
     const ApplicationPagerView::HitRect* makeOneCellGroup() {
         store->moveApplication({appID(0), ApplicationDragSource::placement(placementID(10))},
@@ -1142,11 +1150,7 @@ namespace vintrel {
 namespace {
 
 TEST_F(PagerApplicationDropTest, PulledOutOfAManualBlockTheGapClosesAndTheOverflowFadesIn) {
-    // Fill the block past what it shows.
-    for (int n = 1; n <= 5; ++n)
-        store->moveApplication({appID(n), ApplicationDragSource::placement(placementID(10 + n))},
-                               ApplicationDropDestination::blockInsertion(testing::blockID(1)));
-    hand();
+    fillManualBlockPastWhatItShows();
     const BlockID manual = testing::blockID(1);
     const auto* block = hitOf(placementID(1));
     ASSERT_TRUE(block);
@@ -1188,10 +1192,7 @@ TEST_F(PagerApplicationDropTest, PulledOutOfAManualBlockTheGapClosesAndTheOverfl
 }
 
 TEST_F(PagerApplicationDropTest, BackOverItsFullBlockTheApplicationPushesTheRevealedOneOutAgain) {
-    for (int n = 1; n <= 5; ++n)
-        store->moveApplication({appID(n), ApplicationDragSource::placement(placementID(10 + n))},
-                               ApplicationDropDestination::blockInsertion(testing::blockID(1)));
-    hand();
+    fillManualBlockPastWhatItShows();
     const BlockID manual = testing::blockID(1);
     const auto* block = hitOf(placementID(1));
     ASSERT_TRUE(block);
