@@ -571,6 +571,7 @@ void DragController::finishLanding() {
 }
 
 void DragController::startImage() {
+    cancelImageHide();
     repairsUncoveredPixels_ = !xwindow::hasCompositingManager();
     drag_->frames = layers::FrameTicker::shared().requestFrames([](double) { DragController::shared().drawImageFrame(); });
 }
@@ -578,7 +579,22 @@ void DragController::startImage() {
 void DragController::stopImage(Drag& drag) {
     if (drag.frames != 0) layers::FrameTicker::shared().remove(drag.frames);
     drag.frames = 0;
-    if (image_) changeImage([this] { image_->hide(); });
+    if (!image_ || !image_->isVisible()) return;
+    cancelImageHide();
+    // A drop that ordered one of our windows front (a landing's own panel) raised it over the
+    // image, whose last frame showed it above them: until the image goes it stays on top.
+    image_->raise();
+    // Our windows draw in a frame before any request made now is called in it.
+    imageHideFrame_ = layers::FrameTicker::shared().requestFrames([](double) {
+        DragController& controller = DragController::shared();
+        controller.cancelImageHide();
+        if (controller.image_ && !controller.drag_) controller.changeImage([&] { controller.image_->hide(); });
+    });
+}
+
+void DragController::cancelImageHide() {
+    if (imageHideFrame_ != 0) layers::FrameTicker::shared().remove(imageHideFrame_);
+    imageHideFrame_ = 0;
 }
 
 }  // namespace vintrel::ui::detail

@@ -1,6 +1,7 @@
 #pragma once
 // Private to platform/ui: the one drag of the process, from its start in a view to its end,
 // inside our windows and across to other programs.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -47,6 +48,9 @@ public:
     // Places the image at `screenFrame` (bottom-up points); redraws when the pieces changed.
     virtual void update(const graphics::Rect& screenFrame, const std::vector<DragImagePiece>& pieces) = 0;
     virtual void hide() = 0;
+    // Puts the shown image above our other windows again (a window ordered front is raised
+    // above it).
+    virtual void raise() = 0;
     virtual graphics::Rect frame() const = 0;
     virtual bool isVisible() const = 0;
     // The pixels drawn last (top-down rows at the screen's scale).
@@ -170,13 +174,19 @@ private:
     // where it was: without a compositing manager its old pixels stay on screen until the
     // window beneath has painted them again. With one there is nothing to put back.
     void changeImage(const std::function<void()>& change);
+    // The image goes with the next frame, once our windows have drawn it: what the drag's end
+    // put where the image was (a landing's picture, a rebuilt page) is on screen before the image
+    // leaves, not a frame after it.
     void stopImage(Drag& drag);
+    void cancelImageHide();
     static DragOperation fromSystemAction(DragOperation taken, DragOperation offered);
 
     std::unique_ptr<Drag> drag_;
     std::unique_ptr<DestinationTracker> incoming_;  // another program's drag over our windows
     std::weak_ptr<Window> incomingWindow_;
     std::unique_ptr<DragImageWindow> image_;
+    // The frame that hides the image of a drag that has ended; 0 when none waits.
+    std::uint64_t imageHideFrame_ = 0;
     // Asked of the X server once a drag, not on every frame of it.
     bool repairsUncoveredPixels_ = true;
     OutgoingDragRunner runner_;

@@ -105,6 +105,9 @@ public:
         if (QWindow::isVisible()) setVisible(false);
         pieces_.clear();
     }
+    void raise() override {
+        if (QWindow::isVisible() && QGuiApplication::platformName() != "offscreen") QWindow::raise();
+    }
     Rect frame() const override { return frame_; }
     bool isVisible() const override { return QWindow::isVisible(); }
     graphics::Image snapshot() const override {

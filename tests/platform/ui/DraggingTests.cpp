@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -338,7 +339,42 @@ TEST_F(DraggingTest, ASuccessfulDropSlidesTheImageOntoTheDestinationsFrameBefore
     EXPECT_EQ(harness->dragImageFrame(), to);
     EXPECT_EQ(log, (Log{"willBegin", "inner:entered", "inner:prepare", "inner:perform", "inner:conclude", "ended:16",
                         "inner:ended"}));
+    harness->step(1.0 / 60);
     EXPECT_FALSE(harness->dragImageVisible());
+}
+
+// What the destination shows of the drop (a landing's picture, a rebuilt page) comes with our
+// windows' next frame: the image stays until that frame is drawn, or for one frame nothing of the
+// dragged item showed where it was released.
+TEST_F(DraggingTest, TheImageOfAnEndedDragGoesWithOurWindowsNextFrame) {
+    struct Case {
+        const char* name;
+        std::optional<Rect> landAt;
+        int slideFrames;  // frames of the slide before the drag ends
+    };
+    const Case cases[] = {{"a drop taken where it was released", std::nullopt, 0},
+                          {"a drop that slid onto its destination", Rect{0, 0, 32, 32}, 19}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        inner->landAt = c.landAt;
+        auto icon = DraggingImageComponent::create(std::string(DraggingImageComponent::iconKey));
+        icon->contents = solid(255, 0, 0, 64, 64);
+        icon->frame = {0, 0, 64, 64};
+        sourceView->components = {icon};
+        start();
+        to(innerPoint);
+        harness->step(1.0 / 60);
+        ASSERT_TRUE(harness->dragImageVisible());
+        harness->mouseUp(innerPoint);
+        for (int frame = 0; frame < c.slideFrames && harness->isDragging(); ++frame) harness->step(1.0 / 60);
+        ASSERT_FALSE(harness->isDragging());
+        ASSERT_EQ(log.back(), "inner:ended");
+        EXPECT_TRUE(harness->dragImageVisible()) << "the image went before our windows drew the drop";
+        harness->step(1.0 / 60);
+        EXPECT_FALSE(harness->dragImageVisible());
+    }
 }
 
 TEST_F(DraggingTest, TheImageFollowsThePointerAndDrawsComponentsChangedMidDrag) {
