@@ -163,12 +163,18 @@ TEST_F(BlockDragProgramTest, AnApplicationLeavesAnOpenedBlockForThePanelOrThePag
     }
 }
 
-// Dropped onto another application's icon, an application makes a new block of the two. Over a
-// desktop picture of one colour nothing in or around the target's cell is black in any frame of
-// the landing: a frame put on screen within the cut of the frame before left transparent pixels
-// there, which X shows black without a compositing manager (a plate under the icon, black caption
-// text, a dark edge).
+// Dropped onto another application's icon, an application makes a new block of the two, dragged
+// on the pages or as the result of a search. Over a desktop picture of one colour nothing in or
+// around the target's cell is black in any frame of the landing: a frame put on screen within the
+// cut of the frame before left transparent pixels there, which X shows black without a compositing
+// manager (a plate under the icon, black caption text, a dark edge).
 TEST_F(BlockDragProgramTest, AnApplicationDroppedOntoAnotherLandsWithNothingBlackAroundIt) {
+    struct Case {
+        const char* name;
+        // Typed into the search field first: Second is then dragged from its result.
+        const char* search;
+    };
+    const Case cases[] = {{"dragged on the pages", nullptr}, {"dragged from its search result", "Second"}};
     test_support::writeDesktopPicture(folder_.path(), {60, 110, 170});
     ASSERT_TRUE(start());
     std::filesystem::create_directories(documentFolder());
@@ -193,48 +199,75 @@ TEST_F(BlockDragProgramTest, AnApplicationDroppedOntoAnotherLandsWithNothingBlac
     }
     document["pages"] = nlohmann::json::array({{{"id", document["pages"][0]["id"]}, {"placements", placements}}});
     document["settings"]["shortcut"] = {{"keyCode", 49}, {"modifiers", 3}, {"key", " "}};
-    std::ofstream(documentPath()) << document.dump();
+    const std::string pageDocument = document.dump();
 
     ScreenPixels screen(server_.display());
-    ASSERT_TRUE(start());
-    ASSERT_EQ(startAgain(), 0);
-    ASSERT_TRUE(awaitShownAtRest());
-    screen.capture();
-    const auto target = screen.iconBox(fixtureColour), dragged = screen.iconBox(secondColour);
-    ASSERT_TRUE(target && dragged) << "the page does not show both tiles";
-    // The pixels near black around the target's cell: its icon, caption and the glass that grows
-    // around it, with room to spare.
-    const int margin = target->width();
-    auto blackPixels = [&] {
-        int count = 0;
-        for (int y = target->minY - margin; y <= target->maxY + 2 * margin; ++y)
-            for (int x = target->minX - margin; x <= target->maxX + margin; ++x)
-                if (screen.isNear(x, y, {0, 0, 0}, 6)) ++count;
-        return count;
-    };
-    ASSERT_EQ(blackPixels(), 0) << "black around the target before the drag";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(documentPath()) << pageDocument;
+        ASSERT_TRUE(start());
+        ASSERT_EQ(startAgain(), 0);
+        ASSERT_TRUE(awaitShownAtRest());
+        screen.capture();
+        const auto target = screen.iconBox(fixtureColour);
+        auto dragged = screen.iconBox(secondColour);
+        ASSERT_TRUE(target && dragged) << "the page does not show both tiles";
+        // The pixels near black around the target's cell: its icon, caption and the glass that
+        // grows around it, with room to spare.
+        const int margin = target->width();
+        auto blackPixels = [&] {
+            int count = 0;
+            for (int y = target->minY - margin; y <= target->maxY + 2 * margin; ++y)
+                for (int x = target->minX - margin; x <= target->maxX + margin; ++x)
+                    if (screen.isNear(x, y, {0, 0, 0}, 6)) ++count;
+            return count;
+        };
+        ASSERT_EQ(blackPixels(), 0) << "black around the target before the drag";
 
-    ASSERT_TRUE(moveTo(dragged->midX(), dragged->midY()));
-    ASSERT_TRUE(xdotool({"mousedown", "1"}));
-    ASSERT_TRUE(glide(dragged->midX(), dragged->midY(), target->midX(), target->midY()));
-    // At rest over the icon, where the new block's glass has grown.
-    ASSERT_TRUE(moveTo(target->midX() + 1, target->midY()));
-    ASSERT_TRUE(awaitState([](const ProgramState& s) { return s.dropPending && s.still; }));
-    ASSERT_TRUE(xdotool({"mouseup", "1"}));
-
-    int frames = 0, worst = 0, worstFrame = 0;
-    ASSERT_TRUE(awaitState([&](const ProgramState& state) {
-        // A few looks between two questions, which take a round trip of their own.
-        for (int look = 0; look < 4; ++look) {
-            screen.capture();
-            ++frames;
-            if (const int black = blackPixels(); black > worst) worst = black, worstFrame = frames;
+        if (c.search) {
+            ASSERT_TRUE(xdotool({"type", "--delay", "40", c.search}));
+            ASSERT_TRUE(awaitState([&](const ProgramState& s) { return s.search == c.search && s.isShownAtRest(); }));
+            // The results are ranked away from the main thread: the field may hold the text while
+            // the page still shows, and a press on the page's tile drags nothing of the search.
+            const auto onPage = *dragged;
+            ASSERT_TRUE(awaitCondition([&] {
+                screen.capture();
+                dragged = screen.iconBox(secondColour);
+                return dragged && !(*dragged == onPage);
+            })) << "no search result shows Second";
+            ASSERT_TRUE(awaitShownAtRest());
         }
-        return state.isShownAtRest() && !state.dropPending;
-    }));
-    EXPECT_EQ(worst, 0) << "black pixels around the landing, most in frame " << worstFrame << " of " << frames;
-    // A block holds Fixture now.
-    EXPECT_TRUE(awaitInFolder(documentFolder(), [&] { return fixturePlace().starts_with("block"); })) << fixturePlace();
+        ASSERT_TRUE(moveTo(dragged->midX(), dragged->midY()));
+        ASSERT_TRUE(xdotool({"mousedown", "1"}));
+        ASSERT_TRUE(glide(dragged->midX(), dragged->midY(), target->midX(), target->midY()));
+        // At rest over the icon, where the new block's glass has grown. A search result leaves as
+        // a system drag, which follows only the moves made once it has begun (the glide may have
+        // been over by then): another step while the drag has not come, as a hand keeps moving.
+        int wiggle = 0;
+        std::string said;
+        ASSERT_TRUE(awaitCondition([&] {
+            if (!moveTo(target->midX() + (++wiggle % 2), target->midY())) return false;
+            const auto state = test_support::queryProgramState(folder_.path() + "/run");
+            if (state) said = state->line;
+            return state && state->dropPending && state->still;
+        })) << "the drag did not rest over the target: " << said;
+        ASSERT_TRUE(xdotool({"mouseup", "1"}));
+
+        int frames = 0, worst = 0, worstFrame = 0;
+        ASSERT_TRUE(awaitState([&](const ProgramState& state) {
+            // A few looks between two questions, which take a round trip of their own.
+            for (int look = 0; look < 4; ++look) {
+                screen.capture();
+                ++frames;
+                if (const int black = blackPixels(); black > worst) worst = black, worstFrame = frames;
+            }
+            return state.isShownAtRest() && !state.dropPending;
+        }));
+        EXPECT_EQ(worst, 0) << "black pixels around the landing, most in frame " << worstFrame << " of " << frames;
+        // A block holds Fixture now.
+        EXPECT_TRUE(awaitInFolder(documentFolder(), [&] { return fixturePlace().starts_with("block"); })) << fixturePlace();
+        stop();
+    }
 }
 
 }  // namespace
