@@ -73,6 +73,7 @@ std::optional<QRect> wholePixelRect(const QTransform& t, const QRectF& rect) {
 // for every band, which made the large rounded fills and shadow shapes of a cold frame cost many
 // times over (those go in runs of rows instead, below).
 constexpr int bandRows = 20;
+constexpr int bendingBandRows = 8;
 // A banded draw of at least this many pixels into an image is shared out, band by band, to the
 // kept band workers (see BandsPrivate.h), each drawing through a painter of its own over the
 // same pixels: every band is computed as it is on this thread, so the pixels are the same.
@@ -184,6 +185,38 @@ struct BandPainter {
     QPainter painter;
 };
 
+// Rows of a path fill that a curve or a slanted line crosses: there an antialiased edge makes
+// a span for nearly every pixel it crosses, where an upright edge makes one a row. In device
+// rows, each range [first, last]; and how many upright edges the path has.
+struct EdgeRows {
+    std::vector<std::pair<double, double>> busy;
+    int uprightEdges = 0;
+};
+EdgeRows edgeRows(const QPainterPath& path, const QTransform& t) {
+    EdgeRows found;
+    auto& rows = found.busy;
+    QPointF last;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        const QPointF point = t.map(QPointF(e.x, e.y));
+        if (e.type == QPainterPath::CurveToElement && i + 2 < path.elementCount()) {
+            const QPointF c2 = t.map(QPointF(path.elementAt(i + 1).x, path.elementAt(i + 1).y));
+            const QPointF end = t.map(QPointF(path.elementAt(i + 2).x, path.elementAt(i + 2).y));
+            const auto [low, high] = std::minmax({last.y(), point.y(), c2.y(), end.y()});
+            rows.emplace_back(low, high);
+            last = end;
+            i += 2;
+            continue;
+        }
+        if (e.type == QPainterPath::LineToElement && point.y() != last.y()) {
+            if (point.x() != last.x()) rows.emplace_back(std::min(last.y(), point.y()), std::max(last.y(), point.y()));
+            else ++found.uprightEdges;
+        }
+        last = point;
+    }
+    return found;
+}
+
 // `owner`: the painter drawing through `p`, whose clip other painters may set again to share
 // the draw out; null when the draw must stay on this thread.
 void drawInBands(QPainter& p, std::optional<QRectF> userBounds, const std::function<void(QPainter&)>& draw,
@@ -196,12 +229,33 @@ void drawInBands(QPainter& p, std::optional<QRectF> userBounds, const std::funct
         draw(p);
         return;
     }
-    const int pieces = (area.height() + bandRows - 1) / bandRows;
+    // Where a path clip's edge bends (a panel's rounded corners), each row of it makes a span
+    // for nearly every pixel it crosses, and 20 such rows were enough for Qt to hand the draw to
+    // its pool: there the bands are as short as a fill's runs there.
+    std::vector<std::pair<double, double>> bends;
+    if (owner && owner->state.clippedToPath)
+        for (const auto* step = owner->state.clips.get(); step; step = step->earlier.get())
+            if (!step->rect) {
+                const auto busy = edgeRows(step->path, step->transform).busy;
+                bends.insert(bends.end(), busy.begin(), busy.end());
+            }
+    std::vector<std::pair<int, int>> bandsOfRows;  // top row, rows
+    for (int top = area.top(); top <= area.bottom();) {
+        int rows = std::min(bandRows, area.bottom() + 1 - top);
+        for (const auto& [low, high] : bends) {
+            const int first = int(std::floor(low)), last = int(std::ceil(high));
+            if (last < top || first >= top + rows) continue;
+            rows = first > top ? std::min(rows, first - top) : std::min(rows, bendingBandRows);
+        }
+        bandsOfRows.emplace_back(top, rows);
+        top += rows;
+    }
+    const int pieces = int(bandsOfRows.size());
     const auto drawPiece = [&](QPainter& q, int piece) {
-        const int top = area.top() + piece * bandRows;
+        const auto [top, rows] = bandsOfRows[std::size_t(piece)];
         q.save();
         q.resetTransform();
-        q.setClipRect(QRect(area.left(), top, area.width(), std::min(bandRows, area.bottom() + 1 - top)), Qt::IntersectClip);
+        q.setClipRect(QRect(area.left(), top, area.width(), rows), Qt::IntersectClip);
         q.setTransform(t);
         draw(q);
         q.restore();
@@ -497,38 +551,6 @@ bool fillWholePixels(Painter::Impl& impl, const Rect& rect, const QColor& color)
     return true;
 }
 
-// Rows of a path fill that a curve or a slanted line crosses: there an antialiased edge makes
-// a span for nearly every pixel it crosses, where an upright edge makes one a row. In device
-// rows, each range [first, last]; and how many upright edges the path has.
-struct EdgeRows {
-    std::vector<std::pair<double, double>> busy;
-    int uprightEdges = 0;
-};
-EdgeRows edgeRows(const QPainterPath& path, const QTransform& t) {
-    EdgeRows found;
-    auto& rows = found.busy;
-    QPointF last;
-    for (int i = 0; i < path.elementCount(); ++i) {
-        const QPainterPath::Element e = path.elementAt(i);
-        const QPointF point = t.map(QPointF(e.x, e.y));
-        if (e.type == QPainterPath::CurveToElement && i + 2 < path.elementCount()) {
-            const QPointF c2 = t.map(QPointF(path.elementAt(i + 1).x, path.elementAt(i + 1).y));
-            const QPointF end = t.map(QPointF(path.elementAt(i + 2).x, path.elementAt(i + 2).y));
-            const auto [low, high] = std::minmax({last.y(), point.y(), c2.y(), end.y()});
-            rows.emplace_back(low, high);
-            last = end;
-            i += 2;
-            continue;
-        }
-        if (e.type == QPainterPath::LineToElement && point.y() != last.y()) {
-            if (point.x() != last.x()) rows.emplace_back(std::min(last.y(), point.y()), std::max(last.y(), point.y()));
-            else ++found.uprightEdges;
-        }
-        last = point;
-    }
-    return found;
-}
-
 // Qt's raster engine blends the spans of a path fill in batches of up to 256 and hands a batch
 // of more than 96 to its thread pool (see drawInBands). A rounded fill taller than a few dozen
 // rows (a growing glass's tint, a shadow's shape, a tile's) makes such a batch, and under a
@@ -609,7 +631,9 @@ void drawInRowRuns(QPainter& p, const QPainterPath& path, const RunReach& reach,
         spansPerRow += 2 * clipEdges.uprightEdges;
         edges.busy.insert(edges.busy.end(), clipEdges.busy.begin(), clipEdges.busy.end());
     }
-    const int straightRows = std::clamp(spansPerRun / std::max(1, spansPerRow), bendingRunRows, straightRunRows);
+    // Where a curve bends an outline, both of its sides make a span for nearly every pixel.
+    const int bendRows = std::max(1, bendingRunRows / std::max(reach.edgesPerEdge, 1));
+    const int straightRows = std::clamp(spansPerRun / std::max(1, spansPerRow), bendRows, straightRunRows);
     // As short as one run: drawn whole, which makes no batch worth a thread.
     if (area.height() <= straightRows || area.width() <= 0) {
         draw(p, path);
@@ -621,7 +645,7 @@ void drawInRowRuns(QPainter& p, const QPainterPath& path, const RunReach& reach,
         for (const auto& [low, high] : edges.busy) {
             const int first = int(std::floor(low)), last = int(std::ceil(high));
             if (last < top || first >= top + rows) continue;
-            rows = first > top ? std::min(rows, first - top) : std::min(rows, bendingRunRows);
+            rows = first > top ? std::min(rows, first - top) : std::min(rows, bendRows);
         }
         runs.emplace_back(top, rows);
         top += rows;
