@@ -69,10 +69,11 @@ std::optional<QRect> wholePixelRect(const QTransform& t, const QRectF& rect) {
 // a busy machine the wake-ups and that wait cost more than the pixels (a page-turn frame
 // spent most of its time there), so a tall draw is made in bands of 20 rows, each of which
 // stays on this thread. Each pixel is computed exactly as before: a band only limits where
-// the same draw lands. Only image draws are banded: Qt scan-converts a path again for every
-// band, which made the large rounded fills and shadow shapes of a cold frame cost many times
-// over.
+// the same draw lands. Only image and gradient draws are banded: Qt scan-converts a path again
+// for every band, which made the large rounded fills and shadow shapes of a cold frame cost many
+// times over (those go in runs of rows instead, below).
 constexpr int bandRows = 20;
+constexpr int bendingBandRows = 8;
 // A banded draw of at least this many pixels into an image is shared out, band by band, to the
 // kept band workers (see BandsPrivate.h), each drawing through a painter of its own over the
 // same pixels: every band is computed as it is on this thread, so the pixels are the same.
@@ -184,6 +185,38 @@ struct BandPainter {
     QPainter painter;
 };
 
+// Rows of a path fill that a curve or a slanted line crosses: there an antialiased edge makes
+// a span for nearly every pixel it crosses, where an upright edge makes one a row. In device
+// rows, each range [first, last]; and how many upright edges the path has.
+struct EdgeRows {
+    std::vector<std::pair<double, double>> busy;
+    int uprightEdges = 0;
+};
+EdgeRows edgeRows(const QPainterPath& path, const QTransform& t) {
+    EdgeRows found;
+    auto& rows = found.busy;
+    QPointF last;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        const QPointF point = t.map(QPointF(e.x, e.y));
+        if (e.type == QPainterPath::CurveToElement && i + 2 < path.elementCount()) {
+            const QPointF c2 = t.map(QPointF(path.elementAt(i + 1).x, path.elementAt(i + 1).y));
+            const QPointF end = t.map(QPointF(path.elementAt(i + 2).x, path.elementAt(i + 2).y));
+            const auto [low, high] = std::minmax({last.y(), point.y(), c2.y(), end.y()});
+            rows.emplace_back(low, high);
+            last = end;
+            i += 2;
+            continue;
+        }
+        if (e.type == QPainterPath::LineToElement && point.y() != last.y()) {
+            if (point.x() != last.x()) rows.emplace_back(std::min(last.y(), point.y()), std::max(last.y(), point.y()));
+            else ++found.uprightEdges;
+        }
+        last = point;
+    }
+    return found;
+}
+
 // `owner`: the painter drawing through `p`, whose clip other painters may set again to share
 // the draw out; null when the draw must stay on this thread.
 void drawInBands(QPainter& p, std::optional<QRectF> userBounds, const std::function<void(QPainter&)>& draw,
@@ -196,12 +229,33 @@ void drawInBands(QPainter& p, std::optional<QRectF> userBounds, const std::funct
         draw(p);
         return;
     }
-    const int pieces = (area.height() + bandRows - 1) / bandRows;
+    // Where a path clip's edge bends (a panel's rounded corners), each row of it makes a span
+    // for nearly every pixel it crosses, and 20 such rows were enough for Qt to hand the draw to
+    // its pool: there the bands are as short as a fill's runs there.
+    std::vector<std::pair<double, double>> bends;
+    if (owner && owner->state.clippedToPath)
+        for (const auto* step = owner->state.clips.get(); step; step = step->earlier.get())
+            if (!step->rect) {
+                const auto busy = edgeRows(step->path, step->transform).busy;
+                bends.insert(bends.end(), busy.begin(), busy.end());
+            }
+    std::vector<std::pair<int, int>> bandsOfRows;  // top row, rows
+    for (int top = area.top(); top <= area.bottom();) {
+        int rows = std::min(bandRows, area.bottom() + 1 - top);
+        for (const auto& [low, high] : bends) {
+            const int first = int(std::floor(low)), last = int(std::ceil(high));
+            if (last < top || first >= top + rows) continue;
+            rows = first > top ? std::min(rows, first - top) : std::min(rows, bendingBandRows);
+        }
+        bandsOfRows.emplace_back(top, rows);
+        top += rows;
+    }
+    const int pieces = int(bandsOfRows.size());
     const auto drawPiece = [&](QPainter& q, int piece) {
-        const int top = area.top() + piece * bandRows;
+        const auto [top, rows] = bandsOfRows[std::size_t(piece)];
         q.save();
         q.resetTransform();
-        q.setClipRect(QRect(area.left(), top, area.width(), std::min(bandRows, area.bottom() + 1 - top)), Qt::IntersectClip);
+        q.setClipRect(QRect(area.left(), top, area.width(), rows), Qt::IntersectClip);
         q.setTransform(t);
         draw(q);
         q.restore();
@@ -497,38 +551,6 @@ bool fillWholePixels(Painter::Impl& impl, const Rect& rect, const QColor& color)
     return true;
 }
 
-// Rows of a path fill that a curve or a slanted line crosses: there an antialiased edge makes
-// a span for nearly every pixel it crosses, where an upright edge makes one a row. In device
-// rows, each range [first, last]; and how many upright edges the path has.
-struct EdgeRows {
-    std::vector<std::pair<double, double>> busy;
-    int uprightEdges = 0;
-};
-EdgeRows edgeRows(const QPainterPath& path, const QTransform& t) {
-    EdgeRows found;
-    auto& rows = found.busy;
-    QPointF last;
-    for (int i = 0; i < path.elementCount(); ++i) {
-        const QPainterPath::Element e = path.elementAt(i);
-        const QPointF point = t.map(QPointF(e.x, e.y));
-        if (e.type == QPainterPath::CurveToElement && i + 2 < path.elementCount()) {
-            const QPointF c2 = t.map(QPointF(path.elementAt(i + 1).x, path.elementAt(i + 1).y));
-            const QPointF end = t.map(QPointF(path.elementAt(i + 2).x, path.elementAt(i + 2).y));
-            const auto [low, high] = std::minmax({last.y(), point.y(), c2.y(), end.y()});
-            rows.emplace_back(low, high);
-            last = end;
-            i += 2;
-            continue;
-        }
-        if (e.type == QPainterPath::LineToElement && point.y() != last.y()) {
-            if (point.x() != last.x()) rows.emplace_back(std::min(last.y(), point.y()), std::max(last.y(), point.y()));
-            else ++found.uprightEdges;
-        }
-        last = point;
-    }
-    return found;
-}
-
 // Qt's raster engine blends the spans of a path fill in batches of up to 256 and hands a batch
 // of more than 96 to its thread pool (see drawInBands). A rounded fill taller than a few dozen
 // rows (a growing glass's tint, a shadow's shape, a tile's) makes such a batch, and under a
@@ -559,9 +581,20 @@ struct RowRun {
     QPainter painter;
 };
 
-// `clip`: how the painter clips when that is known (see RowClip); null when it is not, and the
-// fill is made whole.
-void fillInRowRuns(QPainter& p, const QPainterPath& path, const QColor& color, const RowClip* clip) {
+// What a path drawn in runs of rows reaches beyond its outline, in user units (a stroke: half
+// its width, a mitred corner further), and how many edges each of its edges makes in a row (a
+// stroke: one on each side).
+struct RunReach {
+    double beyond = 0;
+    int edgesPerEdge = 1;
+};
+
+// Draws `path` in runs of rows as `draw(painter, path)` draws it whole (see straightRunRows):
+// each run through a painter of its own over just its rows, with the band's own copy of the
+// path. `clip`: how the painter clips when that is known (see RowClip); null when it is not, and
+// the path is drawn whole.
+template <class Draw>
+void drawInRowRuns(QPainter& p, const QPainterPath& path, const RunReach& reach, const RowClip* clip, Draw&& draw) {
     QPaintDevice* device = p.device();
     const QTransform t = p.transform();
     const bool clipKnown = clip && clipsAs(p, *clip);
@@ -569,27 +602,41 @@ void fillInRowRuns(QPainter& p, const QPainterPath& path, const QColor& color, c
     if (clipKnown)
         for (const auto* step : clip->steps) upright = upright && step->transform.type() <= QTransform::TxShear;
     if (!clipKnown || !device || device->devType() != QInternal::Image || !upright) {
-        p.fillPath(path, color);
+        draw(p, path);
         return;
     }
     auto& image = *static_cast<QImage*>(device);
-    QRect area = t.mapRect(path.controlPointRect()).toAlignedRect().adjusted(-1, -1, 1, 1) & image.rect();
+    const double beyond = reach.beyond;
+    QRect area = t.mapRect(path.controlPointRect().adjusted(-beyond, -beyond, beyond, beyond))
+                     .toAlignedRect()
+                     .adjusted(-1, -1, 1, 1) &
+                 image.rect();
     if (clip->steps.empty() && clip->rect) area &= *clip->rect;
     if (!clip->steps.empty()) area &= t.mapRect(p.clipBoundingRect()).toAlignedRect().adjusted(-1, -1, 1, 1);
     EdgeRows edges = edgeRows(path, t);
+    if (beyond > 0) {
+        // Where a curve bends, so does what is drawn along it, that far on either side.
+        const double rows = beyond * std::max(std::abs(t.m11()), std::abs(t.m22()));
+        for (auto& [low, high] : edges.busy) {
+            low -= rows;
+            high += rows;
+        }
+    }
     // Each upright edge makes an antialiased span a row and starts or ends a full one; a clip's
     // edge cuts a span in two.
-    int spansPerRow = 2 * edges.uprightEdges - 1;
+    int spansPerRow = 2 * edges.uprightEdges * std::max(reach.edgesPerEdge, 1) - 1;
     for (const auto* step : clip->steps) {
         if (step->rect) continue;
         const EdgeRows clipEdges = edgeRows(step->path, step->transform);
         spansPerRow += 2 * clipEdges.uprightEdges;
         edges.busy.insert(edges.busy.end(), clipEdges.busy.begin(), clipEdges.busy.end());
     }
-    const int straightRows = std::clamp(spansPerRun / std::max(1, spansPerRow), bendingRunRows, straightRunRows);
-    // As short as one run: filled whole, which makes no batch worth a thread.
+    // Where a curve bends an outline, both of its sides make a span for nearly every pixel.
+    const int bendRows = std::max(1, bendingRunRows / std::max(reach.edgesPerEdge, 1));
+    const int straightRows = std::clamp(spansPerRun / std::max(1, spansPerRow), bendRows, straightRunRows);
+    // As short as one run: drawn whole, which makes no batch worth a thread.
     if (area.height() <= straightRows || area.width() <= 0) {
-        p.fillPath(path, color);
+        draw(p, path);
         return;
     }
     std::vector<std::pair<int, int>> runs;  // top row, rows
@@ -598,21 +645,21 @@ void fillInRowRuns(QPainter& p, const QPainterPath& path, const QColor& color, c
         for (const auto& [low, high] : edges.busy) {
             const int first = int(std::floor(low)), last = int(std::ceil(high));
             if (last < top || first >= top + rows) continue;
-            rows = first > top ? std::min(rows, first - top) : std::min(rows, bendingRunRows);
+            rows = first > top ? std::min(rows, first - top) : std::min(rows, bendRows);
         }
         runs.emplace_back(top, rows);
         top += rows;
     }
     const int bands = std::min(detail::bandsFor(std::size_t(area.width()) * std::size_t(area.height()), parallelPixels),
                                paintingThreads());
-    // Every band fills and clips through paths of its own (see ownCopy), made here.
+    // Every band draws and clips through paths of its own (see ownCopy), made here.
     std::vector<QPainterPath> paths(std::size_t(std::max(bands, 1)), path);
     if (bands > 1)
         for (auto& own : paths) own = ownCopy(path);
     const BandClips clips(*clip, bands);
-    // Each run's painter is made, used and dropped on the thread that fills through it: made
+    // Each run's painter is made, used and dropped on the thread that draws through it: made
     // on this thread for every run (a painter, its engine, the clip scan-converted again for its
-    // rows), they took a fifth of a flight's frame here before any band began. Qt's filling
+    // rows), they took a fifth of a flight's frame here before any band began. Qt's drawing
     // allocates on those threads as it is.
     const PainterLook look(p);
     detail::runInBands(
@@ -621,7 +668,7 @@ void fillInRowRuns(QPainter& p, const QPainterPath& path, const QColor& color, c
             for (int run = from; run < to; ++run) {
                 const auto [top, rows] = runs[std::size_t(run)];
                 RowRun row(image, top, rows, look, clips[band]);
-                row.painter.fillPath(paths[std::size_t(band)], color);
+                draw(row.painter, paths[std::size_t(band)]);
                 row.painter.end();
             }
         },
@@ -636,7 +683,7 @@ void fillOutline(Painter::Impl& impl, const Path& path, FillRule rule, const QCo
     impl.paint(q.boundingRect(), [&](QPainter& p) {
         // The target's own painter clips as the state says; a shadow's shape is drawn unclipped.
         const RowClip* clip = &p == &impl.current() ? (ownClip ? &*ownClip : nullptr) : p.hasClipping() ? nullptr : &unclipped;
-        fillInRowRuns(p, q, color, clip);
+        drawInRowRuns(p, q, RunReach{}, clip, [&](QPainter& painter, const QPainterPath& own) { painter.fillPath(own, color); });
     });
 }
 
@@ -675,10 +722,32 @@ void Painter::stroke(const Path& path, const Color& color, const StrokeStyle& st
     }
     const QPainterPath q = toQPainterPath(path);
     const double grow = style.width * std::max(1.0, style.miterLimit);
+    // A solid outline wider than a device pixel is Qt's fill of the outline it strokes around
+    // the path, and a tall one (a growing glass's border, every frame of its flight) waited on
+    // Qt's thread pool as a fill did: it is drawn in runs of rows as a fill is, each run stroking
+    // the same path through the same pen. A thinner one Qt draws as lines along the device's
+    // edges, which a run's edges would cut differently.
+    const QTransform device = impl_->deviceTransform();
+    const double deviceWidth =
+        style.width * std::max(std::hypot(device.m11(), device.m12()), std::hypot(device.m21(), device.m22()));
+    const bool inRuns = !dashed && deviceWidth > 1;
+    const std::optional<RowClip> ownClip = inRuns ? ownRowClip(*impl_) : std::nullopt;
+    const auto strokeWith = [&pen](QPainter& painter, const QPainterPath& outline) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(pen);
+        painter.drawPath(outline);
+    };
     impl_->paint(q.boundingRect().adjusted(-grow, -grow, grow, grow), [&](QPainter& p) {
-        p.setBrush(Qt::NoBrush);
-        p.setPen(pen);
-        p.drawPath(q);
+        if (!inRuns) {
+            strokeWith(p, q);
+            return;
+        }
+        // As for a fill (see fillOutline): a shadow's shape is stroked unclipped.
+        static const RowClip unclippedOutline;
+        const RowClip* clip = &p == &impl_->current() ? (ownClip ? &*ownClip : nullptr)
+                              : p.hasClipping()      ? nullptr
+                                                     : &unclippedOutline;
+        drawInRowRuns(p, q, RunReach{grow / 2, 2}, clip, strokeWith);
     });
 }
 
@@ -698,7 +767,12 @@ void Painter::drawLinearGradient(const Gradient& gradient, Point start, Point en
     // The area to cover: the clip, else the whole target, in user space.
     QRectF area = p.hasClipping() ? p.clipBoundingRect()
                                   : impl_->deviceTransform().inverted().mapRect(QRectF(impl_->currentPixels()));
-    impl_->paint(std::nullopt, [&](QPainter& q) { q.fillRect(area, QBrush(g)); });
+    // In bands of rows, as an image is drawn: a screen-tall gradient is a span a row, enough for
+    // Qt to hand it to its thread pool and wait; each pixel's colour follows from where it lies.
+    // Not under a path clip: there a band's rows, clipped again, took some edge pixels' coverage
+    // a step differently.
+    const auto banding = impl_->state.clippedToPath ? Impl::Banding::none : Impl::Banding::rows;
+    impl_->paint(std::nullopt, [&](QPainter& q) { q.fillRect(area, QBrush(g)); }, banding);
 }
 
 void Painter::drawImage(const Image& image, const Rect& rect) {

@@ -1,5 +1,5 @@
-// Large path fills are made in runs of rows (see Painter.cpp); these hold them against one
-// fill of the whole path by Qt, pixel for pixel, seams between runs included.
+// Large path fills and outlines are made in runs of rows, gradients in bands (see Painter.cpp);
+// these hold them against Qt drawing each whole at once, pixel for pixel, seams included.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -40,9 +40,10 @@ struct Fill {
     Path path;
     Color color;
     double alpha = 1;
-    std::optional<Rect> clip;  // whole points, so whole pixels at either scale
+    std::optional<Rect> clip = std::nullopt;  // whole points, so whole pixels at either scale
     FillRule rule = FillRule::winding;
     BlendMode blend = BlendMode::normal;
+    double stroke = 0;  // when above 0, the path's outline this wide (mitred) instead of a fill
 };
 
 QPainter::CompositionMode qtMode(BlendMode mode) {
@@ -149,7 +150,13 @@ QImage clippedThroughPainter(const std::vector<ClipStep>& clips, const Fill& fil
     }
     p.setAlpha(fill.alpha);
     p.setBlendMode(fill.blend);
-    p.fill(fill.path, fill.color, fill.rule);
+    if (fill.stroke > 0) {
+        StrokeStyle style;
+        style.width = fill.stroke;
+        p.stroke(fill.path, fill.color, style);
+    } else {
+        p.fill(fill.path, fill.color, fill.rule);
+    }
     return qImageOf(c.takeImage()).copy();
 }
 
@@ -174,7 +181,17 @@ QImage clippedWholeByQt(const std::vector<ClipStep>& clips, const Fill& fill, co
     }
     q.setTransform(base);
     q.setCompositionMode(qtMode(fill.blend));
-    q.fillPath(toQPainterPath(fill.path, fill.rule), toQColor(fill.color));
+    if (fill.stroke > 0) {
+        QPen pen(toQColor(fill.color), fill.stroke);
+        pen.setCapStyle(Qt::FlatCap);
+        pen.setJoinStyle(Qt::MiterJoin);
+        pen.setMiterLimit(10);
+        q.setBrush(Qt::NoBrush);
+        q.setPen(pen);
+        q.drawPath(toQPainterPath(fill.path));
+    } else {
+        q.fillPath(toQPainterPath(fill.path, fill.rule), toQColor(fill.color));
+    }
     q.end();
     return image;
 }
@@ -273,6 +290,71 @@ TEST_F(PathFillTest, PanelTintsAndDimmersWithHolesHaveThePixelsOfOneFillByQt) {
         {"a rounded clip", {{std::nullopt, Path::roundedRect({12.6, 9.4, 660.3, 430.1}, 40, CornerStyle::continuous)}}},
     };
     expectEachFillAsQtClipsAndFillsIt(points, clipCases, fills);
+}
+
+// A border as tall as a growing panel is stroked in runs of rows as fills are: each one has the
+// pixels Qt gives stroking it whole, hairlines included (widths of a device pixel or less are
+// drawn whole), mitred corners and the clips a panel's border is drawn under.
+TEST_F(PathFillTest, OutlinesHaveThePixelsOfOneStrokeByQt) {
+    const Size points{640, 540};
+    Path wedge;
+    wedge.moveTo({40.3, 30.7});
+    wedge.lineTo({600.2, 60.1});
+    wedge.lineTo({90.6, 510.4});
+    wedge.closeSubpath();
+    const std::vector<Fill> outlines{
+        {.what = "a panel's border, a point wide", .path = Path::roundedRect({30.3, 20.6, 560.2, 480.3}, 26, CornerStyle::continuous),
+         .color = Color::white(1, 0.3), .stroke = 1},
+        {.what = "a hairline at whole points", .path = Path::roundedRect({50, 40, 500, 450}, 30), .color = Color::white(1, 0.5),
+         .stroke = 0.5},
+        {.what = "a wide border at fractional points, faded", .path = Path::roundedRect({20.7, 10.2, 590.5, 500.1}, 60.5),
+         .color = Color::sRGB(0.1, 0.3, 0.8, 0.8), .alpha = 0.6, .stroke = 7.25},
+        {.what = "mitred corners of slanted sides", .path = wedge, .color = Color::sRGB(0.9, 0.2, 0.1, 1), .stroke = 4},
+        {.what = "an ellipse", .path = Path::ellipse({60.5, 40.25, 480.3, 450.6}), .color = Color::sRGB(0, 0.6, 0.2, 0.7),
+         .stroke = 1.5},
+    };
+    const std::vector<ClipCase> clipCases{
+        {"no clip", {}},
+        {"whole points", {{Rect(35, 45, 520, 400), {}}}},
+        {"a rounded clip", {{std::nullopt, Path::roundedRect({25.6, 15.4, 580.3, 490.1}, 40, CornerStyle::continuous)}}},
+    };
+    expectEachFillAsQtClipsAndFillsIt(points, clipCases, outlines);
+}
+
+TEST_F(PathFillTest, GradientsHaveThePixelsOfOneGradientFillByQt) {
+    const Size points{640, 540};
+    Gradient gradient;
+    gradient.stops = {{0, Color::sRGB(0, 0, 0, 0.6)}, {0.4, Color::sRGB(0.2, 0.3, 0.9, 0.2)}, {1, Color::white(1, 0.5)}};
+    const Point start{100.5, 20.25}, end{160.3, 510.7};
+    const std::vector<ClipCase> clipCases{
+        {"no clip", {}},
+        {"a rounded clip", {{std::nullopt, Path::roundedRect({25.6, 15.4, 580.3, 490.1}, 40, CornerStyle::continuous)}}},
+    };
+    for (double scale : {1.0, 2.0}) {
+        const Image background = noise(int(points.width * scale), int(points.height * scale));
+        for (const auto& clipCase : clipCases) {
+            QImage expected = qImageOf(background).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            {
+                QPainter q(&expected);
+                q.setRenderHint(QPainter::Antialiasing, true);
+                q.setTransform(QTransform(scale, 0, 0, -scale, 0, expected.height()));
+                for (const ClipStep& clip : clipCase.clips) q.setClipPath(toQPainterPath(clip.path), Qt::IntersectClip);
+                QLinearGradient g(start.x, start.y, end.x, end.y);
+                for (const GradientStop& stop : gradient.stops) g.setColorAt(stop.location, toQColor(stop.color));
+                q.fillRect(q.hasClipping() ? q.clipBoundingRect() : QRectF(0, 0, points.width, points.height), QBrush(g));
+            }
+            for (int threads : {1, 4}) {
+                SCOPED_TRACE(testing::Message() << clipCase.what << ", scale " << scale << ", " << threads << " threads");
+                setPaintingThreads(threads);
+                BitmapContext c(background.pixelWidth(), background.pixelHeight(), scale);
+                Painter& p = c.painter();
+                p.drawImage(background, Rect({0, 0}, points));
+                for (const ClipStep& clip : clipCase.clips) p.clip(clip.path);
+                p.drawLinearGradient(gradient, start, end);
+                EXPECT_EQ(differingPixels(qImageOf(c.takeImage()), expected), 0);
+            }
+        }
+    }
 }
 
 TEST_F(PathFillTest, AFillAsLargeAsAScreenIsSharedOutAmongThreads) {
