@@ -18,6 +18,7 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -337,6 +338,66 @@ void BM_OpeningFirstFrames28(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OpeningFirstFrames28)->Unit(benchmark::kMillisecond);
+
+// The processor time of the whole process (the painting threads too), in milliseconds: on a
+// busy machine the time a frame waits for a core shows in the wall clock alone.
+double processMilliseconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The same for its closing by a click beside the opened panel, as a user closes it: the click
+// and the frame it composites (frame1), then three frames of the spring, each also in the
+// processor time it took (frameN_cpu). Counted for the first frame: what it made afresh.
+void BM_ClosingFirstFrames28(benchmark::State& state) {
+    OpeningScene s(28);
+    const auto title = s.titleOf(s.manualBlock);
+    if (!title) return state.SkipWithError("no block title on the first page");
+    constexpr int frames = 4;
+    std::array<double, frames> spent{}, used{}, shown{};
+    auto progress = [&] {
+        const auto overlay = s.overlay();
+        return overlay ? overlay->orchestration().progress() : -1.0;
+    };
+    bench::CompositorSpend first;
+    first.pause();
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!s.open(*title)) return state.SkipWithError("the block did not open");
+        s.run(1.5);
+        state.ResumeTiming();
+        for (int i = 0; i < frames; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            const double processStart = processMilliseconds();
+            if (i == 0) {
+                first.resume();
+                s.scene->harness->click({60, 60});
+                s.frame();
+                first.pause();
+            } else {
+                s.scene->harness->step(1.0 / 60);
+                s.frame();
+            }
+            spent[i] += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            used[i] += processMilliseconds() - processStart;
+            shown[i] += 100 * progress();
+        }
+        state.PauseTiming();
+        if (!s.session().state().expandedBlockID && !s.overlay()) return state.SkipWithError("nothing was open");
+        s.run(1.5);
+        if (s.overlay()) return state.SkipWithError("the block did not close");
+        state.ResumeTiming();
+    }
+    const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    for (int i = 0; i < frames; ++i) {
+        state.counters["frame" + std::to_string(i + 1) + "_ms"] = spent[i] / n;
+        state.counters["frame" + std::to_string(i + 1) + "_cpu"] = used[i] / n;
+        state.counters["frame" + std::to_string(i + 1) + "_pct"] = shown[i] / n;
+    }
+    first.report(state, n, {"blurs", "cuts", "groupImages", "resamplings", "rasterizations"});
+}
+BENCHMARK(BM_ClosingFirstFrames28)->Unit(benchmark::kMillisecond);
 
 // Frames of the manual block's flight near a progress (argument 0, in per cent), opening
 // (argument 1: 0) or closing (1), the block holding `applications`. Each iteration is one frame

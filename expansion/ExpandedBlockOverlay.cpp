@@ -347,6 +347,11 @@ void ExpandedBlockOverlay::collectDestinations() {
 void ExpandedBlockOverlay::applyProgress() {
     layers::ScopedTransaction transaction(true);
     const double p = orchestration_->progress();
+    // The closing's first step that moves hands the opened panel over to the flight.
+    if (holdsOpenedPanel_ && !(p >= 1)) {
+        holdsOpenedPanel_ = false;
+        applyPresentation();
+    }
     const auto& destinations = orchestration_->destinations();
     const auto background = destinations.find(BlockExpansionElementID::background());
     const std::optional<graphics::Rect> destination =
@@ -389,6 +394,15 @@ void ExpandedBlockOverlay::applyPresentation() {
         else view.setAlphaValue(alpha);
     };
     const double p = orchestration_->progress();
+    const auto& transition = orchestration_->transition();
+    const bool panelOpen = transition.isExpandedContentVisible().value() && !isRemovingBlock_;
+    // A closing starts where the opened panel stands, which the last frame drew: until its
+    // progress leaves 1 the panel's own layers stay as they are and the flight waits hidden,
+    // so the closing's first frame paints nothing again. Only a panel that showed is held: a
+    // closing that turns an opening back goes on with the flight it has.
+    const bool panelShowed = transitionLayer_->isHidden() && contentHolder_->alphaValue() >= 1;
+    holdsOpenedPanel_ = inputs_.source && !panelOpen && !isRemovingBlock_ && !transition.isCollapsed().value() &&
+                        p >= 1 && (holdsOpenedPanel_ || panelShowed);
     dimmer_->settleOpacity();
     setAlpha(*dimmer_, inputs_.suppressesDimming || isRemovingBlock_ ? 0 : p * kDimmingOpacity);
     setAlpha(*surface_, isRemovingBlock_ || collapsedAway ? 0 : 1);
@@ -399,8 +413,7 @@ void ExpandedBlockOverlay::applyPresentation() {
     updateTransition();
     if (inputs_.source) {
         // The flight draws the panel's texts and icons until the glass has arrived.
-        const bool shows = orchestration_->transition().isExpandedContentVisible().value() && !isRemovingBlock_;
-        setAlpha(*contentHolder_, shows ? 1 : 0);
+        setAlpha(*contentHolder_, panelOpen || holdsOpenedPanel_ ? 1 : 0);
         const double scale = isRemovingBlock_ ? kRemovalScale : 1;
         auto& layer = *contentHolder_->layer();
         if (animates) ui::ViewAnimator::animateLayerChange(layer, "transform", [&] { setScale(*contentHolder_, scale); });
@@ -418,11 +431,13 @@ void ExpandedBlockOverlay::reportPageCover(bool covers) {
 
 bool ExpandedBlockOverlay::showsTransition() const {
     const auto& transition = orchestration_->transition();
-    return inputs_.source && !transition.isCollapsed().value() && !transition.isExpandedContentVisible().value();
+    return inputs_.source && !transition.isCollapsed().value() && !transition.isExpandedContentVisible().value() &&
+           !holdsOpenedPanel_;
 }
 
 void ExpandedBlockOverlay::updateTransition() {
-    if (!showsTransition()) return;
+    // A held panel's flight is built meanwhile, hidden, for the first step to only move it.
+    if (!showsTransition() && !holdsOpenedPanel_) return;
     SharedBlockTransitionLayer::Inputs flight;
     flight.block = inputs_.block;
     const auto& relaid = orchestration_->compactTransitionSource();

@@ -139,7 +139,8 @@ private:
     void stateDidChange();
     void applyProgress();
     void applyPresentation();
-    // Whether the flight stands in for the panel now: a compact origin, neither collapsed nor open.
+    // Whether the flight stands in for the panel now: a compact origin, neither collapsed nor
+    // open, and no closing holding the opened panel.
     bool showsTransition() const;
     void reportPageCover(bool covers);
     void updateTransition();
@@ -189,6 +190,8 @@ private:
     std::optional<graphics::Point> backgroundPress_;
     bool isLayingOut_ = false;
     bool hasDisappeared_ = false;
+    // A closing still shows the opened panel: its progress has not left 1 (see applyPresentation).
+    bool holdsOpenedPanel_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
 public:

@@ -2058,6 +2058,15 @@ void drawGroupImage(Painter& painter, Image image, const Rect& rect, double alph
     painter.restore();
 }
 
+// Whether a layer is additive and draws its contents alone: the image of it as a group would
+// hold nothing but those contents as drawn, so they can be added without it.
+bool addsContentsAlone(const Compositor::Node& node) {
+    const LayerProperties& p = node.p;
+    return p.compositingMode == CompositingMode::plusLighter && node.children.empty() && !node.mask &&
+           typeid(*node.layer) == typeid(Layer) && !p.contents.isNull() && p.backgroundColor.isClear() &&
+           !hasBorder(p) && !hasShadow(p) && !p.backdropBlur && !p.shouldRasterize;
+}
+
 // Whether a group's image may be kept for later frames: painted for the target (not beneath a
 // glass, into a raster or once), with nothing inside it animating, so that the signature of
 // its sublayers' model says what they show. Its own animations count through the presentation
@@ -2165,6 +2174,30 @@ void paintNode(const Compositor::Node& node, Painter& painter, PaintContext& con
     };
     if (!node.needsGroup() || paintedByLayer()) {
         paintContent(node, painter, context, alpha * opacity);
+        return;
+    }
+    if (addsContentsAlone(node)) {
+        // Added at full opacity, the contents go straight onto what is there; at part opacity
+        // they are first laid faded into an image, as the group's image would be faded before
+        // it is added (adding at part opacity would clamp before fading). Either way the bytes
+        // of the group's image, one image fewer (two at part opacity).
+        const double faded = alpha * opacity;
+        if (!(faded > 0)) return;
+        if (faded >= 1) {
+            painter.save();
+            painter.setBlendMode(BlendMode::plusLighter);
+            paintContent(node, painter, context, 1);
+            painter.restore();
+            return;
+        }
+        const Rect laidArea = pixelAligned(intersect(area, context.region), context.pixelScale);
+        if (laidArea.isNull()) return;
+        Image laid = offscreen(laidArea, context.pixelScale, [&](Painter& laidPainter) {
+            PaintContext inner = context;
+            inner.region = laidArea;
+            paintContent(node, laidPainter, inner, faded);
+        });
+        drawGroupImage(painter, laid, laidArea, 1, node.p, InterpolationQuality::none);
         return;
     }
     // Group opacity and masks: the layer and its sublayers are painted into one image first.

@@ -225,10 +225,12 @@ TEST_F(ExpandedBlockEndToEnd, TheTitleAndIconsFlyFromThePageToThePanelAndBack) {
     auto open = overlay();
     ASSERT_TRUE(open);
     const auto& flight = open->transitionLayer();
+    // Whether the flight is read while it waits hidden.
+    bool readsHidden = false;
     // The title's compact rendering (0) or its header rendering (1), in window points.
     auto flyingTitle = [&](int rendering) -> std::optional<graphics::Rect> {
         auto title = flight->layer()->firstLayer("title");
-        if (!title || flight->isHidden() || title->sublayers().size() != 2) return std::nullopt;
+        if (!title || (flight->isHidden() && !readsHidden) || title->sublayers().size() != 2) return std::nullopt;
         const auto& layer = title->sublayers()[std::size_t(rendering)];
         return layer->convertRectTo(layer->bounds(), nullptr);
     };
@@ -241,7 +243,7 @@ TEST_F(ExpandedBlockEndToEnd, TheTitleAndIconsFlyFromThePageToThePanelAndBack) {
     // Where the flight draws an application's icon now, in window points.
     auto flying = [&](const PlacementID& id) -> std::optional<graphics::Rect> {
         auto layer = flight->layer()->firstLayer("icon." + id.uuidString());
-        if (!layer || flight->isHidden()) return std::nullopt;
+        if (!layer || (flight->isHidden() && !readsHidden)) return std::nullopt;
         return layer->convertRectTo(layer->bounds(), nullptr);
     };
     auto expectNear = [](const graphics::Rect& a, const graphics::Rect& b) {
@@ -295,10 +297,14 @@ TEST_F(ExpandedBlockEndToEnd, TheTitleAndIconsFlyFromThePageToThePanelAndBack) {
         expectNear(last[id], panelIcon(id));
     }
 
-    // A dimmer click flies them back: from the panel's to the page's.
+    // A dimmer click flies them back: from the panel's to the page's. Until the closing moves
+    // the opened panel shows; the flight, built meanwhile, waits on the panel's places.
     harness->click({8, 8});
     settle();
-    ASSERT_FALSE(flight->isHidden());
+    ASSERT_EQ(open->orchestration().progress(), 1);
+    ASSERT_TRUE(flight->isHidden());
+    EXPECT_EQ(open->content()->superview()->alphaValue(), 1);
+    readsHidden = true;
     {
         SCOPED_TRACE("title, closing starts");
         ASSERT_TRUE(flyingTitle(1));
@@ -310,6 +316,9 @@ TEST_F(ExpandedBlockEndToEnd, TheTitleAndIconsFlyFromThePageToThePanelAndBack) {
         ASSERT_TRUE(now);
         expectNear(*now, panelIcon(id));
     }
+    readsHidden = false;
+    step(1.0 / 60);
+    ASSERT_FALSE(flight->isHidden());
     for (int i = 0; i < 200 && overlay() && !overlay()->transitionLayer()->isHidden(); ++i) {
         for (const auto& [id, rect] : compact)
             if (auto now = flying(id)) last[id] = *now;
@@ -353,6 +362,7 @@ TEST_F(ExpandedBlockEndToEnd, ARenamedBlockFliesBackOntoItsNewHeader) {
     harness->click({8, 8});
     settle();
     const auto& flight = open->transitionLayer();
+    step(1.0 / 60);  // the opened panel shows until the closing moves
     ASSERT_FALSE(flight->isHidden());
     std::optional<graphics::Rect> title, count;
     for (int i = 0; i < 200 && overlay() && !flight->isHidden(); ++i) {

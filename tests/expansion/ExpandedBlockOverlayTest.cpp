@@ -2,6 +2,8 @@
 // takes the mouse, the dimmer's tap, its removal, hide and deletion effects and its end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,8 @@
 #include "expansion/ExpandedBlockPanelContent.h"
 #include "expansion/SharedBlockTransitionLayer.h"
 #include "platform/foundation/MainQueue.h"
+#include "platform/graphics/BitmapContext.h"
+#include "platform/layers/Compositor.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowTestHarness.h"
@@ -345,6 +349,62 @@ TEST_F(ExpandedBlockOverlayTest, TheFlightStandsInForThePanelOnlyWhileTheBlockMo
     harness->step(0.1);
     EXPECT_FALSE(flight->isHidden());
     EXPECT_EQ(flight->alphaValue(), 0);
+}
+
+// A closing starts where the opened panel stands: until its progress leaves 1 the panel's own
+// layers show it, so its first frame is the opened one byte for byte, as near a fresh render of
+// the tree as the resting panel is; the first step that moves hands the panel over to the flight.
+TEST_F(ExpandedBlockOverlayTest, AClosingShowsTheOpenedPanelUntilItMoves) {
+    auto source = std::make_shared<BlockExpansionSource>(blockID(1), nullptr);
+    source->frame = {40, 500, 260, 240};
+    source->titleFrame = {56, 512, 80, 20};
+    source->titleFontSize = 17;
+    inputs.source = source;
+    open();
+    const auto& flight = overlay->transitionLayer();
+    const auto& panel = *overlay->content()->superview();
+    ASSERT_TRUE(flight->isHidden());
+    const graphics::Image opened = harness->render();
+    auto root = canvas->layer();
+    while (auto up = root->superlayer()) root = up;
+    const auto freshRender = [&] {
+        graphics::BitmapContext fresh(opened.pixelWidth(), opened.pixelHeight(), opened.pixelWidth() / kWidth);
+        layers::Compositor::renderTree(*root, fresh.painter());
+        return fresh.makeImage();
+    };
+    const auto largestDifference = [](const graphics::Image& a, const graphics::Image& b) {
+        EXPECT_EQ(a.pixelWidth(), b.pixelWidth());
+        EXPECT_EQ(a.pixelHeight(), b.pixelHeight());
+        int largest = 0;
+        for (int y = 0; y < std::min(a.pixelHeight(), b.pixelHeight()); ++y)
+            for (int x = 0; x < std::min(a.pixelWidth(), b.pixelWidth()); ++x) {
+                const auto p = a.pixel(x, y), q = b.pixel(x, y);
+                for (int d : {p.r - q.r, p.g - q.g, p.b - q.b, p.a - q.a}) largest = std::max(largest, std::abs(d));
+            }
+        return largest;
+    };
+    // The glass and shadow kept across frames differ from a fresh paint by a few levels at rest.
+    const int restingDifference = largestDifference(opened, freshRender());
+    EXPECT_LE(restingDifference, 4);
+
+    inputs.isPresented = false;
+    update();
+    const graphics::Image first = harness->render();
+    ASSERT_EQ(overlay->orchestration().progress(), 1) << "the closing has not moved yet";
+    ASSERT_FALSE(overlay->orchestration().transition().isExpandedContentVisible().value());
+    EXPECT_TRUE(flight->isHidden());
+    EXPECT_EQ(panel.alphaValue(), 1);
+    EXPECT_EQ(flight->inputs().source, source) << "the flight is built meanwhile";
+    EXPECT_EQ(largestDifference(first, opened), 0);
+    EXPECT_EQ(largestDifference(first, freshRender()), restingDifference);
+
+    for (int i = 0; i < 20 && overlay->orchestration().progress() >= 1; ++i) harness->step(0.02);
+    ASSERT_LT(overlay->orchestration().progress(), 1);
+    EXPECT_FALSE(flight->isHidden());
+    EXPECT_EQ(flight->progress(), overlay->orchestration().progress());
+    EXPECT_EQ(panel.alphaValue(), 0);
+    run(1.5);
+    EXPECT_TRUE(overlay->orchestration().transition().isCollapsed().value());
 }
 
 TEST_F(ExpandedBlockOverlayTest, ARefusedHideBringsTheCellBack) {

@@ -695,6 +695,63 @@ TEST_F(CompositorTest, AFadeOfOneDrawingLaysItWithoutAGroupImage) {
     }
 }
 
+// An additive layer that draws only its contents adds them without an image of itself as a
+// group, with the bytes that image gives: at full and at part opacity (faded before it is
+// added, so a bright picture over a bright one clamps after the fade), drawn at its own size
+// or scaled.
+TEST_F(CompositorTest, AnAdditiveLayerOfContentsAloneAddsThemWithoutAGroupImage) {
+    auto under = box({0, 0, 100, 100}, Color::clear());
+    under->setContents(opaqueNoise(100, 100));
+    root->addSublayer(under);
+    const Image picture = opaqueNoise(40, 30);
+    struct Case {
+        const char* name;
+        Rect frame;
+        double opacity;
+    } cases[] = {
+        {"full opacity, own size", {10, 20, 40, 30}, 1},
+        {"part opacity, own size", {10, 20, 40, 30}, 0.6},
+        {"part opacity, scaled", {12.5, 18, 57, 41}, 0.35},
+        {"full opacity, scaled", {12.5, 18, 57, 41}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto added = box(c.frame, Color::clear());
+        added->setContents(picture);
+        added->setContentsGravity(ContentsGravity::resize);
+        added->setCompositingMode(CompositingMode::plusLighter);
+        added->setOpacity(c.opacity);
+        root->addSublayer(added);
+        compositor.invalidate();
+        const auto before = Compositor::counters().groupImages;
+        paint();
+        EXPECT_EQ(Compositor::counters().groupImages, before);
+        added->removeFromSuperlayer();
+
+        // The same contents in a sublayer of the additive layer: added as the group's image.
+        auto group = box(c.frame, Color::clear());
+        group->setCompositingMode(CompositingMode::plusLighter);
+        group->setOpacity(c.opacity);
+        auto inside = box({0, 0, c.frame.width(), c.frame.height()}, Color::clear());
+        inside->setContents(picture);
+        inside->setContentsGravity(ContentsGravity::resize);
+        group->addSublayer(inside);
+        root->addSublayer(group);
+        BitmapContext grouped(100, 100, 1);
+        Compositor groupCompositor;
+        groupCompositor.paint(*root, grouped.painter(), {0, 0, 100, 100}, now());
+        EXPECT_GT(Compositor::counters().groupImages, before);
+        int differing = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x) {
+                const auto a = canvas.pixel(x, y), b = grouped.pixel(x, y);
+                differing += a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a;
+            }
+        EXPECT_EQ(differing, 0);
+        group->removeFromSuperlayer();
+    }
+}
+
 // A backdrop fading in over a still picture holds a half-transparent glass, itself a group: at
 // full opacity the backdrop is no group any more, and the glass's group is drawn from the image
 // kept while it lay inside the backdrop's, with nothing grouped or blurred again. A change over
