@@ -1,3 +1,6 @@
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+
 #include <QGuiApplication>
 #include <QWindow>
 #include <algorithm>
@@ -9,18 +12,34 @@
 
 namespace vintrel::ui::detail {
 
-QRegion drawnPoints(const QImage& pixels, double scale, const QRect& area) {
-    if (pixels.isNull() || !(scale > 0) || area.isEmpty()) return {};
-    // A centre pixel per point, on the image.
-    auto pixelOf = [scale](int point, int limit) { return std::min(int(std::floor((point + 0.5) * scale)), limit - 1); };
+namespace {
+
+// The pixels that hold a rectangle of window points at `scale` pixels per point.
+QRect pixelsOfPoints(const QRect& points, double scale) {
+    const int left = int(std::floor(points.x() * scale)), top = int(std::floor(points.y() * scale));
+    const int right = int(std::ceil((points.x() + points.width()) * scale));
+    const int bottom = int(std::ceil((points.y() + points.height()) * scale));
+    return QRect(left, top, right - left, bottom - top);
+}
+
+xcb_connection_t* drawnShapeConnection() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+}  // namespace
+
+QRegion drawnPixels(const QImage& pixels, const QRect& area) {
+    const QRect inside = area & pixels.rect();
+    if (pixels.isNull() || inside.isEmpty()) return {};
     // Runs of one row each, in rows from the top and left to right within a row: the banded
     // order a region is built from at once.
     std::vector<QRect> runs;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(pixels.constScanLine(pixelOf(y, pixels.height())));
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
         int start = -1;
-        for (int x = area.left(); x <= area.right() + 1; ++x) {
-            const bool drawn = x <= area.right() && qAlpha(row[pixelOf(x, pixels.width())]) >= 128;
+        for (int x = inside.left(); x <= inside.right() + 1; ++x) {
+            const bool drawn = x <= inside.right() && qAlpha(row[x]) >= 128;
             if (drawn && start < 0) start = x;
             if (!drawn && start >= 0) {
                 runs.emplace_back(start, y, x - start, 1);
@@ -39,17 +58,18 @@ void DrawnShapeMask::frameDrawn(const QImage& pixels, double scale, const QRegio
         return;
     }
     if (pixels.isNull() || !(scale > 0)) return;
-    const QSize points(int(std::ceil(pixels.width() / scale - 1e-9)), int(std::ceil(pixels.height() / scale - 1e-9)));
-    const QRect whole(QPoint(0, 0), points);
-    if (!known_ || points != points_) {
-        drawn_ = drawnPoints(pixels, scale, whole);
+    const QRect whole = pixels.rect();
+    if (!known_ || pixels.size() != size_ || scale != scale_) {
+        drawn_ = drawnPixels(pixels, whole);
     } else {
-        const QRegion painted = damage & whole;
+        QRegion painted;
+        for (const QRect& points : damage) painted += pixelsOfPoints(points, scale) & whole;
         drawn_ -= painted;
-        for (const QRect& area : painted) drawn_ += drawnPoints(pixels, scale, area);
+        for (const QRect& area : painted) drawn_ += drawnPixels(pixels, area);
     }
     known_ = true;
-    points_ = points;
+    size_ = pixels.size();
+    scale_ = scale;
     setShape(drawn_.isEmpty() ? QRegion(0, 0, 1, 1) : drawn_);
 }
 
@@ -59,11 +79,33 @@ void DrawnShapeMask::clear() {
     known_ = false;
 }
 
+void DrawnShapeMask::windowWillShow() {
+    shapedWindow_ = 0;
+    setShape(shape_);
+}
+
+// The cut goes to X in the window's own pixels: Qt takes a mask in points, which at a scale of
+// 2 kept whole points of an edge where only one of their pixels was drawn, and X showed the
+// others' clear pixels black.
 void DrawnShapeMask::setShape(const QRegion& shape) {
-    if (shape == shape_) return;
+    xcb_connection_t* c = window_.handle() ? drawnShapeConnection() : nullptr;
+    const std::uint32_t native = c ? std::uint32_t(window_.winId()) : 0;
+    if (shape == shape_ && native == shapedWindow_) return;
     shape_ = shape;
-    // The display-less platform has no shapes, and says so at every try.
-    if (QGuiApplication::platformName() != "offscreen") window_.setMask(shape_);
+    // Without a native window yet, the cut is set as it is shown (windowWillShow).
+    shapedWindow_ = native;
+    if (!native) return;
+    if (shape_.isEmpty()) {
+        xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, native, 0, 0, XCB_NONE);
+    } else {
+        std::vector<xcb_rectangle_t> rects;
+        rects.reserve(std::size_t(shape_.rectCount()));
+        for (const QRect& r : shape_)
+            rects.push_back({std::int16_t(r.x()), std::int16_t(r.y()), std::uint16_t(r.width()), std::uint16_t(r.height())});
+        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, native, 0, 0,
+                             std::uint32_t(rects.size()), rects.data());
+    }
+    xcb_flush(c);
 }
 
 }  // namespace vintrel::ui::detail

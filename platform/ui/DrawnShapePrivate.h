@@ -3,16 +3,17 @@
 #include <QImage>
 #include <QRegion>
 #include <QSize>
+#include <cstdint>
 
 class QWindow;
 
 namespace vintrel::ui::detail {
 
-// The whole points of a window's pixels (top-down) that show something: a point counts when
-// the pixel at its centre has alpha of at least one half.
-QRegion drawnPoints(const QImage& pixels, double scale, const QRect& area);
+// The pixels of `pixels` (top-down) within `area` that show something: alpha of at least one
+// half.
+QRegion drawnPixels(const QImage& pixels, const QRect& area);
 
-// Keeps a window's X bounding shape cut to the points it drew. Without a compositing manager
+// Keeps a window's X bounding shape cut to the pixels it drew. Without a compositing manager
 // nothing behind a window shows through its transparent pixels, which X paints black, so a
 // window that draws only here and there would hide the screen under all of its box. With one,
 // the window is left whole (transparent pixels are transparent) and any cut is taken back.
@@ -25,13 +26,18 @@ public:
 
     // After a frame: `pixels` is all of the window (top-down, `scale` pixels per point) and
     // `damage` the window points it painted (top-down). The first frame, and one of another
-    // size, is looked at whole. A drawing with nothing in it leaves one point, since an empty
-    // shape would mean no shape at all.
+    // size or scale, is looked at whole. A drawing with nothing in it leaves one pixel, since an
+    // empty shape would mean no shape at all.
     void frameDrawn(const QImage& pixels, double scale, const QRegion& damage);
     // Shows the window's whole box again and forgets the drawing.
     void clear();
-    // The shape the window is cut to (window points, top-down); empty while it is whole.
+    // Before the native window is mapped (made first if need be): it is cut before it is seen,
+    // also when its native window was made after the last frame, or made anew.
+    void windowWillShow();
+    // The shape the window is cut to (window pixels, top-down, `scale()` per point); empty
+    // while it is whole.
     const QRegion& shape() const { return shape_; }
+    double scale() const { return scale_; }
 
 private:
     void setShape(const QRegion& shape);
@@ -39,8 +45,10 @@ private:
     QWindow& window_;
     QRegion shape_;
     QRegion drawn_;
-    QSize points_;
+    QSize size_;
+    double scale_ = 1;
     bool known_ = false;
+    std::uint32_t shapedWindow_ = 0;  // the native window the shape was last set on
 };
 
 }  // namespace vintrel::ui::detail

@@ -274,7 +274,13 @@ public:
         window_.setGeometry(detail::clampedInt(r.origin.x), detail::clampedInt(r.origin.y),
                             detail::clampedInt(r.size.width, 1, maximumSide), detail::clampedInt(r.size.height, 1, maximumSide));
     }
-    void setVisible(bool visible) override { window_.setVisible(visible); }
+    void setVisible(bool visible) override {
+        if (visible && shape_) {
+            if (!window_.handle()) window_.create();
+            shape_->windowWillShow();
+        }
+        window_.setVisible(visible);
+    }
     void releaseKeptPictures() override { compositor_.releaseKeptPictures(); }
     void prepareToShow() override {
         if (!window_.handle()) window_.create();
@@ -367,8 +373,10 @@ public:
 
     std::vector<Rect> shape() const override {
         std::vector<Rect> rects;
-        if (shape_)
-            for (const QRect& r : shape_->shape()) rects.emplace_back(r.x(), r.y(), r.width(), r.height());
+        if (!shape_) return rects;
+        const double scale = shape_->scale();
+        for (const QRect& r : shape_->shape())
+            rects.emplace_back(r.x() / scale, r.y() / scale, r.width() / scale, r.height() / scale);
         return rects;
     }
 

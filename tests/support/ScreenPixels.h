@@ -145,6 +145,14 @@ public:
                 ++changed;
         return changed;
     }
+    // How many pixels of the rows from `top` to `bottom` are black (no channel above 2).
+    int blackPixels(int top, int bottom) const {
+        if (pixels_.empty()) return 0;
+        int black = 0;
+        for (std::size_t i = std::size_t(top) * width * 4; i < std::size_t(bottom) * width * 4; i += 4)
+            black += pixels_[i] <= 2 && pixels_[i + 1] <= 2 && pixels_[i + 2] <= 2;
+        return black;
+    }
     const std::vector<std::uint8_t>& pixels() const { return pixels_; }
 
 private:

@@ -1,6 +1,7 @@
 #pragma once
 #include <chrono>
 #include <cstdlib>
+#include <string>
 
 #include "platform/foundation/MainQueue.h"
 #include "platform/ui/Application.h"
@@ -10,11 +11,12 @@ namespace vintrel::test_support {
 
 // Binds this process's application to `server`, for a whole test executable: the application
 // connects to one display only, so this runs once, before anything creates a window. Windows
-// then live on the private server at one pixel per point, not on the headless platform.
-inline void bindApplicationTo(const XvfbServer& server) {
+// then live on the private server at `scale` pixels per point, not on the headless platform.
+inline void bindApplicationTo(const XvfbServer& server, int scale = 1) {
     setenv("DISPLAY", server.display().c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
-    unsetenv("QT_SCALE_FACTOR");
+    if (scale == 1) unsetenv("QT_SCALE_FACTOR");
+    else setenv("QT_SCALE_FACTOR", std::to_string(scale).c_str(), 1);
     ui::Application::shared();
     foundation::MainQueue::markMainThread();
 }

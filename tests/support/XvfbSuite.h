@@ -14,9 +14,12 @@ namespace vintrel::test_support {
 // one such suite.
 class XvfbSuite : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite() { startServer(1); }
+    // For a suite whose windows take `scale` pixels per point: called from its own
+    // SetUpTestSuite in the place of the one above.
+    static void startServer(int scale) {
         server = new XvfbServer();
-        if (!server->display().empty()) bindApplicationTo(*server);
+        if (!server->display().empty()) bindApplicationTo(*server, scale);
     }
     static void TearDownTestSuite() {
         delete server;

@@ -109,11 +109,22 @@ TEST_F(DesktopSessionTest, ATileHeldOverThePanelPutsTheLauncherBelowItAndLeavesA
         << "the launcher stayed above the panel";
     EXPECT_TRUE(wiggleUntil(x_, tile->midX(), overPanel, [&] { return programRunsFileDrag(x_); }))
         << "no file drag left the launcher over the panel";
+
+    // Above the panel the launcher shows around the tile: nothing black, which is what X shows
+    // for the clear pixels of the window the tile is drawn in, where no compositing manager
+    // blends them. While held, and in every frame of the flight back.
+    auto blackAboveThePanel = [&] { return screen.blackPixels(0, x_.height() - DesktopSession::panelHeight); };
+    for (int look = 0; look < 8; ++look) {
+        ASSERT_TRUE(moveTo(tile->midX() + look % 2, overPanel));
+        screen.capture();
+        EXPECT_EQ(blackAboveThePanel(), 0) << "held, look " << look;
+    }
     ASSERT_TRUE(xdotool({"mouseup", "1"}));
 
     // The panel takes no file: the tile flies back whole. Every frame seen until the launcher is
     // at rest shows its icon, square wherever the screen's bottom edge does not cut it (never
-    // missing for a frame, never cut along a line of an earlier frame's outline).
+    // missing for a frame, never cut along a line of an earlier frame's outline), and nothing
+    // black.
     int frames = 0;
     std::string fault;
     ASSERT_TRUE(awaitState([&](const test_support::ProgramState& state) {
@@ -127,6 +138,8 @@ TEST_F(DesktopSessionTest, ATileHeldOverThePanelPutsTheLauncherBelowItAndLeavesA
             else if (icon->maxY < x_.height() - 1 && std::abs(icon->width() - height) > 2)
                 fault = "a cut icon in frame " + std::to_string(frames) + ": " + std::to_string(icon->width()) + " x " +
                         std::to_string(height);
+            else if (const int black = blackAboveThePanel(); black > 0)
+                fault = std::to_string(black) + " black pixels in frame " + std::to_string(frames);
         }
         return state.isShownAtRest() && !state.dropPending;
     }));
