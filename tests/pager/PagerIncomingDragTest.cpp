@@ -336,6 +336,8 @@ TEST_F(PagerIncomingDragTest, AnApplicationHeldOutOfItsBlockStaysOutThroughARebu
     ASSERT_TRUE(heldOne());
     ASSERT_NE(heldOne(), before);  // drawn afresh
     EXPECT_EQ(heldOne()->opacity(), 0);
+    // Gone at once, as before the build: no fade shows it leaving a second time.
+    EXPECT_FALSE(heldOne()->animation("compactOverflowFade"));
 
     pager().incomingDrops().finishExpandedCellDrag(false);
     EXPECT_EQ(heldOne()->opacity(), 1);
