@@ -246,6 +246,7 @@ void ApplicationPagerView::rebuildPages() {
     if (mergeLanding && !mergeLandingReused && mergeLanding->view) mergeLanding->view->removeFromSuperview();
     parts_->blockOpening->startPendingClickedCreationIfReady();
     parts_->rebuildAnimations->animateAfterRebuild(capture);
+    parts_->incomingDrops->reshowHeldExtraction();
     parts_->dropSettlements->forgetBlockLandings();
     parts_->glassBackdrop->refreshOnceStill();
     reportPage();

@@ -172,6 +172,18 @@ void CompactBlockDropPreviews::previewExtraction(const BlockID& blockID, const P
     animateApplications(*hit, *rendering, true);
 }
 
+void CompactBlockDropPreviews::reshowExtraction(const BlockID& blockID, const PlacementID& placementID) {
+    previewExtraction(blockID, placementID);
+    const PagerHitRect* hit = extraction_ ? host().blockHit(blockID) : nullptr;
+    if (!hit) return;
+    layers::ScopedTransaction transaction(true);
+    for (const auto& target : hit->blockApplicationTargets)
+        if (target.layer)
+            for (const char* key : {kPlacementMoveKey, kOverflowFadeKey}) target.layer->removeAnimation(key);
+    if (const auto revealed = revealedLayers_.find(blockID); revealed != revealedLayers_.end())
+        for (const auto& [id, layer] : revealed->second) layer->removeAnimation(kOverflowRevealKey);
+}
+
 void CompactBlockDropPreviews::restoreExtraction(bool keepingLayout) {
     if (!extraction_) return;
     const BlockID blockID = extraction_->blockID;

@@ -94,6 +94,9 @@ public:
     };
     // The first request of a drag stays; an application freed from the overflow fades in.
     void previewExtraction(const BlockID& blockID, const PlacementID& placementID);
+    // The pages were built again while the application is still held out: the block drawn
+    // afresh goes without it at once, as it did before the build.
+    void reshowExtraction(const BlockID& blockID, const PlacementID& placementID);
     // Puts the block back as the page drew it; keeping the layout only forgets the record.
     void restoreExtraction(bool keepingLayout);
     const std::optional<Extraction>& extraction() const { return extraction_; }

@@ -47,6 +47,15 @@ void IncomingDrops::endPresentation() {
     expandedSource_.reset();
 }
 
+void IncomingDrops::reshowHeldExtraction() {
+    const auto cell = expandedSource_.lock();
+    if (!cell || cell->isSettling() || cell->isAutomatic()) return;
+    const auto context = cell->dragContext();
+    const auto dragged = cell->dragApplication();
+    if (!context || !context->isExtracting().value() || !dragged) return;
+    host().dropPreviews().reshowExtraction(cell->blockID(), dragged->id());
+}
+
 void IncomingDrops::updateExpandedCellDrag(const std::shared_ptr<ExpandedApplicationDragSource>& cell,
                                            Point screenPoint) {
     // Only the cell its coordinator connected: once the presentation has ended, a late call

@@ -151,6 +151,9 @@ public:
     void setExpandedSource(std::weak_ptr<ExpandedApplicationDragSource> source) { expandedSource_ = std::move(source); }
     std::shared_ptr<ExpandedApplicationDragSource> expandedSource() const { return expandedSource_.lock(); }
     bool hasExpandedSource() const { return !expandedSource_.expired(); }
+    // The pages were built again: the block the cell's application is held out of goes
+    // without it again (a build draws every block from the document).
+    void reshowHeldExtraction();
     // The presentation ends: the cell's coordinator hears of it and the cell is forgotten.
     void endPresentation();
     // The application dragged out of `cell`'s expanded block moved to `screenPoint` outside the

@@ -134,6 +134,9 @@ void PanelFlows::setExpandedBlockRenaming(bool isRenaming) { model_->isRenamingE
 void PanelFlows::setCompactBlockVisible(bool isVisible) {
     state_.showsCompactBlock = isVisible;
     changed();
+    // The closing block has just given the page its glass back: the page draws the block in
+    // that same frame, or the glass shows empty for one.
+    if (isVisible && environment_.updateNow) environment_.updateNow();
 }
 
 void PanelFlows::forgetExpandedBlock() {

@@ -308,6 +308,41 @@ TEST_F(PagerIncomingDragTest, AnArrivingApplicationIsTargetedLikeATile) {
     EXPECT_FALSE(pager().hasActiveItemDrag());
 }
 
+// An application held out of its block, off the pages, while the pages are built again (an
+// earlier drop's landing ends after the look changed): the block drawn afresh still goes
+// without it, and gets it back only when the drag ends without a drop.
+TEST_F(PagerIncomingDragTest, AnApplicationHeldOutOfItsBlockStaysOutThroughARebuild) {
+    auto heldOne = [&]() -> std::shared_ptr<layers::Layer> {
+        for (const auto& target : hit(placementID(1)).blockApplicationTargets)
+            if (target.application.placement.id == placementID(201)) return target.layer;
+        return nullptr;
+    };
+    pager().dropSettlements().beginLanding();
+    pager().incomingDrops().setExpandedSource(cell);
+    pager().incomingDrops().updateExpandedCellDrag(cell, screen(cellFrame({5, 3}).center()));
+    ASSERT_TRUE(heldOne());
+    EXPECT_EQ(heldOne()->opacity(), 0);
+    pager().incomingDrops().updateExpandedCellDrag(cell, screen({-50, 200}));
+    ASSERT_EQ(pager().incomingDrops().drag(), nullptr);
+
+    DashboardSettings settings = store->document().settings;
+    settings.hidesApplicationTitles = !settings.hidesApplicationTitles;
+    store->updateSettings(settings);
+    const auto before = heldOne();
+    hand();
+    EXPECT_TRUE(pager().needsPageRebuild());
+    pager().finishDropSettlement();
+    ASSERT_FALSE(pager().needsPageRebuild());
+    ASSERT_TRUE(heldOne());
+    ASSERT_NE(heldOne(), before);  // drawn afresh
+    EXPECT_EQ(heldOne()->opacity(), 0);
+    // Gone at once, as before the build: no fade shows it leaving a second time.
+    EXPECT_FALSE(heldOne()->animation("compactOverflowFade"));
+
+    pager().incomingDrops().finishExpandedCellDrag(false);
+    EXPECT_EQ(heldOne()->opacity(), 1);
+}
+
 TEST_F(PagerIncomingDragTest, TheSettingsBlockAndTheGapsBetweenCellsTakeNothing) {
     page = 2;
     host->setPager(value(testing::threePages()));

@@ -72,6 +72,18 @@ TEST_F(PanelExpansionFlows, OpeningsByStateTable) {
     }
 }
 
+// The close hands the glass back to the page as it ends: the page's block shows its drawing
+// in that frame, with no frame of empty glass between.
+TEST_F(PanelExpansionFlows, TheBlockShownAgainAtTheCloseIsDrawnAtOnce) {
+    flows->presentExpandedBlock(blockID(1), source(1));
+    foundation::MainQueue::drain();
+    flows->setCompactBlockVisible(false);
+    immediateUpdates = 0;
+    flows->setCompactBlockVisible(true);
+    EXPECT_TRUE(state.showsCompactBlock);
+    EXPECT_EQ(immediateUpdates, 1);
+}
+
 TEST_F(PanelExpansionFlows, TheSecondClickOfTheOpeningDoubleClickDoesNotClose) {
     flows->presentExpandedBlock(blockID(1), source(1));
     foundation::MainQueue::drain();
