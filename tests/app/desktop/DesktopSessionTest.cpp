@@ -194,14 +194,17 @@ TEST_F(DesktopSessionTest, AfterADragHandedToAnotherProgramTheNextShowTakesTheKe
 
 // A second tile handed to the same program in one run of the launcher reaches it as the first
 // did. Each drag claims the dragged data anew, which is what the waits look for: the program
-// keeps the claim once a drag is over, so owning it says nothing about a second drag.
+// keeps the claim once a drag is over, so owning it says nothing about a second drag. The other
+// program asks for the files at times of its own, ahead of the server's, as a GTK file manager
+// does: X ignores a claim naming such a time, and took none from the second drag.
 TEST_F(DesktopSessionTest, EachTileHandedToAnotherProgramReachesIt) {
     prepareTileDocument({2, 1});
     if (HasFatalFailure()) return;
     constexpr int peerX = 500, peerY = 150, peerSide = 300;
     test_support::PeerProcess peer(server_.display(), {VINTREL_DRAG_PEER, "--rect",
                                                        std::to_string(peerX) + "," + std::to_string(peerY) + "," +
-                                                           std::to_string(peerSide) + "," + std::to_string(peerSide)});
+                                                           std::to_string(peerSide) + "," + std::to_string(peerSide),
+                                                       "--ask-ahead"});
     ASSERT_TRUE(x_.await([&] { return !peer.lineStartingWith("ready").empty(); }));
     ASSERT_TRUE(start());
     x_.followClaimsOf("XdndSelection");
