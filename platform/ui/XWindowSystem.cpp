@@ -471,6 +471,9 @@ struct ServerTimeKeeper final : QAbstractNativeEventFilter {
     xcb_timestamp_t adopted = XCB_CURRENT_TIME;
     xcb_timestamp_t server = XCB_CURRENT_TIME;
     bool asked = false;
+    // The input extension's events, which Qt reads the pointer, keys and touches from (and takes
+    // their times up) in place of the core ones; 0 where the server has none.
+    std::uint8_t inputExtension = 0;
 
     // Ahead by more than this and the time is not the server's (a clock of another program's).
     static constexpr std::int32_t margin = 60 * 1000;
@@ -502,6 +505,9 @@ struct ServerTimeKeeper final : QAbstractNativeEventFilter {
         }
         xcb_flush(c);
     }
+
+    // The input extension's key, button, motion, crossing, focus and touch events.
+    static bool isTimedInput(std::uint16_t type) { return (type >= 2 && type <= 10) || (type >= 18 && type <= 20); }
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
         if (type != "xcb_generic_event_t") return false;
@@ -547,6 +553,20 @@ struct ServerTimeKeeper final : QAbstractNativeEventFilter {
             adopt(notice->time);
             break;
         }
+        case XCB_GE_GENERIC: {
+            // Missing these, the time Qt holds was lost sight of: a release brought Qt back from
+            // a time past half the clock's round ahead (which reads as behind), unseen here, and
+            // a time of another program's taken up after it was never set right, so that X
+            // ignored the next drag's claim of its data.
+            const auto* generic = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
+            if (inputExtension == 0 || generic->extension != inputExtension || !isTimedInput(generic->event_type)) return false;
+            // Each of them names its time after its type and device, 12 bytes in.
+            xcb_timestamp_t time;
+            std::memcpy(&time, reinterpret_cast<const std::uint8_t*>(event) + 12, sizeof time);
+            if (!sent) server = time;
+            adopt(time);
+            break;
+        }
         default:
             return false;
         }
@@ -571,6 +591,10 @@ void keepTimeWithServer() {
     keeper->clockProperty = atom(c, "_VINTREL_SERVER_TIME");
     keeper->stepSelection = atom(c, "_VINTREL_TIME_STEP");
     keeper->window = xcb_generate_id(c);
+    constexpr char inputName[] = "XInputExtension";
+    Reply<xcb_query_extension_reply_t> input(
+        xcb_query_extension_reply(c, xcb_query_extension(c, sizeof inputName - 1, inputName), nullptr));
+    if (input && input->present) keeper->inputExtension = input->major_opcode;
     const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_create_window(c, XCB_COPY_FROM_PARENT, keeper->window, screen->root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                       XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);

@@ -2,12 +2,13 @@
 // A desktop as users have it, around the program under test on a test's X server: openbox as
 // the window manager and tint2 as the panel along the bottom (a dock-type window whose strut
 // the manager takes off the work area, with a system tray), and what the server says about
-// the windows on it. Needs xcb.
+// the windows on it. Needs xcb and xcb-xfixes.
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 
 #include <algorithm>
 #include <array>
@@ -54,9 +55,27 @@ public:
             if (std::chrono::steady_clock::now() > deadline) return false;
             pollfd fd{xcb_get_file_descriptor(c_), POLLIN, 0};
             ::poll(&fd, 1, 100);
-            while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) std::free(event);
+            takeEvents();
         }
         return true;
+    }
+
+    // From now on, notes every claim of `selection`, by whichever window: a drag's source claims
+    // XdndSelection as each of its drags starts, the window that holds it already included.
+    void followClaimsOf(const char* selection) {
+        const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(c_, &xcb_xfixes_id);
+        if (!xfixes || !xfixes->present) return;
+        xfixesEvents_ = xfixes->first_event;
+        Reply<xcb_xfixes_query_version_reply_t> version(
+            xcb_xfixes_query_version_reply(c_, xcb_xfixes_query_version(c_, 5, 0), nullptr));
+        xcb_xfixes_select_selection_input(c_, screen_->root, atom(selection), XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER);
+        xcb_flush(c_);
+    }
+    // The windows that claimed a followed selection, in the order of their claims.
+    const std::vector<xcb_window_t>& claims() {
+        xcb_flush(c_);
+        takeEvents();
+        return claims_;
     }
 
     // The root's viewable children, bottom to top.
@@ -210,6 +229,14 @@ private:
     template <typename T>
     using Reply = std::unique_ptr<T, FreeDeleter>;
 
+    void takeEvents() {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
+            if (xfixesEvents_ != 0 && (event->response_type & 0x7f) == xfixesEvents_ + XCB_XFIXES_SELECTION_NOTIFY)
+                claims_.push_back(reinterpret_cast<xcb_xfixes_selection_notify_event_t*>(event)->owner);
+            std::free(event);
+        }
+    }
+
     std::vector<xcb_window_t> children(xcb_window_t window) {
         Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c_, xcb_query_tree(c_, window), nullptr));
         if (!tree) return {};
@@ -230,6 +257,8 @@ private:
 
     xcb_connection_t* c_;
     xcb_screen_t* screen_;
+    std::uint8_t xfixesEvents_ = 0;
+    std::vector<xcb_window_t> claims_;
 };
 
 // openbox and tint2 on `display`, with the system's own data folders (openbox's themes are

@@ -4,6 +4,7 @@
 // windows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -62,6 +63,15 @@ protected:
         const xcb_window_t owner = x.selectionOwner("XdndSelection");
         const auto own = x.windowsOf(std::uint32_t(program_));
         return !own.empty() && x.sameClient(owner, own.front());
+    }
+
+    // How many file drags of the program have started since `x` began to follow claims of
+    // XdndSelection (each drag claims it anew, also where an earlier one left it the program's).
+    int fileDragsStarted(XWindows& x) {
+        const auto own = x.windowsOf(std::uint32_t(program_));
+        if (own.empty()) return 0;
+        const auto& claims = x.claims();
+        return int(std::count_if(claims.begin(), claims.end(), [&](xcb_window_t owner) { return x.sameClient(owner, own.front()); }));
     }
 
     // A hand's course from one point to another, in steps the program sees one by one.

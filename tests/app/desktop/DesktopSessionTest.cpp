@@ -5,9 +5,11 @@
 // panel, with the keyboard. Another application becoming active hides it. A tile held over the
 // panel puts the launcher below it and leaves as a file drag; refused there, it flies back whole
 // in every frame. After such a drag was dropped on another program, the next show takes the
-// keyboard from whichever window had it.
+// keyboard from whichever window had it, and a second tile handed over in the same run arrives
+// as the first did.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -201,6 +203,55 @@ TEST_F(DesktopSessionTest, AfterADragHandedToAnotherProgramTheNextShowTakesTheKe
     EXPECT_TRUE(awaitState([](const auto& state) { return state.search == "fix"; }))
         << "the search field did not get the letters typed";
     EXPECT_EQ(peer.lineStartingWith("key"), "") << "the other program got keys typed into the launcher";
+}
+
+// A second tile handed to the same program in one run of the launcher reaches it as the first
+// did. Each drag claims the dragged data anew, which is what the waits look for: the program
+// keeps the claim once a drag is over, so owning it says nothing about a second drag. The other
+// program asks for the files at times of its own, ahead of the server's, as a GTK file manager
+// does: X ignores a claim naming such a time, and took none from the second drag.
+TEST_F(DesktopSessionTest, EachTileHandedToAnotherProgramReachesIt) {
+    prepareTileDocument({2, 1});
+    if (HasFatalFailure()) return;
+    constexpr int peerX = 500, peerY = 150, peerSide = 300;
+    test_support::PeerProcess peer(server_.display(), {VINTREL_DRAG_PEER, "--rect",
+                                                       std::to_string(peerX) + "," + std::to_string(peerY) + "," +
+                                                           std::to_string(peerSide) + "," + std::to_string(peerSide),
+                                                       "--ask-ahead"});
+    ASSERT_TRUE(x_.await([&] { return !peer.lineStartingWith("ready").empty(); }));
+    ASSERT_TRUE(start());
+    x_.followClaimsOf("XdndSelection");
+    const auto count = [&](const std::string& prefix) {
+        const auto& lines = peer.lines();
+        return int(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.starts_with(prefix); }));
+    };
+    const int overPanel = x_.height() - DesktopSession::panelHeight / 2;
+    const int peerMidX = peerX + peerSide / 2, peerMidY = peerY + peerSide / 2;
+    const std::string delivered =
+        "data text/uri-list " + test_support::hexBytes("file://" + folder_.path() + "/Applications/Fixture.app/\r\n");
+    for (int handOff = 1; handOff <= 2; ++handOff) {
+        SCOPED_TRACE("hand-off " + std::to_string(handOff));
+        // Shown (again), the tile is carried down through the panel, where it leaves as a file
+        // drag, and up onto the other program's window, which takes it.
+        ASSERT_EQ(startAgain(), 0);
+        ScreenPixels screen(server_.display());
+        const auto tile = screen.settledIconBox(fixtureColour, 20);
+        ASSERT_TRUE(tile) << "the page does not show the fixture: " << screen.describeLastBox();
+        ASSERT_TRUE(moveTo(tile->midX(), tile->midY()));
+        ASSERT_TRUE(xdotool({"mousedown", "1"}));
+        ASSERT_TRUE(glide(tile->midX(), tile->midY(), tile->midX(), overPanel));
+        ASSERT_TRUE(wiggleUntil(x_, tile->midX(), overPanel, [&] { return fileDragsStarted(x_) == handOff; }))
+            << "no file drag left the launcher over the panel";
+        ASSERT_TRUE(glide(tile->midX(), overPanel, peerMidX, peerMidY));
+        ASSERT_TRUE(wiggleUntil(x_, peerMidX, peerMidY, [&] { return count("enter") == handOff; }))
+            << "the drag did not reach the other program";
+        ASSERT_TRUE(xdotool({"mouseup", "1"}));
+        ASSERT_TRUE(x_.await([&] { return count("data text/uri-list") == handOff; })) << "the other program received nothing";
+        const auto& lines = peer.lines();
+        EXPECT_EQ(*std::find_if(lines.rbegin(), lines.rend(), [](const std::string& line) { return line.starts_with("data text/uri-list"); }),
+                  delivered);
+        ASSERT_TRUE(awaitState([](const auto& state) { return state.isHidden(); }));
+    }
 }
 
 }  // namespace

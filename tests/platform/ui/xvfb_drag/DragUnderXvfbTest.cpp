@@ -398,6 +398,84 @@ TEST_F(DragUnderXvfb, ARequestNamingATimeAheadOfTheServerLeavesOurOwnRequestsTim
     xcb_disconnect(other);
 }
 
+// Two requests in a row, three and six weeks ahead (a drop target that asks at the times of the
+// drag's own messages plus its clock's lead does so), put Qt's time more than half the clock's
+// round ahead, where it reads as behind; a click on our window brings Qt back to the server's
+// time. A request three weeks ahead right after that must be set right too, or X ignores our
+// next claim of the clipboard (or of the next drag's data).
+TEST_F(DragUnderXvfb, AnAheadTimeTakenUpAfterAClickBroughtTheTimeBackIsSetRightToo) {
+    xcb_connection_t* other = xcb_connect(display().c_str(), nullptr);
+    ASSERT_EQ(xcb_connection_has_error(other), 0);
+    const auto atom = [&](const char* name) {
+        auto* reply = xcb_intern_atom_reply(other, xcb_intern_atom(other, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return result;
+    };
+    const xcb_atom_t clipboard = atom("CLIPBOARD"), targets = atom("TARGETS"), into = atom("VINTREL_TEST_INTO");
+    const auto owner = [&] {
+        auto* reply = xcb_get_selection_owner_reply(other, xcb_get_selection_owner(other, clipboard), nullptr);
+        const xcb_window_t result = reply ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
+        std::free(reply);
+        return result;
+    };
+    auto* screen = xcb_setup_roots_iterator(xcb_get_setup(other)).data;
+    const xcb_window_t mine = xcb_generate_id(other);
+    const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(other, XCB_COPY_FROM_PARENT, mine, screen->root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+    // The server's time, from the notice of a property change.
+    const auto serverTime = [&] {
+        xcb_change_property(other, XCB_PROP_MODE_REPLACE, mine, into, XCB_ATOM_CARDINAL, 32, 0, nullptr);
+        xcb_flush(other);
+        xcb_timestamp_t now = XCB_CURRENT_TIME;
+        while (now == XCB_CURRENT_TIME) {
+            xcb_generic_event_t* event = xcb_wait_for_event(other);
+            if (!event) break;
+            if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) now = reinterpret_cast<xcb_property_notify_event_t*>(event)->time;
+            std::free(event);
+        }
+        return now;
+    };
+    const auto ask = [&](xcb_timestamp_t time) {
+        xcb_convert_selection(other, mine, clipboard, targets, into, time);
+        xcb_flush(other);
+    };
+    constexpr xcb_timestamp_t threeWeeks = 21u * 24 * 60 * 60 * 1000;
+
+    Clipboard::setString("ours");
+    const xcb_window_t ours = owner();
+    ASSERT_NE(ours, XCB_WINDOW_NONE);
+    // The pointer rests on our window first: a crossing into it names the server's time too,
+    // where a release during a drag does not come with one.
+    ASSERT_TRUE(test_support::xdotool(display(), {"mousemove", "120", "200"}));
+    Application::shared().catchUpWithWindowSystem();
+    // All of it reaches us in one go, nothing else of the server's between.
+    const xcb_timestamp_t now = serverTime();
+    ask(now + threeWeeks);
+    ask(now + 2 * threeWeeks);
+    ASSERT_TRUE(test_support::xdotool(display(), {"click", "1"}));
+    ask(now + threeWeeks + 1);
+    int answers = 0;
+    ASSERT_TRUE(pumpUntil([&] {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(other)) {
+            answers += (event->response_type & 0x7f) == XCB_SELECTION_NOTIFY;
+            std::free(event);
+        }
+        return answers == 3;
+    }, 5));
+
+    // Taken from us, and back.
+    xcb_set_selection_owner(other, mine, clipboard, XCB_CURRENT_TIME);
+    std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+    ASSERT_EQ(owner(), mine);
+    for (int marker = 0; marker < 2; ++marker) Application::shared().catchUpWithWindowSystem();
+    Clipboard::setString("ours again");
+    Application::shared().catchUpWithWindowSystem();
+    EXPECT_EQ(owner(), ours) << "X ignored our claim of the clipboard";
+    xcb_disconnect(other);
+}
+
 // While the system runs the drag, its own loop handles the events: a catch-up asked from
 // inside it (as a program test's state query is) must not handle them in a loop of its own,
 // which can end the drag while the toolkit still uses it. Asked to wait, it declines; asked to
