@@ -665,7 +665,8 @@ bool isXWayland() {
         static constexpr char name[] = "XWAYLAND";
         Reply<xcb_query_extension_reply_t> reply(
             xcb_query_extension_reply(c, xcb_query_extension(c, sizeof name - 1, name), nullptr));
-        XServerTraits server{.hasXWaylandExtension = reply && reply->present};
+        XServerTraits server;
+        server.hasXWaylandExtension = reply && reply->present;
         // Qt names an X screen after its RandR output.
         for (const QScreen* screen : QGuiApplication::screens()) server.outputNames.push_back(screen->name().toStdString());
         answer = isXWayland(server);
@@ -683,6 +684,7 @@ constexpr std::int16_t repaintCompanionPosition = -10000;
 // order, at the top left of the screen, where weston draws nothing of it but X still finds it
 // under the pointer: the clicks there went to the frame instead of the window beneath. Once
 // the frame is there (the companion's reparent notice), our windows are raised above it again.
+// Weston itself may still route a click in that corner to the frame now and then.
 struct CompanionFrames final : QAbstractNativeEventFilter {
     std::vector<xcb_window_t> companions;
 
