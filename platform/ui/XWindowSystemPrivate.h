@@ -85,8 +85,8 @@ bool isXWayland();
 // is drawn into it afterwards, only when something else has it repaint (a pointer motion,
 // another window, its clock), so a show while the desktop is idle stays unseen. A window its
 // window manager maps does make it repaint, so while a shown window is on screen a managed
-// companion is mapped with it: one pixel, far off every screen, undecorated, a tooltip of the
-// window, which the manager never gives the focus. It must come after the window's first
+// companion is mapped with it: one pixel, far off every screen, a tooltip of the window, which
+// the manager never gives the focus. It must come after the window's first
 // frame has reached the server: a repaint that finds the window still without pixels leaves it
 // unseen all the same. Once the manager has framed it, our windows are raised above the frame,
 // which X keeps at the top left of the screen. Nothing happens on any other X server.
@@ -102,8 +102,6 @@ public:
     void frameSent(Window& window);
     // `window` was hidden: the companion goes too, and comes again after the next show's frame.
     void windowHidden();
-    // The companion's X window while it is mapped; 0 otherwise (always 0 off XWayland).
-    std::uint32_t mappedWindow() const { return mapped_ ? window_ : 0; }
 
 private:
     void* connection_ = nullptr;  // the connection the companion was made on
