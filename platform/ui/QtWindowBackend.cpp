@@ -27,6 +27,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowBackend.h"
+#include "platform/ui/XWindowSystemPrivate.h"
 
 namespace vintrel::ui {
 
@@ -280,6 +281,7 @@ public:
             shape_->windowWillShow();
         }
         window_.setVisible(visible);
+        if (!visible) companion_.windowHidden();
     }
     void releaseKeptPictures() override { compositor_.releaseKeptPictures(); }
     void prepareToShow() override {
@@ -336,7 +338,7 @@ public:
         if (logical.isEmpty()) return;
         // The store holds what was last put on screen; a canvas frame is copied into it first.
         if (!inStore_) flush(logical);
-        else if (store_.size() == window_.size()) store_.flush(QRegion(logical));
+        else if (store_.size() == window_.size()) flushStore(QRegion(logical));
     }
 
     void showScreenBeneathBeforeFirstFrame(const graphics::Image& beneath) override {
@@ -367,7 +369,7 @@ public:
             }
         store_.endPaint();
         if (!fits) return;
-        store_.flush(columns);
+        flushStore(columns);
         storePutOnScreen_ = true;
     }
 
@@ -470,6 +472,12 @@ private:
         return QRect(left, top, std::clamp(right - left, 0, maximumSide), std::clamp(bottom - top, 0, maximumSide));
     }
 
+    // Sends the store's `region` to the window system.
+    void flushStore(const QRegion& region) {
+        store_.flush(region);
+        if (window_.isVisible()) companion_.frameSent(owner_);
+    }
+
     // A store of another size is new memory, which the window system has yet to read.
     void resizeStore() {
         if (store_.size() != window_.size()) storePutOnScreen_ = false;
@@ -527,7 +535,7 @@ private:
         }
         store_.endPaint();
         cutToFrame(*image, logical);
-        store_.flush(logical);
+        flushStore(logical);
         storePutOnScreen_ = true;
         return true;
     }
@@ -547,7 +555,7 @@ private:
             p.drawImage(QRectF(logical), canvas_, source);
         }
         store_.endPaint();
-        store_.flush(region);
+        flushStore(region);
         storePutOnScreen_ = true;
     }
 
@@ -563,6 +571,7 @@ private:
     bool storeUsable_ = true;   // its pixels are an image we can draw into
     layers::Compositor compositor_;
     std::unique_ptr<detail::DrawnShapeMask> shape_;
+    xwindow::RepaintCompanion companion_;
 };
 
 }  // namespace

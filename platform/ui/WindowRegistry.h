@@ -29,12 +29,14 @@ public:
     void setKey(const std::shared_ptr<Window>& window);
     void setMain(const std::shared_ptr<Window>& window);
     void forget(const Window& window);
+    // Raises the native windows again in ascending order, above a window another program put
+    // over them.
+    void restack();
     // Runs after every restack: a window that is not ours to order (a file dialog) stays on top.
     void setRaiseAfterRestack(std::function<void()> raise) { raiseAfterRestack_ = std::move(raise); }
 
 private:
     WindowRegistry() = default;
-    void restack();
 
     std::vector<std::weak_ptr<Window>> all_;
     std::vector<std::shared_ptr<Window>> stack_;  // back to front

@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
@@ -26,6 +27,7 @@
 #include "platform/graphics/ImagePrivate.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowBackend.h"
+#include "platform/ui/WindowRegistry.h"
 
 namespace vintrel::ui::xwindow {
 
@@ -669,6 +671,120 @@ bool takeKeyboardFocus(Window& window) {
     xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, xWindow, XCB_CURRENT_TIME);
     Reply<xcb_get_input_focus_reply_t> reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     return reply && reply->focus == xWindow;
+}
+
+bool isXWayland(const XServerTraits& server) {
+    return server.hasXWaylandExtension ||
+           std::any_of(server.outputNames.begin(), server.outputNames.end(),
+                       [](const std::string& name) { return name.starts_with("XWAYLAND"); });
+}
+
+bool isXWayland() {
+    xcb_connection_t* c = connection();
+    if (!c) return false;
+    // A server stays what it is: asked once per connection.
+    static xcb_connection_t* asked = nullptr;
+    static bool answer = false;
+    if (c != asked) {
+        static constexpr char name[] = "XWAYLAND";
+        Reply<xcb_query_extension_reply_t> reply(
+            xcb_query_extension_reply(c, xcb_query_extension(c, sizeof name - 1, name), nullptr));
+        XServerTraits server;
+        server.hasXWaylandExtension = reply && reply->present;
+        // Qt names an X screen after its RandR output.
+        for (const QScreen* screen : QGuiApplication::screens()) server.outputNames.push_back(screen->name().toStdString());
+        answer = isXWayland(server);
+        asked = c;
+    }
+    return answer;
+}
+
+namespace {
+
+// Far off any screen, where the compositor draws nothing of it (X coordinates are 16-bit).
+constexpr std::int16_t repaintCompanionPosition = -10000;
+
+// The window manager puts a companion into a frame of its own at the top of the X stacking
+// order, at the top left of the screen, where weston draws nothing of it but X still finds it
+// under the pointer: the clicks there went to the frame instead of the window beneath. Once
+// the frame is there (the companion's reparent notice), our windows are raised above it again.
+// Weston itself may still route a click in that corner to the frame now and then.
+struct CompanionFrames final : QAbstractNativeEventFilter {
+    std::vector<xcb_window_t> companions;
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_REPARENT_NOTIFY) return false;
+        const auto* notice = reinterpret_cast<const xcb_reparent_notify_event_t*>(event);
+        if (std::find(companions.begin(), companions.end(), notice->window) == companions.end()) return false;
+        // Not from inside the event handling.
+        foundation::MainQueue::post([] { WindowRegistry::shared().restack(); });
+        return true;
+    }
+};
+
+CompanionFrames& companionFrames() {
+    static CompanionFrames* frames = [] {
+        auto* made = new CompanionFrames;
+        QCoreApplication::instance()->installNativeEventFilter(made);
+        return made;
+    }();
+    return *frames;
+}
+
+xcb_window_t makeRepaintCompanion(xcb_connection_t* c) {
+    xcb_screen_t* screen = firstScreen(c);
+    if (!screen) return XCB_WINDOW_NONE;
+    const xcb_window_t companion = xcb_generate_id(c);
+    const std::uint32_t values[] = {screen->black_pixel, XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, companion, screen->root, repaintCompanionPosition,
+                      repaintCompanionPosition, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                      XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+    companionFrames().companions.push_back(companion);
+    // A tooltip that names its window (WM_TRANSIENT_FOR, set at each map) is one weston maps
+    // without activating it: the keyboard stays where it was.
+    const xcb_atom_t tooltip = atom(c, "_NET_WM_WINDOW_TYPE_TOOLTIP");
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, companion, atom(c, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1,
+                        &tooltip);
+    return companion;
+}
+
+}  // namespace
+
+RepaintCompanion::~RepaintCompanion() {
+    auto* c = static_cast<xcb_connection_t*>(connection_);
+    if (window_ == XCB_WINDOW_NONE || c != connection()) return;
+    std::erase(companionFrames().companions, xcb_window_t(window_));
+    xcb_destroy_window(c, window_);
+    xcb_flush(c);
+}
+
+void RepaintCompanion::frameSent(Window& window) {
+    if (mapped_ || !isXWayland()) return;
+    xcb_connection_t* c = connection();
+    const xcb_window_t shown = nativeWindow(window);
+    if (shown == XCB_WINDOW_NONE) return;
+    if (window_ == XCB_WINDOW_NONE || connection_ != c) {
+        window_ = makeRepaintCompanion(c);
+        connection_ = c;
+        if (window_ == XCB_WINDOW_NONE) return;
+    }
+    // The window's native one may have been made anew since the last show.
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &shown);
+    // Sent after the frame on the same connection, so the server has the window's pixels first.
+    xcb_map_window(c, window_);
+    xcb_flush(c);
+    mapped_ = true;
+}
+
+void RepaintCompanion::windowHidden() {
+    if (!mapped_) return;
+    mapped_ = false;
+    auto* c = static_cast<xcb_connection_t*>(connection_);
+    if (c != connection()) return;
+    xcb_unmap_window(c, window_);
+    xcb_flush(c);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/graphics/Geometry.h"
@@ -69,6 +70,43 @@ public:
     SystemDragLoop(const SystemDragLoop&) = delete;
     SystemDragLoop& operator=(const SystemDragLoop&) = delete;
     static bool isRunning();
+};
+// What tells an X server that is XWayland, a Wayland compositor's X server: servers since
+// Xwayland 23 offer the XWAYLAND extension; every Xwayland names its RandR outputs XWAYLAND<n>.
+struct XServerTraits {
+    bool hasXWaylandExtension = false;
+    std::vector<std::string> outputNames;
+};
+bool isXWayland(const XServerTraits& server);
+// Whether the X server of the windows is XWayland; false without X.
+bool isXWayland();
+// Under XWayland a window that bypasses the window manager, as ours all do, becomes part of
+// the compositor's scene without making it repaint: weston (10) shows such a window, and what
+// is drawn into it afterwards, only when something else has it repaint (a pointer motion,
+// another window, its clock), so a show while the desktop is idle stays unseen. A window its
+// window manager maps does make it repaint, so while a shown window is on screen a managed
+// companion is mapped with it: one pixel, far off every screen, a tooltip of the window, which
+// the manager never gives the focus. It must come after the window's first
+// frame has reached the server: a repaint that finds the window still without pixels leaves it
+// unseen all the same. Once the manager has framed it, our windows are raised above the frame,
+// which X keeps at the top left of the screen. Nothing happens on any other X server.
+class RepaintCompanion {
+public:
+    RepaintCompanion() = default;
+    // Destroys the companion, unless the connection it was made on is closed already.
+    ~RepaintCompanion();
+    RepaintCompanion(const RepaintCompanion&) = delete;
+    RepaintCompanion& operator=(const RepaintCompanion&) = delete;
+
+    // A frame of `window`'s has been sent to the server: the first of a show maps the companion.
+    void frameSent(Window& window);
+    // `window` was hidden: the companion goes too, and comes again after the next show's frame.
+    void windowHidden();
+
+private:
+    void* connection_ = nullptr;  // the connection the companion was made on
+    std::uint32_t window_ = 0;
+    bool mapped_ = false;
 };
 // Whether a compositing manager owns _NET_WM_CM_S<screen>.
 bool hasCompositingManager();

@@ -761,5 +761,25 @@ TEST_F(UiTest, AWindowShownAgainOverTheSameScreenKeepsItsBlurs) {
     }
 }
 
+// Servers since Xwayland 23 say what they are; older ones only name their outputs so.
+TEST(XServerKind, XWaylandIsToldByItsExtensionOrItsOutputNames) {
+    struct Case {
+        xwindow::XServerTraits server;
+        bool xwayland;
+    };
+    const std::vector<Case> cases{
+        {{.hasXWaylandExtension = true, .outputNames = {"DP-1"}}, true},
+        {{.outputNames = {"XWAYLAND0"}}, true},
+        {{.outputNames = {"eDP-1", "XWAYLAND1"}}, true},
+        {{.outputNames = {"screen"}}, false},  // Xvfb
+        {{.outputNames = {"HDMI-1", "xwayland"}}, false},
+        {{}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.server.outputNames.empty() ? std::string("no outputs") : c.server.outputNames.back());
+        EXPECT_EQ(xwindow::isXWayland(c.server), c.xwayland);
+    }
+}
+
 }  // namespace
 }  // namespace vintrel::ui::test

@@ -18,6 +18,7 @@
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowBackend.h"
+#include "platform/ui/XWindowSystemPrivate.h"
 #include "support/OtherXClient.h"
 #include "support/XvfbApplication.h"
 #include "support/XvfbServer.h"
@@ -291,6 +292,22 @@ TEST_F(UnderXvfb, ACaptureReadsTheScreenAsItIsNow) {
     ScreenCapture::prepare(frame, 1);
     EXPECT_TRUE(shows(20, 20, blue));
 
+    window->orderOut();
+    Application::shared().processEvents();
+}
+
+// A show brings a window of its own for the compositor only on XWayland: on another X server,
+// under a window manager that would list it among the windows, the shown window comes alone.
+TEST_F(UnderXvfb, OffXWaylandAShowMapsTheWindowAlone) {
+    EXPECT_FALSE(xwindow::isXWayland());
+    test_support::OtherXClient other(server->display());
+    const std::size_t before = other.stacking().size();
+    auto window = Window::create({100, 100, 200, 150});
+    window->setBackgroundColor(Color::sRGB(0, 0, 1));
+    window->orderFront();
+    // Top-down, the window's middle is at (200, 800 - 175).
+    ASSERT_TRUE(pumpUntil([&] { return other.pixel(200, 625) == std::array<int, 3>{0, 0, 255}; }));
+    EXPECT_EQ(other.stacking().size(), before + 1);
     window->orderOut();
     Application::shared().processEvents();
 }
