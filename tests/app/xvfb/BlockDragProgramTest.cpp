@@ -243,13 +243,19 @@ TEST_F(BlockDragProgramTest, AnApplicationDroppedOntoAnotherLandsWithNothingBlac
         // At rest over the icon, where the new block's glass has grown. A search result leaves as
         // a system drag, which follows only the moves made once it has begun (the glide may have
         // been over by then): another step while the drag has not come, as a hand keeps moving.
+        // A system drag tells its target where it is through the X server, after the move itself
+        // was handled: the state is asked twice without a move between, so the second answer
+        // comes after the drag's last position reached the pages.
         int wiggle = 0;
         std::string said;
-        ASSERT_TRUE(awaitCondition([&] {
-            if (!moveTo(target->midX() + (++wiggle % 2), target->midY())) return false;
+        const auto resting = [&] {
             const auto state = test_support::queryProgramState(folder_.path() + "/run");
             if (state) said = state->line;
             return state && state->dropPending && state->still;
+        };
+        ASSERT_TRUE(awaitCondition([&] {
+            if (!moveTo(target->midX() + (++wiggle % 2), target->midY())) return false;
+            return resting() && resting();
         })) << "the drag did not rest over the target: " << said;
         ASSERT_TRUE(xdotool({"mouseup", "1"}));
 

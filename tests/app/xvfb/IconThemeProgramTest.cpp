@@ -71,7 +71,7 @@ protected:
         ASSERT_EQ(std::system(("gtk-update-icon-cache --quiet --force '" + hicolor + "'").c_str()), 0)
             << "gtk-update-icon-cache is not installed (scripts/install-deps installs it)";
         const auto now = fs::file_time_type::clock::now();
-        for (const std::string folder : {hicolor, hicolor + "/48x48", hicolor + "/48x48/apps"})
+        for (const std::string& folder : {hicolor, hicolor + "/48x48", hicolor + "/48x48/apps"})
             fs::last_write_time(folder, now - std::chrono::hours(2));
         fs::last_write_time(hicolor + "/icon-theme.cache", now - std::chrono::hours(1));
         environment_ = test_support::programEnvironment(server_.display(), root_);

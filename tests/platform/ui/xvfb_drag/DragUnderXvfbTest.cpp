@@ -335,67 +335,104 @@ TEST_F(DragUnderXvfb, ADragThatLeftAndCameBackIsStillOursOnOurView) {
     EXPECT_TRUE(peer->lineStartingWith("drop").empty());
 }
 
-// Another program asks for our clipboard naming a time weeks ahead of the server's clock, as
-// GTK programs do with the drag's data. The time our own requests name stays the server's:
-// taking the clipboard back afterwards still works, where X would ignore a claim at that time.
-TEST_F(DragUnderXvfb, ARequestNamingATimeAheadOfTheServerLeavesOurOwnRequestsTimedRight) {
-    xcb_connection_t* other = xcb_connect(display().c_str(), nullptr);
-    ASSERT_EQ(xcb_connection_has_error(other), 0);
-    const auto atom = [&](const char* name) {
-        auto* reply = xcb_intern_atom_reply(other, xcb_intern_atom(other, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+// Another program on its own connection that asks for our clipboard at times it chooses,
+// learns the server's time and takes the clipboard from us.
+struct ClipboardAsker {
+    explicit ClipboardAsker(const std::string& display) : connection(xcb_connect(display.c_str(), nullptr)) {
+        if (xcb_connection_has_error(connection)) return;
+        clipboard = atom("CLIPBOARD"), targets = atom("TARGETS"), into = atom("VINTREL_TEST_INTO");
+        auto* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        window = xcb_generate_id(connection);
+        const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, -1, -1, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+    }
+    ~ClipboardAsker() { xcb_disconnect(connection); }
+    bool connected() const { return xcb_connection_has_error(connection) == 0; }
+
+    xcb_atom_t atom(const char* name) const {
+        auto* reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(name)), name), nullptr);
         const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
         std::free(reply);
         return result;
-    };
-    const xcb_atom_t clipboard = atom("CLIPBOARD"), targets = atom("TARGETS"), into = atom("VINTREL_TEST_INTO");
-    const auto owner = [&] {
-        auto* reply = xcb_get_selection_owner_reply(other, xcb_get_selection_owner(other, clipboard), nullptr);
+    }
+    xcb_window_t owner() const {
+        auto* reply = xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, clipboard), nullptr);
         const xcb_window_t result = reply ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
         std::free(reply);
         return result;
-    };
-    auto* screen = xcb_setup_roots_iterator(xcb_get_setup(other)).data;
-    const xcb_window_t mine = xcb_generate_id(other);
-    const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_create_window(other, XCB_COPY_FROM_PARENT, mine, screen->root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
-    // The server's time, from the notice of a property change.
-    xcb_change_property(other, XCB_PROP_MODE_REPLACE, mine, into, XCB_ATOM_CARDINAL, 32, 0, nullptr);
-    xcb_flush(other);
-    xcb_timestamp_t now = XCB_CURRENT_TIME;
-    while (now == XCB_CURRENT_TIME) {
-        xcb_generic_event_t* event = xcb_wait_for_event(other);
-        ASSERT_NE(event, nullptr);
-        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) now = reinterpret_cast<xcb_property_notify_event_t*>(event)->time;
-        std::free(event);
     }
-
-    Clipboard::setString("ours");
-    const xcb_window_t ours = owner();
-    ASSERT_NE(ours, XCB_WINDOW_NONE);
-    ASSERT_NE(ours, mine);
-    constexpr xcb_timestamp_t threeWeeks = 21u * 24 * 60 * 60 * 1000;
-    xcb_convert_selection(other, mine, clipboard, targets, into, now + threeWeeks);
-    xcb_flush(other);
-    bool answered = false;
-    ASSERT_TRUE(pumpUntil([&] {
-        while (xcb_generic_event_t* event = xcb_poll_for_event(other)) {
-            answered = answered || (event->response_type & 0x7f) == XCB_SELECTION_NOTIFY;
+    // The server's time, from the notice of a property change.
+    xcb_timestamp_t serverTime() const {
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, into, XCB_ATOM_CARDINAL, 32, 0, nullptr);
+        xcb_flush(connection);
+        xcb_timestamp_t now = XCB_CURRENT_TIME;
+        while (now == XCB_CURRENT_TIME) {
+            xcb_generic_event_t* event = xcb_wait_for_event(connection);
+            if (!event) break;
+            if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY)
+                now = reinterpret_cast<xcb_property_notify_event_t*>(event)->time;
             std::free(event);
         }
-        return answered;
-    }, 5));
-    // Taken from us, and back.
-    xcb_set_selection_owner(other, mine, clipboard, XCB_CURRENT_TIME);
-    std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
-    ASSERT_EQ(owner(), mine);
+        return now;
+    }
+    void ask(xcb_timestamp_t time) const {
+        xcb_convert_selection(connection, window, clipboard, targets, into, time);
+        xcb_flush(connection);
+    }
+    // The answers to our asks that have come since the last call.
+    int answers() const {
+        int count = 0;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+            count += (event->response_type & 0x7f) == XCB_SELECTION_NOTIFY;
+            std::free(event);
+        }
+        return count;
+    }
+    void takeClipboard() const {
+        xcb_set_selection_owner(connection, window, clipboard, XCB_CURRENT_TIME);
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    }
+
+    static constexpr xcb_timestamp_t threeWeeks = 21u * 24 * 60 * 60 * 1000;
+    xcb_connection_t* connection;
+    xcb_atom_t clipboard = XCB_ATOM_NONE, targets = XCB_ATOM_NONE, into = XCB_ATOM_NONE;
+    xcb_window_t window = XCB_WINDOW_NONE;
+};
+
+// Takes the clipboard from us, then has us claim it again: X ignores a claim that names a time
+// before the last change of its owner, so a claim timed wrong leaves it with the other program.
+void expectOurClaimOfTheClipboardHolds(const ClipboardAsker& other, xcb_window_t ours) {
+    // An ask is answered before the server has told us its time: the clipboard is taken only
+    // once what that brings has been handled, or our time is set back to before the taking.
+    for (int marker = 0; marker < 2; ++marker) Application::shared().catchUpWithWindowSystem();
+    other.takeClipboard();
+    ASSERT_EQ(other.owner(), other.window);
     // Once what came before a first marker is handled, the server has told its time; once what
     // came before a second one is, ours has been set to it.
     for (int marker = 0; marker < 2; ++marker) Application::shared().catchUpWithWindowSystem();
     Clipboard::setString("ours again");
     Application::shared().catchUpWithWindowSystem();
-    EXPECT_EQ(owner(), ours) << "X ignored our claim of the clipboard";
-    xcb_disconnect(other);
+    EXPECT_EQ(other.owner(), ours) << "X ignored our claim of the clipboard";
+}
+
+// Another program asks for our clipboard naming a time weeks ahead of the server's clock, as
+// GTK programs do with the drag's data. The time our own requests name stays the server's:
+// taking the clipboard back afterwards still works, where X would ignore a claim at that time.
+TEST_F(DragUnderXvfb, ARequestNamingATimeAheadOfTheServerLeavesOurOwnRequestsTimedRight) {
+    const ClipboardAsker other(display());
+    ASSERT_TRUE(other.connected());
+    const xcb_timestamp_t now = other.serverTime();
+    ASSERT_NE(now, XCB_CURRENT_TIME);
+
+    Clipboard::setString("ours");
+    const xcb_window_t ours = other.owner();
+    ASSERT_NE(ours, XCB_WINDOW_NONE);
+    ASSERT_NE(ours, other.window);
+    other.ask(now + ClipboardAsker::threeWeeks);
+    ASSERT_TRUE(pumpUntil([&] { return other.answers() > 0; }, 5));
+    expectOurClaimOfTheClipboardHolds(other, ours);
 }
 
 // Two requests in a row, three and six weeks ahead (a drop target that asks at the times of the
@@ -404,76 +441,25 @@ TEST_F(DragUnderXvfb, ARequestNamingATimeAheadOfTheServerLeavesOurOwnRequestsTim
 // time. A request three weeks ahead right after that must be set right too, or X ignores our
 // next claim of the clipboard (or of the next drag's data).
 TEST_F(DragUnderXvfb, AnAheadTimeTakenUpAfterAClickBroughtTheTimeBackIsSetRightToo) {
-    xcb_connection_t* other = xcb_connect(display().c_str(), nullptr);
-    ASSERT_EQ(xcb_connection_has_error(other), 0);
-    const auto atom = [&](const char* name) {
-        auto* reply = xcb_intern_atom_reply(other, xcb_intern_atom(other, 0, std::uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(reply);
-        return result;
-    };
-    const xcb_atom_t clipboard = atom("CLIPBOARD"), targets = atom("TARGETS"), into = atom("VINTREL_TEST_INTO");
-    const auto owner = [&] {
-        auto* reply = xcb_get_selection_owner_reply(other, xcb_get_selection_owner(other, clipboard), nullptr);
-        const xcb_window_t result = reply ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
-        std::free(reply);
-        return result;
-    };
-    auto* screen = xcb_setup_roots_iterator(xcb_get_setup(other)).data;
-    const xcb_window_t mine = xcb_generate_id(other);
-    const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_create_window(other, XCB_COPY_FROM_PARENT, mine, screen->root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
-    // The server's time, from the notice of a property change.
-    const auto serverTime = [&] {
-        xcb_change_property(other, XCB_PROP_MODE_REPLACE, mine, into, XCB_ATOM_CARDINAL, 32, 0, nullptr);
-        xcb_flush(other);
-        xcb_timestamp_t now = XCB_CURRENT_TIME;
-        while (now == XCB_CURRENT_TIME) {
-            xcb_generic_event_t* event = xcb_wait_for_event(other);
-            if (!event) break;
-            if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) now = reinterpret_cast<xcb_property_notify_event_t*>(event)->time;
-            std::free(event);
-        }
-        return now;
-    };
-    const auto ask = [&](xcb_timestamp_t time) {
-        xcb_convert_selection(other, mine, clipboard, targets, into, time);
-        xcb_flush(other);
-    };
-    constexpr xcb_timestamp_t threeWeeks = 21u * 24 * 60 * 60 * 1000;
+    const ClipboardAsker other(display());
+    ASSERT_TRUE(other.connected());
 
     Clipboard::setString("ours");
-    const xcb_window_t ours = owner();
+    const xcb_window_t ours = other.owner();
     ASSERT_NE(ours, XCB_WINDOW_NONE);
     // The pointer rests on our window first: a crossing into it names the server's time too,
     // where a release during a drag does not come with one.
     ASSERT_TRUE(test_support::xdotool(display(), {"mousemove", "120", "200"}));
     Application::shared().catchUpWithWindowSystem();
     // All of it reaches us in one go, nothing else of the server's between.
-    const xcb_timestamp_t now = serverTime();
-    ask(now + threeWeeks);
-    ask(now + 2 * threeWeeks);
+    const xcb_timestamp_t now = other.serverTime();
+    other.ask(now + ClipboardAsker::threeWeeks);
+    other.ask(now + 2 * ClipboardAsker::threeWeeks);
     ASSERT_TRUE(test_support::xdotool(display(), {"click", "1"}));
-    ask(now + threeWeeks + 1);
+    other.ask(now + ClipboardAsker::threeWeeks + 1);
     int answers = 0;
-    ASSERT_TRUE(pumpUntil([&] {
-        while (xcb_generic_event_t* event = xcb_poll_for_event(other)) {
-            answers += (event->response_type & 0x7f) == XCB_SELECTION_NOTIFY;
-            std::free(event);
-        }
-        return answers == 3;
-    }, 5));
-
-    // Taken from us, and back.
-    xcb_set_selection_owner(other, mine, clipboard, XCB_CURRENT_TIME);
-    std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
-    ASSERT_EQ(owner(), mine);
-    for (int marker = 0; marker < 2; ++marker) Application::shared().catchUpWithWindowSystem();
-    Clipboard::setString("ours again");
-    Application::shared().catchUpWithWindowSystem();
-    EXPECT_EQ(owner(), ours) << "X ignored our claim of the clipboard";
-    xcb_disconnect(other);
+    ASSERT_TRUE(pumpUntil([&] { return (answers += other.answers()) == 3; }, 5));
+    expectOurClaimOfTheClipboardHolds(other, ours);
 }
 
 // While the system runs the drag, its own loop handles the events: a catch-up asked from
