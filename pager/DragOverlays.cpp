@@ -129,7 +129,28 @@ void DragOverlays::leaveCompactDockStrip() {
 }
 
 void DragOverlays::showPanel() {
-    if (usesWindowLevel_ && panel_ && !panel_->isVisible()) panel_->orderFrontRegardless();
+    if (!usesWindowLevel_ || !panel_ || panel_->isVisible()) return;
+    if (handoffGhost_ && handoffGhost_->superlayer() == localView_->layer()) keepHandoffGhostUntilPanelShows();
+    panel_->orderFrontRegardless();
+}
+
+void DragOverlays::keepHandoffGhostUntilPanelShows() {
+    // The panel goes on screen when the window system maps it, which no fade can be timed to:
+    // until its first frame shows, the ghost stands in whole where the preview is, and it goes
+    // with the launcher's very next frame after. Faded on a clock it showed as a second tile
+    // beside the panel's one, or left a frame with none.
+    handoffGhostAwaitsPanel_ = true;
+    handoffGhost_->removeAnimation(kHandoffGhostFadeKey);
+    handoffGhost_->setOpacity(handoffGhostOpacity_);
+    std::weak_ptr<DragOverlays> weakOverlays = weak_from_this();
+    std::weak_ptr<layers::Layer> weakGhost = handoffGhost_;
+    panel_->afterNextFrameOnScreen([weakOverlays, weakGhost] {
+        auto overlays = weakOverlays.lock();
+        auto ghost = weakGhost.lock();
+        if (!overlays || !ghost || overlays->handoffGhost_ != ghost) return;
+        overlays->removeHandoffGhost();
+        if (auto window = overlays->host().view().window()) window->displayIfNeeded();
+    });
 }
 
 Rect DragOverlays::compactDockStripFrame(const ShownDrag& shown, const ui::Window& window, const Rect& screen,
@@ -152,7 +173,9 @@ void DragOverlays::resetWindowLevelCoordinates() {
 
 void DragOverlays::useLocal() {
     removeHandoffGhost();
-    if (usesWindowLevel_) leaveHandoffGhost();
+    const bool wasWindowLevel = usesWindowLevel_;
+    // The panel's last frame shows the preview where it is now, the launcher's first the same.
+    if (wasWindowLevel && panel_ && panel_->isVisible()) panel_->displayIfNeeded();
     {
         layers::ScopedTransaction transaction(true);
         if (layer_->superlayer() != localView_->layer()) {
@@ -162,6 +185,11 @@ void DragOverlays::useLocal() {
         resetWindowLevelCoordinates();
         updateGeometry();
     }
+    // The launcher's frame holds the preview before the panel above it goes: the panel's last
+    // frame hides it until then, and no frame in between shows none. A ghost left here would
+    // stay behind as a second tile while the preview moves on in the same window.
+    if (wasWindowLevel && panel_ && panel_->isVisible())
+        if (auto window = host().view().window()) window->displayIfNeeded();
     if (panel_) panel_->orderOut();
 }
 
@@ -210,6 +238,7 @@ void DragOverlays::unmountDropIndicator() { dropIndicator_->removeFromSuperlayer
 // ---- The hand-off ghost
 
 void DragOverlays::removeHandoffGhost() {
+    handoffGhostAwaitsPanel_ = false;
     if (!handoffGhost_) return;
     handoffGhost_->removeFromSuperlayer();
     handoffGhost_.reset();
@@ -249,13 +278,15 @@ void DragOverlays::leaveHandoffGhost(std::shared_ptr<layers::Layer> container) {
     ghost->setZPosition(100000);
     container->addSublayer(ghost);
     handoffGhost_ = ghost;
+    handoffGhostOpacity_ = properties.opacity;
 
     std::weak_ptr<DragOverlays> weakOverlays = weak_from_this();
     std::weak_ptr<layers::Layer> weakGhost = ghost;
     auto removeIfCurrent = [weakOverlays, weakGhost] {
         auto overlays = weakOverlays.lock();
         auto current = weakGhost.lock();
-        if (overlays && current && overlays->handoffGhost_ == current) overlays->removeHandoffGhost();
+        if (overlays && current && overlays->handoffGhost_ == current && !overlays->handoffGhostAwaitsPanel_)
+            overlays->removeHandoffGhost();
     };
     {
         layers::ScopedTransaction transaction(true);
@@ -267,7 +298,7 @@ void DragOverlays::leaveHandoffGhost(std::shared_ptr<layers::Layer> container) {
         fade->setKeyTimes(std::vector<double>{0, 0.25, 1});
         fade->setDuration(kHandoffGhostDuration);
         fade->setFillMode(layers::FillMode::backwards);
-        ghost->addAnimation(fade, "dockOverlayHandoff");
+        ghost->addAnimation(fade, kHandoffGhostFadeKey);
     }
     // Should the fade never complete, the ghost still goes.
     foundation::MainQueue::postAfter(kHandoffGhostLifetime, removeIfCurrent);

@@ -83,9 +83,10 @@ public:
     void useWindowLevel(const WindowLevelOptions& options);
     // A preview in the strip along the Dock lands above it at its own size: the whole screen's panel.
     void leaveCompactDockStrip();
-    // Orders the panel front while it is used and hidden.
+    // Orders the panel front while it is used and hidden; a ghost left in the pager's own host
+    // stays until the panel's first frame is on screen.
     void showPanel();
-    // Back to the pager's own host; a preview leaving the panel leaves a ghost there.
+    // Back to the pager's own host, drawn there before the panel goes.
     void useLocal();
     // Orders the panel out and resets its coordinates; unless forced, kept while an item drag runs.
     void retireWindowLevel(bool force);
@@ -130,6 +131,7 @@ private:
     // Puts the edge light in the host that shows it over the pages, when it is mounted.
     void keepEdgeIndicatorOverThePages();
     void resetWindowLevelCoordinates();
+    void keepHandoffGhostUntilPanelShows();
 
     std::unique_ptr<Host> host_;
     std::shared_ptr<ui::View> localView_;
@@ -142,6 +144,10 @@ private:
     bool usesCompactDockStrip_ = false;
     std::shared_ptr<layers::Layer> dropIndicator_;
     std::shared_ptr<layers::Layer> handoffGhost_;
+    double handoffGhostOpacity_ = 1;
+    // The ghost stands in until the panel's first frame is on screen, not for a fixed time.
+    bool handoffGhostAwaitsPanel_ = false;
+    static constexpr const char* kHandoffGhostFadeKey = "dockOverlayHandoff";
 };
 
 }  // namespace vintrel

@@ -402,8 +402,21 @@ public:
     // within the last frame's cut lost what it drew beyond it (a moving drawing showed cut along
     // its old outline, or missing, until the next expose), and left transparent pixels, black
     // without a compositing manager, where the drawing had been.
+    // Where the cut shrinks, X shows the window's old pixels until the windows beneath paint
+    // again (a whole repaint, after the next update): a moving drawing left a trail of itself.
     void cutToFrame(const QImage& pixels, const QRegion& damage) {
-        if (shape_ && !damage.isEmpty()) shape_->frameDrawn(pixels, canvasScale_, damage);
+        if (!shape_ || damage.isEmpty()) return;
+        const QRegion before = shape_->shape();
+        const double beforeScale = shape_->scale();
+        shape_->frameDrawn(pixels, canvasScale_, damage);
+        if (before.isEmpty() || beforeScale != shape_->scale() || !window_.isExposed()) return;
+        const QRegion left = before - shape_->shape();
+        if (left.isEmpty()) return;
+        std::vector<Rect> uncovered;
+        for (const QRect& r : left)
+            uncovered.emplace_back(r.x() / beforeScale, r.y() / beforeScale, r.width() / beforeScale,
+                                   r.height() / beforeScale);
+        owner_.backendDidUncover(uncovered);
     }
 
     void prepareRasters(const layers::Layer& root, graphics::Size size) override {
@@ -537,6 +550,7 @@ private:
         cutToFrame(*image, logical);
         flushStore(logical);
         storePutOnScreen_ = true;
+        owner_.backendDidPutFrameOnScreen();
         return true;
     }
 
@@ -557,6 +571,7 @@ private:
         store_.endPaint();
         flushStore(region);
         storePutOnScreen_ = true;
+        owner_.backendDidPutFrameOnScreen();
     }
 
     ui::Window& owner_;

@@ -122,6 +122,34 @@ void Window::setFrame(const Rect& frame, bool display) {
 
 void Window::backendDidMove(const Rect& frame) { frame_.origin = frame.origin; }
 
+void Window::backendDidUncover(const std::vector<Rect>& topDownRects) {
+    for (const auto& window : WindowRegistry::shared().orderedWindows()) {
+        if (window.get() == this || !window->isVisible()) continue;
+        const Rect beneath = window->frame();
+        for (const Rect& r : topDownRects) {
+            const Rect global(frame_.minX() + r.minX(), frame_.maxY() - r.maxY(), r.width(), r.height());
+            const Rect uncovered = beneath.intersection(global);
+            if (uncovered.isNull() || uncovered.isEmpty()) continue;
+            window->backend()->showLastFrame({uncovered.minX() - beneath.minX(), beneath.maxY() - uncovered.maxY(),
+                                              uncovered.width(), uncovered.height()});
+        }
+    }
+}
+
+void Window::afterNextFrameOnScreen(std::function<void()> action) {
+    if (action) afterFrameOnScreen_.push_back(std::move(action));
+}
+
+void Window::backendDidPutFrameOnScreen() {
+    // An action may draw another window, or this one again: not in the middle of this update.
+    if (updating_) {
+        framePutOnScreenWhileUpdating_ = true;
+        return;
+    }
+    auto actions = std::exchange(afterFrameOnScreen_, {});
+    for (auto& action : actions) action();
+}
+
 Point Window::convertPointToScreen(Point p) const { return {p.x + frame_.origin.x, p.y + frame_.origin.y}; }
 Point Window::convertPointFromScreen(Point p) const { return {p.x - frame_.origin.x, p.y - frame_.origin.y}; }
 Rect Window::convertRectToScreen(const Rect& r) const { return r.offsetBy(frame_.origin.x, frame_.origin.y); }
@@ -200,6 +228,7 @@ void Window::orderOut() {
     const bool wasKey = isKeyWindow();
     if (wasKey) resignKeyWindow();
     visible_ = false;
+    afterFrameOnScreen_.clear();
     backend_->setVisible(false);
     WindowRegistry::shared().orderOut(*this);
     keepForTheNextShow();
@@ -757,6 +786,7 @@ void Window::displayIfNeeded() {
     frameView_->displayIfNeeded();
     if (visible_) backend_->composite(*frameView_->layer(), frame_.size);
     updating_ = false;
+    if (std::exchange(framePutOnScreenWhileUpdating_, false)) backendDidPutFrameOnScreen();
     // Asked for while drawing: the next frame shows it.
     if (frameView_->subtreeNeedsLayout_ || frameView_->subtreeNeedsDisplay_) setNeedsUpdate();
 }

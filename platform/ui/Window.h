@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -215,6 +216,10 @@ public:
     void displayIfNeeded();
     // What the window shows, composited now.
     graphics::Image snapshot();
+    // Runs `action` once, just after the window next puts a frame on screen (a window shown but
+    // not yet exposed puts none until it is): what stands in for this window's drawing elsewhere
+    // can go in the same moment it appears. Dropped when the window is ordered out first.
+    void afterNextFrameOnScreen(std::function<void()> action);
 
     // For views and the backend.
     void setNeedsTrackingUpdate() { trackingDirty_ = true; setNeedsUpdate(); }
@@ -226,6 +231,10 @@ public:
     void viewWasHidden(const View& view);
     void backendDidChangeScale();
     void backendDidMove(const graphics::Rect& frame);
+    void backendDidPutFrameOnScreen();
+    // The window no longer covers `topDownRects` (window points): X leaves what it showed there
+    // until the windows beneath paint again, so they put their last frames back at once.
+    void backendDidUncover(const std::vector<graphics::Rect>& topDownRects);
     void backendFocusChanged(bool focused);
     void backendPointerLeft(double timestamp);
     WindowBackend* backend() { return backend_.get(); }
@@ -317,6 +326,8 @@ private:
     bool updating_ = false;
     bool pointerTargetsStale_ = true;
     std::vector<PointerTarget> pointerTargets_;
+    std::vector<std::function<void()>> afterFrameOnScreen_;
+    bool framePutOnScreenWhileUpdating_ = false;
     std::uint64_t frameObserver_ = 0;
     std::uint64_t appearanceObserver_ = 0;
     foundation::Signal<> didBecomeKey_;

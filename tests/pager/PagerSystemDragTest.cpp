@@ -193,22 +193,25 @@ TEST_F(PagerSystemDragTest, ABlockNeverApproachesThePanelNorLeaves) {
     harness->mouseUp(window({700, 40}));
 }
 
-TEST_F(PagerSystemDragTest, AHostChangeLeavesAGhostThatOnlyItsOwnTimerRemoves) {
+// The panel shows when the window system maps it: until its first frame is on screen the ghost
+// stands in whole where the preview is, and goes with it. Back over the pages the preview is
+// drawn in the launcher itself, and a ghost there would be a second tile left behind.
+TEST_F(PagerSystemDragTest, TheHandoffGhostStandsInUntilThePanelShowsAndNoneIsLeftOnTheWayBack) {
     drag(tile(10), {{700, 500}, {700, 200}});
-    const auto first = pager().dragOverlays().handoffGhost();
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->superlayer(), pager().dragOverlays().localView()->layer());
-    harness->step(0.05);
-    harness->mouseDragged(window({700, 400}));
-    const auto second = pager().dragOverlays().handoffGhost();
-    ASSERT_NE(second, nullptr);
-    EXPECT_NE(second, first);
-    EXPECT_EQ(first->superlayer(), nullptr);
-    harness->step(0.1);  // the first ghost's timer has run
-    EXPECT_EQ(pager().dragOverlays().handoffGhost(), second);
-    harness->step(0.1);
+    ASSERT_TRUE(pager().usesWindowLevelDragOverlay());
+    const auto overlayPanel = pager().dragOverlays().panel();
+    ASSERT_TRUE(overlayPanel && overlayPanel->isVisible());
+    const auto ghost = pager().dragOverlays().handoffGhost();
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_EQ(ghost->superlayer(), pager().dragOverlays().localView()->layer());
+    EXPECT_EQ(ghost->presentationProperties().opacity, 1);
+    overlayPanel->backendDidPutFrameOnScreen();
     EXPECT_EQ(pager().dragOverlays().handoffGhost(), nullptr);
-    EXPECT_EQ(second->superlayer(), nullptr);
+    EXPECT_EQ(ghost->superlayer(), nullptr);
+
+    harness->mouseDragged(window({700, 400}));
+    ASSERT_FALSE(pager().usesWindowLevelDragOverlay());
+    EXPECT_EQ(pager().dragOverlays().handoffGhost(), nullptr);
     harness->mouseUp(window({700, 400}));
 }
 
