@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <filesystem>
 
 #include "platform/foundation/FileSystem.h"
@@ -366,10 +365,7 @@ TEST_F(ControllerTest, AClockTileDrawnBeforeTheShowsPictureIsInTheWholeMotion) {
     settle();
 
     backgroundRunsAtOnce = true;
-    // Just after a second turns, so that no second turns while the show moves (the Clock would
-    // rightly draw that one too), however long the hide took.
-    const double hidden = clock->now().timeIntervalSinceReferenceDate();
-    clock->advance(5 + std::ceil(hidden) - hidden + 0.01);
+    clock->advance(5);
     controller->animate(1, 0);
     EXPECT_TRUE(controller->spring().has_value());
     EXPECT_EQ(store.dynamicArtworkRevision(), artwork + 1);
