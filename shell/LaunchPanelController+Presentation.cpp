@@ -101,8 +101,14 @@ void LaunchPanelController::step() {
 
 void LaunchPanelController::advanceSpring(double dt) {
     if (!spring_) return;
-    const bool settled = spring_->advance(dt);
     const double target = spring_->target;
+    // The spring's tail towards hidden moves nothing on screen (about a tenth of a second of it):
+    // the hide ends with its last visible frame, and the window leaves the screen, and gives
+    // the desktop its clicks back, as soon as the user sees it gone. Still rising (a hide that
+    // began moving up), it would be seen again; past hidden, it never comes back above it.
+    const bool settled = spring_->advance(dt) ||
+                         (target == 0 && (spring_->value <= 0 ||
+                                          (spring_->value < hiddenProgress && spring_->velocity <= 0)));
     updateDashboardProgress(std::clamp(spring_->value, 0.0, 1.0));
     if (!settled) return;
     stopSpring();

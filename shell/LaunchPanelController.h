@@ -111,6 +111,9 @@ public:
     static constexpr double editingPressMovement = 4;
     static constexpr double dismissalFallbackInterval = 1.0 / 60;
     static constexpr double dismissalFallbackGap = 1.0 / 30;
+    // Below this progress a hide shows nothing more: everything its motion fades is laid at
+    // an opacity the painter truncates to none, and the window's blur is rounded to none.
+    static constexpr double hiddenProgress = 1.0 / 256;
     static constexpr double preparationInterval = 1;
     static constexpr double preparationTickOffset = 0.03;
     static constexpr double catalogFlushDelay = 0.08;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/foundation/NotificationCenter.h"
@@ -276,6 +277,26 @@ TEST_F(ControllerTest, TheHideFallbackStepsOnlyAfterGapsOfAThirtiethWhenFramesSt
     settle();
     EXPECT_TRUE(completed);
     EXPECT_FALSE(controller->isWindowVisible());
+}
+
+// The spring's tail towards hidden shows nothing: the window leaves with the hide's last
+// visible frame instead of staying over the desktop, unseen, for another tenth of a second.
+TEST_F(ControllerTest, AHideOrdersOutWithItsLastVisibleFrame) {
+    makeController();
+    for (const double velocity : {0.0, -3.0}) {
+        SCOPED_TRACE(::testing::Message() << "released at " << velocity);
+        show();
+        controller->animate(0, velocity);
+        std::vector<double> shown;
+        for (int i = 0; i < 120 && controller->isWindowVisible(); ++i) {
+            frame();
+            if (controller->isWindowVisible()) shown.push_back(model->progress.value());
+        }
+        ASSERT_FALSE(controller->isWindowVisible());
+        ASSERT_FALSE(shown.empty());
+        EXPECT_GE(*std::min_element(shown.begin(), shown.end()), LaunchPanelController::hiddenProgress);
+        EXPECT_EQ(model->progress.value(), 0);
+    }
 }
 
 TEST_F(ControllerTest, CompleteDismissalWhileShownCountsOneDismissalAndOrdersOutAtOnce) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "platform/foundation/FileSystem.h"
@@ -365,7 +366,10 @@ TEST_F(ControllerTest, AClockTileDrawnBeforeTheShowsPictureIsInTheWholeMotion) {
     settle();
 
     backgroundRunsAtOnce = true;
-    clock->advance(5);
+    // Just after a second turns, so that no second turns while the show moves (the Clock would
+    // rightly draw that one too), however long the hide took.
+    const double hidden = clock->now().timeIntervalSinceReferenceDate();
+    clock->advance(5 + std::ceil(hidden) - hidden + 0.01);
     controller->animate(1, 0);
     EXPECT_TRUE(controller->spring().has_value());
     EXPECT_EQ(store.dynamicArtworkRevision(), artwork + 1);
