@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "pager/ApplicationDraggingArtwork.h"
 #include "pager/ApplicationSystemDrag.h"
