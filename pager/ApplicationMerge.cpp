@@ -84,6 +84,20 @@ void animateOpacity(const std::shared_ptr<layers::Layer>& layer, double opacity,
 
 }  // namespace
 
+// The icon the picture shows leaves it in the flight that starts over it; left in the picture
+// as it fades, it stood in its old place beside the flying one. Only the rest of the tile, its
+// caption, fades.
+void ApplicationMerge::keepCaptionOfTargetPicture(layers::Layer& picture) const {
+    const Rect tile = picture.bounds();
+    if (tile.height() <= 0) return;
+    const Rect icon =
+        DropTargetGeometry::applicationIconFrame({0, 0, tile.width(), tile.height()}, host().snapshot().signature.document.settings);
+    const double below = std::clamp(icon.minY(), 0.0, tile.height());
+    const Rect shown = picture.frame();
+    picture.setFrame({shown.minX(), shown.minY(), shown.width(), below});
+    picture.setContentsRect({0, 0, 1, below / tile.height()});
+}
+
 // ---- The preview
 
 void ApplicationMerge::showPreview(const PagerHitRect& hit, std::int64_t pageIndex) {
@@ -262,7 +276,10 @@ std::optional<ApplicationMerge::LandingResult> ApplicationMerge::stageLanding(co
         flying.layer = targetHit->layer;
         animateTargetIcon(flying, flightEnd, request.pageIndex);
         const auto& shown = externalHost->layer()->sublayers();
-        if (!shown.empty()) animateOpacity(shown.front(), 0, kPreviewImageFade);
+        if (!shown.empty()) {
+            keepCaptionOfTargetPicture(*shown.front());
+            animateOpacity(shown.front(), 0, kPreviewImageFade);
+        }
         if (targetHit->layer) {
             targetHit->layer->removeAnimation(kMergeOpacityKey);
             targetHit->layer->setOpacity(0);

@@ -91,6 +91,9 @@ private:
     // The target application's icon flies from its tile at `hit` to `frame` (page points) and
     // fades as it arrives; its layer goes when the flight ends.
     void animateTargetIcon(const PagerHitRect& hit, const graphics::Rect& frame, std::int64_t pageIndex);
+    // Cuts the merge preview's picture of the target tile (frame and bounds at the tile's
+    // cell) down to what lies below the tile's icon.
+    void keepCaptionOfTargetPicture(layers::Layer& picture) const;
     // Shows the tiles of `placementID` again.
     void showTarget(const PlacementID& placementID) const;
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "pager/ApplicationDraggingArtwork.h"
 #include "pager/ApplicationSystemDrag.h"
@@ -73,8 +74,12 @@ void IncomingLandings::land(ui::DraggingInfo& info, const IncomingDropTransition
         const BlockDragState* state = sourceHost.leavingDragState();
         ExpandedApplicationDragScene::NativeLanding morph;
         morph.source = native.artwork;
-        // As an application dropped onto another on the pages: its caption leaves with the drop.
-        if (request.ontoApplication) morph.source.caption.reset();
+        // As an application dropped onto another on the pages: its caption leaves with the drop,
+        // from the drag's image too, which stays over the landing until our windows have drawn it.
+        if (request.ontoApplication) {
+            morph.source.caption.reset();
+            withoutCaptions(info);
+        }
         morph.destination = artwork;
         morph.startScreenFrame = start;
         morph.destinationScreenFrame = screenFrame;
@@ -91,6 +96,18 @@ void IncomingLandings::land(ui::DraggingInfo& info, const IncomingDropTransition
     }
     info.animatesToDestination = true;
     configureNativeTransition(landing, info);
+}
+
+void IncomingLandings::withoutCaptions(ui::DraggingInfo& info) const {
+    info.enumerateDraggingItems(host().view(), [](const std::shared_ptr<ui::DraggingItem>& item, std::size_t) {
+        auto shown = item->imageComponentsProvider;
+        if (!shown) return;
+        item->imageComponentsProvider = [shown] {
+            auto components = shown();
+            std::erase_if(components, [](const auto& c) { return c && c->key() == ui::DraggingImageComponent::labelKey; });
+            return components;
+        };
+    });
 }
 
 void IncomingLandings::conclude(ui::DraggingInfo& info) {

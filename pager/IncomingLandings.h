@@ -76,6 +76,8 @@ public:
     // The drag's first item takes the transition: its artwork when it has an icon (kept live
     // by the source cell's own artwork state when there is one), else its image at the target.
     void configureNativeTransition(const IncomingDropTransition& transition, ui::DraggingInfo& info);
+    // The drag's items show no caption in its image from now on.
+    void withoutCaptions(ui::DraggingInfo& info) const;
 
     // ---- A cell's landing
     // Hands an accepted drop's landing to the cell it was dragged from; `settle` runs once when

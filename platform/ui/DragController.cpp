@@ -501,19 +501,19 @@ DragOperation DragController::systemDragDropped(Window& window, Point windowPoin
 
 // ---- The image
 
-std::vector<DragImagePiece> DragController::imagePieces(Rect& screenFrame) const {
+std::vector<DragImagePiece> DragController::imagePieces(const Drag& drag, Rect& screenFrame) {
     std::vector<DragImagePiece> pieces;
     Rect bounds = Rect::null();
-    for (std::size_t i = 0; i < drag_->items.size(); ++i) {
-        const Rect itemFrame = drag_->offsets[i].offsetBy(drag_->pointer.x, drag_->pointer.y);
-        for (const auto& component : drag_->items[i]->imageComponents()) {
+    for (std::size_t i = 0; i < drag.items.size(); ++i) {
+        const Rect itemFrame = drag.offsets[i].offsetBy(drag.pointer.x, drag.pointer.y);
+        for (const auto& component : drag.items[i]->imageComponents()) {
             if (!component || component->contents.isNull()) continue;
             const Rect frame = component->frame.offsetBy(itemFrame.origin.x, itemFrame.origin.y);
             pieces.push_back({component->contents, frame});
             bounds = bounds.isNull() ? frame : bounds.unionWith(frame);
         }
     }
-    if (bounds.isNull()) bounds = drag_->offsets.front().offsetBy(drag_->pointer.x, drag_->pointer.y);
+    if (bounds.isNull()) bounds = drag.offsets.front().offsetBy(drag.pointer.x, drag.pointer.y);
     for (auto& piece : pieces) piece.frame = piece.frame.offsetBy(-bounds.origin.x, -bounds.origin.y);
     screenFrame = bounds;
     return pieces;
@@ -523,7 +523,7 @@ void DragController::drawImageFrame() {
     if (!drag_) return;
     if (!image_) image_ = makeDragImageWindow();
     Rect frame;
-    auto pieces = imagePieces(frame);
+    auto pieces = imagePieces(*drag_, frame);
     if (drag_->phase == Phase::landing && !drag_->landed) {
         static const layers::TimingFunction curve(0.22, 0.72, 0.18, 1.0);
         const double elapsed = foundation::Clock::shared()->uptime() - drag_->landingStart;
@@ -581,6 +581,14 @@ void DragController::stopImage(Drag& drag) {
     drag.frames = 0;
     if (!image_ || !image_->isVisible()) return;
     cancelImageHide();
+    // The image stays a frame longer over what the destination drew of the drop: it shows the
+    // items as the drop left them (a landing that leaves the caption behind took it off), not
+    // as the last frame before the drop drew them. A slide has drawn its end already.
+    if (drag.phase != Phase::landing) {
+        Rect frame;
+        auto pieces = imagePieces(drag, frame);
+        changeImage([&] { image_->update(frame, pieces); });
+    }
     // A drop that ordered one of our windows front (a landing's own panel) raised it over the
     // image, whose last frame showed it above them: until the image goes it stays on top.
     image_->raise();

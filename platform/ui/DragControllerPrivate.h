@@ -168,7 +168,7 @@ private:
     void finishLanding();
     void end(DragOperation operation);
     void deliverWillBegin();
-    std::vector<DragImagePiece> imagePieces(graphics::Rect& screenFrame) const;
+    static std::vector<DragImagePiece> imagePieces(const Drag& drag, graphics::Rect& screenFrame);
     void startImage();
     // Moves or hides the image window by `change`, then puts our windows' last frames back
     // where it was: without a compositing manager its old pixels stay on screen until the

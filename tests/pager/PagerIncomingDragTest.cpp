@@ -541,7 +541,16 @@ TEST_F(PagerIncomingDragTest, ASearchResultLandsOverItsOwnPagerAndItsEndWaitsFor
         EXPECT_EQ(pager().incomingDrops().drag()->payload.source, ApplicationDragSource::search());
         // The search results never take a drop themselves.
         EXPECT_TRUE(search->registeredDraggedTypes().empty());
+        ASSERT_TRUE(harness->dragImageVisible());
+        const Rect held = harness->dragImageFrame();
         harness->mouseUp(target);
+        // The drag's image stays over the landing until our windows have drawn it, as the
+        // landing starts: with its caption only where the landing starts with one.
+        ASSERT_TRUE(harness->dragImageVisible());
+        const Rect left = harness->dragImageFrame();
+        EXPECT_EQ(left.maxY(), held.maxY());
+        if (row.ontoApplication) EXPECT_LT(left.height(), held.height() - 10);
+        else EXPECT_EQ(left, held);
 
         if (row.ontoApplication) {
             // A new block of the two; the result's caption leaves with the drop instead of

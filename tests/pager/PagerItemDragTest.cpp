@@ -18,6 +18,8 @@
 #include "pager/ItemDrag.h"
 #include "pager/Paging.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/BitmapContext.h"
+#include "platform/layers/Compositor.h"
 #include "platform/layers/SpringAnimation.h"
 #include "platform/ui/GlassEffectView.h"
 #include "shell/LaunchPanel.h"
@@ -723,6 +725,30 @@ protected:
         ADD_FAILURE() << "no one-cell group";
         return nullptr;
     }
+    // What a block view draws above its glass, other than `excluded`, at the time shown,
+    // in points of the view's bounds (bottom-up).
+    struct DrawnAbove {
+        graphics::Image image;
+        double height = 0;
+        // Pixels with some coverage whose centres lie inside `area`.
+        int within(const Rect& area) const {
+            int count = 0;
+            const double s = image.scale();
+            for (int y = 0; y < image.pixelHeight(); ++y)
+                for (int x = 0; x < image.pixelWidth(); ++x)
+                    count += image.pixel(x, y).a > 8 && area.contains({(x + 0.5) / s, height - (y + 0.5) / s});
+            return count;
+        }
+    };
+    static DrawnAbove tileDrawing(const ui::View& blockView, const std::shared_ptr<layers::Layer>& excluded) {
+        const Rect b = blockView.bounds();
+        graphics::BitmapContext context(int(b.width() * 2), int(b.height() * 2), 2);
+        for (const auto& sub : blockView.subviews())
+            if (sub->layer()->name() == "dashboardBlockExternalContent")
+                for (const auto& layer : sub->layer()->sublayers())
+                    if (layer != excluded) layers::Compositor::renderTree(*layer->presentation(), context.painter());
+        return {context.makeImage(), b.height()};
+    }
     // Where a block's drawing inside its glass stands in the block's own coordinates.
     static Point drawingOrigin(const ui::GlassEffectView& glass) {
         const Rect content = glass.contentView()->frame();
@@ -802,6 +828,15 @@ TEST_F(PagerApplicationDropTest, AnApplicationOnAnothersIconMakesANewBlockOfTheT
         // lands in may come in.
         for (std::size_t i = 1; i < preview->sublayers().size(); ++i)
             EXPECT_EQ(preview->sublayers()[i]->presentationProperties().opacity, 0) << preview->sublayers()[i]->name();
+        // The target's icon is only the flying one: the picture the preview showed of its tile
+        // keeps no icon where the flight leaves, only its caption fading.
+        {
+            const auto inTile = tileDrawing(*glassView, landing.rendering.externalLayer);
+            const Rect icon = DropTargetGeometry::applicationIconFrame({0, 0, target->rect.width(), target->rect.height()},
+                                                                       store->document().settings);
+            EXPECT_EQ(inTile.within(icon), 0);
+            EXPECT_GT(inTile.within({0, 0, target->rect.width(), icon.minY()}), 0);
+        }
         harness->step(0.17);
         EXPECT_LT(landing.rendering.layer->presentationProperties().opacity, 0.01);
         if (row.endsBeforeTheRebuild) {

@@ -345,7 +345,7 @@ TEST_F(DraggingTest, ASuccessfulDropSlidesTheImageOntoTheDestinationsFrameBefore
 
 // What the destination shows of the drop (a landing's picture, a rebuilt page) comes with our
 // windows' next frame: the image stays until that frame is drawn, or for one frame nothing of the
-// dragged item showed where it was released.
+// dragged item showed where it was released. Meanwhile it shows the item as the drop left it.
 TEST_F(DraggingTest, TheImageOfAnEndedDragGoesWithOurWindowsNextFrame) {
     struct Case {
         const char* name;
@@ -363,6 +363,11 @@ TEST_F(DraggingTest, TheImageOfAnEndedDragGoesWithOurWindowsNextFrame) {
         icon->contents = solid(255, 0, 0, 64, 64);
         icon->frame = {0, 0, 64, 64};
         sourceView->components = {icon};
+        // The destination changes the item's picture as it takes the drop (a landing that
+        // leaves the caption behind): the image left over the drop shows it so.
+        inner->inspect = [&](DraggingInfo&) {
+            if (log.back() == "inner:perform") icon->contents = solid(0, 255, 0, 64, 64);
+        };
         start();
         to(innerPoint);
         harness->step(1.0 / 60);
@@ -372,6 +377,7 @@ TEST_F(DraggingTest, TheImageOfAnEndedDragGoesWithOurWindowsNextFrame) {
         ASSERT_FALSE(harness->isDragging());
         ASSERT_EQ(log.back(), "inner:ended");
         EXPECT_TRUE(harness->dragImageVisible()) << "the image went before our windows drew the drop";
+        EXPECT_EQ(harness->dragImage().pixel(10, 10).g, 255);
         harness->step(1.0 / 60);
         EXPECT_FALSE(harness->dragImageVisible());
     }
