@@ -452,7 +452,7 @@ bool ExpandedBlockOverlay::showsTransition() const {
 }
 
 void ExpandedBlockOverlay::updateTransition() {
-    // A held panel's flight is built meanwhile, hidden, for the first step to only move it.
+    // A held panel's flight is built meanwhile, hidden, so that the step handing over only moves it.
     if (!showsTransition() && !holdsOpenedPanel_) return;
     SharedBlockTransitionLayer::Inputs flight;
     flight.block = inputs_.block;
