@@ -21,6 +21,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "CompositorSpend.h"
 #include "LauncherPanelScene.h"
@@ -39,6 +40,7 @@
 #include "panel/PanelServices.h"
 #include "panel/PanelSessionView.h"
 #include "panel/PanelSurfaceHost.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/BitmapContext.h"
@@ -398,6 +400,82 @@ void BM_ClosingFirstFrames28(benchmark::State& state) {
     first.report(state, n, {"blurs", "cuts", "groupImages", "resamplings", "rasterizations"});
 }
 BENCHMARK(BM_ClosingFirstFrames28)->Unit(benchmark::kMillisecond);
+
+// The manual clock's time running on as the system's does from where it stood, as in the
+// program: the time a frame takes passes for the spring too, and a frame falling due while
+// another was made comes at once.
+class RunningClock final : public foundation::Clock {
+public:
+    explicit RunningClock(const foundation::ManualClock& from)
+        : date_(from.now()), uptime_(from.uptime()), start_(std::chrono::steady_clock::now()) {}
+    foundation::Date now() const override { return date_.addingTimeInterval(elapsed()); }
+    double uptime() const override { return uptime_ + elapsed(); }
+    double elapsed() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    }
+
+private:
+    foundation::Date date_;
+    double uptime_;
+    std::chrono::steady_clock::time_point start_;
+};
+
+// The closing by a click beside the opened panel run as the program's loop runs it, turn by
+// turn on a running clock, until the first frame that shows the block move (the flight drawn
+// a thousandth or more of the way home): the click to that frame in wall time (motion_ms)
+// and processor time (motion_cpu), the progress it shows (motion_pct), and how many frames
+// before it drew the flight without it having moved (still_flights: each is a whole flight
+// frame the user waits for and sees nothing of).
+void BM_ClosingFirstMotion28(benchmark::State& state) {
+    OpeningScene s(28);
+    const auto title = s.titleOf(s.manualBlock);
+    if (!title) return state.SkipWithError("no block title on the first page");
+    auto& manual = s.scene->harness->clock();
+    const auto manualClock = ui::WindowTestHarness::installManualClock();
+    double spent = 0, used = 0, shown = 0, still = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!s.open(*title)) return state.SkipWithError("the block did not open");
+        s.run(1.5);
+        const auto overlay = s.overlay();
+        if (!overlay) return state.SkipWithError("the block did not open");
+        state.ResumeTiming();
+        const auto running = std::make_shared<RunningClock>(manual);
+        foundation::Clock::setShared(running);
+        const auto start = std::chrono::steady_clock::now();
+        const double processStart = processMilliseconds();
+        s.scene->harness->click({60, 60});
+        bool moved = false;
+        while (!moved && running->elapsed() < 1) {
+            const auto groupsBefore = layers::Compositor::counters().groupImages;
+            if (foundation::MainQueue::runTurn() == 0) {
+                const double wait = foundation::MainQueue::secondsUntilNextDue();
+                if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(std::min(wait, 0.001)));
+                continue;
+            }
+            const bool flightDrawn = layers::Compositor::counters().groupImages != groupsBefore &&
+                                     !overlay->transitionLayer()->isHidden();
+            moved = flightDrawn && overlay->transitionLayer()->progress() <= 0.999;
+            if (flightDrawn && !moved) ++still;
+        }
+        spent += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        used += processMilliseconds() - processStart;
+        shown += 100 * overlay->transitionLayer()->progress();
+        manual.advance(running->elapsed());
+        foundation::Clock::setShared(manualClock);
+        state.PauseTiming();
+        if (!moved) return state.SkipWithError("the closing showed no motion within a second");
+        s.run(1.5);
+        if (s.overlay()) return state.SkipWithError("the block did not close");
+        state.ResumeTiming();
+    }
+    const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["motion_ms"] = spent / n;
+    state.counters["motion_cpu"] = used / n;
+    state.counters["motion_pct"] = shown / n;
+    state.counters["still_flights"] = still / n;
+}
+BENCHMARK(BM_ClosingFirstMotion28)->Unit(benchmark::kMillisecond);
 
 // Frames of the manual block's flight near a progress (argument 0, in per cent), opening
 // (argument 1: 0) or closing (1), the block holding `applications`. Each iteration is one frame

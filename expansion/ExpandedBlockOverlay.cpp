@@ -7,6 +7,7 @@
 #include "document/AllApplicationsBlockSettings.h"
 #include "document/BlockKinds.h"
 #include "expansion/BlockExpansionDimmer.h"
+#include "expansion/BlockExpansionInterpolation.h"
 #include "expansion/BlockExpansionSurface.h"
 #include "expansion/ExpandedBlockDeletionReflow.h"
 #include "expansion/ExpandedBlockPanelContent.h"
@@ -346,12 +347,14 @@ void ExpandedBlockOverlay::collectDestinations() {
 
 void ExpandedBlockOverlay::applyProgress() {
     layers::ScopedTransaction transaction(true);
-    const double p = orchestration_->progress();
-    // The closing's first step that moves hands the opened panel over to the flight.
-    if (holdsOpenedPanel_ && !(p >= 1)) {
+    const double moving = orchestration_->progress();
+    // The closing's first step that shows hands the opened panel over to the flight; until
+    // then the glass and the dimmer stand as opened too.
+    if (holdsOpenedPanel_ && !standsAsOpened(moving)) {
         holdsOpenedPanel_ = false;
         applyPresentation();
     }
+    const double p = holdsOpenedPanel_ ? 1 : moving;
     const auto& destinations = orchestration_->destinations();
     const auto background = destinations.find(BlockExpansionElementID::background());
     const std::optional<graphics::Rect> destination =
@@ -393,16 +396,17 @@ void ExpandedBlockOverlay::applyPresentation() {
         if (animates) view.animator().setAlphaValue(alpha);
         else view.setAlphaValue(alpha);
     };
-    const double p = orchestration_->progress();
     const auto& transition = orchestration_->transition();
     const bool panelOpen = transition.isExpandedContentVisible().value() && !isRemovingBlock_;
     // A closing starts where the opened panel stands, which the last frame drew: until its
-    // progress leaves 1 the panel's own layers stay as they are and the flight waits hidden,
-    // so the closing's first frame paints nothing again. Only a panel that showed is held: a
-    // closing that turns an opening back goes on with the flight it has.
+    // motion shows, the panel's own layers stay as they are and the flight waits hidden, so
+    // the closing's first frames paint nothing again and the flight's first frame is one that
+    // moves. Only a panel that showed is held: a closing that turns an opening back goes on
+    // with the flight it has.
     const bool panelShowed = transitionLayer_->isHidden() && contentHolder_->alphaValue() >= 1;
     holdsOpenedPanel_ = inputs_.source && !panelOpen && !isRemovingBlock_ && !transition.isCollapsed().value() &&
-                        p >= 1 && (holdsOpenedPanel_ || panelShowed);
+                        standsAsOpened(orchestration_->progress()) && (holdsOpenedPanel_ || panelShowed);
+    const double p = holdsOpenedPanel_ ? 1 : orchestration_->progress();
     dimmer_->settleOpacity();
     setAlpha(*dimmer_, inputs_.suppressesDimming || isRemovingBlock_ ? 0 : p * kDimmingOpacity);
     setAlpha(*surface_, isRemovingBlock_ || collapsedAway ? 0 : 1);
@@ -429,6 +433,18 @@ void ExpandedBlockOverlay::reportPageCover(bool covers) {
     if (inputs_.onPageCoverChanged) inputs_.onPageCoverChanged(covers);
 }
 
+bool ExpandedBlockOverlay::standsAsOpened(double progress) const {
+    if (progress >= 1) return true;
+    const auto& destinations = orchestration_->destinations();
+    const auto background = destinations.find(BlockExpansionElementID::background());
+    if (!inputs_.source || background == destinations.end()) return false;
+    const graphics::Rect opened = background->second.standardized();
+    const graphics::Rect glass = BlockExpansionInterpolation::frame(inputs_.source->frame, opened, progress);
+    const double travel = std::max({std::abs(glass.minX() - opened.minX()), std::abs(glass.minY() - opened.minY()),
+                                    std::abs(glass.maxX() - opened.maxX()), std::abs(glass.maxY() - opened.maxY())});
+    return travel * backingScaleFactor() < 0.5;
+}
+
 bool ExpandedBlockOverlay::showsTransition() const {
     const auto& transition = orchestration_->transition();
     return inputs_.source && !transition.isCollapsed().value() && !transition.isExpandedContentVisible().value() &&
@@ -436,7 +452,7 @@ bool ExpandedBlockOverlay::showsTransition() const {
 }
 
 void ExpandedBlockOverlay::updateTransition() {
-    // A held panel's flight is built meanwhile, hidden, for the first step to only move it.
+    // A held panel's flight is built meanwhile, hidden, so that the step handing over only moves it.
     if (!showsTransition() && !holdsOpenedPanel_) return;
     SharedBlockTransitionLayer::Inputs flight;
     flight.block = inputs_.block;

@@ -142,6 +142,9 @@ private:
     // Whether the flight stands in for the panel now: a compact origin, neither collapsed nor
     // open, and no closing holding the opened panel.
     bool showsTransition() const;
+    // Whether the glass at `progress` would stand less than half a device pixel from the
+    // opened panel, so that a frame of the flight there would show nothing move.
+    bool standsAsOpened(double progress) const;
     void reportPageCover(bool covers);
     void updateTransition();
     void collectDestinations();
@@ -190,7 +193,7 @@ private:
     std::optional<graphics::Point> backgroundPress_;
     bool isLayingOut_ = false;
     bool hasDisappeared_ = false;
-    // A closing still shows the opened panel: its progress has not left 1 (see applyPresentation).
+    // A closing still shows the opened panel: its motion does not show yet (see applyPresentation).
     bool holdsOpenedPanel_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 

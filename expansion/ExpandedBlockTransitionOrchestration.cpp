@@ -184,8 +184,7 @@ void ExpandedBlockTransitionOrchestration::reverse(bool removing) {
     }
     if (!generation) return;
     const std::int64_t g = *generation;
-    foundation::MainQueue::post([this, alive = std::weak_ptr<bool>(alive_), g] {
-        if (alive.expired() || transition_.generation().value() != g) return;
+    auto close = [this, g] {
         run(0, closingResponse, [this, g] {
             if (!transition_.completeClosing(g)) return;
             const auto source = environment_.source ? environment_.source() : nullptr;
@@ -197,6 +196,17 @@ void ExpandedBlockTransitionOrchestration::reverse(bool removing) {
             }
             changed();
         });
+    };
+    // From the opened panel at rest the spring starts now, so that its clock runs from when
+    // the closing was asked for: the first frame after the one that shows the closing's state
+    // already moves. Any other closing waits for that frame.
+    if (spring_->isSettled() && spring_->value() == 1) {
+        close();
+        return;
+    }
+    foundation::MainQueue::post([this, alive = std::weak_ptr<bool>(alive_), g, close = std::move(close)] {
+        if (alive.expired() || transition_.generation().value() != g) return;
+        close();
     });
 }
 

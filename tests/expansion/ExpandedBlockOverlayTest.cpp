@@ -18,6 +18,7 @@
 #include "platform/foundation/MainQueue.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/layers/Compositor.h"
+#include "platform/layers/FrameTicker.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowTestHarness.h"
@@ -398,8 +399,18 @@ TEST_F(ExpandedBlockOverlayTest, AClosingShowsTheOpenedPanelUntilItMoves) {
     EXPECT_EQ(largestDifference(first, opened), 0);
     EXPECT_EQ(largestDifference(first, freshRender()), restingDifference);
 
-    for (int i = 0; i < 20 && overlay->orchestration().progress() >= 1; ++i) harness->step(0.02);
+    // A step that has left 1 but would move the glass by less than half a pixel still draws
+    // the opened panel as it stands: a frame of the flight there would move nothing.
+    harness->step(0.0005);
+    layers::FrameTicker::shared().step();
     ASSERT_LT(overlay->orchestration().progress(), 1);
+    EXPECT_TRUE(flight->isHidden());
+    EXPECT_EQ(panel.alphaValue(), 1);
+    const auto before = layers::Compositor::counters();
+    EXPECT_EQ(largestDifference(harness->render(), opened), 0);
+    EXPECT_EQ(layers::Compositor::counters().backdropBlurs, before.backdropBlurs) << "the glass is not blurred again";
+
+    for (int i = 0; i < 20 && flight->isHidden(); ++i) harness->step(0.02);
     EXPECT_FALSE(flight->isHidden());
     EXPECT_EQ(flight->progress(), overlay->orchestration().progress());
     EXPECT_EQ(panel.alphaValue(), 0);

@@ -188,6 +188,24 @@ TEST_F(ExpandedBlockTransition, ADismissalMidwayTurnsBackFromWhereTheGlassStands
     EXPECT_EQ(handoff->restores, 1);
 }
 
+// Its clock runs from when the closing was asked for, so the frame after the one that shows the
+// closing's state already moves; a closing that turns an opening back waits a turn, as above.
+TEST_F(ExpandedBlockTransition, AClosingFromTheOpenPanelMovesOnTheNextFrame) {
+    make();
+    present(true);
+    transition->collect(panelFrames(true));
+    run(1.5);
+    ASSERT_DOUBLE_EQ(transition->progress(), 1);
+    ASSERT_FALSE(transition->isAnimating());
+    present(false);
+    EXPECT_TRUE(transition->isAnimating());
+    run(1.0 / 60);
+    EXPECT_LT(transition->progress(), 0.99);
+    run(1.5);
+    EXPECT_DOUBLE_EQ(transition->progress(), 0);
+    EXPECT_EQ(collapses, 1);
+}
+
 TEST_F(ExpandedBlockTransition, SlowAnimationsPlayBothSpringsSlower) {
     withSource = false;
     for (bool isSlow : {false, true}) {
