@@ -530,7 +530,8 @@ void flightFrames(benchmark::State& state, int applications) {
         s.frame();
     }
     spend.pause();
-    spend.report(state, double(state.iterations()), {"blurs", "cuts", "groupImages", "resamplings", "rasterizations"});
+    spend.report(state, double(state.iterations()),
+                 {"blurs", "cuts", "beneathPictures", "groupImages", "resamplings", "rasterizations"});
 }
 
 void BM_FlightFrame(benchmark::State& state) { flightFrames(state, 12); }

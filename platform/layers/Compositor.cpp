@@ -1216,6 +1216,7 @@ Image keptBeneath(const Compositor::Node& root, const Compositor::Node& glass, c
             return {};
         }
         entry.bitmap->painter().translate(-entry.area.origin.x, -entry.area.origin.y);
+        ++totals.beneathPictures;
         entry.held.assign(values.begin(), values.begin() + std::ptrdiff_t(still));
         entry.pictures = std::move(pictures);
     }

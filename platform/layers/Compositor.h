@@ -75,6 +75,9 @@ public:
         std::uint64_t backdropBlurs = 0;
         // Of those, what lay beneath cut from a kept picture of it instead of painted afresh.
         std::uint64_t backdropCuts = 0;
+        // Kept pictures of what holds still beneath a glass, made (again): once for a glass's
+        // motion while nothing beneath it changes, however far it grows or moves.
+        std::uint64_t beneathPictures = 0;
         std::uint64_t resamplings = 0;
         std::uint64_t shadowBlurs = 0;
         std::uint64_t groupImages = 0;

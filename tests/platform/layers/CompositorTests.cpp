@@ -1178,7 +1178,7 @@ TEST_F(CompositorTest, APictureFadedOutBetweenMotionsKeepsItsCopyAtTheSizeItIsDr
 // change on the page makes the picture again, with the same bytes: drawn as one picture, the
 // page is never gone into for the layers after the change, which the picture holds. A layer
 // of the page sliding by an animation, which changes nothing in the page's model, shows where
-// it is at each frame.
+// it is at each frame. The picture is made once for the motion while the page holds still.
 class CompositorBeneathTest : public testing::ManualTimeTest {};
 
 TEST_F(CompositorBeneathTest, AGrowingGlassCutsWhatLiesBeneathFromAKeptPictureWithTheBytesOfAFreshPaint) {
@@ -1223,7 +1223,7 @@ TEST_F(CompositorBeneathTest, AGrowingGlassCutsWhatLiesBeneathFromAKeptPictureWi
         glass->setBackdropBlur(BlurFilter{"gaussianBlur", 20});
         root->addSublayer(glass);
 
-        std::uint64_t cuts = 0;
+        std::uint64_t cuts = 0, madeBeforeAChange = 0, madeAfter = 0;
         // The glass grows, then shrinks back (a block opening, then closing).
         for (int step = 0; step < 12; ++step) {
             SCOPED_TRACE(step);
@@ -1248,6 +1248,8 @@ TEST_F(CompositorBeneathTest, AGrowingGlassCutsWhatLiesBeneathFromAKeptPictureWi
             const auto before = Compositor::counters();
             compositor.paint(*root, target.painter(), whole, now());
             cuts += Compositor::counters().backdropCuts - before.backdropCuts;
+            const std::uint64_t made = Compositor::counters().beneathPictures - before.beneathPictures;
+            (step < 4 ? madeBeforeAChange : madeAfter) += made;
             Compositor::setKeepsPicturesBeneathGlass(false);
             afresh.paint(*root, painted.painter(), whole, now());
             Compositor::setKeepsPicturesBeneathGlass(true);
@@ -1261,6 +1263,10 @@ TEST_F(CompositorBeneathTest, AGrowingGlassCutsWhatLiesBeneathFromAKeptPictureWi
         sliding->removeAnimation("slide");
         // The first frame has nothing to keep, and the page moved twice.
         EXPECT_GE(cuts, 3u);
+        // Made once while the page holds still, however the glass grows and the dimmer fades;
+        // at most once more for each change on the page.
+        EXPECT_EQ(madeBeforeAChange, 1u);
+        EXPECT_LE(madeAfter, 2u);
     }
 }
 
