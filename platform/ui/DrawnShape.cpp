@@ -52,7 +52,7 @@ QRegion drawnPixels(const QImage& pixels, const QRect& area) {
     return region;
 }
 
-void DrawnShapeMask::frameDrawn(const QImage& pixels, double scale, const QRegion& damage) {
+void DrawnShapeMask::frameDrawn(const QImage& pixels, double scale, const QRegion& damage, bool onScreen) {
     if (xwindow::hasCompositingManager()) {
         clear();
         return;
@@ -70,6 +70,13 @@ void DrawnShapeMask::frameDrawn(const QImage& pixels, double scale, const QRegio
     known_ = true;
     size_ = pixels.size();
     scale_ = scale;
+    pending_ = !onScreen;
+    if (onScreen) setShape(drawn_.isEmpty() ? QRegion(0, 0, 1, 1) : drawn_);
+}
+
+void DrawnShapeMask::showPendingCut() {
+    if (!pending_ || !known_) return;
+    pending_ = false;
     setShape(drawn_.isEmpty() ? QRegion(0, 0, 1, 1) : drawn_);
 }
 
@@ -77,11 +84,17 @@ void DrawnShapeMask::clear() {
     setShape(QRegion());
     drawn_ = QRegion();
     known_ = false;
+    pending_ = false;
 }
 
 void DrawnShapeMask::windowWillShow() {
     shapedWindow_ = 0;
-    setShape(shape_);
+    if (xwindow::hasCompositingManager()) {
+        clear();
+        return;
+    }
+    pending_ = known_;
+    setShape(QRegion(0, 0, 1, 1));
 }
 
 // The cut goes to X in the window's own pixels: Qt takes a mask in points, which at a scale of
@@ -105,6 +118,21 @@ void DrawnShapeMask::setShape(const QRegion& shape) {
         xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, native, 0, 0,
                              std::uint32_t(rects.size()), rects.data());
     }
+    xcb_flush(c);
+}
+
+FrameInOneStep::FrameInOneStep(bool holds) {
+    xcb_connection_t* c = holds ? drawnShapeConnection() : nullptr;
+    if (!c) return;
+    // Sent first, ahead of what follows on the same connection: nothing is waited for.
+    xcb_grab_server(c);
+    connection_ = c;
+}
+
+FrameInOneStep::~FrameInOneStep() {
+    auto* c = static_cast<xcb_connection_t*>(connection_);
+    if (!c) return;
+    xcb_ungrab_server(c);
     xcb_flush(c);
 }
 

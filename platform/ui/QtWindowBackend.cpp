@@ -261,6 +261,8 @@ public:
             // on screen: a picture painted while hidden (a warm-up's snapshot) may show what the
             // window no longer shows, and X may expose a shown window more than once.
             if (!inStore_ && !heldUntilExposed_ && canvasIsOnScreenFrame_) {
+                const detail::FrameInOneStep step(shape_ != nullptr);
+                if (shape_) shape_->showPendingCut();
                 flush(QRect(QPoint(0, 0), window_.size()));
                 return;
             }
@@ -386,8 +388,8 @@ public:
         // Mapped but not yet exposed: nothing painted now would be seen, and the expose paints the
         // whole window anyway. Painting meanwhile (into a canvas made afresh, as the store only
         // takes frames once exposed) would hold the first frame a show puts on screen back by as
-        // many whole-window paints. A window cut to what it draws keeps painting, so that it is
-        // cut before it is seen.
+        // many whole-window paints. A window cut to what it draws keeps painting: the expose
+        // puts that frame on screen with its cut.
         if (window_.isVisible() && !window_.isExposed() && !shape_ && storeUsable_ && holdsFramesUntilExposed()) {
             heldUntilExposed_ = true;
             return;
@@ -408,7 +410,8 @@ public:
         if (!shape_ || damage.isEmpty()) return;
         const QRegion before = shape_->shape();
         const double beforeScale = shape_->scale();
-        shape_->frameDrawn(pixels, canvasScale_, damage);
+        // Under X a frame reaches the screen once the window is exposed; elsewhere at once.
+        shape_->frameDrawn(pixels, canvasScale_, damage, window_.isExposed() || !holdsFramesUntilExposed());
         if (before.isEmpty() || beforeScale != shape_->scale() || !window_.isExposed()) return;
         const QRegion left = before - shape_->shape();
         if (left.isEmpty()) return;
@@ -418,6 +421,9 @@ public:
                                    r.height() / beforeScale);
         owner_.backendDidUncover(uncovered);
     }
+
+    // Cut to what it drew on the screen (a shown window without a compositing manager).
+    bool isCutToFrame() const { return shape_ && !shape_->shape().isEmpty() && window_.isExposed(); }
 
     void prepareRasters(const layers::Layer& root, graphics::Size size) override {
         compositor_.prepareRasters(root, Rect(0, 0, size.width, size.height), layers::currentMediaTime(),
@@ -470,6 +476,7 @@ private:
         }
         if (damage.isNull() || damage.isEmpty()) return;
         const QRect painted = logicalRect(damage, size);
+        const detail::FrameInOneStep step(isCutToFrame());
         cutToFrame(canvas_, painted);
         flush(painted);
     }
@@ -547,8 +554,11 @@ private:
             compositor_.paintPrepared(*painter);
         }
         store_.endPaint();
-        cutToFrame(*image, logical);
-        flushStore(logical);
+        {
+            const detail::FrameInOneStep step(isCutToFrame());
+            cutToFrame(*image, logical);
+            flushStore(logical);
+        }
         storePutOnScreen_ = true;
         owner_.backendDidPutFrameOnScreen();
         return true;

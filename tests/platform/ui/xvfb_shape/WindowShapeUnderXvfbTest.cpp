@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QEvent>
 #include <QWindow>
 #include <array>
+#include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/foundation/MainQueue.h"
@@ -137,6 +143,122 @@ TEST_F(UnderXvfb, AMovingDrawingIsWholeAfterEachFrameAndLeavesNothingBehind) {
         EXPECT_TRUE(pumpUntil([&] { return differences(place, false).count == 0; }))
             << "left behind, first at " << differences(place, false).first;
     }
+}
+
+// The pixels of a window's bounding shape as the server holds it (all of its box when unshaped).
+long shapedArea(QWindow& window) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c) return -1;
+    auto* reply = xcb_shape_get_rectangles_reply(
+        c, xcb_shape_get_rectangles(c, xcb_window_t(window.winId()), XCB_SHAPE_SK_BOUNDING), nullptr);
+    if (!reply) return -1;
+    long area = 0;
+    const xcb_rectangle_t* rects = xcb_shape_get_rectangles_rectangles(reply);
+    for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply); ++i) area += long(rects[i].width) * rects[i].height;
+    std::free(reply);
+    return area;
+}
+
+// Shown again, a window that shows only what it draws is cut to its drawing only as that
+// drawing's pixels go on screen: until then (its last showing's pixels are gone, and it paints
+// nothing before X exposes it) the screen within a cut would show what lay there, which the
+// window beneath no longer redraws: the drawing beneath, a frame late, as it was.
+TEST_F(UnderXvfb, AWindowShownAgainIsCutToItsDrawingOnlyWithItsPixels) {
+    const Rect frame{100, 100, 300, 200};
+    const auto shown = showClearOverWhite(frame);
+    auto* native = static_cast<QWindow*>(shown->clear->backend()->nativeHandle());
+    auto pixelAt = [](double x, double y) -> std::optional<graphics::PremultipliedPixel> {
+        const auto capture = ScreenCapture::capture({100 + x, 100 + y, 1, 1}, 1);
+        if (!capture || capture->image.isNull()) return std::nullopt;
+        return capture->image.pixel(0, 0);
+    };
+    const graphics::PremultipliedPixel white{255, 255, 255, 255}, red{255, 0, 0, 255};
+    ASSERT_TRUE(pumpUntil([&] { return pixelAt(80, 70) == red; }));
+    ASSERT_EQ(shapedArea(*native), 60 * 40);
+
+    shown->clear->orderOut();
+    // Shown again only once the window system has taken the window off: a window shown at once
+    // is still exposed, and its first frame goes on screen with its cut.
+    ASSERT_TRUE(pumpUntil([&] { return !native->isExposed(); }));
+    {
+        layers::ScopedTransaction transaction(true);
+        shown->box->setFrame({200, 120, 60, 40});
+    }
+    shown->clear->orderFront();
+    EXPECT_LE(shapedArea(*native), 1) << "cut to the last showing's drawing";
+    // Drawn before X has exposed it: nothing of the frame is on screen yet, nor is its cut.
+    shown->clear->displayIfNeeded();
+    EXPECT_LE(shapedArea(*native), 1) << "cut to a drawing whose pixels are not on screen";
+    EXPECT_TRUE(pumpUntil([&] { return pixelAt(230, 140) == red && pixelAt(80, 70) == white; }));
+    EXPECT_EQ(shapedArea(*native), 60 * 40);
+}
+
+// Another program reading the screen while a cut window's drawing moves finds it whole, once,
+// in every picture: the new cut, the frame's pixels and what the window beneath puts back where
+// the cut left reach the screen in one step. Between them it found the last frame's pixels
+// within the new cut (the box cut along a line, black beside it) or the box in two places.
+TEST_F(UnderXvfb, AnotherProgramReadingTheScreenFindsAMovingDrawingWholeInEveryPicture) {
+    const Rect frame{100, 100, 300, 200};
+    const auto shown = showClearOverWhite(frame);
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto capture = ScreenCapture::capture({180, 170, 1, 1}, 1);
+        return capture && capture->image.pixel(0, 0) == graphics::PremultipliedPixel{255, 0, 0, 255};
+    }));
+
+    // The other program: pictures of the window's box (top-down rows of 0xXXRRGGBB), as fast
+    // as the server answers, each one kept when it differs from the last.
+    std::atomic<bool> reading = true;
+    std::vector<std::vector<std::uint32_t>> pictures;
+    std::thread reader([&, display = server->display()] {
+        xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        while (reading) {
+            // The window is 100 points from the left and 800 - 300 from the top of the screen.
+            auto* reply = xcb_get_image_reply(
+                c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, 100, 500, 300, 200, ~0u), nullptr);
+            if (!reply) break;
+            const auto* data = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(reply));
+            std::vector<std::uint32_t> picture(data, data + 300 * 200);
+            if (pictures.empty() || pictures.back() != picture) pictures.push_back(std::move(picture));
+            std::free(reply);
+        }
+        xcb_disconnect(c);
+    });
+    for (int step = 0; step < 60; ++step) {
+        {
+            layers::ScopedTransaction transaction(true);
+            // Steps that overlap the last place and steps that leave it.
+            shown->box->setFrame({40.0 + (step * 37) % 200, 20.0 + (step * 23) % 140, 60, 40});
+        }
+        shown->clear->displayIfNeeded();
+        Application::shared().processEvents();
+    }
+    reading = false;
+    reader.join();
+
+    ASSERT_GE(pictures.size(), 5u) << "the other program hardly read the screen";
+    int wrong = 0;
+    std::string first;
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        int red = 0, other = 0, minX = 300, minY = 200, maxX = -1, maxY = -1;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 300; ++x) {
+                const std::uint32_t rgb = pictures[i][std::size_t(y) * 300 + std::size_t(x)] & 0xffffff;
+                if (rgb == 0xffffff) continue;
+                if (rgb != 0xff0000) {
+                    ++other;
+                    continue;
+                }
+                ++red;
+                minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+            }
+        const bool whole = other == 0 && red == 60 * 40 && maxX - minX == 59 && maxY - minY == 39;
+        if (!whole && wrong++ == 0)
+            first = "picture " + std::to_string(i) + ": " + std::to_string(red) + " red, " + std::to_string(other) +
+                    " neither red nor white";
+    }
+    EXPECT_EQ(wrong, 0) << "of " << pictures.size() << " pictures; first " << first;
 }
 
 // X maps a shown window and exposes it a round trip later; until then the window paints nothing
