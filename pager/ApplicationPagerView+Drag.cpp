@@ -287,8 +287,9 @@ void ApplicationPagerView::finishDropSettlement() {
 
 // ---- Preview artwork
 
-std::optional<graphics::Image> ApplicationPagerView::renderLayerImage(const layers::Layer& layer) const {
-    return DragPreviewArtwork::renderLayerImage(layer, displayScale());
+std::optional<graphics::Image> ApplicationPagerView::renderLayerImage(const layers::Layer& layer,
+                                                                     std::optional<graphics::Rect> area) const {
+    return DragPreviewArtwork::renderLayerImage(layer, displayScale(), area);
 }
 
 std::optional<ResolvedDashboardApplication> ApplicationPagerView::resolvedApplication(const ApplicationID& id) const {
@@ -347,8 +348,9 @@ public:
             .carriesApplication = state->candidate.applicationPayload().has_value(),
             .pressedBlock = state->candidate.hit.action.kind() == Action::Case::openBlock};
     }
-    std::optional<graphics::Image> renderLayerImage(const layers::Layer& layer) const override {
-        return pager_.renderLayerImage(layer);
+    std::optional<graphics::Image> renderLayerImage(const layers::Layer& layer,
+                                                    std::optional<graphics::Rect> area) const override {
+        return pager_.renderLayerImage(layer, area);
     }
     double displayScale() const override { return pager_.displayScale(); }
     const std::shared_ptr<layers::Layer>& edgeIndicator() const override { return pager_.parts_->paging->edgeIndicatorLayer(); }

@@ -185,8 +185,9 @@ public:
     // After an accepted move of `payload`: a manual block left empty by it and gone from the
     // committed document plays its removal, now or once its expanded overlay has closed.
     void trackEmptyBlockExtraction(const ApplicationDragPayload& payload, const DashboardRenderSnapshot& committed);
-    // A picture of what `layer` draws, at the display's scale.
-    std::optional<graphics::Image> renderLayerImage(const layers::Layer& layer) const;
+    // A picture of what `layer` draws, at the display's scale: of `area`, or of its bounds.
+    std::optional<graphics::Image> renderLayerImage(const layers::Layer& layer,
+                                                    std::optional<graphics::Rect> area = std::nullopt) const;
     // The application as the current snapshot resolves it: a tile, else a block's cell.
     std::optional<ResolvedDashboardApplication> resolvedApplication(const ApplicationID& id) const;
     // Hides or shows what a drag comes from; a block open as the expanded overlay stays

@@ -9,6 +9,7 @@
 
 #include "pager/DashboardDragOverlayPanel.h"
 #include "pager/DragOverlayView.h"
+#include "pager/DragPreviewArtwork.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/layers/KeyframeAnimation.h"
 #include "platform/layers/Layer.h"
@@ -264,14 +265,19 @@ void DragOverlays::leaveHandoffGhost(std::shared_ptr<layers::Layer> container) {
     if (!container) return;
     const layers::Layer& source = *shown->preview;
     const layers::LayerProperties properties = source.presentationProperties();
-    // The picture as it shows now, its scale left to the ghost's transform.
-    const auto image = host().renderLayerImage(source);
+    // The picture as it shows now, its scale left to the ghost's transform: all of it, a
+    // caption wider than the tile too, which the tile's bounds would cut at both sides.
+    const graphics::Rect drawn = DragPreviewArtwork::drawnExtent(source);
+    const auto image = host().renderLayerImage(source, drawn);
     if (!image) return;
     removeHandoffGhost();
     auto ghost = layers::Layer::create();
-    ghost->setContents(*image);
-    ghost->setContentsScale(host().displayScale());
-    ghost->setContentsGravity(layers::ContentsGravity::resize);
+    auto picture = layers::Layer::create();
+    picture->setContents(*image);
+    picture->setContentsScale(host().displayScale());
+    picture->setContentsGravity(layers::ContentsGravity::resize);
+    picture->setFrame(drawn);
+    ghost->addSublayer(picture);
     ghost->setBounds(properties.bounds);
     ghost->setPosition(properties.position);
     ghost->setTransform(properties.transform);

@@ -44,8 +44,10 @@ public:
         // An item drag, an incoming drag or a landing runs.
         virtual bool hasActiveItemDrag() const = 0;
         virtual std::optional<ShownDrag> shownDrag() const = 0;
-        // A picture of a layer as it shows now, at the screen's density.
-        virtual std::optional<graphics::Image> renderLayerImage(const layers::Layer& layer) const = 0;
+        // A picture of a layer as it shows now, at the screen's density: of `area` (the
+        // layer's bounds space), or of its bounds.
+        virtual std::optional<graphics::Image> renderLayerImage(const layers::Layer& layer,
+                                                                std::optional<graphics::Rect> area) const = 0;
         virtual double displayScale() const = 0;
         // The light that turns the pages at an edge (owned by the paging).
         virtual const std::shared_ptr<layers::Layer>& edgeIndicator() const = 0;

@@ -66,18 +66,27 @@ void animatePickupShadow(layers::Layer& layer, double fromOpacity) {
     layer.addAnimation(fade, kPickupShadowKey);
 }
 
-std::optional<graphics::Image> renderLayerImage(const layers::Layer& layer, double displayScale) {
+std::optional<graphics::Image> renderLayerImage(const layers::Layer& layer, double displayScale,
+                                                std::optional<Rect> area) {
     const double s = displayScale > 0 ? displayScale : 2;
     const Rect b = layer.bounds();
-    const int w = std::max(1, static_cast<int>(std::ceil(s * b.width())));
-    const int h = std::max(1, static_cast<int>(std::ceil(s * b.height())));
+    const Rect part = area ? *area : b;
+    const int w = std::max(1, static_cast<int>(std::ceil(s * part.width())));
+    const int h = std::max(1, static_cast<int>(std::ceil(s * part.height())));
     graphics::BitmapContext context(w, h, s);
     if (!context.isValid()) return std::nullopt;
-    // The painter draws in the superlayer's space: bring the layer's frame to the origin.
+    // The painter draws in the superlayer's space: bring the part's corner to the origin.
     const Rect frame = layer.frame();
-    context.painter().translate(-frame.minX(), -frame.minY());
+    context.painter().translate(-(frame.minX() + part.minX() - b.minX()), -(frame.minY() + part.minY() - b.minY()));
     layers::Compositor::renderTree(layer, context.painter());
     return context.takeImage();
+}
+
+Rect drawnExtent(const layers::Layer& layer) {
+    Rect extent = layer.bounds();
+    for (const auto& sub : layer.sublayers())
+        if (!sub->isHidden()) extent = extent.unionWith(sub->frame());
+    return extent;
 }
 
 std::shared_ptr<layers::Layer> dragCaption(const layers::Layer& layer) {

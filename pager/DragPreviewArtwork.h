@@ -24,8 +24,12 @@ std::shared_ptr<layers::Layer> makeDragPreviewLayer(const layers::Layer& source,
 // The shadow of a picked-up tile, faded in from `fromOpacity` ("dragPickupShadow").
 void animatePickupShadow(layers::Layer& layer, double fromOpacity);
 // The layer tree as its model values show it, at `displayScale` pixels per point; none when
-// no bitmap could be made.
-std::optional<graphics::Image> renderLayerImage(const layers::Layer& layer, double displayScale);
+// no bitmap could be made. Of `area` (the layer's bounds space), or of its bounds.
+std::optional<graphics::Image> renderLayerImage(const layers::Layer& layer, double displayScale,
+                                                std::optional<graphics::Rect> area = std::nullopt);
+// The layer's bounds with its sublayers' frames: all that a tile draws, its caption wider
+// than the tile included.
+graphics::Rect drawnExtent(const layers::Layer& layer);
 // The caption sublayer of a tile, if it has one.
 std::shared_ptr<layers::Layer> dragCaption(const layers::Layer& layer);
 

@@ -38,14 +38,24 @@ ui::Screen screenWithPanel() {
     return s;
 }
 
-// Page 0: a manual block of three applications, an automatic one of two, six tiles.
-DashboardRenderSnapshot fixture() {
+// Page 0: a manual block of three applications, an automatic one of two, six tiles. The first
+// tile (placement 10) can be given a name of its own.
+DashboardRenderSnapshot fixture(const std::string& firstTileName = {}) {
     testing::SnapshotBuilder b;
     b.page(0).block(1, 1, BlockKinds::manualGroup, {0, 0}, {2, 2}, 3);
     b.block(2, 4, BlockKinds::manualGroup, {0, 2}, {2, 2}, 2);
     const BlockContent automatic{BlockSourceDescriptor::allApplications(), {}};
     b.snapshot.signature.document.blocks.back().content = automatic;
     for (int i = 0; i < 6; ++i) b.app(10 + i, i, {3 + i, 0});
+    if (!firstTileName.empty())
+        for (auto& item : b.snapshot.pages[0].items)
+            if (item.placement.id == placementID(10)) {
+                AppItem app = testing::fixtureApp(0);
+                app = AppItem::make(app.url, firstTileName, std::nullopt, app.tileImage);
+                item.content = DashboardGridItemContent::application({appID(0), app});
+            }
+    for (auto& resolved : b.snapshot.signature.resolvedApplications)
+        if (!firstTileName.empty() && resolved.id == appID(0)) resolved.name = firstTileName;
     return b.snapshot;
 }
 
@@ -73,9 +83,9 @@ protected:
         ui::Application::shared().setReduceMotionForTesting(std::nullopt);
         foundation::MainQueue::drain();
     }
-    void show(bool search) {
+    void show(bool search, const std::string& firstTileName = {}) {
         ApplicationPager value;
-        value.snapshot = fixture();
+        value.snapshot = fixture(firstTileName);
         value.currentPage = {[] { return std::int64_t(0); }, [](std::int64_t) {}};
         value.pageCount = {[] { return std::int64_t(1); }, [](std::int64_t) {}};
         if (search) {
@@ -212,6 +222,37 @@ TEST_F(PagerSystemDragTest, TheHandoffGhostStandsInUntilThePanelShowsAndNoneIsLe
     harness->mouseDragged(window({700, 400}));
     ASSERT_FALSE(pager().usesWindowLevelDragOverlay());
     EXPECT_EQ(pager().dragOverlays().handoffGhost(), nullptr);
+    harness->mouseUp(window({700, 400}));
+}
+
+// A caption wider than its tile stands out at both sides: the ghost shows it whole, where a
+// picture of the tile's bounds alone cut it ("pi Viewe").
+TEST_F(PagerSystemDragTest, TheHandoffGhostShowsACaptionWiderThanItsTileWhole) {
+    show(false, "A Very Long Application Name For A Tile");
+    drag(tile(10), {{700, 500}});
+    const auto* state = pager().itemDrag().state();
+    ASSERT_NE(state, nullptr);
+    const auto preview = state->previewLayer;
+    const auto caption = preview ? DragPreviewArtwork::dragCaption(*preview) : nullptr;
+    ASSERT_NE(caption, nullptr);
+    ASSERT_LT(caption->frame().minX(), preview->bounds().minX());  // it stands out of the tile
+    harness->mouseDragged(window({700, 200}));
+    harness->drain();
+    const auto ghost = pager().dragOverlays().handoffGhost();
+    ASSERT_NE(ghost, nullptr);
+    const Rect drawn = DragPreviewArtwork::drawnExtent(*ghost);
+    EXPECT_TRUE(drawn.contains(caption->frame())) << "caption " << caption->frame().minX() << "–" << caption->frame().maxX()
+                                                  << ", ghost " << drawn.minX() << "–" << drawn.maxX();
+    // Ink left of the tile's bounds, in any row: the caption where it stands out of the tile.
+    const double scale = 2;
+    const auto picture = DragPreviewArtwork::renderLayerImage(*ghost, scale, drawn);
+    ASSERT_TRUE(picture.has_value());
+    int ink = 0;
+    const int outsideColumns = int((preview->bounds().minX() - drawn.minX()) * scale);
+    for (int y = 0; y < picture->pixelHeight(); ++y)
+        for (int x = 0; x < outsideColumns; ++x)
+            if (picture->pixel(x, y).a > 128) ++ink;
+    EXPECT_GT(ink, 0);
     harness->mouseUp(window({700, 400}));
 }
 
