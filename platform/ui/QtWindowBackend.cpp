@@ -427,6 +427,8 @@ public:
 
     void compositeNow(const layers::Layer& root, graphics::Size size) { paintFrame(root, size); }
 
+    bool framesWaitForExpose() const override { return holdsFramesUntilExposed(); }
+
     // A window cut to what it draws takes the cut of a frame before the frame's pixels go on
     // screen: X draws nothing outside a window's shape and keeps no pixels there, so a frame put
     // within the last frame's cut lost what it drew beyond it (a moving drawing showed cut along
