@@ -495,6 +495,7 @@ private:
             compositor_.invalidate();
         }
         canvasIsOnScreenFrame_ = window_.isVisible();
+        storeHoldsCanvas_ = false;
         Rect damage;
         {
             QPainter qpainter(&canvas_);
@@ -526,7 +527,7 @@ private:
 
     // A store of another size is new memory, which the window system has yet to read.
     void resizeStore() {
-        if (store_.size() != window_.size()) storePutOnScreen_ = storeHoldsShownFrame_ = false;
+        if (store_.size() != window_.size()) storePutOnScreen_ = storeHoldsShownFrame_ = storeHoldsCanvas_ = false;
         store_.resize(window_.size());
     }
 
@@ -540,9 +541,14 @@ private:
     // draw into, and the canvas is used instead.
     bool paintIntoStore(const layers::Layer& root, graphics::Size size, QSize pixels, double dpr) {
         if (store_.size() != window_.size() || !inStore_ || canvasScale_ != dpr) {
+            // The canvas's frame put on screen whole (by the expose of a window cut to what it
+            // draws, which paints before it is exposed) is the store's already: painted anew, a
+            // screen-sized one took the time of several frames at 2x.
+            const bool storeHoldsFrame = !inStore_ && storeHoldsCanvas_ && store_.size() == window_.size() &&
+                                         canvasScale_ == dpr;
             resizeStore();
             canvasScale_ = dpr;
-            compositor_.invalidate();
+            if (!storeHoldsFrame) compositor_.invalidate();
         }
         // The store clears, and puts on screen, whole points: at a scale of 2 an area ending on a
         // half point would leave the pixel row beyond it cleared and never painted.
@@ -570,6 +576,7 @@ private:
             return false;
         }
         inStore_ = true;
+        storeHoldsCanvas_ = false;
         canvas_ = QImage();
         // The same pixels at one pixel per unit: our painter does the scaling itself.
         QImage pixelsView(image->bits(), image->width(), image->height(), image->bytesPerLine(),
@@ -605,6 +612,7 @@ private:
         store_.endPaint();
         flushStore(region);
         storePutOnScreen_ = true;
+        storeHoldsCanvas_ = logical == QRect(QPoint(0, 0), window_.size());
         owner_.backendDidPutFrameOnScreen();
     }
 
@@ -619,6 +627,8 @@ private:
     bool storePutOnScreen_ = false;  // the window system has read the store's memory
     // The store holds the frame on screen, and the window has stayed shown and exposed since.
     bool storeHoldsShownFrame_ = false;
+    // The store holds all of the canvas's last frame (put on screen whole).
+    bool storeHoldsCanvas_ = false;
     bool storeUsable_ = true;   // its pixels are an image we can draw into
     layers::Compositor compositor_;
     std::unique_ptr<detail::DrawnShapeMask> shape_;

@@ -209,6 +209,42 @@ TEST_F(UnderXvfb, AWindowExposedWhileShowingItsFramePutsItBackWithoutPaintingAne
     beneath->removeEventFilter(&exposes);
 }
 
+// A window cut to what it draws paints its first frame before X exposes it, so that it is cut
+// before it is seen, and the expose puts that frame on screen whole: the frames after it paint
+// only what changed. Painted anew, a screen-sized one (a landing's panel) took the time of several
+// frames at 2x, just as its landing began.
+TEST_F(UnderXvfb, AfterItsExposeAClearWindowPaintsOnlyWhatChanged) {
+    const Rect frame{100, 100, 300, 200};
+    const auto paints = std::make_shared<int>(0);
+    auto window = Window::create(frame);
+    window->setOpaque(false);
+    window->setBackgroundColor(Color::clear());
+    window->setShowsOnlyWhatItDraws(true);
+    auto counted = CountedLayer::create(paints);
+    counted->setFrame({240, 140, 20, 20});
+    counted->setBackgroundColor(Color::sRGB(0, 0, 1));
+    auto box = layers::Layer::create();
+    box->setFrame({50, 50, 60, 40});
+    box->setBackgroundColor(Color::sRGB(1, 0, 0));
+    window->contentView()->layer()->addSublayer(counted);
+    window->contentView()->layer()->addSublayer(box);
+    window->orderFront();
+    ASSERT_GT(*paints, 0) << "nothing painted before the expose";
+    ASSERT_TRUE(pumpUntil([&] { return !window->awaitsFirstFrameOnScreen(); }));
+    const int paintedBefore = *paints;
+    {
+        layers::ScopedTransaction transaction(true);
+        box->setFrame({70, 60, 60, 40});
+    }
+    window->displayIfNeeded();
+    EXPECT_EQ(*paints, paintedBefore) << "the first frame after the expose painted the window anew";
+    const auto capture = ScreenCapture::capture({frame.minX() + 100, frame.minY() + 80, 1, 1}, 1);
+    ASSERT_TRUE(capture && !capture->image.isNull());
+    EXPECT_EQ(capture->image.pixel(0, 0), (graphics::PremultipliedPixel{255, 0, 0, 255}));
+    window->orderOut();
+    Application::shared().processEvents();
+}
+
 // X maps a shown window and exposes it a round trip later; until then the window paints nothing
 // (the expose paints all of it). What it was told meanwhile is what the expose puts on screen, not
 // a picture it painted while hidden, and a snapshot taken meanwhile shows it already.
