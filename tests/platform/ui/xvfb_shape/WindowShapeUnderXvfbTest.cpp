@@ -261,6 +261,112 @@ TEST_F(UnderXvfb, AnotherProgramReadingTheScreenFindsAMovingDrawingWholeInEveryP
     EXPECT_EQ(wrong, 0) << "of " << pictures.size() << " pictures; first " << first;
 }
 
+// A layer that counts the compositor's paintings of it, its presentation copies included.
+class CountedLayer : public layers::Layer {
+public:
+    static std::shared_ptr<CountedLayer> create(std::shared_ptr<int> paints) {
+        auto layer = std::shared_ptr<CountedLayer>(new CountedLayer());
+        layer->paints_ = std::move(paints);
+        return layer;
+    }
+    void drawOwnContent(graphics::Painter& painter, const layers::LayerProperties& properties) const override {
+        ++*paints_;
+        Layer::drawOwnContent(painter, properties);
+    }
+
+protected:
+    CountedLayer() = default;
+    std::shared_ptr<Layer> makeCopy() const override { return std::shared_ptr<CountedLayer>(new CountedLayer(*this)); }
+
+private:
+    std::shared_ptr<int> paints_;
+};
+
+// Where a clear window above shrinks its cut, X exposes the window beneath, which shows its
+// last frame there: it puts that frame back and paints nothing anew. Painted anew on every
+// expose, a screen-sized launcher window took several frames' time each, and a picture flying
+// in a cut window above it, which exposes it on every frame, stood still meanwhile.
+TEST_F(UnderXvfb, AWindowExposedWhileShowingItsFramePutsItBackWithoutPaintingAnew) {
+    const Rect frame{100, 100, 300, 200};
+    const auto shown = showClearOverWhite(frame);
+    const auto paints = std::make_shared<int>(0);
+    auto counted = CountedLayer::create(paints);
+    counted->setFrame({240, 140, 20, 20});
+    counted->setBackgroundColor(Color::sRGB(0, 0, 1));
+    shown->beneath->contentView()->layer()->addSublayer(counted);
+    auto pixelAt = [&](double x, double y) -> std::optional<graphics::PremultipliedPixel> {
+        const auto capture = ScreenCapture::capture({frame.minX() + x, frame.minY() + y, 1, 1}, 1);
+        if (!capture || capture->image.isNull()) return std::nullopt;
+        return capture->image.pixel(0, 0);
+    };
+    const graphics::PremultipliedPixel white{255, 255, 255, 255}, red{255, 0, 0, 255}, blue{0, 0, 255, 255};
+    ASSERT_TRUE(pumpUntil([&] { return pixelAt(80, 70) == red && pixelAt(250, 150) == blue; }));
+
+    struct CountExposes final : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Expose) ++count;
+            return false;
+        }
+    } exposes;
+    auto* beneath = static_cast<QWindow*>(shown->beneath->backend()->nativeHandle());
+    beneath->installEventFilter(&exposes);
+    Application::shared().processEvents();
+    const int paintedBefore = *paints;
+    for (const Rect& place : {Rect{150, 60, 60, 40}, Rect{20, 120, 60, 40}}) {
+        SCOPED_TRACE(::testing::Message() << "box at " << place.minX() << ", " << place.minY());
+        const Rect left = shown->box->frame();
+        const int exposed = exposes.count;
+        {
+            layers::ScopedTransaction transaction(true);
+            shown->box->setFrame(place);
+        }
+        shown->clear->displayIfNeeded();
+        ASSERT_TRUE(pumpUntil([&] { return exposes.count > exposed; })) << "the shrinking cut exposed nothing";
+        shown->beneath->displayIfNeeded();
+        EXPECT_EQ(*paints, paintedBefore) << "the expose painted the window anew";
+        EXPECT_TRUE(pumpUntil([&] { return pixelAt(left.midX(), left.midY()) == white; }));
+        EXPECT_EQ(pixelAt(place.midX(), place.midY()), red);
+    }
+    beneath->removeEventFilter(&exposes);
+}
+
+// A window cut to what it draws paints its first frame before X exposes it, so that it is cut
+// before it is seen, and the expose puts that frame on screen whole: the frames after it paint
+// only what changed. Painted anew, a screen-sized one (a landing's panel) took the time of several
+// frames at 2x, just as its landing began.
+TEST_F(UnderXvfb, AfterItsExposeAClearWindowPaintsOnlyWhatChanged) {
+    const Rect frame{100, 100, 300, 200};
+    const auto paints = std::make_shared<int>(0);
+    auto window = Window::create(frame);
+    window->setOpaque(false);
+    window->setBackgroundColor(Color::clear());
+    window->setShowsOnlyWhatItDraws(true);
+    auto counted = CountedLayer::create(paints);
+    counted->setFrame({240, 140, 20, 20});
+    counted->setBackgroundColor(Color::sRGB(0, 0, 1));
+    auto box = layers::Layer::create();
+    box->setFrame({50, 50, 60, 40});
+    box->setBackgroundColor(Color::sRGB(1, 0, 0));
+    window->contentView()->layer()->addSublayer(counted);
+    window->contentView()->layer()->addSublayer(box);
+    window->orderFront();
+    ASSERT_GT(*paints, 0) << "nothing painted before the expose";
+    ASSERT_TRUE(pumpUntil([&] { return !window->awaitsFirstFrameOnScreen(); }));
+    const int paintedBefore = *paints;
+    {
+        layers::ScopedTransaction transaction(true);
+        box->setFrame({70, 60, 60, 40});
+    }
+    window->displayIfNeeded();
+    EXPECT_EQ(*paints, paintedBefore) << "the first frame after the expose painted the window anew";
+    const auto capture = ScreenCapture::capture({frame.minX() + 100, frame.minY() + 80, 1, 1}, 1);
+    ASSERT_TRUE(capture && !capture->image.isNull());
+    EXPECT_EQ(capture->image.pixel(0, 0), (graphics::PremultipliedPixel{255, 0, 0, 255}));
+    window->orderOut();
+    Application::shared().processEvents();
+}
+
 // X maps a shown window and exposes it a round trip later; until then the window paints nothing
 // (the expose paints all of it). What it was told meanwhile is what the expose puts on screen, not
 // a picture it painted while hidden, and a snapshot taken meanwhile shows it already.
