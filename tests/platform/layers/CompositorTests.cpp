@@ -9,6 +9,7 @@
 
 #include "CompositorTestSupport.h"
 #include "LayersTestSupport.h"
+#include "support/CountedLayer.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/PaintingThreads.h"
 #include "platform/graphics/Path.h"
@@ -979,26 +980,7 @@ TEST_F(CompositorTest, GlassBeneathEveryGlassOfAPreparedPictureIsBlurredOnceForI
     EXPECT_EQ(differingFromAfresh(canvas, *root, 1), 0);
 }
 
-// A layer that counts the compositor's paintings of it, its presentation copies included.
-class CountedLayer : public Layer {
-public:
-    static std::shared_ptr<CountedLayer> create(std::shared_ptr<int> paints) {
-        auto layer = std::shared_ptr<CountedLayer>(new CountedLayer());
-        layer->paints_ = std::move(paints);
-        return layer;
-    }
-    void drawOwnContent(Painter& painter, const LayerProperties& properties) const override {
-        ++*paints_;
-        Layer::drawOwnContent(painter, properties);
-    }
-
-protected:
-    CountedLayer() = default;
-    std::shared_ptr<Layer> makeCopy() const override { return std::shared_ptr<CountedLayer>(new CountedLayer(*this)); }
-
-private:
-    std::shared_ptr<int> paints_;
-};
+using vintrel::testing::CountedLayer;
 
 // A glass growing over a picture (an opened block's panel over the page it left) takes what
 // lies beneath it from the picture the frame drew: no step of its growth paints the page's

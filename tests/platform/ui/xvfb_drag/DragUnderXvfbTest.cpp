@@ -181,6 +181,16 @@ protected:
         EXPECT_TRUE(pumpUntil([&] { return !peer->lineStartingWith("ready").empty(); }));
         return peer;
     }
+    // A drag of one opaque 64-point item carrying the private payload, begun straight through
+    // the controller as if the source had been dragged at (40, 40).
+    bool beginDragOfAnOpaqueItem() {
+        auto writer = PasteboardItem::create();
+        writer->setData(privateType, payload);
+        auto item = DraggingItem::create(writer);
+        item->setDraggingFrame({10, 10, 64, 64}, opaque(64));
+        const auto press = Event::mouse(EventType::leftMouseDragged, {40, 40}, 0, 0, window);
+        return DragController().begin(*source, {item}, press, source->source) != nullptr;
+    }
     // Press on the source (top-down 125, 425), then the given moves with rests, then release.
     std::unique_ptr<Gesture> dragFromSource(const std::vector<std::pair<int, int>>& path) {
         std::vector<std::string> args{"mousemove", "125", "425", "mousedown", "1", "mousemove", "140", "425", "sleep", "0.2"};
@@ -275,12 +285,7 @@ TEST_F(DragUnderXvfb, WhereTheImageWasOurWindowShowsItsOwnPixelsAtOnce) {
     };
     ASSERT_TRUE(pumpUntil([&] { return green(window->convertPointToScreen({300, 100})); }));
 
-    auto writer = PasteboardItem::create();
-    writer->setData(privateType, payload);
-    auto item = DraggingItem::create(writer);
-    item->setDraggingFrame({10, 10, 64, 64}, opaque(64));
-    const auto press = Event::mouse(EventType::leftMouseDragged, {40, 40}, 0, 0, window);
-    ASSERT_TRUE(DragController().begin(*source, {item}, press, source->source));
+    ASSERT_TRUE(beginDragOfAnOpaqueItem());
     const auto shown = [&] {
         auto* image = DragController().imageWindow();
         return image && image->isVisible() && red(image->frame().center());
@@ -309,12 +314,7 @@ TEST_F(DragUnderXvfb, WhereTheImageWasOurWindowShowsItsOwnPixelsAtOnce) {
 // image left nothing of the dropped item where it was released.
 TEST_F(DragUnderXvfb, AnEndedDragsImageStaysUntilAWindowTheDropShowedHasItsFirstFrameOnScreen) {
     ASSERT_TRUE(pumpUntil([&] { return !window->awaitsFirstFrameOnScreen(); }));
-    auto writer = PasteboardItem::create();
-    writer->setData(privateType, payload);
-    auto item = DraggingItem::create(writer);
-    item->setDraggingFrame({10, 10, 64, 64}, opaque(64));
-    const auto press = Event::mouse(EventType::leftMouseDragged, {40, 40}, 0, 0, window);
-    ASSERT_TRUE(DragController().begin(*source, {item}, press, source->source));
+    ASSERT_TRUE(beginDragOfAnOpaqueItem());
     ASSERT_TRUE(pumpUntil([&] { return DragController().imageWindow() && DragController().imageWindow()->isVisible(); }));
     auto* image = DragController().imageWindow();
     const Point dropPoint{290, 290};

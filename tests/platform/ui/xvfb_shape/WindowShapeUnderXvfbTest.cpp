@@ -25,6 +25,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowBackend.h"
 #include "platform/ui/XWindowSystemPrivate.h"
+#include "support/CountedLayer.h"
 #include "support/OtherXClient.h"
 #include "support/XvfbApplication.h"
 #include "support/XvfbServer.h"
@@ -261,26 +262,7 @@ TEST_F(UnderXvfb, AnotherProgramReadingTheScreenFindsAMovingDrawingWholeInEveryP
     EXPECT_EQ(wrong, 0) << "of " << pictures.size() << " pictures; first " << first;
 }
 
-// A layer that counts the compositor's paintings of it, its presentation copies included.
-class CountedLayer : public layers::Layer {
-public:
-    static std::shared_ptr<CountedLayer> create(std::shared_ptr<int> paints) {
-        auto layer = std::shared_ptr<CountedLayer>(new CountedLayer());
-        layer->paints_ = std::move(paints);
-        return layer;
-    }
-    void drawOwnContent(graphics::Painter& painter, const layers::LayerProperties& properties) const override {
-        ++*paints_;
-        Layer::drawOwnContent(painter, properties);
-    }
-
-protected:
-    CountedLayer() = default;
-    std::shared_ptr<Layer> makeCopy() const override { return std::shared_ptr<CountedLayer>(new CountedLayer(*this)); }
-
-private:
-    std::shared_ptr<int> paints_;
-};
+using vintrel::testing::CountedLayer;
 
 // Where a clear window above shrinks its cut, X exposes the window beneath, which shows its
 // last frame there: it puts that frame back and paints nothing anew. Painted anew on every
