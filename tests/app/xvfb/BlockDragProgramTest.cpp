@@ -235,7 +235,13 @@ TEST_F(BlockDragProgramTest, AnApplicationDroppedOntoAnotherLandsWithNothingBlac
                 dragged = screen.iconBox(secondColour);
                 return dragged && !(*dragged == onPage);
             })) << "no search result shows Second";
+            // Found while the results still came in: pressed where the icon then was, the
+            // pointer would hold the result by its caption, and the picture's centre, which
+            // decides the target, would stand above the target's icon at the drop.
             ASSERT_TRUE(awaitShownAtRest());
+            screen.capture();
+            dragged = screen.iconBox(secondColour);
+            ASSERT_TRUE(dragged) << "the search result went";
         }
         ASSERT_TRUE(moveTo(dragged->midX(), dragged->midY()));
         ASSERT_TRUE(xdotool({"mousedown", "1"}));
