@@ -22,6 +22,9 @@ namespace {
 
 constexpr double periodicUpdateInterval = 0.05;
 constexpr double landingDuration = 0.3;
+// How long the image of an ended drag waits at most for a window the drop showed to put its
+// first frame on screen: one ordered out meanwhile, or never exposed, puts none.
+constexpr double firstFrameWaitLimit = 0.25;
 
 // An answer outside what the source allows is no answer.
 DragOperation allowed(DragOperation answer, DragOperation mask) { return (answer & mask) != 0 ? answer : DragOperations::none; }
@@ -593,16 +596,42 @@ void DragController::stopImage(Drag& drag) {
     // image, whose last frame showed it above them: until the image goes it stays on top.
     image_->raise();
     // Our windows draw in a frame before any request made now is called in it.
-    imageHideFrame_ = layers::FrameTicker::shared().requestFrames([](double) {
+    imageHideFrame_ = layers::FrameTicker::shared().requestFrames([](double) { DragController::shared().hideImageOnceDrawn(); });
+}
+
+void DragController::hideImageOnceDrawn() {
+    cancelImageHide();
+    if (!image_ || drag_) return;
+    // A window the drop showed (a landing's own panel) has drawn its frame, but X exposes it a
+    // round trip or more after mapping it, and only then is that frame on screen: the image
+    // stays above it until it is, or the drop would show nowhere meanwhile.
+    const std::uint64_t generation = imageHideGeneration_;
+    auto hide = [generation] {
         DragController& controller = DragController::shared();
+        if (controller.imageHideGeneration_ != generation) return;
         controller.cancelImageHide();
         if (controller.image_ && !controller.drag_) controller.changeImage([&] { controller.image_->hide(); });
-    });
+    };
+    bool waits = false;
+    for (const auto& window : WindowRegistry::shared().orderedWindows())
+        if (window->awaitsFirstFrameOnScreen()) {
+            window->afterNextFrameOnScreen(hide);
+            waits = true;
+        }
+    if (!waits) {
+        hide();
+        return;
+    }
+    imageHideLimit_ = foundation::MainQueue::postAfter(firstFrameWaitLimit, hide);
 }
 
 void DragController::cancelImageHide() {
     if (imageHideFrame_ != 0) layers::FrameTicker::shared().remove(imageHideFrame_);
     imageHideFrame_ = 0;
+    if (imageHideLimit_ != 0) foundation::MainQueue::cancel(imageHideLimit_);
+    imageHideLimit_ = 0;
+    // A hide still waiting for a window's first frame has nothing left to do.
+    ++imageHideGeneration_;
 }
 
 }  // namespace vintrel::ui::detail

@@ -174,10 +174,13 @@ private:
     // where it was: without a compositing manager its old pixels stay on screen until the
     // window beneath has painted them again. With one there is nothing to put back.
     void changeImage(const std::function<void()>& change);
-    // The image goes with the next frame, once our windows have drawn it: what the drag's end
-    // put where the image was (a landing's picture, a rebuilt page) is on screen before the image
-    // leaves, not a frame after it.
+    // The image goes with the next frame, once our windows have drawn it (a window just shown,
+    // once its first frame is on screen): what the drag's end put where the image was (a
+    // landing's picture, a rebuilt page) is on screen before the image leaves, not after it.
     void stopImage(Drag& drag);
+    // The hide of an ended drag's image, at the frame that drew the drop: at once, or when a
+    // window shown but not yet on screen has put its first frame there.
+    void hideImageOnceDrawn();
     void cancelImageHide();
     static DragOperation fromSystemAction(DragOperation taken, DragOperation offered);
 
@@ -187,6 +190,10 @@ private:
     std::unique_ptr<DragImageWindow> image_;
     // The frame that hides the image of a drag that has ended; 0 when none waits.
     std::uint64_t imageHideFrame_ = 0;
+    // The wait for a shown window's first frame on screen: its limit, and the count that makes
+    // the hides of an earlier wait do nothing.
+    foundation::MainQueue::Token imageHideLimit_ = 0;
+    std::uint64_t imageHideGeneration_ = 0;
     // Asked of the X server once a drag, not on every frame of it.
     bool repairsUncoveredPixels_ = true;
     OutgoingDragRunner runner_;

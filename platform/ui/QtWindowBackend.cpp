@@ -76,7 +76,10 @@ public:
         QObject::connect(this, &QWindow::screenChanged, [this](QScreen*) { owner_.backendDidChangeScale(); });
     }
 
-    std::function<void()> onExpose;
+    // Exposed, with the part of the window (points) the window system shows again.
+    std::function<void(const QRegion&)> onExpose;
+    // No longer exposed: nothing it puts on screen is seen until the next expose.
+    std::function<void()> onUnexpose;
 
     // A plain QWindow offers readers nothing: ours is found through the accessibility factory.
     QAccessibleInterface* accessibleRoot() const override {
@@ -84,6 +87,14 @@ public:
     }
 
 protected:
+    // Qt 6 would have windows take the region from paint events; ours paint themselves.
+    static QRegion exposedRegion(const QExposeEvent& e) {
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
+        return e.region();
+        QT_WARNING_POP
+    }
+
     bool event(QEvent* e) override {
         switch (e->type()) {
         case QEvent::MouseButtonDblClick:
@@ -133,7 +144,11 @@ protected:
             owner_.backendPointerLeft(now());
             break;
         case QEvent::Expose:
-            if (isExposed() && onExpose) onExpose();
+            if (!isExposed()) {
+                if (onUnexpose) onUnexpose();
+            } else if (onExpose) {
+                onExpose(exposedRegion(static_cast<QExposeEvent&>(*e)));
+            }
             break;
         default:
             break;
@@ -256,7 +271,7 @@ public:
     explicit QtWindowBackend(ui::Window& owner) : owner_(owner), window_(owner), store_(&window_) {
         // How the accessibility bridge finds the window a native one shows.
         window_.setProperty("vintrelWindowNumber", owner.windowNumber());
-        window_.onExpose = [this] {
+        window_.onExpose = [this](const QRegion& exposed) {
             // The canvas is put back on screen only when it holds a frame painted for the window
             // on screen: a picture painted while hidden (a warm-up's snapshot) may show what the
             // window no longer shows, and X may expose a shown window more than once.
@@ -266,11 +281,23 @@ public:
                 flush(QRect(QPoint(0, 0), window_.size()));
                 return;
             }
+            // Exposed again while it shows its frame (a window above moved, shrank its cut or
+            // went): the store holds that frame, so the exposed part is put back from it. Painted
+            // anew, a screen-sized window took the time of several frames for every expose, and a
+            // landing flying in a cut window above it, which exposes it on every frame, stood
+            // still meanwhile.
+            if (inStore_ && storeHoldsShownFrame_ && store_.size() == window_.size() &&
+                canvasScale_ == devicePixelRatio()) {
+                const QRegion whole(QRect(QPoint(0, 0), window_.size()));
+                flushStore(exposed.isEmpty() ? whole : exposed & whole);
+                return;
+            }
             // Shown (again): paint all of it anew with the next update.
             heldUntilExposed_ = false;
             compositor_.invalidate();
             owner_.setNeedsUpdate();
         };
+        window_.onUnexpose = [this] { storeHoldsShownFrame_ = false; };
     }
 
     void setGeometry(const Rect& r) override {
@@ -283,7 +310,10 @@ public:
             shape_->windowWillShow();
         }
         window_.setVisible(visible);
-        if (!visible) companion_.windowHidden();
+        if (!visible) {
+            storeHoldsShownFrame_ = false;
+            companion_.windowHidden();
+        }
     }
     void releaseKeptPictures() override { compositor_.releaseKeptPictures(); }
     void prepareToShow() override {
@@ -399,6 +429,8 @@ public:
 
     void compositeNow(const layers::Layer& root, graphics::Size size) { paintFrame(root, size); }
 
+    bool framesWaitForExpose() const override { return holdsFramesUntilExposed(); }
+
     // A window cut to what it draws takes the cut of a frame before the frame's pixels go on
     // screen: X draws nothing outside a window's shape and keeps no pixels there, so a frame put
     // within the last frame's cut lost what it drew beyond it (a moving drawing showed cut along
@@ -458,6 +490,7 @@ private:
         if (storeUsable_ && window_.isExposed() && paintIntoStore(root, size, pixels, dpr)) return;
         if (inStore_) {
             inStore_ = false;
+            storeHoldsShownFrame_ = false;
             canvas_ = QImage();  // what the compositor drew went to the store
         }
         if (canvas_.size() != pixels || canvasScale_ != dpr) {
@@ -468,6 +501,7 @@ private:
             compositor_.invalidate();
         }
         canvasIsOnScreenFrame_ = window_.isVisible();
+        storeHoldsCanvas_ = false;
         Rect damage;
         {
             QPainter qpainter(&canvas_);
@@ -500,7 +534,7 @@ private:
 
     // A store of another size is new memory, which the window system has yet to read.
     void resizeStore() {
-        if (store_.size() != window_.size()) storePutOnScreen_ = false;
+        if (store_.size() != window_.size()) storePutOnScreen_ = storeHoldsShownFrame_ = storeHoldsCanvas_ = false;
         store_.resize(window_.size());
     }
 
@@ -514,9 +548,14 @@ private:
     // draw into, and the canvas is used instead.
     bool paintIntoStore(const layers::Layer& root, graphics::Size size, QSize pixels, double dpr) {
         if (store_.size() != window_.size() || !inStore_ || canvasScale_ != dpr) {
+            // The canvas's frame put on screen whole (by the expose of a window cut to what it
+            // draws, which paints before it is exposed) is the store's already: painted anew, a
+            // screen-sized one took the time of several frames at 2x.
+            const bool storeHoldsFrame = !inStore_ && storeHoldsCanvas_ && store_.size() == window_.size() &&
+                                         canvasScale_ == dpr;
             resizeStore();
             canvasScale_ = dpr;
-            compositor_.invalidate();
+            if (!storeHoldsFrame) compositor_.invalidate();
         }
         // The store clears, and puts on screen, whole points: at a scale of 2 an area ending on a
         // half point would leave the pixel row beyond it cleared and never painted.
@@ -544,6 +583,7 @@ private:
             return false;
         }
         inStore_ = true;
+        storeHoldsCanvas_ = false;
         canvas_ = QImage();
         // The same pixels at one pixel per unit: our painter does the scaling itself.
         QImage pixelsView(image->bits(), image->width(), image->height(), image->bytesPerLine(),
@@ -560,6 +600,7 @@ private:
             flushStore(logical);
         }
         storePutOnScreen_ = true;
+        storeHoldsShownFrame_ = true;
         owner_.backendDidPutFrameOnScreen();
         return true;
     }
@@ -581,6 +622,7 @@ private:
         store_.endPaint();
         flushStore(region);
         storePutOnScreen_ = true;
+        storeHoldsCanvas_ = logical == QRect(QPoint(0, 0), window_.size());
         owner_.backendDidPutFrameOnScreen();
     }
 
@@ -593,6 +635,10 @@ private:
     bool heldUntilExposed_ = false;  // a frame was asked for while shown but not exposed
     bool canvasIsOnScreenFrame_ = false;  // the canvas was last painted while the window was shown
     bool storePutOnScreen_ = false;  // the window system has read the store's memory
+    // The store holds the frame on screen, and the window has stayed shown and exposed since.
+    bool storeHoldsShownFrame_ = false;
+    // The store holds all of the canvas's last frame (put on screen whole).
+    bool storeHoldsCanvas_ = false;
     bool storeUsable_ = true;   // its pixels are an image we can draw into
     layers::Compositor compositor_;
     std::unique_ptr<detail::DrawnShapeMask> shape_;

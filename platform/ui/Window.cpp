@@ -140,7 +140,12 @@ void Window::afterNextFrameOnScreen(std::function<void()> action) {
     if (action) afterFrameOnScreen_.push_back(std::move(action));
 }
 
+bool Window::awaitsFirstFrameOnScreen() const {
+    return visible_ && !frameOnScreenSinceShown_ && backend_->framesWaitForExpose();
+}
+
 void Window::backendDidPutFrameOnScreen() {
+    frameOnScreenSinceShown_ = true;
     // An action may draw another window, or this one again: not in the middle of this update.
     if (updating_) {
         framePutOnScreenWhileUpdating_ = true;
@@ -203,6 +208,7 @@ void Window::orderFront() {
     if (hiddenRelease_) hiddenRelease_->invalidate();
     hiddenRelease_.reset();
     if (!visible_ && capturesBeneath_) beneath_->capture(frame_, backingScaleFactor());
+    if (!visible_) frameOnScreenSinceShown_ = false;
     visible_ = true;
     backend_->setVisible(true);
     if (capturesBeneath_)

@@ -220,6 +220,9 @@ public:
     // not yet exposed puts none until it is): what stands in for this window's drawing elsewhere
     // can go in the same moment it appears. Dropped when the window is ordered out first.
     void afterNextFrameOnScreen(std::function<void()> action);
+    // Shown, and no frame of it on screen yet: X exposes a window it maps a round trip or more
+    // later, and only then does the window put its first frame there.
+    bool awaitsFirstFrameOnScreen() const;
 
     // For views and the backend.
     void setNeedsTrackingUpdate() { trackingDirty_ = true; setNeedsUpdate(); }
@@ -328,6 +331,7 @@ private:
     std::vector<PointerTarget> pointerTargets_;
     std::vector<std::function<void()>> afterFrameOnScreen_;
     bool framePutOnScreenWhileUpdating_ = false;
+    bool frameOnScreenSinceShown_ = false;
     std::uint64_t frameObserver_ = 0;
     std::uint64_t appearanceObserver_ = 0;
     foundation::Signal<> didBecomeKey_;

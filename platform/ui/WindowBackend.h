@@ -37,6 +37,9 @@ public:
     // Paints what changed of the root layer's presentation and shows it. A window shown but not
     // yet exposed by the window system may hold its frames: the expose paints all of it.
     virtual void composite(const layers::Layer& root, graphics::Size size) = 0;
+    // Whether a shown window's frames are seen only once the window system has exposed it (X
+    // maps a window and exposes it a round trip or more later); elsewhere they are seen at once.
+    virtual bool framesWaitForExpose() const = 0;
     // Makes the images of the subtrees that ask to be rasterised at the root's presentation
     // now, for later frames to draw (see layers::Compositor::prepareRasters); shows nothing.
     virtual void prepareRasters(const layers::Layer& root, graphics::Size size) = 0;

@@ -11,12 +11,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/foundation/MainQueue.h"
+#include "platform/layers/FrameTicker.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/DragControllerPrivate.h"
@@ -130,6 +132,7 @@ public:
     void draggingExited(DraggingInfo& info) override { note("exited", info); }
     bool performDragOperation(DraggingInfo& info) override {
         note("perform", info);
+        if (onPerform) onPerform();
         return true;
     }
     DragOperation note(const std::string& what, DraggingInfo& info) {
@@ -139,6 +142,7 @@ public:
         if (auto bytes = info.draggingPasteboard()->data(privateType, 4096)) data = *bytes;
         return hadSource ? Op::move : Op::copy;
     }
+    std::function<void()> onPerform;
     std::vector<std::string> log;
     bool hadSource = false;
     DragOperation mask = 0;
@@ -302,6 +306,43 @@ TEST_F(DragUnderXvfb, WhereTheImageWasOurWindowShowsItsOwnPixelsAtOnce) {
 
     window->orderOut();
     EXPECT_TRUE(pumpUntil([&] { return !DragController().isDragging(); }));
+}
+
+// A drop that shows a window of its own (a landing's panel) keeps the image above it until that
+// window's first frame is on screen: X exposes a window a round trip or more after mapping it,
+// and the frame it drew meanwhile is seen only then. Gone at the frame that drew the drop, the
+// image left nothing of the dropped item where it was released.
+TEST_F(DragUnderXvfb, AnEndedDragsImageStaysUntilAWindowTheDropShowedHasItsFirstFrameOnScreen) {
+    ASSERT_TRUE(pumpUntil([&] { return !window->awaitsFirstFrameOnScreen(); }));
+    ASSERT_TRUE(beginDragOfAnOpaqueItem());
+    ASSERT_TRUE(pumpUntil([&] { return DragController().imageWindow() && DragController().imageWindow()->isVisible(); }));
+    auto* image = DragController().imageWindow();
+    const Point dropPoint{290, 290};
+    DragController().pointerMoved(window->convertPointToScreen(dropPoint));
+    ASSERT_EQ(destination->log.back(), "entered");
+
+    std::shared_ptr<Window> landing;
+    std::optional<bool> imageShownAtLandingsFirstFrame;
+    destination->onPerform = [&] {
+        const Point onScreen = window->convertPointToScreen(dropPoint);
+        landing = Window::create({onScreen.x - 50, onScreen.y - 50, 100, 100});
+        landing->setBackgroundColor(graphics::Color::sRGB(0, 0, 1));
+        landing->orderFront();
+        landing->afterNextFrameOnScreen([&] { imageShownAtLandingsFirstFrame = image->isVisible(); });
+    };
+    ASSERT_TRUE(DragController().takeMouse(*window, Event::mouse(EventType::leftMouseUp, dropPoint, 0, 0, window)));
+    ASSERT_FALSE(DragController().isDragging());
+    ASSERT_TRUE(landing);
+    // The frame that draws the drop, before our event loop has seen any expose.
+    layers::FrameTicker::shared().step();
+    EXPECT_TRUE(landing->awaitsFirstFrameOnScreen());
+    EXPECT_TRUE(image->isVisible()) << "the image went before the landing window's first frame was on screen";
+
+    EXPECT_TRUE(pumpUntil([&] { return imageShownAtLandingsFirstFrame.has_value(); }));
+    EXPECT_EQ(imageShownAtLandingsFirstFrame, std::optional<bool>(true));
+    EXPECT_TRUE(pumpUntil([&] { return !image->isVisible(); })) << "the image stayed after the landing's first frame";
+    landing->orderOut();
+    Application::shared().processEvents(0.05);
 }
 
 TEST_F(DragUnderXvfb, ADockTakingTheFileGivesCopyAndARefusingProgramNone) {

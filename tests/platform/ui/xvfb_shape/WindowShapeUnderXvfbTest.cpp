@@ -25,6 +25,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowBackend.h"
 #include "platform/ui/XWindowSystemPrivate.h"
+#include "support/CountedLayer.h"
 #include "support/OtherXClient.h"
 #include "support/XvfbApplication.h"
 #include "support/XvfbServer.h"
@@ -259,6 +260,93 @@ TEST_F(UnderXvfb, AnotherProgramReadingTheScreenFindsAMovingDrawingWholeInEveryP
                     " neither red nor white";
     }
     EXPECT_EQ(wrong, 0) << "of " << pictures.size() << " pictures; first " << first;
+}
+
+using vintrel::testing::CountedLayer;
+
+// Where a clear window above shrinks its cut, X exposes the window beneath, which shows its
+// last frame there: it puts that frame back and paints nothing anew. Painted anew on every
+// expose, a screen-sized launcher window took several frames' time each, and a picture flying
+// in a cut window above it, which exposes it on every frame, stood still meanwhile.
+TEST_F(UnderXvfb, AWindowExposedWhileShowingItsFramePutsItBackWithoutPaintingAnew) {
+    const Rect frame{100, 100, 300, 200};
+    const auto shown = showClearOverWhite(frame);
+    const auto paints = std::make_shared<int>(0);
+    auto counted = CountedLayer::create(paints);
+    counted->setFrame({240, 140, 20, 20});
+    counted->setBackgroundColor(Color::sRGB(0, 0, 1));
+    shown->beneath->contentView()->layer()->addSublayer(counted);
+    auto pixelAt = [&](double x, double y) -> std::optional<graphics::PremultipliedPixel> {
+        const auto capture = ScreenCapture::capture({frame.minX() + x, frame.minY() + y, 1, 1}, 1);
+        if (!capture || capture->image.isNull()) return std::nullopt;
+        return capture->image.pixel(0, 0);
+    };
+    const graphics::PremultipliedPixel white{255, 255, 255, 255}, red{255, 0, 0, 255}, blue{0, 0, 255, 255};
+    ASSERT_TRUE(pumpUntil([&] { return pixelAt(80, 70) == red && pixelAt(250, 150) == blue; }));
+
+    struct CountExposes final : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Expose) ++count;
+            return false;
+        }
+    } exposes;
+    auto* beneath = static_cast<QWindow*>(shown->beneath->backend()->nativeHandle());
+    beneath->installEventFilter(&exposes);
+    Application::shared().processEvents();
+    const int paintedBefore = *paints;
+    for (const Rect& place : {Rect{150, 60, 60, 40}, Rect{20, 120, 60, 40}}) {
+        SCOPED_TRACE(::testing::Message() << "box at " << place.minX() << ", " << place.minY());
+        const Rect left = shown->box->frame();
+        const int exposed = exposes.count;
+        {
+            layers::ScopedTransaction transaction(true);
+            shown->box->setFrame(place);
+        }
+        shown->clear->displayIfNeeded();
+        ASSERT_TRUE(pumpUntil([&] { return exposes.count > exposed; })) << "the shrinking cut exposed nothing";
+        shown->beneath->displayIfNeeded();
+        EXPECT_EQ(*paints, paintedBefore) << "the expose painted the window anew";
+        EXPECT_TRUE(pumpUntil([&] { return pixelAt(left.midX(), left.midY()) == white; }));
+        EXPECT_EQ(pixelAt(place.midX(), place.midY()), red);
+    }
+    beneath->removeEventFilter(&exposes);
+}
+
+// A window cut to what it draws paints its first frame before X exposes it, so that it is cut
+// before it is seen, and the expose puts that frame on screen whole: the frames after it paint
+// only what changed. Painted anew, a screen-sized one (a landing's panel) took the time of several
+// frames at 2x, just as its landing began.
+TEST_F(UnderXvfb, AfterItsExposeAClearWindowPaintsOnlyWhatChanged) {
+    const Rect frame{100, 100, 300, 200};
+    const auto paints = std::make_shared<int>(0);
+    auto window = Window::create(frame);
+    window->setOpaque(false);
+    window->setBackgroundColor(Color::clear());
+    window->setShowsOnlyWhatItDraws(true);
+    auto counted = CountedLayer::create(paints);
+    counted->setFrame({240, 140, 20, 20});
+    counted->setBackgroundColor(Color::sRGB(0, 0, 1));
+    auto box = layers::Layer::create();
+    box->setFrame({50, 50, 60, 40});
+    box->setBackgroundColor(Color::sRGB(1, 0, 0));
+    window->contentView()->layer()->addSublayer(counted);
+    window->contentView()->layer()->addSublayer(box);
+    window->orderFront();
+    ASSERT_GT(*paints, 0) << "nothing painted before the expose";
+    ASSERT_TRUE(pumpUntil([&] { return !window->awaitsFirstFrameOnScreen(); }));
+    const int paintedBefore = *paints;
+    {
+        layers::ScopedTransaction transaction(true);
+        box->setFrame({70, 60, 60, 40});
+    }
+    window->displayIfNeeded();
+    EXPECT_EQ(*paints, paintedBefore) << "the first frame after the expose painted the window anew";
+    const auto capture = ScreenCapture::capture({frame.minX() + 100, frame.minY() + 80, 1, 1}, 1);
+    ASSERT_TRUE(capture && !capture->image.isNull());
+    EXPECT_EQ(capture->image.pixel(0, 0), (graphics::PremultipliedPixel{255, 0, 0, 255}));
+    window->orderOut();
+    Application::shared().processEvents();
 }
 
 // X maps a shown window and exposes it a round trip later; until then the window paints nothing
