@@ -547,12 +547,12 @@ private:
     // Composites into the backing store itself; false when it holds no image in memory to
     // draw into, and the canvas is used instead.
     bool paintIntoStore(const layers::Layer& root, graphics::Size size, QSize pixels, double dpr) {
+        // The canvas's frame put on screen whole (by the expose of a window cut to what it
+        // draws, which paints before it is exposed) is the store's already: painted anew, a
+        // screen-sized one took the time of several frames at 2x.
+        bool storeHoldsFrame = false;
         if (store_.size() != window_.size() || !inStore_ || canvasScale_ != dpr) {
-            // The canvas's frame put on screen whole (by the expose of a window cut to what it
-            // draws, which paints before it is exposed) is the store's already: painted anew, a
-            // screen-sized one took the time of several frames at 2x.
-            const bool storeHoldsFrame = !inStore_ && storeHoldsCanvas_ && store_.size() == window_.size() &&
-                                         canvasScale_ == dpr;
+            storeHoldsFrame = !inStore_ && storeHoldsCanvas_ && store_.size() == window_.size() && canvasScale_ == dpr;
             resizeStore();
             canvasScale_ = dpr;
             if (!storeHoldsFrame) compositor_.invalidate();
@@ -562,7 +562,9 @@ private:
         compositor_.setDamageGrid(1);
         const Rect damage =
             compositor_.prepare(root, Rect(0, 0, size.width, size.height), layers::currentMediaTime(), dpr);
-        if (damage.isNull() || damage.isEmpty()) return inStore_;
+        // Nothing changed: a store holding the canvas's frame stays the frame on screen. Handed
+        // back to the canvas, such a frame lost that, and the next change painted all of it.
+        if (damage.isNull() || damage.isEmpty()) return inStore_ || storeHoldsFrame;
         // Only the damage is painted, and only it is given to the store (which may clear it
         // first, and puts only it on screen): the compositor's areas, not their bounds.
         QRegion logical;

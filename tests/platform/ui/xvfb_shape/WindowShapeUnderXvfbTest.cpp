@@ -336,6 +336,9 @@ TEST_F(UnderXvfb, AfterItsExposeAClearWindowPaintsOnlyWhatChanged) {
     ASSERT_GT(*paints, 0) << "nothing painted before the expose";
     ASSERT_TRUE(pumpUntil([&] { return !window->awaitsFirstFrameOnScreen(); }));
     const int paintedBefore = *paints;
+    // A frame in which nothing changed (asked for by another window's motion, or by the loop
+    // under load) leaves the frame on screen as it is, and the next one still paints only what changed.
+    window->displayIfNeeded();
     {
         layers::ScopedTransaction transaction(true);
         box->setFrame({70, 60, 60, 40});
