@@ -74,13 +74,13 @@ void FrameTicker::setRefreshRate(double framesPerSecond) {
 
 FrameTicker::Token FrameTicker::addFrameObserver(Callback callback) {
     Token token = nextToken_++;
-    entries_.push_back({token, std::move(callback), false});
+    entries_.push_back({token, std::move(callback), false, Stage::drawing});
     return token;
 }
 
-FrameTicker::Token FrameTicker::requestFrames(Callback callback) {
+FrameTicker::Token FrameTicker::requestFrames(Callback callback, RequestOptions options) {
     Token token = nextToken_++;
-    entries_.push_back({token, std::move(callback), true});
+    entries_.push_back({token, std::move(callback), true, options.afterDrawing ? Stage::afterDrawing : Stage::moving});
     schedule();
     return token;
 }
@@ -133,16 +133,29 @@ void FrameTicker::tick() {
 void FrameTicker::step() {
     double time = currentMediaTime();
     framePending_ = false;
-    detail::processAnimations(time);
-    // Callbacks may add or remove entries; call those present when the frame began.
-    std::vector<Token> tokens;
-    for (const auto& entry : entries_) tokens.push_back(entry.token);
-    for (Token token : tokens) {
-        auto found = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.token == token; });
-        if (found == entries_.end()) continue;
-        Callback callback = found->callback;
-        callback(time);
+    std::vector<Token> tokens[3];
+    const auto call = [&](Stage stage) {
+        for (Token token : tokens[static_cast<int>(stage)]) {
+            auto found = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.token == token; });
+            if (found == entries_.end()) continue;
+            Callback callback = found->callback;
+            callback(time);
+        }
+    };
+    {
+        ++frameDepth_;
+        struct Ended {
+            int& depth;
+            ~Ended() { --depth; }
+        } ended{frameDepth_};
+        detail::processAnimations(time);
+        // Callbacks may add or remove entries; call those present when the frame began.
+        for (const auto& entry : entries_) tokens[static_cast<int>(entry.stage)].push_back(entry.token);
+        call(Stage::moving);
+        call(Stage::drawing);
     }
+    if (frameDepth_ == 0 && frameEnd_) frameEnd_();
+    call(Stage::afterDrawing);
 }
 
 }  // namespace vintrel::layers

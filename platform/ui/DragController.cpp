@@ -595,8 +595,8 @@ void DragController::stopImage(Drag& drag) {
     // A drop that ordered one of our windows front (a landing's own panel) raised it over the
     // image, whose last frame showed it above them: until the image goes it stays on top.
     image_->raise();
-    // Our windows draw in a frame before any request made now is called in it.
-    imageHideFrame_ = layers::FrameTicker::shared().requestFrames([](double) { DragController::shared().hideImageOnceDrawn(); });
+    imageHideFrame_ = layers::FrameTicker::shared().requestFrames(
+        [](double) { DragController::shared().hideImageOnceDrawn(); }, {.afterDrawing = true});
 }
 
 void DragController::hideImageOnceDrawn() {

@@ -16,6 +16,7 @@
 #include "platform/graphics/ImagePrivate.h"
 #include "platform/graphics/PainterPrivate.h"
 #include "platform/layers/Compositor.h"
+#include "platform/layers/FrameTicker.h"
 #include "platform/layers/Layer.h"
 #include "platform/layers/MediaTime.h"
 #include "platform/ui/Application.h"
@@ -269,6 +270,11 @@ public:
     static constexpr double maximumArea = 16384.0 * 4096;
 
     explicit QtWindowBackend(ui::Window& owner) : owner_(owner), window_(owner), store_(&window_) {
+        static const bool frameEndSet = [] {
+            layers::FrameTicker::shared().setFrameEnd(&QtWindowBackend::showFrame);
+            return true;
+        }();
+        (void)frameEndSet;
         // How the accessibility bridge finds the window a native one shows.
         window_.setProperty("vintrelWindowNumber", owner.windowNumber());
         window_.onExpose = [this](const QRegion& exposed) {
@@ -311,6 +317,7 @@ public:
         }
         window_.setVisible(visible);
         if (!visible) {
+            forgetFrameToShow();
             storeHoldsShownFrame_ = false;
             companion_.windowHidden();
         }
@@ -596,15 +603,61 @@ private:
             compositor_.paintPrepared(*painter);
         }
         store_.endPaint();
+        // Painted in a frame, the store waits for the frame's other windows: one window's frame
+        // on screen a few milliseconds before another's showed what they hand over between
+        // them (an icon a landing takes from the page) missing, or twice.
+        if (layers::FrameTicker::shared().isInFrame()) {
+            if (pendingRegion_.isEmpty()) framesToShow().push_back(this);
+            pendingRegion_ += logical;
+            return true;
+        }
         {
             const detail::FrameInOneStep step(isCutToFrame());
-            cutToFrame(*image, logical);
-            flushStore(logical);
+            showStoredFrame(*image, logical);
         }
-        storePutOnScreen_ = true;
-        storeHoldsShownFrame_ = true;
         owner_.backendDidPutFrameOnScreen();
         return true;
+    }
+
+    void showStoredFrame(const QImage& image, const QRegion& logical) {
+        cutToFrame(image, logical);
+        flushStore(logical);
+        storePutOnScreen_ = true;
+        storeHoldsShownFrame_ = true;
+    }
+
+    // The stores painted in this frame and not yet on screen, in the order they were painted.
+    static std::vector<QtWindowBackend*>& framesToShow() {
+        static std::vector<QtWindowBackend*> backends;
+        return backends;
+    }
+
+    // The frame's windows go on screen in one step, the X server holding other clients off
+    // meanwhile; then each hears that its frame is there.
+    static void showFrame() {
+        auto backends = std::exchange(framesToShow(), {});
+        if (backends.empty()) return;
+        std::vector<std::weak_ptr<Window>> shown;
+        {
+            const detail::FrameInOneStep step(true);
+            for (QtWindowBackend* backend : backends) {
+                const QRegion region = std::exchange(backend->pendingRegion_, QRegion());
+                const QImage* image = backend->storedImage();
+                if (region.isEmpty() || !image || image->isNull() || backend->store_.size() != backend->window_.size())
+                    continue;
+                backend->showStoredFrame(*image, region);
+                shown.push_back(std::static_pointer_cast<Window>(backend->owner_.shared_from_this()));
+            }
+        }
+        for (const auto& weak : shown)
+            if (const auto window = weak.lock()) window->backendDidPutFrameOnScreen();
+    }
+
+    void forgetFrameToShow() {
+        if (pendingRegion_.isEmpty()) return;
+        pendingRegion_ = QRegion();
+        auto& backends = framesToShow();
+        backends.erase(std::remove(backends.begin(), backends.end(), this), backends.end());
     }
 
     void flush(QRect logical) {
@@ -628,6 +681,10 @@ private:
         owner_.backendDidPutFrameOnScreen();
     }
 
+public:
+    ~QtWindowBackend() override { forgetFrameToShow(); }
+
+private:
     ui::Window& owner_;
     NativeWindow window_;
     QBackingStore store_;
@@ -642,6 +699,7 @@ private:
     // The store holds all of the canvas's last frame (put on screen whole).
     bool storeHoldsCanvas_ = false;
     bool storeUsable_ = true;   // its pixels are an image we can draw into
+    QRegion pendingRegion_;     // painted into the store in this frame, not yet on screen
     layers::Compositor compositor_;
     std::unique_ptr<detail::DrawnShapeMask> shape_;
     xwindow::RepaintCompanion companion_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "LayersTestSupport.h"
@@ -41,6 +42,24 @@ TEST_F(FrameTickerTest, RunsWhileAnimatingOrAskedAndStopsAfterwards) {
     advance(0.1);
     EXPECT_FALSE(ticker.isRunning());
     ticker.remove(observer);
+}
+
+// A frame moves things, then draws them, puts the drawing on screen, then runs what waits for
+// that: a window drawn before a motion's step showed it a frame after another window drawn later.
+TEST_F(FrameTickerTest, AFrameMovesThingsThenDrawsThemThenRunsWhatWaitsForTheDrawing) {
+    auto& ticker = FrameTicker::shared();
+    advance(1);
+    std::vector<std::string> calls;
+    const auto note = [&](const char* what) { calls.push_back(std::string(what) + (ticker.isInFrame() ? " in" : " out")); };
+    // Registered in the opposite order to the one they run in.
+    const auto after = ticker.requestFrames([&](double) { note("after"); }, {.afterDrawing = true});
+    const auto drawing = ticker.addFrameObserver([&](double) { note("draw"); });
+    const auto moving = ticker.requestFrames([&](double) { note("move"); });
+    ticker.setFrameEnd([&] { note("end"); });
+    ticker.step();
+    EXPECT_EQ(calls, (std::vector<std::string>{"move in", "draw in", "end out", "after out"}));
+    ticker.setFrameEnd(nullptr);
+    for (const auto token : {after, drawing, moving}) ticker.remove(token);
 }
 
 TEST_F(FrameTickerTest, FramesResumeAfterTheQueueWasDiscarded) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/foundation/MainQueue.h"
+#include "platform/layers/FrameTicker.h"
 #include "platform/layers/Layer.h"
 #include "platform/layers/Transaction.h"
 #include "platform/ui/Application.h"
@@ -95,6 +96,41 @@ TEST_F(UnderXvfb, TheScreenBeneathShowsAroundWhatAClearWindowDraws) {
     // Moved, the box takes its cut along.
     box->setFrame({150, 120, 60, 40});
     EXPECT_TRUE(pumpUntil([&] { return pixelAt(180, 140) == red && pixelAt(80, 70) == white; }));
+}
+
+// The windows drawn in one frame go on screen together once they all have drawn: one window's
+// frame on screen before another's showed what they hand over between them (an icon a landing
+// takes from the page) missing, or twice, for the few milliseconds between.
+TEST_F(UnderXvfb, TheWindowsOfAFrameGoOnScreenTogether) {
+    const auto shown = showClearOverWhite({100, 100, 300, 200});
+    auto pixelAt = [](double x, double y) -> std::optional<graphics::PremultipliedPixel> {
+        const auto capture = ScreenCapture::capture({100 + x, 100 + y, 1, 1}, 1);
+        if (!capture || capture->image.isNull()) return std::nullopt;
+        return capture->image.pixel(0, 0);
+    };
+    const graphics::PremultipliedPixel white{255, 255, 255, 255}, red{255, 0, 0, 255}, green{0, 255, 0, 255},
+        blue{0, 0, 255, 255};
+    ASSERT_TRUE(pumpUntil([&] { return pixelAt(80, 70) == red && pixelAt(20, 20) == white; }));
+
+    auto& ticker = layers::FrameTicker::shared();
+    const auto move = ticker.requestFrames([&](double) {
+        layers::ScopedTransaction transaction(true);
+        shown->beneath->setBackgroundColor(Color::sRGB(0, 1, 0));
+        shown->box->setBackgroundColor(Color::sRGB(0, 0, 1));
+    });
+    // Drawn after both windows: their frames are painted and not yet on screen.
+    std::optional<graphics::PremultipliedPixel> beneathMidFrame, boxMidFrame;
+    const auto look = ticker.addFrameObserver([&](double) {
+        beneathMidFrame = pixelAt(20, 20);
+        boxMidFrame = pixelAt(80, 70);
+    });
+    ticker.step();
+    ticker.remove(move);
+    ticker.remove(look);
+    EXPECT_EQ(beneathMidFrame, white) << "the window beneath went on screen before the frame's other window";
+    EXPECT_EQ(boxMidFrame, red);
+    EXPECT_EQ(pixelAt(20, 20), green);
+    EXPECT_EQ(pixelAt(80, 70), blue);
 }
 
 // A drawing that moves is whole on screen after every frame: each frame is looked at in one
