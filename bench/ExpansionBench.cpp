@@ -482,7 +482,8 @@ BENCHMARK(BM_ClosingFirstMotion28)->Unit(benchmark::kMillisecond);
 // of the screen (a 60th of a second); the slow animations are on, so a run of eight frames stays
 // near its progress; then the block is brought there again. The counters say what a frame made
 // afresh: pictures blurred for glass (and of those, how many cut what lay beneath from a kept
-// picture of it), resampled, painted as groups.
+// picture of it), resampled, painted as groups; frame_cpu is a frame's processor time, the
+// painting threads' with this one's.
 void flightFrames(benchmark::State& state, int applications) {
     OpeningScene s(applications);
     foundation::UserDefaults::standard()->setBool("SlowBlockAnimations", true);
@@ -516,6 +517,7 @@ void flightFrames(benchmark::State& state, int applications) {
     if (!reach()) return state.SkipWithError("the flight did not reach its progress");
     bench::CompositorSpend spend;
     int frames = 0;
+    double used = 0;  // processor time of the whole process, its painting threads included
     for (auto _ : state) {
         if (++frames > 8) {
             state.PauseTiming();
@@ -526,10 +528,13 @@ void flightFrames(benchmark::State& state, int applications) {
             spend.resume();
             state.ResumeTiming();
         }
+        const double processStart = processMilliseconds();
         s.scene->harness->step(1.0 / 60);
         s.frame();
+        used += processMilliseconds() - processStart;
     }
     spend.pause();
+    state.counters["frame_cpu"] = used / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     spend.report(state, double(state.iterations()),
                  {"blurs", "cuts", "beneathPictures", "groupImages", "resamplings", "rasterizations"});
 }
