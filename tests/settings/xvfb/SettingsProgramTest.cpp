@@ -23,6 +23,7 @@
 
 #include "support/PeerProcess.h"
 #include "support/ProgramHome.h"
+#include "support/ProgramCondition.h"
 #include "support/ProgramState.h"
 #include "support/TemporaryFolder.h"
 #include "support/XvfbServer.h"
@@ -124,8 +125,11 @@ protected:
         return status;
     }
     // Waits until `holds` is true of what the program says of its state.
+    // A wait that fails says whether the program had ended, or where its threads stand.
     ::testing::AssertionResult awaitState(const std::function<bool(const test_support::ProgramState&)>& holds) {
-        return test_support::programStateBecomes(root_ + "/run", holds);
+        auto result = test_support::programStateBecomes(root_ + "/run", holds);
+        if (!result) result << "; " << test_support::programCondition(program_);
+        return result;
     }
     static bool shownAtRest(const test_support::ProgramState& s) { return s.isShownAtRest() && !s.settings; }
     static bool settingsAtRest(const test_support::ProgramState& s) { return s.isShownAtRest() && s.settings; }
