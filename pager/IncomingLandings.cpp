@@ -68,7 +68,9 @@ void IncomingLandings::land(ui::DraggingInfo& info, const IncomingDropTransition
         const Point pointer = window->convertPointToScreen(info.draggingLocation());
         const Rect start = native.startScreenFrame.offsetBy(pointer.x - native.startScreenPoint.x,
                                                             pointer.y - native.startScreenPoint.y);
-        auto scene = ExpandedApplicationDragScene::create(pagerWindow, false);
+        // In the launcher's own window: one of its own, mapped at the drop, showed nothing until
+        // X had exposed it, while the page beneath went on with the landing.
+        auto scene = ExpandedApplicationDragScene::create(pagerWindow, true);
         pager->nativeLanding_.scene = scene;
         pager->nativeLanding_.completion = std::move(settlement);
         const BlockDragState* state = sourceHost.leavingDragState();

@@ -86,7 +86,7 @@ protected:
         ui::Application::shared();
         clock = ui::WindowTestHarness::installManualClock();
         foundation::MainQueue::drain();
-        window = ui::Window::create({0, 0, 1512, 982});
+        window = makeWindow();
         host = ApplicationPagerHost::create({0, 0, 1512, 982});
         window->setContentView(host);
         harness = std::make_unique<ui::WindowTestHarness>(window);
@@ -95,6 +95,8 @@ protected:
         harness.reset();
         foundation::MainQueue::drain();
     }
+    // The window the pager shows in, over the whole 1512 x 982 screen.
+    virtual std::shared_ptr<ui::Window> makeWindow() { return ui::Window::create({0, 0, 1512, 982}); }
 
     // The owner's value with bindings onto this fixture's page fields and recording callbacks.
     ApplicationPager value(const DashboardRenderSnapshot& snapshot, bool editing = false) {

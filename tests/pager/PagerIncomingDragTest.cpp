@@ -20,6 +20,8 @@
 #include "pager/IncomingDrops.h"
 #include "pager/IncomingLandings.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/WindowRegistry.h"
+#include "shell/LaunchPanel.h"
 #include "store/ApplicationDragPayload.h"
 #include "store/ApplicationDropDestination.h"
 #include "store/DashboardStore.h"
@@ -585,6 +587,53 @@ TEST_F(PagerIncomingDragTest, ASearchResultLandsOverItsOwnPagerAndItsEndWaitsFor
         window->displayIfNeeded();
         harness->step(0.5);
     }
+}
+
+// In the launcher's own window, a search result dropped onto an application lands there too:
+// a window of its own for the landing, mapped at the drop, showed nothing until X had exposed
+// it (about 50 ms), while the page went on with the landing beneath the drag's still image, so
+// the target's icon was seen hidden under the dragged one.
+class PagerIncomingDragInLauncherTest : public PagerIncomingDragTest {
+protected:
+    std::shared_ptr<ui::Window> makeWindow() override {
+        auto launcher = LaunchPanel::create();
+        launcher->setFrame({0, 0, 1512, 982}, false);
+        return launcher;
+    }
+};
+
+TEST_F(PagerIncomingDragInLauncherTest, ASearchResultLandsInTheLaunchersOwnWindow) {
+    auto searchHost = ApplicationPagerHost::create({0, 0, 1512, 982});
+    window->contentView()->addSubview(searchHost);
+    ApplicationPager results = value(store->renderSnapshot());
+    results.onSearchDragBegan = [searchHost] { searchHost->setHidden(true); };
+    searchHost->setPager(results);
+    window->displayIfNeeded();
+    harness->step(0.5);
+    auto search = searchHost->pagerView();
+    Rect from;
+    for (const auto& h : search->pageHitRects()[0])
+        if (h.placement.id == placementID(13)) from = h.rect;
+    ASSERT_FALSE(from.isEmpty());
+    const Point press = search->convertPointTo(from.center(), nullptr);
+    const Point target = pager().convertPointTo(
+        DropTargetGeometry::applicationIconFrame(hit(placementID(12)).rect, store->document().settings).center(), nullptr);
+    const std::size_t windowsBefore = ui::WindowRegistry::shared().orderedWindows().size();
+    harness->mouseDown(press);
+    harness->mouseDragged({press.x + 6, press.y - 6});
+    harness->mouseDragged(target);
+    harness->step(0.5);
+    harness->mouseDragged(target);
+    harness->mouseUp(target);
+    const auto& scene = search->incomingLandings().nativeLandingScene();
+    ASSERT_TRUE(scene && scene->artwork());
+    EXPECT_TRUE(scene->panel() == window) << "the landing flies in a window of its own";
+    EXPECT_EQ(ui::WindowRegistry::shared().orderedWindows().size(), windowsBefore) << "the landing opened a window";
+    harness->step(1);
+    EXPECT_FALSE(search->hasNativeApplicationLandingScene());
+    searchHost->removeFromSuperview();
+    window->displayIfNeeded();
+    harness->step(0.5);
 }
 
 }  // namespace
