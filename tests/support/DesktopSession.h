@@ -301,12 +301,26 @@ public:
                                                "taskbar_mode = single_desktop\n";
         openbox_ = spawn({"openbox", "--sm-disable"}, environment);
         if (openbox_ <= 0 || !x.await([&] { return !x.numbers(0, "_NET_SUPPORTING_WM_CHECK").empty(); })) return false;
-        tint2_ = spawn({"tint2", "-c", folder_ + "/tint2rc"}, environment);
-        return tint2_ > 0 && x.await([&] {
-            const auto area = x.numbers(0, "_NET_WORKAREA");
-            return x.selectionOwner("_NET_SYSTEM_TRAY_S0") != XCB_WINDOW_NONE && area.size() >= 4 &&
-                   int(area[3]) == x.height() - panelHeight;
-        });
+        // openbox names itself on the root window before it has finished starting: a panel that
+        // came up meanwhile was, once in a loaded run, never taken off the work area, as a
+        // desktop starting its panel after its window manager never sees. Such a panel is
+        // started again.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            tint2_ = spawn({"tint2", "-c", folder_ + "/tint2rc"}, environment);
+            if (tint2_ <= 0) return false;
+            const bool up = x.await(
+                [&] {
+                    const auto area = x.numbers(0, "_NET_WORKAREA");
+                    return x.selectionOwner("_NET_SYSTEM_TRAY_S0") != XCB_WINDOW_NONE && area.size() >= 4 &&
+                           int(area[3]) == x.height() - panelHeight;
+                },
+                20);
+            if (up) return true;
+            ::kill(tint2_, SIGTERM);
+            ::waitpid(tint2_, nullptr, 0);
+            tint2_ = -1;
+        }
+        return false;
     }
 
 private:
