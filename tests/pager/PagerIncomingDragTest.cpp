@@ -108,6 +108,32 @@ protected:
         foundation::UserDefaults::setStandard(nullptr);
         PagerTest::TearDown();
     }
+    // The search results: a second pager in front of the main one, hidden as the panel does
+    // once a result is dragged, drawn; with where a press takes the result of placement 13
+    // (an empty point when it shows none).
+    struct SearchResults {
+        std::shared_ptr<ApplicationPagerHost> host;
+        std::shared_ptr<ApplicationPagerView> pager;
+        Point press;
+    };
+    SearchResults showSearchResults(std::function<void()> onDragBegan, std::function<void()> onDragEnded = {}) {
+        SearchResults results;
+        results.host = ApplicationPagerHost::create({0, 0, 1512, 982});
+        window->contentView()->addSubview(results.host);
+        ApplicationPager value = this->value(store->renderSnapshot());
+        value.onSearchDragBegan = [host = results.host, onDragBegan] {
+            if (onDragBegan) onDragBegan();
+            host->setHidden(true);
+        };
+        value.onSearchDragEnded = std::move(onDragEnded);
+        results.host->setPager(value);
+        window->displayIfNeeded();
+        harness->step(0.5);  // the results render a few tiles per frame
+        results.pager = results.host->pagerView();
+        for (const auto& h : results.pager->pageHitRects()[0])
+            if (h.placement.id == placementID(13)) results.press = results.pager->convertPointTo(h.rect.center(), nullptr);
+        return results;
+    }
     // The owner's value over the store, handed down with one layout pass.
     void hand(bool search = false) {
         ApplicationPager value = this->value(store->renderSnapshot());
@@ -505,28 +531,10 @@ TEST_F(PagerIncomingDragTest, ASearchResultLandsOverItsOwnPagerAndItsEndWaitsFor
     for (const Row& row : {Row{"on a free cell", false}, Row{"onto another application", true}}) {
         SCOPED_TRACE(row.name);
         searchBegan = searchEnded = 0;
-        // The search results: a second pager in front of the main one, hidden as the panel does
-        // once a result is dragged.
-        auto searchHost = ApplicationPagerHost::create({0, 0, 1512, 982});
-        window->contentView()->addSubview(searchHost);
-        ApplicationPager results = value(store->renderSnapshot());
-        results.onSearchDragBegan = [this, searchHost] {
-            ++searchBegan;
-            searchHost->setHidden(true);
-        };
-        results.onSearchDragEnded = [this] { ++searchEnded; };
-        searchHost->setPager(results);
-        window->displayIfNeeded();
-        harness->step(0.5);  // the results render a few tiles per frame
-        auto search = searchHost->pagerView();
+        const auto [searchHost, search, press] = showSearchResults([this] { ++searchBegan; }, [this] { ++searchEnded; });
         ASSERT_TRUE(search->isSearchResultsPager());
         EXPECT_EQ(ApplicationPagerView::dashboardPager(window->contentView()).get(), &pager());
-
-        Rect from;
-        for (const auto& h : search->pageHitRects()[0])
-            if (h.placement.id == placementID(13)) from = h.rect;
-        ASSERT_FALSE(from.isEmpty());
-        const Point press = search->convertPointTo(from.center(), nullptr);
+        ASSERT_NE(press, Point()) << "no search result of placement 13";
         const Point target = pager().convertPointTo(
             row.ontoApplication
                 ? DropTargetGeometry::applicationIconFrame(hit(placementID(12)).rect, store->document().settings).center()
@@ -603,19 +611,8 @@ protected:
 };
 
 TEST_F(PagerIncomingDragInLauncherTest, ASearchResultLandsInTheLaunchersOwnWindow) {
-    auto searchHost = ApplicationPagerHost::create({0, 0, 1512, 982});
-    window->contentView()->addSubview(searchHost);
-    ApplicationPager results = value(store->renderSnapshot());
-    results.onSearchDragBegan = [searchHost] { searchHost->setHidden(true); };
-    searchHost->setPager(results);
-    window->displayIfNeeded();
-    harness->step(0.5);
-    auto search = searchHost->pagerView();
-    Rect from;
-    for (const auto& h : search->pageHitRects()[0])
-        if (h.placement.id == placementID(13)) from = h.rect;
-    ASSERT_FALSE(from.isEmpty());
-    const Point press = search->convertPointTo(from.center(), nullptr);
+    const auto [searchHost, search, press] = showSearchResults(nullptr);
+    ASSERT_NE(press, Point()) << "no search result of placement 13";
     const Point target = pager().convertPointTo(
         DropTargetGeometry::applicationIconFrame(hit(placementID(12)).rect, store->document().settings).center(), nullptr);
     const std::size_t windowsBefore = ui::WindowRegistry::shared().orderedWindows().size();
