@@ -597,6 +597,16 @@ void DragController::stopImage(Drag& drag) {
     image_->raise();
     imageHideFrame_ = layers::FrameTicker::shared().requestFrames(
         [](double) { DragController::shared().hideImageOnceDrawn(); }, {.afterDrawing = true});
+    // A window that took the drop draws it at once, ahead of the next frame: the image goes as
+    // soon as that drawing is on screen. Left to the next frame, both showed for a few
+    // milliseconds (two tiles and two captions just apart).
+    const std::uint64_t generation = imageHideGeneration_;
+    for (const auto& window : WindowRegistry::shared().orderedWindows())
+        if (window->isVisible() && window->hasUpdatePending())
+            window->afterNextFrameOnScreen([generation] {
+                DragController& controller = DragController::shared();
+                if (controller.imageHideGeneration_ == generation) controller.hideImageOnceDrawn();
+            });
 }
 
 void DragController::hideImageOnceDrawn() {

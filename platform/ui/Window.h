@@ -220,6 +220,8 @@ public:
     // not yet exposed puts none until it is): what stands in for this window's drawing elsewhere
     // can go in the same moment it appears. Dropped when the window is ordered out first.
     void afterNextFrameOnScreen(std::function<void()> action);
+    // A change waits for the window's next update, which is on its way.
+    bool hasUpdatePending() const { return updatePosted_; }
     // Shown, and no frame of it on screen yet: X exposes a window it maps a round trip or more
     // later, and only then does the window put its first frame there.
     bool awaitsFirstFrameOnScreen() const;

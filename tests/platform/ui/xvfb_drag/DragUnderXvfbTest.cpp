@@ -345,6 +345,31 @@ TEST_F(DragUnderXvfb, AnEndedDragsImageStaysUntilAWindowTheDropShowedHasItsFirst
     Application::shared().processEvents(0.05);
 }
 
+// A window that takes the drop and draws it at once, ahead of the next frame, has the image go
+// as soon as that drawing is on screen: left to the next frame, both showed for a few
+// milliseconds (two tiles and two captions just apart).
+TEST_F(DragUnderXvfb, AnEndedDragsImageGoesOnceTheWindowThatTookTheDropHasDrawnIt) {
+    ASSERT_TRUE(pumpUntil([&] { return !window->awaitsFirstFrameOnScreen(); }));
+    ASSERT_TRUE(beginDragOfAnOpaqueItem());
+    ASSERT_TRUE(pumpUntil([&] { return DragController().imageWindow() && DragController().imageWindow()->isVisible(); }));
+    auto* image = DragController().imageWindow();
+    const Point dropPoint{290, 290};
+    DragController().pointerMoved(window->convertPointToScreen(dropPoint));
+    ASSERT_EQ(destination->log.back(), "entered");
+    destination->onPerform = [&] {
+        window->setBackgroundColor(graphics::Color::sRGB(0, 0, 1));
+        window->setNeedsUpdate();
+    };
+    ASSERT_TRUE(DragController().takeMouse(*window, Event::mouse(EventType::leftMouseUp, dropPoint, 0, 0, window)));
+    ASSERT_FALSE(DragController().isDragging());
+    ASSERT_TRUE(window->hasUpdatePending());
+    EXPECT_TRUE(image->isVisible()) << "the image went before the window drew the drop";
+    // The window's own update, as the loop runs it; no frame of the beat.
+    window->displayIfNeeded();
+    EXPECT_FALSE(image->isVisible()) << "the image waited for the next frame";
+    Application::shared().processEvents(0.05);
+}
+
 TEST_F(DragUnderXvfb, ADockTakingTheFileGivesCopyAndARefusingProgramNone) {
     struct Case {
         std::vector<std::string> peer;
