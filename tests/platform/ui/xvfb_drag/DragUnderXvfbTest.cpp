@@ -191,6 +191,15 @@ protected:
         const auto press = Event::mouse(EventType::leftMouseDragged, {40, 40}, 0, 0, window);
         return DragController().begin(*source, {item}, press, source->source) != nullptr;
     }
+    // That drag, its image shown, held over the destination at `point` (window points): its
+    // image window, or null when it did not get there.
+    detail::DragImageWindow* dragOpaqueItemOverTheDestinationTo(Point point) {
+        if (!pumpUntil([&] { return !window->awaitsFirstFrameOnScreen(); }) || !beginDragOfAnOpaqueItem() ||
+            !pumpUntil([&] { return DragController().imageWindow() && DragController().imageWindow()->isVisible(); }))
+            return nullptr;
+        DragController().pointerMoved(window->convertPointToScreen(point));
+        return destination->log.back() == "entered" ? DragController().imageWindow() : nullptr;
+    }
     // Press on the source (top-down 125, 425), then the given moves with rests, then release.
     std::unique_ptr<Gesture> dragFromSource(const std::vector<std::pair<int, int>>& path) {
         std::vector<std::string> args{"mousemove", "125", "425", "mousedown", "1", "mousemove", "140", "425", "sleep", "0.2"};
@@ -313,13 +322,9 @@ TEST_F(DragUnderXvfb, WhereTheImageWasOurWindowShowsItsOwnPixelsAtOnce) {
 // and the frame it drew meanwhile is seen only then. Gone at the frame that drew the drop, the
 // image left nothing of the dropped item where it was released.
 TEST_F(DragUnderXvfb, AnEndedDragsImageStaysUntilAWindowTheDropShowedHasItsFirstFrameOnScreen) {
-    ASSERT_TRUE(pumpUntil([&] { return !window->awaitsFirstFrameOnScreen(); }));
-    ASSERT_TRUE(beginDragOfAnOpaqueItem());
-    ASSERT_TRUE(pumpUntil([&] { return DragController().imageWindow() && DragController().imageWindow()->isVisible(); }));
-    auto* image = DragController().imageWindow();
     const Point dropPoint{290, 290};
-    DragController().pointerMoved(window->convertPointToScreen(dropPoint));
-    ASSERT_EQ(destination->log.back(), "entered");
+    auto* image = dragOpaqueItemOverTheDestinationTo(dropPoint);
+    ASSERT_TRUE(image) << "the drag did not reach the destination";
 
     std::shared_ptr<Window> landing;
     std::optional<bool> imageShownAtLandingsFirstFrame;
@@ -349,13 +354,9 @@ TEST_F(DragUnderXvfb, AnEndedDragsImageStaysUntilAWindowTheDropShowedHasItsFirst
 // as soon as that drawing is on screen: left to the next frame, both showed for a few
 // milliseconds (two tiles and two captions just apart).
 TEST_F(DragUnderXvfb, AnEndedDragsImageGoesOnceTheWindowThatTookTheDropHasDrawnIt) {
-    ASSERT_TRUE(pumpUntil([&] { return !window->awaitsFirstFrameOnScreen(); }));
-    ASSERT_TRUE(beginDragOfAnOpaqueItem());
-    ASSERT_TRUE(pumpUntil([&] { return DragController().imageWindow() && DragController().imageWindow()->isVisible(); }));
-    auto* image = DragController().imageWindow();
     const Point dropPoint{290, 290};
-    DragController().pointerMoved(window->convertPointToScreen(dropPoint));
-    ASSERT_EQ(destination->log.back(), "entered");
+    auto* image = dragOpaqueItemOverTheDestinationTo(dropPoint);
+    ASSERT_TRUE(image) << "the drag did not reach the destination";
     destination->onPerform = [&] {
         window->setBackgroundColor(graphics::Color::sRGB(0, 0, 1));
         window->setNeedsUpdate();
