@@ -639,7 +639,10 @@ private:
         if (backends.empty()) return;
         std::vector<std::weak_ptr<Window>> shown;
         {
-            const detail::FrameInOneStep step(true);
+            // One window that is not cut reaches the screen in one request: the server is held
+            // only where the frame takes several.
+            const bool severalRequests = backends.size() > 1 || backends.front()->isCutToFrame();
+            const detail::FrameInOneStep step(severalRequests);
             for (QtWindowBackend* backend : backends) {
                 const QRegion region = std::exchange(backend->pendingRegion_, QRegion());
                 const QImage* image = backend->storedImage();
