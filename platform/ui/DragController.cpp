@@ -142,6 +142,9 @@ struct DragController::Drag {
     std::weak_ptr<Window> sourceWindow;
     std::vector<std::shared_ptr<DraggingItem>> items;
     std::vector<Rect> offsets;  // each item's screen frame, relative to the pointer
+    // Each item's screen size over its size in its view: a view inside a scaled container
+    // shows its item larger or smaller than its own units, and the image shows it as seen.
+    std::vector<graphics::Size> scales;
     Point pointer;
     Phase phase = Phase::inProcess;
     // The source asked for the window system to carry the drag wherever the pointer is.
@@ -186,6 +189,9 @@ std::shared_ptr<DraggingSession> DragController::begin(View& view, std::vector<s
     for (const auto& item : items) {
         const Rect onScreen = window->convertRectToScreen(view.convertRectTo(item->draggingFrame, nullptr));
         drag->offsets.push_back(onScreen.offsetBy(-drag->pointer.x, -drag->pointer.y));
+        const graphics::Size& own = item->draggingFrame.size;
+        drag->scales.push_back({own.width > 0 ? onScreen.width() / own.width : 1.0,
+                                own.height > 0 ? onScreen.height() / own.height : 1.0});
         if (item->pasteboardWriter()) writers.push_back(item->pasteboardWriter());
     }
     auto pasteboard = Pasteboard::withItems(writers);
@@ -509,9 +515,12 @@ std::vector<DragImagePiece> DragController::imagePieces(const Drag& drag, Rect& 
     Rect bounds = Rect::null();
     for (std::size_t i = 0; i < drag.items.size(); ++i) {
         const Rect itemFrame = drag.offsets[i].offsetBy(drag.pointer.x, drag.pointer.y);
+        const graphics::Size scale = i < drag.scales.size() ? drag.scales[i] : graphics::Size{1, 1};
         for (const auto& component : drag.items[i]->imageComponents()) {
             if (!component || component->contents.isNull()) continue;
-            const Rect frame = component->frame.offsetBy(itemFrame.origin.x, itemFrame.origin.y);
+            const Rect& own = component->frame;
+            const Rect frame{itemFrame.origin.x + own.origin.x * scale.width, itemFrame.origin.y + own.origin.y * scale.height,
+                             own.size.width * scale.width, own.size.height * scale.height};
             pieces.push_back({component->contents, frame});
             bounds = bounds.isNull() ? frame : bounds.unionWith(frame);
         }

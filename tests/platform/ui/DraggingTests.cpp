@@ -409,6 +409,32 @@ TEST_F(DraggingTest, TheImageFollowsThePointerAndDrawsComponentsChangedMidDrag) 
     EXPECT_FALSE(harness->dragImageVisible());
 }
 
+TEST_F(DraggingTest, TheImageOfAnItemInAScaledViewIsAsLargeAsTheItemOnScreen) {
+    // The source's units are half a point on screen: its 64-unit item is 128 points wide.
+    auto scaled = View::create({0, 0, 100, 100});
+    scaled->setBoundsSize({50, 50});
+    sourceView->removeFromSuperview();
+    sourceView->setFrame({0, 0, 50, 50});
+    scaled->addSubview(sourceView);
+    window->contentView()->addSubview(scaled);
+    auto icon = DraggingImageComponent::create(std::string(DraggingImageComponent::iconKey));
+    icon->contents = solid(255, 0, 0, 64, 48);
+    icon->frame = {0, 16, 64, 48};
+    auto label = DraggingImageComponent::create(std::string(DraggingImageComponent::labelKey));
+    label->contents = solid(0, 0, 255, 64, 16);
+    label->frame = {0, 0, 64, 16};
+    sourceView->components = {icon, label};
+    harness->mouseDown({20, 20});
+    harness->mouseDragged({30, 20});
+    harness->drain();
+    harness->step(1.0 / 60);
+    ASSERT_TRUE(harness->dragImageVisible());
+    EXPECT_EQ(harness->dragImageFrame().size, (graphics::Size{128, 128}));
+    auto image = harness->dragImage();
+    EXPECT_EQ(image.pixel(20, 90).r, 255);  // the icon's lower part, below where it would end unscaled
+    EXPECT_EQ(image.pixel(20, 120).b, 255);
+}
+
 const Point outsidePoint{-50, 150};  // beyond the window: another program's window in tests
 
 TEST_F(DraggingTest, LeavingOurWindowsHandsTheDragToTheSystemWithEveryTypeAndTheAllowedActions) {
