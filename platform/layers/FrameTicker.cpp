@@ -118,6 +118,10 @@ void FrameTicker::schedule() {
     // next ones to catch up; nor is a beat from another clock kept.
     double beat = now + period;
     if (lastBeat_ && *lastBeat_ <= now && now - *lastBeat_ <= period / 2) beat = *lastBeat_ + period;
+    // The first frame of a motion, asked for with nothing drawn for a period or more, runs once
+    // the current event is handled: the screen has refreshed since the last frame, and waiting a
+    // period put that much between a click or a key and the first thing it changed.
+    else if (!lastFrameEnded_ || *lastFrameEnded_ > now || now - *lastFrameEnded_ >= period) beat = now;
     scheduled_ = true;
     scheduledDue_ = beat;
     scheduledToken_ = foundation::MainQueue::postAfter(beat - now, [] { FrameTicker::shared().tick(); });
@@ -127,6 +131,7 @@ void FrameTicker::tick() {
     scheduled_ = false;
     lastBeat_ = scheduledDue_;
     step();
+    lastFrameEnded_ = foundation::Clock::shared()->uptime();
     schedule();
 }
 

@@ -78,6 +78,8 @@ private:
     double scheduledDue_ = 0;           // its due time on the clock it was posted with
     // When the last frame run was due: the next keeps to that beat, not to when it ran.
     std::optional<double> lastBeat_;
+    // When the last frame run ended: a frame asked for a period or more after it starts a motion.
+    std::optional<double> lastFrameEnded_;
 };
 
 }  // namespace vintrel::layers

@@ -83,21 +83,48 @@ TEST_F(FrameTickerTest, FramesKeepTheBeatWhenOneRunsLate) {
     const double period = 1.0 / ticker.refreshRate();
     std::vector<double> times;
     auto request = ticker.requestFrames([&](double) { times.push_back(now()); });
-    const double first = now() + period;
-    advance(period + 0.004);  // the first frame runs 4 ms late
+    foundation::MainQueue::drain();
     ASSERT_EQ(times.size(), 1u);
+    const double first = times[0];
+    advance(period + 0.004);  // the second frame runs 4 ms late
+    ASSERT_EQ(times.size(), 2u);
     advance(period - 0.004 - 0.0005);
-    EXPECT_EQ(times.size(), 1u) << "the next frame is not due before the beat";
+    EXPECT_EQ(times.size(), 2u) << "the next frame is not due before the beat";
     advance(0.0005);
-    ASSERT_EQ(times.size(), 2u) << "the next frame comes on the beat, not a whole period after the late one";
-    EXPECT_NEAR(times[1], first + period, 1e-9);
+    ASSERT_EQ(times.size(), 3u) << "the next frame comes on the beat, not a whole period after the late one";
+    EXPECT_NEAR(times[2], first + 2 * period, 1e-9);
 
     advance(period + 0.012);  // runs late by most of a period
-    ASSERT_EQ(times.size(), 3u);
+    ASSERT_EQ(times.size(), 4u);
     advance(period / 2);
-    EXPECT_EQ(times.size(), 3u) << "no frame hurries to catch up";
+    EXPECT_EQ(times.size(), 4u) << "no frame hurries to catch up";
     advance(period / 2);
-    EXPECT_EQ(times.size(), 4u) << "the beat starts afresh from the late frame";
+    EXPECT_EQ(times.size(), 5u) << "the beat starts afresh from the late frame";
+    ticker.remove(request);
+    advance(0.1);
+}
+
+// The first frame of a motion runs as soon as the event that asked for it is handled, not a
+// period later; a frame asked for just after another keeps to the beat.
+TEST_F(FrameTickerTest, AMotionsFirstFrameRunsAtOnceAndTheNextOnTheBeat) {
+    auto& ticker = FrameTicker::shared();
+    advance(1);
+    const double period = 1.0 / ticker.refreshRate();
+    std::vector<double> times;
+    const double asked = now();
+    auto request = ticker.requestFrames([&](double) { times.push_back(now()); });
+    foundation::MainQueue::drain();
+    ASSERT_EQ(times.size(), 1u) << "the first frame waited";
+    EXPECT_EQ(times[0], asked);
+    ticker.remove(request);
+
+    advance(period / 4);
+    request = ticker.requestFrames([&](double) { times.push_back(now()); });
+    foundation::MainQueue::drain();
+    EXPECT_EQ(times.size(), 1u) << "a frame a quarter of a period after the last is not a motion's first";
+    advance(period * 3 / 4);
+    ASSERT_EQ(times.size(), 2u);
+    EXPECT_NEAR(times[1], asked + period, 1e-9);
     ticker.remove(request);
     advance(0.1);
 }

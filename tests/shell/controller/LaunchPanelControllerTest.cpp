@@ -262,6 +262,7 @@ TEST_F(ControllerTest, TheHideFallbackStepsOnlyAfterGapsOfAThirtiethWhenFramesSt
     // Frames now come once a second: within that second only the 1/60 s timer can move the
     // spring, and it acts on every second tick (a gap of 1/30 s).
     auto& ticker = layers::FrameTicker::shared();
+    frame(2);  // the frames of the show long over: the hide's first frame starts a motion
     ticker.setRefreshRate(1);
     bool completed = false;
     controller->animate(0, 0, [&] { completed = true; });
