@@ -56,8 +56,8 @@ TileMetrics blockTileMetrics(const DashboardBlockSnapshot& block) {
 
 // The application's tile drawn again with the expanded grid's metrics: the icon cut from its
 // tile and the caption drawn anew, margin, icon, spacing, caption and margin from the top.
-std::optional<Image> recomposedTile(const Image& tile, const DashboardBlockSnapshot& block, const TileMetrics& m,
-                                    const std::string& name) {
+std::optional<Image> drawRecomposedTile(const Image& tile, const DashboardBlockSnapshot& block, const TileMetrics& m,
+                                        const std::string& name) {
     const auto icon = ApplicationIconRaster::iconImage(tile, std::nullopt);
     if (!icon || icon->isNull()) return std::nullopt;
     const double captionWidth = std::max(std::min(kTileHeight - 2 * m.margin, kTileWidth), 1.0);
@@ -78,6 +78,20 @@ std::optional<Image> recomposedTile(const Image& tile, const DashboardBlockSnaps
     Image image = context.takeImage();
     if (image.isNull()) return std::nullopt;
     return image;
+}
+
+// Taken from the tiles the last source drew, or drawn; `used` gets it either way.
+template <class Kept>
+std::optional<Image> recomposedTile(const Kept& kept, Kept& used, const Image& tile, const DashboardBlockSnapshot& block,
+                                    const TileMetrics& m, const std::string& name) {
+    const auto same = [&](const auto& entry) {
+        return entry.tile == tile && entry.name == name && entry.fontSize == block.applicationTitleFontSize &&
+               entry.iconFrame == m.iconFrame && entry.margin == m.margin;
+    };
+    const auto found = std::find_if(kept.begin(), kept.end(), same);
+    if (found != kept.end()) used.push_back(*found);
+    else used.push_back({tile, name, block.applicationTitleFontSize, m.iconFrame, m.margin, drawRecomposedTile(tile, block, m, name)});
+    return used.back().image;
 }
 
 std::optional<Image> nonNull(Image image) {
@@ -181,6 +195,7 @@ std::vector<BlockExpansionApplicationSource> BlockOpening::applicationSources(
     const ui::View& view) const {
     std::vector<BlockExpansionApplicationSource> sources;
     const TileMetrics metrics = blockTileMetrics(block);
+    decltype(recomposedTiles_) used;
     for (const auto& target : targets) {
         const auto frame = transitionRect(target.transitionRect, view);
         if (!frame) continue;
@@ -215,7 +230,7 @@ std::vector<BlockExpansionApplicationSource> BlockOpening::applicationSources(
                                     source.nameImage->pixelHeight() / source.nameFrame->height()});
 
         const auto tile = app.tileImage && !app.tileImage->isNull()
-                              ? recomposedTile(*app.tileImage, block, metrics, app.name)
+                              ? recomposedTile(recomposedTiles_, used, *app.tileImage, block, metrics, app.name)
                               : std::nullopt;
         source.iconImage = app.cachedIconImage;
         if (tile) {
@@ -232,6 +247,7 @@ std::vector<BlockExpansionApplicationSource> BlockOpening::applicationSources(
         }
         sources.push_back(std::move(source));
     }
+    recomposedTiles_ = std::move(used);
     return sources;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "blocks/BlockSurfaceHandoff.h"
@@ -156,6 +158,19 @@ private:
         std::shared_ptr<ui::View> view;
     };
     std::optional<PendingEmptyBlockRemoval> pendingEmptyBlockRemoval_;
+    // The tiles the last source drew again with the expanded grid's metrics: a closing asks for
+    // the tiles its opening drew a moment ago, and drawing them again (0.6 ms each at scale 2)
+    // came between the click and the closing's first frame. An entry holds its tile, so no
+    // other image takes that tile's place while it is kept.
+    struct RecomposedTile {
+        graphics::Image tile;
+        std::string name;
+        double fontSize = 0;
+        graphics::Rect iconFrame;
+        double margin = 0;
+        std::optional<graphics::Image> image;
+    };
+    mutable std::deque<RecomposedTile> recomposedTiles_;
 };
 
 }  // namespace vintrel
