@@ -12,6 +12,7 @@
 #include "expansion/BlockTransitionCurves.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/graphics/TextLine.h"
+#include "platform/ui/Screen.h"
 #include "platform/layers/GradientLayer.h"
 #include "expansion/ExpandedBlockMetrics.h"
 
@@ -313,7 +314,15 @@ void SharedApplicationCaptionTransition::apply(const BlockExpansionApplicationCa
     revealMask_->setFrame({0, 0, g.destinationCanvas.width(), height});
     revealStrip_->setFrame({0, 0, opaque, height});
     revealEdge_->setFrame({opaque, 0, edge, height});
-    revealEdge_->setHidden(!(edge > 0));
+    // Past the last letter (with room for a resampled letter's reach and a partly covered
+    // pixel: a pixel and a half) the soft edge covers nothing drawn: hidden, it is not drawn
+    // again every frame (a gradient under its clip cost up to a millisecond at scale 2 in a
+    // flight, for every caption).
+    const auto screen = ui::Screen::main();
+    const double device = screen && std::isfinite(screen->backingScaleFactor) ? std::max(screen->backingScaleFactor, 1.0) : 1;
+    const double inkReach = 1.5 / device;
+    const bool uncoversAllLetters = opaque >= options_.destinationInkEnd * g.destinationCanvas.width() + inkReach;
+    revealEdge_->setHidden(!(edge > 0) || uncoversAllLetters);
 }
 
 // ---- Application captions
@@ -389,6 +398,12 @@ private:
     TransitionCanvas canvas_;
 };
 
+// Where the expanded caption's letters end, as a share of its box.
+double inkEnd(const BlockTransitionCaptionMorphInput& input) {
+    const double width = input.destinationBox.width();
+    return width > 0 && finite(input.destinationInk.maxX()) ? std::clamp(input.destinationInk.maxX() / width, 0.0, 1.0) : 1;
+}
+
 template <class Caption, class... Args>
 std::unique_ptr<BlockTransitionApplicationCaption> made(Args&&... args) {
     auto caption = std::make_unique<Caption>(std::forward<Args>(args)...);
@@ -415,7 +430,7 @@ std::unique_ptr<BlockTransitionApplicationCaption> listCaption(const BlockExpans
             const double b1 = BlockTextRaster::baselineOffset(expandedFont, medium);
             const BlockTransitionCaptionMorphInput input{*app.nameFrame, *app.nameInkBounds, destinationBox,
                                                          *raster->inkBounds, sourceFont, expandedFont, b0, b1};
-            return made<MorphingCaption>(input, SharedApplicationCaptionTransition::Options{*app.nameImage, raster->image},
+            return made<MorphingCaption>(input, SharedApplicationCaptionTransition::Options{*app.nameImage, raster->image, 1, inkEnd(input)},
                                          context.canvas);
         }
     }
@@ -445,7 +460,7 @@ std::unique_ptr<BlockTransitionApplicationCaption> gridCaption(const BlockExpans
         const double b1 = destinationBox.height() - blockTransitionDescenderAllowance(destinationFont);
         const BlockTransitionCaptionMorphInput input{*app.nameFrame, *app.nameInkBounds, destinationBox,
                                                      *raster->inkBounds, sourceFont, destinationFont, b0, b1};
-        return made<MorphingCaption>(input, SharedApplicationCaptionTransition::Options{*app.nameImage, raster->image},
+        return made<MorphingCaption>(input, SharedApplicationCaptionTransition::Options{*app.nameImage, raster->image, 1, inkEnd(input)},
                                      context.canvas);
     }
 

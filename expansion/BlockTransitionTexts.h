@@ -184,6 +184,8 @@ public:
         graphics::Image destinationImage;
         // Multiplies the expanded caption's opacity.
         double destinationAlpha = 1;
+        // Where the expanded caption's letters end, as a share of its width.
+        double destinationInkEnd = 1;
     };
     SharedApplicationCaptionTransition(Options options, TransitionCanvas canvas);
     SharedApplicationCaptionTransition(const SharedApplicationCaptionTransition&) = delete;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "blocks/BlockTextRaster.h"
 #include "expansion/BlockExpansionDimmer.h"
 #include "expansion/BlockExpansionSurface.h"
 #include "expansion/BlockSettingsButton.h"
@@ -235,6 +236,67 @@ TEST(ExpansionRender, ACaptionMorphAtItsEndsLooksLikeItsCaptionAlone) {
             }
         EXPECT_GT(inked, 0) << "the caption shows";
         EXPECT_EQ(differing, 0);
+    }
+    window->orderOut();
+    foundation::MainQueue::drain();
+}
+
+// Mid-motion, an expanded caption uncovered past its last letter is drawn without the reveal's
+// soft edge, as the edge would leave it: the edge's gradient cost up to a millisecond a frame
+// for every such caption.
+TEST(ExpansionRender, ACaptionUncoveredPastItsLettersLooksAsWithItsMask) {
+    ui::Application::shared();
+    constexpr double kWidth = 300, kHeight = 120;
+    auto window = ui::Window::create({0, 0, kWidth, kHeight});
+    auto canvas = FlippedCanvas::create({0, 0, kWidth, kHeight});
+    canvas->layer()->setContents(picture(300, 120));
+    window->setContentView(canvas);
+    ui::WindowTestHarness harness(window);
+
+    const auto compact = ApplicationIconRaster::titleImage("Calculator", 11, {80, 20}, 2);
+    const auto expanded = ApplicationIconRaster::titleImage("Calculator", 13, {100, 28}, 2);
+    ASSERT_TRUE(compact && expanded);
+    const auto ink = BlockTextRaster::inkBounds(*expanded, {2, 2});
+    ASSERT_TRUE(ink);
+    const Rect box{40.3, 40.6, 100, 28};
+    const TransitionCanvas space{kHeight};
+    struct Case {
+        const char* what;
+        double reveal;
+        double sourceOpacity;
+        bool softEdge;
+    };
+    const Case cases[] = {
+        {"uncovered past its letters", box.width(), 0.4, false},
+        // A soft edge 7 × 0.05 points wide, from a pixel and a half past the last letter.
+        {"uncovered just past its last letter", ink->maxX() + 1.5 + 0.35, 0.05, false},
+        {"its last letter under the soft edge", ink->maxX() + 1.5, 0.4, true},
+        {"its letters cut by the reveal", ink->midX(), 0.4, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const BlockExpansionApplicationCaptionGeometry geometry{box, box, c.reveal, c.sourceOpacity, 1 - c.sourceOpacity};
+        SharedApplicationCaptionTransition knowing({*compact, *expanded, 1, ink->maxX() / box.width()}, space);
+        knowing.apply(geometry);
+        EXPECT_EQ(!knowing.revealEdge()->isHidden(), c.softEdge);
+        canvas->layer()->addSublayer(knowing.layer());
+        const Image drawn = harness.render();
+        knowing.layer()->removeFromSuperlayer();
+
+        SharedApplicationCaptionTransition masked({*compact, *expanded}, space);
+        masked.apply(geometry);
+        ASSERT_FALSE(masked.revealEdge()->isHidden());
+        canvas->layer()->addSublayer(masked.layer());
+        const Image expected = harness.render();
+        masked.layer()->removeFromSuperlayer();
+
+        int largest = 0;
+        for (int y = 0; y < expected.pixelHeight(); ++y)
+            for (int x = 0; x < expected.pixelWidth(); ++x) {
+                const auto a = drawn.pixel(x, y), b = expected.pixel(x, y);
+                largest = std::max({largest, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+            }
+        EXPECT_LE(largest, 1);
     }
     window->orderOut();
     foundation::MainQueue::drain();
