@@ -1,5 +1,8 @@
 #include "expansion/RevealedBlockTransitionGrid.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "catalog/ApplicationIconRaster.h"
 #include "expansion/BlockExpansionCaptionRasterCache.h"
 #include "expansion/BlockTransitionCurves.h"
@@ -42,8 +45,11 @@ RevealedBlockTransitionGrid::RevealedBlockTransitionGrid(const Inputs& inputs) :
         const PlacementID& id = application.id();
         if (inputs.draggedPlacementID == id) continue;
         const auto& item = application.resolved.application;
+        // Only what can show through the flight's clip: a block that scrolls has rows far below
+        // it, which kept the applications from being one picture and drew them anew every frame.
+        const auto shows = [&](const graphics::Rect& frame) { return !inputs.clip || comesWithin(frame, *inputs.clip); };
         const auto icon = inputs.destinations.find(BlockExpansionElementID::application(id));
-        if (icon != inputs.destinations.end() && item.cachedIconImage && *item.cachedIconImage) {
+        if (icon != inputs.destinations.end() && item.cachedIconImage && *item.cachedIconImage && shows(icon->second)) {
             layer_->addSublayer(placedImageLayer(*item.cachedIconImage, icon->second, canvas, "icon." + id.uuidString()));
             icons.push_back(*item.cachedIconImage);
             keep(icon->second);
@@ -51,6 +57,7 @@ RevealedBlockTransitionGrid::RevealedBlockTransitionGrid(const Inputs& inputs) :
         const auto name = inputs.destinations.find(BlockExpansionElementID::applicationName(id));
         if (name == inputs.destinations.end()) continue;
         const graphics::Rect box = name->second;
+        if (!shows(box)) continue;
         const double fontSize = inputs.titleFontSize * box.height() / kTileCaptionHeight;
         if (auto caption = captionImage(item.name, fontSize, box.size)) {
             layer_->addSublayer(placedImageLayer(*caption, box, canvas, "caption." + id.uuidString()));
@@ -60,6 +67,35 @@ RevealedBlockTransitionGrid::RevealedBlockTransitionGrid(const Inputs& inputs) :
     keptAsOnePicture_ = keepsAsOnePicture(extent, canvas);
     // The grid shows late in the flight, all at once: its icons are made ready meanwhile.
     graphics::CompressedImages::inflateSoon(std::move(icons));
+}
+
+bool RevealedBlockTransitionGrid::comesWithin(const graphics::Rect& place, const Inputs::Clip& moving) {
+    const graphics::Rect frame = place.standardized();
+    const graphics::Rect start = moving.compactTransform.apply(frame).standardized();
+    const Inputs::Clip clip{moving.from.standardized(), moving.to.standardized(), moving.compactTransform};
+    const auto finiteRect = [](const graphics::Rect& r) {
+        return std::isfinite(r.minX()) && std::isfinite(r.maxX()) && std::isfinite(r.minY()) && std::isfinite(r.maxY());
+    };
+    if (!finiteRect(frame) || !finiteRect(start) || !finiteRect(clip.from) || !finiteRect(clip.to)) return true;
+    constexpr double kWithin = 1;
+    // The steps p in [0, 1] at which a + (b - a) p < c + (d - c) p + kWithin, an edge of the
+    // frame before the opposite edge of the clip; each edge moves in a straight line.
+    double low = 0, high = 1;
+    const auto before = [&](double a, double b, double c, double d) {
+        const double at0 = c - a + kWithin, slope = (d - c) - (b - a);
+        if (slope == 0) {
+            if (!(at0 > 0)) high = -1;
+            return;
+        }
+        const double root = -at0 / slope;
+        if (slope > 0) low = std::max(low, root);
+        else high = std::min(high, root);
+    };
+    before(start.minX(), frame.minX(), clip.from.maxX(), clip.to.maxX());
+    before(-start.maxX(), -frame.maxX(), -clip.from.minX(), -clip.to.minX());
+    before(start.minY(), frame.minY(), clip.from.maxY(), clip.to.maxY());
+    before(-start.maxY(), -frame.maxY(), -clip.from.minY(), -clip.to.minY());
+    return low <= high;
 }
 
 bool RevealedBlockTransitionGrid::keepsAsOnePicture(const graphics::Rect& extent, const graphics::Rect& canvas) {

@@ -27,6 +27,15 @@ public:
         double titleFontSize = 13;  // of a caption 28 points high
         std::optional<PlacementID> draggedPlacementID;
         graphics::Size canvasSize;
+        // The flight's clip on the applications: it runs from `from` at the compact end to `to`
+        // opened, while the grid runs from `compactTransform` to none. Applications that never
+        // come within it are left out. None: every application is drawn.
+        struct Clip {
+            graphics::Rect from;
+            graphics::Rect to;
+            graphics::AffineTransform compactTransform;
+        };
+        std::optional<Clip> clip;
     };
 
     explicit RevealedBlockTransitionGrid(const Inputs& inputs);
@@ -63,6 +72,10 @@ public:
     // overhang the canvas's edge (the panel scrolls) keeps its picture; a grid of thousands
     // of applications would cost more as a picture than drawing what shows.
     static bool keepsAsOnePicture(const graphics::Rect& extent, const graphics::Rect& canvas);
+
+    // Whether something at `frame` (its expanded place) comes within `clip` at some step of the
+    // flight, the clip and the grid both moving in straight lines; within a point counts.
+    static bool comesWithin(const graphics::Rect& frame, const Inputs::Clip& clip);
 
     // A grid caption as the expanded cells draw it, from the caption cache (scale 2); a miss
     // is drawn as a tile's caption and stored without ink bounds. None for an empty box.

@@ -485,6 +485,7 @@ void SharedBlockTransitionLayer::build() {
         grid.titleFontSize = inputs_.block.applicationTitleFontSize;
         grid.draggedPlacementID = inputs_.draggedPlacementID;
         grid.canvasSize = builtCanvas_;
+        if (viewport) grid.clip = RevealedBlockTransitionGrid::Inputs::Clip{tc.apply(*viewport).unionWith(content), *viewport, tc};
         parts_->revealedGrid = std::make_unique<RevealedBlockTransitionGrid>(grid);
         stack->addSublayer(parts_->revealedGrid->layer());
         movers_.push_back([this, grid = parts_->revealedGrid.get(), tc](double p) { grid->apply(p, tc, pixelsPerPoint()); });

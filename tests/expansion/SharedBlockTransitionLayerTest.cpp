@@ -10,6 +10,7 @@
 #include "blocks/BlockTextRaster.h"
 #include "expansion/BlockExpansionCaptionRasterCache.h"
 #include "expansion/BlockSettingsButton.h"
+#include "expansion/RevealedBlockTransitionGrid.h"
 #include "expansion/SharedBlockTransitionLayer.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/graphics/Symbols.h"
@@ -381,7 +382,10 @@ TEST_F(Flight, RevealedApplicationsFlyAsOneKeptPicture) {
         }
         EXPECT_EQ(layers::Compositor::counters().rasterizations, before) << "a step drew the revealed applications again";
 
-        for (const auto& [top, kept] : {std::pair{kScreenHeight - 20, true}, std::pair{kScreenHeight + 400, false}}) {
+        // Far off the canvas a list's rows are drawn anew; the grid leaves out what never comes
+        // within the flight's clip (all of a tall block's rows below the panel) and stays one picture.
+        const bool grid = setup == Kind::manualGrid;
+        for (const auto& [top, kept] : {std::pair{kScreenHeight - 20, true}, std::pair{kScreenHeight + 400, grid}}) {
             SCOPED_TRACE(top);
             auto off = in;
             off.destinations.insert_or_assign(ID::application(placementID(R)), Rect{540, top, 80, 80});
@@ -390,7 +394,32 @@ TEST_F(Flight, RevealedApplicationsFlyAsOneKeptPicture) {
             const auto offGroup = flight->layer()->firstLayer(groupName);
             ASSERT_TRUE(offGroup);
             EXPECT_EQ(offGroup->shouldRasterize(), kept);
+            // Both places lie below the panel's viewport, which ends at 800 points.
+            if (grid) EXPECT_FALSE(offGroup->firstLayer("icon." + placementID(R).uuidString()));
         }
+    }
+}
+
+TEST(RevealedBlockTransitionGrid, LeavesOutOnlyWhatNeverComesWithinTheFlightsClip) {
+    // The clip runs from 300 × 100 points (the compact block's content) to 200 × 200 (the
+    // panel's viewport); the grid from half its size to its own.
+    const RevealedBlockTransitionGrid::Inputs::Clip clip{Rect{0, 0, 300, 100}, Rect{0, 0, 200, 200},
+                                                         graphics::AffineTransform{0.5, 0, 0, 0.5, 0, 0}};
+    const struct {
+        const char* what;
+        Rect frame;
+        bool within;
+    } cases[] = {
+        {"inside the opened clip", Rect{150, 150, 40, 40}, true},
+        {"beyond it, but within the compact end's clip early on", Rect{250, 0, 40, 40}, true},
+        {"beyond both, all the way", Rect{250, 400, 40, 40}, false},
+        {"below the opened clip and its compact place below the start's", Rect{0, 260, 40, 40}, false},
+        {"within a point of the opened clip's edge", Rect{200.5, 150, 40, 40}, true},
+        {"a number that is not finite", Rect{std::nan(""), 0, 40, 40}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(RevealedBlockTransitionGrid::comesWithin(c.frame, clip), c.within);
     }
 }
 
