@@ -273,8 +273,20 @@ void CaptionBlockTransitionTitle::apply(double p) {
 
 // ---- SharedApplicationCaptionTransition
 
+namespace {
+
+// A pixel and a half on the main screen, in points: how far past a letter's ink its resampled
+// edge and a partly covered pixel can reach.
+double inkReachOnScreen() {
+    const auto screen = ui::Screen::main();
+    const double device = screen && std::isfinite(screen->backingScaleFactor) ? std::max(screen->backingScaleFactor, 1.0) : 1;
+    return 1.5 / device;
+}
+
+}  // namespace
+
 SharedApplicationCaptionTransition::SharedApplicationCaptionTransition(Options options, TransitionCanvas canvas)
-    : options_(std::move(options)), canvas_(canvas), layer_(stack("caption")) {
+    : options_(std::move(options)), canvas_(canvas), inkReach_(inkReachOnScreen()), layer_(stack("caption")) {
     source_ = bitmapLayer(options_.sourceImage, "caption.compact");
     destination_ = bitmapLayer(options_.destinationImage, "caption.expanded");
     // The two captions add their light to each other only: added to the glass beneath, the
@@ -314,14 +326,10 @@ void SharedApplicationCaptionTransition::apply(const BlockExpansionApplicationCa
     revealMask_->setFrame({0, 0, g.destinationCanvas.width(), height});
     revealStrip_->setFrame({0, 0, opaque, height});
     revealEdge_->setFrame({opaque, 0, edge, height});
-    // Past the last letter (with room for a resampled letter's reach and a partly covered
-    // pixel: a pixel and a half) the soft edge covers nothing drawn: hidden, it is not drawn
-    // again every frame (a gradient under its clip cost up to a millisecond at scale 2 in a
-    // flight, for every caption).
-    const auto screen = ui::Screen::main();
-    const double device = screen && std::isfinite(screen->backingScaleFactor) ? std::max(screen->backingScaleFactor, 1.0) : 1;
-    const double inkReach = 1.5 / device;
-    const bool uncoversAllLetters = opaque >= options_.destinationInkEnd * g.destinationCanvas.width() + inkReach;
+    // Past the last letter (with room for a resampled letter's reach) the soft edge covers
+    // nothing drawn: hidden, it is not drawn again every frame (a gradient under its clip cost
+    // up to a millisecond at scale 2 in a flight, for every caption).
+    const bool uncoversAllLetters = opaque >= options_.destinationInkEnd * g.destinationCanvas.width() + inkReach_;
     revealEdge_->setHidden(!(edge > 0) || uncoversAllLetters);
 }
 
@@ -398,17 +406,25 @@ private:
     TransitionCanvas canvas_;
 };
 
-// Where the expanded caption's letters end, as a share of its box.
-double inkEnd(const BlockTransitionCaptionMorphInput& input) {
-    const double width = input.destinationBox.width();
-    return width > 0 && finite(input.destinationInk.maxX()) ? std::clamp(input.destinationInk.maxX() / width, 0.0, 1.0) : 1;
-}
-
 template <class Caption, class... Args>
 std::unique_ptr<BlockTransitionApplicationCaption> made(Args&&... args) {
     auto caption = std::make_unique<Caption>(std::forward<Args>(args)...);
     caption->apply(0);
     return caption;
+}
+
+// The compact caption's bitmap morphing into the expanded one's along `input`.
+std::unique_ptr<BlockTransitionApplicationCaption> morphing(const BlockTransitionCaptionMorphInput& input,
+                                                            const graphics::Image& compact,
+                                                            const graphics::Image& expanded, TransitionCanvas canvas) {
+    SharedApplicationCaptionTransition::Options images;
+    images.sourceImage = compact;
+    images.destinationImage = expanded;
+    // Where its letters end, as a share of its box.
+    const double width = input.destinationBox.width();
+    if (width > 0 && finite(input.destinationInk.maxX()))
+        images.destinationInkEnd = std::clamp(input.destinationInk.maxX() / width, 0.0, 1.0);
+    return made<MorphingCaption>(input, std::move(images), canvas);
 }
 
 std::unique_ptr<BlockTransitionApplicationCaption> listCaption(const BlockExpansionApplicationSource& app,
@@ -430,8 +446,7 @@ std::unique_ptr<BlockTransitionApplicationCaption> listCaption(const BlockExpans
             const double b1 = BlockTextRaster::baselineOffset(expandedFont, medium);
             const BlockTransitionCaptionMorphInput input{*app.nameFrame, *app.nameInkBounds, destinationBox,
                                                          *raster->inkBounds, sourceFont, expandedFont, b0, b1};
-            return made<MorphingCaption>(input, SharedApplicationCaptionTransition::Options{*app.nameImage, raster->image, 1, inkEnd(input)},
-                                         context.canvas);
+            return morphing(input, *app.nameImage, raster->image, context.canvas);
         }
     }
     // Without a compact caption the text starts in a box of its own, right of the icon and
@@ -460,8 +475,7 @@ std::unique_ptr<BlockTransitionApplicationCaption> gridCaption(const BlockExpans
         const double b1 = destinationBox.height() - blockTransitionDescenderAllowance(destinationFont);
         const BlockTransitionCaptionMorphInput input{*app.nameFrame, *app.nameInkBounds, destinationBox,
                                                      *raster->inkBounds, sourceFont, destinationFont, b0, b1};
-        return made<MorphingCaption>(input, SharedApplicationCaptionTransition::Options{*app.nameImage, raster->image, 1, inkEnd(input)},
-                                     context.canvas);
+        return morphing(input, *app.nameImage, raster->image, context.canvas);
     }
 
     // The expanded bitmap alone, starting where the compact text stood, or else hanging under

@@ -203,6 +203,7 @@ public:
 private:
     Options options_;
     TransitionCanvas canvas_;
+    double inkReach_;  // points past the last letter's ink that its drawing can reach
     std::shared_ptr<layers::Layer> layer_;
     std::shared_ptr<layers::Layer> source_;
     std::shared_ptr<layers::Layer> destination_;

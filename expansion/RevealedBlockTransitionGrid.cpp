@@ -41,13 +41,13 @@ RevealedBlockTransitionGrid::RevealedBlockTransitionGrid(const Inputs& inputs) :
     graphics::Rect extent = graphics::Rect::null();
     const auto keep = [&](const graphics::Rect& frame) { extent = extent.unionWith(TransitionCanvas::finite(frame)); };
     std::vector<graphics::Image> icons;
+    // Only what can show through the flight's clip: a block that scrolls has rows far below it,
+    // which kept the applications from being one picture and drew them anew every frame.
+    const auto shows = [&](const graphics::Rect& frame) { return !inputs.clip || comesWithin(frame, *inputs.clip); };
     for (const auto& application : inputs.applications) {
         const PlacementID& id = application.id();
         if (inputs.draggedPlacementID == id) continue;
         const auto& item = application.resolved.application;
-        // Only what can show through the flight's clip: a block that scrolls has rows far below
-        // it, which kept the applications from being one picture and drew them anew every frame.
-        const auto shows = [&](const graphics::Rect& frame) { return !inputs.clip || comesWithin(frame, *inputs.clip); };
         const auto icon = inputs.destinations.find(BlockExpansionElementID::application(id));
         if (icon != inputs.destinations.end() && item.cachedIconImage && *item.cachedIconImage && shows(icon->second)) {
             layer_->addSublayer(placedImageLayer(*item.cachedIconImage, icon->second, canvas, "icon." + id.uuidString()));
@@ -69,14 +69,14 @@ RevealedBlockTransitionGrid::RevealedBlockTransitionGrid(const Inputs& inputs) :
     graphics::CompressedImages::inflateSoon(std::move(icons));
 }
 
-bool RevealedBlockTransitionGrid::comesWithin(const graphics::Rect& place, const Inputs::Clip& moving) {
+bool RevealedBlockTransitionGrid::comesWithin(const graphics::Rect& place, const Inputs::Clip& clip) {
     const graphics::Rect frame = place.standardized();
-    const graphics::Rect start = moving.compactTransform.apply(frame).standardized();
-    const Inputs::Clip clip{moving.from.standardized(), moving.to.standardized(), moving.compactTransform};
+    const graphics::Rect start = clip.compactTransform.apply(frame).standardized();
+    const graphics::Rect from = clip.from.standardized(), to = clip.to.standardized();
     const auto finiteRect = [](const graphics::Rect& r) {
         return std::isfinite(r.minX()) && std::isfinite(r.maxX()) && std::isfinite(r.minY()) && std::isfinite(r.maxY());
     };
-    if (!finiteRect(frame) || !finiteRect(start) || !finiteRect(clip.from) || !finiteRect(clip.to)) return true;
+    if (!finiteRect(frame) || !finiteRect(start) || !finiteRect(from) || !finiteRect(to)) return true;
     constexpr double kWithin = 1;
     // The steps p in [0, 1] at which a + (b - a) p < c + (d - c) p + kWithin, an edge of the
     // frame before the opposite edge of the clip; each edge moves in a straight line.
@@ -91,10 +91,10 @@ bool RevealedBlockTransitionGrid::comesWithin(const graphics::Rect& place, const
         if (slope > 0) low = std::max(low, root);
         else high = std::min(high, root);
     };
-    before(start.minX(), frame.minX(), clip.from.maxX(), clip.to.maxX());
-    before(-start.maxX(), -frame.maxX(), -clip.from.minX(), -clip.to.minX());
-    before(start.minY(), frame.minY(), clip.from.maxY(), clip.to.maxY());
-    before(-start.maxY(), -frame.maxY(), -clip.from.minY(), -clip.to.minY());
+    before(start.minX(), frame.minX(), from.maxX(), to.maxX());
+    before(-start.maxX(), -frame.maxX(), -from.minX(), -to.minX());
+    before(start.minY(), frame.minY(), from.maxY(), to.maxY());
+    before(-start.maxY(), -frame.maxY(), -from.minY(), -to.minY());
     return low <= high;
 }
 

@@ -437,16 +437,19 @@ void SharedBlockTransitionLayer::build() {
     inner->addSublayer(stack);
     add(outer, Stacking::applicationGroup);
     const auto viewport = destination(dest, ID::applicationViewport());
-    const Rect content = source.applicationContentFrame();
+    // The applications' clip runs from the compact block's content and its viewport mapped onto
+    // it to the viewport: the revealed grid leaves out what never comes within it.
+    const std::optional<Rect> clipStart =
+        viewport ? std::optional<Rect>(tc.apply(*viewport).unionWith(source.applicationContentFrame())) : std::nullopt;
     const double radius = source.cornerRadius;
-    movers_.push_back([outer, inner, stack, blockAt, viewport, tc, content, radius, canvas](double p) {
+    movers_.push_back([outer, inner, stack, blockAt, viewport, clipStart, radius, canvas](double p) {
         const Rect c = blockAt(p);
         place(*outer, c, canvas);
         outer->setCornerRadius(std::max(0.0, TransitionCanvas::finite(radius + p * (kPanelCornerRadius - radius))));
         // Without a measured viewport the clip has no shape: none of the group shows.
         inner->setHidden(!viewport);
         if (!viewport) return;
-        const Rect clip = interpolate(tc.apply(*viewport).unionWith(content), *viewport, p);
+        const Rect clip = interpolate(*clipStart, *viewport, p);
         place(*inner, clip, c);
         place(*stack, canvas, clip);
     });
@@ -485,7 +488,7 @@ void SharedBlockTransitionLayer::build() {
         grid.titleFontSize = inputs_.block.applicationTitleFontSize;
         grid.draggedPlacementID = inputs_.draggedPlacementID;
         grid.canvasSize = builtCanvas_;
-        if (viewport) grid.clip = RevealedBlockTransitionGrid::Inputs::Clip{tc.apply(*viewport).unionWith(content), *viewport, tc};
+        if (viewport) grid.clip = RevealedBlockTransitionGrid::Inputs::Clip{*clipStart, *viewport, tc};
         parts_->revealedGrid = std::make_unique<RevealedBlockTransitionGrid>(grid);
         stack->addSublayer(parts_->revealedGrid->layer());
         movers_.push_back([this, grid = parts_->revealedGrid.get(), tc](double p) { grid->apply(p, tc, pixelsPerPoint()); });

@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -170,7 +169,7 @@ private:
         double margin = 0;
         std::optional<graphics::Image> image;
     };
-    mutable std::deque<RecomposedTile> recomposedTiles_;
+    mutable std::vector<RecomposedTile> recomposedTiles_;
 };
 
 }  // namespace vintrel

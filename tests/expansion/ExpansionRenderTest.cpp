@@ -57,6 +57,18 @@ void dump(const Image& image, const std::string& name) {
 
 int brightness(graphics::PremultipliedPixel p) { return p.r + p.g + p.b; }
 
+// The largest difference of any channel of any pixel between two frames of one size.
+int largestDifference(const Image& frame, const Image& reference) {
+    EXPECT_EQ(frame.pixelWidth(), reference.pixelWidth());
+    int largest = 0;
+    for (int y = 0; y < reference.pixelHeight(); ++y)
+        for (int x = 0; x < reference.pixelWidth(); ++x) {
+            const auto a = frame.pixel(x, y), b = reference.pixel(x, y);
+            for (int d : {a.r - b.r, a.g - b.g, a.b - b.b, a.a - b.a}) largest = std::max(largest, std::abs(d));
+        }
+    return largest;
+}
+
 class FlippedCanvas : public ui::View {
 public:
     static std::shared_ptr<FlippedCanvas> create(const Rect& frame) { return make<FlippedCanvas>(frame); }
@@ -161,46 +173,60 @@ TEST(ExpansionRender, AFlightStepDimsWithoutAGroupPicture) {
     const auto before = layers::Compositor::counters().groupImages;
     const Image stepped = harness.render();
     EXPECT_EQ(layers::Compositor::counters().groupImages, before);
-    const auto largestDifference = [&](const Image& frame) {
-        EXPECT_EQ(frame.pixelWidth(), resting.pixelWidth());
-        int largest = 0;
-        for (int y = 0; y < resting.pixelHeight(); ++y)
-            for (int x = 0; x < resting.pixelWidth(); ++x) {
-                const auto a = frame.pixel(x, y), b = resting.pixel(x, y);
-                for (int d : {a.r - b.r, a.g - b.g, a.b - b.b, a.a - b.a}) largest = std::max(largest, std::abs(d));
-            }
-        return largest;
-    };
-    EXPECT_LE(largestDifference(stepped), 1);
+    EXPECT_LE(largestDifference(stepped, resting), 1);
     // Both are darkened, outside the hole and not in it.
     EXPECT_LT(brightness(stepped.pixel(4, 4)), brightness(picture(800, 500).pixel(2, 2)) - 30);
 
     dimmer->settleOpacity();
     EXPECT_DOUBLE_EQ(dimmer->alphaValue(), 0.36 * 0.6);
-    EXPECT_EQ(largestDifference(harness.render()), 0);
+    EXPECT_EQ(largestDifference(harness.render(), resting), 0);
     window->orderOut();
     foundation::MainQueue::drain();
 }
 
 
+// A picture 300 × 120 points in a window, and the caption bitmaps of "Calculator" the flight
+// morphs between: a compact one 80 × 20 points and an expanded one 100 × 28.
+struct CaptionStage {
+    static constexpr double kWidth = 300, kHeight = 120;
+    CaptionStage() {
+        ui::Application::shared();
+        window = ui::Window::create({0, 0, kWidth, kHeight});
+        canvas = FlippedCanvas::create({0, 0, kWidth, kHeight});
+        canvas->layer()->setContents(picture(300, 120));
+        window->setContentView(canvas);
+        harness = std::make_unique<ui::WindowTestHarness>(window);
+    }
+    ~CaptionStage() {
+        harness.reset();
+        window->orderOut();
+        foundation::MainQueue::drain();
+    }
+    // The window with `layer` over the picture.
+    Image renderWith(const std::shared_ptr<layers::Layer>& layer) {
+        canvas->layer()->addSublayer(layer);
+        const Image frame = harness->render();
+        layer->removeFromSuperlayer();
+        return frame;
+    }
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<FlippedCanvas> canvas;
+    std::unique_ptr<ui::WindowTestHarness> harness;
+    const std::optional<Image> compact = ApplicationIconRaster::titleImage("Calculator", 11, {80, 20}, 2);
+    const std::optional<Image> expanded = ApplicationIconRaster::titleImage("Calculator", 13, {100, 28}, 2);
+    const TransitionCanvas space{kHeight};
+};
+
 // At either end a caption morph shows one of its two bitmaps alone, and it must look as that
 // bitmap laid over the picture normally does: the two add their light to each other only, not
 // to what lies beneath (a caption's soft edges and shadow would otherwise brighten the glass).
 TEST(ExpansionRender, ACaptionMorphAtItsEndsLooksLikeItsCaptionAlone) {
-    ui::Application::shared();
-    constexpr double kWidth = 300, kHeight = 120;
-    auto window = ui::Window::create({0, 0, kWidth, kHeight});
-    auto canvas = FlippedCanvas::create({0, 0, kWidth, kHeight});
-    canvas->layer()->setContents(picture(300, 120));
-    window->setContentView(canvas);
-    ui::WindowTestHarness harness(window);
-    const Image bare = harness.render();
-
-    const auto compact = ApplicationIconRaster::titleImage("Calculator", 11, {80, 20}, 2);
-    const auto expanded = ApplicationIconRaster::titleImage("Calculator", 13, {100, 28}, 2);
+    CaptionStage stage;
+    const Image bare = stage.harness->render();
+    const auto& compact = stage.compact;
+    const auto& expanded = stage.expanded;
     ASSERT_TRUE(compact && expanded);
     const Rect box{40, 40, 100, 28};
-    const TransitionCanvas space{kHeight};
     struct End {
         const char* what;
         BlockExpansionApplicationCaptionGeometry geometry;
@@ -212,20 +238,16 @@ TEST(ExpansionRender, ACaptionMorphAtItsEndsLooksLikeItsCaptionAlone) {
     };
     for (const auto& end : ends) {
         SCOPED_TRACE(end.what);
-        SharedApplicationCaptionTransition morph({*compact, *expanded}, space);
+        SharedApplicationCaptionTransition morph({*compact, *expanded}, stage.space);
         morph.apply(end.geometry);
-        canvas->layer()->addSublayer(morph.layer());
-        const Image morphed = harness.render();
-        morph.layer()->removeFromSuperlayer();
+        const Image morphed = stage.renderWith(morph.layer());
 
         auto plain = layers::Layer::create();
         plain->setContents(end.alone);
         plain->setContentsGravity(layers::ContentsGravity::resize);
         plain->setContentsScale(end.alone.scale());
-        plain->setFrame(space.layerFrame(box));
-        canvas->layer()->addSublayer(plain);
-        const Image expected = harness.render();
-        plain->removeFromSuperlayer();
+        plain->setFrame(stage.space.layerFrame(box));
+        const Image expected = stage.renderWith(plain);
 
         int differing = 0, inked = 0;
         for (int y = 0; y < expected.pixelHeight(); ++y)
@@ -237,29 +259,19 @@ TEST(ExpansionRender, ACaptionMorphAtItsEndsLooksLikeItsCaptionAlone) {
         EXPECT_GT(inked, 0) << "the caption shows";
         EXPECT_EQ(differing, 0);
     }
-    window->orderOut();
-    foundation::MainQueue::drain();
 }
 
 // Mid-motion, an expanded caption uncovered past its last letter is drawn without the reveal's
 // soft edge, as the edge would leave it: the edge's gradient cost up to a millisecond a frame
 // for every such caption.
 TEST(ExpansionRender, ACaptionUncoveredPastItsLettersLooksAsWithItsMask) {
-    ui::Application::shared();
-    constexpr double kWidth = 300, kHeight = 120;
-    auto window = ui::Window::create({0, 0, kWidth, kHeight});
-    auto canvas = FlippedCanvas::create({0, 0, kWidth, kHeight});
-    canvas->layer()->setContents(picture(300, 120));
-    window->setContentView(canvas);
-    ui::WindowTestHarness harness(window);
-
-    const auto compact = ApplicationIconRaster::titleImage("Calculator", 11, {80, 20}, 2);
-    const auto expanded = ApplicationIconRaster::titleImage("Calculator", 13, {100, 28}, 2);
+    CaptionStage stage;
+    const auto& compact = stage.compact;
+    const auto& expanded = stage.expanded;
     ASSERT_TRUE(compact && expanded);
     const auto ink = BlockTextRaster::inkBounds(*expanded, {2, 2});
     ASSERT_TRUE(ink);
     const Rect box{40.3, 40.6, 100, 28};
-    const TransitionCanvas space{kHeight};
     struct Case {
         const char* what;
         double reveal;
@@ -276,30 +288,17 @@ TEST(ExpansionRender, ACaptionUncoveredPastItsLettersLooksAsWithItsMask) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const BlockExpansionApplicationCaptionGeometry geometry{box, box, c.reveal, c.sourceOpacity, 1 - c.sourceOpacity};
-        SharedApplicationCaptionTransition knowing({*compact, *expanded, 1, ink->maxX() / box.width()}, space);
+        SharedApplicationCaptionTransition knowing({*compact, *expanded, 1, ink->maxX() / box.width()}, stage.space);
         knowing.apply(geometry);
         EXPECT_EQ(!knowing.revealEdge()->isHidden(), c.softEdge);
-        canvas->layer()->addSublayer(knowing.layer());
-        const Image drawn = harness.render();
-        knowing.layer()->removeFromSuperlayer();
+        const Image drawn = stage.renderWith(knowing.layer());
 
-        SharedApplicationCaptionTransition masked({*compact, *expanded}, space);
+        SharedApplicationCaptionTransition masked({*compact, *expanded}, stage.space);
         masked.apply(geometry);
         ASSERT_FALSE(masked.revealEdge()->isHidden());
-        canvas->layer()->addSublayer(masked.layer());
-        const Image expected = harness.render();
-        masked.layer()->removeFromSuperlayer();
-
-        int largest = 0;
-        for (int y = 0; y < expected.pixelHeight(); ++y)
-            for (int x = 0; x < expected.pixelWidth(); ++x) {
-                const auto a = drawn.pixel(x, y), b = expected.pixel(x, y);
-                largest = std::max({largest, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
-            }
-        EXPECT_LE(largest, 1);
+        const Image expected = stage.renderWith(masked.layer());
+        EXPECT_LE(largestDifference(drawn, expected), 1);
     }
-    window->orderOut();
-    foundation::MainQueue::drain();
 }
 }  // namespace
 }  // namespace vintrel

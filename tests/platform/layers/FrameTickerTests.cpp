@@ -11,7 +11,15 @@
 namespace vintrel::layers {
 namespace {
 
-class FrameTickerTest : public testing::ManualTimeTest {};
+class FrameTickerTest : public testing::ManualTimeTest {
+protected:
+    // Asks for frames, each noting in `times` when it ran.
+    FrameTicker::Token noteFrames() {
+        return FrameTicker::shared().requestFrames([this](double) { times.push_back(now()); });
+    }
+    static double period() { return 1.0 / FrameTicker::shared().refreshRate(); }
+    std::vector<double> times;
+};
 
 TEST_F(FrameTickerTest, RunsWhileAnimatingOrAskedAndStopsAfterwards) {
     auto& ticker = FrameTicker::shared();
@@ -80,9 +88,8 @@ TEST_F(FrameTickerTest, FramesResumeAfterTheQueueWasDiscarded) {
 TEST_F(FrameTickerTest, FramesKeepTheBeatWhenOneRunsLate) {
     auto& ticker = FrameTicker::shared();
     advance(1);
-    const double period = 1.0 / ticker.refreshRate();
-    std::vector<double> times;
-    auto request = ticker.requestFrames([&](double) { times.push_back(now()); });
+    const double period = this->period();
+    auto request = noteFrames();
     foundation::MainQueue::drain();
     ASSERT_EQ(times.size(), 1u);
     const double first = times[0];
@@ -109,17 +116,16 @@ TEST_F(FrameTickerTest, FramesKeepTheBeatWhenOneRunsLate) {
 TEST_F(FrameTickerTest, AMotionsFirstFrameRunsAtOnceAndTheNextOnTheBeat) {
     auto& ticker = FrameTicker::shared();
     advance(1);
-    const double period = 1.0 / ticker.refreshRate();
-    std::vector<double> times;
+    const double period = this->period();
     const double asked = now();
-    auto request = ticker.requestFrames([&](double) { times.push_back(now()); });
+    auto request = noteFrames();
     foundation::MainQueue::drain();
     ASSERT_EQ(times.size(), 1u) << "the first frame waited";
     EXPECT_EQ(times[0], asked);
     ticker.remove(request);
 
     advance(period / 4);
-    request = ticker.requestFrames([&](double) { times.push_back(now()); });
+    request = noteFrames();
     foundation::MainQueue::drain();
     EXPECT_EQ(times.size(), 1u) << "a frame a quarter of a period after the last is not a motion's first";
     advance(period * 3 / 4);

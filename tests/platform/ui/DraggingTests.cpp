@@ -154,6 +154,17 @@ public:
         harness->mouseDragged(p);
         harness->drain();
     }
+    // Gives the source's item a red 64 × 48 icon over a blue 64 × 16 label; returns the icon.
+    std::shared_ptr<DraggingImageComponent> giveIconAndLabel() {
+        auto icon = DraggingImageComponent::create(std::string(DraggingImageComponent::iconKey));
+        icon->contents = solid(255, 0, 0, 64, 48);
+        icon->frame = {0, 16, 64, 48};
+        auto label = DraggingImageComponent::create(std::string(DraggingImageComponent::labelKey));
+        label->contents = solid(0, 0, 255, 64, 16);
+        label->frame = {0, 0, 64, 16};
+        sourceView->components = {icon, label};
+        return icon;
+    }
 
 public:
     using UiTest::window;
@@ -384,13 +395,7 @@ TEST_F(DraggingTest, TheImageOfAnEndedDragGoesWithOurWindowsNextFrame) {
 }
 
 TEST_F(DraggingTest, TheImageFollowsThePointerAndDrawsComponentsChangedMidDrag) {
-    auto icon = DraggingImageComponent::create(std::string(DraggingImageComponent::iconKey));
-    icon->contents = solid(255, 0, 0, 64, 48);
-    icon->frame = {0, 16, 64, 48};
-    auto label = DraggingImageComponent::create(std::string(DraggingImageComponent::labelKey));
-    label->contents = solid(0, 0, 255, 64, 16);
-    label->frame = {0, 0, 64, 16};
-    sourceView->components = {icon, label};
+    auto icon = giveIconAndLabel();
     start();
     to(emptyPoint);
     harness->step(1.0 / 60);
@@ -417,13 +422,7 @@ TEST_F(DraggingTest, TheImageOfAnItemInAScaledViewIsAsLargeAsTheItemOnScreen) {
     sourceView->setFrame({0, 0, 50, 50});
     scaled->addSubview(sourceView);
     window->contentView()->addSubview(scaled);
-    auto icon = DraggingImageComponent::create(std::string(DraggingImageComponent::iconKey));
-    icon->contents = solid(255, 0, 0, 64, 48);
-    icon->frame = {0, 16, 64, 48};
-    auto label = DraggingImageComponent::create(std::string(DraggingImageComponent::labelKey));
-    label->contents = solid(0, 0, 255, 64, 16);
-    label->frame = {0, 0, 64, 16};
-    sourceView->components = {icon, label};
+    giveIconAndLabel();
     harness->mouseDown({20, 20});
     harness->mouseDragged({30, 20});
     harness->drain();
