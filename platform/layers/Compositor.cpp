@@ -978,9 +978,12 @@ BackdropSource backdropSource(const Compositor::Node& node, double pixelScale) {
     if (area.isNull()) return {Rect::null(), 1, result.sigma};
     const double margin = std::ceil(3 * result.sigma);
     // A wide blur keeps no fine detail, so what lies beneath is drawn and blurred at a lower
-    // density: a quarter of the pixels per halving, for the same look.
+    // density: a quarter of the pixels per halving, for the same look while the blur spans
+    // three pixels there (within 4 levels of the screen's own density). A compact block's
+    // surface at scale 2, blurred on every frame of a block's flight near the block, is blurred
+    // so at a quarter of the screen's density, not half: a quarter of the pixels.
     double reduction = 1;
-    while (result.sigma * pixelScale / (reduction * 2) >= 4 && reduction < 8) reduction *= 2;
+    while (result.sigma * pixelScale / (reduction * 2) >= 3 && reduction < 8) reduction *= 2;
     result.density = pixelScale / reduction;
     result.source = pixelAligned(area.insetBy(-margin, -margin), result.density);
     return result;

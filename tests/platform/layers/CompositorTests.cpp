@@ -11,6 +11,7 @@
 #include "LayersTestSupport.h"
 #include "support/CountedLayer.h"
 #include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/GaussianBlur.h"
 #include "platform/graphics/PaintingThreads.h"
 #include "platform/graphics/Path.h"
 #include "platform/layers/BasicAnimation.h"
@@ -1028,6 +1029,39 @@ TEST_F(CompositorTest, AGlassGrowingOverAPictureTakesWhatLiesBeneathItFromThePic
     paint();
     EXPECT_EQ(Compositor::counters().rasterizations, before.rasterizations + 1);
     EXPECT_EQ(differingFromAfresh(canvas, *root), 0);
+}
+
+// A glass blurs what lies beneath it at a lower density the wider its blur: sharp edges and
+// fine detail beneath it look as they would blurred at the screen's own density, within 4
+// levels, for every width from one blurred at the screen's density to one at an eighth of it.
+TEST(CompositorBlurDensityTest, AGlassBlurredAtALowerDensityLooksAsAtTheScreensOwn) {
+    const Rect whole{0, 0, 160, 120};
+    const double scale = 2;
+    for (double radius : {2.5, 3.5, 5.0, 6.5, 7.9, 12.0}) {
+        SCOPED_TRACE(radius);
+        auto root = box(whole, Color::clear());
+        auto picture = box(whole, Color::clear());
+        picture->setContents(opaqueNoise(160, 120));
+        root->addSublayer(picture);
+        for (int i = 0; i < 6; ++i) root->addSublayer(box({37.5 + 13 * i, 30.25 + 7 * i, 9, 41}, i % 2 ? blue : Color::white()));
+        auto glass = box({40, 30, 80, 60}, Color::clear());
+        glass->setBackdropBlur(BlurFilter{"gaussianBlur", radius});
+        root->addSublayer(glass);
+
+        BitmapContext target(int(whole.width() * scale), int(whole.height() * scale), scale);
+        Compositor().paint(*root, target.painter(), whole, 0);
+        BitmapContext beneath(target.pixelWidth(), target.pixelHeight(), scale);
+        Compositor::renderTreeBeneath(*root, *glass, beneath.painter());
+        BitmapContext reference(target.pixelWidth(), target.pixelHeight(), scale);
+        reference.painter().drawImage(gaussianBlur(beneath.makeImage(), radius * scale), whole);
+        int largest = 0;
+        for (int y = 60; y < 180; ++y)
+            for (int x = 80; x < 240; ++x) {
+                const auto a = target.pixel(x, y), b = reference.pixel(x, y);
+                largest = std::max({largest, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+            }
+        EXPECT_LE(largest, 4);
+    }
 }
 
 // The frame after a motion, when the prepared picture gives way to the live subtree: the glass
