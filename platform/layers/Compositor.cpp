@@ -1177,8 +1177,11 @@ Image keptBeneath(const Compositor::Node& root, const Compositor::Node& glass, c
     // Kept only where the blur's density is at most a quarter of the screen's, a sixteenth of
     // its pixels: a small glass blurred at half the screen's density or more, moving with a
     // panel, would copy a canvas-wide picture every frame for a few pixels of its own (at
-    // scale 2, 6 MB a frame, slower than painting them).
-    if (!(backdrop.density * 4 <= below.pixelScale) || below.canvas.isNull() || below.canvas == Rect::infinite())
+    // scale 2, 6 MB a frame, slower than painting them). Nor for a glass whose blur reaches
+    // less than a sixteenth of the canvas (a small block's surface): cutting its few pixels
+    // costs what painting them does, and the picture would hold the whole canvas for it.
+    if (!(backdrop.density * 4 <= below.pixelScale) || below.canvas.isNull() || below.canvas == Rect::infinite() ||
+        backdrop.source.width() * backdrop.source.height() * 16 < below.canvas.width() * below.canvas.height())
         return {};
     auto& entry = below.caches->beneathPictures[{glass.layer->identifier(), backdrop.density}];
     entry.used = true;
@@ -1514,6 +1517,13 @@ void drawBackdrop(const Compositor::Node& node, Painter& painter, PaintContext& 
     Image blurred;
     if (kept && kept->source == source && kept->sigma == sigma && !kept->blurred.isNull() && !kept->beneath) {
         blurred = kept->blurred;
+        // What lies beneath it stays kept while it shows: a glass moving with a flight holds
+        // still for a frame now and then, and the picture dropped then was made again, every
+        // layer beneath painted anew (2 ms a frame at scale 2 for a block's surface).
+        if (!context.rasterizing)
+            if (const auto beneath = context.caches->beneathPictures.find({node.layer->identifier(), density});
+                beneath != context.caches->beneathPictures.end())
+                beneath->second.used = true;
     } else if (auto pictures = !context.rasterizing && !context.stopAt && context.keepsCaches
                                    ? picturesBeneath(*context.root, node, source)
                                    : std::nullopt) {
@@ -2640,7 +2650,7 @@ void Compositor::paintPrepared(Painter& painter) {
     });
     std::erase_if(caches_->crops, [](const auto& entry) { return !entry.second.used; });
     std::erase_if(caches_->groups, [](const auto& entry) { return !entry.second.used; });
-    // What lies beneath a glass is kept from one frame to the next only.
+    // What lies beneath a glass is kept from one frame that draws the glass to the next only.
     std::erase_if(caches_->beneathPictures, [](const auto& entry) { return !entry.second.used; });
     // A glass's blurs of the pictures beneath it go with the pictures, or with the glass.
     std::erase_if(caches_->glassOverPictures, [&](const auto& entry) {

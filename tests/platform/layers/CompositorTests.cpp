@@ -1286,6 +1286,56 @@ TEST_F(CompositorBeneathTest, AGrowingGlassCutsWhatLiesBeneathFromAKeptPictureWi
     }
 }
 
+// A glass growing in a flight holds still for a frame now and then, while something over it
+// changes (its blur is drawn as kept then): the picture of what lies beneath it is kept through
+// that frame, and the next step of its growth cuts from it rather than painting the page again.
+TEST_F(CompositorBeneathTest, AGlassHoldingStillForAFrameKeepsThePictureOfWhatLiesBeneathIt) {
+    const Rect whole{0, 0, 240, 160};
+    BitmapContext target(480, 320, 2);
+    Compositor compositor;
+    auto root = box(whole, Color::clear());
+    auto page = box(whole, Color::clear());
+    page->setContents(opaqueNoise(61, 43));
+    page->addSublayer(box({20.5, 30.25, 40, 30}, blue));
+    root->addSublayer(page);
+    auto dimmer = ShapeLayer::create();
+    dimmer->setFrame(whole);
+    dimmer->setFillRule(FillRule::evenOdd);
+    dimmer->setFillColor(Color::black());
+    root->addSublayer(dimmer);
+    auto glass = box({}, Color::white(1, 0.3));
+    glass->setCornerRadius(14);
+    glass->setBackdropBlur(BlurFilter{"gaussianBlur", 20});
+    root->addSublayer(glass);
+    auto badge = box({90, 70, 12, 12}, red);
+    root->addSublayer(badge);
+
+    std::uint64_t made = 0, cuts = 0;
+    double p = 0.1;
+    for (int step = 0; step < 6; ++step) {
+        SCOPED_TRACE(step);
+        if (step == 2) {
+            badge->setPosition({badge->position().x + 7, badge->position().y});
+        } else {
+            p += 0.15;
+            const Rect panel{60 - 40 * p, 50 - 30 * p, 70 + 90 * p, 50 + 70 * p};
+            glass->setFrame(panel);
+            Path hole = Path::rect(whole);
+            hole.addPath(Path::roundedRect(panel, 14));
+            dimmer->setPath(hole);
+            dimmer->setOpacity(0.3 * p);
+        }
+        const auto before = Compositor::counters();
+        compositor.paint(*root, target.painter(), whole, now());
+        made += Compositor::counters().beneathPictures - before.beneathPictures;
+        cuts += Compositor::counters().backdropCuts - before.backdropCuts;
+        EXPECT_EQ(differingFromAfresh(target, *root, 1), 0);
+    }
+    // The first frame has nothing to keep; every later step of the growth cuts.
+    EXPECT_EQ(made, 1u);
+    EXPECT_EQ(cuts, 4u);
+}
+
 // A small glass fading in over a large rounded one (a block's settings button on its opened
 // panel), with a canvas-wide picture and a canvas-wide fill faded as a group beneath: whenever
 // something beneath it changes, the small glass paints what lies beneath it again, for its own
