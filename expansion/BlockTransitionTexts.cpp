@@ -31,15 +31,12 @@ using graphics::Rect;
 constexpr double kRevealEdgeWidth = 7;
 
 bool finite(double v) { return std::isfinite(v); }
-bool finite(const Rect& r) {
-    return finite(r.origin.x) && finite(r.origin.y) && finite(r.size.width) && finite(r.size.height);
-}
 double unit(double v) { return std::clamp(v, 0.0, 1.0); }
 
 // Places `layer` at a canvas rectangle, or hides it when the rectangle is not finite.
 void placeLayer(layers::Layer& layer, const TransitionCanvas& canvas, const Rect& rect, double opacity) {
     const Rect frame = canvas.layerFrame(rect);
-    if (!finite(frame) || !finite(opacity)) {
+    if (!frame.isFinite() || !finite(opacity)) {
         layer.setHidden(true);
         return;
     }

@@ -73,10 +73,7 @@ bool RevealedBlockTransitionGrid::comesWithin(const graphics::Rect& place, const
     const graphics::Rect frame = place.standardized();
     const graphics::Rect start = clip.compactTransform.apply(frame).standardized();
     const graphics::Rect from = clip.from.standardized(), to = clip.to.standardized();
-    const auto finiteRect = [](const graphics::Rect& r) {
-        return std::isfinite(r.minX()) && std::isfinite(r.maxX()) && std::isfinite(r.minY()) && std::isfinite(r.maxY());
-    };
-    if (!finiteRect(frame) || !finiteRect(start) || !finiteRect(from) || !finiteRect(to)) return true;
+    if (!frame.isFinite() || !start.isFinite() || !from.isFinite() || !to.isFinite()) return true;
     constexpr double kWithin = 1;
     // The steps p in [0, 1] at which a + (b - a) p < c + (d - c) p + kWithin, an edge of the
     // frame before the opposite edge of the clip; each edge moves in a straight line.

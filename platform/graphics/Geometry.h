@@ -74,6 +74,10 @@ struct Rect {
     Point center() const { return {midX(), midY()}; }
 
     bool isNull() const { return std::isinf(origin.x) && origin.x > 0; }
+    // Every part a finite number (a null rectangle's is not).
+    bool isFinite() const {
+        return std::isfinite(origin.x) && std::isfinite(origin.y) && std::isfinite(size.width) && std::isfinite(size.height);
+    }
     // Null rectangles and rectangles without area are empty.
     bool isEmpty() const { return isNull() || size.width == 0 || size.height == 0; }
 

@@ -69,10 +69,6 @@ void appendCorner(Path& path, const CornerFrame& f, double r, double extent, dou
     }
 }
 
-bool finite(const Rect& r) {
-    return std::isfinite(r.origin.x) && std::isfinite(r.origin.y) && std::isfinite(r.size.width) &&
-           std::isfinite(r.size.height);
-}
 }  // namespace
 
 Path Path::rect(const Rect& r) { Path p; p.addRect(r); return p; }
@@ -127,7 +123,7 @@ void Path::closeSubpath() {
 }
 
 void Path::addRect(const Rect& rect) {
-    if (rect.isNull() || !finite(rect)) return;
+    if (!rect.isFinite()) return;
     const Rect r = rect.standardized();
     moveTo({r.minX(), r.minY()});
     lineTo({r.maxX(), r.minY()});
@@ -137,7 +133,7 @@ void Path::addRect(const Rect& rect) {
 }
 
 void Path::addRoundedRect(const Rect& rect, double radius, CornerStyle style) {
-    if (rect.isNull() || !finite(rect)) return;
+    if (!rect.isFinite()) return;
     const Rect r = rect.standardized();
     const double half = std::min(r.width(), r.height()) / 2;
     const double radiusUsed = std::isfinite(radius) ? std::clamp(radius, 0.0, half) : 0.0;
@@ -159,7 +155,7 @@ void Path::addRoundedRect(const Rect& rect, double radius, CornerStyle style) {
 }
 
 void Path::addEllipse(const Rect& rect) {
-    if (rect.isNull() || !finite(rect)) return;
+    if (!rect.isFinite()) return;
     const Rect r = rect.standardized();
     const double rx = r.width() / 2, ry = r.height() / 2, cx = r.midX(), cy = r.midY();
     const double kx = rx * quarterCircleHandle, ky = ry * quarterCircleHandle;

@@ -1195,7 +1195,35 @@ TEST_F(CompositorTest, APictureFadedOutBetweenMotionsKeepsItsCopyAtTheSizeItIsDr
 // page is never gone into for the layers after the change, which the picture holds. A layer
 // of the page sliding by an animation, which changes nothing in the page's model, shows where
 // it is at each frame. The picture is made once for the motion while the page holds still.
-class CompositorBeneathTest : public testing::ManualTimeTest {};
+class CompositorBeneathTest : public testing::ManualTimeTest {
+protected:
+    // A dimmer over all of `whole` and, over it, a rounded glass blurring by 20: a block's panel
+    // and what darkens around it, placed by grow().
+    struct DimmedGlass {
+        std::shared_ptr<ShapeLayer> dimmer = ShapeLayer::create();
+        std::shared_ptr<Layer> glass = box({}, Color::white(1, 0.3));
+        Rect whole;
+
+        DimmedGlass(Layer& root, const Rect& canvas) : whole(canvas) {
+            dimmer->setFrame(whole);
+            dimmer->setFillRule(FillRule::evenOdd);
+            dimmer->setFillColor(Color::black());
+            root.addSublayer(dimmer);
+            glass->setCornerRadius(14);
+            glass->setBackdropBlur(BlurFilter{"gaussianBlur", 20});
+            root.addSublayer(glass);
+        }
+        // The panel at `p` of its growth, the dimmer darker around it as it grows.
+        void grow(double p) const {
+            const Rect panel{60 - 40 * p, 50 - 30 * p, 70 + 90 * p, 50 + 70 * p};
+            glass->setFrame(panel);
+            Path hole = Path::rect(whole);
+            hole.addPath(Path::roundedRect(panel, 14));
+            dimmer->setPath(hole);
+            dimmer->setOpacity(0.3 * p);
+        }
+    };
+};
 
 TEST_F(CompositorBeneathTest, AGrowingGlassCutsWhatLiesBeneathFromAKeptPictureWithTheBytesOfAFreshPaint) {
     for (const auto& [scale, pictured] : {std::pair{1.0, false}, {2.0, false}, {1.0, true}, {2.0, true}}) {
@@ -1229,28 +1257,14 @@ TEST_F(CompositorBeneathTest, AGrowingGlassCutsWhatLiesBeneathFromAKeptPictureWi
         page->setShouldRasterize(pictured);
         page->setRasterizationScale(scale);
         root->addSublayer(page);
-        auto dimmer = ShapeLayer::create();
-        dimmer->setFrame(whole);
-        dimmer->setFillRule(FillRule::evenOdd);
-        dimmer->setFillColor(Color::black());
-        root->addSublayer(dimmer);
-        auto glass = box({}, Color::white(1, 0.3));
-        glass->setCornerRadius(14);
-        glass->setBackdropBlur(BlurFilter{"gaussianBlur", 20});
-        root->addSublayer(glass);
+        const DimmedGlass panel(*root, whole);
 
         std::uint64_t cuts = 0, madeBeforeAChange = 0, madeAfter = 0;
         // The glass grows, then shrinks back (a block opening, then closing).
         for (int step = 0; step < 12; ++step) {
             SCOPED_TRACE(step);
             const int frame = step < 6 ? step : 11 - step;
-            const double p = 0.1 + 0.15 * frame;
-            const Rect panel{60 - 40 * p, 50 - 30 * p, 70 + 90 * p, 50 + 70 * p};
-            glass->setFrame(panel);
-            Path hole = Path::rect(whole);
-            hole.addPath(Path::roundedRect(panel, 14));
-            dimmer->setPath(hole);
-            dimmer->setOpacity(0.3 * p);
+            panel.grow(0.1 + 0.15 * frame);
             if (step == 4 || step == 8) picture->setPosition({picture->position().x + 3.3, picture->position().y});
             if (step == 6) {
                 auto slide = BasicAnimation::create("position");
@@ -1298,15 +1312,7 @@ TEST_F(CompositorBeneathTest, AGlassHoldingStillForAFrameKeepsThePictureOfWhatLi
     page->setContents(opaqueNoise(61, 43));
     page->addSublayer(box({20.5, 30.25, 40, 30}, blue));
     root->addSublayer(page);
-    auto dimmer = ShapeLayer::create();
-    dimmer->setFrame(whole);
-    dimmer->setFillRule(FillRule::evenOdd);
-    dimmer->setFillColor(Color::black());
-    root->addSublayer(dimmer);
-    auto glass = box({}, Color::white(1, 0.3));
-    glass->setCornerRadius(14);
-    glass->setBackdropBlur(BlurFilter{"gaussianBlur", 20});
-    root->addSublayer(glass);
+    const DimmedGlass panel(*root, whole);
     auto badge = box({90, 70, 12, 12}, red);
     root->addSublayer(badge);
 
@@ -1318,12 +1324,7 @@ TEST_F(CompositorBeneathTest, AGlassHoldingStillForAFrameKeepsThePictureOfWhatLi
             badge->setPosition({badge->position().x + 7, badge->position().y});
         } else {
             p += 0.15;
-            const Rect panel{60 - 40 * p, 50 - 30 * p, 70 + 90 * p, 50 + 70 * p};
-            glass->setFrame(panel);
-            Path hole = Path::rect(whole);
-            hole.addPath(Path::roundedRect(panel, 14));
-            dimmer->setPath(hole);
-            dimmer->setOpacity(0.3 * p);
+            panel.grow(p);
         }
         const auto before = Compositor::counters();
         compositor.paint(*root, target.painter(), whole, now());
