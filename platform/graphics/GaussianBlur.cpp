@@ -707,6 +707,35 @@ Image gaussianBlur(const Image& image, double sigma) {
     return imageFromQImage(std::move(pixels), image.scale());
 }
 
+Image laidWithTint(const Image& image, const Color& tint, double alpha) {
+    if (image.isNull()) return {};
+    const auto unit = [](double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0; };
+    const double a = std::isfinite(alpha) ? unit(alpha) : 1.0;
+    const double tintAlpha = unit(tint.alpha);
+    // Premultiplied, every channel alike: out = in · a(1 − a·tintAlpha) + a · tint, in 16.16.
+    const auto fixed = [](double v) { return std::uint32_t(std::lround(v * 65536)); };
+    const std::uint32_t keep = fixed(a * (1 - a * tintAlpha));
+    const auto added = [&](double component) { return fixed(a * unit(component) * tintAlpha * 255) + 32768; };
+    // Native byte order: blue, green, red, alpha. No channel passes 255: keep + a·tintAlpha ≤ 1.
+    const std::uint32_t blue = added(tint.blue), green = added(tint.green), red = added(tint.red);
+    const std::uint32_t opacity = fixed(a * tintAlpha * 255) + 32768;
+    const QImage source = qImageOf(image);
+    QImage pixels = detail::newImage(source.width(), source.height(), detail::NewPixels::unwritten);
+    if (pixels.isNull()) return {};
+    const int width = source.width();
+    for (int y = 0; y < source.height(); ++y) {
+        const std::uint8_t* in = source.constScanLine(y);
+        std::uint8_t* out = pixels.scanLine(y);
+        for (int x = 0; x < width * 4; x += 4) {
+            out[x] = std::uint8_t((in[x] * keep + blue) >> 16);
+            out[x + 1] = std::uint8_t((in[x + 1] * keep + green) >> 16);
+            out[x + 2] = std::uint8_t((in[x + 2] * keep + red) >> 16);
+            out[x + 3] = std::uint8_t((in[x + 3] * keep + opacity) >> 16);
+        }
+    }
+    return imageFromQImage(std::move(pixels), image.scale());
+}
+
 Image gaussianBlurredAlpha(const Image& image, double sigma) {
     // Black with the image's coverage: colour is the tint's business, not the blur's.
     return blurredCoverage(image, sigma).tinted(Color::black());

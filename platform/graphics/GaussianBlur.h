@@ -15,6 +15,12 @@ namespace vintrel::graphics {
 // Safe on worker threads.
 Image gaussianBlur(const Image& image, double sigma);
 
+// `image` laid over nothing at `alpha` (0…1) with `tint` filled over it at that alpha, as one
+// picture of the same pixels and scale: what a glass with a tint shows where its shape covers
+// its blur whole, made in one pass over the blur's pixels. A null image gives a null image.
+// Safe on worker threads.
+Image laidWithTint(const Image& image, const Color& tint, double alpha);
+
 // The image's coverage alone, blurred: black pixels carrying the blurred alpha, with nothing
 // (transparency) beyond the image's edges. What a shadow needs, at a quarter of the work of
 // gaussianBlur(); tint it when drawing. Sigma 0 or less gives the unblurred coverage; a null

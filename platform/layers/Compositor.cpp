@@ -301,6 +301,18 @@ struct Compositor::Caches {
     };
     std::unordered_map<std::uint64_t, Crop> crops;  // by layer
 
+    // A glass's blur with the glass's own tint laid over it (see drawBlurredBackdrop()), by
+    // layer: kept while the blur is, so a panel's glass over a page that holds still tints it
+    // once.
+    struct TintedBlur {
+        Image blurred;
+        Color tint;
+        double alpha = 1;
+        Image tinted;
+        bool used = false;
+    };
+    std::unordered_map<std::uint64_t, TintedBlur> tintedBlurs;
+
     // The image of a layer painted as one group (below full opacity over sublayers, masked,
     // additive), by layer: a panel fading in or out changes only the opacity the image is
     // laid down with, and draws the image it has. Kept while the layer is painted as a group.
@@ -989,8 +1001,8 @@ BackdropSource backdropSource(const Compositor::Node& node, double pixelScale) {
     return result;
 }
 
-void drawBlurredBackdrop(const Compositor::Node& node, Painter& painter, PaintContext& context, double alpha,
-                         const Image& blurred, const Rect& source);
+bool drawBlurredBackdrop(const Compositor::Node& node, Painter& painter, PaintContext& context,
+                         const Image& blurred, const Rect& source, double alpha);
 
 const Compositor::Node* findPlanned(const Compositor::Node& node, const Layer* layer) {
     if (node.layer == layer) return &node;
@@ -1469,7 +1481,7 @@ Compositor::Caches::GlassOverPictures& glassOverPictures(const Compositor::Node&
 // blur of what lies beneath (`kept`). The cross-fade is made at the blurs' low density: kept
 // widened to the screen instead, two pictures the size of the glass's reach for every level
 // pair, made again at each pair a motion passes, cost more than widening it on each frame.
-void drawOverPictures(const Compositor::Node& node, Painter& painter, PaintContext& context, double alpha,
+bool drawOverPictures(const Compositor::Node& node, Painter& painter, PaintContext& context, double alpha,
                       const PicturesBeneath& pictures, const BackdropSource& backdrop,
                       Compositor::Caches::Blur* kept) {
     auto& lower = glassOverPictures(node, *pictures.lower, nullptr, backdrop, context);
@@ -1489,20 +1501,19 @@ void drawOverPictures(const Compositor::Node& node, Painter& painter, PaintConte
         });
     if (kept) *kept = Compositor::Caches::Blur::of(blurred, backdrop.source, backdrop.sigma);
 
-    drawBlurredBackdrop(node, painter, context, alpha, blurred, backdrop.source);
+    return drawBlurredBackdrop(node, painter, context, blurred, backdrop.source, alpha);
 }
 
-void drawBackdrop(const Compositor::Node& node, Painter& painter, PaintContext& context, double alpha) {
+// Whether the layer's background colour was laid with the blur (see drawBlurredBackdrop()).
+bool drawBackdrop(const Compositor::Node& node, Painter& painter, PaintContext& context, double alpha) {
     const LayerProperties& p = node.p;
-    if (!p.backdropBlur || !context.root) return;
-    if (auto live = liveGlassBlur(node, context)) {
-        drawBlurredBackdrop(node, painter, context, alpha, live->blurred,
-                            context.rasterToCanvas.inverted().apply(live->source));
-        return;
-    }
+    if (!p.backdropBlur || !context.root) return false;
+    if (auto live = liveGlassBlur(node, context))
+        return drawBlurredBackdrop(node, painter, context, live->blurred,
+                                   context.rasterToCanvas.inverted().apply(live->source), alpha);
     const BackdropSource backdrop = backdropSource(node, context.pixelScale);
     const auto& [source, density, sigma] = backdrop;
-    if (source.isNull()) return;
+    if (source.isNull()) return false;
     // What lies beneath is painted for the layer's whole area, whatever part of it is being
     // painted, and its blur is kept until something beneath changes there (the compositor
     // drops it then): one blur serves every damaged area of the frame, and every later frame
@@ -1527,8 +1538,7 @@ void drawBackdrop(const Compositor::Node& node, Painter& painter, PaintContext& 
     } else if (auto pictures = !context.rasterizing && !context.stopAt && context.keepsCaches
                                    ? picturesBeneath(*context.root, node, source)
                                    : std::nullopt) {
-        drawOverPictures(node, painter, context, alpha, *pictures, backdrop, kept);
-        return;
+        return drawOverPictures(node, painter, context, alpha, *pictures, backdrop, kept);
     } else {
         PaintContext below = context;
         below.skipUntil = nullptr;
@@ -1544,14 +1554,35 @@ void drawBackdrop(const Compositor::Node& node, Painter& painter, PaintContext& 
         }
         if (kept) *kept = Compositor::Caches::Blur::of(blurred, source, sigma);
     }
-    drawBlurredBackdrop(node, painter, context, alpha, blurred, source);
+    return drawBlurredBackdrop(node, painter, context, blurred, source, alpha);
+}
+
+// The blur laid at `alpha` with the glass's tint filled over it at that alpha, as one picture
+// at the blur's own pixels, to be laid at full opacity: the two come out as the blur laid and
+// the tint filled over it, but for a level where the shape covers a pixel in part.
+Image tintedBlur(const Compositor::Node& node, PaintContext& context, const Image& blurred, double alpha) {
+    auto& entry = context.caches->tintedBlurs[node.layer->identifier()];
+    entry.used = true;
+    const Color& tint = node.p.backgroundColor;
+    if (entry.blurred.identity() == blurred.identity() && entry.tint == tint && entry.alpha == alpha &&
+        !entry.tinted.isNull())
+        return entry.tinted;
+    entry = {blurred, tint, alpha, laidWithTint(blurred, tint, alpha), true};
+    return entry.tinted;
 }
 
 // Lays the glass's blur of what lies beneath it (`source`: where `blurred` goes, in the
-// painter's space) within the glass's shape.
-void drawBlurredBackdrop(const Compositor::Node& node, Painter& painter, PaintContext& context, double alpha,
-                         const Image& blurred, const Rect& source) {
+// painter's space) within the glass's shape; true when the glass's background colour was laid
+// with it, which is then not filled again.
+bool drawBlurredBackdrop(const Compositor::Node& node, Painter& painter, PaintContext& context,
+                         const Image& blur, const Rect& source, double blurAlpha) {
     const LayerProperties& p = node.p;
+    // The glass's tint goes over the blur at the blur's few pixels, and is laid with it: filled
+    // over the whole shape again, it cost a full pass over the glass every frame (a millisecond
+    // a frame for an opened block's panel at scale 2, under the panel's rounded clip).
+    const Image tinted = p.backgroundColor.isClear() ? Image() : tintedBlur(node, context, blur, blurAlpha);
+    const Image& blurred = tinted.isNull() ? blur : tinted;
+    const double alpha = tinted.isNull() ? blurAlpha : 1;
     // Where nothing needs cutting, the blur is widened to the screen's density as pictures
     // are, straight into the target: a square-cornered glass upright on the canvas is clipped
     // by its bounds alone (a glass filling the screen while it fades in and out, every frame;
@@ -1563,7 +1594,7 @@ void drawBlurredBackdrop(const Compositor::Node& node, Painter& painter, PaintCo
         painter.setAlpha(alpha);
         const bool drawn = painter.drawEnlargedInPlace(blurred, source);
         painter.restore();
-        if (drawn) return;
+        if (drawn) return !tinted.isNull();
     }
     // Drawn scaled under a rounded clip, the blur goes to Qt's worker threads band after band
     // (a clipped edge makes many spans a row). The same pixels: the blur scaled onto a clear
@@ -1583,7 +1614,7 @@ void drawBlurredBackdrop(const Compositor::Node& node, Painter& painter, PaintCo
         Rect part = mask ? mask->placement : Rect::null();
         if (mask && context.region != Rect::infinite())
             part = intersect(part, pixelAligned(painter.transform().apply(context.region), s));
-        if (mask && part.isNull()) return;
+        if (mask && part.isNull()) return !tinted.isNull();
         std::unique_ptr<BitmapContext> cut;
         if (mask)
             cut = std::make_unique<BitmapContext>(int(std::lround(part.width() * s)), int(std::lround(part.height() * s)), s);
@@ -1602,7 +1633,7 @@ void drawBlurredBackdrop(const Compositor::Node& node, Painter& painter, PaintCo
             cutPainter.setInterpolation(InterpolationQuality::none);
             cutPainter.drawImage(mask->image, mask->placement.offsetBy(-part.minX(), -part.minY()));
             blit(painter, cut->takeImage(), part);
-            return;
+            return !tinted.isNull();
         }
     }
     painter.save();
@@ -1611,6 +1642,7 @@ void drawBlurredBackdrop(const Compositor::Node& node, Painter& painter, PaintCo
     painter.setInterpolation(InterpolationQuality::medium);
     painter.drawImage(blurred, source);
     painter.restore();
+    return !tinted.isNull();
 }
 
 // Fills the layer's background; the painter is in the layer's bounds space.
@@ -1717,10 +1749,11 @@ void paintContent(const Compositor::Node& node, Painter& painter, PaintContext& 
     const LayerProperties& p = node.p;
     // Beneath the layer that hides the region, only the way down to it counts.
     const bool hidden = context.skipUntil != nullptr;
+    bool tinted = false;
     if (!hidden) {
         drawShadow(node, painter, context, alpha);
         if (context.stopped) return;
-        drawBackdrop(node, painter, context, alpha);
+        tinted = drawBackdrop(node, painter, context, alpha);
     }
 
     painter.save();
@@ -1735,7 +1768,7 @@ void paintContent(const Compositor::Node& node, Painter& painter, PaintContext& 
         if (finiteOr(p.cornerRadius, 0) > 0 || t.b != 0 || t.c != 0) context.pathClipped = true;
     }
     if (!hidden) {
-        if (!p.backgroundColor.isClear()) fillBackground(node, painter, context);
+        if (!p.backgroundColor.isClear() && !tinted) fillBackground(node, painter, context);
         drawContents(node, painter, context);
         node.layer->drawOwnContent(painter, p);
     }
@@ -2599,6 +2632,7 @@ void Compositor::paintPrepared(Painter& painter) {
     ++caches_->paints;
     for (auto& [id, entry] : caches_->resampled) entry.used = false;
     for (auto& [id, crop] : caches_->crops) crop.used = false;
+    for (auto& [id, tinted] : caches_->tintedBlurs) tinted.used = false;
     for (auto& [id, group] : caches_->groups) group.used = false;
     for (auto& [key, beneath] : caches_->beneathPictures) beneath.used = false;
     // Each area is painted whole, as if it were the only damage: pixels in two of them come
@@ -2649,6 +2683,7 @@ void Compositor::paintPrepared(Painter& painter) {
         return !rootNode || !inTree(*rootNode->layer, entry.second.layer);
     });
     std::erase_if(caches_->crops, [](const auto& entry) { return !entry.second.used; });
+    std::erase_if(caches_->tintedBlurs, [](const auto& entry) { return !entry.second.used; });
     std::erase_if(caches_->groups, [](const auto& entry) { return !entry.second.used; });
     // What lies beneath a glass is kept from one frame that draws the glass to the next only.
     std::erase_if(caches_->beneathPictures, [](const auto& entry) { return !entry.second.used; });

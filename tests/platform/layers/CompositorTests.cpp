@@ -1064,6 +1064,68 @@ TEST(CompositorBlurDensityTest, AGlassBlurredAtALowerDensityLooksAsAtTheScreensO
     }
 }
 
+// A glass's tint is laid with its blur, as one picture: it looks as the blur laid with the tint
+// filled over it, within 2 levels, but for pixels its shape covers in part, in the first frame
+// (the shape clipped) and in later ones (cut by its kept coverage); square and rounded, at full
+// opacity and fading, alone and under a rounded clip (an opened block's panel). The reference
+// is the glass without its tint and a layer of that tint over it, drawn afresh.
+TEST(CompositorGlassTintTest, AGlassTintLaidWithItsBlurLooksAsATintFilledOverTheBlur) {
+    const Rect whole{0, 0, 160, 120};
+    const double scale = 2;
+    const Color tint = Color::sRGB(0.9, 0.95, 1, 0.35);
+    struct Case {
+        const char* name;
+        double cornerRadius;
+        double opacity;
+        bool roundedHolder;
+    };
+    for (const Case& c : {Case{"square", 0, 1, false}, Case{"square, fading", 0, 0.45, false},
+                          Case{"rounded", 14, 1, false}, Case{"rounded, fading", 14, 0.45, false},
+                          Case{"square under a rounded clip", 0, 1, true}}) {
+        SCOPED_TRACE(c.name);
+        // The glass, its tint its own or a layer over it.
+        const auto tree = [&](bool tintOwn) {
+            auto root = box(whole, Color::clear());
+            auto picture = box(whole, Color::clear());
+            picture->setContents(opaqueNoise(160, 120));
+            root->addSublayer(picture);
+            auto holder = box({30.5, 20.5, 100, 80}, Color::clear());
+            holder->setCornerRadius(c.roundedHolder ? 18 : 0);
+            holder->setMasksToBounds(c.roundedHolder);
+            root->addSublayer(holder);
+            for (bool glass : {true, false}) {
+                if (!glass && tintOwn) break;
+                auto layer = box({0, 0, 100, 80}, glass && !tintOwn ? Color::clear() : tint);
+                if (glass) layer->setBackdropBlur(BlurFilter{"gaussianBlur", 6});
+                layer->setCornerRadius(c.cornerRadius);
+                layer->setOpacity(c.opacity);
+                holder->addSublayer(layer);
+            }
+            return root;
+        };
+        auto root = tree(true);
+        BitmapContext reference(int(whole.width() * scale), int(whole.height() * scale), scale);
+        Compositor::renderTree(*tree(false), reference.painter());
+        BitmapContext target(reference.pixelWidth(), reference.pixelHeight(), scale);
+        Compositor compositor;
+        for (int frame = 0; frame < 3; ++frame) {
+            SCOPED_TRACE(frame);
+            compositor.invalidate();
+            compositor.paint(*root, target.painter(), whole, 0);
+            int apart = 0, largest = 0;
+            for (int y = 0; y < target.pixelHeight(); ++y)
+                for (int x = 0; x < target.pixelWidth(); ++x) {
+                    const auto a = target.pixel(x, y), b = reference.pixel(x, y);
+                    const int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
+                    largest = std::max(largest, d);
+                    apart += d > 2;
+                }
+            // The shape's rim: a pixel wide around its 200 × 160 pixels.
+            EXPECT_LE(apart, 2 * (200 + 160)) << "largest difference " << largest;
+        }
+    }
+}
+
 // The frame after a motion, when the prepared picture gives way to the live subtree: the glass
 // in it blurred what lies beneath it on the canvas when the picture was made at rest, and
 // keeps that blur for the live frame while what lies beneath it within its reach is the same
