@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/graphics/BandsPrivate.h"
 #include "platform/graphics/ImagePrivate.h"
 #include "platform/graphics/ImageScalingPrivate.h"
 #include "platform/graphics/PixelBounds.h"
@@ -305,6 +306,23 @@ Image Image::resizedWith(int w, int h, const detail::EnlargementOptions& options
         if (options.stop.stop_requested()) return {};
     }
     return imageFromQImage(storage_->pixels().scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), scale_);
+}
+
+std::vector<Image> resizedTogether(const std::vector<ImageResize>& resizes) {
+    std::vector<Image> resized(resizes.size());
+    const int count = int(resizes.size());
+    detail::runInBands(count, count, [&](int, int from, int to) {
+        for (int i = from; i < to; ++i) {
+            const ImageResize& resize = resizes[std::size_t(i)];
+            // Nothing may leave a kept thread by a throw: a picture that could not be made is
+            // left null, and made again where it is drawn.
+            try {
+                resized[std::size_t(i)] = resize.image.resized(resize.pixelWidth, resize.pixelHeight);
+            } catch (...) {
+            }
+        }
+    }, 1);
+    return resized;
 }
 
 }  // namespace vintrel::graphics

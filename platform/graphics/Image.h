@@ -102,6 +102,18 @@ private:
     double scale_ = 1;
 };
 
+// One picture for resizedTogether() to resize, to a pixel size.
+struct ImageResize {
+    Image image;
+    int pixelWidth = 0;
+    int pixelHeight = 0;
+};
+// Each picture resized as Image::resized() resizes it, side by side on the painting threads
+// (see PaintingThreads.h): what a frame needs of several pictures at new sizes (the bitmaps of
+// a motion that scales them), made together before it draws them, not one after another as it
+// does. In the order asked; a null image where one could not be made. Painting thread.
+std::vector<Image> resizedTogether(const std::vector<ImageResize>& resizes);
+
 }  // namespace vintrel::graphics
 
 template <>

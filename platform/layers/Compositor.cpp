@@ -1654,6 +1654,32 @@ void fillBackground(const Compositor::Node& node, Painter& painter, PaintContext
         painter.fill(shape, node.p.backgroundColor);
 }
 
+// Where a layer's picture is drawn, at how many device pixels, and whether it is drawn from a
+// copy resampled to that size.
+struct ContentsSize {
+    Rect placement;  // the layer's bounds space
+    Rect device;     // canvas space
+    ContentsFilter filter = ContentsFilter::linear;
+    int width = 0, height = 0;
+    bool resampled = false;
+};
+ContentsSize contentsSize(const Compositor::Node& node, const Image& image, double pixelScale) {
+    const LayerProperties& p = node.p;
+    ContentsSize size;
+    size.placement = contentsPlacement(p, image);
+    const AffineTransform& t = node.toCanvas;
+    size.device = t.apply(size.placement);
+    const double drawnWidth = size.device.width() * pixelScale, drawnHeight = size.device.height() * pixelScale;
+    size.filter = drawnWidth < image.pixelWidth() ? p.minificationFilter : p.magnificationFilter;
+    const bool axisAligned = t.b == 0 && t.c == 0;
+    size.width = int(std::lround(drawnWidth));
+    size.height = int(std::lround(drawnHeight));
+    size.resampled = axisAligned && size.filter != ContentsFilter::nearest &&
+                     (size.width != image.pixelWidth() || size.height != image.pixelHeight()) && size.width > 0 &&
+                     size.height > 0 && double(size.width) * size.height <= 64e6;
+    return size;
+}
+
 void drawContents(const Compositor::Node& node, Painter& painter, PaintContext& context) {
     const LayerProperties& p = node.p;
     Image image = p.contents;
@@ -1671,15 +1697,13 @@ void drawContents(const Compositor::Node& node, Painter& painter, PaintContext& 
         image = crop.cropped;
         if (image.isNull()) return;
     }
-    Rect placement = contentsPlacement(p, image);
+    const ContentsSize size = contentsSize(node, image, context.pixelScale);
+    Rect placement = size.placement;
+    const Rect& device = size.device;
     const AffineTransform& t = node.toCanvas;
-    Rect device = t.apply(placement);
-    double drawnWidth = device.width() * context.pixelScale, drawnHeight = device.height() * context.pixelScale;
-    ContentsFilter filter = drawnWidth < image.pixelWidth() ? p.minificationFilter : p.magnificationFilter;
-    bool axisAligned = t.b == 0 && t.c == 0;
-    int w = int(std::lround(drawnWidth)), h = int(std::lround(drawnHeight));
-    if (axisAligned && filter != ContentsFilter::nearest && (w != image.pixelWidth() || h != image.pixelHeight()) &&
-        w > 0 && h > 0 && double(w) * h <= 64e6) {
+    const ContentsFilter filter = size.filter;
+    const int w = size.width, h = size.height;
+    if (size.resampled) {
         auto& resampled = context.caches->resampled;
         auto& entry = resampled[{node.layer->identifier(), w, h}];
         if (entry.image != image.identity()) {
@@ -2344,6 +2368,59 @@ void collectPainted(const Compositor::Node& node, double time,
     path.pop_back();
 }
 
+// The pictures a frame draws smaller than they are, at a size their layers were not drawn at
+// in the last frame while they were drawn at another (the icons and captions of a block's
+// flight, scaling every frame): resampled side by side on the painting threads before the
+// frame is painted, where drawContents() would resample them one after another (a millisecond
+// or two of a flight's frame at scale 2). Only layers drawn live on the canvas, within an area
+// to paint; what drawContents() does not draw at that size is dropped after the frame.
+void resampleAhead(const Compositor::Node& root, Compositor::Caches& caches, double pixelScale,
+                   const std::vector<Rect>& areas) {
+    auto& resampled = caches.resampled;
+    std::unordered_set<std::uint64_t> drawnLast;
+    for (const auto& [key, entry] : resampled)
+        if (entry.used) drawnLast.insert(std::get<0>(key));
+    if (drawnLast.empty()) return;
+    std::vector<const Compositor::Node*> nodes;
+    std::vector<ImageResize> resizes;
+    const std::function<void(const Compositor::Node&)> visit = [&](const Compositor::Node& node) {
+        if (node.culled || node.p.shouldRasterize) return;
+        const Rect area = node.canvasArea();
+        if (area.isNull() || std::none_of(areas.begin(), areas.end(), [&](const Rect& a) { return a.intersects(area); }))
+            return;
+        const Image& image = node.p.contents;
+        if (!image.isNull() && drawnLast.count(node.layer->identifier()) &&
+            node.p.contentsRect.standardized() == Rect(0, 0, 1, 1)) {
+            const ContentsSize size = contentsSize(node, image, pixelScale);
+            const bool enlarged = size.width >= image.pixelWidth() && size.height >= image.pixelHeight();
+            const auto found = resampled.find({node.layer->identifier(), size.width, size.height});
+            const bool kept = found != resampled.end() && found->second.image == image.identity() &&
+                              !found->second.resampled.isNull();
+            if (size.resampled && !enlarged && !kept) {
+                nodes.push_back(&node);
+                resizes.push_back({image, size.width, size.height});
+            }
+        }
+        if (node.mask) visit(*node.mask);
+        for (const auto& child : node.children) visit(child);
+    };
+    visit(root);
+    if (resizes.size() < 2) return;
+    const std::vector<Image> made = resizedTogether(resizes);
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        if (made[i].isNull()) continue;
+        auto& entry = resampled[{nodes[i]->layer->identifier(), resizes[i].pixelWidth, resizes[i].pixelHeight}];
+        entry = {};
+        entry.source = resizes[i].image;
+        entry.image = resizes[i].image.identity();
+        entry.width = resizes[i].pixelWidth;
+        entry.height = resizes[i].pixelHeight;
+        entry.layer = nodes[i]->layer->weak_from_this();
+        entry.resampled = made[i];
+        ++totals.resamplings;
+    }
+}
+
 PaintContext paintContext(Compositor::Caches& caches, const Painter& painter,
                           const std::optional<Compositor::Node>& root) {
     PaintContext context;
@@ -2627,6 +2704,7 @@ void Compositor::paintPrepared(Painter& painter) {
     if (!prepared_) return;
     const auto prepared = std::move(prepared_);
     const auto& rootNode = prepared->root;
+    if (rootNode) resampleAhead(*rootNode, *caches_, paintContext(*caches_, painter, rootNode).pixelScale, prepared->areas);
 
     for (auto& [id, raster] : caches_->rasters) raster.used = false;
     ++caches_->paints;

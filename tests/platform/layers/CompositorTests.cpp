@@ -1516,6 +1516,33 @@ TEST_F(CompositorTest, APicturesCopyGoesWhenALayerAboveItLeavesTheTree) {
     }
 }
 
+// Pictures drawn smaller at a new size every frame (the icons and captions of a block's flight)
+// are each resampled once a frame, made side by side before the frame draws them, and the
+// frame is the tree drawn afresh; one beyond the area to paint, or holding still, is not.
+TEST_F(CompositorTest, PicturesScalingEveryFrameAreResampledOnceAFrameAsDrawnAfresh) {
+    std::vector<std::shared_ptr<Layer>> scaling;
+    for (int i = 0; i < 5; ++i) {
+        auto layer = Layer::create();
+        layer->setContents(opaqueNoise(41 + i, 37));
+        layer->setFrame({2.0 + 19 * i, 10, 17, 15});
+        root->addSublayer(layer);
+        scaling.push_back(layer);
+    }
+    auto still = Layer::create();
+    still->setContents(opaqueNoise(40, 40));
+    still->setFrame({10, 60, 30, 30});
+    root->addSublayer(still);
+    paint();
+    for (int step = 1; step <= 4; ++step) {
+        SCOPED_TRACE(step);
+        for (const auto& layer : scaling) layer->setBounds({0, 0, 17.0 - step, 15.0 - step});
+        const auto before = Compositor::counters();
+        paint();
+        EXPECT_EQ(Compositor::counters().resamplings, before.resamplings + scaling.size());
+        EXPECT_EQ(differingFromAfresh(canvas, *root), 0);
+    }
+}
+
 // A picture of about the screen's size enlarged while it fades in over another (the window
 // blur's upper level over its lower one) is not resampled on the drawing thread: each frame
 // is laid over in place, with the bytes of the two enlarged copies drawn the usual way.
