@@ -1578,8 +1578,8 @@ bool drawBlurredBackdrop(const Compositor::Node& node, Painter& painter, PaintCo
                          const Image& blur, const Rect& source, double blurAlpha) {
     const LayerProperties& p = node.p;
     // The glass's tint goes over the blur at the blur's few pixels, and is laid with it: filled
-    // over the whole shape again, it cost a full pass over the glass every frame (a millisecond
-    // a frame for an opened block's panel at scale 2, under the panel's rounded clip).
+    // over the whole shape again, it cost a full pass over the glass every frame (0.6 ms a
+    // frame for an opened block's panel at scale 2, under the panel's rounded clip).
     const Image tinted = p.backgroundColor.isClear() ? Image() : tintedBlur(node, context, blur, blurAlpha);
     const Image& blurred = tinted.isNull() ? blur : tinted;
     const double alpha = tinted.isNull() ? blurAlpha : 1;
