@@ -348,9 +348,22 @@ struct Compositor::Caches {
         int paintsDrawnInPlace = 0;
         std::shared_ptr<BackgroundResize> making;
         bool used = false;
+
+        // An entry for `image` drawn by `layer` at a pixel size, with no copy yet.
+        static Resampled of(const Image& image, int width, int height, const Layer& layer) {
+            Resampled entry;
+            entry.source = image;
+            entry.image = image.identity();
+            entry.width = width;
+            entry.height = height;
+            entry.layer = layer.weak_from_this();
+            return entry;
+        }
     };
     // By layer and drawn size: a backdrop draws the same layer at a lower density.
     std::map<std::tuple<std::uint64_t, int, int>, Resampled> resampled;
+    // The layers drawn from a resampled copy in the last paint.
+    std::unordered_set<std::uint64_t> resampledLast;
     std::uint64_t paints = 0;
 
     // What a subtree covered when it was last planned, in its bounds space: while nothing in
@@ -1707,12 +1720,7 @@ void drawContents(const Compositor::Node& node, Painter& painter, PaintContext& 
         auto& resampled = context.caches->resampled;
         auto& entry = resampled[{node.layer->identifier(), w, h}];
         if (entry.image != image.identity()) {
-            entry = {};
-            entry.source = image;
-            entry.image = image.identity();
-            entry.width = w;
-            entry.height = h;
-            entry.layer = node.layer->weak_from_this();
+            entry = Compositor::Caches::Resampled::of(image, w, h, *node.layer);
             // A layer made anew for a picture another layer already shows at this size (a
             // view rebuilt) takes that copy: the same pixels, without resampling again.
             for (const auto& [key, other] : resampled)
@@ -2377,9 +2385,7 @@ void collectPainted(const Compositor::Node& node, double time,
 void resampleAhead(const Compositor::Node& root, Compositor::Caches& caches, double pixelScale,
                    const std::vector<Rect>& areas) {
     auto& resampled = caches.resampled;
-    std::unordered_set<std::uint64_t> drawnLast;
-    for (const auto& [key, entry] : resampled)
-        if (entry.used) drawnLast.insert(std::get<0>(key));
+    const auto& drawnLast = caches.resampledLast;
     if (drawnLast.empty()) return;
     std::vector<const Compositor::Node*> nodes;
     std::vector<ImageResize> resizes;
@@ -2409,13 +2415,9 @@ void resampleAhead(const Compositor::Node& root, Compositor::Caches& caches, dou
     const std::vector<Image> made = resizedTogether(resizes);
     for (std::size_t i = 0; i < made.size(); ++i) {
         if (made[i].isNull()) continue;
-        auto& entry = resampled[{nodes[i]->layer->identifier(), resizes[i].pixelWidth, resizes[i].pixelHeight}];
-        entry = {};
-        entry.source = resizes[i].image;
-        entry.image = resizes[i].image.identity();
-        entry.width = resizes[i].pixelWidth;
-        entry.height = resizes[i].pixelHeight;
-        entry.layer = nodes[i]->layer->weak_from_this();
+        const ImageResize& resize = resizes[i];
+        auto& entry = resampled[{nodes[i]->layer->identifier(), resize.pixelWidth, resize.pixelHeight}];
+        entry = Compositor::Caches::Resampled::of(resize.image, resize.pixelWidth, resize.pixelHeight, *nodes[i]->layer);
         entry.resampled = made[i];
         ++totals.resamplings;
     }
@@ -2442,6 +2444,7 @@ void Compositor::releaseKeptPictures() {
     caches_->rasters.clear();
     caches_->blurs.clear();
     caches_->resampled.clear();
+    caches_->resampledLast.clear();
     caches_->groups.clear();
     caches_->glassOverPictures.clear();
 }
@@ -2752,7 +2755,9 @@ void Compositor::paintPrepared(Painter& painter) {
     // A picture's copy at the size it is drawn stays while its layer is in the tree and was
     // not drawn at another size: a desktop picture faded out between two motions is drawn
     // from it again at once, while one scaling with an animation keeps only the size it has.
-    std::unordered_set<std::uint64_t> drawn;
+    // The layers drawn so are also what the next frame resamples ahead for (resampleAhead()).
+    auto& drawn = caches_->resampledLast;
+    drawn.clear();
     for (const auto& [key, entry] : caches_->resampled)
         if (entry.used) drawn.insert(std::get<0>(key));
     std::erase_if(caches_->resampled, [&](const auto& entry) {

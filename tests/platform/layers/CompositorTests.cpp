@@ -1518,7 +1518,7 @@ TEST_F(CompositorTest, APicturesCopyGoesWhenALayerAboveItLeavesTheTree) {
 
 // Pictures drawn smaller at a new size every frame (the icons and captions of a block's flight)
 // are each resampled once a frame, made side by side before the frame draws them, and the
-// frame is the tree drawn afresh; one beyond the area to paint, or holding still, is not.
+// frame is the tree drawn afresh; one holding still beside them is not resampled again.
 TEST_F(CompositorTest, PicturesScalingEveryFrameAreResampledOnceAFrameAsDrawnAfresh) {
     std::vector<std::shared_ptr<Layer>> scaling;
     for (int i = 0; i < 5; ++i) {
