@@ -33,6 +33,11 @@
 #include "expansion/ExpandedBlockOverlay.h"
 #include "expansion/ExpandedBlockPanelContent.h"
 #include "expansion/SharedBlockTransitionLayer.h"
+#include "expansion/BlockTransitionCaptionMorph.h"
+#include "expansion/BlockTransitionTexts.h"
+#include "expansion/TransitionCanvas.h"
+#include "catalog/ApplicationIconRaster.h"
+#include "platform/ui/WindowTestHarness.h"
 #include "pager/ApplicationPagerView.h"
 #include "pager/BlockExpansionSource.h"
 #include "pager/BlockOpening.h"
@@ -586,5 +591,75 @@ void BM_ScrollFrame2000(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ScrollFrame2000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+class CaptionCanvas final : public ui::View {
+public:
+    static std::shared_ptr<CaptionCanvas> create(const graphics::Rect& frame) { return make<CaptionCanvas>(frame); }
+    bool isFlipped() const override { return true; }
+
+protected:
+    explicit CaptionCanvas(const graphics::Rect& frame) : View(frame) {}
+    friend class ui::View;
+};
+
+// Frames of eight application captions morphing from a compact block's into an opened block's
+// over a picture, as the application group of a block's flight draws them near a progress
+// (argument, in per cent): each iteration moves them by a 60th of the flight and renders the
+// window. Its frames hold the captions and what lies beneath them only.
+void BM_MorphingCaptions8(benchmark::State& state) {
+    setUpApplication();
+    constexpr double width = 420, height = 400;
+    auto window = ui::Window::create({0, 0, width, height});
+    auto canvas = CaptionCanvas::create({0, 0, width, height});
+    std::vector<std::uint8_t> bytes(std::size_t(width) * std::size_t(height) * 4);
+    for (std::size_t i = 0; i < bytes.size(); i += 4) {
+        const auto x = std::uint8_t((i / 4) % std::size_t(width)), y = std::uint8_t((i / 4) / std::size_t(width));
+        bytes[i] = x, bytes[i + 1] = y, bytes[i + 2] = std::uint8_t(x ^ y), bytes[i + 3] = 255;
+    }
+    canvas->layer()->setContents(graphics::Image::fromPremultipliedRGBA(int(width), int(height), bytes.data(),
+                                                                        std::size_t(width) * 4));
+    window->setContentView(canvas);
+    ui::WindowTestHarness harness(window);
+    const TransitionCanvas space{height};
+    struct Caption {
+        std::unique_ptr<SharedApplicationCaptionTransition> transition;
+        BlockTransitionCaptionMorphInput input;
+    };
+    std::vector<Caption> captions;
+    for (int i = 0; i < 8; ++i) {
+        const std::string name = kNames[i];
+        const auto compact = ApplicationIconRaster::titleImage(name, 11, {80, 20}, 2);
+        const auto expanded = ApplicationIconRaster::titleImage(name, 13, {100, 28}, 2);
+        if (!compact || !expanded) return state.SkipWithError("no caption bitmaps");
+        BlockTransitionCaptionMorphInput input;
+        input.sourceBox = {20.0 + 90 * (i % 2), 20.0 + 30 * (i / 2), 80, 20};
+        input.destinationBox = {30.0 + 150 * (i % 2), 40.0 + 80 * (i / 2), 100, 28};
+        input.sourceInk = {4, 3, 72, 14};
+        input.destinationInk = {5, 4, 90, 18};
+        input.sourceFontSize = 11;
+        input.destinationFontSize = 13;
+        input.sourceBaseline = 15;
+        input.destinationBaseline = 21;
+        auto transition = std::make_unique<SharedApplicationCaptionTransition>(
+            SharedApplicationCaptionTransition::Options{*compact, *expanded, 1, 0.9}, space);
+        canvas->layer()->addSublayer(transition->layer());
+        captions.push_back({std::move(transition), input});
+    }
+    const double from = double(state.range(0)) / 100;
+    int frame = 0;
+    bench::CompositorSpend spend;
+    for (auto _ : state) {
+        const double progress = from + 0.02 * (frame++ % 8);
+        for (auto& caption : captions) caption.transition->apply(blockTransitionCaptionMorph(caption.input, progress));
+        benchmark::DoNotOptimize(harness.render());
+    }
+    spend.pause();
+    spend.report(state, double(state.iterations()), {"groupImages", "resamplings"});
+}
+BENCHMARK(BM_MorphingCaptions8)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -751,8 +751,8 @@ void Painter::stroke(const Path& path, const Color& color, const StrokeStyle& st
     });
 }
 
-void Painter::drawLinearGradient(const Gradient& gradient, Point start, Point end) {
-    if (gradient.stops.empty()) return;
+namespace {
+QLinearGradient linearGradient(const Gradient& gradient, Point start, Point end) {
     QLinearGradient g(start.x, start.y, end.x, end.y);
     g.setSpread(QGradient::PadSpread);
     for (const GradientStop& s : gradient.stops)
@@ -762,6 +762,13 @@ void Painter::drawLinearGradient(const Gradient& gradient, Point start, Point en
         g = QLinearGradient(start.x, start.y, start.x + 1, start.y);
         g.setColorAt(0, toQColor(gradient.stops.back().color));
     }
+    return g;
+}
+}  // namespace
+
+void Painter::drawLinearGradient(const Gradient& gradient, Point start, Point end) {
+    if (gradient.stops.empty()) return;
+    const QLinearGradient g = linearGradient(gradient, start, end);
     QPainter& p = impl_->current();
     impl_->applyState();
     // The area to cover: the clip, else the whole target, in user space.
@@ -773,6 +780,16 @@ void Painter::drawLinearGradient(const Gradient& gradient, Point start, Point en
     // a step differently.
     const auto banding = impl_->state.clippedToPath ? Impl::Banding::none : Impl::Banding::rows;
     impl_->paint(std::nullopt, [&](QPainter& q) { q.fillRect(area, QBrush(g)); }, banding);
+}
+
+void Painter::drawLinearGradient(const Gradient& gradient, Point start, Point end, const Rect& area) {
+    if (gradient.stops.empty() || area.isEmpty() || !area.isFinite()) return;
+    const QLinearGradient g = linearGradient(gradient, start, end);
+    const QRectF r = toQRectF(area.standardized());
+    const auto banding = impl_->state.clippedToPath ? Impl::Banding::none : Impl::Banding::rows;
+    QPainterPath shape;
+    shape.addRect(r);
+    impl_->paint(r, [&](QPainter& q) { q.fillPath(shape, QBrush(g)); }, banding);
 }
 
 void Painter::drawImage(const Image& image, const Rect& rect) {

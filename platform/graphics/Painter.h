@@ -107,6 +107,9 @@ public:
     // Fills the whole clip with the gradient running from `start` to `end`; the end colours
     // continue beyond both ends.
     void drawLinearGradient(const Gradient& gradient, Point start, Point end);
+    // The same gradient over `area` alone, its edges covering pixels in part where they fall
+    // within them, as a clip to that rectangle would leave it without the clip's cost.
+    void drawLinearGradient(const Gradient& gradient, Point start, Point end, const Rect& area);
     // Stretches the whole image into `rect`.
     void drawImage(const Image& image, const Rect& rect);
     // Draws what drawImage(image.resized(w, h), rect) draws, (w, h) being the device pixels

@@ -56,6 +56,13 @@ void GradientLayer::drawOwnContent(Painter& painter, const LayerProperties& prop
     auto unit = [&](Point p) {
         return Point{bounds.origin.x + p.x * bounds.size.width, bounds.origin.y + p.y * bounds.size.height};
     };
+    // A square gradient covers its bounds without a clip: a path clip cost up to half a
+    // millisecond for the few pixels of a caption's reveal edge, eight of them a frame in a
+    // block's flight.
+    if (!(properties.cornerRadius > 0)) {
+        painter.drawLinearGradient(gradient, unit(startPoint_), unit(endPoint_), bounds);
+        return;
+    }
     painter.save();
     painter.clip(Path::roundedRect(bounds, properties.cornerRadius, properties.cornerCurve));
     painter.drawLinearGradient(gradient, unit(startPoint_), unit(endPoint_));

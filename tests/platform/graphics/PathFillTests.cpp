@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
+#include <cstdlib>
 #include <QPainter>
 #include <cstdint>
 #include <functional>
@@ -355,6 +357,72 @@ TEST_F(PathFillTest, GradientsHaveThePixelsOfOneGradientFillByQt) {
             }
         }
     }
+}
+
+// A gradient over a rectangle alone (a caption's soft reveal edge, a fractional frame moving
+// every frame) is the gradient under a clip to that rectangle, without the cost of a path clip:
+// the same pixels within it, and on the pixels its edges cross, part of the gradient over what
+// lies beneath (where the clip took such a pixel whole or left it).
+TEST_F(PathFillTest, AGradientOverARectangleIsTheGradientClippedToIt) {
+    const Size points{300, 200};
+    Gradient gradient;
+    gradient.stops = {{0, Color::white()}, {1, Color::clear()}};
+    struct Case {
+        const char* what;
+        Rect area;
+        AffineTransform transform;
+    };
+    const Case cases[] = {
+        {"whole points", {40, 30, 120, 100}, {}},
+        {"fractional edges", {40.3, 30.6, 14.45, 28.2}, {}},
+        {"narrower than a pixel", {80.6, 10.1, 0.3, 60}, {}},
+        {"turned", {40.3, 30.6, 90.45, 48.2}, AffineTransform::rotation(0.3)},
+    };
+    for (double scale : {1.0, 2.0})
+        for (int threads : {1, 4})
+            for (const auto& c : cases) {
+                SCOPED_TRACE(testing::Message() << c.what << ", scale " << scale << ", " << threads << " threads");
+                setPaintingThreads(threads);
+                const Image background = noise(int(points.width * scale), int(points.height * scale));
+                const QImage beneath = qImageOf(background).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                const Point start{c.area.minX(), c.area.midY()}, end{c.area.maxX(), c.area.midY()};
+                // The gradient under a clip to `clip`, or over `c.area` alone.
+                const auto draw = [&](std::optional<Rect> clip) {
+                    BitmapContext context(background.pixelWidth(), background.pixelHeight(), scale);
+                    Painter& p = context.painter();
+                    p.drawImage(background, Rect({0, 0}, points));
+                    p.concatenate(c.transform);
+                    if (clip) {
+                        p.clip(Path::rect(*clip));
+                        p.drawLinearGradient(gradient, start, end);
+                    } else {
+                        p.drawLinearGradient(gradient, start, end, c.area);
+                    }
+                    return qImageOf(context.takeImage()).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                };
+                const double pixel = 1 / scale;
+                const QImage over = draw(std::nullopt), clipped = draw(c.area),
+                             whole = draw(c.area.insetBy(-2 * pixel, -2 * pixel));
+                int outside = 0, beyondWhole = 0, shown = 0;
+                for (int y = 0; y < over.height(); ++y)
+                    for (int x = 0; x < over.width(); ++x) {
+                        const QRgb o = over.pixel(x, y), k = clipped.pixel(x, y), b = beneath.pixel(x, y),
+                                   w = whole.pixel(x, y);
+                        shown += o != b;
+                        const bool edge = k != w && k == b;  // a pixel the clip left out but the area may touch
+                        for (int shift : {0, 8, 16}) {
+                            const int ov = int((o >> shift) & 0xff), kv = int((k >> shift) & 0xff),
+                                      bv = int((b >> shift) & 0xff), wv = int((w >> shift) & 0xff);
+                            if (k == w && std::abs(ov - kv) > 1) ++outside;
+                            if (k != w && !edge && std::abs(ov - kv) > 1 && (ov < std::min(bv, wv) - 1 || ov > std::max(bv, wv) + 1))
+                                ++beyondWhole;
+                            if (edge && (ov < std::min(bv, wv) - 1 || ov > std::max(bv, wv) + 1)) ++beyondWhole;
+                        }
+                    }
+                EXPECT_EQ(outside, 0) << "within the rectangle and away from it, the clipped gradient's pixels";
+                EXPECT_EQ(beyondWhole, 0) << "on its edges, between what lies beneath and the gradient";
+                EXPECT_GT(shown, 0) << "the gradient shows";
+            }
 }
 
 TEST_F(PathFillTest, AFillAsLargeAsAScreenIsSharedOutAmongThreads) {
