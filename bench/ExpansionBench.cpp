@@ -27,17 +27,16 @@
 #include "LauncherPanelScene.h"
 #include "block-drag/BlockDragProvider.h"
 #include "blocks/BlockTextRaster.h"
+#include "catalog/ApplicationIconRaster.h"
 #include "document/BlockKinds.h"
 #include "expansion/BlockExpansionCaptionRasterCache.h"
+#include "expansion/BlockTransitionCaptionMorph.h"
+#include "expansion/BlockTransitionTexts.h"
 #include "expansion/ExpandedBlockCaptionLayoutCache.h"
 #include "expansion/ExpandedBlockOverlay.h"
 #include "expansion/ExpandedBlockPanelContent.h"
 #include "expansion/SharedBlockTransitionLayer.h"
-#include "expansion/BlockTransitionCaptionMorph.h"
-#include "expansion/BlockTransitionTexts.h"
 #include "expansion/TransitionCanvas.h"
-#include "catalog/ApplicationIconRaster.h"
-#include "platform/ui/WindowTestHarness.h"
 #include "pager/ApplicationPagerView.h"
 #include "pager/BlockExpansionSource.h"
 #include "pager/BlockOpening.h"
@@ -53,6 +52,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/WindowTestHarness.h"
 
 namespace {
 
@@ -596,16 +596,6 @@ BENCHMARK(BM_ScrollFrame2000)->Unit(benchmark::kMillisecond);
 
 namespace {
 
-class CaptionCanvas final : public ui::View {
-public:
-    static std::shared_ptr<CaptionCanvas> create(const graphics::Rect& frame) { return make<CaptionCanvas>(frame); }
-    bool isFlipped() const override { return true; }
-
-protected:
-    explicit CaptionCanvas(const graphics::Rect& frame) : View(frame) {}
-    friend class ui::View;
-};
-
 // Frames of eight application captions morphing from a compact block's into an opened block's
 // over a picture, as the application group of a block's flight draws them near a progress
 // (argument, in per cent): each iteration moves them by a 60th of the flight and renders the
@@ -614,7 +604,7 @@ void BM_MorphingCaptions8(benchmark::State& state) {
     setUpApplication();
     constexpr double width = 420, height = 400;
     auto window = ui::Window::create({0, 0, width, height});
-    auto canvas = CaptionCanvas::create({0, 0, width, height});
+    auto canvas = ui::View::create({0, 0, width, height});
     std::vector<std::uint8_t> bytes(std::size_t(width) * std::size_t(height) * 4);
     for (std::size_t i = 0; i < bytes.size(); i += 4) {
         const auto x = std::uint8_t((i / 4) % std::size_t(width)), y = std::uint8_t((i / 4) / std::size_t(width));

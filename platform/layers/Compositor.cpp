@@ -1594,8 +1594,9 @@ bool drawBlurredBackdrop(const Compositor::Node& node, Painter& painter, PaintCo
     // over the whole shape again, it cost a full pass over the glass every frame (0.6 ms a
     // frame for an opened block's panel at scale 2, under the panel's rounded clip).
     const Image tinted = p.backgroundColor.isClear() ? Image() : tintedBlur(node, context, blur, blurAlpha);
-    const Image& blurred = tinted.isNull() ? blur : tinted;
-    const double alpha = tinted.isNull() ? blurAlpha : 1;
+    const bool tintLaid = !tinted.isNull();
+    const Image& blurred = tintLaid ? tinted : blur;
+    const double alpha = tintLaid ? 1 : blurAlpha;
     // Where nothing needs cutting, the blur is widened to the screen's density as pictures
     // are, straight into the target: a square-cornered glass upright on the canvas is clipped
     // by its bounds alone (a glass filling the screen while it fades in and out, every frame;
@@ -1607,7 +1608,7 @@ bool drawBlurredBackdrop(const Compositor::Node& node, Painter& painter, PaintCo
         painter.setAlpha(alpha);
         const bool drawn = painter.drawEnlargedInPlace(blurred, source);
         painter.restore();
-        if (drawn) return !tinted.isNull();
+        if (drawn) return tintLaid;
     }
     // Drawn scaled under a rounded clip, the blur goes to Qt's worker threads band after band
     // (a clipped edge makes many spans a row). The same pixels: the blur scaled onto a clear
@@ -1627,7 +1628,7 @@ bool drawBlurredBackdrop(const Compositor::Node& node, Painter& painter, PaintCo
         Rect part = mask ? mask->placement : Rect::null();
         if (mask && context.region != Rect::infinite())
             part = intersect(part, pixelAligned(painter.transform().apply(context.region), s));
-        if (mask && part.isNull()) return !tinted.isNull();
+        if (mask && part.isNull()) return tintLaid;
         std::unique_ptr<BitmapContext> cut;
         if (mask)
             cut = std::make_unique<BitmapContext>(int(std::lround(part.width() * s)), int(std::lround(part.height() * s)), s);
@@ -1646,7 +1647,7 @@ bool drawBlurredBackdrop(const Compositor::Node& node, Painter& painter, PaintCo
             cutPainter.setInterpolation(InterpolationQuality::none);
             cutPainter.drawImage(mask->image, mask->placement.offsetBy(-part.minX(), -part.minY()));
             blit(painter, cut->takeImage(), part);
-            return !tinted.isNull();
+            return tintLaid;
         }
     }
     painter.save();
@@ -1655,7 +1656,7 @@ bool drawBlurredBackdrop(const Compositor::Node& node, Painter& painter, PaintCo
     painter.setInterpolation(InterpolationQuality::medium);
     painter.drawImage(blurred, source);
     painter.restore();
-    return !tinted.isNull();
+    return tintLaid;
 }
 
 // Fills the layer's background; the painter is in the layer's bounds space.
