@@ -69,6 +69,17 @@ RevealedBlockTransitionGrid::RevealedBlockTransitionGrid(const Inputs& inputs) :
     graphics::CompressedImages::inflateSoon(std::move(icons));
 }
 
+bool RevealedBlockTransitionGrid::drawsSameAs(const RevealedBlockTransitionGrid& other) const {
+    const auto& mine = layer_->sublayers();
+    const auto& theirs = other.layer_->sublayers();
+    return keptAsOnePicture_ == other.keptAsOnePicture_ && canvasHeight_ == other.canvasHeight_ &&
+           layer_->bounds() == other.layer_->bounds() &&
+           std::equal(mine.begin(), mine.end(), theirs.begin(), theirs.end(), [](const auto& a, const auto& b) {
+               return a->name() == b->name() && a->model() == b->model() && a->sublayers().empty() &&
+                      b->sublayers().empty() && !a->mask() && !b->mask();
+           });
+}
+
 bool RevealedBlockTransitionGrid::comesWithin(const graphics::Rect& place, const Inputs::Clip& clip) {
     const graphics::Rect frame = place.standardized();
     const graphics::Rect start = clip.compactTransform.apply(frame).standardized();

@@ -45,6 +45,11 @@ public:
     // Covers the canvas, its anchor at its origin; the owner adds it to its group.
     const std::shared_ptr<layers::Layer>& layer() const { return layer_; }
 
+    // Whether `other` draws what this grid draws: the same pictures at the same places, kept
+    // as one picture alike. A flight built again with such a grid keeps the one it had, and
+    // with it the picture the window keeps of it.
+    bool drawsSameAs(const RevealedBlockTransitionGrid& other) const;
+
     // Moves the grid to `progress`: the canvas transform blends from `compactTransform` (the
     // expanded layout mapped onto the compact preview, top-down) to the identity, and the
     // opacity fades in late. `pixelsPerPoint`, the pixels a canvas point covers on screen, is

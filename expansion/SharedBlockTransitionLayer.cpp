@@ -209,6 +209,10 @@ void SharedBlockTransitionLayer::apply() {
 
 void SharedBlockTransitionLayer::build() {
     layers::ScopedTransaction transaction(true);
+    // A closing builds the flight again from the compact block laid out anew; its revealed
+    // applications are most often the opening's, whose picture the window still keeps: drawing
+    // them again cost a millisecond and a half of the closing's first frame at scale 2.
+    std::unique_ptr<RevealedBlockTransitionGrid> previousGrid = parts_ ? std::move(parts_->revealedGrid) : nullptr;
     clear();
     ++buildCount_;
     builtCanvas_ = bounds().size;
@@ -490,6 +494,7 @@ void SharedBlockTransitionLayer::build() {
         grid.canvasSize = builtCanvas_;
         if (viewport) grid.clip = RevealedBlockTransitionGrid::Inputs::Clip{*clipStart, *viewport, tc};
         parts_->revealedGrid = std::make_unique<RevealedBlockTransitionGrid>(grid);
+        if (previousGrid && previousGrid->drawsSameAs(*parts_->revealedGrid)) parts_->revealedGrid = std::move(previousGrid);
         stack->addSublayer(parts_->revealedGrid->layer());
         movers_.push_back([this, grid = parts_->revealedGrid.get(), tc](double p) { grid->apply(p, tc, pixelsPerPoint()); });
     } else {

@@ -400,6 +400,51 @@ TEST_F(Flight, RevealedApplicationsFlyAsOneKeptPicture) {
     }
 }
 
+// A closing builds the flight again from the compact block laid out anew. Revealed
+// applications that draw the same keep their group, and the window the picture of it, from
+// the opening; any that changed are drawn again.
+TEST_F(Flight, ABuildWithTheSameRevealedApplicationsKeepsTheirPicture) {
+    const auto in = inputs(Kind::manualGrid);
+    flight->update(in);
+    flight->setProgress(0.8);
+    harness->render();
+    const auto opened = flight->layer()->firstLayer("revealedGrid");
+    ASSERT_TRUE(opened);
+
+    const auto relaidSource = [](SharedBlockTransitionLayer::Inputs inputs) {
+        inputs.source = std::make_shared<BlockExpansionSource>(*inputs.source);
+        return inputs;
+    };
+    auto otherIcon = relaidSource(in);
+    otherIcon.revealedApplications.at(0).resolved.application.cachedIconImage = square();
+    auto otherPlace = relaidSource(in);
+    otherPlace.destinations.insert_or_assign(ID::application(placementID(R)), Rect{560, 320, 80, 80});
+    const struct {
+        const char* what;
+        SharedBlockTransitionLayer::Inputs inputs;
+        bool kept;
+    } cases[] = {
+        {"the compact block laid out anew", relaidSource(in), true},
+        {"a revealed icon changed", otherIcon, false},
+        {"a revealed application moved", otherPlace, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        flight->update(in);
+        flight->setProgress(0.8);
+        harness->render();
+        const auto before = flight->layer()->firstLayer("revealedGrid");
+        const auto builds = flight->buildCount();
+        const auto rasterizations = layers::Compositor::counters().rasterizations;
+        flight->update(c.inputs);
+        ASSERT_EQ(flight->buildCount(), builds + 1);
+        flight->setProgress(0.85);
+        harness->render();
+        EXPECT_EQ(flight->layer()->firstLayer("revealedGrid") == before, c.kept);
+        EXPECT_EQ(layers::Compositor::counters().rasterizations == rasterizations, c.kept);
+    }
+}
+
 TEST(RevealedBlockTransitionGrid, LeavesOutOnlyWhatNeverComesWithinTheFlightsClip) {
     // The clip runs from 300 × 100 points (the compact block's content) to 200 × 200 (the
     // panel's viewport); the grid from half its size to its own.
