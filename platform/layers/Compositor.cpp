@@ -740,6 +740,8 @@ struct PaintContext {
     std::vector<const Compositor::Node*> coverAncestors;
     bool pathClipped = false;  // a clip other than rectangles is in force
     bool keepsCaches = true;   // false for a one-off rendering: its caches go with it
+    // A plain fill the glass painted last laid with its blur (see fillOverGlass()): not filled again.
+    const Layer* fillLaidWithBlur = nullptr;
 };
 
 void paintNode(const Compositor::Node& node, Painter& painter, PaintContext& context, double alpha);
@@ -1570,13 +1572,126 @@ bool drawBackdrop(const Compositor::Node& node, Painter& painter, PaintContext& 
     return drawBlurredBackdrop(node, painter, context, blurred, source, alpha);
 }
 
-// The blur laid at `alpha` with the glass's tint filled over it at that alpha, as one picture
-// at the blur's own pixels, to be laid at full opacity: the two come out as the blur laid and
-// the tint filled over it, but for a level where the shape covers a pixel in part.
-Image tintedBlur(const Compositor::Node& node, PaintContext& context, const Image& blurred, double alpha) {
+// Whether a subtree puts no pixel anywhere.
+bool paintsNothing(const Compositor::Node& node) {
+    if (node.culled || !(node.p.opacity > 0)) return true;
+    const LayerProperties& p = node.p;
+    if (typeid(*node.layer) != typeid(Layer) || !p.backgroundColor.isClear() || !p.contents.isNull() || hasBorder(p) ||
+        hasShadow(p) || p.backdropBlur || node.mask)
+        return false;
+    return std::all_of(node.children.begin(), node.children.end(), paintsNothing);
+}
+
+// A layer's rounded bounds on the canvas, when it stands upright at one scale there: its
+// rectangle and its corners' radius in canvas points.
+struct CanvasShape {
+    Rect rect;
+    double radius = 0;
+    graphics::CornerStyle curve{};
+
+    static std::optional<CanvasShape> of(const Compositor::Node& node) {
+        const AffineTransform& t = node.toCanvas;
+        if (t.b != 0 || t.c != 0 || !(t.a > 0) || std::abs(t.a - t.d) > 1e-9 * t.a) return std::nullopt;
+        return CanvasShape{t.apply(node.p.bounds.standardized()), std::max(finiteOr(node.p.cornerRadius, 0), 0.0) * t.a,
+                           node.p.cornerCurve};
+    }
+    bool same(const CanvasShape& other) const {
+        constexpr double e = 1e-6;
+        const auto near = [](double a, double b) { return std::abs(a - b) <= e; };
+        return near(rect.minX(), other.rect.minX()) && near(rect.minY(), other.rect.minY()) &&
+               near(rect.maxX(), other.rect.maxX()) && near(rect.maxY(), other.rect.maxY()) &&
+               near(radius, other.radius) && (radius <= 0 || curve == other.curve);
+    }
+    // Whether cutting by this shape leaves `other` whole.
+    bool holds(const CanvasShape& other) const {
+        return same(other) || (radius <= 0 && rect.insetBy(-1e-6, -1e-6).contains(other.rect));
+    }
+};
+
+// A plain fill painted next after `glass` (nothing painted between them), over exactly the
+// shape the glass's blur is laid in, at the same opacity: a panel's lighter tint over its
+// glass. Laid with the blur as the glass's own tint is, it costs no pass over the panel of its
+// own (1.6 ms of an opened block's first frames at scale 2). Null when there is none.
+const Compositor::Node* fillOverGlass(const Compositor::Node& root, const Compositor::Node& glass) {
+    const auto see_through = [](const Compositor::Node& node) {
+        return node.p.opacity >= 1 && !node.needsGroup() && !node.mask && !node.drawnAsPicture();
+    };
+    // Everything the glass draws after its blur would come between the two.
+    if (!see_through(glass) || !glass.p.contents.isNull() || typeid(*glass.layer) != typeid(Layer) ||
+        hasBorder(glass.p) || !std::all_of(glass.children.begin(), glass.children.end(), paintsNothing))
+        return nullptr;
+    std::vector<const Compositor::Node*> path;
+    if (!pathTo(root, glass, path)) return nullptr;
+    path.push_back(&glass);
+    // What cuts the glass's blur below the ancestor the two share: its own shape, and each
+    // ancestor that masks to its bounds.
+    std::vector<CanvasShape> cuts;
+    const auto cutBy = [&cuts](const Compositor::Node& node, bool own) {
+        if (!own && !node.p.masksToBounds) return true;
+        const auto shape = CanvasShape::of(node);
+        if (shape) cuts.push_back(*shape);
+        return shape.has_value();
+    };
+    if (!cutBy(glass, true)) return nullptr;
+    for (std::size_t level = path.size() - 1; level >= 1; --level) {
+        const Compositor::Node& node = *path[level];
+        const Compositor::Node& parent = *path[level - 1];
+        auto next = std::find_if(parent.children.begin(), parent.children.end(),
+                                 [&node](const Compositor::Node& child) { return &child == &node; });
+        if (next == parent.children.end()) return nullptr;
+        for (++next; next != parent.children.end(); ++next) {
+            if (paintsNothing(*next)) continue;
+            // The first layer painted after the glass: a plain fill, perhaps in holders that
+            // draw nothing before it, each cutting nothing of its shape.
+            std::vector<const Compositor::Node*> holders;
+            const Compositor::Node* fill = &*next;
+            while (!fill->children.empty()) {
+                const LayerProperties& p = fill->p;
+                if (!see_through(*fill) || typeid(*fill->layer) != typeid(Layer) || !p.backgroundColor.isClear() ||
+                    !p.contents.isNull() || hasShadow(p) || p.backdropBlur)
+                    return nullptr;
+                holders.push_back(fill);
+                const auto first = std::find_if_not(fill->children.begin(), fill->children.end(), paintsNothing);
+                if (first == fill->children.end()) return nullptr;
+                fill = &*first;
+            }
+            const LayerProperties& p = fill->p;
+            if (!see_through(*fill) || typeid(*fill->layer) != typeid(Layer) || p.backgroundColor.isClear() ||
+                !p.contents.isNull() || hasBorder(p) || hasShadow(p) || p.backdropBlur)
+                return nullptr;
+            const auto shape = CanvasShape::of(*fill);
+            if (!shape) return nullptr;
+            // The blur is cut to the fill's shape, and the fill by nothing more.
+            const bool cutAlike = std::all_of(cuts.begin(), cuts.end(), [&](const CanvasShape& c) { return c.holds(*shape); }) &&
+                                  std::any_of(cuts.begin(), cuts.end(), [&](const CanvasShape& c) { return c.same(*shape); });
+            const bool fillWhole = std::all_of(holders.begin(), holders.end(), [&](const Compositor::Node* holder) {
+                if (!holder->p.masksToBounds) return true;
+                const auto cut = CanvasShape::of(*holder);
+                return cut && cut->holds(*shape);
+            });
+            return cutAlike && fillWhole ? fill : nullptr;
+        }
+        // Leaving `parent`: its border comes next, and a group it makes ends here.
+        if (level == 1 || !see_through(parent) || hasBorder(parent.p) || !cutBy(parent, false)) return nullptr;
+    }
+    return nullptr;
+}
+
+// `top` filled over `bottom`, as one colour.
+Color over(const Color& top, const Color& bottom) {
+    const double alpha = top.alpha + bottom.alpha * (1 - top.alpha);
+    if (!(alpha > 0)) return Color::clear();
+    const auto mix = [&](double t, double b) { return (t * top.alpha + b * bottom.alpha * (1 - top.alpha)) / alpha; };
+    return {mix(top.red, bottom.red), mix(top.green, bottom.green), mix(top.blue, bottom.blue), alpha};
+}
+
+// The blur laid at `alpha` with `tint` filled over it at that alpha, as one picture at the
+// blur's own pixels, to be laid at full opacity: the two come out as the blur laid and the
+// tint filled over it, but for a level where the shape covers a pixel in part.
+Image tintedBlur(const Compositor::Node& node, PaintContext& context, const Image& blurred, double alpha,
+                 const Color& tint) {
     auto& entry = context.caches->tintedBlurs[node.layer->identifier()];
     entry.used = true;
-    const Color& tint = node.p.backgroundColor;
     if (entry.blurred.identity() == blurred.identity() && entry.tint == tint && entry.alpha == alpha &&
         !entry.tinted.isNull())
         return entry.tinted;
@@ -1592,9 +1707,16 @@ bool drawBlurredBackdrop(const Compositor::Node& node, Painter& painter, PaintCo
     const LayerProperties& p = node.p;
     // The glass's tint goes over the blur at the blur's few pixels, and is laid with it: filled
     // over the whole shape again, it cost a full pass over the glass every frame (0.6 ms a
-    // frame for an opened block's panel at scale 2, under the panel's rounded clip).
-    const Image tinted = p.backgroundColor.isClear() ? Image() : tintedBlur(node, context, blur, blurAlpha);
+    // frame for an opened block's panel at scale 2, under the panel's rounded clip). So does a
+    // plain fill over the glass in its shape, where the two are laid at full opacity.
+    const Compositor::Node* fill = blurAlpha >= 1 && context.root ? fillOverGlass(*context.root, node) : nullptr;
+    const Color tint = fill ? over(fill->p.backgroundColor, p.backgroundColor) : p.backgroundColor;
+    const Image tinted = tint.isClear() ? Image() : tintedBlur(node, context, blur, blurAlpha, tint);
     const bool tintLaid = !tinted.isNull();
+    if (tintLaid && fill) {
+        context.fillLaidWithBlur = fill->layer;
+        ++totals.fillsLaidWithBlur;
+    }
     const Image& blurred = tintLaid ? tinted : blur;
     const double alpha = tintLaid ? 1 : blurAlpha;
     // Where nothing needs cutting, the blur is widened to the screen's density as pictures
@@ -1801,7 +1923,8 @@ void paintContent(const Compositor::Node& node, Painter& painter, PaintContext& 
         if (finiteOr(p.cornerRadius, 0) > 0 || t.b != 0 || t.c != 0) context.pathClipped = true;
     }
     if (!hidden) {
-        if (!p.backgroundColor.isClear() && !tinted) fillBackground(node, painter, context);
+        if (context.fillLaidWithBlur == node.layer) context.fillLaidWithBlur = nullptr;
+        else if (!p.backgroundColor.isClear() && !tinted) fillBackground(node, painter, context);
         drawContents(node, painter, context);
         node.layer->drawOwnContent(painter, p);
     }

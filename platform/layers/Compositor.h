@@ -86,6 +86,8 @@ public:
         // area would cost when done for all of the shape.
         std::uint64_t fillImagePixels = 0;
         std::uint64_t glassCutPixels = 0;
+        // Plain fills laid with the blur of the glass beneath them instead of filled over it.
+        std::uint64_t fillsLaidWithBlur = 0;
     };
     static Counters counters();
     // Whether a glass whose source changes every frame cuts what lies beneath it from a kept

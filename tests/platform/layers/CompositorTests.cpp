@@ -1126,6 +1126,79 @@ TEST(CompositorGlassTintTest, AGlassTintLaidWithItsBlurLooksAsATintFilledOverThe
     }
 }
 
+// A plain fill painted right over a glass, in the very shape its blur is laid in (an opened
+// block's panel: the glass under the panel's rounded clip, its lighter tint a sibling of the
+// clip), is laid with the blur: within 2 levels of the fill drawn over the blur, but for the
+// shape's rim. A fill of another shape, one with a layer painted between, and one over a
+// fading glass are filled as before. The reference fills with a kind of layer never laid so.
+TEST(CompositorGlassTintTest, APlainFillOverAGlassInItsShapeIsLaidWithItsBlur) {
+    const Rect whole{0, 0, 160, 120};
+    const Rect panel{30.5, 20.5, 100, 80};
+    const double scale = 2;
+    const Color glassTint = Color::white(0.9, 0.3), fillTint = Color::white(0.832, 0.416);
+    struct Case {
+        const char* name;
+        Rect fill;
+        double fillRadius;
+        bool between;
+        double glassOpacity;
+        bool laid;
+    } cases[] = {
+        {"the panel's shape", panel, 18, false, 1, true},
+        {"rounder corners", panel, 24, false, 1, false},
+        {"smaller", panel.insetBy(4, 4), 18, false, 1, false},
+        {"a layer painted between", panel, 18, true, 1, false},
+        {"the glass fading", panel, 18, false, 0.45, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto tree = [&](bool plainFill) {
+            auto root = box(whole, Color::clear());
+            auto picture = box(whole, Color::clear());
+            picture->setContents(opaqueNoise(160, 120));
+            root->addSublayer(picture);
+            auto clip = box(panel, Color::clear());
+            clip->setCornerRadius(18);
+            clip->setMasksToBounds(true);
+            clip->setOpacity(c.glassOpacity);
+            root->addSublayer(clip);
+            auto glass = box({0, 0, panel.width(), panel.height()}, glassTint);
+            glass->setBackdropBlur(BlurFilter{"gaussianBlur", 6});
+            clip->addSublayer(glass);
+            clip->addSublayer(box({0, 0, panel.width(), panel.height()}, Color::clear()));
+            if (c.between) root->addSublayer(box({60, 50, 10, 10}, Color::sRGB(0.2, 0.5, 0.9)));
+            std::shared_ptr<Layer> fill = plainFill ? Layer::create() : ShapeLayer::create();
+            fill->setFrame(c.fill);
+            fill->setBackgroundColor(fillTint);
+            fill->setCornerRadius(c.fillRadius);
+            root->addSublayer(fill);
+            return root;
+        };
+        BitmapContext reference(int(whole.width() * scale), int(whole.height() * scale), scale);
+        Compositor::renderTree(*tree(false), reference.painter());
+        auto root = tree(true);
+        BitmapContext target(reference.pixelWidth(), reference.pixelHeight(), scale);
+        Compositor compositor;
+        for (int frame = 0; frame < 2; ++frame) {
+            SCOPED_TRACE(frame);
+            const auto before = Compositor::counters().fillsLaidWithBlur;
+            compositor.invalidate();
+            compositor.paint(*root, target.painter(), whole, 0);
+            EXPECT_EQ(Compositor::counters().fillsLaidWithBlur > before, c.laid);
+            int apart = 0, largest = 0;
+            for (int y = 0; y < target.pixelHeight(); ++y)
+                for (int x = 0; x < target.pixelWidth(); ++x) {
+                    const auto a = target.pixel(x, y), b = reference.pixel(x, y);
+                    const int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
+                    largest = std::max(largest, d);
+                    apart += d > 2;
+                }
+            // The shape's rim: a pixel wide around its 200 × 160 pixels.
+            EXPECT_LE(apart, c.laid ? 2 * (200 + 160) : 0) << "largest difference " << largest;
+        }
+    }
+}
+
 // The frame after a motion, when the prepared picture gives way to the live subtree: the glass
 // in it blurred what lies beneath it on the canvas when the picture was made at rest, and
 // keeps that blur for the live frame while what lies beneath it within its reach is the same
