@@ -480,6 +480,9 @@ struct Compositor::Caches {
     std::list<FillKey> fillOrder;  // least recently used first
     std::size_t fillBytes = 0;
     // Shapes seen once cost little to remember; a busy frame sees many.
+    // The ancestors of the layer being painted (see PaintContext::ancestors), kept for its storage.
+    std::vector<const Compositor::Node*> ancestors;
+
     static constexpr std::size_t maximumFills = 256;
     static constexpr std::size_t maximumFillBytes = std::size_t(48) << 20;
     static std::size_t bytes(const Image& image) { return std::size_t(image.pixelWidth()) * image.pixelHeight() * 4; }
@@ -742,6 +745,9 @@ struct PaintContext {
     bool keepsCaches = true;   // false for a one-off rendering: its caches go with it
     // A plain fill the glass painted last laid with its blur (see fillOverGlass()): not filled again.
     const Layer* fillLaidWithBlur = nullptr;
+    // The layers whose sublayers are being painted, outermost first: the ancestors of the layer
+    // being painted, up to where this painting began.
+    std::vector<const Compositor::Node*>* ancestors = nullptr;
 };
 
 void paintNode(const Compositor::Node& node, Painter& painter, PaintContext& context, double alpha);
@@ -1611,8 +1617,10 @@ struct CanvasShape {
 // A plain fill painted next after `glass` (nothing painted between them), over exactly the
 // shape the glass's blur is laid in, at the same opacity: a panel's lighter tint over its
 // glass. Laid with the blur as the glass's own tint is, it costs no pass over the panel of its
-// own (1.6 ms of an opened block's first frames at scale 2). Null when there is none.
-const Compositor::Node* fillOverGlass(const Compositor::Node& root, const Compositor::Node& glass) {
+// own (1.6 ms of an opened block's first frames at scale 2). Null when there is none, or when
+// it lies beyond where the painting of `ancestors` (the glass's, outermost first) began.
+const Compositor::Node* fillOverGlass(const std::vector<const Compositor::Node*>& ancestors,
+                                      const Compositor::Node& glass) {
     const auto see_through = [](const Compositor::Node& node) {
         return node.p.opacity >= 1 && !node.needsGroup() && !node.mask && !node.drawnAsPicture();
     };
@@ -1620,8 +1628,7 @@ const Compositor::Node* fillOverGlass(const Compositor::Node& root, const Compos
     if (!see_through(glass) || !glass.p.contents.isNull() || typeid(*glass.layer) != typeid(Layer) ||
         hasBorder(glass.p) || !std::all_of(glass.children.begin(), glass.children.end(), paintsNothing))
         return nullptr;
-    std::vector<const Compositor::Node*> path;
-    if (!pathTo(root, glass, path)) return nullptr;
+    std::vector<const Compositor::Node*> path = ancestors;
     path.push_back(&glass);
     // What cuts the glass's blur below the ancestor the two share: its own shape, and each
     // ancestor that masks to its bounds.
@@ -1634,6 +1641,7 @@ const Compositor::Node* fillOverGlass(const Compositor::Node& root, const Compos
     };
     if (!cutBy(glass, true)) return nullptr;
     for (std::size_t level = path.size() - 1; level >= 1; --level) {
+        if (!path[level - 1]) return nullptr;
         const Compositor::Node& node = *path[level];
         const Compositor::Node& parent = *path[level - 1];
         auto next = std::find_if(parent.children.begin(), parent.children.end(),
@@ -1709,7 +1717,8 @@ bool drawBlurredBackdrop(const Compositor::Node& node, Painter& painter, PaintCo
     // over the whole shape again, it cost a full pass over the glass every frame (0.6 ms a
     // frame for an opened block's panel at scale 2, under the panel's rounded clip). So does a
     // plain fill over the glass in its shape, where the two are laid at full opacity.
-    const Compositor::Node* fill = blurAlpha >= 1 && context.root ? fillOverGlass(*context.root, node) : nullptr;
+    const Compositor::Node* fill =
+        blurAlpha >= 1 && context.ancestors ? fillOverGlass(*context.ancestors, node) : nullptr;
     const Color tint = fill ? over(fill->p.backgroundColor, p.backgroundColor) : p.backgroundColor;
     const Image tinted = tint.isClear() ? Image() : tintedBlur(node, context, blur, blurAlpha, tint);
     const bool tintLaid = !tinted.isNull();
@@ -1930,10 +1939,13 @@ void paintContent(const Compositor::Node& node, Painter& painter, PaintContext& 
     }
     // Sublayers paint in canvas space, under this layer's clip.
     painter.concatenate(node.toCanvas.inverted());
+    const std::size_t depth = context.ancestors ? context.ancestors->size() : 0;
+    if (context.ancestors) context.ancestors->push_back(&node);
     for (const auto& child : node.children) {
         paintNode(child, painter, context, alpha);
         if (context.stopped) break;
     }
+    if (context.ancestors) context.ancestors->resize(depth);
     context.pathClipped = pathClipped;
     painter.restore();
     if (context.stopped) return;
@@ -2553,6 +2565,7 @@ PaintContext paintContext(Compositor::Caches& caches, const Painter& painter,
     context.caches = &caches;
     context.pixelScale = painter.pixelScale() * lengthScale(painter.transform());
     context.root = root ? &*root : nullptr;
+    context.ancestors = &caches.ancestors;
     return context;
 }
 
