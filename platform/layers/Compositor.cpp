@@ -1621,11 +1621,11 @@ struct CanvasShape {
 // it lies beyond where the painting of `ancestors` (the glass's, outermost first) began.
 const Compositor::Node* fillOverGlass(const std::vector<const Compositor::Node*>& ancestors,
                                       const Compositor::Node& glass) {
-    const auto see_through = [](const Compositor::Node& node) {
+    const auto seeThrough = [](const Compositor::Node& node) {
         return node.p.opacity >= 1 && !node.needsGroup() && !node.mask && !node.drawnAsPicture();
     };
     // Everything the glass draws after its blur would come between the two.
-    if (!see_through(glass) || !glass.p.contents.isNull() || typeid(*glass.layer) != typeid(Layer) ||
+    if (!seeThrough(glass) || !glass.p.contents.isNull() || typeid(*glass.layer) != typeid(Layer) ||
         hasBorder(glass.p) || !std::all_of(glass.children.begin(), glass.children.end(), paintsNothing))
         return nullptr;
     std::vector<const Compositor::Node*> path = ancestors;
@@ -1655,7 +1655,7 @@ const Compositor::Node* fillOverGlass(const std::vector<const Compositor::Node*>
             const Compositor::Node* fill = &*next;
             while (!fill->children.empty()) {
                 const LayerProperties& p = fill->p;
-                if (!see_through(*fill) || typeid(*fill->layer) != typeid(Layer) || !p.backgroundColor.isClear() ||
+                if (!seeThrough(*fill) || typeid(*fill->layer) != typeid(Layer) || !p.backgroundColor.isClear() ||
                     !p.contents.isNull() || hasShadow(p) || p.backdropBlur)
                     return nullptr;
                 holders.push_back(fill);
@@ -1664,7 +1664,7 @@ const Compositor::Node* fillOverGlass(const std::vector<const Compositor::Node*>
                 fill = &*first;
             }
             const LayerProperties& p = fill->p;
-            if (!see_through(*fill) || typeid(*fill->layer) != typeid(Layer) || p.backgroundColor.isClear() ||
+            if (!seeThrough(*fill) || typeid(*fill->layer) != typeid(Layer) || p.backgroundColor.isClear() ||
                 !p.contents.isNull() || hasBorder(p) || hasShadow(p) || p.backdropBlur)
                 return nullptr;
             const auto shape = CanvasShape::of(*fill);
@@ -1680,7 +1680,7 @@ const Compositor::Node* fillOverGlass(const std::vector<const Compositor::Node*>
             return cutAlike && fillWhole ? fill : nullptr;
         }
         // Leaving `parent`: its border comes next, and a group it makes ends here.
-        if (level == 1 || !see_through(parent) || hasBorder(parent.p) || !cutBy(parent, false)) return nullptr;
+        if (level == 1 || !seeThrough(parent) || hasBorder(parent.p) || !cutBy(parent, false)) return nullptr;
     }
     return nullptr;
 }
