@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -40,6 +41,24 @@ inline int differingFromAfresh(const graphics::BitmapContext& target, const Laye
     for (int y = 0; y < target.pixelHeight(); ++y)
         for (int x = 0; x < target.pixelWidth(); ++x) differing += !near(target.pixel(x, y), fresh.pixel(x, y));
     return differing;
+}
+
+// How far `target` lies from `reference`, pixel by pixel: how many differ by more than
+// `tolerance` in some channel, and the largest difference.
+struct Apart {
+    int pixels = 0;
+    int largest = 0;
+};
+inline Apart apartFrom(const graphics::BitmapContext& target, const graphics::BitmapContext& reference, int tolerance) {
+    Apart apart;
+    for (int y = 0; y < target.pixelHeight(); ++y)
+        for (int x = 0; x < target.pixelWidth(); ++x) {
+            const auto a = target.pixel(x, y), b = reference.pixel(x, y);
+            const int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
+            apart.largest = std::max(apart.largest, d);
+            apart.pixels += d > tolerance;
+        }
+    return apart;
 }
 
 }  // namespace vintrel::layers::testing

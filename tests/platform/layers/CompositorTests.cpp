@@ -25,6 +25,7 @@ namespace vintrel::layers {
 namespace {
 
 using namespace graphics;
+using testing::apartFrom;
 using testing::box;
 using testing::differingFromAfresh;
 using testing::opaqueNoise;
@@ -1112,14 +1113,7 @@ TEST(CompositorGlassTintTest, AGlassTintLaidWithItsBlurLooksAsATintFilledOverThe
             SCOPED_TRACE(frame);
             compositor.invalidate();
             compositor.paint(*root, target.painter(), whole, 0);
-            int apart = 0, largest = 0;
-            for (int y = 0; y < target.pixelHeight(); ++y)
-                for (int x = 0; x < target.pixelWidth(); ++x) {
-                    const auto a = target.pixel(x, y), b = reference.pixel(x, y);
-                    const int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
-                    largest = std::max(largest, d);
-                    apart += d > 2;
-                }
+            const auto [apart, largest] = apartFrom(target, reference, 2);
             // The shape's rim: a pixel wide around its 200 × 160 pixels.
             EXPECT_LE(apart, 2 * (200 + 160)) << "largest difference " << largest;
         }
@@ -1185,14 +1179,7 @@ TEST(CompositorGlassTintTest, APlainFillOverAGlassInItsShapeIsLaidWithItsBlur) {
             compositor.invalidate();
             compositor.paint(*root, target.painter(), whole, 0);
             EXPECT_EQ(Compositor::counters().fillsLaidWithBlur > before, c.laid);
-            int apart = 0, largest = 0;
-            for (int y = 0; y < target.pixelHeight(); ++y)
-                for (int x = 0; x < target.pixelWidth(); ++x) {
-                    const auto a = target.pixel(x, y), b = reference.pixel(x, y);
-                    const int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
-                    largest = std::max(largest, d);
-                    apart += d > 2;
-                }
+            const auto [apart, largest] = apartFrom(target, reference, 2);
             // The shape's rim: a pixel wide around its 200 × 160 pixels.
             EXPECT_LE(apart, c.laid ? 2 * (200 + 160) : 0) << "largest difference " << largest;
         }
