@@ -1624,12 +1624,21 @@ const Compositor::Node* fillOverGlass(const std::vector<const Compositor::Node*>
     const auto seeThrough = [](const Compositor::Node& node) {
         return node.p.opacity >= 1 && !node.needsGroup() && !node.mask && !node.drawnAsPicture();
     };
+    // A plain layer that draws no picture of its own.
+    const auto plain = [](const Compositor::Node& node) {
+        return typeid(*node.layer) == typeid(Layer) && node.p.contents.isNull();
+    };
+    // One whose own drawing is at most its background.
+    const auto fillAtMost = [&plain](const Compositor::Node& node) {
+        return plain(node) && !hasShadow(node.p) && !node.p.backdropBlur;
+    };
     // Everything the glass draws after its blur would come between the two.
-    if (!seeThrough(glass) || !glass.p.contents.isNull() || typeid(*glass.layer) != typeid(Layer) ||
-        hasBorder(glass.p) || !std::all_of(glass.children.begin(), glass.children.end(), paintsNothing))
+    if (!seeThrough(glass) || !plain(glass) || hasBorder(glass.p) ||
+        !std::all_of(glass.children.begin(), glass.children.end(), paintsNothing))
         return nullptr;
-    std::vector<const Compositor::Node*> path = ancestors;
-    path.push_back(&glass);
+    // The glass and its ancestors, innermost last.
+    const std::size_t depth = ancestors.size() + 1;
+    const auto at = [&](std::size_t level) { return level < ancestors.size() ? ancestors[level] : &glass; };
     // What cuts the glass's blur below the ancestor the two share: its own shape, and each
     // ancestor that masks to its bounds.
     std::vector<CanvasShape> cuts;
@@ -1640,10 +1649,10 @@ const Compositor::Node* fillOverGlass(const std::vector<const Compositor::Node*>
         return shape.has_value();
     };
     if (!cutBy(glass, true)) return nullptr;
-    for (std::size_t level = path.size() - 1; level >= 1; --level) {
-        if (!path[level - 1]) return nullptr;
-        const Compositor::Node& node = *path[level];
-        const Compositor::Node& parent = *path[level - 1];
+    for (std::size_t level = depth - 1; level >= 1; --level) {
+        if (!at(level - 1)) return nullptr;
+        const Compositor::Node& node = *at(level);
+        const Compositor::Node& parent = *at(level - 1);
         auto next = std::find_if(parent.children.begin(), parent.children.end(),
                                  [&node](const Compositor::Node& child) { return &child == &node; });
         if (next == parent.children.end()) return nullptr;
@@ -1654,18 +1663,13 @@ const Compositor::Node* fillOverGlass(const std::vector<const Compositor::Node*>
             std::vector<const Compositor::Node*> holders;
             const Compositor::Node* fill = &*next;
             while (!fill->children.empty()) {
-                const LayerProperties& p = fill->p;
-                if (!seeThrough(*fill) || typeid(*fill->layer) != typeid(Layer) || !p.backgroundColor.isClear() ||
-                    !p.contents.isNull() || hasShadow(p) || p.backdropBlur)
-                    return nullptr;
+                if (!seeThrough(*fill) || !fillAtMost(*fill) || !fill->p.backgroundColor.isClear()) return nullptr;
                 holders.push_back(fill);
                 const auto first = std::find_if_not(fill->children.begin(), fill->children.end(), paintsNothing);
                 if (first == fill->children.end()) return nullptr;
                 fill = &*first;
             }
-            const LayerProperties& p = fill->p;
-            if (!seeThrough(*fill) || typeid(*fill->layer) != typeid(Layer) || p.backgroundColor.isClear() ||
-                !p.contents.isNull() || hasBorder(p) || hasShadow(p) || p.backdropBlur)
+            if (!seeThrough(*fill) || !fillAtMost(*fill) || fill->p.backgroundColor.isClear() || hasBorder(fill->p))
                 return nullptr;
             const auto shape = CanvasShape::of(*fill);
             if (!shape) return nullptr;

@@ -1065,6 +1065,15 @@ TEST(CompositorBlurDensityTest, AGlassBlurredAtALowerDensityLooksAsAtTheScreensO
     }
 }
 
+// A clear root over an opaque picture of noise filling `whole`, for glass to blur.
+std::shared_ptr<Layer> overNoise(const Rect& whole) {
+    auto root = box(whole, Color::clear());
+    auto picture = box(whole, Color::clear());
+    picture->setContents(opaqueNoise(int(whole.width()), int(whole.height())));
+    root->addSublayer(picture);
+    return root;
+}
+
 // A glass's tint is laid with its blur, as one picture: it looks as the blur laid with the tint
 // filled over it, within 2 levels, but for pixels its shape covers in part, in the first frame
 // (the shape clipped) and in later ones (cut by its kept coverage); square and rounded, at full
@@ -1086,10 +1095,7 @@ TEST(CompositorGlassTintTest, AGlassTintLaidWithItsBlurLooksAsATintFilledOverThe
         SCOPED_TRACE(c.name);
         // The glass, its tint its own or a layer over it.
         const auto tree = [&](bool tintOwn) {
-            auto root = box(whole, Color::clear());
-            auto picture = box(whole, Color::clear());
-            picture->setContents(opaqueNoise(160, 120));
-            root->addSublayer(picture);
+            auto root = overNoise(whole);
             auto holder = box({30.5, 20.5, 100, 80}, Color::clear());
             holder->setCornerRadius(c.roundedHolder ? 18 : 0);
             holder->setMasksToBounds(c.roundedHolder);
@@ -1147,10 +1153,7 @@ TEST(CompositorGlassTintTest, APlainFillOverAGlassInItsShapeIsLaidWithItsBlur) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto tree = [&](bool plainFill) {
-            auto root = box(whole, Color::clear());
-            auto picture = box(whole, Color::clear());
-            picture->setContents(opaqueNoise(160, 120));
-            root->addSublayer(picture);
+            auto root = overNoise(whole);
             auto clip = box(panel, Color::clear());
             clip->setCornerRadius(18);
             clip->setMasksToBounds(true);
